@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Orchardine set-up, build, run and test on Debian 12.
+#   ./build.sh run        install what is missing, build, start the program
+#   ./build.sh test       install what is missing, build, run every test (offscreen)
+#   ./build.sh build      install what is missing and build only
+#   ./build.sh sanitize   build with AddressSanitizer + UndefinedBehaviorSanitizer and run every test
+#   ./build.sh bench      build the benchmarks (bench/) in build-bench/
+# BUILD_DIR overrides the build folder (default build/, build-asan/ for sanitize).
+set -euo pipefail
+cd "$(dirname "$0")"
+mode=${1:-run}
+
+PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev libqt6sql6-sqlite qt6-charts-dev qt6-svg-dev
+          libgl-dev libxlsxwriter-dev libbenchmark-dev zlib1g-dev fonts-liberation fonts-dejavu-core
+          xvfb imagemagick xdotool)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_NOHASHDIR=1
+
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$jobs"
+}
+
+case "$mode" in
+  run)
+    install_missing
+    configure_and_build "${BUILD_DIR:-build}"
+    exec "${BUILD_DIR:-build}/bin/orchardine"
+    ;;
+  build)
+    install_missing
+    configure_and_build "${BUILD_DIR:-build}"
+    ;;
+  test)
+    install_missing
+    configure_and_build "${BUILD_DIR:-build}"
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$jobs"
+    ;;
+  sanitize)
+    install_missing
+    configure_and_build "${BUILD_DIR:-build-asan}" -DORCH_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir "${BUILD_DIR:-build-asan}" --output-on-failure -j "$jobs"
+    ;;
+  bench)
+    install_missing
+    configure_and_build "${BUILD_DIR:-build-bench}" -DORCH_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+    ;;
+  *)
+    echo "usage: $0 run|test|build|sanitize|bench" >&2; exit 2 ;;
+esac
