@@ -1,0 +1,154 @@
+#include "AppState.h"
+#include "Messages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace App {
+
+Database &CompanyDatabase()
+{
+    static Database *db = new Database(QStringLiteral("company"));
+    return *db;
+}
+
+Database &CompaniesDatabase()
+{
+    static Database *db = new Database(QStringLiteral("companies"));
+    return *db;
+}
+
+Database &TargetCompanyDatabase()
+{
+    static Database *db = new Database(QStringLiteral("target"));
+    return *db;
+}
+
+void SetProgramColours()
+{
+    InputBackColor = QStringLiteral("15987693");
+    FocusBackColor = 0xFFFFFF;
+}
+
+static QColor fromValue(uint32_t v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
+
+QColor inputBackColour()
+{
+    bool ok = false;
+    uint32_t v = InputBackColor.toUInt(&ok);
+    return ok ? fromValue(v) : QColor(Qt::white);
+}
+
+QColor focusBackColour() { return fromValue(FocusBackColor); }
+
+void reset()
+{
+    CompanyDatabase().close();
+    CompaniesDatabase().close();
+    TargetCompanyDatabase().close();
+    CurrentCompanyFolder.clear();
+    TargetCompanyFolder.clear();
+    CurrentUserPosition.clear();
+    CallerType = NoCaller;
+    ReportCode = NoReport;
+    EditFlag = 0;
+    StudentToEdit = 0;
+    VoucherToModify = 0;
+    ShownVoucher = 0;
+    CurrentVoucherType.clear();
+    InputBackColor.clear();
+    FocusBackColor = 0;
+}
+
+namespace {
+QString g_programFolder;
+
+bool writable(const QString &dir)
+{
+    QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".orchardine-probe-XXXXXX")));
+    return probe.open();
+}
+
+void copyShipped(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QString &rel : {QString::fromLatin1(kCompaniesFile), QString::fromLatin1(kTemplateFile),
+                               QStringLiteral("2.jpg"), QStringLiteral("HAPPY.jpg")}) {
+        const QString src = QDir(from).filePath(rel), dst = QDir(to).filePath(rel);
+        if (QFileInfo::exists(src) && !QFileInfo::exists(dst)) {
+            QDir().mkpath(QFileInfo(dst).absolutePath());
+            QFile::copy(src, dst);
+        }
+    }
+}
+} // namespace
+
+void setProgramFolder(const QString &folder) { g_programFolder = QDir::cleanPath(folder); }
+
+QString ProgramFolder()
+{
+    if (!g_programFolder.isEmpty())
+        return g_programFolder;
+    const QString env = qEnvironmentVariable("ORCHARDINE_HOME");
+    if (!env.isEmpty()) {
+        QDir().mkpath(env);
+        g_programFolder = QDir::cleanPath(QDir(env).absolutePath());
+        return g_programFolder;
+    }
+    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    if (writable(exeDir)) {
+        g_programFolder = exeDir;
+        return g_programFolder;
+    }
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    copyShipped(exeDir, data);
+    g_programFolder = data;
+    return g_programFolder;
+}
+
+QString companyDatabaseFile(const QString &folder) { return QDir(folder).filePath(QString::fromLatin1(kCompanyFile)); }
+QString companiesDatabaseFile() { return QDir(ProgramFolder()).filePath(QString::fromLatin1(kCompaniesFile)); }
+QString templateFile() { return QDir(ProgramFolder()).filePath(QString::fromLatin1(kTemplateFile)); }
+
+} // namespace App
+
+static bool openInto(Database &db, const QString &file)
+{
+    try {
+        db.open(file);
+        return true;
+    } catch (const DbError &e) {
+        db.close();
+        StandardErrorMessage(e.number(), e.text(), ErrorForm::Vendor);
+    }
+    return false;
+}
+
+bool OpenCompanyDatabase()
+{
+    if (App::CurrentCompanyFolder.isEmpty()) {
+        App::CompanyDatabase().close();
+        StandardErrorMessage(3024, QStringLiteral("Could not find file '%1'.").arg(QString::fromLatin1(App::kCompanyFile)),
+                             ErrorForm::Vendor);
+        return false;
+    }
+    return openInto(App::CompanyDatabase(), App::companyDatabaseFile(App::CurrentCompanyFolder));
+}
+
+bool OpenTargetCompanyDatabase()
+{
+    if (App::TargetCompanyFolder.isEmpty()) {
+        App::TargetCompanyDatabase().close();
+        StandardErrorMessage(3024, QStringLiteral("Could not find file '%1'.").arg(QString::fromLatin1(App::kCompanyFile)),
+                             ErrorForm::Vendor);
+        return false;
+    }
+    return openInto(App::TargetCompanyDatabase(), App::companyDatabaseFile(App::TargetCompanyFolder));
+}
+
+bool OpenCompaniesDatabase() { return openInto(App::CompaniesDatabase(), App::companiesDatabaseFile()); }
+
+qint64 ExecuteSql(const QString &sql, const QVariantList &params) { return App::CompanyDatabase().exec(sql, params); }

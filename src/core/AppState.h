@@ -1,0 +1,96 @@
+#pragma once
+// The program-wide state that the windows share, in one place. Everything starts empty; nothing
+// is persisted. One user interface thread reads and writes it.
+#include "Database.h"
+#include <QColor>
+#include <QString>
+#include <cstdint>
+
+// Which window asked the company picker or the student search, and so where its answer goes.
+enum DialogCallerCode : int {
+    NoCaller = 0,
+    PickCompanyForLogin = 21,
+    PickCompanyForBackup = 22,
+    PickCompanyForNewSession = 23,
+    PickCompanyForCreate = 24,
+    PickCompanyForDelete = 25,
+    PickCompanyForRestore = 26,
+    PickCompanyForMapPath = 27,
+    SearchForFeesReceipt = 101,
+    SearchForReceiptModify = 102,
+    SearchForMiscReceipt = 103,
+};
+
+// The report layout the report viewer shows; there are no kinds 14 to 20.
+enum ReportKind : int {
+    NoReport = 0,
+    rptFeesRegister = 11,
+    rptFeesMonthlySummary = 12,
+    rptFeesDues = 13,
+    rptBalanceFeesReport = 21,
+    rptReceiptBook = 22,
+    rptFeesStructure = 23,
+    rptFeesHeadWiseConcession = 24,
+    rptConcessionRegister = 25,
+    rptFeesCard = 26,
+    rptFeesSummary = 27,
+    rptCategoryWiseDetails = 28,
+    rptClassReport = 29,
+    rptPaymentRegister = 30,
+    rptSaleRegister = 31,
+    rptStudentLedger = 32,
+    rptStudentBalances = 33,
+    rptDailySummary = 34,
+};
+
+namespace App {
+
+// The three connections: the current company, the company list, the company being made.
+Database &CompanyDatabase();
+Database &CompaniesDatabase();
+Database &TargetCompanyDatabase();
+
+inline QString CurrentCompanyFolder;     // folder of the current company, no trailing separator
+inline QString TargetCompanyFolder;      // folder of the session being made
+inline QString CurrentUserPosition;      // "SUPER USER" for a user without a position
+inline DialogCallerCode CallerType = NoCaller;
+inline ReportKind ReportCode = NoReport;
+inline int EditFlag = 0;                 // 0: the next entry window starts a new entry; 1: it opens a record
+inline qint64 StudentToEdit = 0;         // a StudentID
+inline qint64 VoucherToModify = 0;       // a FeesVoucher.VoucherID
+inline qint64 ShownVoucher = 0;          // a Voucher.VoucherID
+inline QString CurrentVoucherType;       // "Payment", "Receipt" or "Material"
+inline QString InputBackColor;           // decimal colour value, "15987693"
+inline uint32_t FocusBackColor = 0;      // colour value, 0xFFFFFF
+
+// The input colours as the windows use them (both set once at start-up).
+void SetProgramColours();
+QColor inputBackColour();
+QColor focusBackColour();
+
+// Back to the state of a fresh start (tests).
+void reset();
+
+// The program folder: ORCHARDINE_HOME when set; else the executable's folder when it can be
+// written; else the per-user data folder, filled from the shipped files on first use.
+QString ProgramFolder();
+void setProgramFolder(const QString &folder);   // tests and tools
+
+// File names of the program's databases.
+inline const char *kCompanyFile = "Corebook12.mdb";
+inline const char *kCompaniesFile = "Companies12.mdb";
+inline const char *kTemplateFile = "DB/Corebook12_Backup.bk";
+QString companyDatabaseFile(const QString &folder);
+QString companiesDatabaseFile();
+QString templateFile();
+
+} // namespace App
+
+// The open procedures: each open replaces the previous connection of its role. A failed open
+// shows the standard error box (vendor form), leaves the role with no connection and returns false.
+bool OpenCompanyDatabase();
+bool OpenTargetCompanyDatabase();
+bool OpenCompaniesDatabase();
+
+// Runs one action query on the current company's database. Untrapped: a failure reaches the caller.
+qint64 ExecuteSql(const QString &sql, const QVariantList &params = {});

@@ -1,0 +1,416 @@
+#include "Database.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+
+DbError::DbError(qint64 number, const QString &text)
+    : std::runtime_error(text.toStdString()), m_number(number), m_text(text)
+{
+}
+
+DbError DbError::fromSql(const QSqlError &e)
+{
+    bool ok = false;
+    qint64 n = e.nativeErrorCode().toLongLong(&ok);
+    if (!ok)
+        n = e.type() == QSqlError::NoError ? 0 : 1;
+    QString t = e.databaseText();
+    if (t.isEmpty())
+        t = e.driverText();
+    return DbError(n, t);
+}
+
+QString Row::text(const QString &name) const
+{
+    const QVariant v = value(name);
+    return v.isNull() ? QString() : v.toString();
+}
+
+double Row::amount(const QString &name) const
+{
+    const QVariant v = value(name);
+    if (v.isNull())
+        return 0.0;
+    bool ok = false;
+    double d = v.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+qint64 Row::id(const QString &name) const
+{
+    const QVariant v = value(name);
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    qint64 n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    return qint64(v.toDouble());
+}
+
+int Row::indexOf(const QString &name) const
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+namespace {
+QAtomicInt g_serial;
+
+void bindAll(QSqlQuery &q, const QVariantList &params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+}
+} // namespace
+
+Database::Database(QString role) : m_role(std::move(role))
+{
+    m_conn = QStringLiteral("orch-%1-%2").arg(m_role).arg(g_serial.fetchAndAddRelaxed(1));
+}
+
+Database::~Database() { close(); }
+
+QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_conn, false); }
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_conn) && handle().isOpen();
+}
+
+void Database::close()
+{
+    if (QSqlDatabase::contains(m_conn)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_conn, false);
+            if (db.isOpen()) {
+                if (m_inTransaction)
+                    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(m_conn);
+    }
+    m_inTransaction = false;
+    m_file.clear();
+}
+
+static void configure(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    // One file per company: the rollback journal keeps the database in a single file that can
+    // be copied, backed up and replaced.
+    q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+}
+
+void Database::open(const QString &file)
+{
+    close();
+    const QFileInfo fi(file);
+    if (file.isEmpty() || !fi.exists() || !fi.isFile())
+        throw DbError(3024, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(file)));
+    // A fresh name per open: earlier QSqlQuery objects can never reach the new file.
+    m_conn = QStringLiteral("orch-%1-%2").arg(m_role).arg(g_serial.fetchAndAddRelaxed(1));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conn);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        DbError err = DbError::fromSql(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_conn);
+        throw err;
+    }
+    // A file that is not a database opens without complaint; the first read tells.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        DbError err = DbError::fromSql(probe.lastError());
+        probe = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_conn);
+        throw err;
+    }
+    probe = QSqlQuery();
+    configure(db);
+    m_file = file;
+}
+
+void Database::create(const QString &file)
+{
+    close();
+    if (QFileInfo::exists(file))
+        throw DbError(3204, QStringLiteral("Database '%1' already exists.").arg(QDir::toNativeSeparators(file)));
+    m_conn = QStringLiteral("orch-%1-%2").arg(m_role).arg(g_serial.fetchAndAddRelaxed(1));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conn);
+    db.setDatabaseName(file);
+    if (!db.open()) {
+        DbError err = DbError::fromSql(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_conn);
+        throw err;
+    }
+    configure(db);
+    m_file = file;
+}
+
+void Database::requireOpen() const
+{
+    if (!isOpen())
+        throw DbError(3420, QStringLiteral("Object invalid or no longer set."));
+}
+
+QSqlQuery Database::cursor(const QString &sql, const QVariantList &params)
+{
+    requireOpen();
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError::fromSql(q.lastError());
+    bindAll(q, params);
+    if (!q.exec())
+        throw DbError::fromSql(q.lastError());
+    return q;
+}
+
+qint64 Database::exec(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = cursor(sql, params);
+    return q.numRowsAffected();
+}
+
+Rows Database::query(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = cursor(sql, params);
+    Rows rows;
+    const QSqlRecord rec = q.record();
+    QStringList names;
+    names.reserve(rec.count());
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    while (q.next()) {
+        QVariantList vals;
+        vals.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            vals << q.value(i);
+        rows.push_back(Row(names, vals));
+    }
+    if (q.lastError().isValid())
+        throw DbError::fromSql(q.lastError());
+    return rows;
+}
+
+std::optional<Row> Database::first(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = cursor(sql, params);
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            throw DbError::fromSql(q.lastError());
+        return std::nullopt;
+    }
+    const QSqlRecord rec = q.record();
+    QStringList names;
+    QVariantList vals;
+    for (int i = 0; i < rec.count(); ++i) {
+        names << rec.fieldName(i);
+        vals << q.value(i);
+    }
+    return Row(names, vals);
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = cursor(sql, params);
+    if (q.next())
+        return q.value(0);
+    if (q.lastError().isValid())
+        throw DbError::fromSql(q.lastError());
+    return QVariant();
+}
+
+bool Database::hasRows(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = cursor(sql, params);
+    bool any = q.next();
+    if (!any && q.lastError().isValid())
+        throw DbError::fromSql(q.lastError());
+    return any;
+}
+
+static bool isIdentifier(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+            return false;
+    return true;
+}
+
+qint64 Database::nextKey(const QString &table, const QString &column)
+{
+    if (!isIdentifier(table) || !isIdentifier(column))
+        throw DbError(3075, QStringLiteral("Invalid table or column name."));
+    const QVariant v = scalar(QStringLiteral("SELECT Max(\"%1\") AS a FROM \"%2\"").arg(column, table));
+    if (v.isNull())
+        return 1;
+    return qint64(v.toDouble()) + 1;
+}
+
+QStringList Database::columns(const QString &table)
+{
+    QStringList out;
+    for (const Row &r : query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+        out << r.text("name");
+    return out;
+}
+
+bool Database::tableExists(const QString &table)
+{
+    return hasRows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE"), {table});
+}
+
+void Database::begin()
+{
+    requireOpen();
+    if (m_inTransaction)
+        throw DbError(3034, QStringLiteral("A transaction is already in progress."));
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        throw DbError::fromSql(q.lastError());
+    m_inTransaction = true;
+}
+
+void Database::commit()
+{
+    requireOpen();
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        DbError err = DbError::fromSql(q.lastError());
+        QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
+        m_inTransaction = false;
+        throw err;
+    }
+    m_inTransaction = false;
+}
+
+void Database::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    if (isOpen())
+        QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
+}
+
+Transaction::Transaction(Database &db) : m_db(db) { m_db.begin(); }
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.rollback();
+}
+
+void Transaction::commit()
+{
+    m_done = true;
+    m_db.commit();
+}
+
+Recordset::Recordset(Database &db, QString table) : m_db(db), m_table(std::move(table)) {}
+
+void Recordset::addNew()
+{
+    m_mode = Mode::Add;
+    m_cols.clear();
+    m_vals.clear();
+}
+
+void Recordset::edit(const QString &where, const QVariantList &params)
+{
+    m_mode = Mode::Edit;
+    m_where = where;
+    m_whereParams = params;
+    m_cols.clear();
+    m_vals.clear();
+}
+
+void Recordset::set(const QString &column, const QVariant &value)
+{
+    for (int i = 0; i < m_cols.size(); ++i)
+        if (m_cols[i].compare(column, Qt::CaseInsensitive) == 0) {
+            m_vals[i] = value;
+            return;
+        }
+    m_cols << column;
+    m_vals << value;
+}
+
+qint64 Recordset::update()
+{
+    if (m_mode == Mode::None)
+        throw DbError(3020, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    if (!isIdentifier(m_table))
+        throw DbError(3078, QStringLiteral("The table name is not valid."));
+    for (const QString &c : m_cols)
+        if (!isIdentifier(c))
+            throw DbError(3265, QStringLiteral("Item not found in this collection."));
+    qint64 n = 0;
+    if (m_mode == Mode::Add) {
+        QStringList quoted, marks;
+        for (const QString &c : m_cols) {
+            quoted << QStringLiteral("\"%1\"").arg(c);
+            marks << QStringLiteral("?");
+        }
+        n = m_db.exec(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(m_table, quoted.join(','), marks.join(',')), m_vals);
+    } else {
+        if (m_cols.isEmpty())
+            return 0;
+        QStringList sets;
+        for (const QString &c : m_cols)
+            sets << QStringLiteral("\"%1\" = ?").arg(c);
+        QVariantList all = m_vals;
+        all += m_whereParams;
+        n = m_db.exec(QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3").arg(m_table, sets.join(','), m_where), all);
+    }
+    m_mode = Mode::None;
+    return n;
+}
+
+QString likePrefix(const QString &typed)
+{
+    QString out;
+    out.reserve(typed.size() + 1);
+    for (QChar c : typed) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    out += QLatin1Char('%');
+    return out;
+}
+
+QVariant dateValue(const QDate &d)
+{
+    if (!d.isValid())
+        return QVariant(QMetaType(QMetaType::QString));
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QDate dateFrom(const QVariant &v)
+{
+    if (v.isNull())
+        return QDate();
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QString s = v.toString();
+    QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    return d;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The database layer: one small class per connection role over QSqlDatabase (SQLite).
+//
+// Every value reaches SQL as a bound parameter. Failures raise DbError, which carries the
+// engine's own error number and text for the standard error box.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVector>
+#include <stdexcept>
+
+class DbError : public std::runtime_error {
+public:
+    DbError(qint64 number, const QString &text);
+    qint64 number() const { return m_number; }
+    const QString &text() const { return m_text; }
+    // The engine's error of a failed statement or open.
+    static DbError fromSql(const QSqlError &e);
+
+private:
+    qint64 m_number;
+    QString m_text;
+};
+
+// One row of a result, addressed by column name (without regard to case) or by position.
+class Row {
+public:
+    Row() = default;
+    Row(QStringList names, QVariantList values) : m_names(std::move(names)), m_values(std::move(values)) {}
+    int size() const { return int(m_values.size()); }
+    bool has(const QString &name) const { return indexOf(name) >= 0; }
+    QVariant value(int i) const { return i >= 0 && i < m_values.size() ? m_values[i] : QVariant(); }
+    QVariant value(const QString &name) const { return value(indexOf(name)); }
+    QVariant operator[](const QString &name) const { return value(name); }
+    QVariant operator[](int i) const { return value(i); }
+    bool isNull(const QString &name) const { return value(name).isNull(); }
+    // Null-safe readers: a Null amount reads as 0, a Null text as empty text.
+    QString text(const QString &name) const;
+    double amount(const QString &name) const;
+    qint64 id(const QString &name) const;
+    int indexOf(const QString &name) const;
+    const QStringList &names() const { return m_names; }
+
+private:
+    QStringList m_names;
+    QVariantList m_values;
+};
+
+using Rows = QVector<Row>;
+
+class Database {
+public:
+    // `role` names the connection ("company", "companies", "target", or a test's own).
+    explicit Database(QString role);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens `file`, replacing any earlier connection of this role. The file must exist and be
+    // an SQLite database; otherwise DbError, and the role is left with no connection at all.
+    void open(const QString &file);
+    // Creates a new, empty database file (used by the schema builder) and opens it.
+    void create(const QString &file);
+    void close();
+    bool isOpen() const;
+    QString fileName() const { return m_file; }
+    QString role() const { return m_role; }
+    QSqlDatabase handle() const;
+
+    // Runs one statement with bound parameters; returns the number of rows changed.
+    qint64 exec(const QString &sql, const QVariantList &params = {});
+    // Runs a query and returns every row.
+    Rows query(const QString &sql, const QVariantList &params = {});
+    // The first row, or std::nullopt.
+    std::optional<Row> first(const QString &sql, const QVariantList &params = {});
+    // The first column of the first row (an invalid QVariant when there is no row).
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // True when the query returns at least one row.
+    bool hasRows(const QString &sql, const QVariantList &params = {});
+    // A forward-only query already run, for readers that walk many rows.
+    QSqlQuery cursor(const QString &sql, const QVariantList &params = {});
+
+    // A new key: the largest stored `column` of `table` plus one, or 1 for an empty table.
+    // Call it inside the transaction that inserts the row.
+    qint64 nextKey(const QString &table, const QString &column);
+
+    // Column names of a table in their stored order.
+    QStringList columns(const QString &table);
+    bool tableExists(const QString &table);
+
+    // Transactions: begin() takes the write lock at once (BEGIN IMMEDIATE) so two program
+    // copies on one file never take the same key; commit(); rollback().
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+private:
+    void requireOpen() const;
+    QString m_role;
+    QString m_conn;
+    QString m_file;
+    bool m_inTransaction = false;
+};
+
+// A transaction for the length of a scope: rolled back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+// Plays the recordset of the windows that add or edit one row field by field:
+//   Recordset rs(db, "Class"); rs.addNew(); rs.set("ClassID", id); rs.set("ClassName", n); rs.update();
+//   Recordset rs(db, "Class"); rs.edit("ClassID = ?", {id}); rs.set("ClassName", n); rs.update();
+// Fields are written in the order they were set; unknown column names raise DbError at update().
+class Recordset {
+public:
+    Recordset(Database &db, QString table);
+    void addNew();
+    // Edits the rows matched by `where` (normally one row by its key).
+    void edit(const QString &where, const QVariantList &params);
+    void set(const QString &column, const QVariant &value);
+    // Writes the row; returns the number of rows written or changed.
+    qint64 update();
+
+private:
+    Database &m_db;
+    QString m_table;
+    enum class Mode { None, Add, Edit } m_mode = Mode::None;
+    QString m_where;
+    QVariantList m_whereParams;
+    QStringList m_cols;
+    QVariantList m_vals;
+};
+
+// Escapes a typed prefix for `LIKE ? ESCAPE '\'`, so "%" and "_" match themselves.
+QString likePrefix(const QString &typed);
+// A date as stored in the databases ('yyyy-MM-dd'); a Null QVariant for an invalid date.
+QVariant dateValue(const QDate &d);
+QDate dateFrom(const QVariant &v);

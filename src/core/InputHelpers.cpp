@@ -1,0 +1,362 @@
+#include "InputHelpers.h"
+#include "AppState.h"
+#include "Messages.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTextEdit>
+#include <QAbstractButton>
+
+void SqlSafeKeyFilter(int &KeyAscii)
+{
+    if (KeyAscii == 93 || KeyAscii == 39 || KeyAscii == 35 || KeyAscii == 91)
+        KeyAscii = 0;
+}
+
+void NumericKeyFilter(int &KeyAscii, const QString &current)
+{
+    if (KeyAscii == 8 || (KeyAscii >= 48 && KeyAscii <= 57))
+        return;
+    if (KeyAscii == 46 && !current.contains(QLatin1Char('.')))
+        return;
+    KeyAscii = 0;
+}
+
+void PhoneKeyFilter(int &KeyAscii)
+{
+    if (KeyAscii == 8 || KeyAscii == 44 || KeyAscii == 45 || KeyAscii == 46 || (KeyAscii >= 48 && KeyAscii <= 57))
+        return;
+    KeyAscii = 0;
+}
+
+namespace {
+
+bool isNavigation(const QKeyEvent *ke)
+{
+    switch (ke->key()) {
+    case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Escape:
+    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Home:
+    case Qt::Key_End: case Qt::Key_Delete: case Qt::Key_PageUp: case Qt::Key_PageDown:
+        return true;
+    default:
+        return ke->text().isEmpty();
+    }
+}
+
+class KeyFilterObject : public QObject {
+public:
+    KeyFilterObject(QLineEdit *box, KeyFilterKind kind) : QObject(box), m_kind(kind) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(e);
+        auto *box = qobject_cast<QLineEdit *>(o);
+        if (!box)
+            return false;
+        if (m_kind == KeyFilterKind::DateEntry && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)) {
+            int k = 13;
+            return !DateEntryKeyPress(k, box);
+        }
+        if (isNavigation(ke))
+            return false;
+        const QString t = ke->text();
+        for (QChar c : t) {
+            int k = c.unicode();
+            switch (m_kind) {
+            case KeyFilterKind::SqlSafe: SqlSafeKeyFilter(k); break;
+            case KeyFilterKind::Phone: PhoneKeyFilter(k); break;
+            case KeyFilterKind::Numeric: {
+                QString rest = box->text();
+                if (box->hasSelectedText())
+                    rest.remove(box->selectionStart(), box->selectedText().size());
+                NumericKeyFilter(k, rest);
+                break;
+            }
+            case KeyFilterKind::DateEntry: DateEntryKeyPress(k, box); break;
+            }
+            if (k == 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    KeyFilterKind m_kind;
+};
+
+class EnterAsTab : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter)
+            return false;
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || qobject_cast<QAbstractButton *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w))
+            return false;
+        if (auto *cbo = qobject_cast<QComboBox *>(w); cbo && cbo->view() && cbo->view()->isVisible())
+            return false;
+        // Let the key reach the box first (the date boxes check their text on Enter).
+        QMetaObject::invokeMethod(w, [p = QPointer<QWidget>(w)] {
+            if (p && p->hasFocus()) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QApplication::sendEvent(p, &tab);
+            }
+        }, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+bool isInput(QWidget *w)
+{
+    return qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
+           qobject_cast<QTextEdit *>(w) || qobject_cast<QDateEdit *>(w);
+}
+
+void setBack(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+}
+
+class FocusColourer : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusIn)
+            setBack(static_cast<QWidget *>(o), App::focusBackColour());
+        else if (e->type() == QEvent::FocusOut)
+            setBack(static_cast<QWidget *>(o), App::inputBackColour());
+        return false;
+    }
+};
+
+} // namespace
+
+void installKeyFilter(QLineEdit *box, KeyFilterKind kind)
+{
+    box->installEventFilter(new KeyFilterObject(box, kind));
+}
+
+void installEnterAsTab(QWidget *window)
+{
+    auto *f = new EnterAsTab(window);
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (isInput(w) || qobject_cast<QLineEdit *>(w))
+            w->installEventFilter(f);
+}
+
+void ColourInputControls(QWidget *frm)
+{
+    const QColor c = App::inputBackColour();
+    for (QWidget *w : frm->findChildren<QWidget *>())
+        if (isInput(w) && !qobject_cast<QDateEdit *>(w))
+            setBack(w, c);
+}
+
+void installFocusColouring(QWidget *frm)
+{
+    auto *f = new FocusColourer(frm);
+    const QColor c = App::inputBackColour();
+    for (QWidget *w : frm->findChildren<QWidget *>())
+        if (isInput(w)) {
+            setBack(w, c);
+            w->installEventFilter(f);
+        }
+}
+
+bool EnsureCompanyDatabase()
+{
+    Database &db = App::CompanyDatabase();
+    if (db.isOpen() && !App::CurrentCompanyFolder.isEmpty() &&
+        QFileInfo(db.fileName()) == QFileInfo(App::companyDatabaseFile(App::CurrentCompanyFolder)))
+        return true;
+    return OpenCompanyDatabase();
+}
+
+static QDate voucherDate(QDateEdit *picker, bool last)
+{
+    QDate result = QDate::currentDate();
+    trapped(ErrorForm::Vendor, [&] {
+        if (!EnsureCompanyDatabase())
+            return;
+        const QVariant v = App::CompanyDatabase().scalar(last ? QStringLiteral("SELECT Max(Date) AS a FROM FeesVoucher")
+                                                              : QStringLiteral("SELECT Min(Date) AS a FROM FeesVoucher"));
+        const QDate d = dateFrom(v);
+        if (d.isValid())
+            result = d;
+        if (picker)
+            picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    });
+    return result;
+}
+
+QDate InitDatePickerToLastVoucherDate(QDateEdit *picker) { return voucherDate(picker, true); }
+QDate InitDatePickerToFirstVoucherDate(QDateEdit *picker) { return voucherDate(picker, false); }
+
+QString ProperCase(QString &text)
+{
+    text = text.toLower();
+    if (text.isEmpty())
+        return QString();
+    QString r = text.left(1).toUpper();
+    for (int i = 1; i < text.size(); ++i) {
+        if (text[i - 1] == QLatin1Char(' '))
+            r += text[i].toUpper();
+        else
+            r += text[i];
+    }
+    return r.trimmed();
+}
+
+QDate parseTypedDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2})[-/](\\d{1,2})[-/](\\d{4})$"));
+    const auto m = re.match(t);
+    if (!m.hasMatch())
+        return QDate();
+    return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+}
+
+bool DateEntryKeyPress(int &KeyAscii, QLineEdit *box)
+{
+    if (KeyAscii >= 'a' && KeyAscii <= 'z')
+        KeyAscii -= 32;
+    const bool keep = KeyAscii == 27 || KeyAscii == 8 || KeyAscii == 13 || KeyAscii == 45 || KeyAscii == 47 ||
+                      (KeyAscii >= 48 && KeyAscii <= 57);
+    if (!keep)
+        KeyAscii = 0;
+    if (KeyAscii == 13 && box && !box->text().isEmpty() && !parseTypedDate(box->text()).isValid()) {
+        Msg::box(QStringLiteral("Date not valid!!!"), QString(), Msg::Icon::Information);
+        box->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void FillCombo(QComboBox *cbo, const QString &sql, bool addNone, const QString &noneText, const QVariantList &params)
+{
+    try {
+        if (!EnsureCompanyDatabase())
+            return;
+        QSqlQuery q = App::CompanyDatabase().cursor(sql, params);
+        cbo->clear();
+        if (addNone)
+            cbo->addItem(noneText.isEmpty() ? QStringLiteral("N.A.") : noneText, QVariant(qint64(0)));
+        while (q.next()) {
+            if (q.value(1).isNull())
+                continue;
+            cbo->addItem(q.value(1).toString(), QVariant(q.value(0).toLongLong()));
+        }
+    } catch (const DbError &e) {
+        Msg::box(QString::number(e.number()) + QLatin1Char('\r') + e.text());
+    }
+}
+
+qint64 GetComboID(const QComboBox *cbo)
+{
+    if (!cbo || cbo->currentIndex() < 0)
+        return 0;
+    return cbo->itemData(cbo->currentIndex()).toLongLong();
+}
+
+int FindComboIndex(const QComboBox *cbo, qint64 id)
+{
+    if (!cbo)
+        return -1;
+    for (int i = cbo->count() - 1; i >= 0; --i)
+        if (cbo->itemData(i).toLongLong() == id)
+            return i;
+    return -1;
+}
+
+void ComboDropDown(QComboBox *cbo)
+{
+    if (!cbo)
+        return;
+    if (cbo->currentIndex() < 0 && cbo->count() > 0)
+        cbo->setCurrentIndex(0);
+    if (cbo->isVisible())
+        cbo->showPopup();
+}
+
+bool loadPicture(const QString &file, QLabel *img)
+{
+    if (!img || file.isEmpty())
+        return false;
+    QPixmap pm;
+    if (!QFileInfo(file).isFile() || !pm.load(file))
+        return false;
+    if (img->hasScaledContents() || img->size().isEmpty())
+        img->setPixmap(pm);
+    else
+        img->setPixmap(pm.scaled(img->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return true;
+}
+
+void LoadStudentPhoto(qint64 studentId, QLabel *img)
+{
+    QString path;
+    try {
+        if (EnsureCompanyDatabase()) {
+            const QVariant v = App::CompanyDatabase().scalar(QStringLiteral("SELECT Photo FROM Student WHERE StudentID = ?"), {studentId});
+            path = v.isNull() ? QString() : v.toString();
+        }
+    } catch (const DbError &) {
+        // A photo is never worth an error box.
+    }
+    if (path.isEmpty())
+        path = QDir(App::ProgramFolder()).filePath(QStringLiteral("HAPPY.jpg"));
+    loadPicture(path, img);
+}
+
+namespace {
+class StripeDelegate : public QStyledItemDelegate {
+public:
+    StripeDelegate(const QColor &c, QObject *parent) : QStyledItemDelegate(parent), m_colour(c) {}
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &idx) const override
+    {
+        QStyledItemDelegate::paint(p, opt, idx);
+        if (idx.row() % 2 == 1) {
+            p->save();
+            p->setPen(m_colour);
+            p->drawLine(opt.rect.topLeft(), opt.rect.topRight());
+            p->restore();
+        }
+    }
+    QColor m_colour;
+};
+} // namespace
+
+void StripeListView(QAbstractItemView *list, const QColor &colour)
+{
+    if (!list)
+        return;
+    list->setItemDelegate(new StripeDelegate(colour, list));
+    list->viewport()->update();
+}
+
+QString BrowseForFolder(QWidget *owner, const QString &title, int &flags)
+{
+    if (flags == 0)
+        flags = 1;
+    return QFileDialog::getExistingDirectory(owner, title);
+}

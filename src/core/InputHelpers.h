@@ -1,0 +1,84 @@
+#pragma once
+// Small helpers that nearly every window uses: key filters of entry boxes, input colours,
+// date-picker defaults, proper case, typed dates, lookup combo boxes, the student's photo,
+// striped report lists and the folder chooser.
+#include <QColor>
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+class QAbstractItemView;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QObject;
+class QWidget;
+
+// --- Key filters: each takes the typed character code and sets it to 0 to swallow it ---------
+// Swallows ] ' # [ (kept as an input rule; every value reaches SQL bound anyway).
+void SqlSafeKeyFilter(int &KeyAscii);
+// Keeps digits, the point and Backspace. `current` is the box's text without its selection:
+// a second point is swallowed.
+void NumericKeyFilter(int &KeyAscii, const QString &current = QString());
+// Keeps digits, comma, hyphen, point and Backspace.
+void PhoneKeyFilter(int &KeyAscii);
+
+enum class KeyFilterKind { SqlSafe, Numeric, Phone, DateEntry };
+// Applies a key filter to every character typed into `box` (Enter, Tab, Escape and the
+// navigation keys pass, so the window can move between fields).
+void installKeyFilter(QLineEdit *box, KeyFilterKind kind);
+
+// Enter moves the focus to the next field of `window` (as Tab does), except on buttons.
+void installEnterAsTab(QWidget *window);
+
+// --- Colours of input controls -------------------------------------------------------
+// Gives every text box and combo box of `frm` the input background colour.
+void ColourInputControls(QWidget *frm);
+// Makes the focused input white and the others the input colour, as the entry windows do.
+void installFocusColouring(QWidget *frm);
+
+// --- Date pickers ---------------------------------------------------------------------
+// The latest (or earliest) receipt date, or today when there are no receipts; also sets the
+// picker's display format "dd-MM-yyyy". The caller assigns the result to the picker.
+QDate InitDatePickerToLastVoucherDate(QDateEdit *picker);
+QDate InitDatePickerToFirstVoucherDate(QDateEdit *picker);
+
+// --- Texts ----------------------------------------------------------------------------
+// "BUS no 2" gives "Bus No 2"; `text` itself is left in lower case.
+QString ProperCase(QString &text);
+// A typed date in the form dd-MM-yyyy (also with "/" and one-digit day or month); an invalid
+// QDate for anything that is no real date.
+QDate parseTypedDate(const QString &text);
+// Key handler of the date boxes: keeps digits, "-", "/", Backspace, Enter and Escape. On Enter with
+// a text that is no date it says "Date not valid!!!" and returns false (the caller keeps the focus).
+bool DateEntryKeyPress(int &KeyAscii, QLineEdit *box);
+
+// --- Lookup combo boxes ------------------------------------------------------------------
+// Fills `cbo` from `sql` (first column the id, second the shown text) on the current company's
+// database. With `addNone` the first item is `noneText` (or "N.A.") with id 0. Rows whose text
+// is Null add nothing. A failure shows "number CR description" and keeps the items added so far.
+void FillCombo(QComboBox *cbo, const QString &sql, bool addNone = false, const QString &noneText = QString(),
+               const QVariantList &params = {});
+// The selected item's id; 0 when nothing is selected.
+qint64 GetComboID(const QComboBox *cbo);
+// The index of the last item with id `id`, or -1 (nothing) when no item has it.
+int FindComboIndex(const QComboBox *cbo, qint64 id);
+// Opens the list; selects the first item when nothing is selected.
+void ComboDropDown(QComboBox *cbo);
+
+// --- Pictures -----------------------------------------------------------------------------
+// Shows the student's picture in `img`: the file named by Student.Photo, or the program
+// folder's "HAPPY.jpg" when there is none. A picture that cannot be loaded leaves `img` as it was.
+void LoadStudentPhoto(qint64 studentId, QLabel *img);
+// Loads a picture file into `img`; false (and `img` unchanged) when it cannot be loaded.
+bool loadPicture(const QString &file, QLabel *img);
+
+// --- Lists and folders ---------------------------------------------------------------------
+// Gives a report list its striped look: a one-pixel line in `colour` at the top of every second row.
+void StripeListView(QAbstractItemView *list, const QColor &colour = QColor(237, 243, 243));
+// The folder chooser: the chosen folder, or an empty text when cancelled. `flags` 0 becomes 1.
+QString BrowseForFolder(QWidget *owner, const QString &title, int &flags);
+
+// Opens the current company's database unless it is already open on the current folder.
+bool EnsureCompanyDatabase();

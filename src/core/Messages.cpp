@@ -1,0 +1,112 @@
+#include "Messages.h"
+#include "Database.h"
+
+#include <QApplication>
+
+namespace Msg {
+
+namespace {
+Script *g_script = nullptr;
+
+QMessageBox::Icon qtIcon(Icon i)
+{
+    switch (i) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton firstButton(QMessageBox::StandardButtons b)
+{
+    for (auto c : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+        if (b & c)
+            return c;
+    return QMessageBox::Ok;
+}
+} // namespace
+
+QString programTitle() { return QStringLiteral("Orchardine"); }
+
+void installScript(Script *s) { g_script = s; }
+Script *script() { return g_script; }
+
+QMessageBox::StandardButton box(const QString &text, const QString &title, Icon icon,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    Box b{text, title.isEmpty() ? programTitle() : title, icon, buttons};
+    if (g_script) {
+        g_script->shown.push_back(b);
+        if (!g_script->answers.isEmpty())
+            return g_script->answers.takeFirst();
+        if (g_script->handler)
+            return g_script->handler(b);
+        return defaultButton != QMessageBox::NoButton ? defaultButton : firstButton(buttons);
+    }
+    // The stored text separates lines with a carriage return alone; the box shows them as lines.
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox mb(qtIcon(icon), b.title, shown, buttons, QApplication::activeWindow());
+    if (defaultButton != QMessageBox::NoButton)
+        mb.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(mb.exec());
+}
+
+void info(const QString &text, const QString &title) { box(text, title, Icon::Information); }
+void plain(const QString &text, const QString &title) { box(text, title, Icon::None); }
+
+bool askYesNo(const QString &text, const QString &title, Icon icon)
+{
+    return box(text, title, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+} // namespace Msg
+
+namespace {
+const char *kVendor = "If you continuously experience such errors then please contact your Program vendor.";
+}
+
+QString standardErrorText(qint64 number, const QString &description, ErrorForm form)
+{
+    QString s = QStringLiteral("Error No. : ") + QString::number(number) + QLatin1Char('\r') + description;
+    switch (form) {
+    case ErrorForm::Short:
+    case ErrorForm::ShortInformation:
+        return s;
+    case ErrorForm::Vendor:
+    case ErrorForm::VendorInformation:
+        return s + QStringLiteral("\r\r") + QLatin1String(kVendor);
+    case ErrorForm::VendorTrailing:
+        return s + QStringLiteral("\r\r") + QLatin1String(kVendor) + QLatin1Char(' ');
+    }
+    return s;
+}
+
+void StandardErrorMessage(qint64 number, const QString &description, ErrorForm form)
+{
+    const bool infoIcon = form == ErrorForm::VendorInformation || form == ErrorForm::ShortInformation;
+    Msg::box(standardErrorText(number, description, form), QString(),
+             infoIcon ? Msg::Icon::Information : Msg::Icon::None, QMessageBox::Ok);
+}
+
+void StandardErrorMessage(const std::exception &e, ErrorForm form)
+{
+    if (auto *db = dynamic_cast<const DbError *>(&e))
+        StandardErrorMessage(db->number(), db->text(), form);
+    else
+        StandardErrorMessage(5, QString::fromUtf8(e.what()), form);
+}
+
+bool trapped(ErrorForm form, const std::function<void()> &work)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception &e) {
+        StandardErrorMessage(e, form);
+    }
+    return false;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Every message box of the program goes through Msg::box, so tests can answer boxes from a
+// script and read their texts, icons and titles.
+#include <QMessageBox>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <exception>
+
+class DbError;
+
+namespace Msg {
+
+enum class Icon { None, Information, Question, Warning, Critical };
+
+struct Box {
+    QString text;
+    QString title;
+    Icon icon = Icon::None;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+};
+
+// The program's title: the title bar of a box that is given no title of its own.
+QString programTitle();
+
+// Shows a modal box and returns the button pressed. An empty title shows the program's title.
+QMessageBox::StandardButton box(const QString &text, const QString &title = QString(), Icon icon = Icon::None,
+                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// Shortcuts.
+void info(const QString &text, const QString &title = QString());
+void plain(const QString &text, const QString &title = QString());
+bool askYesNo(const QString &text, const QString &title = QString(), Icon icon = Icon::Question);
+
+// --- Scripting, for tests -------------------------------------------------------------
+// While a script is installed no box is shown: each box is recorded and answered by the
+// next queued answer (or by the handler, or by its default button: the first of Ok, Yes).
+struct Script {
+    QVector<Box> shown;
+    QVector<QMessageBox::StandardButton> answers;
+    std::function<QMessageBox::StandardButton(const Box &)> handler;
+};
+void installScript(Script *script);   // nullptr removes it
+Script *script();
+
+// Installs a script for the lifetime of the object.
+class ScriptGuard {
+public:
+    ScriptGuard() { installScript(&s); }
+    ~ScriptGuard() { installScript(nullptr); }
+    Script s;
+    const QVector<Box> &shown() const { return s.shown; }
+    void answer(QMessageBox::StandardButton b) { s.answers.push_back(b); }
+    Box last() const { return s.shown.isEmpty() ? Box() : s.shown.back(); }
+    void clear() { s.shown.clear(); }
+};
+
+} // namespace Msg
+
+// --- The standard error report ------------------------------------------------------------
+enum class ErrorForm {
+    Short,              // "Error No. : " n CR description
+    Vendor,             // short, CR CR, the vendor sentence
+    VendorTrailing,     // as Vendor with one blank after the full stop
+    VendorInformation,  // the vendor text with the information icon
+    ShortInformation,   // the short text with the information icon; the caller goes on
+};
+
+QString standardErrorText(qint64 number, const QString &description, ErrorForm form);
+void StandardErrorMessage(qint64 number, const QString &description, ErrorForm form);
+// Reports the exception being handled (DbError keeps the engine's number and text).
+void StandardErrorMessage(const std::exception &e, ErrorForm form);
+
+// Runs `work` as a trapped procedure: any failure is reported once in `form` and the
+// procedure ends. Returns true when `work` ran to its end.
+bool trapped(ErrorForm form, const std::function<void()> &work);
