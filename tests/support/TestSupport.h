@@ -1,0 +1,34 @@
+#pragma once
+// Test fixtures: a fresh temporary program folder with its company-list database, and company
+// folders made from the schema.
+#include "AppState.h"
+#include "Database.h"
+#include "Messages.h"
+#include <QTemporaryDir>
+#include <memory>
+
+namespace TestSupport {
+
+// A temporary program folder for one test: sets the program folder, makes "Companies12.mdb"
+// and resets the program-wide state. Everything is removed with the object.
+class ProgramFolder {
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+    QString path() const { return m_dir.path(); }
+    // Makes a company folder `name` under the program folder with an empty company database
+    // made from the schema, its Company and FinancialYear rows and the first user
+    // ("admin" / "admin", SUPER USER). Returns the folder.
+    QString makeCompany(const QString &name = QStringLiteral("Data 1"), const QString &schoolName = QStringLiteral("Test School"),
+                        const QString &city = QStringLiteral("Dehradun"));
+    // Makes the company and opens it as the current company (App::CurrentCompanyFolder set).
+    QString openCompany(const QString &name = QStringLiteral("Data 1"));
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Creates an empty company database file from the schema at `file`.
+void createCompanyFile(const QString &file);
+
+} // namespace TestSupport
