@@ -1,0 +1,93 @@
+#pragma once
+// The packer of backup files and of the company template.
+//
+// A run of bytes is packed with a Huffman code built for that very run. The packed form is a container
+// that opens with a four-byte identification string:
+//
+//   stored form      "HE0" CR, then the data bytes unchanged (written when packing does not pay)
+//   compressed form  "HE3" CR, check byte (XOR of the data), n (int32 LE), N (int16 LE), N pairs
+//                    (byte value, code length) in ascending byte order, the code bits of those values,
+//                    then the data bits; bits are packed least significant first, each bit section starts
+//                    on a fresh byte and its last byte is padded with 0 bits.
+//
+// The tree is built by a fixed rule (two lightest parentless nodes, first found in index order, the
+// earlier one on the 0 branch), so the output is fixed to the bit. Unpacking rebuilds the tree from the
+// code bits the container carries and refuses anything the packer could not have written.
+//
+// The object keeps no state between calls. Every failure is raised as HuffmanError; nothing is shown.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <stdexcept>
+
+class HuffmanError : public std::runtime_error {
+public:
+    enum class Kind {
+        SourceMissing,    // the file to pack or unpack does not exist
+        NotAContainer,    // the first four bytes are not a container's identification string
+        Checksum,         // the unpacked data do not match the check byte
+        Damaged,          // truncated, impossible code table, bytes after the end, length 0 claimed, ...
+        TooLarge,         // 2 GiB or more to pack: the length field holds at most 2^31 - 1
+        NotADatabase,     // the unpacked file is not an intact SQLite database
+        FileAccess,       // a file could not be read, written or put in place
+        InvalidArgument,  // a length outside the array, the same file as source and target, ...
+    };
+
+    // The number of the program's own errors (0x80040000 as a signed 32-bit value).
+    static constexpr qint64 ApplicationError = -2147221504LL;
+
+    HuffmanError(Kind kind, QString source, QString description, qint64 number = ApplicationError);
+
+    Kind kind() const { return m_kind; }
+    qint64 number() const { return m_number; }
+    const QString &source() const { return m_source; }
+    const QString &description() const { return m_description; }
+
+private:
+    Kind m_kind;
+    qint64 m_number;
+    QString m_source;
+    QString m_description;
+};
+
+class clsHuffman : public QObject {
+    Q_OBJECT
+public:
+    // What DecodeFile checks before the unpacked file replaces the target.
+    enum class Verify {
+        None,            // any file: only that it is complete
+        SqliteDatabase,  // a company database: it must open as SQLite and pass PRAGMA integrity_check
+    };
+
+    // The largest run that fits the container's signed 32-bit length field.
+    static constexpr qint64 MaxDataLength = 0x7FFFFFFF;
+
+    // The texts of the backup's closing message, for the window that shows it.
+    static QString BackupSavedText();      // "Your database is now Backed up and saved."
+    static QString BackupReminderText();   // "Remember to Back your database everyday"
+
+    explicit clsHuffman(QObject *parent = nullptr);
+
+    // Packs the whole of SourceFile into a container written as DestFile. The container goes to a work
+    // file beside DestFile first and replaces an existing DestFile only once it is complete.
+    void EncodeFile(const QString &SourceFile, const QString &DestFile);
+
+    // Unpacks the container SourceFile into a work file beside DestFile, checks it (see Verify) and only
+    // then puts it in place of DestFile in one rename. On any failure DestFile is untouched and the work
+    // file is gone. For a company database pass the database itself (folder & "/Corebook12.mdb").
+    void DecodeFile(const QString &SourceFile, const QString &DestFile, Verify verify = Verify::SqliteDatabase);
+
+    // Packs the first ByteLen bytes of ByteArray and replaces the array by the container.
+    void EncodeByte(QByteArray &ByteArray, qint64 ByteLen);
+    // Replaces the container held in the first ByteLen bytes of ByteArray by the data it holds.
+    void DecodeByte(QByteArray &ByteArray, qint64 ByteLen);
+
+    // The same for text, one character per byte (Latin-1, which maps every byte value to a character
+    // and back). Text with a character beyond U+00FF is refused rather than changed.
+    QString EncodeString(const QString &Text);
+    QString DecodeString(const QString &Text);
+
+signals:
+    // The share of the work done, 0 to 100; raised only when the value changes, on the caller's thread.
+    void Progress(int Procent);
+};
