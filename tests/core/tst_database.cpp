@@ -1,0 +1,249 @@
+// The database layer: opening and replacing connections, failed opens, hostile text through
+// bound parameters, transactions, new keys and the recordset.
+#include "AppState.h"
+#include "Database.h"
+#include "Messages.h"
+#include "TestSupport.h"
+#include <QtTest>
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void openReplacesTheConnection();
+    void failedOpenClearsTheConnection_data();
+    void failedOpenClearsTheConnection();
+    void hostileTextIsStoredAndFound_data();
+    void hostileTextIsStoredAndFound();
+    void likePrefixMatchesWildcardsLiterally();
+    void transactionRollsBackEveryRow();
+    void transactionCommitKeepsRows();
+    void nextKey_data();
+    void nextKey();
+    void twoConnectionsNeverTakeTheSameKey();
+    void recordsetAddsAndEdits();
+    void nullReadsAsZeroOrEmpty();
+    void rollbackJournal();
+};
+
+void TestDatabase::openReplacesTheConnection()
+{
+    TestSupport::ProgramFolder pf;
+    const QString a = pf.makeCompany("A", "Alpha School"), b = pf.makeCompany("B", "Beta School");
+    App::CurrentCompanyFolder = a;
+    QVERIFY(OpenCompanyDatabase());
+    QCOMPARE(App::CompanyDatabase().scalar("SELECT CompanyName FROM Company").toString(), QString("Alpha School"));
+    QVERIFY(OpenCompanyDatabase());   // a second open of the same file leaves one usable connection
+    QCOMPARE(App::CompanyDatabase().scalar("SELECT CompanyName FROM Company").toString(), QString("Alpha School"));
+    App::CurrentCompanyFolder = b;
+    QVERIFY(OpenCompanyDatabase());
+    QCOMPARE(App::CompanyDatabase().scalar("SELECT CompanyName FROM Company").toString(), QString("Beta School"));
+    QVERIFY(OpenCompaniesDatabase());
+    QVERIFY(App::CompaniesDatabase().hasRows("SELECT * FROM Path"));
+}
+
+void TestDatabase::failedOpenClearsTheConnection_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("missing folder") << "missing";
+    QTest::newRow("empty folder name") << "empty";
+    QTest::newRow("not a database") << "garbage";
+}
+
+void TestDatabase::failedOpenClearsTheConnection()
+{
+    QFETCH(QString, what);
+    TestSupport::ProgramFolder pf;
+    App::CurrentCompanyFolder = pf.makeCompany("A");
+    QVERIFY(OpenCompanyDatabase());
+
+    if (what == "missing") {
+        App::CurrentCompanyFolder = pf.path() + "/nowhere";
+    } else if (what == "empty") {
+        App::CurrentCompanyFolder.clear();
+    } else {
+        const QString dir = pf.path() + "/junk";
+        QDir().mkpath(dir);
+        QFile f(App::companyDatabaseFile(dir));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        App::CurrentCompanyFolder = dir;
+    }
+    Msg::ScriptGuard boxes;
+    QVERIFY(!OpenCompanyDatabase());
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(boxes.last().text.startsWith("Error No. : "));
+    QVERIFY(boxes.last().text.endsWith("please contact your Program vendor."));
+    // Nothing goes on against the company opened before.
+    QVERIFY(!App::CompanyDatabase().isOpen());
+    QVERIFY_THROWS_EXCEPTION(DbError, App::CompanyDatabase().scalar("SELECT CompanyName FROM Company"));
+}
+
+void TestDatabase::hostileTextIsStoredAndFound_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *s : {"O'Brien", "Class ]", "[Nursery]", "Room #4", "a -- b", "x; DROP TABLE Class", "50%_off", "Ünïcødé क"})
+        QTest::newRow(s) << QString::fromUtf8(s);
+}
+
+void TestDatabase::hostileTextIsStoredAndFound()
+{
+    QFETCH(QString, name);
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    db.exec("INSERT INTO Class (ClassID, ClassName) VALUES (?, ?)", {1, name});
+    db.exec("INSERT INTO Class (ClassID, ClassName) VALUES (?, ?)", {2, "Plain"});
+    QCOMPARE(db.scalar("SELECT ClassName FROM Class WHERE ClassName = ?", {name}).toString(), name);
+    QCOMPARE(db.query("SELECT ClassID FROM Class WHERE ClassName LIKE ? ESCAPE '\\'", {likePrefix(name.left(3))}).size(), 1);
+    QVERIFY(db.tableExists("Class"));
+}
+
+void TestDatabase::likePrefixMatchesWildcardsLiterally()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    db.exec("INSERT INTO Class (ClassID, ClassName) VALUES (1, '50% off'), (2, '500 off'), (3, 'a_b'), (4, 'axb'), (5, 'ABC')");
+    auto count = [&](const QString &typed) {
+        return db.query("SELECT ClassID FROM Class WHERE ClassName LIKE ? ESCAPE '\\'", {likePrefix(typed)}).size();
+    };
+    QCOMPARE(count("50%"), 1);
+    QCOMPARE(count("a_"), 1);
+    QCOMPARE(count("ab"), 1);   // text compares without regard to case
+    QCOMPARE(count(""), 5);
+}
+
+void TestDatabase::transactionRollsBackEveryRow()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    try {
+        Transaction tx(db);
+        db.exec("INSERT INTO Class (ClassID, ClassName) VALUES (?, ?)", {1, "I"});
+        db.exec("INSERT INTO Class (ClassID, ClassName) VALUES (?, ?)", {2, "II"});
+        db.exec("INSERT INTO NoSuchTable (x) VALUES (1)");
+        tx.commit();
+        QFAIL("the failing statement did not throw");
+    } catch (const DbError &e) {
+        QVERIFY(e.number() != 0);
+        QVERIFY(e.text().contains("NoSuchTable", Qt::CaseInsensitive));
+    }
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(db.scalar("SELECT count(*) FROM Class").toInt(), 0);
+    // The connection stays usable after the roll-back.
+    db.exec("INSERT INTO Class (ClassID, ClassName) VALUES (?, ?)", {1, "I"});
+    QCOMPARE(db.scalar("SELECT count(*) FROM Class").toInt(), 1);
+}
+
+void TestDatabase::transactionCommitKeepsRows()
+{
+    TestSupport::ProgramFolder pf;
+    const QString folder = pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    {
+        Transaction tx(db);
+        const qint64 k = db.nextKey("Class", "ClassID");
+        db.exec("INSERT INTO Class (ClassID, ClassName) VALUES (?, ?)", {k, "I"});
+        tx.commit();
+    }
+    Database other("test-other");
+    other.open(App::companyDatabaseFile(folder));
+    QCOMPARE(other.scalar("SELECT ClassName FROM Class WHERE ClassID = 1").toString(), QString("I"));
+}
+
+void TestDatabase::nextKey_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("empty table") << QList<int>{} << qint64(1);
+    QTest::newRow("largest 7 with gaps") << QList<int>{7, 2} << qint64(8);
+    QTest::newRow("past 16 bits") << QList<int>{32767} << qint64(32768);
+    QTest::newRow("past 32 bits") << QList<int>{} << qint64(-1);
+}
+
+void TestDatabase::nextKey()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(qint64, expected);
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    if (expected == -1) {
+        db.exec("INSERT INTO Student (StudentID, FirstName) VALUES (?, 'Big')", {qint64(5000000000LL)});
+        QCOMPARE(db.nextKey("Student", "StudentID"), qint64(5000000001LL));
+        return;
+    }
+    for (int k : keys)
+        db.exec("INSERT INTO Student (StudentID, FirstName) VALUES (?, 'S')", {k});
+    QCOMPARE(db.nextKey("Student", "StudentID"), expected);
+}
+
+void TestDatabase::twoConnectionsNeverTakeTheSameKey()
+{
+    TestSupport::ProgramFolder pf;
+    const QString folder = pf.openCompany();
+    Database &a = App::CompanyDatabase();
+    Database b("test-second-copy");
+    b.open(App::companyDatabaseFile(folder));
+    b.exec("PRAGMA busy_timeout = 0");
+
+    Transaction tx(a);
+    const qint64 ka = a.nextKey("Class", "ClassID");
+    a.exec("INSERT INTO Class (ClassID, ClassName) VALUES (?, 'A')", {ka});
+    // The second copy cannot begin its own write while the first holds the lock.
+    QVERIFY_THROWS_EXCEPTION(DbError, b.begin());
+    tx.commit();
+    b.begin();
+    const qint64 kb = b.nextKey("Class", "ClassID");
+    b.exec("INSERT INTO Class (ClassID, ClassName) VALUES (?, 'B')", {kb});
+    b.commit();
+    QCOMPARE(ka, qint64(1));
+    QCOMPARE(kb, qint64(2));
+}
+
+void TestDatabase::recordsetAddsAndEdits()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    Recordset rs(db, "Section");
+    rs.addNew();
+    rs.set("SectionID", 1);
+    rs.set("SectionName", "A'");
+    QCOMPARE(rs.update(), qint64(1));
+    rs.edit("SectionID = ?", {1});
+    rs.set("sectionname", "B");   // column names in any letter case
+    QCOMPARE(rs.update(), qint64(1));
+    QCOMPARE(db.scalar("SELECT SectionName FROM Section WHERE SectionID = 1").toString(), QString("B"));
+    rs.addNew();
+    rs.set("NoSuchColumn", 1);
+    QVERIFY_THROWS_EXCEPTION(DbError, rs.update());
+    QVERIFY_THROWS_EXCEPTION(DbError, rs.update());   // no AddNew or Edit pending
+}
+
+void TestDatabase::nullReadsAsZeroOrEmpty()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    db.exec("INSERT INTO Student (StudentID) VALUES (1)");
+    const auto r = db.first("SELECT * FROM Student WHERE StudentID = 1");
+    QVERIFY(r.has_value());
+    QCOMPARE(r->amount("ON1"), 0.0);
+    QCOMPARE(r->text("FirstName"), QString());
+    QCOMPARE(r->id("ClassID"), qint64(0));
+    QCOMPARE(r->id("studentid"), qint64(1));
+    QVERIFY(!db.first("SELECT * FROM Student WHERE StudentID = 2").has_value());
+}
+
+void TestDatabase::rollbackJournal()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    QCOMPARE(App::CompanyDatabase().scalar("PRAGMA journal_mode").toString().toLower(), QString("delete"));
+}
+
+QTEST_MAIN(TestDatabase)
+#include "tst_database.moc"

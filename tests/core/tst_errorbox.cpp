@@ -1,0 +1,108 @@
+// The standard error box: its exact texts, icons and title, and the trapped-procedure rule.
+#include "Database.h"
+#include "Messages.h"
+#include <QtTest>
+
+class TestErrorBox : public QObject {
+    Q_OBJECT
+private slots:
+    void texts_data();
+    void texts();
+    void shownThroughTheMessageFunction_data();
+    void shownThroughTheMessageFunction();
+    void trappedEndsAndReportsOnce();
+    void scriptAnswersQuestions();
+};
+
+static const QString kVendor = QStringLiteral("If you continuously experience such errors then please contact your Program vendor.");
+
+void TestErrorBox::texts_data()
+{
+    QTest::addColumn<qint64>("number");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("short") << qint64(3024) << "Could not find file." << int(ErrorForm::Short)
+                           << "Error No. : 3024\rCould not find file.";
+    QTest::newRow("vendor") << qint64(3024) << "Could not find file." << int(ErrorForm::Vendor)
+                            << "Error No. : 3024\rCould not find file.\r\r" + kVendor;
+    QTest::newRow("vendor trailing blank") << qint64(94) << "Invalid use of Null" << int(ErrorForm::VendorTrailing)
+                                           << "Error No. : 94\rInvalid use of Null\r\r" + kVendor + " ";
+    QTest::newRow("vendor information") << qint64(13) << "Type mismatch" << int(ErrorForm::VendorInformation)
+                                        << "Error No. : 13\rType mismatch\r\r" + kVendor;
+    QTest::newRow("short information") << qint64(481) << "Invalid picture" << int(ErrorForm::ShortInformation)
+                                       << "Error No. : 481\rInvalid picture";
+    QTest::newRow("empty description, short") << qint64(5) << "" << int(ErrorForm::Short) << "Error No. : 5\r";
+    QTest::newRow("empty description, vendor") << qint64(5) << "" << int(ErrorForm::Vendor) << "Error No. : 5\r\r\r" + kVendor;
+    QTest::newRow("negative number") << qint64(-2147467259) << "Unspecified error" << int(ErrorForm::Short)
+                                     << "Error No. : -2147467259\rUnspecified error";
+}
+
+void TestErrorBox::texts()
+{
+    QFETCH(qint64, number);
+    QFETCH(QString, description);
+    QFETCH(int, form);
+    QFETCH(QString, expected);
+    QCOMPARE(standardErrorText(number, description, ErrorForm(form)), expected);
+    QVERIFY(!expected.contains('\n'));
+}
+
+void TestErrorBox::shownThroughTheMessageFunction_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("short") << int(ErrorForm::Short) << int(Msg::Icon::None);
+    QTest::newRow("vendor") << int(ErrorForm::Vendor) << int(Msg::Icon::None);
+    QTest::newRow("trailing") << int(ErrorForm::VendorTrailing) << int(Msg::Icon::None);
+    QTest::newRow("vendor info") << int(ErrorForm::VendorInformation) << int(Msg::Icon::Information);
+    QTest::newRow("short info") << int(ErrorForm::ShortInformation) << int(Msg::Icon::Information);
+}
+
+void TestErrorBox::shownThroughTheMessageFunction()
+{
+    QFETCH(int, form);
+    QFETCH(int, icon);
+    Msg::ScriptGuard boxes;
+    StandardErrorMessage(DbError(19, QStringLiteral("UNIQUE constraint failed")), ErrorForm(form));
+    QCOMPARE(boxes.shown().size(), 1);
+    const Msg::Box b = boxes.last();
+    QCOMPARE(int(b.icon), icon);
+    QCOMPARE(b.title, QStringLiteral("Orchardine"));
+    QCOMPARE(b.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(b.text.startsWith(QStringLiteral("Error No. : 19\rUNIQUE constraint failed")));
+}
+
+void TestErrorBox::trappedEndsAndReportsOnce()
+{
+    Msg::ScriptGuard boxes;
+    int steps = 0;
+    const bool ran = trapped(ErrorForm::Short, [&] {
+        ++steps;
+        throw DbError(3022, QStringLiteral("duplicate"));
+        ++steps;
+    });
+    QVERIFY(!ran);
+    QCOMPARE(steps, 1);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("Error No. : 3022\rduplicate"));
+
+    QVERIFY(trapped(ErrorForm::Short, [&] { ++steps; }));
+    QCOMPARE(boxes.shown().size(), 1);
+}
+
+void TestErrorBox::scriptAnswersQuestions()
+{
+    Msg::ScriptGuard boxes;
+    boxes.answer(QMessageBox::No);
+    QVERIFY(!Msg::askYesNo(QStringLiteral("Are you sure?"), QStringLiteral("Delete")));
+    QVERIFY(Msg::askYesNo(QStringLiteral("Again?")));   // no answer queued: the first button (Yes)
+    QCOMPARE(boxes.shown().size(), 2);
+    QCOMPARE(boxes.shown()[0].title, QStringLiteral("Delete"));
+    QCOMPARE(int(boxes.shown()[0].icon), int(Msg::Icon::Question));
+    QCOMPARE(boxes.shown()[1].title, QStringLiteral("Orchardine"));
+}
+
+QTEST_MAIN(TestErrorBox)
+#include "tst_errorbox.moc"
