@@ -1,0 +1,265 @@
+// Key filters, proper case, typed dates, lookup combos, date-picker defaults and the photo loader.
+#include "AppState.h"
+#include "InputHelpers.h"
+#include "Messages.h"
+#include "TestSupport.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+class TestInputHelpers : public QObject {
+    Q_OBJECT
+private slots:
+    void keyFilters_data();
+    void keyFilters();
+    void typingThroughFilters_data();
+    void typingThroughFilters();
+    void properCase_data();
+    void properCase();
+    void typedDates_data();
+    void typedDates();
+    void dateEntryEnterOnBadDate();
+    void fillCombo();
+    void findComboIndex();
+    void datePickerDefaults();
+    void studentPhoto();
+    void colours();
+};
+
+void TestInputHelpers::keyFilters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("kept");
+    for (int k : {93, 39, 35, 91})
+        QTest::newRow(qPrintable(QString("sql swallows %1").arg(QChar(k)))) << "sql" << k << "" << false;
+    for (int k : {int('a'), int(' '), int('-'), int(';'), int('%'), 8})
+        QTest::newRow(qPrintable(QString("sql keeps %1").arg(k))) << "sql" << k << "" << true;
+    QTest::newRow("numeric digit") << "numeric" << int('7') << "" << true;
+    QTest::newRow("numeric first point") << "numeric" << int('.') << "12" << true;
+    QTest::newRow("numeric second point") << "numeric" << int('.') << "12.5" << false;
+    QTest::newRow("numeric minus") << "numeric" << int('-') << "" << false;
+    QTest::newRow("numeric slash") << "numeric" << int('/') << "" << false;
+    QTest::newRow("numeric enter") << "numeric" << 13 << "" << false;
+    QTest::newRow("numeric escape") << "numeric" << 27 << "" << false;
+    QTest::newRow("numeric paste") << "numeric" << 22 << "" << false;
+    QTest::newRow("numeric backspace") << "numeric" << 8 << "" << true;
+    QTest::newRow("numeric letter") << "numeric" << int('e') << "" << false;
+    for (int k : {int(','), int('-'), int('.'), int('0'), int('9'), 8})
+        QTest::newRow(qPrintable(QString("phone keeps %1").arg(k))) << "phone" << k << "" << true;
+    for (int k : {int('/'), int('a'), int('+'), int(' ')})
+        QTest::newRow(qPrintable(QString("phone swallows %1").arg(k))) << "phone" << k << "" << false;
+}
+
+void TestInputHelpers::keyFilters()
+{
+    QFETCH(QString, filter);
+    QFETCH(int, key);
+    QFETCH(QString, current);
+    QFETCH(bool, kept);
+    int k = key;
+    if (filter == "sql")
+        SqlSafeKeyFilter(k);
+    else if (filter == "numeric")
+        NumericKeyFilter(k, current);
+    else
+        PhoneKeyFilter(k);
+    QCOMPARE(k, kept ? key : 0);
+}
+
+void TestInputHelpers::typingThroughFilters_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("sql safe") << int(KeyFilterKind::SqlSafe) << "O'Br[ie]n #1" << "OBrien 1";
+    QTest::newRow("numeric") << int(KeyFilterKind::Numeric) << "12.5.0-x3" << "12.503";
+    QTest::newRow("phone") << int(KeyFilterKind::Phone) << "98-76, 5.4/3a" << "98-76,5.43";
+    QTest::newRow("date") << int(KeyFilterKind::DateEntry) << "01-04/2024x" << "01-04/2024";
+}
+
+void TestInputHelpers::typingThroughFilters()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QLineEdit box;
+    installKeyFilter(&box, KeyFilterKind(kind));
+    QTest::keyClicks(&box, typed);
+    QCOMPARE(box.text(), shown);
+}
+
+void TestInputHelpers::properCase_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("left");
+    QTest::newRow("bus") << "BUS no 2" << "Bus No 2" << "bus no 2";
+    QTest::newRow("leading blanks") << "  ab" << "Ab" << "  ab";
+    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("one letter") << "x" << "X" << "x";
+    QTest::newRow("trailing blank") << "tuition fee " << "Tuition Fee" << "tuition fee ";
+}
+
+void TestInputHelpers::properCase()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QFETCH(QString, left);
+    QString t = in;
+    QCOMPARE(ProperCase(t), out);
+    QCOMPARE(t, left);
+}
+
+void TestInputHelpers::typedDates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("dd-MM-yyyy") << "05-01-2025" << QDate(2025, 1, 5);
+    QTest::newRow("slashes, one digit") << "5/1/2025" << QDate(2025, 1, 5);
+    QTest::newRow("leap day") << "29-02-2024" << QDate(2024, 2, 29);
+    QTest::newRow("no leap day") << "29-02-2025" << QDate();
+    QTest::newRow("31 February") << "31-02-2025" << QDate();
+    QTest::newRow("zeros") << "00-00-0000" << QDate();
+    QTest::newRow("words") << "today" << QDate();
+    QTest::newRow("two-digit year") << "05-01-25" << QDate();
+}
+
+void TestInputHelpers::typedDates()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    QCOMPARE(parseTypedDate(text), date);
+}
+
+void TestInputHelpers::dateEntryEnterOnBadDate()
+{
+    Msg::ScriptGuard boxes;
+    QLineEdit box;
+    box.setText("31-02-2025");
+    int k = 13;
+    QVERIFY(!DateEntryKeyPress(k, &box));
+    QCOMPARE(k, 13);   // Enter itself is not swallowed
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().text, QString("Date not valid!!!"));
+    QCOMPARE(int(boxes.last().icon), int(Msg::Icon::Information));
+    box.setText("28-02-2025");
+    QVERIFY(DateEntryKeyPress(k, &box));
+    box.clear();
+    QVERIFY(DateEntryKeyPress(k, &box));   // an empty box is no error
+    QCOMPARE(boxes.shown().size(), 1);
+    int letter = 'a';
+    DateEntryKeyPress(letter, &box);
+    QCOMPARE(letter, 0);
+}
+
+void TestInputHelpers::fillCombo()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    QComboBox cbo;
+    FillCombo(&cbo, "SELECT ClassID, ClassName FROM Class ORDER BY ClassName", true, QString());
+    QCOMPARE(cbo.count(), 1);
+    QCOMPARE(cbo.itemText(0), QString("N.A."));
+    cbo.setCurrentIndex(0);
+    QCOMPARE(GetComboID(&cbo), qint64(0));
+    cbo.setCurrentIndex(-1);
+    QCOMPARE(GetComboID(&cbo), qint64(0));
+
+    db.exec("INSERT INTO Class (ClassID, ClassName) VALUES (1, 'I'), (2, NULL), (3, 'III')");
+    FillCombo(&cbo, "SELECT ClassID, ClassName FROM Class ORDER BY ClassID", false, QString());
+    QCOMPARE(cbo.count(), 2);
+    QCOMPARE(cbo.itemText(1), QString("III"));
+    cbo.setCurrentIndex(1);
+    QCOMPARE(GetComboID(&cbo), qint64(3));
+
+    FillCombo(&cbo, "SELECT ClassID, ClassName FROM Class WHERE ClassID > ?", true, "All", {1});
+    QCOMPARE(cbo.itemText(0), QString("All"));
+    QCOMPARE(cbo.count(), 2);
+
+    Msg::ScriptGuard boxes;
+    FillCombo(&cbo, "SELECT nothing FROM nowhere", false, QString());
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(boxes.last().text.contains('\r'));
+}
+
+void TestInputHelpers::findComboIndex()
+{
+    QComboBox cbo;
+    cbo.addItem("a", qint64(7));
+    cbo.addItem("b", qint64(3));
+    cbo.addItem("c", qint64(7));
+    QCOMPARE(FindComboIndex(&cbo, 7), 2);    // the last item with the id
+    QCOMPARE(FindComboIndex(&cbo, 3), 1);
+    QCOMPARE(FindComboIndex(&cbo, 9), -1);   // no item: nothing is selected, never the first item
+    cbo.setCurrentIndex(FindComboIndex(&cbo, 9));
+    QCOMPARE(GetComboID(&cbo), qint64(0));
+    cbo.addItem("big", qint64(40000));
+    QCOMPARE(FindComboIndex(&cbo, 40000), 3);
+}
+
+void TestInputHelpers::datePickerDefaults()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    QDateEdit picker;
+    QCOMPARE(InitDatePickerToFirstVoucherDate(&picker), QDate::currentDate());
+    QCOMPARE(InitDatePickerToLastVoucherDate(&picker), QDate::currentDate());
+    Database &db = App::CompanyDatabase();
+    db.exec("INSERT INTO FeesVoucher (VoucherID, Date, ReceiptNo) VALUES (1, ?, 1), (2, ?, 2)",
+            {dateValue(QDate(2024, 6, 20)), dateValue(QDate(2024, 4, 5))});
+    QCOMPARE(InitDatePickerToFirstVoucherDate(&picker), QDate(2024, 4, 5));
+    QCOMPARE(InitDatePickerToLastVoucherDate(&picker), QDate(2024, 6, 20));
+    QCOMPARE(picker.displayFormat(), QString("dd-MM-yyyy"));
+}
+
+void TestInputHelpers::studentPhoto()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage blue(4, 4, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const QString happy = QDir(pf.path()).filePath("HAPPY.jpg"), photo = QDir(pf.path()).filePath("s1.png");
+    QVERIFY(red.save(happy, "PNG"));   // the placeholder is read by its content, whatever its extension
+    QVERIFY(blue.save(photo, "PNG"));
+    Database &db = App::CompanyDatabase();
+    db.exec("INSERT INTO Student (StudentID, Photo) VALUES (1, ?), (2, ''), (3, ?)", {photo, pf.path() + "/missing.png"});
+
+    QLabel img;
+    auto colour = [&] { return img.pixmap().toImage().pixelColor(1, 1); };
+    LoadStudentPhoto(1, &img);
+    QCOMPARE(colour(), QColor(Qt::blue));
+    LoadStudentPhoto(2, &img);   // no photo: the placeholder
+    QCOMPARE(colour(), QColor(Qt::red));
+    LoadStudentPhoto(1, &img);
+    LoadStudentPhoto(3, &img);   // a missing file keeps the previous picture
+    QCOMPARE(colour(), QColor(Qt::blue));
+    LoadStudentPhoto(99, &img);  // no such student: the placeholder
+    QCOMPARE(colour(), QColor(Qt::red));
+}
+
+void TestInputHelpers::colours()
+{
+    App::SetProgramColours();
+    QCOMPARE(App::InputBackColor, QString("15987693"));
+    QCOMPARE(App::inputBackColour(), QColor(237, 243, 243));
+    QCOMPARE(App::focusBackColour(), QColor(Qt::white));
+    QWidget w;
+    auto *a = new QLineEdit(&w);
+    auto *b = new QComboBox(&w);
+    auto *l = new QLabel("x", &w);
+    const QColor labelBefore = l->palette().color(QPalette::Base);
+    ColourInputControls(&w);
+    QCOMPARE(a->palette().color(QPalette::Base), QColor(237, 243, 243));
+    QCOMPARE(b->palette().color(QPalette::Base), QColor(237, 243, 243));
+    QCOMPARE(l->palette().color(QPalette::Base), labelBefore);
+}
+
+QTEST_MAIN(TestInputHelpers)
+#include "tst_inputhelpers.moc"
