@@ -1,0 +1,720 @@
+// The backup container: exact bytes, round trips, refusal of damaged input, the file operations and the
+// orchardine-pack tool.
+#include "clsHuffman.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+Q_DECLARE_METATYPE(HuffmanError::Kind)
+
+namespace {
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+QByteArray packed(const QByteArray &data)
+{
+    clsHuffman h;
+    QByteArray a = data;
+    h.EncodeByte(a, a.size());
+    return a;
+}
+
+QByteArray randomBytes(qsizetype n, quint32 seed, int alphabet = 256)
+{
+    QRandomGenerator rng(seed);
+    QByteArray a(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        a[i] = char(rng.bounded(alphabet));
+    return a;
+}
+
+// Text-like data: words of a small vocabulary with numbers, as a database of names and amounts holds.
+QByteArray textLike(qsizetype n, quint32 seed)
+{
+    static const char *words[] = {"Aarav", "Class", "VII", "Fees", "Tuition", "Transport", "Route", "Dehradun",
+                                  "Sharma", "Paid", "April", "March", "Concession", "Late", "Balance"};
+    QRandomGenerator rng(seed);
+    QByteArray a;
+    a.reserve(n + 32);
+    while (a.size() < n) {
+        a += words[rng.bounded(15)];
+        a += ' ';
+        a += QByteArray::number(rng.bounded(100000));
+        a += rng.bounded(8) ? ' ' : '\n';
+    }
+    a.truncate(n);
+    return a;
+}
+
+// Counts along the Fibonacci numbers make the deepest possible tree for their size: codes of up to 24 bits.
+QByteArray fibonacciLike()
+{
+    QByteArray a;
+    qint64 f0 = 1, f1 = 1;
+    for (int v = 0; v < 25; ++v) {
+        a += QByteArray(f0, char('A' + v));
+        const qint64 f2 = f0 + f1;
+        f0 = f1;
+        f1 = f2;
+    }
+    QRandomGenerator rng(7);
+    std::shuffle(a.begin(), a.end(), rng);
+    return a;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QStringList folderEntries(const QString &path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// A small SQLite database with rows; returns its bytes.
+QByteArray makeDatabase(const QString &path, int rows)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst-make"));
+        db.setDatabaseName(path);
+        if (!db.open())
+            return {};
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("CREATE TABLE Student (StudentID INTEGER PRIMARY KEY, StudentName TEXT, Fees REAL)"));
+        db.transaction();
+        q.prepare(QStringLiteral("INSERT INTO Student VALUES (?, ?, ?)"));
+        for (int i = 1; i <= rows; ++i) {
+            q.addBindValue(i);
+            q.addBindValue(QStringLiteral("Student number %1 of the school").arg(i));
+            q.addBindValue(i * 12.5);
+            q.exec();
+        }
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tst-make"));
+    return readFile(path);
+}
+
+int studentCount(const QString &path)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst-count"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM Student"), db);
+            if (q.next())
+                count = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tst-count"));
+    return count;
+}
+
+const char kIdentification[] =
+    "The data either was not compressed with HE3 or is corrupt (identification string not found)";
+const char kChecksum[] = "The data might be corrupted (checksum did not match expected value)";
+
+} // namespace
+
+class tst_Huffman : public QObject {
+    Q_OBJECT
+
+private slots:
+    void exactBytes_data();
+    void exactBytes();
+    void allValuesTwice();
+    void roundTrip_data();
+    void roundTrip();
+    void progress_data();
+    void progress();
+    void progressOfLongRuns();
+    void objectDeletedWhileProgressRuns();
+    void damagedContainers_data();
+    void damagedContainers();
+    void everyTruncationIsRefused_data();
+    void everyTruncationIsRefused();
+    void lengthArgument();
+    void strings();
+
+    void encodeFile();
+    void encodeFileFailuresKeepOldBackup_data();
+    void encodeFileFailuresKeepOldBackup();
+    void decodeFileInstallsDatabase();
+    void decodeFileFailuresLeaveTarget_data();
+    void decodeFileFailuresLeaveTarget();
+    void decodeFileWithoutCheck();
+
+    void tool_data();
+    void tool();
+};
+
+// --- bytes -------------------------------------------------------------------------------------------------
+
+void tst_Huffman::exactBytes_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("container");
+    QTest::newRow("empty") << QByteArray() << hex("48 45 30 0D");
+    QTest::newRow("one value ten times") << QByteArray(10, 'A') << hex("48 45 30 0D 41 41 41 41 41 41 41 41 41 41");
+    QTest::newRow("abc") << QByteArray("abc")
+                         << hex("48 45 33 0D 60 03 00 00 00 03 00 61 02 62 02 63 01 0D 0D");
+    // Two values, once each: d = 1 byte, not more than n = 2, so the compressed form.
+    QTest::newRow("two values") << QByteArray("xy") << hex("48 45 33 0D 01 02 00 00 00 02 00 78 01 79 01 02 02");
+    // The first parentless node found goes on the 0 branch, whatever it weighs: "a" 0, "b" 1.
+    QTest::newRow("aab") << QByteArray("aab") << hex("48 45 33 0D 62 03 00 00 00 02 00 61 01 62 01 02 04");
+}
+
+void tst_Huffman::exactBytes()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, container);
+    QCOMPARE(packed(data).toHex(' '), container.toHex(' '));
+    clsHuffman h;
+    QByteArray back = container;
+    h.DecodeByte(back, back.size());
+    QCOMPARE(back, data);
+}
+
+void tst_Huffman::allValuesTwice()
+{
+    QByteArray data;
+    for (int r = 0; r < 2; ++r)
+        for (int v = 0; v < 256; ++v)
+            data += char(v);
+    const QByteArray c = packed(data);
+    QCOMPARE(c.size(), 1291);
+    QCOMPARE(c.left(11).toHex(' '), QByteArray("48 45 33 0d 00 00 02 00 00 00 01"));
+    for (int v = 0; v < 256; ++v) {
+        QCOMPARE(quint8(c[11 + 2 * v]), quint8(v));
+        QCOMPARE(quint8(c[12 + 2 * v]), quint8(8));
+    }
+    clsHuffman h;
+    QByteArray back = c;
+    h.DecodeByte(back, back.size());
+    QCOMPARE(back, data);
+}
+
+void tst_Huffman::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("one byte") << QByteArray(1, '\0');
+    QTest::newRow("one value, long") << QByteArray(100000, '\xff');
+    QTest::newRow("two values, uneven") << (QByteArray(99999, 'a') + 'b');
+    QTest::newRow("random, all 256 values") << randomBytes(300001, 1);
+    QTest::newRow("random, 5 values") << randomBytes(77777, 2, 5);
+    QTest::newRow("text, 8 MB") << textLike(8 * 1024 * 1024 + 3, 3);
+    QTest::newRow("codes up to 24 bits") << fibonacciLike();
+    QByteArray zeros(200000, '\0');
+    zeros[100000] = 'z';
+    QTest::newRow("zeros with one other value") << zeros;
+}
+
+void tst_Huffman::roundTrip()
+{
+    QFETCH(QByteArray, data);
+    clsHuffman h;
+    QByteArray a = data;
+    h.EncodeByte(a, a.size());
+    QVERIFY(a.startsWith("HE3\r") || a.startsWith("HE0\r"));
+    if (a.startsWith("HE3\r")) {
+        // The exact size: header, table, code bits, data bits, nothing more.
+        const int symbols = quint8(a[9]) | quint8(a[10]) << 8;
+        qint64 codeBits = 0;
+        qint64 length[256] = {};
+        for (int k = 0; k < symbols; ++k) {
+            length[quint8(a[11 + 2 * k])] = quint8(a[12 + 2 * k]);
+            codeBits += quint8(a[12 + 2 * k]);
+        }
+        qint64 dataBits = 0;
+        for (char ch : data)
+            dataBits += length[quint8(ch)];
+        QCOMPARE(a.size(), 11 + 2 * symbols + (codeBits + 7) / 8 + (dataBits + 7) / 8);
+        QVERIFY((dataBits + 7) / 8 <= data.size());
+    } else {
+        QCOMPARE(a.size(), data.size() + 4);
+    }
+    h.DecodeByte(a, a.size());
+    QCOMPARE(a.size(), data.size());
+    QVERIFY(a == data);
+}
+
+void tst_Huffman::progress_data()
+{
+    QTest::addColumn<QByteArray>("container");   // empty: pack `data`
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("pack, compressed, short") << QByteArray() << QByteArray("abcabcabd") << QList<int>{7, 12, 100};
+    QTest::newRow("pack, stored") << QByteArray() << QByteArray(500, 'q') << QList<int>{};
+    QTest::newRow("pack, empty") << QByteArray() << QByteArray() << QList<int>{};
+    QTest::newRow("unpack, compressed, short") << packed("abcabcabd") << QByteArray() << QList<int>{89, 100};
+    QTest::newRow("unpack, stored") << packed(QByteArray(500, 'q')) << QByteArray() << QList<int>{};
+    // 1,000,000 bytes: counting passes 1..7 at every 1000th byte, the check byte 8..12, writing 13..100.
+    QList<int> all;
+    for (int v = 1; v <= 100; ++v)
+        all << v;
+    QTest::newRow("pack, a million bytes") << QByteArray() << randomBytes(1000000, 4, 16) << all;
+}
+
+void tst_Huffman::progress()
+{
+    QFETCH(QByteArray, container);
+    QFETCH(QByteArray, data);
+    QFETCH(QList<int>, expected);
+    clsHuffman h;
+    QSignalSpy spy(&h, &clsHuffman::Progress);
+    if (container.isEmpty())
+        h.EncodeByte(data, data.size());
+    else
+        h.DecodeByte(container, container.size());
+    QList<int> got;
+    for (const QList<QVariant> &args : spy)
+        got << args.at(0).toInt();
+    QCOMPARE(got, expected);
+}
+
+void tst_Huffman::progressOfLongRuns()
+{
+    // Unpacking: rising values through the decoding (to 89) and the check (to 100), each raised once.
+    clsHuffman h;
+    QByteArray a = packed(textLike(3000000, 5));
+    QSignalSpy spy(&h, &clsHuffman::Progress);
+    h.DecodeByte(a, a.size());
+    QList<int> got;
+    for (const QList<QVariant> &args : spy)
+        got << args.at(0).toInt();
+    QVERIFY(got.size() > 50);
+    QVERIFY(std::is_sorted(got.begin(), got.end()));
+    QVERIFY(std::adjacent_find(got.begin(), got.end()) == got.end());
+    QVERIFY(got.contains(89));
+    QCOMPARE(got.last(), 100);
+    QVERIFY(got.first() >= 1);
+}
+
+void tst_Huffman::objectDeletedWhileProgressRuns()
+{
+    // A window that closes while its progress handler lets events run takes the object with it; the work
+    // in hand still finishes and hands its result back.
+    const QByteArray data = textLike(500000, 6);
+    QByteArray a = data;
+    auto *h = new clsHuffman;
+    QObject::connect(h, &clsHuffman::Progress, h, [h](int) { delete h; });
+    h->EncodeByte(a, a.size());
+    QCOMPARE(a, packed(data));
+}
+
+void tst_Huffman::damagedContainers_data()
+{
+    QTest::addColumn<QByteArray>("container");
+    QTest::addColumn<HuffmanError::Kind>("kind");
+    QTest::addColumn<QString>("description");   // empty: not checked
+    using K = HuffmanError::Kind;
+    const QByteArray abc = hex("48 45 33 0D 60 03 00 00 00 03 00 61 02 62 02 63 01 0D 0D");
+    auto with = [&](std::function<void(QByteArray &)> change, QByteArray c = {}) {
+        if (c.isEmpty())
+            c = hex("48 45 33 0D 60 03 00 00 00 03 00 61 02 62 02 63 01 0D 0D");
+        change(c);
+        return c;
+    };
+    const QString ident = QString::fromLatin1(kIdentification);
+
+    QTest::newRow("nothing") << QByteArray() << K::NotAContainer << ident;
+    QTest::newRow("HE3 without CR") << QByteArray("HE3") << K::NotAContainer << ident;
+    QTest::newRow("HE1 container") << with([](QByteArray &c) { c[2] = '1'; }) << K::NotAContainer << ident;
+    QTest::newRow("lower-case he3") << with([](QByteArray &c) { c[0] = 'h'; }) << K::NotAContainer << ident;
+    QTest::newRow("an SQLite file") << QByteArray("SQLite format 3\0\x10\0", 19) << K::NotAContainer << ident;
+    QTest::newRow("a zip file") << hex("50 4B 03 04 14 00 00 00") << K::NotAContainer << ident;
+
+    QTest::newRow("check byte changed") << with([](QByteArray &c) { c[4] = '\x61'; }) << K::Checksum
+                                        << QString::fromLatin1(kChecksum);
+    // Other codes of the same total length: "aac" in place of "abc"; only the check byte notices.
+    QTest::newRow("data bits changed")
+        << with([](QByteArray &c) { c[18] = '\x05'; }) << K::Checksum << QString::fromLatin1(kChecksum);
+
+    QTest::newRow("header cut") << hex("48 45 33 0D 60 03 00") << K::Damaged << QString();
+    QTest::newRow("length 0") << with([](QByteArray &c) { c[5] = 0; })
+                              << K::Damaged << QStringLiteral("The data might be corrupted (the container claims to hold no data)");
+    QTest::newRow("length negative") << with([](QByteArray &c) { c[8] = '\x80'; }) << K::Damaged << QString();
+    // The padding bits read as one more "c", the two lengths give "abcc" and "ab": the check byte differs.
+    QTest::newRow("length one more") << with([](QByteArray &c) { c[5] = 4; }) << K::Checksum << QString();
+    QTest::newRow("length one less") << with([](QByteArray &c) { c[5] = 2; }) << K::Checksum << QString();
+    QTest::newRow("length 9") << with([](QByteArray &c) { c[5] = 9; }) << K::Damaged << QString();
+    QTest::newRow("length 2^31-1, few bytes")
+        << with([](QByteArray &c) { c[5] = c[6] = c[7] = '\xff'; c[8] = '\x7f'; }) << K::Damaged << QString();
+    QTest::newRow("one code") << with([](QByteArray &c) { c[9] = 1; }) << K::Damaged << QString();
+    QTest::newRow("no codes") << with([](QByteArray &c) { c[9] = 0; }) << K::Damaged << QString();
+    QTest::newRow("257 codes") << with([](QByteArray &c) { c[9] = 1; c[10] = 1; }) << K::Damaged << QString();
+    QTest::newRow("codes count negative") << with([](QByteArray &c) { c[10] = '\xff'; }) << K::Damaged << QString();
+    QTest::newRow("code length 0") << with([](QByteArray &c) { c[12] = 0; }) << K::Damaged << QString();
+    QTest::newRow("table out of order") << with([](QByteArray &c) { c[11] = 'c'; c[15] = 'a'; }) << K::Damaged << QString();
+    QTest::newRow("table entry twice") << with([](QByteArray &c) { c[13] = 'a'; }) << K::Damaged << QString();
+    // Code bits 1 0 | 1 0 | 0: "b" repeats "a", the 1-1 branch is missing.
+    QTest::newRow("two equal codes") << with([](QByteArray &c) { c[17] = '\x05'; }) << K::Damaged << QString();
+    // "c" = 1: a code that another code runs through.
+    QTest::newRow("prefix code") << with([](QByteArray &c) { c[17] = '\x1d'; }) << K::Damaged << QString();
+    // Lengths 2, 2, 2: the codes 00 01 10 leave the branch 11 without a leaf.
+    QTest::newRow("incomplete tree") << with([](QByteArray &c) { c[16] = 2; c[17] = '\x18'; }) << K::Damaged << QString();
+    QTest::newRow("code padding not 0") << with([](QByteArray &c) { c[17] = '\x2d'; }) << K::Damaged << QString();
+    QTest::newRow("data padding not 0") << with([](QByteArray &c) { c[18] = '\x8d'; }) << K::Damaged << QString();
+    QTest::newRow("a byte after the end") << (abc + '\0') << K::Damaged << QString();
+    QTest::newRow("code bits cut") << abc.left(17) << K::Damaged << QString();
+    QTest::newRow("data bits cut") << abc.left(18) << K::Damaged << QString();
+    // Three 255-bit codes 000..., 100..., 0100...: their paths need more than 512 nodes.
+    QByteArray codeBits(96, '\0');
+    codeBits[31] = '\x80';
+    codeBits[63] = '\x80';
+    const QByteArray deep = hex("48 45 33 0D 00 01 00 00 00 03 00 00 FF 01 FF 02 FF") + codeBits + QByteArray(40, '\0');
+    QTest::newRow("more than 512 nodes") << deep << K::Damaged
+                                         << QStringLiteral("The data might be corrupted (the code tree has too many nodes)");
+}
+
+void tst_Huffman::damagedContainers()
+{
+    QFETCH(QByteArray, container);
+    QFETCH(HuffmanError::Kind, kind);
+    QFETCH(QString, description);
+    clsHuffman h;
+    QSignalSpy spy(&h, &clsHuffman::Progress);
+    QByteArray a = container;
+    try {
+        h.DecodeByte(a, a.size());
+        QFAIL(qPrintable("unpacked to " + a.toHex(' ')));
+    } catch (const HuffmanError &e) {
+        QCOMPARE(e.kind(), kind);
+        QCOMPARE(e.number(), HuffmanError::ApplicationError);
+        if (!description.isEmpty())
+            QCOMPARE(e.description(), description);
+        if (kind == HuffmanError::Kind::NotAContainer)
+            QCOMPARE(e.source(), QStringLiteral("HuffmanDecode()"));
+        else
+            QCOMPARE(e.source(), QStringLiteral("clsHuffman.Decode()"));
+    }
+    QCOMPARE(a, container);   // the array keeps the container
+    if (kind != HuffmanError::Kind::Checksum)
+        QVERIFY(spy.isEmpty() || spy.last().at(0).toInt() < 100);
+}
+
+void tst_Huffman::everyTruncationIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("container");
+    QTest::newRow("abc") << packed("abc");
+    QTest::newRow("all values twice") << packed(randomBytes(3000, 8));
+    QTest::newRow("long codes") << packed(fibonacciLike().left(20000));
+}
+
+void tst_Huffman::everyTruncationIsRefused()
+{
+    // Exactly n bytes or an error: no prefix of a container unpacks to anything.
+    QFETCH(QByteArray, container);
+    QVERIFY(container.startsWith("HE3\r"));
+    clsHuffman h;
+    for (qsizetype len = 0; len < container.size(); ++len) {
+        QByteArray a = container.left(len);
+        bool refused = false;
+        try {
+            h.DecodeByte(a, a.size());
+        } catch (const HuffmanError &e) {
+            refused = e.kind() == HuffmanError::Kind::Damaged || e.kind() == HuffmanError::Kind::NotAContainer;
+        }
+        QVERIFY2(refused, qPrintable(QStringLiteral("prefix of %1 bytes").arg(len)));
+    }
+}
+
+void tst_Huffman::lengthArgument()
+{
+    clsHuffman h;
+    // Only the first ByteLen bytes count; what lies beyond them is dropped.
+    QByteArray a = QByteArray("abc") + "XYZ";
+    h.EncodeByte(a, 3);
+    QCOMPARE(a, packed("abc"));
+    a += "trailing";
+    h.DecodeByte(a, 19);
+    QCOMPARE(a, QByteArray("abc"));
+    // "HE0" CR alone is the empty run.
+    a = "HE0\r";
+    h.DecodeByte(a, 4);
+    QVERIFY(a.isEmpty());
+    // A length outside the array is refused and the array left as it is.
+    for (qint64 len : {qint64(-1), qint64(7)}) {
+        QByteArray b = "abcdef";
+        QVERIFY_THROWS_EXCEPTION(HuffmanError, h.EncodeByte(b, len));
+        QVERIFY_THROWS_EXCEPTION(HuffmanError, h.DecodeByte(b, len));
+        QCOMPARE(b, QByteArray("abcdef"));
+    }
+}
+
+void tst_Huffman::strings()
+{
+    clsHuffman h;
+    const QString text = QStringLiteral("Fees of April: 1250.00 paid by Ren\u00e9e Sharma");
+    const QString packedText = h.EncodeString(text);
+    QCOMPARE(packedText.left(4), QStringLiteral("HE3\r"));
+    QCOMPARE(h.DecodeString(packedText), text);
+    // A character that one byte cannot hold is refused rather than replaced.
+    try {
+        h.EncodeString(QStringLiteral("Rs. 500 \u20B9"));
+        QFAIL("packed");
+    } catch (const HuffmanError &e) {
+        QCOMPARE(e.kind(), HuffmanError::Kind::InvalidArgument);
+    }
+}
+
+// --- files -------------------------------------------------------------------------------------------------
+
+void tst_Huffman::encodeFile()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("Corebook12.mdb"));
+    const QByteArray data = makeDatabase(db, 300);
+    QVERIFY(data.size() > 4096);
+    const QString bk = dir.filePath(QStringLiteral("0_Green Valley_Backup.bk"));
+    QVERIFY(writeFile(bk, "an older backup"));
+    clsHuffman h;
+    QSignalSpy spy(&h, &clsHuffman::Progress);
+    h.EncodeFile(db, bk);
+    QCOMPARE(readFile(bk), packed(data));
+    QCOMPARE(spy.last().at(0).toInt(), 100);
+    QCOMPARE(folderEntries(dir.path()), QStringList({QStringLiteral("0_Green Valley_Backup.bk"), QStringLiteral("Corebook12.mdb")}));
+}
+
+void tst_Huffman::encodeFileFailuresKeepOldBackup_data()
+{
+    QTest::addColumn<QString>("source");   // relative to the folder
+    QTest::addColumn<QString>("dest");
+    QTest::addColumn<HuffmanError::Kind>("kind");
+    using K = HuffmanError::Kind;
+    QTest::newRow("source missing") << "missing.mdb" << "old.bk" << K::SourceMissing;
+    QTest::newRow("source is a folder") << "sub" << "old.bk" << K::SourceMissing;
+    QTest::newRow("2 GiB source") << "huge.mdb" << "old.bk" << K::TooLarge;
+    QTest::newRow("backup over its own source") << "old.bk" << "old.bk" << K::InvalidArgument;
+    QTest::newRow("backup into a missing folder") << "Corebook12.mdb" << "nowhere/x.bk" << K::FileAccess;
+    QTest::newRow("backup onto a folder") << "Corebook12.mdb" << "sub" << K::FileAccess;
+}
+
+void tst_Huffman::encodeFileFailuresKeepOldBackup()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, dest);
+    QFETCH(HuffmanError::Kind, kind);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("Corebook12.mdb")), "database"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("old.bk")), "old backup"));
+    {
+        QFile huge(dir.filePath(QStringLiteral("huge.mdb")));   // sparse: takes no room on disk
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(1) << 31));
+    }
+    const QStringList before = folderEntries(dir.path());
+    clsHuffman h;
+    try {
+        h.EncodeFile(dir.filePath(source), dir.filePath(dest));
+        QFAIL("packed");
+    } catch (const HuffmanError &e) {
+        QCOMPARE(e.kind(), kind);
+        QCOMPARE(e.source(), QStringLiteral("clsHuffman.EncodeFile()"));
+        if (kind == HuffmanError::Kind::SourceMissing) {
+            QCOMPARE(e.description(), QStringLiteral("Source file does not exist"));
+            QCOMPARE(e.number(), Q_INT64_C(-2147221504));
+        }
+    }
+    QCOMPARE(folderEntries(dir.path()), before);
+    QVERIFY(folderEntries(dir.filePath(QStringLiteral("sub"))).isEmpty());
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("old.bk"))), QByteArray("old backup"));
+}
+
+void tst_Huffman::decodeFileInstallsDatabase()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("source.mdb"));
+    const QByteArray data = makeDatabase(db, 500);
+    const QString bk = dir.filePath(QStringLiteral("backup.bk"));
+    QVERIFY(writeFile(bk, packed(data)));
+    QVERIFY(QFile::remove(db));
+
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Data 1")));
+    const QString target = dir.filePath(QStringLiteral("Data 1/Corebook12.mdb"));
+    makeDatabase(target, 3);
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    // A journal left by the database being replaced would be played into the restored one.
+    QVERIFY(writeFile(target + QStringLiteral("-journal"), QByteArray(512, '\x01')));
+
+    clsHuffman h;
+    QSignalSpy spy(&h, &clsHuffman::Progress);
+    h.DecodeFile(bk, target);
+    QCOMPARE(readFile(target), data);
+    QCOMPARE(folderEntries(dir.filePath(QStringLiteral("Data 1"))), QStringList{QStringLiteral("Corebook12.mdb")});
+    QCOMPARE(studentCount(target), 500);
+    const auto notUser = ~QFileDevice::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    QCOMPARE(QFile::permissions(target) & notUser, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QCOMPARE(spy.last().at(0).toInt(), 100);
+
+    // A target that does not exist yet (a new company from the template) is made.
+    const QString fresh = dir.filePath(QStringLiteral("Data 1/New.mdb"));
+    h.DecodeFile(bk, fresh);
+    QCOMPARE(readFile(fresh), data);
+}
+
+void tst_Huffman::decodeFileFailuresLeaveTarget_data()
+{
+    QTest::addColumn<QByteArray>("container");   // "<none>": the source file does not exist
+    QTest::addColumn<HuffmanError::Kind>("kind");
+    using K = HuffmanError::Kind;
+    QTemporaryDir dir;
+    const QByteArray database = makeDatabase(dir.filePath(QStringLiteral("db.mdb")), 400);
+    QByteArray corrupt = database;
+    // Page 2 holds the table's rows: scribbling over its b-tree header breaks the database.
+    for (int i = 4096; i < 4096 + 64; ++i)
+        corrupt[i] = char(0xA5);
+
+    QTest::newRow("source missing") << QByteArray("<none>") << K::SourceMissing;
+    QTest::newRow("foreign file") << database << K::NotAContainer;
+    QTest::newRow("truncated") << packed(database).chopped(1) << K::Damaged;
+    QByteArray badCheck = packed(database);
+    badCheck[4] = char(badCheck[4] ^ 0x40);
+    QTest::newRow("tampered check byte") << badCheck << K::Checksum;
+    QByteArray zero = packed(database);
+    zero[5] = zero[6] = zero[7] = zero[8] = 0;
+    QTest::newRow("HE3 claiming 0 bytes") << zero << K::Damaged;
+    QTest::newRow("HE0 alone") << QByteArray("HE0\r") << K::NotADatabase;
+    QTest::newRow("not a database") << packed(textLike(20000, 9)) << K::NotADatabase;
+    QTest::newRow("corrupt database") << packed(corrupt) << K::NotADatabase;
+    QTest::newRow("database header only") << packed(database.left(4096)) << K::NotADatabase;
+}
+
+void tst_Huffman::decodeFileFailuresLeaveTarget()
+{
+    QFETCH(QByteArray, container);
+    QFETCH(HuffmanError::Kind, kind);
+    QTemporaryDir dir;
+    const QString bk = dir.filePath(QStringLiteral("backup.bk"));
+    if (container != "<none>")
+        QVERIFY(writeFile(bk, container));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Data 1")));
+    const QString target = dir.filePath(QStringLiteral("Data 1/Corebook12.mdb"));
+    const QByteArray before = makeDatabase(target, 7);
+    clsHuffman h;
+    try {
+        h.DecodeFile(bk, target);
+        QFAIL("restored");
+    } catch (const HuffmanError &e) {
+        QCOMPARE(e.kind(), kind);
+        if (kind == HuffmanError::Kind::SourceMissing) {
+            QCOMPARE(e.source(), QStringLiteral("clsHuffman.DecodeFile()"));
+            QCOMPARE(e.description(), QStringLiteral("Source file does not exist"));
+        }
+    }
+    QCOMPARE(readFile(target), before);
+    QCOMPARE(folderEntries(dir.filePath(QStringLiteral("Data 1"))), QStringList{QStringLiteral("Corebook12.mdb")});
+}
+
+void tst_Huffman::decodeFileWithoutCheck()
+{
+    QTemporaryDir dir;
+    const QString bk = dir.filePath(QStringLiteral("x.bk"));
+    const QString out = dir.filePath(QStringLiteral("x.txt"));
+    clsHuffman h;
+    QVERIFY(writeFile(bk, "HE0\r"));
+    QVERIFY(writeFile(out, "old"));
+    h.DecodeFile(bk, out, clsHuffman::Verify::None);
+    QCOMPARE(readFile(out), QByteArray());
+    const QByteArray text = textLike(50000, 10);
+    QVERIFY(writeFile(bk, packed(text)));
+    h.DecodeFile(bk, out, clsHuffman::Verify::None);
+    QCOMPARE(readFile(out), text);
+    // The target is a folder: refused, the folder stays.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY_THROWS_EXCEPTION(HuffmanError, h.DecodeFile(bk, dir.filePath(QStringLiteral("sub")), clsHuffman::Verify::None));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("sub"))).isDir());
+    QCOMPARE(folderEntries(dir.path()), QStringList({QStringLiteral("sub"), QStringLiteral("x.bk"), QStringLiteral("x.txt")}));
+}
+
+// --- the tool ----------------------------------------------------------------------------------------------
+
+void tst_Huffman::tool_data()
+{
+    QTest::addColumn<QStringList>("args");        // IN and OUT are replaced by paths in the test folder
+    QTest::addColumn<QByteArray>("in");           // contents of IN ("<none>": no such file)
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");          // expected contents of OUT ("<missing>": not made)
+    QTest::addColumn<QString>("message");         // part of stderr
+
+    const QByteArray text = textLike(30000, 11);
+    QTest::newRow("pack") << QStringList{"pack", "IN", "OUT"} << text << 0 << packed(text) << QString();
+    QTest::newRow("unpack") << QStringList{"unpack", "IN", "OUT"} << packed(text) << 0 << text << QString();
+    QTest::newRow("pack empty file") << QStringList{"pack", "IN", "OUT"} << QByteArray() << 0 << QByteArray("HE0\r") << QString();
+    QTest::newRow("unpack HE0 alone") << QStringList{"unpack", "IN", "OUT"} << QByteArray("HE0\r") << 0 << QByteArray() << QString();
+    QTest::newRow("unpack foreign file") << QStringList{"unpack", "IN", "OUT"} << text << 1 << QByteArray("<missing>")
+                                         << QString::fromLatin1(kIdentification);
+    QByteArray tampered = packed(text);
+    tampered[4] = char(tampered[4] ^ 1);
+    QTest::newRow("unpack tampered") << QStringList{"unpack", "IN", "OUT"} << tampered << 1 << QByteArray("<missing>")
+                                     << QString::fromLatin1(kChecksum);
+    QTest::newRow("pack missing file") << QStringList{"pack", "IN", "OUT"} << QByteArray("<none>") << 1
+                                       << QByteArray("<missing>") << QStringLiteral("Source file does not exist");
+    QTest::newRow("no arguments") << QStringList{} << text << 2 << QByteArray("<missing>") << QStringLiteral("usage");
+    QTest::newRow("one file only") << QStringList{"pack", "IN"} << text << 2 << QByteArray("<missing>") << QStringLiteral("usage");
+    QTest::newRow("unknown command") << QStringList{"squeeze", "IN", "OUT"} << text << 2 << QByteArray("<missing>")
+                                     << QStringLiteral("usage");
+}
+
+void tst_Huffman::tool()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, in);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QString, message);
+    const QString program = QDir(qEnvironmentVariable("ORCH_PROGRAM_DIR", QCoreApplication::applicationDirPath() + "/../bin"))
+                                .filePath(QStringLiteral("orchardine-pack"));
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program + " is not built"));
+    QTemporaryDir dir;
+    const QString inPath = dir.filePath(QStringLiteral("in.dat")), outPath = dir.filePath(QStringLiteral("out.dat"));
+    if (in != "<none>")
+        QVERIFY(writeFile(inPath, in));
+    args.replaceInStrings(QStringLiteral("IN"), inPath);
+    args.replaceInStrings(QStringLiteral("OUT"), outPath);
+    QProcess p;
+    p.start(program, args);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), status);
+    QVERIFY2(message.isEmpty() ? err.isEmpty() : err.contains(message), qPrintable(err));
+    QCOMPARE(readFile(outPath), out);
+    QStringList expected{QStringLiteral("in.dat")};
+    if (in == "<none>")
+        expected.clear();
+    if (out != "<missing>")
+        expected << QStringLiteral("out.dat");
+    QCOMPARE(folderEntries(dir.path()), expected);
+}
+
+QTEST_GUILESS_MAIN(tst_Huffman)
+#include "tst_huffman.moc"
