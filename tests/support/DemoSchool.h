@@ -1,0 +1,32 @@
+#pragma once
+// A demo school: a company folder with a full year of believable data, for trying the program,
+// for tests and for benchmarks. The same seed always gives the same school.
+//
+// It holds the five masters, ten fee heads of mixed frequencies, plans for every class and
+// category, eight transport routes with their plans, concessions for some students, a session's
+// receipts with their lines (ordinary receipts month by month, receipts of an old balance alone,
+// miscellaneous receipts), the school's Company row, its FinancialYear (April 2024 to March
+// 2025) and the first user "admin" with the password "admin" (SUPER USER).
+#include <QString>
+
+namespace DemoSchool {
+
+struct Summary {
+    QString file;            // the company database made
+    int students = 0;
+    int concessions = 0;
+    int receipts = 0;        // FeesVoucher rows, miscellaneous included
+    int miscReceipts = 0;
+    int lines = 0;           // FeesTransaction rows
+};
+
+// The school's name and city (the Company row).
+QString schoolName();
+QString schoolCity();
+
+// Makes `folder` (and its parents) and in it "Corebook12.mdb" with `students` students.
+// Refuses (DbError 3204) when the folder already holds a company database; any other failure
+// leaves no half-made database behind. Throws DbError.
+Summary make(const QString &folder, int students = 5000, quint64 seed = 1);
+
+} // namespace DemoSchool
