@@ -272,6 +272,12 @@ void mgRibbon::putOutButton(int b)
 
 void mgRibbon::HoverTab(int i)
 {
+    hoverTab(i);
+    RIBBON_FLUSH();
+}
+
+void mgRibbon::hoverTab(int i)
+{
     const int last = m_els.highest(E::TabMouse);
     if (i == -1) {
         for (int t = 0; t <= last; ++t)
@@ -290,6 +296,12 @@ void mgRibbon::HoverTab(int i)
 }
 
 void mgRibbon::HoverCat(int g)
+{
+    hoverCat(g);
+    RIBBON_FLUSH();
+}
+
+void mgRibbon::hoverCat(int g)
 {
     const int last = m_els.highest(E::CatMouse);
     if (g == -1) {
@@ -311,6 +323,12 @@ void mgRibbon::HoverCat(int g)
 }
 
 void mgRibbon::HoverButton(int e)
+{
+    hoverButton(e);
+    RIBBON_FLUSH();
+}
+
+void mgRibbon::hoverButton(int e)
 {
     const int last = m_els.highest(E::ButMouse);
     if (e == -1) {
@@ -337,24 +355,24 @@ void mgRibbon::pointerMovedOver(RibbonEl array, int index)
     case E::Barra2:
     case E::BarraLeft:
     case E::BarraRight:
-        HoverTab(-1); HoverCat(-1); HoverButton(-1);
+        hoverTab(-1); hoverCat(-1); hoverButton(-1);
         break;
     case E::TabMouse:
-        HoverTab(index); HoverCat(-1); HoverButton(-1);
+        hoverTab(index); hoverCat(-1); hoverButton(-1);
         break;
     case E::CatMouse:
     case E::Cat_Dlg:
-        HoverTab(-1); HoverCat(index); HoverButton(-1);
+        hoverTab(-1); hoverCat(index); hoverButton(-1);
         break;
     case E::Cat_Dlg_on:
-        HoverTab(-1); HoverCat(index); HoverButton(-1);
+        hoverTab(-1); hoverCat(index); hoverButton(-1);
         m_els.setVisible(E::Cat_Dlg_over, index, true);
         break;
     case E::ButMouse: {
         const RibbonElement *body = m_els.get(E::Button_center, index);
         bool ok = false;
         const int group = body ? body->tag.toInt(&ok) : -1;
-        HoverTab(-1); HoverCat(ok ? group : -1); HoverButton(index);
+        hoverTab(-1); hoverCat(ok ? group : -1); hoverButton(index);
         break;
     }
     default:
@@ -369,7 +387,7 @@ void mgRibbon::selectTab(int i)
     if (i < 0 || i >= m_tabCount)
         return;
     m_els.markAllDirty();
-    HoverTab(-1);
+    hoverTab(-1);
     const int last = m_els.highest(E::TabMouse);
     for (int j = 0; j <= last; ++j) {
         const bool current = j == i;

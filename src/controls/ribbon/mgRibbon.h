@@ -131,6 +131,9 @@ private:
     // Themes (RibbonTheme.cpp).
     void ApplyTheme(int t);
     // Handlers of the elements.
+    void hoverTab(int i);
+    void hoverCat(int g);
+    void hoverButton(int e);
     void pointerMovedOver(RibbonEl array, int index);
     void pressAt(QMouseEvent *event, bool doubleClick);
     void selectTab(int i);
