@@ -1,0 +1,88 @@
+// The grid: a register of 100,000 rows filled the way the list windows fill theirs, and a small
+// grid beside it with a caption, row numbers, check boxes, a progress column and the totals line.
+#include "GalleryPage.h"
+#include "ZereZive.h"
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kNames[] = {"Aarav Sharma", "Diya Patel", "Kabir Singh", "Meera Iyer", "Rohan Gupta",
+                              "Ananya Rao", "Vivaan Nair", "Ishita Das", "Arjun Menon", "Saanvi Joshi"};
+const char *const kClasses[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"};
+const char *const kRoutes[] = {"Route 1", "Route 2", "Route 3", "N.A."};
+
+QWidget *makeRegister()
+{
+    auto *g = new ZereZive;
+    g->setObjectName(QStringLiteral("lv1"));
+    g->resize(740, 660);
+    g->SetRedraw(false);
+    g->SetColumnHeaderSmall(true);
+    g->SetAllowColumnSort(true);
+    g->SetAllowColumnResizing(true);
+    g->AddColumn("ID", 0, 4, 1, "", "", 4, false, 0, false, true);
+    g->AddColumn("Adm. No.", 1200, 4, 0);
+    g->AddColumn("Name", 3000, 4, 0);
+    g->AddColumn("Class", 800, 4, 0);
+    g->AddColumn("Sec.", 700, 4, 0);
+    g->AddColumn("D.O.B.", 1300, 4, 2);
+    g->AddColumn("Route", 1200, 4, 0);
+    g->AddColumn("Old Bal.", 1200, 6, 1, "0.00");
+    g->Clear();
+    for (int i = 0; i < 100000; ++i) {
+        const QString item = QString::number(i + 1) + '\t' + QStringLiteral("A%1").arg(1000 + i) + '\t'
+            + kNames[i % 10] + '\t' + kClasses[(i / 7) % 10] + '\t' + QChar('A' + (i % 4)) + '\t'
+            + QStringLiteral("%1-%2-20%3").arg(1 + i % 28, 2, 10, QChar('0')).arg(1 + i % 12, 2, 10, QChar('0')).arg(10 + i % 8)
+            + '\t' + kRoutes[i % 4] + '\t' + QString::number((i * 37) % 5000 + 0.5 * (i % 2));
+        g->AddItem(item);
+    }
+    g->ColForceFit();
+    g->SetRedraw(true);
+    g->Refresh();
+    g->SetRowSelected(2, true);
+    return g;
+}
+
+QWidget *makeFeatures()
+{
+    auto *g = new ZereZive;
+    g->setObjectName(QStringLiteral("features"));
+    g->resize(480, 660);
+    g->SetRedraw(false);
+    g->SetCaption(QStringLiteral("Fee heads"));
+    g->SetShowRowNumbers(true);
+    g->SetRowCheckBoxes(true);
+    g->SetTotalsLineShow(true);
+    g->SetThemeStyle(6);
+    g->AddColumn("Fee head", 1800, 4, 0);
+    g->AddColumn("Monthly", 1000, 6, 1, "#,##0.00");
+    g->AddColumn("Paid", 600, 5, 3);
+    g->AddColumn("Collected", 1300, 4, 4);
+    g->Clear();
+    const char *heads[] = {"Tuition", "Admission", "Examination", "Computer", "Library", "Sports & Games"};
+    const int amounts[] = {1500, 2500, 300, 250, 100, 150};
+    for (int i = 0; i < 6; ++i) {
+        g->AddItem(QString::fromLatin1(heads[i]) + '\t' + QString::number(amounts[i]) + '\t' + (i % 2 ? "1" : "0"),
+                   -1, i == 0);
+        g->SetCellProgressValue(i, 3, 15 * (i + 1));
+    }
+    g->SetTotalsLineCaption(0, QStringLiteral("Total"));
+    g->SetCellBackColor(3, 0, 0xC0FFFF);
+    g->SetCellFontBold(1, 0, true);
+    g->ColForceFit();
+    g->SetRedraw(true);
+    g->Refresh();
+    g->RowColSet(4, 0);
+    return g;
+}
+
+} // namespace
+
+static GalleryPage page("Grid", [] {
+    auto *w = new QWidget;
+    auto *h = new QHBoxLayout(w);
+    h->addWidget(makeRegister(), 3);
+    h->addWidget(makeFeatures(), 2);
+    return w;
+});
