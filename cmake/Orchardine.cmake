@@ -5,9 +5,13 @@ add_library(orch_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
 target_link_libraries(orch_pch PUBLIC Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Svg)
 target_precompile_headers(orch_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
 
-add_library(orch_pch_test STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
-target_link_libraries(orch_pch_test PUBLIC Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Svg Qt6::Test)
-target_precompile_headers(orch_pch_test PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_test.h)
+# orch_test_pch(NAME): a precompiled header for test-like programs of the calling folder. Qt Test
+# defines the folder of the build in every target, so each folder of such programs makes its own.
+function(orch_test_pch name)
+  add_library(${name} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
+  target_link_libraries(${name} PUBLIC Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Svg Qt6::Test)
+  target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_test.h)
+endfunction()
 
 # orch_library(NAME DIR dir DEPS ...): a static library of every .cpp under dir (recursively).
 function(orch_library name)
