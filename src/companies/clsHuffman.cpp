@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -375,38 +376,299 @@ struct UnpackNode {
     qint16 zero = -1, one = -1, symbol = -1;
 };
 
-// One entry per K-bit look-ahead (first bit in bit 0): up to three whole codes (their values in bits 0-23,
-// their count in bits 24-25, their bits together in bits 26-29), or, when the first code is longer than K
-// bits, a count of 0 and the node reached after K bits in bits 0-15.
-constexpr int kMaxLookup = 12;
+constexpr int kLookupBits = 12;
 
-struct Decoder {
+// The tree rebuilt from the container, with two look-up tables over the next K bits (first bit in bit 0):
+// - multi: bits 0-5 the bits taken, bits 8-10 the number of whole codes (1 to 6), bits 16-63 their values
+//   in order; a count of 0 means the first code is longer than K bits: bits 16-24 hold the node reached
+//   after K bits, and the bits taken are K;
+// - single: the first code's value in bits 0-7 and its length in bits 8-11; bit 15 set means longer than
+//   K bits, with the node reached in bits 0-8.
+struct CodeTree {
     UnpackNode nodes[kMaxNodes];
     int nodeCount = 1;
     int lookupBits = 0;
-    std::array<quint32, 1u << kMaxLookup> table{};
+    quint64 multi[1 << kLookupBits];
+    quint16 single[1 << kLookupBits];
 
-    void buildTable()
+    void buildTables(int k)
     {
-        const quint32 size = 1u << lookupBits;
-        for (quint32 idx = 0; idx < size; ++idx) {
+        lookupBits = k;
+        for (quint32 idx = 0; idx < (1u << k); ++idx) {
             int node = 0, used = 0, syms = 0;
-            quint32 values = 0;
-            for (int pos = 0; pos < lookupBits; ++pos) {
+            quint64 values = 0;
+            quint16 first = 0;
+            for (int pos = 0; pos < k; ++pos) {
                 node = (idx >> pos) & 1 ? nodes[node].one : nodes[node].zero;
                 if (nodes[node].symbol >= 0) {
-                    values |= quint32(nodes[node].symbol) << (8 * syms);
+                    if (!syms)
+                        first = quint16(nodes[node].symbol | (pos + 1) << 8);
+                    values |= quint64(nodes[node].symbol) << (8 * syms);
                     ++syms;
                     used = pos + 1;
                     node = 0;
-                    if (syms == 3)
+                    if (syms == 6)
                         break;
                 }
             }
-            table[idx] = syms ? values | quint32(syms) << 24 | quint32(used) << 26 : quint32(node);
+            if (syms) {
+                multi[idx] = quint64(used) | quint64(syms) << 8 | values << 16;
+                single[idx] = first;
+            } else {
+                multi[idx] = quint64(k) | quint64(node) << 16;
+                single[idx] = quint16(0x8000 | node);
+            }
         }
     }
 };
+
+// The data bits and the tree; positions are bit positions from the first data bit.
+struct Reader {
+    const uchar *in;
+    qint64 inBytes;
+    quint64 inBits;
+    const CodeTree *tree;
+    quint64 mask;
+
+    // One code at pos, or -1 when the bits run out first.
+    int one(quint64 &pos) const
+    {
+        int node = 0;
+        if (qint64(pos >> 3) + 8 <= inBytes) {
+            const quint16 e = tree->single[(load64(in + (pos >> 3)) >> (pos & 7)) & mask];
+            if (!(e & 0x8000)) {
+                pos += e >> 8;
+                return e & 0xFF;
+            }
+            node = e & 0x1FF;
+            pos += unsigned(tree->lookupBits);
+        }
+        const UnpackNode *nodes = tree->nodes;
+        while (nodes[node].symbol < 0) {
+            if (pos >= inBits)
+                return -1;
+            node = (in[pos >> 3] >> (pos & 7)) & 1 ? nodes[node].one : nodes[node].zero;
+            ++pos;
+        }
+        return nodes[node].symbol;
+    }
+
+    // Up to 4 look-ups from one 8-byte load (at most 48 of its at least 57 bits). Needs 8 bytes of input
+    // at pos and 32 bytes of room at out. False when a long code runs past the end of the bits.
+    template <bool Long>
+    bool step(quint64 &pos, uchar *&out) const
+    {
+        quint64 buf = load64(in + (pos >> 3)) >> (pos & 7);
+        const quint64 *multi = tree->multi;
+        unsigned used = 0;
+        for (int k = 0; k < 4; ++k) {
+            const quint64 e = multi[buf & mask];
+            const unsigned syms = unsigned(e >> 8) & 7;
+            if (Long && !syms) {
+                pos += used + unsigned(tree->lookupBits);
+                const UnpackNode *nodes = tree->nodes;
+                int node = int(e >> 16) & 0x1FF;
+                while (nodes[node].symbol < 0) {
+                    if (pos >= inBits)
+                        return false;
+                    node = (in[pos >> 3] >> (pos & 7)) & 1 ? nodes[node].one : nodes[node].zero;
+                    ++pos;
+                }
+                *out++ = uchar(nodes[node].symbol);
+                return true;
+            }
+            store64(out, e >> 16);
+            out += syms;
+            buf >>= (e & 63);
+            used += unsigned(e & 63);
+        }
+        pos += used;
+        return true;
+    }
+};
+
+// Progress while decoding: after every data byte whose position in the container (counted from 1) is a
+// multiple of 10000, round(89 * position / container length).
+struct Marks {
+    ProgressSink &progress;
+    qint64 m;
+    qint64 dataStart;
+    qint64 next;
+
+    Marks(ProgressSink &p, qint64 containerLength, qint64 start)
+        : progress(p), m(containerLength), dataStart(start), next((start + 1 + 9999) / 10000 * 10000)
+    {
+    }
+    quint64 limit() const { return quint64(next - dataStart) * 8; }
+    void reach(quint64 bits)
+    {
+        while (limit() <= bits) {
+            progress.at(89, next, m, 0);
+            next += 10000;
+        }
+    }
+};
+
+// Decodes from pos until out reaches outEnd: exactly the codes still wanted, or the damaged error.
+template <bool Long>
+void decodeRest(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, Marks &marks)
+{
+    while (out < outEnd) {
+        const quint64 limit = marks.limit();
+        while (out + 32 <= outEnd && qint64(pos >> 3) + 8 <= r.inBytes && pos < limit)
+            if (!r.step<Long>(pos, out))
+                damaged("the container ends before all its data");
+        if (pos >= limit) {
+            marks.reach(pos);
+            continue;
+        }
+        if (out >= outEnd)
+            break;
+        const int sym = r.one(pos);
+        if (sym < 0)
+            damaged("the container ends before all its data");
+        *out++ = uchar(sym);
+    }
+}
+
+// Large inputs are decoded in kStreams stretches at once, to keep the processor busy while each look-up
+// waits for the one before it. A stretch but the first starts at a guessed position; Huffman codes fall
+// into step after a few codes, so the stretch before it, running on, soon lands on a code boundary that
+// the guessed stretch also passed, and from there on both agree. The first kSyncCodes boundaries of each
+// guessed stretch are kept to find that point. Whatever does not fall into step in time is decoded again
+// one code after the other, so the result never depends on the guess.
+constexpr int kStreams = 4;
+constexpr int kSyncCodes = 1024;
+constexpr qint64 kParallelMinBytes = 16384;
+
+struct Stretch {
+    quint64 start = 0, stop = 0, pos = 0;
+    QByteArray own;   // the output of a guessed stretch
+    uchar *base = nullptr, *out = nullptr, *limit = nullptr;
+    std::vector<quint64> bounds;   // bounds[k]: the position after k codes
+    bool active = true, failed = false;
+
+    bool grow()
+    {
+        const qint64 used = out - base;
+        const qint64 size = std::max<qint64>(2 * own.size(), 4096);
+        try {
+            own.resize(size);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        base = reinterpret_cast<uchar *>(own.data());
+        out = base + used;
+        limit = base + size;
+        return true;
+    }
+};
+
+// Runs the stretches as far as they go and joins them onto pos/out. Returns with pos/out valid: the
+// caller decodes the rest one code after the other.
+template <bool Long>
+void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, qint64 n, Marks &marks)
+{
+    Stretch s[kStreams];
+    const quint64 segment = quint64(r.inBytes / kStreams) * 8;
+    for (int j = 0; j < kStreams; ++j) {
+        s[j].start = s[j].pos = quint64(j) * segment;
+        s[j].stop = j + 1 < kStreams ? quint64(j + 1) * segment : quint64(r.inBytes - 8) * 8;
+    }
+    s[0].base = s[0].out = out;
+    s[0].limit = outEnd;
+    for (int j = 1; j < kStreams; ++j) {
+        Stretch &t = s[j];
+        t.own = QByteArray(qsizetype(std::min<qint64>(n, n / kStreams + n / 8 + 4096)), Qt::Uninitialized);
+        t.base = t.out = reinterpret_cast<uchar *>(t.own.data());
+        t.limit = t.base + t.own.size();
+        t.bounds.reserve(kSyncCodes + 1);
+        t.bounds.push_back(t.pos);
+        for (int k = 0; k < kSyncCodes; ++k) {
+            if (t.out + 1 > t.limit && !t.grow()) {
+                t.failed = true;
+                break;
+            }
+            const int sym = r.one(t.pos);
+            if (sym < 0) {
+                t.failed = true;
+                break;
+            }
+            *t.out++ = uchar(sym);
+            t.bounds.push_back(t.pos);
+        }
+        t.active = !t.failed;
+    }
+
+    for (unsigned round = 1;; ++round) {
+        bool any = false;
+        for (int j = 0; j < kStreams; ++j) {
+            Stretch &t = s[j];
+            if (!t.active)
+                continue;
+            if (t.pos >= t.stop) {
+                t.active = false;
+                continue;
+            }
+            if (t.out + 32 > t.limit && (j == 0 || !t.grow())) {
+                t.active = false;
+                t.failed = j != 0;
+                continue;
+            }
+            if (!r.step<Long>(t.pos, t.out)) {
+                t.active = false;
+                t.failed = true;
+                continue;
+            }
+            any = true;
+        }
+        if (!any)
+            break;
+        if ((round & 1023) == 0) {
+            quint64 done = 0;
+            for (const Stretch &t : s)
+                done += t.pos - t.start;
+            marks.reach(std::min(done, r.inBits));
+        }
+    }
+
+    // Join: the valid run (first the first stretch) goes on one code at a time until it lands on a
+    // boundary of the next stretch; that stretch's codes from there on are taken over.
+    pos = s[0].pos;
+    out = s[0].out;
+    for (int j = 1; j < kStreams; ++j) {
+        Stretch &t = s[j];
+        if (t.failed)
+            return;
+        size_t k = 0;
+        bool joined = false;
+        for (;;) {
+            while (k < t.bounds.size() && t.bounds[k] < pos)
+                ++k;
+            if (k == t.bounds.size())
+                break;
+            if (t.bounds[k] == pos) {
+                joined = true;
+                break;
+            }
+            if (out >= outEnd)
+                return;
+            const int sym = r.one(pos);
+            if (sym < 0)
+                return;
+            *out++ = uchar(sym);
+        }
+        if (!joined)
+            return;
+        const qint64 have = (t.out - t.base) - qint64(k);
+        if (have > outEnd - out)
+            return;
+        std::memcpy(out, t.base + k, size_t(have));
+        out += have;
+        pos = t.pos;
+        t.own = QByteArray();
+    }
+}
 
 QByteArray unpack(const uchar *c, qint64 m, ProgressSink &progress)
 {
@@ -454,8 +716,8 @@ QByteArray unpack(const uchar *c, qint64 m, ProgressSink &progress)
 
     // The tree, threaded from the codes in ascending order of byte value. The packer's tree is full (every
     // inner node has both children) and no code is the beginning of another: anything else is refused.
-    auto decoder = std::make_unique<Decoder>();
-    UnpackNode *nodes = decoder->nodes;
+    auto tree = std::make_unique<CodeTree>();
+    UnpackNode *nodes = tree->nodes;
     qint64 bitPos = 0;
     const uchar *codeBitsAt = c + codeStart;
     for (int v = 0; v < 256; ++v) {
@@ -468,9 +730,9 @@ QByteArray unpack(const uchar *c, qint64 m, ProgressSink &progress)
             const bool one = (codeBitsAt[bitPos >> 3] >> (bitPos & 7)) & 1;
             qint16 &link = one ? nodes[node].one : nodes[node].zero;
             if (link < 0) {
-                if (decoder->nodeCount >= kMaxNodes)
+                if (tree->nodeCount >= kMaxNodes)
                     damaged("the code tree has too many nodes");
-                link = qint16(decoder->nodeCount++);
+                link = qint16(tree->nodeCount++);
             }
             node = link;
         }
@@ -478,94 +740,47 @@ QByteArray unpack(const uchar *c, qint64 m, ProgressSink &progress)
             damaged("a code is the beginning of another code");
         nodes[node].symbol = qint16(v);
     }
-    for (int k = 0; k < decoder->nodeCount; ++k)
+    for (int k = 0; k < tree->nodeCount; ++k)
         if (nodes[k].symbol < 0 && (nodes[k].zero < 0 || nodes[k].one < 0))
             damaged("the code tree is incomplete");
     if ((codeBits & 7) && (codeBitsAt[codeBytes - 1] >> (codeBits & 7)) != 0)
         damaged("the code bits are not padded with zeros");
 
     const qint64 dataStart = codeStart + codeBytes;
-    const uchar *in = c + dataStart;
     const qint64 inBytes = m - dataStart;
-    const qint64 inBits = inBytes * 8;
     // Every data byte takes at least the shortest code's bits: a length that cannot fit is refused before
     // any room is made for it.
-    if (qint64(n) * minLength > inBits)
+    if (qint64(n) * minLength > inBytes * 8)
         damaged("the container ends before all its data");
 
-    decoder->lookupBits = std::min(kMaxLookup, maxLength);
-    decoder->buildTable();
-    const quint32 *table = decoder->table.data();
-    const quint64 mask = (quint64(1) << decoder->lookupBits) - 1;
-    const int lookupBits = decoder->lookupBits;
+    // A short run is not worth the full table.
+    tree->buildTables(inBytes >= 65536 ? kLookupBits : std::min(kLookupBits, maxLength));
+    const Reader r{c + dataStart, inBytes, quint64(inBytes) * 8, tree.get(),
+                   (quint64(1) << tree->lookupBits) - 1};
+    const bool hasLong = maxLength > tree->lookupBits;
 
     QByteArray result(n, Qt::Uninitialized);
     uchar *const outBase = reinterpret_cast<uchar *>(result.data());
     uchar *out = outBase;
     uchar *const outEnd = outBase + n;
-    quint64 pos = 0;   // bit position in the data bits
-
-    // Walks the tree bit by bit from `node`, reading at `pos`; used for long codes and near the ends.
-    auto walk = [&](int node) {
-        while (nodes[node].symbol < 0) {
-            if (qint64(pos) >= inBits)
-                damaged("the container ends before all its data");
-            node = (in[pos >> 3] >> (pos & 7)) & 1 ? nodes[node].one : nodes[node].zero;
-            ++pos;
-        }
-        *out++ = uchar(nodes[node].symbol);
-    };
-
-    // Progress after every data byte whose position in the container (counted from 1) is a multiple
-    // of 10000.
-    qint64 nextMark = (dataStart + 1 + 9999) / 10000 * 10000;   // position q of the next event
-    auto markBits = [&] { return quint64(nextMark - dataStart) * 8; };
-    quint64 limit = markBits();
-
-    while (out < outEnd) {
-        // Fast: whole 8-byte loads, four look-ups of at most 12 bits each per load.
-        while (out + 16 <= outEnd && qint64(pos >> 3) + 8 <= inBytes && pos < limit) {
-            quint64 buf = load64(in + (pos >> 3)) >> (pos & 7);
-            unsigned used = 0;
-            bool longCode = false;
-            for (int r = 0; r < 4; ++r) {
-                const quint32 e = table[buf & mask];
-                const unsigned syms = (e >> 24) & 3;
-                if (!syms) {
-                    pos += used;
-                    pos += unsigned(lookupBits);
-                    walk(int(e & 0xFFFF));
-                    longCode = true;
-                    break;
-                }
-                store32(out, e);
-                out += syms;
-                const unsigned bits = e >> 26;
-                buf >>= bits;
-                used += bits;
-            }
-            if (!longCode)
-                pos += used;
-        }
-        if (pos >= limit) {
-            while (limit <= pos) {
-                progress.at(89, nextMark, m, 0);
-                nextMark += 10000;
-                limit = markBits();
-            }
-            continue;
-        }
-        if (out >= outEnd)
-            break;
-        // Careful: one code at a time, bit by bit, near the end of the input or of the output.
-        walk(0);
+    quint64 pos = 0;
+    Marks marks(progress, m, dataStart);
+    if (inBytes >= kParallelMinBytes) {
+        if (hasLong)
+            decodeStretches<true>(r, pos, out, outEnd, n, marks);
+        else
+            decodeStretches<false>(r, pos, out, outEnd, n, marks);
     }
+    if (hasLong)
+        decodeRest<true>(r, pos, out, outEnd, marks);
+    else
+        decodeRest<false>(r, pos, out, outEnd, marks);
 
     // The data end in the byte that holds the last code bit; what follows there must be 0 bits.
     const qint64 usedBytes = qint64((pos + 7) / 8);
     if (usedBytes != inBytes)
         damaged("bytes found after the end of the data");
-    if ((pos & 7) && (in[usedBytes - 1] >> (pos & 7)) != 0)
+    if ((pos & 7) && (r.in[usedBytes - 1] >> (pos & 7)) != 0)
         damaged("the data bits are not padded with zeros");
 
     // Check, with progress at every 10000th byte.

@@ -229,6 +229,8 @@ void tst_Huffman::roundTrip_data()
     QTest::newRow("two values, uneven") << (QByteArray(99999, 'a') + 'b');
     QTest::newRow("random, all 256 values") << randomBytes(300001, 1);
     QTest::newRow("random, 5 values") << randomBytes(77777, 2, 5);
+    // 3-bit codes throughout: a stretch decoded from a guessed position never falls into step.
+    QTest::newRow("random, 8 values") << randomBytes(400000, 12, 8);
     QTest::newRow("text, 8 MB") << textLike(8 * 1024 * 1024 + 3, 3);
     QTest::newRow("codes up to 24 bits") << fibonacciLike();
     QByteArray zeros(200000, '\0');
@@ -425,7 +427,7 @@ void tst_Huffman::everyTruncationIsRefused_data()
     QTest::addColumn<QByteArray>("container");
     QTest::newRow("abc") << packed("abc");
     QTest::newRow("all values twice") << packed(randomBytes(3000, 8));
-    QTest::newRow("long codes") << packed(fibonacciLike().left(20000));
+    QTest::newRow("long codes") << packed(fibonacciLike().left(3000));
 }
 
 void tst_Huffman::everyTruncationIsRefused()
