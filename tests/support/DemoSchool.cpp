@@ -406,6 +406,7 @@ void writeAll(Database &db, int studentCount, Rng &rng, Summary &sum)
         const auto ownConcessions = concessions.value(s.id);
         double balance = Money::roundPaise(s.on1.isNull() ? 0.0 : s.on1.toDouble());
         int order = 0;
+        QDate lastDate = kSessionStart;   // a student's receipts follow one another
 
         // How this student pays: up to which fee-year month (exclusive).
         int paysUntil = 12;
@@ -420,6 +421,10 @@ void writeAll(Database &db, int studentCount, Rng &rng, Summary &sum)
             paysUntil = std::min(paysUntil, 6);   // left in October
 
         const auto common = [&](Receipt &r) {
+            if (!r.misc) {
+                r.date = std::max(r.date, lastDate);
+                lastDate = r.date;
+            }
             r.student = si;
             r.order = order++;
             if (rng.chance(0.15)) {
