@@ -328,7 +328,7 @@ int mgButton::pictureSize()
 {
     if (m_pictureSizePixels == 0)
         m_pictureSizePixels = 16;
-    return m_pictureSizePixels / 8 - 1;
+    return m_pictureSizePixels / 8 - 2;   // 16, 24, 32, 40, 48 pixels read as 0 to 4
 }
 
 void mgButton::setPictureSize(int size)
