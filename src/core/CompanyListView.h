@@ -1,0 +1,62 @@
+#pragma once
+// The part the company list and the company picker share: the data-folder box, the list of
+// companies found below it, and their keys (F2 type a folder, F3 choose one, Enter in the box
+// lists the typed folder, F7 compacts the selected company, Enter / double-click picks it).
+#include "CompanyWalk.h"
+#include "Messages.h"
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+class CompanyListView : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        ErrorForm refreshErrors = ErrorForm::Short;          // how a failed F7 is reported
+        ErrorForm folderKeyErrors = ErrorForm::VendorInformation;
+    };
+    CompanyListView(QWidget *window, QLineEdit *pathBox, QTreeWidget *list, Options options);
+
+    // Shows the stored data folder in the box and lists it; a folder that does not exist gives
+    // "Path is not Valid" / "Please Enter a valid path" (no icon, no title). Trapped (short form).
+    void listStoredFolder();
+    // Lists `text` (a folder as typed or stored) into the list; false when it does not exist.
+    bool listFolder(const QString &text);
+
+    int rowCount() const;
+    // Name, file and folder of the selected row; empty when the list is empty.
+    CompanyEntry selected() const;
+    QTreeWidget *list() const { return m_list; }
+    QLineEdit *pathBox() const { return m_path; }
+
+    // The folder chooser behind F3 (tests replace it). Returns an empty text when cancelled.
+    static std::function<QString(QWidget *)> &folderChooser();
+
+signals:
+    void picked(const CompanyEntry &entry);          // Enter or double-click on a row
+    void selectionMoved(const QString &folder);      // the selected row's folder
+    void escapePressed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fill(const QVector<CompanyEntry> &rows);
+    void unlockPathBox();
+    void lockPathBox();
+    void chooseFolder();
+    void listTypedFolder();
+    void refreshSelected();
+    void pickSelected();
+    void invalidFolderBox();
+
+    QWidget *m_window;
+    QLineEdit *m_path;
+    QTreeWidget *m_list;
+    Options m_options;
+};

@@ -1,0 +1,6 @@
+#pragma once
+// Positions given in twips are placed at twips / 15 pixels.
+#include <QRect>
+
+constexpr int tw(int twips) { return twips / 15; }
+inline QRect twRect(int left, int top, int width, int height) { return QRect(tw(left), tw(top), tw(width), tw(height)); }

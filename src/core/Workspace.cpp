@@ -1,0 +1,94 @@
+#include "Workspace.h"
+#include "AppState.h"
+#include "Messages.h"
+#include "frmCompanyMaster.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPointer>
+
+namespace Workspace {
+
+namespace {
+MainWindowFactory g_factory;
+ChildHost g_childHost;
+std::function<void()> g_end;
+QPointer<QMainWindow> g_main;
+
+QMainWindow *defaultMainWindow()
+{
+    auto *w = new QMainWindow;
+    w->setObjectName(QStringLiteral("MdiMain"));
+    w->setWindowTitle(QStringLiteral("Orchardine"));
+    w->resize(1024, 700);
+    return w;
+}
+} // namespace
+
+void setMainWindowFactory(MainWindowFactory factory) { g_factory = std::move(factory); }
+
+QMainWindow *showMainWindow()
+{
+    QMainWindow *w = g_factory ? g_factory() : defaultMainWindow();
+    if (!w)
+        return nullptr;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    g_main = w;
+    QObject::connect(w, &QObject::destroyed, qApp, [] { mainWindowClosed(); });
+    w->show();
+    return w;
+}
+
+QMainWindow *mainWindow() { return g_main.data(); }
+
+void mainWindowClosed()
+{
+    App::CompanyDatabase().close();
+    // During the end of the program there is nothing to come back to.
+    if (QCoreApplication::closingDown())
+        return;
+    showCompanyList();
+}
+
+void setChildHost(ChildHost host) { g_childHost = std::move(host); }
+
+void showChild(QWidget *window)
+{
+    if (!window)
+        return;
+    if (g_childHost) {
+        g_childHost(window);
+        return;
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void showCompanyList()
+{
+    auto *list = new frmCompanyMaster;
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    list->load();
+    list->show();
+    list->activateWindow();
+}
+
+void setEndProgram(std::function<void()> end) { g_end = std::move(end); }
+
+void endProgram()
+{
+    if (g_end) {
+        g_end();
+        return;
+    }
+    QCoreApplication::exit(0);
+}
+
+void notThereYet(const QString &what)
+{
+    Msg::box(QStringLiteral("%1 is not part of this version of the program yet.").arg(what), QString(), Msg::Icon::Information);
+}
+
+} // namespace Workspace

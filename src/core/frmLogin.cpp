@@ -1,0 +1,153 @@
+#include "frmLogin.h"
+#include "AppState.h"
+#include "Artwork.h"
+#include "CommandButton.h"
+#include "InputHelpers.h"
+#include "Messages.h"
+#include "Rights.h"
+#include "Twips.h"
+#include "Workspace.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTimer>
+
+SignInResult checkSignIn(qint64 userId, const QString &password)
+{
+    const std::optional<Row> r = App::CompanyDatabase().first(
+        QStringLiteral("SELECT UserID, Password, UserPosition FROM Users WHERE UserID = ?"), {userId});
+    if (!r || r->isNull(QStringLiteral("Password")))
+        return SignInResult::Denied;
+    if (r->text(QStringLiteral("Password")).toUpper() != password.toUpper())
+        return SignInResult::Denied;
+    App::CurrentUserPosition = r->isNull(QStringLiteral("UserPosition")) ? QString::fromLatin1(Rights::kSuperUser)
+                                                                          : r->text(QStringLiteral("UserPosition"));
+    return SignInResult::Accepted;
+}
+
+QString schoolCaptionSuffix()
+{
+    const std::optional<Row> r = App::CompanyDatabase().first(QStringLiteral("SELECT CompanyName, City FROM Company"));
+    QString name, city;
+    if (r) {
+        name = r->text(QStringLiteral("CompanyName"));
+        city = r->text(QStringLiteral("City"));
+    }
+    return QStringLiteral(" [School Name: ") + name + QStringLiteral(", ") + city + QStringLiteral("]");
+}
+
+frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Login Here"));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    setFixedSize(tw(10380), tw(4155));
+
+    auto *bg = new QLabel(this);
+    bg->setObjectName(QStringLiteral("imgBackground"));
+    bg->setGeometry(rect());
+    bg->setPixmap(Artwork::loginBackground(size()));
+
+    cboUserName = new QComboBox(this);
+    cboUserName->setObjectName(QStringLiteral("cboUserName"));
+    cboUserName->setGeometry(twRect(825, 1470, 3375, 480));
+    cboUserName->setFont(QFont(QStringLiteral("Liberation Sans"), 14, QFont::Bold));
+
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setGeometry(twRect(831, 2760, 3375, 480));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setAlignment(Qt::AlignCenter);
+    txtPassword->setFont(QFont(QStringLiteral("DejaVu Sans"), 18, QFont::Bold));
+
+    cmdOK = makeCommandButton(QStringLiteral("cmdOK"), QStringLiteral("&Login"), this, 4320, 1920, 1455, 855);
+    // The cancel button lies beyond the right edge: Esc presses it.
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(twRect(10560, 3120, 1140, 390));
+    cmdCancel->setAutoDefault(false);
+
+    setTabOrder(cboUserName, txtPassword);
+    setTabOrder(txtPassword, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+
+    connect(cmdOK, &CommandButton::clicked, this, [this] { signIn(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cancel(); });
+    cboUserName->installEventFilter(this);
+    txtPassword->installEventFilter(this);
+    cmdOK->installEventFilter(this);
+    installEventFilter(this);
+}
+
+void frmLogin::load()
+{
+    move(tw(20), tw(20));
+    trapped(ErrorForm::Vendor, [&] {
+        cboUserName->clear();
+        if (!OpenCompanyDatabase())
+            return;
+        FillCombo(cboUserName, QStringLiteral("SELECT UserID, UserName FROM Users ORDER BY UserName"), false, QString());
+    });
+    cboUserName->setFocus();
+}
+
+void frmLogin::signIn()
+{
+    trapped(ErrorForm::Vendor, [&] {
+        // A company that cannot be opened leaves no connection: nobody signs in.
+        if (!OpenCompanyDatabase())
+            return;
+        if (checkSignIn(GetComboID(cboUserName), txtPassword->text()) != SignInResult::Accepted) {
+            Msg::box(QStringLiteral("Access Denied.\rUsername and password do not match\rPlease try again"),
+                     QStringLiteral("Enter a valid password"), Msg::Icon::Critical);
+            txtPassword->setFocus();
+            txtPassword->selectAll();
+            return;
+        }
+        QMainWindow *main = Workspace::showMainWindow();
+        if (main)
+            main->setWindowTitle(main->windowTitle() + schoolCaptionSuffix());
+        close();
+    });
+}
+
+void frmLogin::cancel()
+{
+    trapped(ErrorForm::Vendor, [&] {
+        Workspace::showCompanyList();
+        close();
+    });
+}
+
+bool frmLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == cboUserName)
+            QTimer::singleShot(0, cboUserName, [c = cboUserName] { ComboDropDown(c); });
+        else if (watched == txtPassword)
+            QTimer::singleShot(0, txtPassword, [t = txtPassword] { t->selectAll(); });
+    } else if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Escape) {
+            cmdCancel->click();
+            return true;
+        }
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (watched == txtPassword) {
+                signIn();
+                return true;
+            }
+            if (watched == cmdOK) {
+                signIn();
+                return true;
+            }
+            focusNextChild();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,466 @@
+#include "frmPosition.h"
+#include "AppState.h"
+#include "CommandButton.h"
+#include "Database.h"
+#include "InputHelpers.h"
+#include "Messages.h"
+#include "Twips.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+// The grid rows from top to bottom: entry, caption, box top, check box name prefix.
+struct GridRow {
+    RightsEntry entry;
+    const char *label;
+    const char *caption;
+    int top;
+    const char *prefix;
+};
+const GridRow kRows[7] = {
+    {RightsEntry::Student, "Label8", "Students", 600, "chkCustomer"},
+    {RightsEntry::Fees, "Label4", "Fees Receipts", 1390, "chkPurchase"},
+    {RightsEntry::Sales, "Label3", "Material Issue", 2180, "chkSales"},
+    {RightsEntry::FeesPlan, "Label9", "Fees Plan", 2970, "chkItems"},
+    {RightsEntry::RoutePlan, "Label11", "Route Plan", 3760, "chkRoutePlan"},
+    {RightsEntry::AccountVouchers, "Label7", "Payment / Receipts", 4550, "chkAV"},
+    {RightsEntry::User, "Label5", "User", 5340, "chkUser"},
+};
+const int kLefts[5] = {2880, 4740, 6660, 8460, 10260};
+
+int entryIndex(RightsEntry e) { return int(Rights::entries().indexOf(e)); }
+int actionIndex(RightsAction a) { return int(Rights::actions().indexOf(a)); }
+
+const QString kBack = QStringLiteral("#EDF3F3");
+} // namespace
+
+namespace Positions {
+
+static void writeRows(Database &db, qint64 id, const QString &name, const PositionRights &rights)
+{
+    Recordset pos(db, QStringLiteral("Position"));
+    pos.addNew();
+    pos.set(QStringLiteral("PositionId"), id);
+    pos.set(QStringLiteral("PositionName"), name);
+    pos.update();
+    for (int e = 0; e < Rights::entries().size(); ++e) {
+        Recordset rs(db, QStringLiteral("UserProfile"));
+        rs.addNew();
+        rs.set(QStringLiteral("Position"), name);
+        rs.set(QStringLiteral("Entry"), Rights::entryText(Rights::entries()[e]));
+        for (int a = 0; a < Rights::actions().size(); ++a)
+            rs.set(Rights::actionText(Rights::actions()[a]), rights.flags[e][a] ? QStringLiteral("Y") : QStringLiteral("N"));
+        rs.update();
+    }
+}
+
+void save(qint64 id, const QString &name, const PositionRights &rights, bool replace)
+{
+    Database &db = App::CompanyDatabase();
+    Transaction t(db);
+    if (replace) {
+        db.exec(QStringLiteral("DELETE FROM Position WHERE PositionID = ?"), {id});
+        db.exec(QStringLiteral("DELETE FROM UserProfile WHERE Position = ?"), {name});
+    }
+    writeRows(db, id, name, rights);
+    t.commit();
+}
+
+void remove(qint64 id, const QString &name)
+{
+    Database &db = App::CompanyDatabase();
+    Transaction t(db);
+    db.exec(QStringLiteral("DELETE FROM Position WHERE PositionID = ?"), {id});
+    db.exec(QStringLiteral("DELETE FROM UserProfile WHERE Position = ?"), {name});
+    t.commit();
+}
+
+PositionRights load(const QString &name)
+{
+    PositionRights r;
+    for (int e = 0; e < Rights::entries().size(); ++e)
+        for (int a = 0; a < Rights::actions().size(); ++a)
+            r.flags[e][a] = !rightRefused(GetUserRight(name, Rights::entries()[e], Rights::actions()[a]));
+    return r;
+}
+
+} // namespace Positions
+
+frmPosition::frmPosition(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmPosition"));
+    setWindowTitle(QString());
+    setFixedSize(tw(15210), tw(8115));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(kBack));
+    setPalette(pal);
+
+    auto *band = new QFrame(this);
+    band->setGeometry(twRect(120, 0, 12180, 780));
+    auto *title = new QLabel(QStringLiteral("USER POSITION ENTRY FORM"), band);
+    title->setObjectName(QStringLiteral("Label17"));
+    title->setGeometry(twRect(3060, 240, 6015, 435));
+    title->setFont(QFont(QStringLiteral("DejaVu Sans"), 16, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color: #800000;"));
+    auto *pic = new QFrame(band);
+    pic->setObjectName(QStringLiteral("Picture1"));
+    pic->setGeometry(twRect(120, 240, 390, 390));
+
+    fraPositionInformation = new QGroupBox(QStringLiteral("Position Information"), this);
+    fraPositionInformation->setObjectName(QStringLiteral("fraPositionInformation"));
+    fraPositionInformation->setGeometry(twRect(120, 840, 12180, 975));
+    fraPositionInformation->setFont(QFont(QStringLiteral("DejaVu Sans"), 9, QFont::Bold));
+    fraPositionInformation->setStyleSheet(QStringLiteral("QGroupBox { color: #000080; }"));
+    auto *l2 = new QLabel(QStringLiteral("Position Name"), fraPositionInformation);
+    l2->setObjectName(QStringLiteral("Label2"));
+    l2->setGeometry(twRect(360, 450, 1600, 300));
+    txtPositionName = new QLineEdit(fraPositionInformation);
+    txtPositionName->setObjectName(QStringLiteral("txtPositionName"));
+    txtPositionName->setGeometry(twRect(2040, 405, 9855, 360));
+    txtPositionName->setFont(QFont(QStringLiteral("Liberation Sans"), 10, QFont::Bold));
+    txtPositionName->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: #000080; }"));
+
+    fraRights = new QGroupBox(QStringLiteral("User Rights"), this);
+    fraRights->setObjectName(QStringLiteral("fraRights"));
+    fraRights->setGeometry(twRect(120, 1860, 12195, 6075));
+    fraRights->setFont(QFont(QStringLiteral("DejaVu Sans"), 10, QFont::Bold));
+    fraRights->setStyleSheet(QStringLiteral("QGroupBox { color: #000080; }"));
+    QFont rowFont(QStringLiteral("Liberation Sans"), 8, QFont::Bold);
+    QFont boxFont(QStringLiteral("Liberation Sans"), 8);
+    for (const GridRow &row : kRows) {
+        auto *l = new QLabel(QLatin1String(row.caption), fraRights);
+        l->setObjectName(QLatin1String(row.label));
+        l->setGeometry(twRect(540, row.top, 2200, 375));
+        l->setFont(rowFont);
+        const int e = entryIndex(row.entry);
+        for (int a = 0; a < 5; ++a) {
+            const QString action = Rights::actionText(Rights::actions()[a]);
+            auto *c = new QCheckBox(action, fraRights);
+            c->setObjectName(QLatin1String(row.prefix) + action);
+            c->setGeometry(twRect(kLefts[a], row.top, 1575, 375));
+            c->setFont(boxFont);
+            m_boxes[e][a] = c;
+        }
+    }
+
+    auto *search = new QGroupBox(QStringLiteral("Search"), this);
+    search->setGeometry(twRect(12480, 2160, 2580, 1215));
+    auto *l6 = new QLabel(QStringLiteral("Position Name"), search);
+    l6->setObjectName(QStringLiteral("Label6"));
+    l6->setGeometry(twRect(120, 240, 2325, 240));
+    txtSearch = new QLineEdit(search);
+    txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    txtSearch->setGeometry(twRect(120, 480, 2325, 360));
+    txtSearch->setMaxLength(50);
+    txtSearch->setFont(QFont(QStringLiteral("Liberation Sans"), 9, QFont::Bold));
+
+    auto *listFrame = new QGroupBox(QStringLiteral("Display Section"), this);
+    listFrame->setGeometry(twRect(12480, 3360, 2580, 4635));
+    lv1 = new QTreeWidget(listFrame);
+    lv1->setObjectName(QStringLiteral("lv1"));
+    lv1->setGeometry(twRect(120, 240, 2280, 4155));
+    lv1->setRootIsDecorated(false);
+    lv1->setHeaderLabels({QStringLiteral("PositionID"), QStringLiteral("Position Name")});
+    lv1->setColumnHidden(0, true);
+    lv1->header()->resizeSection(1, tw(14500));
+    lv1->setFont(QFont(QStringLiteral("DejaVu Sans"), 9, QFont::Bold));
+
+    auto *buttons = new QFrame(this);
+    buttons->setGeometry(twRect(12480, 0, 2535, 2055));
+    cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), QStringLiteral("&Add"), buttons, 240, 240, 975, 795);
+    cmdUpdate = makeCommandButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), buttons, 1320, 240, 975, 795);
+    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), buttons, 240, 1080, 975, 795);
+    cmdClose = makeCommandButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"), buttons, 1320, 1080, 975, 795);
+
+    txtPositionID = new QLineEdit(this);
+    txtPositionID->setObjectName(QStringLiteral("txtPositionID"));
+    txtPositionID->hide();
+
+    // Tab order: the name, the 35 boxes row by row, the buttons, the search box.
+    QWidget *prev = txtPositionName;
+    for (const GridRow &row : kRows)
+        for (int a = 0; a < 5; ++a) {
+            QWidget *c = m_boxes[entryIndex(row.entry)][a];
+            setTabOrder(prev, c);
+            prev = c;
+        }
+    for (QWidget *w : {static_cast<QWidget *>(cmdAdd), static_cast<QWidget *>(cmdUpdate), static_cast<QWidget *>(cmdDelete),
+                       static_cast<QWidget *>(cmdClose), static_cast<QWidget *>(txtSearch)}) {
+        setTabOrder(prev, w);
+        prev = w;
+    }
+
+    connect(cmdAdd, &CommandButton::clicked, this, [this] { addOrSave(); });
+    connect(cmdUpdate, &CommandButton::clicked, this, [this] { updatePosition(); });
+    connect(cmdDelete, &CommandButton::clicked, this, [this] { deletePosition(); });
+    connect(cmdClose, &CommandButton::clicked, this, [this] { closeOrCancel(); });
+    connect(lv1, &QTreeWidget::itemDoubleClicked, this, [this] { openSelected(); });
+    connect(txtSearch, &QLineEdit::textChanged, this, [this](const QString &s) {
+        trapped(ErrorForm::VendorTrailing, [&] { fillList(s); });
+    });
+    installKeyFilter(txtPositionName, KeyFilterKind::SqlSafe);
+    installKeyFilter(txtSearch, KeyFilterKind::SqlSafe);
+    installEnterAsTab(this);
+    lv1->installEventFilter(this);
+    txtSearch->installEventFilter(this);
+    txtPositionName->installEventFilter(this);
+
+    // Loading.
+    move(0, tw(12));
+    trapped(ErrorForm::VendorTrailing, [&] {
+        clearForm();
+        if (!EnsureCompanyDatabase())
+            return;
+        fillList(QString());
+    });
+    setFramesEnabled(false);
+}
+
+QCheckBox *frmPosition::box(RightsEntry entry, RightsAction action) const
+{
+    return m_boxes[entryIndex(entry)][actionIndex(action)];
+}
+
+void frmPosition::setFramesEnabled(bool on)
+{
+    fraPositionInformation->setEnabled(on);
+    fraRights->setEnabled(on);
+}
+
+void frmPosition::clearForm()
+{
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        e->clear();
+    for (QCheckBox *c : findChildren<QCheckBox *>())
+        c->setChecked(false);
+}
+
+void frmPosition::fillList(const QString &search)
+{
+    if (!EnsureCompanyDatabase())
+        return;
+    lv1->clear();
+    const Rows rows = App::CompanyDatabase().query(
+        QStringLiteral("SELECT PositionId, PositionName FROM Position WHERE PositionName LIKE ? ESCAPE '\\'"), {likePrefix(search)});
+    QList<QTreeWidgetItem *> items;
+    for (const Row &r : rows)
+        items << new QTreeWidgetItem(QStringList{QString::number(r.id(QStringLiteral("PositionId"))), r.text(QStringLiteral("PositionName"))});
+    lv1->addTopLevelItems(items);
+    if (!items.isEmpty())
+        lv1->setCurrentItem(items.front());
+}
+
+void frmPosition::showPosition(qint64 id)
+{
+    const std::optional<Row> r =
+        App::CompanyDatabase().first(QStringLiteral("SELECT PositionId, PositionName FROM Position WHERE PositionID = ?"), {id});
+    if (!r)
+        throw DbError(3021, QStringLiteral("No current record."));
+    txtPositionID->setText(QString::number(r->id(QStringLiteral("PositionId"))));
+    txtPositionName->setText(r->text(QStringLiteral("PositionName")));
+    txtPositionName->setReadOnly(true);
+    const PositionRights rights = Positions::load(txtPositionName->text());
+    for (int e = 0; e < 7; ++e)
+        for (int a = 0; a < 5; ++a)
+            m_boxes[e][a]->setChecked(rights.flags[e][a]);
+}
+
+PositionRights frmPosition::gridState() const
+{
+    PositionRights r;
+    for (int e = 0; e < 7; ++e)
+        for (int a = 0; a < 5; ++a)
+            r.flags[e][a] = m_boxes[e][a]->isChecked();
+    return r;
+}
+
+bool frmPosition::nameExists(const QString &name)
+{
+    return App::CompanyDatabase().hasRows(QStringLiteral("SELECT PositionId FROM Position WHERE PositionName = ?"), {name});
+}
+
+void frmPosition::openSelected()
+{
+    if (cmdAdd->caption() == QLatin1String("&Save")) {
+        Msg::box(QStringLiteral("Save your transaction first"), QString(), Msg::Icon::Information);
+        return;
+    }
+    if (lv1->topLevelItemCount() == 0)
+        return;
+    trapped(ErrorForm::VendorTrailing, [&] {
+        QTreeWidgetItem *it = lv1->currentItem() ? lv1->currentItem() : lv1->topLevelItem(0);
+        if (!EnsureCompanyDatabase())
+            return;
+        setFramesEnabled(true);
+        showPosition(it->text(0).toLongLong());
+        txtPositionName->setFocus();
+        txtPositionName->selectAll();
+        cmdClose->setCaption(QStringLiteral("&Cancel"));
+        cmdAdd->setEnabled(false);
+    });
+}
+
+void frmPosition::toBrowsing()
+{
+    cmdAdd->setCaption(QStringLiteral("&Add"));
+    cmdAdd->setEnabled(true);
+    cmdUpdate->setEnabled(true);
+    cmdDelete->setEnabled(true);
+    cmdClose->setCaption(QStringLiteral("&Close"));
+    clearForm();
+    txtPositionName->setReadOnly(false);
+    setFramesEnabled(false);
+}
+
+void frmPosition::addOrSave()
+{
+    if (cmdAdd->caption() == QLatin1String("&Add")) {
+        trapped(ErrorForm::VendorTrailing, [&] {
+            setFramesEnabled(true);
+            cmdDelete->setEnabled(false);
+            cmdUpdate->setEnabled(false);
+            clearForm();
+            txtPositionName->setReadOnly(false);
+            txtPositionName->setFocus();
+            cmdAdd->setCaption(QStringLiteral("&Save"));
+            cmdClose->setCaption(QStringLiteral("&Cancel"));
+        });
+        return;
+    }
+    trapped(ErrorForm::VendorTrailing, [&] {
+        const QString name = txtPositionName->text();
+        if (name.isEmpty()) {
+            Msg::box(QStringLiteral("Fill up Position Name"), QString(), Msg::Icon::Information);
+            txtPositionName->setFocus();
+            return;
+        }
+        if (!EnsureCompanyDatabase())
+            return;
+        if (nameExists(name)) {
+            Msg::box(QStringLiteral("Master Already Exists"), QStringLiteral("Can Not Create Position"), Msg::Icon::Information);
+            txtPositionName->setFocus();
+            return;
+        }
+        const qint64 id = App::CompanyDatabase().nextKey(QStringLiteral("Position"), QStringLiteral("PositionId"));
+        txtPositionID->setText(QString::number(id));
+        Positions::save(id, name, gridState(), false);
+        const QString search = txtSearch->text();
+        fillList(search);
+        Msg::box(QStringLiteral("New Position has been Added."), QString(), Msg::Icon::Information);
+        toBrowsing();
+    });
+}
+
+void frmPosition::checkName()
+{
+    if (cmdAdd->caption() != QLatin1String("&Save") || m_checkingName)
+        return;
+    m_checkingName = true;
+    trapped(ErrorForm::VendorTrailing, [&] {
+        if (!EnsureCompanyDatabase())
+            return;
+        if (!txtPositionName->text().isEmpty() && nameExists(txtPositionName->text())) {
+            Msg::box(QStringLiteral("Master Already Exists"), QStringLiteral("Can Not Create Position"), Msg::Icon::Information);
+            txtPositionName->setFocus();
+        }
+    });
+    m_checkingName = false;
+}
+
+void frmPosition::updatePosition()
+{
+    trapped(ErrorForm::VendorTrailing, [&] {
+        if (txtPositionID->text().isEmpty()) {
+            Msg::box(QStringLiteral("No Position to update"), QString(), Msg::Icon::Information);
+            return;
+        }
+        if (txtPositionName->text().isEmpty()) {
+            Msg::box(QStringLiteral("Fill up Position Name"), QString(), Msg::Icon::Information);
+            txtPositionName->setFocus();
+            return;
+        }
+        if (!EnsureCompanyDatabase())
+            return;
+        Positions::save(txtPositionID->text().toLongLong(), txtPositionName->text(), gridState(), true);
+        toBrowsing();
+        fillList(QString());
+        Msg::box(QStringLiteral("Position Updated"), QString(), Msg::Icon::Information);
+    });
+}
+
+void frmPosition::deletePosition()
+{
+    trapped(ErrorForm::VendorTrailing, [&] {
+        if (txtPositionID->text().isEmpty()) {
+            Msg::box(QStringLiteral("No Position to Delete."), QString(), Msg::Icon::Information);
+            return;
+        }
+        if (!EnsureCompanyDatabase())
+            return;
+        Database &db = App::CompanyDatabase();
+        const QString name = txtPositionName->text();
+        if (db.hasRows(QStringLiteral("SELECT UserID FROM Users WHERE UserPosition = ?"), {name})) {
+            Msg::box(QStringLiteral("This Position has been used in users and can not be deleted"), QStringLiteral("Can Not Delete"),
+                     Msg::Icon::Critical);
+            return;
+        }
+        const qint64 id = txtPositionID->text().toLongLong();
+        const std::optional<Row> r = db.first(QStringLiteral("SELECT PositionName FROM Position WHERE PositionID = ?"), {id});
+        if (!r)
+            throw DbError(3021, QStringLiteral("No current record."));
+        if (Msg::box(QStringLiteral("Position Name: ") + r->text(QStringLiteral("PositionName")) +
+                         QStringLiteral("\rAre you sure you want to Delete this Position?"),
+                     QString(), Msg::Icon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+        Positions::remove(id, name);
+        toBrowsing();
+        fillList(QString());
+        Msg::box(QStringLiteral("Position Deleted"), QString(), Msg::Icon::Information);
+    });
+}
+
+void frmPosition::closeOrCancel()
+{
+    if (cmdClose->caption() != QLatin1String("&Cancel")) {
+        close();
+        return;
+    }
+    trapped(ErrorForm::VendorTrailing, [&] {
+        if (Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), QString(), Msg::Icon::Question,
+                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+        toBrowsing();
+    });
+}
+
+bool frmPosition::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtPositionName && event->type() == QEvent::FocusOut) {
+        // After the focus has moved, as the toolkit finishes the change first.
+        QTimer::singleShot(0, this, [this] { checkName(); });
+    } else if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (watched == lv1) {
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Space) {
+                openSelected();
+                return true;
+            }
+            if (k->key() == Qt::Key_Backspace) {
+                txtSearch->setFocus();
+                return true;
+            }
+        } else if (watched == txtSearch && k->key() == Qt::Key_Down) {
+            lv1->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,181 @@
+#include "frmSelectCompany.h"
+#include "CompanyListView.h"
+#include "CompanyWalk.h"
+#include "Database.h"
+#include "Messages.h"
+#include "Twips.h"
+#include "frmLogin.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTreeWidget>
+
+namespace CompanyPicker {
+
+namespace {
+QHash<int, QPointer<QObject>> &targets()
+{
+    static QHash<int, QPointer<QObject>> t;
+    return t;
+}
+QPointer<frmSelectCompany> g_picker;
+
+QString sameFolder(const QString &f)
+{
+    QString t = f;
+    t.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir::cleanPath(CompanyWalk::resolveFolder(t));
+}
+} // namespace
+
+void setTarget(DialogCallerCode code, CompanyPickTarget *target)
+{
+    targets()[int(code)] = dynamic_cast<QObject *>(target);
+}
+
+CompanyPickTarget *target(DialogCallerCode code)
+{
+    QObject *o = targets().value(int(code)).data();
+    return o ? dynamic_cast<CompanyPickTarget *>(o) : nullptr;
+}
+
+frmSelectCompany *openPicker() { return g_picker.data(); }
+
+frmSelectCompany *ask(DialogCallerCode code, CompanyPickTarget *t)
+{
+    setTarget(code, t);
+    App::CallerType = code;
+    if (!g_picker) {
+        g_picker = new frmSelectCompany;
+        g_picker->setAttribute(Qt::WA_DeleteOnClose);
+        g_picker->load();
+    }
+    g_picker->show();
+    g_picker->raise();
+    g_picker->activateWindow();
+    return g_picker;
+}
+
+std::optional<qint64> findRegisterRow(const QString &folder)
+{
+    Database &db = App::CompaniesDatabase();
+    if (!db.isOpen())
+        db.open(App::companiesDatabaseFile());
+    const QString want = sameFolder(folder);
+    for (const Row &r : db.query(QStringLiteral("SELECT CompanyID, Path FROM Company ORDER BY CompanyID"))) {
+        if (r.isNull(QStringLiteral("Path")))
+            continue;
+        if (sameFolder(r.text(QStringLiteral("Path"))) == want)
+            return r.id(QStringLiteral("CompanyID"));
+    }
+    return std::nullopt;
+}
+
+CompanyPick buildPick(DialogCallerCode code, const CompanyEntry &entry)
+{
+    CompanyPick p;
+    p.code = code;
+    p.name = entry.name;
+    p.folder = entry.folder;
+    p.registerId = findRegisterRow(entry.folder);
+    if (code != PickCompanyForNewSession)
+        return p;
+    Database &db = App::CompanyDatabase();
+    db.open(App::companyDatabaseFile(entry.folder));
+    if (const std::optional<Row> c = db.first(QStringLiteral("SELECT SessionName FROM Company")))
+        p.sessionName = c->text(QStringLiteral("SessionName"));
+    if (const std::optional<Row> fy = db.first(QStringLiteral("SELECT StartDate, EndDate FROM FinancialYear"))) {
+        p.startDate = dateFrom(fy->value(QStringLiteral("StartDate")));
+        p.endDate = dateFrom(fy->value(QStringLiteral("EndDate")));
+    }
+    const QString fmt = QStringLiteral("dd-MM-yyyy");
+    p.financialYear = p.startDate.toString(fmt) + QStringLiteral(" To ") + p.endDate.toString(fmt);
+    // QDate::addYears moves 29 February to 28 February in a year that has none.
+    p.proposedStart = p.startDate.isValid() ? p.startDate.addYears(1) : QDate();
+    p.proposedEnd = p.endDate.isValid() ? p.endDate.addYears(1) : QDate();
+    for (const Row &r : db.query(QStringLiteral("SELECT ClassID, ClassName FROM Class ORDER BY ClassName"))) {
+        if (r.isNull(QStringLiteral("ClassName")))
+            continue;
+        p.classes.push_back({r.id(QStringLiteral("ClassID")), r.text(QStringLiteral("ClassName"))});
+    }
+    return p;
+}
+
+} // namespace CompanyPicker
+
+frmSelectCompany::frmSelectCompany(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmSelectCompany"));
+    setWindowTitle(QStringLiteral("Select Company"));
+    setFixedSize(tw(11625), tw(6960));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xED, 0xF3, 0xF3));
+    setPalette(pal);
+
+    auto *header = new QLabel(QStringLiteral("SELECT COMPANY"), this);
+    header->setObjectName(QStringLiteral("Label17"));
+    header->setGeometry(twRect(240, 120, 6000, 600));
+    header->setFont(QFont(QStringLiteral("DejaVu Sans"), 18, QFont::Bold));
+    header->setStyleSheet(QStringLiteral("color: #800000;"));
+
+    auto *l3 = new QLabel(QStringLiteral("{F2} = Change Data Path Manually"), this);
+    l3->setObjectName(QStringLiteral("Label3"));
+    l3->setGeometry(twRect(240, 840, 3600, 255));
+    auto *l4 = new QLabel(QStringLiteral("{F3} = Select Data Folder"), this);
+    l4->setObjectName(QStringLiteral("Label4"));
+    l4->setGeometry(twRect(4200, 840, 3000, 255));
+
+    txtDefaultPath = new QLineEdit(this);
+    txtDefaultPath->setObjectName(QStringLiteral("txtDefaultPath"));
+    txtDefaultPath->setGeometry(twRect(240, 1110, 11145, 420));
+    QFont pf = txtDefaultPath->font();
+    pf.setBold(true);
+    txtDefaultPath->setFont(pf);
+
+    lv1 = new QTreeWidget(this);
+    lv1->setObjectName(QStringLiteral("lv1"));
+    lv1->setGeometry(twRect(240, 1650, 11145, 5070));
+    lv1->setHeaderLabels({QStringLiteral("Company"), QStringLiteral("Company ID"), QStringLiteral("Path"), QStringLiteral("F.Y.  From")});
+    lv1->header()->resizeSection(0, tw(5000));
+    lv1->header()->resizeSection(2, tw(4100));
+    lv1->header()->resizeSection(3, tw(2000));
+    lv1->setColumnHidden(1, true);
+
+    m_view = new CompanyListView(this, txtDefaultPath, lv1, {ErrorForm::VendorInformation, ErrorForm::VendorInformation});
+    connect(m_view, &CompanyListView::picked, this, [this](const CompanyEntry &e) { pick(e); });
+    connect(m_view, &CompanyListView::escapePressed, this, [this] { close(); });
+    lv1->setFocus();
+}
+
+void frmSelectCompany::load()
+{
+    move(0, 0);
+    m_view->listStoredFolder();
+}
+
+void frmSelectCompany::pick(const CompanyEntry &entry)
+{
+    trapped(ErrorForm::VendorInformation, [&] {
+        App::CurrentCompanyFolder = entry.folder;
+        const DialogCallerCode code = App::CallerType;
+        if (code < PickCompanyForLogin || code > PickCompanyForMapPath)
+            return;   // not a company window: the picker stays open
+        if (code == PickCompanyForLogin) {
+            auto *login = new frmLogin;
+            login->setAttribute(Qt::WA_DeleteOnClose);
+            login->load();
+            login->show();
+        } else {
+            const CompanyPick p = CompanyPicker::buildPick(code, entry);
+            if (CompanyPickTarget *t = CompanyPicker::target(code))
+                t->receiveCompanyPick(p);
+        }
+        close();
+    });
+}

@@ -1,0 +1,347 @@
+#include "frmUsers.h"
+#include "AppState.h"
+#include "CommandButton.h"
+#include "Database.h"
+#include "InputHelpers.h"
+#include "Messages.h"
+#include "Rights.h"
+#include "Twips.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+bool isDuplicateKey(const std::exception &e)
+{
+    if (auto *d = dynamic_cast<const DbError *>(&e))
+        return d->number() == 19 || d->number() == 2067 || d->number() == 3022 ||
+               d->text().contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
+    return false;
+}
+} // namespace
+
+std::function<QString(QWidget *, const QString &, const QString &)> &frmUsers::inputBox()
+{
+    static std::function<QString(QWidget *, const QString &, const QString &)> box =
+        [](QWidget *owner, const QString &prompt, const QString &title) {
+            bool ok = false;
+            const QString s = QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, QString(), &ok);
+            return ok ? s : QString();
+        };
+    return box;
+}
+
+frmUsers::frmUsers(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmUsers"));
+    setWindowTitle(QStringLiteral("User's Information"));
+    setFixedSize(tw(7260), tw(4035));
+
+    auto *header = new QLabel(QStringLiteral("User's Information"), this);
+    header->setObjectName(QStringLiteral("Label4"));
+    header->setGeometry(twRect(840, 120, 6000, 480));
+    header->setFont(QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold));
+    header->setStyleSheet(QStringLiteral("color: #800000;"));
+    auto *img = new QLabel(this);
+    img->setObjectName(QStringLiteral("Image3"));
+    img->setGeometry(twRect(120, 60, 600, 600));
+    img->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(32, 32));
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameShape(QFrame::StyledPanel);
+    Frame1->setGeometry(twRect(120, 720, 4920, 1920));
+    auto lbl = [&](const char *name, const QString &text, QRect r) {
+        auto *l = new QLabel(text, Frame1);
+        l->setObjectName(QLatin1String(name));
+        l->setGeometry(r);
+    };
+    lbl("Label1", QStringLiteral("User Name:"), twRect(120, 240, 1320, 300));
+    lbl("Label5", QStringLiteral("Position:"), twRect(120, 780, 1320, 300));
+    lbl("Label7", QStringLiteral("Password:"), twRect(120, 1320, 1320, 300));
+    txtUserName = new QLineEdit(Frame1);
+    txtUserName->setObjectName(QStringLiteral("txtUserName"));
+    txtUserName->setGeometry(twRect(1560, 180, 3120, 375));
+    txtUserName->setMaxLength(15);
+    cboPosition = new QComboBox(Frame1);
+    cboPosition->setObjectName(QStringLiteral("cboPosition"));
+    cboPosition->setGeometry(twRect(1560, 720, 3120, 375));
+    txtPassword = new QLineEdit(Frame1);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setGeometry(twRect(1560, 1260, 3120, 375));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setMaxLength(15);
+    Frame1->setEnabled(false);
+
+    txtUserID = new QLineEdit(this);
+    txtUserID->setObjectName(QStringLiteral("txtUserID"));
+    txtUserID->setReadOnly(true);
+    txtUserID->setGeometry(twRect(5280, 3600, 900, 300));
+    txtUserID->hide();
+
+    cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), QStringLiteral("&New"), this, 5280, 720, 1800, 600);
+    cmdUpdate = makeCommandButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Search"), this, 5280, 1380, 1800, 600);
+    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), this, 5280, 2040, 1800, 600);
+    cmdClose = makeCommandButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"), this, 5280, 2700, 1800, 600);
+    connect(cmdAdd, &CommandButton::clicked, this, [this] { newOrSave(); });
+    connect(cmdUpdate, &CommandButton::clicked, this, [this] { searchOrUpdate(); });
+    connect(cmdDelete, &CommandButton::clicked, this, [this] { deleteUser(); });
+    connect(cmdClose, &CommandButton::clicked, this, [this] { close(); });
+
+    installEnterAsTab(this);
+    for (QWidget *w : {static_cast<QWidget *>(txtUserName), static_cast<QWidget *>(cboPosition), static_cast<QWidget *>(txtPassword)})
+        w->installEventFilter(this);
+
+    // Loading.
+    trapped(ErrorForm::Vendor, [&] {
+        if (!EnsureCompanyDatabase())
+            return;
+        if (currentUserRefused(RightsEntry::User, RightsAction::Add))
+            cmdAdd->setVisible(false);
+        if (currentUserRefused(RightsEntry::User, RightsAction::Modify))
+            cmdUpdate->setVisible(false);
+        if (currentUserRefused(RightsEntry::User, RightsAction::Delete))
+            cmdDelete->setVisible(false);
+    });
+    move(tw(200), tw(200));
+}
+
+void frmUsers::fillPositions()
+{
+    cboPosition->clear();
+    for (const Row &r : App::CompanyDatabase().query(QStringLiteral("SELECT PositionName FROM Position")))
+        if (!r.isNull(QStringLiteral("PositionName")))
+            cboPosition->addItem(r.text(QStringLiteral("PositionName")));
+    if (App::CurrentUserPosition == QLatin1String(Rights::kSuperUser))
+        cboPosition->addItem(QString::fromLatin1(Rights::kSuperUser));
+    if (cboPosition->count() > 0)
+        cboPosition->setCurrentIndex(0);
+}
+
+void frmUsers::clearBoxes()
+{
+    txtUserName->clear();
+    txtPassword->clear();
+    txtUserID->clear();
+}
+
+void frmUsers::toIdle()
+{
+    clearBoxes();
+    cmdAdd->setCaption(QStringLiteral("&New"));
+    cmdAdd->setEnabled(true);
+    cmdUpdate->setCaption(QStringLiteral("&Search"));
+    cmdUpdate->setEnabled(true);
+    cmdDelete->setEnabled(true);
+    Frame1->setEnabled(false);
+    m_adding = false;
+    m_foundUserId.reset();
+    m_searchedName.clear();
+}
+
+void frmUsers::reportNewSaveError(const std::exception &e)
+{
+    if (isDuplicateKey(e)) {
+        Msg::box(QStringLiteral("User Name: ") + txtUserName->text() + QStringLiteral(" already exists."), caption(),
+                 Msg::Icon::Information);
+        return;
+    }
+    const auto *d = dynamic_cast<const DbError *>(&e);
+    Msg::box(d ? d->text() : QString::fromUtf8(e.what()), caption(), Msg::Icon::Information);
+}
+
+void frmUsers::newOrSave()
+{
+    if (cmdAdd->caption() == QLatin1String("&New"))
+        startNew();
+    else
+        save();
+}
+
+void frmUsers::startNew()
+{
+    try {
+        if (!EnsureCompanyDatabase())
+            return;
+        Frame1->setEnabled(true);
+        cmdDelete->setEnabled(false);
+        cmdUpdate->setEnabled(false);
+        clearBoxes();
+        txtUserName->setFocus();
+        cmdAdd->setCaption(QStringLiteral("&Save"));
+        m_adding = true;
+        m_foundUserId.reset();
+        fillPositions();
+        m_nextId = App::CompanyDatabase().nextKey(QStringLiteral("Users"), QStringLiteral("UserID"));
+        txtUserID->setText(QString::number(m_nextId));
+    } catch (const std::exception &e) {
+        reportNewSaveError(e);
+    }
+}
+
+void frmUsers::save()
+{
+    try {
+        if (txtUserName->text().isEmpty() || txtPassword->text().isEmpty()) {
+            Msg::box(QStringLiteral("Fill up all the required fields."), caption(), Msg::Icon::Information);
+            return;
+        }
+        if (!EnsureCompanyDatabase())
+            return;
+        Database &db = App::CompanyDatabase();
+        const QString name = txtUserName->text();
+        if (db.hasRows(QStringLiteral("SELECT UserID FROM Users WHERE UserName = ?"), {name})) {
+            Msg::box(QStringLiteral("Username : ") + name + QStringLiteral(" already exists"));
+            return;
+        }
+        {
+            Transaction t(db);
+            // The id shown since New, unless another user took it meanwhile.
+            qint64 id = m_nextId;
+            if (id <= 0 || db.hasRows(QStringLiteral("SELECT UserID FROM Users WHERE UserID = ?"), {id}))
+                id = db.nextKey(QStringLiteral("Users"), QStringLiteral("UserID"));
+            Recordset rs(db, QStringLiteral("Users"));
+            rs.addNew();
+            rs.set(QStringLiteral("UserID"), id);
+            rs.set(QStringLiteral("UserName"), name);
+            rs.set(QStringLiteral("UserFullName"), name);
+            rs.set(QStringLiteral("UserPosition"), cboPosition->currentText());
+            rs.set(QStringLiteral("Password"), txtPassword->text());
+            rs.update();
+            t.commit();
+        }
+        Msg::box(QStringLiteral("New user has been added."), caption(), Msg::Icon::Information);
+        toIdle();
+        close();
+    } catch (const std::exception &e) {
+        reportNewSaveError(e);
+    }
+}
+
+void frmUsers::searchOrUpdate()
+{
+    if (cmdUpdate->caption() == QLatin1String("&Search"))
+        search();
+    else
+        update();
+}
+
+void frmUsers::search()
+{
+    trapped(ErrorForm::Vendor, [&] {
+        if (!EnsureCompanyDatabase())
+            return;
+        const QString answer = inputBox()(this, QStringLiteral("Enter User Name: "), caption());
+        const std::optional<Row> r = App::CompanyDatabase().first(
+            QStringLiteral("SELECT UserID, UserName, UserPosition, Password FROM Users WHERE UserName = ?"), {answer});
+        if (!r) {
+            Msg::box(QStringLiteral("User Name: ") + answer + QStringLiteral(" not found!"), caption(), Msg::Icon::Information);
+            return;
+        }
+        const bool super = App::CurrentUserPosition == QLatin1String(Rights::kSuperUser);
+        const bool samePosition = !r->isNull(QStringLiteral("UserPosition")) &&
+                                  r->text(QStringLiteral("UserPosition")) == App::CurrentUserPosition;
+        if (!samePosition && !super) {
+            Msg::box(QStringLiteral("No Rights"), QString(), Msg::Icon::Critical);
+            return;
+        }
+        trapped(ErrorForm::Vendor, [&] {
+            fillPositions();
+            txtUserID->setText(QString::number(r->id(QStringLiteral("UserID"))));
+            txtUserName->setText(r->text(QStringLiteral("UserName")));
+            txtPassword->setText(r->text(QStringLiteral("Password")));
+            int idx = -1;
+            for (int i = 0; i < cboPosition->count(); ++i)
+                if (!r->isNull(QStringLiteral("UserPosition")) && cboPosition->itemText(i) == r->text(QStringLiteral("UserPosition")))
+                    idx = i;
+            cboPosition->setCurrentIndex(idx >= 0 ? idx : (cboPosition->count() > 0 ? 0 : -1));
+        });
+        cmdUpdate->setCaption(QStringLiteral("&Update"));
+        Frame1->setEnabled(true);
+        cmdAdd->setEnabled(false);
+        m_searchedName = r->text(QStringLiteral("UserName"));
+        m_foundUserId = r->id(QStringLiteral("UserID"));
+    });
+}
+
+void frmUsers::update()
+{
+    trapped(ErrorForm::Vendor, [&] {
+        if (txtUserName->text().isEmpty() || txtPassword->text().isEmpty()) {
+            Msg::box(QStringLiteral("Fill up all the required fields."), caption(), Msg::Icon::Information);
+            return;
+        }
+        if (!m_foundUserId || !EnsureCompanyDatabase())
+            return;
+        Database &db = App::CompanyDatabase();
+        const QString name = txtUserName->text();
+        if (name != m_searchedName && db.hasRows(QStringLiteral("SELECT UserID FROM Users WHERE UserName = ?"), {name})) {
+            Msg::box(QStringLiteral("User Name: ") + name + QStringLiteral(" already exists!"), caption(), Msg::Icon::Information);
+            txtUserName->setFocus();
+            txtUserName->selectAll();
+            return;
+        }
+        ExecuteSql(QStringLiteral("UPDATE Users SET UserName = ?, UserFullName = ?, UserPosition = ?, Password = ? WHERE UserID = ?"),
+                   {name, name, cboPosition->currentText(), txtPassword->text(), *m_foundUserId});
+        Msg::box(QStringLiteral("User updated"), caption(), Msg::Icon::Information);
+        toIdle();
+    });
+}
+
+void frmUsers::deleteUser()
+{
+    trapped(ErrorForm::Vendor, [&] {
+        if (txtUserName->text().isEmpty() || !m_foundUserId) {
+            Msg::box(QStringLiteral("No user to delete."), caption(), Msg::Icon::Information);
+            return;
+        }
+        if (!EnsureCompanyDatabase())
+            return;
+        Database &db = App::CompanyDatabase();
+        if (db.scalar(QStringLiteral("SELECT Count(UserName) AS a FROM Users")).toLongLong() <= 1) {
+            Msg::box(QStringLiteral("One User must be available to operate the software"));
+            return;
+        }
+        const std::optional<Row> r =
+            db.first(QStringLiteral("SELECT UserID, UserName, Password FROM Users WHERE UserID = ?"), {*m_foundUserId});
+        if (!r)
+            throw DbError(3021, QStringLiteral("No current record."));
+        const QString stars(r->text(QStringLiteral("Password")).size(), QLatin1Char('*'));
+        if (Msg::box(QStringLiteral("User Name: ") + r->text(QStringLiteral("UserName")) + QStringLiteral("\rPassword: ") + stars +
+                         QStringLiteral("\rAre you sure you want to Delete this user?"),
+                     caption(), Msg::Icon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+        db.exec(QStringLiteral("DELETE FROM Users WHERE UserID = ?"), {*m_foundUserId});
+        clearBoxes();
+        Msg::box(QStringLiteral("User Deleted."), caption(), Msg::Icon::Information);
+        toIdle();
+    });
+}
+
+bool frmUsers::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        keyPressEvent(static_cast<QKeyEvent *>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmUsers::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    if (!m_adding)
+        return;
+    trapped(ErrorForm::Vendor, [&] {
+        if (!Msg::askYesNo(QStringLiteral("Cancel operation?"), caption()))
+            return;
+        toIdle();
+    });
+}
