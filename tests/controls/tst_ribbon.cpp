@@ -2,6 +2,7 @@
 // look, hover highlighting and the stored settings.
 #include "mgRibbon.h"
 
+#include <QToolTip>
 #include <QtTest>
 
 using E = RibbonEl;
@@ -118,6 +119,7 @@ private slots:
 
     void hoverSequence();
     void hoverArrowAndRepeatedHover();
+    void buttonToolTip();
 
     void storedSettings();
 };
@@ -436,6 +438,19 @@ void TestRibbon::hoverArrowAndRepeatedHover()
             QVERIFY(!shown(f.r, a, e));
     for (int g = 0; g <= f.r.highestIndex(E::CatMouse); ++g)
         QVERIFY(!shown(f.r, E::Cat_Center_on, g) && !shown(f.r, E::Cat_Dlg_on, g));
+}
+
+void TestRibbon::buttonToolTip()
+{
+    Fixture f;
+    auto tipAt = [&f](const QPoint &p) {
+        QHelpEvent ev(QEvent::ToolTip, p, f.r.mapToGlobal(p));
+        QCoreApplication::sendEvent(&f.r, &ev);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tipAt(centreOf(f.r, E::TabMouse, 1)), QString()); // tabs carry no tip
+    QCOMPARE(tipAt(centreOf(f.r, E::ButMouse, f.button("21"))), QString("Create New Student"));
+    QCOMPARE(tipAt(centreOf(f.r, E::ButMouse, f.button("131"))), QString("Defaulters List"));
 }
 
 void TestRibbon::storedSettings()
