@@ -30,19 +30,24 @@ RibbonElements::RibbonElements()
 
 const QFont &RibbonElements::font(int index)
 {
-    // Verdana's metric twin on this system; sizes in pixels of a 96 dots-per-inch screen,
-    // the same 15 twips per pixel the ribbon's geometry uses.
-    static const QFont fonts[2] = {
-        [] { QFont f(QStringLiteral("DejaVu Sans")); f.setPixelSize(13); return f; }(), // 9.75 points
-        [] { QFont f(QStringLiteral("DejaVu Sans")); f.setPixelSize(9); return f; }(),  // 6.75 points
+    // Verdana's metric twin on this system; sizes in pixels of a 96 dots-per-inch screen, the same
+    // 15 twips per pixel the ribbon's geometry uses. Made once and kept to the end of the program
+    // (never destroyed after the application object).
+    auto make = [](int pixels) {
+        auto *f = new QFont(QStringLiteral("DejaVu Sans"));
+        f->setPixelSize(pixels);
+        return f;
     };
-    return fonts[index == 1 ? 1 : 0];
+    static const QFont *caption = make(13); // 9.75 points
+    static const QFont *button = make(9);   // 6.75 points
+    return index == 1 ? *button : *caption;
 }
 
 const QFontMetrics &RibbonElements::metrics(int index)
 {
-    static const QFontMetrics m[2] = {QFontMetrics(font(0)), QFontMetrics(font(1))};
-    return m[index == 1 ? 1 : 0];
+    static const QFontMetrics *caption = new QFontMetrics(font(0));
+    static const QFontMetrics *button = new QFontMetrics(font(1));
+    return index == 1 ? *button : *caption;
 }
 
 RibbonElement *RibbonElements::get(RibbonEl a, int i)
