@@ -1,0 +1,32 @@
+#pragma once
+// Backing a company's database up into a packed backup file, and restoring one.
+#include <QString>
+
+class clsHuffman;
+
+namespace Companies {
+
+// The backup file for a company: folder, "/", the id, "_", the name, "_Backup.bk". A character that
+// a file name may not hold ("/", "\", ":", "*", "?", quotes, "<", ">", "|", control characters) is
+// replaced by "-", so the name never makes a path of its own.
+QString backupFileName(const QString &folder, const QString &id, const QString &companyName);
+QString safeFileNamePart(const QString &text);
+
+// Backs the company in `companyFolder` up into `backupFile`: a consistent snapshot of the live
+// database (VACUUM INTO a work file beside the backup) is packed with `huffman`, whose Progress
+// the caller may follow. An earlier backup of that name is replaced only once the new one is
+// complete. On any failure (the target folder cannot be written, the disk fills, another program
+// holds the database) DbError is raised, no work file stays and the database is untouched.
+void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman);
+
+// Restores `backupFile` over the database of `companyFolder`: the backup is unpacked into a work
+// file in the company folder and checked to be an intact company database; then every connection
+// of the program to the database is closed, the file is held so that no other program is working
+// in it, and the work file replaces it in one rename. On any failure DbError is raised, the company
+// database is untouched and no work file stays.
+void restoreCompany(const QString &backupFile, const QString &companyFolder, clsHuffman &huffman);
+
+// An empty text when `file` is an intact company database of this program, else why not.
+QString companyDatabaseProblem(const QString &file);
+
+} // namespace Companies

@@ -1,0 +1,871 @@
+// Companies, sessions and data maintenance, driven through their functions: creating a company,
+// a new session with promotion, backup and restore (with damaged input and failing disks),
+// deleting, the data folder and company paths, financial-year dates, student transfer and the
+// repair of empty fields.
+#include "BackupRestore.h"
+#include "CompanyFiles.h"
+#include "CompanyFixture.h"
+#include "Maintenance.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Companies;
+using namespace CompanyFixture;
+
+namespace {
+
+NewCompany sampleCompany(const QString &name = QStringLiteral("Green Valley"))
+{
+    NewCompany c;
+    c.school.name = name;
+    c.school.dealsIn = QStringLiteral("CBSE");
+    c.school.city = QStringLiteral("Dehradun");
+    c.school.website = QStringLiteral("gv.example");
+    c.sessionName = QStringLiteral("2024-25");
+    c.userName = QStringLiteral("admin");
+    c.password = QStringLiteral("Secret");
+    c.startDate = QDate(2024, 4, 1);
+    c.endDate = QDate(2025, 3, 31);
+    return c;
+}
+
+Database &registerDb()
+{
+    App::CompaniesDatabase().open(App::companiesDatabaseFile());
+    return App::CompaniesDatabase();
+}
+
+void setDataFolder(const QString &text)
+{
+    saveDataFolder(registerDb(), text);
+}
+
+// A school made through createCompany with a few students, ready for backups.
+QString schoolWithStudents()
+{
+    const MadeCompany m = createCompany(sampleCompany());
+    fillSchool(m.folder);
+    return m.folder;
+}
+
+} // namespace
+
+class tst_companies : public QObject {
+    Q_OBJECT
+private slots:
+    // --- creating ---
+    void create_firstCompany();
+    void create_numberRaisedPastFolders_data();
+    void create_numberRaisedPastFolders();
+    void create_relativeDataFolderUnderProgramFolder();
+    void create_failureLeavesNothing_data();
+    void create_failureLeavesNothing();
+    void endDateFollowing_data();
+    void endDateFollowing();
+
+    // --- new session ---
+    void session_promotesAndCopies();
+    void session_refusedWithoutSchoolOrName();
+    void session_failureLeavesNothing();
+
+    // --- backup and restore ---
+    void backup_restoreRoundTrip();
+    void backup_fileNames_data();
+    void backup_fileNames();
+    void restore_refusesBadBackups_data();
+    void restore_refusesBadBackups();
+    void backup_unwritableTarget();
+    void backup_diskFills();
+    void inUse_backupRestoreDeleteRefused();
+
+    // --- deleting ---
+    void delete_company_data();
+    void delete_company();
+    void delete_neverTheDataFolder();
+
+    // --- paths ---
+    void paths_dataFolderAndMapping();
+
+    // --- maintenance of the signed-in company ---
+    void financialYear_reset();
+    void transfer_copiesStudents();
+    void transfer_allOrNothing();
+    void lookup_wildcards();
+    void repair_fillsNulls();
+    void repair_missingTable();
+};
+
+// --- creating -------------------------------------------------------------------------------------
+
+void tst_companies::create_firstCompany()
+{
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    const MadeCompany m = createCompany(sampleCompany());
+    QCOMPARE(m.number, 1);
+    // The stored data folder is "Data": the company lies in the program folder's Data folder.
+    QCOMPARE(m.folder, QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")));
+    Open o(m.folder);
+    QCOMPARE(count(o.db, "SELECT COUNT(*) FROM Company"), 1);
+    QCOMPARE(count(o.db, "SELECT COUNT(*) FROM FinancialYear"), 1);
+    const Row user = *o.db.first(QStringLiteral("SELECT * FROM Users"));
+    QCOMPARE(user.id("UserID"), 2);
+    QCOMPARE(user.text("UserFullName"), QStringLiteral("admin"));
+    QCOMPARE(user.text("UserPosition"), QStringLiteral("SUPER USER"));
+    QCOMPARE(user.text("Password"), QStringLiteral("Secret"));
+    QCOMPARE(o.db.first(QStringLiteral("SELECT StartDate, EndDate FROM FinancialYear"))->text("EndDate"), QStringLiteral("2025-03-31"));
+    const Row reg = *registerDb().first(QStringLiteral("SELECT * FROM Company"));
+    QCOMPARE(reg.id("CompanyID"), 1);
+    QCOMPARE(reg.text("Website"), QStringLiteral("gv.example"));
+    QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(reg.text("Path"))), m.folder);
+    // Two schools of one name are two companies.
+    const MadeCompany second = createCompany(sampleCompany());
+    QCOMPARE(second.number, 2);
+    QVERIFY(second.folder.endsWith(QStringLiteral("Data 2")));
+}
+
+void tst_companies::create_numberRaisedPastFolders_data()
+{
+    QTest::addColumn<QString>("dataFolder");   // "" = an absolute folder of the test's own
+    QTest::addColumn<int>("largestRegistered");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("absolute folder") << "" << 4 << QStringList{"Data 5", "Data 6"} << 7;
+    QTest::newRow("Data below the program folder") << "Data" << 0 << QStringList{"Data 1", "Data 2"} << 3;
+    QTest::newRow("gap is not filled") << "Data" << 6 << QStringList{"Data 7", "Data 8"} << 9;
+}
+
+void tst_companies::create_numberRaisedPastFolders()
+{
+    QFETCH(QString, dataFolder);
+    QFETCH(int, largestRegistered);
+    QFETCH(QStringList, existing);
+    QFETCH(int, expected);
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    QTemporaryDir elsewhere;
+    const QString text = dataFolder.isEmpty() ? elsewhere.path() : dataFolder;
+    setDataFolder(text);
+    const QString parent = companiesParentFolder(text);
+    for (const QString &e : existing)
+        QVERIFY(QDir().mkpath(QDir(parent).filePath(e)));
+    if (largestRegistered > 0)
+        registerDb().exec(QStringLiteral("INSERT INTO Company (CompanyID, CompanyName) VALUES (?, 'Old')"), {largestRegistered});
+    const MadeCompany m = createCompany(sampleCompany());
+    QCOMPARE(m.number, qint64(expected));
+    QCOMPARE(m.folder, QDir(parent).filePath(QStringLiteral("Data %1").arg(expected)));
+    QCOMPARE(count(registerDb(), "SELECT MAX(CompanyID) FROM Company"), expected);
+    QVERIFY(QFileInfo(App::companyDatabaseFile(m.folder)).isFile());
+}
+
+void tst_companies::create_relativeDataFolderUnderProgramFolder()
+{
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    QTemporaryDir cwd;
+    const QString keep = QDir::currentPath();
+    QDir::setCurrent(cwd.path());
+    QDir(pf.path()).mkdir(QStringLiteral("Schools"));
+    // A long data folder is kept whole.
+    const QString deep = QStringLiteral("Schools/") + QString(60, QLatin1Char('x'));
+    QDir(pf.path()).mkpath(deep);
+    setDataFolder(deep);
+    QCOMPARE(readDataFolder(registerDb()), deep);
+    const MadeCompany m = createCompany(sampleCompany());
+    QDir::setCurrent(keep);
+    QCOMPARE(m.folder, QDir(pf.path()).filePath(deep + QStringLiteral("/Data 1")));
+    QVERIFY(listing(cwd.path()).isEmpty());
+}
+
+void tst_companies::create_failureLeavesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("template missing") << "template missing";
+    QTest::newRow("template damaged") << "template damaged";
+    QTest::newRow("register cannot be written") << "register";
+    QTest::newRow("data folder missing") << "data folder";
+}
+
+void tst_companies::create_failureLeavesNothing()
+{
+    QFETCH(QString, fault);
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    setDataFolder(QStringLiteral("Data"));
+    QDir(pf.path()).mkdir(QStringLiteral("Data"));
+    if (fault == "template missing")
+        QFile::remove(App::templateFile());
+    if (fault == "template damaged") {
+        QFile f(App::templateFile());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() / 2);
+        f.write("garbage!");
+    }
+    if (fault == "register")
+        registerDb().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Company BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    if (fault == "data folder")
+        setDataFolder(QDir(pf.path()).filePath(QStringLiteral("nowhere")));
+    const QStringList before = listing(pf.path());
+    bool failed = false;
+    try {
+        createCompany(sampleCompany());
+    } catch (const DbError &e) {
+        failed = true;
+        QVERIFY(!e.text().isEmpty());
+    }
+    QVERIFY(failed);
+    App::CompaniesDatabase().close();
+    QCOMPARE(listing(pf.path()), before);
+    QCOMPARE(count(registerDb(), "SELECT COUNT(*) FROM Company"), 0);
+}
+
+void tst_companies::endDateFollowing_data()
+{
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("usual") << QDate(2024, 4, 1) << QDate(2010, 3, 31) << QDate(2025, 3, 31);
+    QTest::newRow("mid-year start") << QDate(2024, 6, 15) << QDate(2010, 3, 31) << QDate(2025, 3, 31);
+    QTest::newRow("29 February into a common year") << QDate(2024, 3, 1) << QDate(2024, 2, 29) << QDate(2025, 2, 28);
+    QTest::newRow("29 February into a leap year") << QDate(2023, 3, 1) << QDate(2020, 2, 29) << QDate(2024, 2, 29);
+}
+
+void tst_companies::endDateFollowing()
+{
+    QFETCH(QDate, start);
+    QFETCH(QDate, end);
+    QFETCH(QDate, expected);
+    QCOMPARE(Companies::endDateFollowing(start, end), expected);
+}
+
+// --- new session -------------------------------------------------------------------------------------
+
+void tst_companies::session_promotesAndCopies()
+{
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    const QString source = schoolWithStudents();
+    const QByteArray sourceHash = hashOf(App::companyDatabaseFile(source));
+
+    NewSession s;
+    s.sourceFolder = source;
+    s.sessionName = QStringLiteral("St. Mary's 2025");
+    s.startDate = QDate(2025, 4, 1);
+    s.endDate = QDate(2026, 3, 31);
+    // Listed against the order of promotion; the chain must still move each student once.
+    s.pairs = {{3, "III", 4, "IV"}, {2, "II", 3, "III"}, {1, "I", 2, "II"}, {1500, "Nursery", 1, "I"},
+               {4, "IV", 0, ""},      // an empty side: ignored, class IV is not carried
+               {0, "", 2, "II"}};
+    const MadeCompany m = createNewSession(s);
+    QCOMPARE(m.number, 2);
+    QCOMPARE(App::TargetCompanyFolder, m.folder);
+    App::TargetCompanyDatabase().close();
+    App::CompanyDatabase().close();
+
+    Open o(m.folder);
+    const Row company = *o.db.first(QStringLiteral("SELECT * FROM Company"));
+    QCOMPARE(company.text("CompanyName"), QStringLiteral("Green Valley"));
+    QCOMPARE(company.text("SessionName"), QStringLiteral("St. Mary's 2025"));
+    QCOMPARE(count(o.db, "SELECT COUNT(*) FROM Company"), 1);
+    QCOMPARE(o.db.first(QStringLiteral("SELECT * FROM FinancialYear"))->text("StartDate"), QStringLiteral("2025-04-01"));
+    QCOMPARE(count(o.db, "SELECT COUNT(*) FROM FinancialYear"), 1);
+
+    QHash<qint64, QPair<qint64, QString>> moved;
+    for (const Row &r : o.db.query(QStringLiteral("SELECT StudentID, ClassID, ClassName FROM Student")))
+        moved.insert(r.id("StudentID"), {r.id("ClassID"), r.text("ClassName")});
+    QCOMPARE(moved.size(), 4);
+    QCOMPARE(moved.value(10), qMakePair(qint64(2), QStringLiteral("II")));
+    QCOMPARE(moved.value(11), qMakePair(qint64(3), QStringLiteral("III")));
+    QCOMPARE(moved.value(12), qMakePair(qint64(4), QStringLiteral("IV")));
+    QCOMPARE(moved.value(14), qMakePair(qint64(1), QStringLiteral("I")));
+    QVERIFY(!moved.contains(13));   // class IV's pair had no to-class
+    QVERIFY(!moved.contains(15));   // class "Old" is paired with nothing
+    const Row chand = *o.db.first(QStringLiteral("SELECT * FROM Student WHERE StudentID = 12"));
+    QCOMPARE(chand.text("OT1"), QStringLiteral("Discontinued"));
+    QCOMPARE(chand.amount("ON1"), 20.0);
+    QCOMPARE(chand.text("Photo"), QStringLiteral("/photos/12.jpg"));
+    QCOMPARE(o.db.first(QStringLiteral("SELECT ON1 FROM Student WHERE StudentID = 11"))->amount("ON1"), 150.75);
+
+    QCOMPARE(count(o.db, "SELECT COUNT(*) FROM Class"), 6);
+    QCOMPARE(o.db.first(QStringLiteral("SELECT FeesValue FROM FeesPlan"))->amount("FeesValue"), 1200.25);
+    QCOMPARE(o.db.first(QStringLiteral("SELECT RouteValue FROM RoutePlan"))->amount("RouteValue"), 350.5);
+    QCOMPARE(o.db.first(QStringLiteral("SELECT OT6 FROM Options"))->text("OT6"), QStringLiteral("kept"));
+    QCOMPARE(count(o.db, "SELECT COUNT(*) FROM Options"), 1);
+    QCOMPARE(count(o.db, "SELECT COUNT(*) FROM Users"), 2);
+    QCOMPARE(o.db.first(QStringLiteral("SELECT UserFullName FROM Users WHERE UserID = 3"))->text("UserFullName"), QStringLiteral("Clerk One"));
+    QCOMPARE(count(o.db, "SELECT COUNT(*) FROM FeesVoucher"), 0);
+
+    const Row reg = *registerDb().first(QStringLiteral("SELECT * FROM Company WHERE CompanyID = 2"));
+    QCOMPARE(reg.text("CompanyName"), QStringLiteral("Green Valley"));
+    QCOMPARE(reg.text("StartDate"), QStringLiteral("2025-04-01"));
+    QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(reg.text("Path"))), m.folder);
+    QCOMPARE(hashOf(App::companyDatabaseFile(source)), sourceHash);
+}
+
+void tst_companies::session_refusedWithoutSchoolOrName()
+{
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    const QString source = schoolWithStudents();
+    const QStringList before = listing(pf.path());
+    for (const auto &[folder, name] : {std::pair<QString, QString>{QString(), "2025-26"}, {source, "   "}}) {
+        NewSession s;
+        s.sourceFolder = folder;
+        s.sessionName = name;
+        QVERIFY_THROWS_EXCEPTION(DbError, createNewSession(s));
+    }
+    App::CompanyDatabase().close();
+    App::CompaniesDatabase().close();
+    QCOMPARE(listing(pf.path()), before);
+}
+
+void tst_companies::session_failureLeavesNothing()
+{
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    const QString source = schoolWithStudents();
+    {
+        Open o(source, QStringLiteral("test-break"));
+        // A table the copy needs is gone from the source: the copy fails half-way.
+        o.db.exec(QStringLiteral("DROP TABLE RoutePlan"));
+    }
+    const QByteArray sourceHash = hashOf(App::companyDatabaseFile(source));
+    App::CompaniesDatabase().close();
+    const QStringList before = listing(pf.path());
+    NewSession s;
+    s.sourceFolder = source;
+    s.sessionName = QStringLiteral("2025-26");
+    s.pairs = {{1, "I", 2, "II"}};
+    QVERIFY_THROWS_EXCEPTION(DbError, createNewSession(s));
+    App::CompanyDatabase().close();
+    App::CompaniesDatabase().close();
+    QVERIFY(!App::TargetCompanyDatabase().isOpen());
+    QCOMPARE(listing(pf.path()), before);
+    QCOMPARE(count(registerDb(), "SELECT COUNT(*) FROM Company"), 1);
+    QCOMPARE(hashOf(App::companyDatabaseFile(source)), sourceHash);
+}
+
+// --- backup and restore -------------------------------------------------------------------------------
+
+void tst_companies::backup_restoreRoundTrip()
+{
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    const QString folder = schoolWithStudents();
+    QTemporaryDir backups;
+    const QString file = backupFileName(backups.path(), QStringLiteral("1"), QStringLiteral("Green Valley"));
+    QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("1_Green Valley_Backup.bk"));
+
+    // The program holds the database open while the backup is made: the snapshot is consistent.
+    App::CurrentCompanyFolder = folder;
+    App::CompanyDatabase().open(App::companyDatabaseFile(folder));
+    clsHuffman h;
+    QList<int> progress;
+    connect(&h, &clsHuffman::Progress, this, [&](int p) { progress << p; });
+    backupCompany(folder, file, h);
+    QVERIFY(QFileInfo(file).size() > 0);
+    QCOMPARE(progress.last(), 100);
+    QCOMPARE(listing(backups.path()), QStringList{QFileInfo(file).fileName()});
+
+    // Work goes on after the backup, then the backup is restored over it.
+    App::CompanyDatabase().exec(QStringLiteral("DELETE FROM Student"));
+    App::CompanyDatabase().exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (99, 'Later')"));
+    const QStringList folderBefore = listing(folder);
+    restoreCompany(file, folder, h);
+    // The program's connection to the replaced file is closed, never left on the old file.
+    QVERIFY(!App::CompanyDatabase().isOpen());
+    QCOMPARE(listing(folder), folderBefore);
+    Open o(folder);
+    QCOMPARE(count(o.db, "SELECT COUNT(*) FROM Student"), 6);
+    QCOMPARE(count(o.db, "SELECT COUNT(*) FROM Class WHERE ClassID = 99"), 0);
+    QCOMPARE(o.db.first(QStringLiteral("SELECT CompanyName FROM Company"))->text("CompanyName"), QStringLiteral("Green Valley"));
+}
+
+void tst_companies::backup_fileNames_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "0" << "Green Valley" << "0_Green Valley_Backup.bk";
+    QTest::newRow("slash") << "3" << "St. Mary's / Senior Wing" << "3_St. Mary's - Senior Wing_Backup.bk";
+    QTest::newRow("colon and backslash") << "4" << "A:B\\C" << "4_A-B-C_Backup.bk";
+    QTest::newRow("dots") << "5" << ".." << "5_--_Backup.bk";
+}
+
+void tst_companies::backup_fileNames()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    const QString f = backupFileName(QStringLiteral("/backups"), id, name);
+    QCOMPARE(f, QStringLiteral("/backups/") + expected);
+    QCOMPARE(QFileInfo(f).absolutePath(), QStringLiteral("/backups"));
+}
+
+void tst_companies::restore_refusesBadBackups_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("truncated") << "truncated";
+    QTest::newRow("foreign file") << "foreign";
+    QTest::newRow("tampered byte") << "tampered";
+    QTest::newRow("database of another program") << "other database";
+    QTest::newRow("packed text, not a database") << "packed text";
+    QTest::newRow("missing file") << "missing";
+}
+
+void tst_companies::restore_refusesBadBackups()
+{
+    QFETCH(QString, kind);
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    const QString folder = schoolWithStudents();
+    QTemporaryDir backups;
+    const QString good = QDir(backups.path()).filePath(QStringLiteral("good.bk"));
+    clsHuffman h;
+    backupCompany(folder, good, h);
+    QFile g(good);
+    QVERIFY(g.open(QIODevice::ReadOnly));
+    QByteArray bytes = g.readAll();
+    g.close();
+
+    const QString bad = QDir(backups.path()).filePath(QStringLiteral("bad.bk"));
+    if (kind == "truncated")
+        bytes.truncate(bytes.size() * 2 / 3);
+    if (kind == "foreign")
+        bytes = "This is a letter to the parents, not a backup.\n";
+    if (kind == "tampered")
+        bytes[bytes.size() - 40] = char(bytes[bytes.size() - 40] ^ 0x10);
+    if (kind == "other database") {
+        const QString other = QDir(backups.path()).filePath(QStringLiteral("other.db"));
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            d.setDatabaseName(other);
+            QVERIFY(d.open());
+            QSqlQuery(d).exec(QStringLiteral("CREATE TABLE Notes (x TEXT)"));
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        h.EncodeFile(other, bad);
+        QFile::remove(other);
+    }
+    if (kind == "packed text") {
+        bytes = QByteArray(5000, 'q') + QByteArray("some words that are not a database");
+        h.EncodeByte(bytes, bytes.size());
+    }
+    if (kind != "other database" && kind != "missing") {
+        QFile b(bad);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write(bytes);
+    }
+
+    const QByteArray live = hashOf(App::companyDatabaseFile(folder));
+    const QStringList before = listing(folder);
+    try {
+        restoreCompany(bad, folder, h);
+        QFAIL("the restore was not refused");
+    } catch (const DbError &e) {
+        QVERIFY2(!e.text().isEmpty(), qPrintable(kind));
+    }
+    QCOMPARE(hashOf(App::companyDatabaseFile(folder)), live);
+    QCOMPARE(listing(folder), before);
+}
+
+void tst_companies::backup_unwritableTarget()
+{
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    const QString folder = schoolWithStudents();
+    QTemporaryDir backups;
+    // A "folder" that is a file, and a folder that does not exist: neither can take a backup.
+    const QString notAFolder = QDir(backups.path()).filePath(QStringLiteral("plain-file"));
+    QFile f(notAFolder);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QByteArray live = hashOf(App::companyDatabaseFile(folder));
+    const QStringList before = listing(backups.path());
+    clsHuffman h;
+    for (const QString &target : {QDir(notAFolder).filePath(QStringLiteral("x_Backup.bk")),
+                                  QDir(backups.path()).filePath(QStringLiteral("missing/x_Backup.bk"))})
+        QVERIFY_THROWS_EXCEPTION(DbError, backupCompany(folder, target, h));
+    QCOMPARE(listing(backups.path()), before);
+    QCOMPARE(hashOf(App::companyDatabaseFile(folder)), live);
+    // A folder the user may not write into (meaningful only when the test does not run as root).
+    if (::geteuid() != 0) {
+        const QString ro = QDir(backups.path()).filePath(QStringLiteral("readonly"));
+        QDir().mkdir(ro);
+        QFile::setPermissions(ro, QFile::ReadOwner | QFile::ExeOwner);
+        QVERIFY_THROWS_EXCEPTION(DbError, backupCompany(folder, QDir(ro).filePath(QStringLiteral("x_Backup.bk")), h));
+        QFile::setPermissions(ro, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(listing(ro).isEmpty());
+    }
+}
+
+void tst_companies::backup_diskFills()
+{
+    // A disk that fills during the backup: the backup runs in a child process whose file size
+    // limit lets the snapshot grow only so far, or lets the snapshot through and stops the backup
+    // file itself.
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    const QString folder = schoolWithStudents();
+    {
+        // Enough rows that the database is several pages long.
+        Open o(folder, QStringLiteral("test-grow"));
+        Transaction t(o.db);
+        for (int i = 0; i < 3000; ++i)
+            o.db.exec(QStringLiteral("INSERT INTO Student (StudentID, FirstName, LastName, Address1) VALUES (?, ?, ?, ?)"),
+                      {1000 + i, QStringLiteral("Name %1").arg(i), QStringLiteral("Family %1").arg(i * 7919 % 1000),
+                       QStringLiteral("House %1, Lane %2").arg(i).arg(i % 37)});
+        t.commit();
+    }
+    const QByteArray live = hashOf(App::companyDatabaseFile(folder));
+    QTemporaryDir backups;
+    const QString target = QDir(backups.path()).filePath(QStringLiteral("1_Green Valley_Backup.bk"));
+    // The sizes of the two files a backup writes: the snapshot and the packed backup.
+    qint64 snapshotSize = 0, packedSize = 0;
+    {
+        QTemporaryDir probe;
+        const QString snap = QDir(probe.path()).filePath(QStringLiteral("snap.mdb"));
+        Open o(folder, QStringLiteral("test-probe"));
+        o.db.exec(QStringLiteral("VACUUM INTO ?"), {snap});
+        snapshotSize = QFileInfo(snap).size();
+        clsHuffman h;
+        backupCompany(folder, QDir(probe.path()).filePath(QStringLiteral("p.bk")), h);
+        packedSize = QFileInfo(QDir(probe.path()).filePath(QStringLiteral("p.bk"))).size();
+    }
+    QVERIFY(snapshotSize > 16384);
+    QList<qint64> limits{snapshotSize / 2};             // the snapshot does not fit
+    if (packedSize > snapshotSize)
+        limits << (snapshotSize + packedSize) / 2;      // the snapshot fits, the backup does not
+    else
+        limits << packedSize / 2;
+    App::CompanyDatabase().close();
+    App::CompaniesDatabase().close();
+
+    for (const qint64 limit : limits) {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit rl{rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_FSIZE, &rl);
+            int code = 0;
+            try {
+                clsHuffman h;
+                backupCompany(folder, target, h);
+                code = 2;   // the backup claimed success
+            } catch (const DbError &) {
+                code = 1;
+            } catch (...) {
+                code = 3;
+            }
+            ::_exit(code);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 1);
+        QVERIFY2(listing(backups.path()).isEmpty(), qPrintable(listing(backups.path()).join(", ")));
+        QCOMPARE(hashOf(App::companyDatabaseFile(folder)), live);
+    }
+}
+
+void tst_companies::inUse_backupRestoreDeleteRefused()
+{
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    const QString folder = schoolWithStudents();
+    QTemporaryDir backups;
+    const QString file = QDir(backups.path()).filePath(QStringLiteral("b.bk"));
+    clsHuffman h;
+    backupCompany(folder, file, h);
+    const QByteArray live = hashOf(App::companyDatabaseFile(folder));
+    const QStringList before = listing(folder);
+    {
+        // Another program is in the middle of writing the company's database.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+        other.setDatabaseName(App::companyDatabaseFile(folder));
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE Company SET City = 'Busy'")));
+
+        for (int step = 0; step < 3; ++step) {
+            try {
+                if (step == 0)
+                    restoreCompany(file, folder, h);
+                if (step == 1)
+                    deleteCompany(folder);
+                if (step == 2)
+                    backupCompany(folder, QDir(backups.path()).filePath(QStringLiteral("c.bk")), h);
+                QFAIL("the file in use was not noticed");
+            } catch (const DbError &e) {
+                QCOMPARE(e.number(), qint64(ErrFileInUse));
+                QVERIFY(e.text().contains(QStringLiteral("in use")));
+            }
+        }
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    QCOMPARE(hashOf(App::companyDatabaseFile(folder)), live);
+    QCOMPARE(listing(folder), before);
+    QCOMPARE(listing(backups.path()), QStringList{"b.bk"});
+    QCOMPARE(count(registerDb(), "SELECT COUNT(*) FROM Company"), 1);
+}
+
+// --- deleting ---------------------------------------------------------------------------------------
+
+void tst_companies::delete_company_data()
+{
+    QTest::addColumn<QString>("extra");        // what else lies in the company folder
+    QTest::addColumn<bool>("folderGoes");
+    QTest::newRow("only the database") << "" << true;
+    QTest::newRow("left-over work file") << "Corebook12_bk.mdb" << true;
+    QTest::newRow("a file of the user") << "photo.jpg" << false;
+    QTest::newRow("a sub-folder") << "Data 9/" << false;
+}
+
+void tst_companies::delete_company()
+{
+    QFETCH(QString, extra);
+    QFETCH(bool, folderGoes);
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    const MadeCompany keep = createCompany(sampleCompany(QStringLiteral("Keep")));
+    const MadeCompany m = createCompany(sampleCompany(QStringLiteral("Gone")));
+    if (extra.endsWith('/'))
+        QDir(m.folder).mkdir(extra.chopped(1));
+    else if (!extra.isEmpty()) {
+        QFile f(QDir(m.folder).filePath(extra));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    // The program itself holds the database open: it lets go of it for the deletion.
+    App::CurrentCompanyFolder = m.folder;
+    App::CompanyDatabase().open(App::companyDatabaseFile(m.folder));
+    // The folder is handed over as the picker writes it (native separators, a trailing one).
+    const DeleteResult r = deleteCompany(QDir::toNativeSeparators(m.folder) + QLatin1Char('/'));
+    QCOMPARE(r.registerRows, 1);
+    QCOMPARE(r.folderRemoved, folderGoes);
+    QVERIFY(!QFileInfo::exists(App::companyDatabaseFile(m.folder)));
+    QCOMPARE(QFileInfo::exists(m.folder), !folderGoes);
+    if (!folderGoes)
+        QVERIFY(QFileInfo::exists(QDir(m.folder).filePath(extra)));
+    QCOMPARE(count(registerDb(), "SELECT COUNT(*) FROM Company"), 1);
+    QCOMPARE(count(registerDb(), "SELECT CompanyID FROM Company"), keep.number);
+    QVERIFY(QFileInfo(App::companyDatabaseFile(keep.folder)).isFile());
+}
+
+void tst_companies::delete_neverTheDataFolder()
+{
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    // A company whose database lies directly in the program folder, and one directly in the data folder.
+    for (const QString &folder : {pf.path(), companiesParentFolder(QStringLiteral("Data"))}) {
+        QDir().mkpath(folder);
+        TestSupport::createCompanyFile(App::companyDatabaseFile(folder));
+        const DeleteResult r = deleteCompany(folder);
+        QVERIFY(!r.folderRemoved);
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(!QFileInfo::exists(App::companyDatabaseFile(folder)));
+    }
+    QVERIFY(QFileInfo(App::companiesDatabaseFile()).isFile());
+    QVERIFY(QFileInfo(App::templateFile()).isFile());
+    QVERIFY(isProtectedFolder(QFileInfo(pf.path()).absolutePath()));
+    QVERIFY(isProtectedFolder(QStringLiteral("/")));
+    // A folder that holds no company is refused outright.
+    QTemporaryDir empty;
+    QVERIFY_THROWS_EXCEPTION(DbError, deleteCompany(empty.path()));
+    QVERIFY(QFileInfo(empty.path()).isDir());
+}
+
+// --- paths --------------------------------------------------------------------------------------------
+
+void tst_companies::paths_dataFolderAndMapping()
+{
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    // Without a Path row, saving makes it.
+    registerDb().exec(QStringLiteral("DELETE FROM Path"));
+    QCOMPARE(readDataFolder(registerDb()), QString());
+    const QString longPath = QStringLiteral("/srv/school-office/orchardine/companies-of-every-session/archive-2025");
+    QVERIFY(longPath.size() > 50);
+    saveDataFolder(registerDb(), longPath);
+    QCOMPARE(readDataFolder(registerDb()), longPath);
+    saveDataFolder(registerDb(), QStringLiteral("Data"));
+    QCOMPARE(count(registerDb(), "SELECT COUNT(*) FROM Path"), 1);
+    QCOMPARE(companiesParentFolder(QStringLiteral("Data")), QDir(pf.path()).filePath(QStringLiteral("Data")));
+
+    const MadeCompany a = createCompany(sampleCompany(QStringLiteral("A")));
+    const MadeCompany b = createCompany(sampleCompany(QStringLiteral("B")));
+    // Found by its folder, whatever spelling the folder is handed over in.
+    const QString spelled = QDir::toNativeSeparators(b.folder) + QLatin1Char('/');
+    QCOMPARE(registerRowsOf(registerDb(), spelled), QVector<qint64>{b.number});
+    QCOMPARE(mapCompanyPath(registerDb(), spelled, QStringLiteral("D:\\Moved 'B'")), 1);
+    QCOMPARE(registerDb().first(QStringLiteral("SELECT Path FROM Company WHERE CompanyID = ?"), {b.number})->text("Path"),
+             QStringLiteral("D:\\Moved 'B'"));
+    QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(
+                 registerDb().first(QStringLiteral("SELECT Path FROM Company WHERE CompanyID = ?"), {a.number})->text("Path"))),
+             a.folder);
+    // A company that is not in the register: nothing changes, and the caller is told so.
+    QTemporaryDir stray;
+    QCOMPARE(mapCompanyPath(registerDb(), stray.path(), QStringLiteral("/x")), 0);
+}
+
+// --- maintenance ----------------------------------------------------------------------------------------
+
+void tst_companies::financialYear_reset()
+{
+    TestSupport::ProgramFolder pf;
+    const QString folder = pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    resetFinancialYear(db, QDate(2025, 4, 1), QDate(2025, 3, 1));   // an end before the start is stored as picked
+    FinancialYearDates d = readFinancialYear(db);
+    QCOMPARE(d.start, QDate(2025, 4, 1));
+    QCOMPARE(d.end, QDate(2025, 3, 1));
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM FinancialYear"), 1);
+    db.exec(QStringLiteral("DELETE FROM FinancialYear"));
+    try {
+        resetFinancialYear(db, QDate(2025, 4, 1), QDate(2026, 3, 31));
+        QFAIL("no row, yet no error");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), qint64(ErrNoCurrentRecord));
+    }
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM FinancialYear"), 0);
+    Q_UNUSED(folder);
+}
+
+void tst_companies::transfer_copiesStudents()
+{
+    TestSupport::ProgramFolder pf;
+    const QString folder = pf.openCompany();
+    fillSchool(folder);
+    Database &db = App::CompanyDatabase();
+    const QVector<ListedStudent> listed = listStudents(db, 1, 1, 1);
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed[0].text, QStringLiteral("Asha K"));
+    QCOMPARE(listed[0].regnNo, QStringLiteral("R10"));
+
+    TransferTarget t{2, QStringLiteral("2025-26"), 2, QStringLiteral("II"), 2, QStringLiteral("B")};
+    const QVector<qint64> made = transferStudents(db, {10, 11}, t);
+    QCOMPARE(made, (QVector<qint64>{16, 17}));
+    const Row copy = *db.first(QStringLiteral("SELECT * FROM Student WHERE StudentID = 17"));
+    QCOMPARE(copy.text("FirstName"), QStringLiteral("Bela"));
+    QCOMPARE(copy.text("RegnNo"), QStringLiteral("R11"));
+    QCOMPARE(copy.amount("ON1"), 150.75);
+    QCOMPARE(copy.id("SessionID"), 2);
+    QCOMPARE(copy.text("SessionName"), QStringLiteral("2025-26"));
+    QCOMPARE(copy.id("ClassID"), 2);
+    QCOMPARE(copy.text("SectionName"), QStringLiteral("B"));
+    const Row old = *db.first(QStringLiteral("SELECT * FROM Student WHERE StudentID = 11"));
+    QCOMPARE(old.id("SessionID"), 1);
+    QCOMPARE(old.text("ClassName"), QStringLiteral("II"));
+    QCOMPARE(listStudents(db, 2, 2, 2).size(), 2);
+}
+
+void tst_companies::transfer_allOrNothing()
+{
+    TestSupport::ProgramFolder pf;
+    const QString folder = pf.openCompany();
+    fillSchool(folder);
+    Database &db = App::CompanyDatabase();
+    const qint64 before = count(db, "SELECT COUNT(*) FROM Student");
+    TransferTarget t{2, QStringLiteral("2025-26"), 2, QStringLiteral("II"), 1, QStringLiteral("A")};
+    QVERIFY_THROWS_EXCEPTION(DbError, transferStudents(db, {10, 999, 11}, t));
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM Student"), before);
+    QVERIFY(transferStudents(db, {}, t).isEmpty());
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM Student"), before);
+}
+
+void tst_companies::lookup_wildcards()
+{
+    TestSupport::ProgramFolder pf;
+    const QString folder = pf.openCompany();
+    fillSchool(folder);
+    Database &db = App::CompanyDatabase();
+    auto names = [&](LookupKind k, const QString &typed) {
+        QStringList out;
+        for (const LookupEntry &e : lookup(db, k, typed))
+            out << e.name;
+        return out;
+    };
+    QCOMPARE(names(LookupKind::Class, ""), (QStringList{"I", "II", "III", "IV", "Nursery", "Old"}));
+    QCOMPARE(names(LookupKind::Class, "i"), (QStringList{"I", "II", "III", "IV"}));
+    QCOMPARE(names(LookupKind::Class, "*r"), (QStringList{"Nursery"}));
+    QCOMPARE(names(LookupKind::Class, "I?I"), (QStringList{"III"}));
+    QCOMPARE(names(LookupKind::Class, "O'l"), QStringList());   // a quote is just a character
+    QCOMPARE(names(LookupKind::Section, "%"), QStringList());
+    QCOMPARE(lookup(db, LookupKind::Session, "2025").value(0).id, 2);
+}
+
+void tst_companies::repair_fillsNulls()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    db.exec(QStringLiteral("INSERT INTO Voucher (VoucherID, PurchaseBillNo, PurchaseBillDate, CashDetails1, CashDetails2, "
+                           "CashDetails3, LongNarration) VALUES (1, 'P1', '', 'c1', 'c2', 'c3', NULL)"));
+    db.exec(QStringLiteral("INSERT INTO Voucher (VoucherID) VALUES (2)"));
+    db.exec(QStringLiteral("INSERT INTO Account (AccountID, Address, City, Phone, ITPAN, TDSCategoryID, TDSCategoryName, PayeeName, "
+                           "AnnualDR) VALUES (1, '1', ' 1', '01', '1 ', NULL, '1', '1', 5)"));
+    db.exec(QStringLiteral("INSERT INTO Items (ItemId, ItemName, SalePrice, OT1) VALUES (1, NULL, NULL, NULL), (2, 'Tie', 40, 'x')"));
+
+    const RepairResult r = removeNulls(db);
+    QVERIFY(r.missingTables.isEmpty());
+    const Row v1 = *db.first(QStringLiteral("SELECT * FROM Voucher WHERE VoucherID = 1"));
+    QCOMPARE(v1.text("PurchaseBillNo"), QStringLiteral("P1"));
+    QVERIFY(!v1.isNull("LongNarration"));
+    QCOMPARE(v1.text("LongNarration"), QString());
+    const Row v2 = *db.first(QStringLiteral("SELECT * FROM Voucher WHERE VoucherID = 2"));
+    for (const char *c : {"PurchaseBillNo", "PurchaseBillDate", "CashDetails1", "CashDetails2", "CashDetails3", "LongNarration"})
+        QVERIFY2(!v2.isNull(c) && v2.text(c).isEmpty(), c);
+    QVERIFY(v2.isNull("Date"));   // a column outside the list stays Null
+    const Row a = *db.first(QStringLiteral("SELECT * FROM Account"));
+    QCOMPARE(a.text("Address"), QString());          // exactly "1"
+    QCOMPARE(a.text("City"), QStringLiteral(" 1"));
+    QCOMPARE(a.text("Phone"), QStringLiteral("01"));
+    QCOMPARE(a.text("ITPAN"), QStringLiteral("1 "));
+    QCOMPARE(a.text("State"), QString());
+    QVERIFY(!a.isNull("State"));
+    QCOMPARE(a.value("TDSCategoryID").toInt(), 0);
+    QVERIFY(!a.isNull("TDSCategoryID"));
+    QCOMPARE(a.text("TDSCategoryName"), QStringLiteral("1"));   // only Null counts there
+    QCOMPARE(a.text("PayeeName"), QStringLiteral("1"));
+    QCOMPARE(a.value("AnnualDR").toInt(), 5);
+    QCOMPARE(a.value("PayeeID").toInt(), 0);
+    const Row i1 = *db.first(QStringLiteral("SELECT * FROM Items WHERE ItemId = 1"));
+    QVERIFY(!i1.isNull("OT1"));
+    QVERIFY(i1.isNull("ItemName"));
+    QVERIFY(i1.isNull("SalePrice"));
+    QCOMPARE(db.first(QStringLiteral("SELECT OT1 FROM Items WHERE ItemId = 2"))->text("OT1"), QStringLiteral("x"));
+    // A second run finds nothing to do.
+    QCOMPARE(removeNulls(db).valuesFilled, 0);
+    // Empty tables: nothing to do either.
+    db.exec(QStringLiteral("DELETE FROM Voucher"));
+    db.exec(QStringLiteral("DELETE FROM Account"));
+    db.exec(QStringLiteral("DELETE FROM Items"));
+    QCOMPARE(removeNulls(db).valuesFilled, 0);
+}
+
+void tst_companies::repair_missingTable()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    db.exec(QStringLiteral("DROP TABLE Account"));
+    db.exec(QStringLiteral("INSERT INTO Items (ItemId) VALUES (1)"));
+    const RepairResult r = removeNulls(db);
+    QCOMPARE(r.missingTables, QStringList{"Account"});
+    QCOMPARE(r.valuesFilled, 1);
+}
+
+QTEST_GUILESS_MAIN(tst_companies)
+#include "tst_companies.moc"
