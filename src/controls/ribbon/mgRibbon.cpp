@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <cmath>
 
 static void initRibbonResources() { Q_INIT_RESOURCE(mgribbon_themes); }
 
