@@ -96,7 +96,7 @@ QStringList folderEntries(const QString &path)
 }
 
 // A small SQLite database with rows; returns its bytes.
-QByteArray makeDatabase(const QString &path, int rows)
+QByteArray makeDatabase(const QString &path, int rows, const QString &journalMode = QStringLiteral("DELETE"))
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst-make"));
@@ -104,6 +104,7 @@ QByteArray makeDatabase(const QString &path, int rows)
         if (!db.open())
             return {};
         QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode=") + journalMode);
         q.exec(QStringLiteral("CREATE TABLE Student (StudentID INTEGER PRIMARY KEY, StudentName TEXT, Fees REAL)"));
         db.transaction();
         q.prepare(QStringLiteral("INSERT INTO Student VALUES (?, ?, ?)"));
@@ -166,6 +167,7 @@ private slots:
     void encodeFile();
     void encodeFileFailuresKeepOldBackup_data();
     void encodeFileFailuresKeepOldBackup();
+    void decodeFileInstallsDatabase_data();
     void decodeFileInstallsDatabase();
     void decodeFileFailuresLeaveTarget_data();
     void decodeFileFailuresLeaveTarget();
@@ -551,11 +553,19 @@ void tst_Huffman::encodeFileFailuresKeepOldBackup()
     QCOMPARE(readFile(dir.filePath(QStringLiteral("old.bk"))), QByteArray("old backup"));
 }
 
+void tst_Huffman::decodeFileInstallsDatabase_data()
+{
+    QTest::addColumn<QString>("journalMode");
+    QTest::newRow("rollback journal") << QStringLiteral("DELETE");
+    QTest::newRow("write-ahead log") << QStringLiteral("WAL");
+}
+
 void tst_Huffman::decodeFileInstallsDatabase()
 {
+    QFETCH(QString, journalMode);
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("source.mdb"));
-    const QByteArray data = makeDatabase(db, 500);
+    const QByteArray data = makeDatabase(db, 500, journalMode);
     const QString bk = dir.filePath(QStringLiteral("backup.bk"));
     QVERIFY(writeFile(bk, packed(data)));
     QVERIFY(QFile::remove(db));
