@@ -22,8 +22,9 @@ QByteArray digest(const QString &file)
     QCryptographicHash h(QCryptographicHash::Sha256);
     for (const char *table : {"Student", "FeesConcession", "FeesVoucher", "FeesTransaction"}) {
         QSqlQuery q = db.cursor(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(QLatin1String(table)));
+        const int columns = q.record().count();
         while (q.next())
-            for (int i = 0; i < q.record().count(); ++i) {
+            for (int i = 0; i < columns; ++i) {
                 h.addData(q.value(i).toString().toUtf8());
                 h.addData(QByteArrayView("\x1f", 1));
             }

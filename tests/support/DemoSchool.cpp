@@ -71,15 +71,22 @@ public:
     void add(const QVariantList &values)
     {
         Q_ASSERT(values.size() == m_count);
-        for (int i = 0; i < m_count; ++i) {
-            // A text left empty is stored as the empty text, as the entry windows store it;
-            // only kNull stores Null.
-            const QVariant &v = values[i];
-            if (!v.isNull() && v.typeId() == QMetaType::QString && v.toString().isNull())
-                m_query.bindValue(i, QStringLiteral(""));
-            else
-                m_query.bindValue(i, v);
-        }
+        for (int i = 0; i < m_count; ++i)
+            set(i, values[i]);
+        run();
+    }
+    // Binds one value; values stay bound from one row to the next until bound again.
+    void set(int i, const QVariant &v)
+    {
+        // A text left empty is stored as the empty text, as the entry windows store it;
+        // only kNull stores Null.
+        if (!v.isNull() && v.typeId() == QMetaType::QString && v.toString().isNull())
+            m_query.bindValue(i, QStringLiteral(""));
+        else
+            m_query.bindValue(i, v);
+    }
+    void run()
+    {
         if (!m_query.exec())
             throw DbError::fromSql(m_query.lastError());
     }
@@ -585,8 +592,22 @@ void writeAll(Database &db, int studentCount, Rng &rng, Summary &sum)
                                  kHouses[s.houseIx]};
         vouchers.add(head + QVariantList{r.monthsSelected, r.receiptAmt, r.balAmt, r.oldBalance,
                                          r.misc ? QVariant(QStringLiteral("Misc")) : kNull} + pairs);
-        for (const Line &l : r.lines)
-            lines.add(head + QVariantList{l.feesName, l.feesId, l.month, l.value, r.monthsSelected} + pairs);
+        if (!r.lines.isEmpty()) {
+            // The header and the copied pairs are the same on every line of the receipt.
+            for (int i = 0; i < head.size(); ++i)
+                lines.set(i, head[i]);
+            const int at = int(head.size());
+            lines.set(at + 4, r.monthsSelected);
+            for (int i = 0; i < pairs.size(); ++i)
+                lines.set(at + 5 + i, pairs[i]);
+            for (const Line &l : r.lines) {
+                lines.set(at, l.feesName);
+                lines.set(at + 1, l.feesId);
+                lines.set(at + 2, l.month);
+                lines.set(at + 3, l.value);
+                lines.run();
+            }
+        }
         ++sum.receipts;
         sum.miscReceipts += r.misc ? 1 : 0;
         sum.lines += int(r.lines.size());
