@@ -20,38 +20,33 @@ QString pairWords(int tens, int units)
     return QLatin1String(kTens[tens]) + QLatin1String(kUnits[units]);
 }
 
-// Words of a whole number given as decimal digits without leading zeros. `withAnd` puts "AND "
-// before the last two digits when words stand before them and they are not 00.
+// Words of a whole number given as decimal digits without leading zeros. Everything above the
+// lakhs counts crores, read in the same grouping, so the digits go in groups of seven from the
+// right, each group but the last followed by "CRORE ". `withAnd` puts "AND " before the last two
+// digits when words stand before them and they are not 00.
 QString wholeWords(const QString &digits, bool withAnd)
 {
-    if (digits.isEmpty())
-        return QString();
-    QString rest = digits;
     QString words;
-    if (rest.size() > 7) {
-        // Everything above the lakhs counts crores, read in the same grouping.
-        const QString crores = rest.left(rest.size() - 7);
-        QString c = crores;
-        while (c.size() > 1 && c.startsWith(QLatin1Char('0')))
-            c.remove(0, 1);
-        if (c != QLatin1String("0"))
-            words += wholeWords(c, false) + QLatin1String("CRORE ");
-        rest = rest.right(7);
+    const int head = int(digits.size() % 7 == 0 ? 7 : digits.size() % 7);
+    for (int at = 0; at < digits.size(); at += at == 0 ? head : 7) {
+        const QString group = digits.mid(at, at == 0 ? head : 7).rightJustified(7, QLatin1Char('0'));
+        const bool last = at + (at == 0 ? head : 7) >= digits.size();
+        const QString lakh = pairWords(digitAt(group, 0), digitAt(group, 1));
+        if (!lakh.isEmpty())
+            words += lakh + QLatin1String("LAKH ");
+        const QString thousand = pairWords(digitAt(group, 2), digitAt(group, 3));
+        if (!thousand.isEmpty())
+            words += thousand + QLatin1String("THOUSAND ");
+        const int hundred = digitAt(group, 4);
+        if (hundred > 0)
+            words += QLatin1String(kUnits[hundred]) + QLatin1String("HUNDRED ");
+        const int tens = digitAt(group, 5), units = digitAt(group, 6);
+        if (last && withAnd && !words.isEmpty() && (tens > 0 || units > 0))
+            words += QLatin1String("AND ");
+        words += pairWords(tens, units);
+        if (!last)
+            words += QLatin1String("CRORE ");
     }
-    rest = rest.rightJustified(7, QLatin1Char('0'));
-    const QString lakh = pairWords(digitAt(rest, 0), digitAt(rest, 1));
-    if (!lakh.isEmpty())
-        words += lakh + QLatin1String("LAKH ");
-    const QString thousand = pairWords(digitAt(rest, 2), digitAt(rest, 3));
-    if (!thousand.isEmpty())
-        words += thousand + QLatin1String("THOUSAND ");
-    const int hundred = digitAt(rest, 4);
-    if (hundred > 0)
-        words += QLatin1String(kUnits[hundred]) + QLatin1String("HUNDRED ");
-    const int tens = digitAt(rest, 5), units = digitAt(rest, 6);
-    if (withAnd && !words.isEmpty() && (tens > 0 || units > 0))
-        words += QLatin1String("AND ");
-    words += pairWords(tens, units);
     return words;
 }
 

@@ -9,6 +9,7 @@ private slots:
     void words_data();
     void words();
     void emptyAndPoint();
+    void hugeTextNeverFails();
     void nonNumericNeverFails_data();
     void nonNumericNeverFails();
 };
@@ -59,6 +60,9 @@ void TestAmountInWords::words_data()
     row("1000000000", "ONE HUNDRED CRORE ONLY");
     row("1234567890", "ONE HUNDRED TWENTY THREE CRORE FORTY FIVE LAKH SIXTY SEVEN THOUSAND EIGHT HUNDRED NINETY ONLY");
     row("100000000000000", "ONE CRORE CRORE ONLY");
+    row("123456789012345678", "ONE THOUSAND TWO HUNDRED THIRTY FOUR CRORE FIFTY SIX LAKH SEVENTY EIGHT THOUSAND NINE HUNDRED "
+                              "ONE CRORE TWENTY THREE LAKH FORTY FIVE THOUSAND SIX HUNDRED SEVENTY EIGHT ONLY");
+    row("100000010000005.00", "ONE CRORE ONE CRORE AND FIVE ONLY");
     // Other number forms.
     row(" 1550 ", "ONE THOUSAND FIVE HUNDRED FIFTY ONLY");
     row("1e3", "ONE THOUSAND ONLY");
@@ -87,6 +91,15 @@ void TestAmountInWords::emptyAndPoint()
     QCOMPARE(point, QStringLiteral("0.00"));
     QVERIFY(!r.isNull());
     QVERIFY(r.isEmpty());
+}
+
+void TestAmountInWords::hugeTextNeverFails()
+{
+    // A text of a million digits still reads, group by group.
+    const QString huge = QStringLiteral("1") + QString(999999, QLatin1Char('0'));
+    const QString r = AmountInWords(huge);
+    QVERIFY(r.startsWith(QStringLiteral("ONE ")));
+    QVERIFY(r.endsWith(QStringLiteral("CRORE ONLY")));
 }
 
 void TestAmountInWords::nonNumericNeverFails_data()
