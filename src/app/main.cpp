@@ -1,6 +1,13 @@
 // Orchardine: the composition root. Later parts register their windows here (the main window
 // factory, the company windows, the record openers) before the splash window is shown.
+//
+// The main window's commands open windows by name: each part of the program registers a factory
+// for every window it supplies, e.g.
+//     CommandTable::registerWindow("frmFeesRegister", [] { return new frmFeesRegister; });
+// A command whose window is not registered says plainly that the window is not there yet.
 #include "AppState.h"
+#include "CommandTable.h"
+#include "ShellWindows.h"
 #include "frmSplash.h"
 
 #include <QApplication>
@@ -11,6 +18,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Orchardine"));
     App::SetProgramColours();
     PrepareProgramFolder();
+
+    // The main window, the users and positions windows, school information and options.
+    ShellWindows::registerAll();
+
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);
     splash->show();

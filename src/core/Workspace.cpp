@@ -4,6 +4,8 @@
 #include "frmCompanyMaster.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMetaObject>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -89,6 +91,52 @@ void endProgram()
 void notThereYet(const QString &what)
 {
     Msg::box(QStringLiteral("%1 is not part of this version of the program yet.").arg(what), QString(), Msg::Icon::Information);
+}
+
+} // namespace Workspace
+
+// --- Child-window contract ---------------------------------------------------------------------
+namespace Workspace {
+
+namespace {
+WindowHost *g_host = nullptr;
+} // namespace
+
+void setWindowHost(WindowHost *host) { g_host = host; }
+WindowHost *windowHost() { return g_host; }
+
+void RegMDIChild(QWidget *window)
+{
+    if (g_host && window)
+        g_host->registerChild(window);
+}
+
+void RefreshActiveForm()
+{
+    if (!g_host)
+        return;
+    QWidget *w = g_host->activeChild();
+    if (!w)
+        return;
+    // Late-bound: a window without Form_Refresh makes this a no-op.
+    if (w->metaObject()->indexOfMethod("Form_Refresh()") >= 0)
+        QMetaObject::invokeMethod(w, "Form_Refresh", Qt::DirectConnection);
+}
+
+QString headerCaption(const QWidget *window)
+{
+    if (!window)
+        return QString();
+    if (auto *l = window->findChild<QLabel *>(QStringLiteral("lblHeader")))
+        return l->text();
+    return window->windowTitle();
+}
+
+bool hasEntryInProgress(const QWidget *window)
+{
+    if (auto *e = dynamic_cast<const EntryWindow *>(window))
+        return e->hasEntryInProgress();
+    return false;
 }
 
 } // namespace Workspace

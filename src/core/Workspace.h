@@ -45,3 +45,50 @@ void endProgram();
 void notThereYet(const QString &what);
 
 } // namespace Workspace
+
+// --- Child-window contract ---------------------------------------------------------------------
+// What a working window may ask of the main window that holds it. The main window installs itself
+// as the host; with no host every call is a harmless no-op, so each window library is tested on
+// its own. A working child window:
+//   - carries a QLabel named "lblHeader" whose text names it in the open-window strip;
+//   - may call Workspace::RegMDIChild(this) whenever its header changed (the strip follows
+//     opening, activating and closing by itself);
+//   - may offer a public slot Form_Refresh(), which RefreshActiveForm() calls;
+//   - implements EntryWindow when it can hold an entry in progress, so commands that would change
+//     it under the user's hands (relabelling the voucher window) ask first.
+
+// Implemented by a working window that can hold an entry that is not saved yet.
+class EntryWindow {
+public:
+    virtual ~EntryWindow() = default;
+    // True while the window holds typed data that is not saved.
+    virtual bool hasEntryInProgress() const = 0;
+};
+
+namespace Workspace {
+
+// The main window's side of the contract.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+    // A child window announces itself (after a change of its header): the strip is rebuilt and
+    // the window's button highlighted.
+    virtual void registerChild(QWidget *window) = 0;
+    // The working window that is active, or nullptr.
+    virtual QWidget *activeChild() const = 0;
+};
+
+// Installed by the main window while it exists (nullptr removes it).
+void setWindowHost(WindowHost *host);
+WindowHost *windowHost();
+
+// Rebuilds the strip and highlights `window`'s button. Nothing without a main window.
+void RegMDIChild(QWidget *window);
+// Calls the public slot Form_Refresh() of the active child window, when it has one.
+void RefreshActiveForm();
+// The caption the strip shows for a window: its lblHeader text, else its window title.
+QString headerCaption(const QWidget *window);
+// True when `window` (or its EntryWindow) holds an entry that is not saved.
+bool hasEntryInProgress(const QWidget *window);
+
+} // namespace Workspace

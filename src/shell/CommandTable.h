@@ -1,0 +1,91 @@
+#pragma once
+// The main window's two command tables, the ribbon and the menu bar, and the register of the
+// working windows they open.
+//
+// The windows live in the libraries of their parts of the program; the composition root
+// (src/app/main.cpp) registers a factory for each window that exists under its window name:
+//
+//     CommandTable::registerWindow("frmFeesRegister", [] { return new frmFeesRegister; });
+//
+// A command whose window is not registered says plainly that the window is not part of this
+// version yet (Workspace::notThereYet). The tables themselves are fixed data.
+#include <QKeySequence>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+class QWidget;
+
+namespace CommandTable {
+
+enum class Kind {
+    None,              // side bars, separators, top-level menus
+    ShowWindow,        // show the window's single default instance
+    Users,             // the users window (the ribbon runs it whether or not the menu item is enabled)
+    StartProgram,      // start an outside program from the program folder
+    VoucherSequence,   // the one payment / receipt voucher window, relabelled
+    RegisterSequence,  // a new payment or receipt register window each time
+    HomeToggle,        // show or hide the home dashboard
+    Exit,              // close the main window
+};
+
+struct Command {
+    Kind kind = Kind::None;
+    QString window;          // ShowWindow: the window name
+    bool resetEditFlag = false;
+    QString program;         // StartProgram: the file name in the program folder
+    QString header;          // VoucherSequence / RegisterSequence: the lblHeader caption
+    QString voucherType;     // VoucherSequence: "Payment" or "Receipt"
+};
+
+struct RibbonTab { QString key, caption; };
+struct RibbonGroup { QString key, tab, caption; };
+struct RibbonButton {
+    QString key, group, caption;
+    int picture = 0;
+    QString toolTip;         // empty: the ribbon shows the caption
+    Command command;
+};
+struct MenuItem {
+    int level = 2;           // 1 a top-level menu, 2 an item of the menu above it
+    QString name, caption;
+    QKeySequence shortcut;
+    Command command;
+};
+
+const QVector<RibbonTab> &ribbonTabs();
+const QVector<RibbonGroup> &ribbonGroups();
+const QVector<RibbonButton> &ribbonButtons();
+const QVector<MenuItem> &menuItems();
+// The ribbon button with this key, or nullptr.
+const RibbonButton *ribbonButton(const QString &key);
+const MenuItem *menuItem(const QString &name);
+
+// --- The working windows -----------------------------------------------------------------------
+using WindowFactory = std::function<QWidget *()>;
+void registerWindow(const QString &name, WindowFactory factory);
+bool hasWindow(const QString &name);
+// Makes a new window through its factory; nullptr when none is registered.
+QWidget *makeWindow(const QString &name);
+void clearWindows();
+// Every window name the tables name, and a plain description for the "not there yet" message.
+QStringList windowNames();
+QString windowDescription(const QString &name);
+// The names the tables name that have no factory yet.
+QStringList missingWindows();
+
+// --- Outside programs --------------------------------------------------------------------------
+// How a program is started (tests replace it). Returns false when it could not be started.
+using ProcessStarter = std::function<bool(const QString &program, const QString &workingFolder)>;
+void setProcessStarter(ProcessStarter starter);
+// The file in the program folder: `fileName` in any letter case, or the same name without ".exe".
+// Empty when there is none.
+QString findInProgramFolder(const QString &fileName);
+// The calculator of the desktop found on the PATH, or empty.
+QString desktopCalculator();
+// Starts `fileName` from the program folder, not waited for. The calculator falls back to the
+// desktop's calculator. Returns an empty text on success, else the reason (with its path).
+QString startProgram(const QString &fileName, int *errorNumber = nullptr);
+
+} // namespace CommandTable

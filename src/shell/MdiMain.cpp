@@ -1,0 +1,383 @@
+#include "MdiMain.h"
+#include "AppState.h"
+#include "MenuCaption.h"
+#include "MenuEngine.h"
+#include "Messages.h"
+#include "OpenWindowStrip.h"
+#include "RecordOpeners.h"
+#include "Rights.h"
+#include "ShellArtwork.h"
+#include "SystemColors.h"
+#include "mgRibbon.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+const char *const MdiMain::DesignCaption = "A Complete Orchardine";
+
+void MdiWorkspace::paintEvent(QPaintEvent *e)
+{
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), backColour);
+    if (!picture.isNull())
+        p.drawPixmap(0, 0, picture);
+    Q_UNUSED(e);
+}
+
+MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MdiMain"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QLatin1String(DesignCaption));
+    setWindowIcon(ShellArtwork::mainIcon());
+    resize(1024, 720);
+    setWindowState(Qt::WindowMaximized);
+
+    auto *central = new QWidget(this);
+    auto *col = new QVBoxLayout(central);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    mgRibbon2 = new mgRibbon(central);
+    mgRibbon2->setObjectName(QStringLiteral("mgRibbon2"));
+    mgRibbon2->setVisible(false);
+    m_mdi = new MdiWorkspace(central);
+    m_mdi->setObjectName(QStringLiteral("MdiWorkspace"));
+    m_strip = new OpenWindowStrip(m_mdi, central);
+    col->addWidget(mgRibbon2);
+    col->addWidget(m_strip);
+    col->addWidget(m_mdi, 1);
+    setCentralWidget(central);
+    buildMenus();
+
+    connect(mgRibbon2, &mgRibbon::ButtonClick, this, [this](const QString &id, const QString &) { runRibbonCommand(id); });
+    Workspace::setWindowHost(this);
+    Workspace::setChildHost([this](QWidget *w) { addChild(w); });
+    load();
+}
+
+MdiMain::~MdiMain()
+{
+    if (Workspace::windowHost() == this) {
+        Workspace::setWindowHost(nullptr);
+        Workspace::setChildHost(nullptr);
+    }
+}
+
+void MdiMain::buildMenus()
+{
+    QMenu *current = nullptr;
+    for (const CommandTable::MenuItem &item : CommandTable::menuItems()) {
+        if (item.level == 1) {
+            current = menuBar()->addMenu(item.caption);
+            current->setObjectName(item.name);
+            continue;
+        }
+        auto *a = new QAction(item.caption, current);
+        a->setObjectName(item.name);
+        if (item.caption == QLatin1String("-"))
+            a->setSeparator(true);
+        if (!item.shortcut.isEmpty())
+            a->setShortcut(item.shortcut);
+        if (item.command.kind == CommandTable::Kind::None)
+            a->setEnabled(!MenuCaption::isSideBarCaption(item.caption));
+        current->addAction(a);
+        const QString name = item.name;
+        connect(a, &QAction::triggered, this, [this, name] { runMenuCommand(name); });
+    }
+}
+
+void MdiMain::load()
+{
+    // Each step on its own: a failing step is left behind and the next one runs.
+    try {
+        ApplyMenuRights(this);
+    } catch (...) {
+    }
+    App::InputBackColor = QStringLiteral("15987693");
+    App::FocusBackColor = 0xFFFFFF;
+    try {
+        BuildRibbon();
+    } catch (...) {
+    }
+    OpenFormsButtonWidth = 2895;
+    m_strip->OpenFormsButtonWidth = OpenFormsButtonWidth;
+    m_engine = MenuEngine::InstallOwnerDrawMenus(this, ShellArtwork::SmallImages());
+}
+
+void MdiMain::BuildRibbon()
+{
+    mgRibbon2->setVisible(true);
+    mgRibbon2->setTheme(1);
+    m_mdi->picture = mgRibbon2->LoadBackground();
+    m_mdi->backColour = SystemColors::translateOr(mgRibbon2->BackColor(), QColor(0x40, 0x40, 0x40));
+    mgRibbon2->setImageList(ShellArtwork::ImageList1());
+    mgRibbon2->setButtonCenter(false);
+    for (const auto &t : CommandTable::ribbonTabs())
+        mgRibbon2->AddTab(t.key, t.caption);
+    for (const auto &g : CommandTable::ribbonGroups())
+        mgRibbon2->AddCat(g.key, g.tab, g.caption, false);
+    for (const auto &b : CommandTable::ribbonButtons())
+        if (!mgRibbon2->AddButton(b.key, b.group, b.caption, b.picture, false, b.toolTip))
+            return;   // a button that cannot be added ends the building, as an error would
+    mgRibbon2->Refresh();
+}
+
+QAction *MdiMain::menuAction(const QString &name) const { return findChild<QAction *>(name); }
+QMenu *MdiMain::topMenu(const QString &name) const { return menuBar()->findChild<QMenu *>(name); }
+
+void MdiMain::runRibbonCommand(const QString &key)
+{
+    const CommandTable::RibbonButton *b = CommandTable::ribbonButton(key);
+    if (!b)
+        return;
+    run(b->command, QStringLiteral("ribbon"));
+}
+
+void MdiMain::runMenuCommand(const QString &name)
+{
+    const CommandTable::MenuItem *m = CommandTable::menuItem(name);
+    if (!m)
+        return;
+    run(m->command, name);
+}
+
+void MdiMain::run(const CommandTable::Command &c, const QString &source)
+{
+    using K = CommandTable::Kind;
+    // A command never ends the program: whatever reaches it is reported in the short error box.
+    trapped(ErrorForm::Short, [&] {
+        switch (c.kind) {
+        case K::None:
+            break;
+        case K::ShowWindow:
+            if (c.resetEditFlag)
+                App::EditFlag = 0;
+            showWindow(c.window);
+            break;
+        case K::Users:
+            showWindow(QStringLiteral("frmUsers"));
+            break;
+        case K::StartProgram:
+            startProgram(c.program, source);
+            break;
+        case K::VoucherSequence:
+            voucherSequence(c);
+            break;
+        case K::RegisterSequence:
+            registerSequence(c);
+            break;
+        case K::HomeToggle:
+            homeToggle();
+            break;
+        case K::Exit:
+            close();
+            break;
+        }
+    });
+}
+
+void MdiMain::startProgram(const QString &file, const QString &source)
+{
+    int number = 0;
+    const QString failure = CommandTable::startProgram(file, &number);
+    if (failure.isEmpty())
+        return;
+    if (source == QLatin1String("mnuTessaprint"))
+        Msg::box(QString::number(number) + QLatin1Char('\r') + failure);   // its own box: number, description
+    else
+        StandardErrorMessage(number, failure, ErrorForm::Short);
+}
+
+QMdiSubWindow *MdiMain::subWindowOf(const QWidget *w) const
+{
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (auto *s = qobject_cast<const QMdiSubWindow *>(p))
+            return const_cast<QMdiSubWindow *>(s);
+    return nullptr;
+}
+
+QWidget *MdiMain::defaultInstance(const QString &name) const
+{
+    if (QWidget *w = m_defaults.value(name).data())
+        return w;
+    // The record openers keep the one instance of these windows when they open them first.
+    if (name != QLatin1String("frmStudent"))
+        if (QWidget *w = RecordOpeners::openInstance(name))
+            return w;
+    return nullptr;
+}
+
+QWidget *MdiMain::showWindow(const QString &name)
+{
+    if (QWidget *w = defaultInstance(name)) {
+        bringToFront(w);
+        return w;
+    }
+    if (!CommandTable::hasWindow(name)) {
+        Workspace::notThereYet(CommandTable::windowDescription(name));
+        return nullptr;
+    }
+    QWidget *w = CommandTable::makeWindow(name);
+    if (!w)
+        return nullptr;
+    m_defaults.insert(name, w);
+    addChild(w);
+    return w;
+}
+
+void MdiMain::addChild(QWidget *w)
+{
+    if (!w)
+        return;
+    if (QMdiSubWindow *existing = subWindowOf(w)) {
+        bringToFront(existing);
+        return;
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sw = m_mdi->addSubWindow(w);
+    sw->setAttribute(Qt::WA_DeleteOnClose);
+    sw->setWindowIcon(w->testAttribute(Qt::WA_SetWindowIcon) ? w->windowIcon() : ShellArtwork::mainIcon());
+    // A window that closes itself takes its frame with it.
+    connect(w, &QObject::destroyed, sw, [sw] { QTimer::singleShot(0, sw, [sw] { sw->close(); }); });
+    // Working windows place themselves at the top left of the workspace.
+    sw->move(0, 0);
+    w->show();
+    sw->show();
+    m_mdi->setActiveSubWindow(sw);
+}
+
+void MdiMain::bringToFront(QWidget *w)
+{
+    QMdiSubWindow *sw = subWindowOf(w);
+    if (!sw) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+        return;
+    }
+    if (sw->isMinimized())
+        sw->showNormal();
+    if (sw->isHidden())
+        sw->show();
+    w->show();
+    m_mdi->setActiveSubWindow(sw);
+    sw->raise();
+}
+
+void MdiMain::voucherSequence(const CommandTable::Command &c)
+{
+    App::EditFlag = 0;
+    QWidget *w = defaultInstance(c.window);
+    bool made = false;
+    if (!w) {
+        if (!CommandTable::hasWindow(c.window)) {
+            Workspace::notThereYet(CommandTable::windowDescription(c.window));
+            return;
+        }
+        w = CommandTable::makeWindow(c.window);   // its loading runs now, before the relabelling
+        if (!w)
+            return;
+        m_defaults.insert(c.window, w);
+        made = true;
+    }
+    auto *header = w->findChild<QLabel *>(QStringLiteral("lblHeader"));
+    if (!made && header && header->text() != c.header && Workspace::hasEntryInProgress(w)) {
+        // Never relabel an entry in progress behind the user's back.
+        if (!Msg::askYesNo(QStringLiteral("The %1 on screen is not saved yet.\rChange it into a %2?")
+                               .arg(header->text(), c.header),
+                           w->windowTitle())) {
+            bringToFront(w);
+            return;
+        }
+    }
+    if (header)
+        header->setText(c.header);
+    App::CurrentVoucherType = c.voucherType;
+    if (made)
+        addChild(w);
+    else
+        bringToFront(w);
+    registerChild(w);
+}
+
+void MdiMain::registerSequence(const CommandTable::Command &c)
+{
+    if (!CommandTable::hasWindow(c.window)) {
+        Workspace::notThereYet(CommandTable::windowDescription(c.window));
+        return;
+    }
+    QWidget *w = CommandTable::makeWindow(c.window);   // a new window each time
+    if (!w)
+        return;
+    if (auto *header = w->findChild<QLabel *>(QStringLiteral("lblHeader")))
+        header->setText(c.header);
+    addChild(w);
+    registerChild(w);
+}
+
+void MdiMain::homeToggle()
+{
+    QAction *item = menuAction(QStringLiteral("mnuShowHomeScreen"));
+    if (!item)
+        return;
+    const QString name = QStringLiteral("frmHome");
+    if (item->text() == QLatin1String("Show &Home Screen")) {
+        if (showWindow(name))
+            item->setText(QStringLiteral("Hide &Home Screen"));
+    } else if (item->text() == QLatin1String("Hide &Home Screen")) {
+        QWidget *w = defaultInstance(name);
+        if (!w) {
+            // Hiding a window that is not open loads it, hidden.
+            if (!CommandTable::hasWindow(name)) {
+                Workspace::notThereYet(CommandTable::windowDescription(name));
+                return;
+            }
+            w = CommandTable::makeWindow(name);
+            if (!w)
+                return;
+            m_defaults.insert(name, w);
+            addChild(w);
+        }
+        if (QMdiSubWindow *sw = subWindowOf(w))
+            sw->hide();
+        else
+            w->hide();
+        item->setText(QStringLiteral("Show &Home Screen"));
+        m_strip->rebuild();
+    }
+}
+
+void MdiMain::registerChild(QWidget *window) { m_strip->registerChild(window); }
+
+QWidget *MdiMain::activeChild() const
+{
+    QMdiSubWindow *sw = m_mdi->activeSubWindow();
+    return sw ? sw->widget() : nullptr;
+}
+
+QList<QWidget *> MdiMain::childWindows() const
+{
+    QList<QWidget *> list;
+    for (QMdiSubWindow *sw : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (sw->widget())
+            list.push_back(sw->widget());
+    return list;
+}
+
+void MdiMain::closeEvent(QCloseEvent *e)
+{
+    // Every child window closes first; one that keeps an entry open keeps the main window open.
+    m_mdi->closeAllSubWindows();
+    for (QMdiSubWindow *sw : m_mdi->subWindowList())
+        if (sw->isVisible()) {
+            e->ignore();
+            return;
+        }
+    e->accept();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The main window: a workspace of child windows under the ribbon and the open-window strip, with
+// the menu bar above. It exists while a user is signed in; closing it closes every child window,
+// closes the company database and brings the company list back.
+#include "CommandTable.h"
+#include "Workspace.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPixmap>
+#include <QPointer>
+
+class QAction;
+class QMdiSubWindow;
+class QMenu;
+class mgRibbon;
+class MenuEngine;
+class OpenWindowStrip;
+
+// The workspace area: the ribbon's back colour with the theme's picture at its top-left.
+class MdiWorkspace : public QMdiArea {
+    Q_OBJECT
+public:
+    using QMdiArea::QMdiArea;
+    QColor backColour{0x40, 0x40, 0x40};
+    QPixmap picture;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+};
+
+class MdiMain : public QMainWindow, public Workspace::WindowHost {
+    Q_OBJECT
+public:
+    static const char *const DesignCaption;   // "A Complete Orchardine"
+
+    explicit MdiMain(QWidget *parent = nullptr);
+    ~MdiMain() override;
+
+    // --- Commands ----------------------------------------------------------------------------
+    // A ribbon button's click (its key); an unknown key does nothing.
+    void runRibbonCommand(const QString &key);
+    // A menu item's command (its name, e.g. "mnuStudent"), as a click or its shortcut runs it.
+    void runMenuCommand(const QString &name);
+    // Shows the single default instance of a window: an open one is brought to the front, else it
+    // is made (its loading runs) and opened as a child window. nullptr (and a plain message) when
+    // the window is not part of this version.
+    QWidget *showWindow(const QString &name);
+    // The open default instance of a window, or nullptr.
+    QWidget *defaultInstance(const QString &name) const;
+    // Opens `w` as a child window (it is deleted when it closes).
+    void addChild(QWidget *w);
+    void bringToFront(QWidget *w);
+
+    // --- The child-window contract ------------------------------------------------------------
+    void registerChild(QWidget *window) override;   // RegMDIChild
+    QWidget *activeChild() const override;
+    void RegMDIChild(QWidget *window) { registerChild(window); }
+    void RefreshActiveForm() { Workspace::RefreshActiveForm(); }
+
+    // --- Parts, for tests and the composition root --------------------------------------------
+    mgRibbon *ribbon() const { return mgRibbon2; }
+    MdiWorkspace *workspace() const { return m_mdi; }
+    OpenWindowStrip *strip() const { return m_strip; }
+    MenuEngine *menuEngine() const { return m_engine; }
+    QAction *menuAction(const QString &name) const;
+    QMenu *topMenu(const QString &name) const;
+    // The open child windows (the widgets inside the workspace's windows), in opening order.
+    QList<QWidget *> childWindows() const;
+    int OpenFormsButtonWidth = 0;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void buildMenus();
+    void load();
+    void BuildRibbon();
+    void run(const CommandTable::Command &c, const QString &source);
+    void startProgram(const QString &file, const QString &source);
+    void voucherSequence(const CommandTable::Command &c);
+    void registerSequence(const CommandTable::Command &c);
+    void homeToggle();
+    QMdiSubWindow *subWindowOf(const QWidget *w) const;
+
+    mgRibbon *mgRibbon2 = nullptr;
+    OpenWindowStrip *m_strip = nullptr;
+    MdiWorkspace *m_mdi = nullptr;
+    MenuEngine *m_engine = nullptr;
+    QHash<QString, QPointer<QWidget>> m_defaults;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The main window's pictures, drawn by the program itself: the ribbon's button pictures
+// (ImageList1, 66 pictures of 32 x 32, numbered from 1), the menus' small pictures (SmallImages,
+// 65 pictures of 16 x 16), the window's icon and the buttons' icons of the settings windows.
+#include <QIcon>
+#include <QList>
+#include <QPixmap>
+
+namespace ShellArtwork {
+
+enum class Motif {
+    Person, People, Book, Receipt, Coins, Calculator, Calendar, House, Gear, Exit, Chart, List, Bus,
+    Percent, School, Clock, Card, Key, Globe, Folder, Printer, Save, Close, Tick, Pencil, Magnifier, Monitor, Tools
+};
+
+// One motif drawn in `size` x `size` pixels with a main colour.
+QPixmap draw(Motif motif, int size, const QColor &colour);
+
+const QList<QPixmap> &ImageList1();
+const QList<QPixmap> &SmallImages();
+QIcon mainIcon();
+
+} // namespace ShellArtwork

@@ -1,0 +1,147 @@
+#include "frmOptions.h"
+#include "AppState.h"
+#include "Database.h"
+#include "InputHelpers.h"
+#include "Messages.h"
+#include "ShellArtwork.h"
+#include "Twips.h"
+#include "WindowsFontMap.h"
+#include "mgButton.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+QFont designFont(const char *family, double points, bool bold)
+{
+    QFont f = WindowsFontMap::mapped(QFont(QLatin1String(family)));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+QString yn(const QCheckBox *c) { return c->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"); }
+} // namespace
+
+frmOptions::frmOptions(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmOptions"));
+    setWindowTitle(QStringLiteral("OPTIONS"));
+    setFixedSize(tw(8880), tw(5760));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto *headFrame = new QGroupBox(this);
+    headFrame->setObjectName(QStringLiteral("Frame1"));
+    headFrame->setGeometry(twRect(120, 60, 8640, 840));
+    auto *heading = new QLabel(QStringLiteral("OPTIONS"), headFrame);
+    heading->setObjectName(QStringLiteral("Label4"));
+    heading->setFont(designFont("Verdana", 18, true));
+    heading->setStyleSheet(QStringLiteral("color: #800000;"));   // &H00000080
+    heading->setGeometry(twRect(240, 150, 6000, 600));
+
+    auto *options = new QGroupBox(this);
+    options->setObjectName(QStringLiteral("Frame2"));
+    options->setGeometry(twRect(120, 960, 8640, 2640));
+    const QFont checkFont = designFont("Trebuchet MS", 9.75, true);
+    chkGroupAnnualCharges = new QCheckBox(QStringLiteral("Group One Time Charges"), options);
+    chkGroupAnnualCharges->setObjectName(QStringLiteral("chkGroupAnnualCharges"));
+    chkGroupAnnualCharges->setFont(checkFont);
+    chkGroupAnnualCharges->setGeometry(twRect(840, 600, 3600, 360));
+    auto *label = new QLabel(QStringLiteral("One Time Charges Printing Head"), options);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setGeometry(twRect(5145, 360, 3360, 240));
+    txtOT6 = new QLineEdit(options);
+    txtOT6->setObjectName(QStringLiteral("txtOT6"));
+    txtOT6->setGeometry(twRect(4560, 570, 3495, 450));
+    txtOT6->setAlignment(Qt::AlignCenter);
+    txtOT6->setFont(designFont("Trebuchet MS", 12, true));
+    txtOT6->setStyleSheet(QStringLiteral("color: #000080;"));   // &H00800000
+    installKeyFilter(txtOT6, KeyFilterKind::SqlSafe);
+    chkPrint = new QCheckBox(QStringLiteral("Print Fees Receipt Directly To Printer (Don't Show Preview)"), options);
+    chkPrint->setObjectName(QStringLiteral("chkPrint"));
+    chkPrint->setFont(checkFont);
+    chkPrint->setGeometry(twRect(840, 1320, 7560, 360));
+    chkLockReceipt = new QCheckBox(QStringLiteral("Lock Receipt No. in Fees Transaction (User can not change)"), options);
+    chkLockReceipt->setObjectName(QStringLiteral("chkLockReceipt"));
+    chkLockReceipt->setFont(checkFont);
+    chkLockReceipt->setGeometry(twRect(840, 1920, 7560, 360));
+
+    auto *buttons = new QGroupBox(this);
+    buttons->setObjectName(QStringLiteral("Frame3"));
+    buttons->setGeometry(twRect(120, 3660, 8640, 1800));
+    auto make = [&](const char *name, const QString &caption, ShellArtwork::Motif m, const QColor &c, int left) {
+        auto *b = new mgButton(caption, buttons);
+        b->setObjectName(QLatin1String(name));
+        b->setPicture(mgPicture::fromIcon(QIcon(ShellArtwork::draw(m, 32, c)), QSize(32, 32)));
+        b->setPictureAlign(2);
+        b->setFont(designFont("Trebuchet MS", 9.75, true));
+        b->setGeometry(twRect(left, 240, 1335, 1275));
+        return b;
+    };
+    cmdUpdate = make("cmdUpdate", QStringLiteral("&Update"), ShellArtwork::Motif::Save, QColor(40, 140, 72), 5640);
+    cmdClose = make("cmdClose", QStringLiteral("&Close"), ShellArtwork::Motif::Close, QColor(190, 50, 50), 7080);
+    cmdClose->setCancel(true);
+    connect(cmdUpdate, &mgButton::clicked, this, &frmOptions::update);
+    connect(cmdClose, &mgButton::clicked, this, &QWidget::close);
+
+    setTabOrder(cmdUpdate, cmdClose);
+    setTabOrder(cmdClose, chkGroupAnnualCharges);
+    setTabOrder(chkGroupAnnualCharges, txtOT6);
+    setTabOrder(txtOT6, chkPrint);
+    setTabOrder(chkPrint, chkLockReceipt);
+    installEnterAsTab(this);
+    QTimer::singleShot(0, cmdUpdate, [b = cmdUpdate] { b->setFocus(); });
+
+    // Loading.
+    txtOT6->clear();
+    trapped(ErrorForm::Vendor, [&] {
+        if (!EnsureCompanyDatabase())
+            return;
+        showOptions();
+    });
+}
+
+void frmOptions::showOptions()
+{
+    const std::optional<Row> row = App::CompanyDatabase().first(QStringLiteral("SELECT * FROM Options"));
+    if (!row)
+        throw DbError(3021, QStringLiteral("No current record."));
+    txtOT6->setText(row->text(QStringLiteral("OT6")));
+    // Exactly "Y" ticks a box (a lower-case "y" does not).
+    chkGroupAnnualCharges->setChecked(row->value(QStringLiteral("OT8")).toString() == QLatin1String("Y"));
+    chkPrint->setChecked(row->value(QStringLiteral("OT9")).toString() == QLatin1String("Y"));
+    chkLockReceipt->setChecked(row->value(QStringLiteral("OT10")).toString() == QLatin1String("Y"));
+}
+
+void frmOptions::update()
+{
+    trapped(ErrorForm::Vendor, [&] {
+        Database &db = App::CompanyDatabase();
+        if (!db.hasRows(QStringLiteral("SELECT * FROM Options")))
+            throw DbError(3021, QStringLiteral("No current record."));
+        // The table holds the company's one row of options.
+        Recordset rs(db, QStringLiteral("Options"));
+        rs.edit(QStringLiteral("1 = 1"), {});
+        rs.set(QStringLiteral("OT6"), txtOT6->text());
+        rs.set(QStringLiteral("OT8"), yn(chkGroupAnnualCharges));
+        rs.set(QStringLiteral("OT9"), yn(chkPrint));
+        rs.set(QStringLiteral("OT10"), yn(chkLockReceipt));
+        rs.update();
+        Msg::box(QStringLiteral("Options updated"), QString(), Msg::Icon::Information);
+    });
+}
+
+void frmOptions::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}

@@ -1,0 +1,39 @@
+// Opens the main window on a temporary school for a look at it: the arguments are ribbon keys
+// ("57") or menu item names ("mnuOptions") whose commands run after the window has opened;
+// "menu:mnuDisplay" pops a top-level menu open.
+#include "AppState.h"
+#include "MdiMain.h"
+#include "ShellWindows.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestSupport::ProgramFolder folder;
+    folder.openCompany(QStringLiteral("Data 1"));
+    App::SetProgramColours();
+    App::CurrentUserPosition = QStringLiteral("SUPER USER");
+    ShellWindows::registerAll();
+    auto *main = new MdiMain;
+    main->setWindowTitle(main->windowTitle() + QStringLiteral(" [School Name: Test School, Dehradun]"));
+    main->show();
+    const QStringList commands = app.arguments().mid(1);
+    QTimer::singleShot(200, main, [main, commands] {
+        for (const QString &c : commands) {
+            if (c.startsWith(QLatin1String("menu:"))) {
+                // Pops a top-level menu open, as a click on its title does.
+                if (QMenu *m = main->topMenu(c.mid(5)))
+                    main->menuBar()->setActiveAction(m->menuAction());
+            } else if (c.startsWith(QLatin1String("mnu")))
+                main->runMenuCommand(c);
+            else
+                main->runRibbonCommand(c);
+        }
+    });
+    return app.exec();
+}
