@@ -22,7 +22,8 @@ QString ZereZive::CellText(int vRow, int vCol) const
 {
     if (!FixRef(vRow, vCol))
         return QString();
-    return RowAt(vRow).Cells[size_t(vCol)].Text;
+    const GridRow &r = RowAt(vRow);
+    return TextOf(r, r.Cells[size_t(vCol)]);
 }
 
 void ZereZive::SetCellText(int vRow, int vCol, const QString &text)
@@ -32,8 +33,8 @@ void ZereZive::SetCellText(int vRow, int vCol, const QString &text)
     GridCell &cell = RowAt(vRow).Cells[size_t(vCol)];
     if (Columns[size_t(vCol)].DataType == TypeCheckBox)
         cell.Flags = int16_t(rVal(text) != 0 ? (cell.Flags | FlagChecked) : (cell.Flags & ~FlagChecked));
-    ColumnSums[size_t(vCol)] = ColumnSums[size_t(vCol)] - rVal(cell.Text) + rVal(text);
-    cell.Text = text;
+    SumsDirty = true;
+    SetTextOf(cell, text);
     FitRowHeight(vRow);
     MarkCellChanged(vRow, vCol, true);
     Repaint();
@@ -43,7 +44,8 @@ QVariant ZereZive::CellValue(int vRow, int vCol) const
 {
     if (!FixRef(vRow, vCol))
         return QVariant();
-    const QString &t = RowAt(vRow).Cells[size_t(vCol)].Text;
+    const GridRow &row = RowAt(vRow);
+    const QString t = TextOf(row, row.Cells[size_t(vCol)]);
     if (Columns[size_t(vCol)].DataType == TypeCheckBox) {
         if (t.isEmpty())
             return false;
@@ -83,7 +85,8 @@ void ZereZive::SetCellChecked(int vRow, int vCol, bool b)
     GridCell &cell = RowAt(vRow).Cells[size_t(vCol)];
     cell.Flags = int16_t(b ? (cell.Flags | FlagChecked) : (cell.Flags & ~FlagChecked));
     if (Columns[size_t(vCol)].DataType == TypeCheckBox) {
-        cell.Text = b ? QStringLiteral("True") : QStringLiteral("False");
+        SetTextOf(cell, b ? QStringLiteral("True") : QStringLiteral("False"));
+        SumsDirty = true;
         FitRowHeight(vRow);
     }
     MarkCellChanged(vRow, vCol, true);

@@ -151,9 +151,13 @@ int ZereZive::AddRow(const QString &vstrItem, int vRow, bool vbRowChecked, bool 
         row.Height = DefaultRowHeight;
         row.Cells.resize(size_t(c) + 1);
 
-        const QStringList pieces = vstrItem.isEmpty() ? QStringList() : vstrItem.split(QLatin1Char('\t'));
+        // The cells keep their texts as parts of the row's text, which stays shared with the host's.
+        row.Source = vstrItem;
+        const QStringView src(row.Source);
         const QString fontName = FontValue.family();
         int sharedFormat = -1;
+        qsizetype pieceStart = 0;
+        bool piecesLeft = !vstrItem.isEmpty();
         for (int j = 0; j <= c; ++j) {
             GridCell &cell = row.Cells[size_t(j)];
             const GridColumn &col = Columns[size_t(j)];
@@ -170,18 +174,25 @@ int ZereZive::AddRow(const QString &vstrItem, int vRow, bool vbRowChecked, bool 
                 cell.FormatIndex = sharedFormat;
                 ++CellFormats[size_t(sharedFormat)].UseCount;
             }
-            if (j < pieces.size()) {
-                cell.Text = pieces[j];
-                const double v = rVal(cell.Text);
+            if (piecesLeft) {
+                qsizetype end = src.indexOf(QLatin1Char('\t'), pieceStart);
+                if (end < 0) {
+                    end = src.size();
+                    piecesLeft = false;
+                }
+                cell.SrcStart = int32_t(pieceStart);
+                cell.SrcLen = int32_t(end - pieceStart);
                 if (col.DataType == TypeCheckBox) {
-                    if (v != 0)
+                    if (rVal(src.mid(pieceStart, end - pieceStart)) != 0)
                         cell.Flags = int16_t(cell.Flags | FlagChecked);
                     else
                         cell.Flags = int16_t(cell.Flags & ~FlagChecked);
                 }
-                ColumnSums[size_t(j)] += v;
+                pieceStart = end + 1;
             }
         }
+        if (!vstrItem.isEmpty())
+            SumsDirty = true;
 
         row.RowData = vRowData;
         int flags = 0;
@@ -220,9 +231,9 @@ void ZereZive::RemoveRow(int vRow)
         const GridCell &cell = gone.Cells[size_t(i)];
         if (cell.FormatIndex >= 0 && cell.FormatIndex < int(CellFormats.size()))
             --CellFormats[size_t(cell.FormatIndex)].UseCount;
-        ColumnSums[size_t(i)] -= rVal(cell.Text);
     }
 
+    SumsDirty = true;
     // Records after k move one place down; the capacity stays.
     RowRecords.erase(RowRecords.begin() + k);
     RowRecords.emplace_back();
@@ -263,6 +274,7 @@ void ZereZive::Clear()
     RowOrder.assign(1, 0);
     CellFormats.assign(1, CellFormat());
     ColumnSums.assign(Columns.size(), 0.0);
+    SumsDirty = false;
 
     LastRow = -1;
     CurRow = -1;
@@ -400,10 +412,29 @@ bool ZereZive::RowAdded(int vRow) const
     return RowAt(vRow).Flags & FlagNew;
 }
 
+void ZereZive::EnsureSums() const
+{
+    if (!SumsDirty)
+        return;
+    ColumnSums.assign(Columns.size(), 0.0);
+    for (int r = 0; r <= LastRow; ++r) {
+        const GridRow &row = RowRecords[size_t(r)];
+        for (size_t j = 0; j < row.Cells.size() && j < ColumnSums.size(); ++j) {
+            const GridCell &cell = row.Cells[j];
+            if (cell.SrcLen >= 0)
+                ColumnSums[j] += rVal(QStringView(row.Source).mid(cell.SrcStart, cell.SrcLen));
+            else if (!cell.Text.isEmpty())
+                ColumnSums[j] += rVal(cell.Text);
+        }
+    }
+    SumsDirty = false;
+}
+
 double ZereZive::TotalsCol(int vCol) const
 {
     if (vCol < 0 || vCol >= int(ColumnSums.size()))
         return 0;
+    EnsureSums();
     return ColumnSums[size_t(vCol)];
 }
 

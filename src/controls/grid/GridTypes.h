@@ -79,6 +79,10 @@ struct GridCell {
     int16_t Alignment = 4;
     int16_t Flags = 0;     // in a progress-bar column: the progress value 0..100
     int32_t FormatIndex = -1;
+    // While SrcLen is 0 or more the text is that part of the row's Source (the text the row was
+    // added with); a text assigned later is held in Text and SrcLen is -1.
+    int32_t SrcStart = 0;
+    int32_t SrcLen = -1;
     QString Text;
     QString Tag;
     std::shared_ptr<const QPixmap> Picture;
@@ -92,6 +96,7 @@ struct GridRow {
     bool GroupHeader = false;
     bool Visible = true;
     QString Tag;
+    QString Source;
     std::vector<GridCell> Cells;
 };
 

@@ -2,7 +2,10 @@
 // lines, rectangles, text in a rectangle, button and check-box shapes, the sort triangle and the
 // word wrapper.
 #include "ZereZive.h"
+#include <cmath>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 
 using namespace ZereZiveDefs;
 
@@ -10,6 +13,18 @@ namespace {
 QRect qr(const GRect &r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 QColor sys(int index) { return ZereZive::Rgb(ZereZive::TranslateColor(0x80000000u | uint32_t(index))); }
+
+// Text of letters, digits and signs of the Latin alphabets needs no shaping: its glyphs and
+// advances come straight from the font.
+bool isSimpleText(const QString &t)
+{
+    for (const QChar c : t) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u >= 0x250)
+            return false;
+    }
+    return true;
+}
 
 bool isWordChar(QChar ch)
 {
@@ -166,23 +181,129 @@ GRect ZereZive::DrawTextInRect(QPainter &p, const QString &text, const GRect &re
         return out;
     }
 
-    if ((flags & DT_WORD_ELLIPSIS) && !wrap) {
-        const int avail = rect.width();
-        if (single) {
-            if (fm.horizontalAdvance(t) > avail)
-                t = fm.elidedText(t, Qt::ElideRight, std::max(0, avail));
-        } else {
-            QStringList lines = t.split(QLatin1Char('\n'));
-            for (QString &l : lines)
-                if (fm.horizontalAdvance(l) > avail)
-                    l = fm.elidedText(l, Qt::ElideRight, std::max(0, avail));
-            t = lines.join(QLatin1Char('\n'));
-        }
-    }
     if (rect.width() <= 0 || rect.height() <= 0)
         return rect;
+    if (single) {
+        // One line: placed by hand, which spares the text layout machinery on every cell.
+        if (!t.isEmpty() && isSimpleText(t)) {
+            const QRawFont &raw = RawFontFor(p.font());
+            if (raw.isValid()) {
+                QList<quint32> glyphs = raw.glyphIndexesForString(t);
+                if (!glyphs.contains(0u)) {
+                    QList<QPointF> adv = raw.advancesForGlyphIndexes(glyphs);
+                    qreal width = 0;
+                    for (const QPointF &a : adv)
+                        width += a.x();
+                    if ((flags & DT_WORD_ELLIPSIS) && width > rect.width()) {
+                        // Too long: as many glyphs as fit, then "...".
+                        const QList<quint32> dots = raw.glyphIndexesForString(QStringLiteral("..."));
+                        const QList<QPointF> dotAdv = raw.advancesForGlyphIndexes(dots);
+                        qreal dotsWidth = 0;
+                        for (const QPointF &a : dotAdv)
+                            dotsWidth += a.x();
+                        qreal used = 0;
+                        qsizetype keep = 0;
+                        while (keep < adv.size() && used + adv[keep].x() + dotsWidth <= rect.width())
+                            used += adv[keep++].x();
+                        glyphs = glyphs.mid(0, keep) + dots;
+                        adv = adv.mid(0, keep) + dotAdv;
+                        width = used + dotsWidth;
+                    }
+                    QList<QPointF> positions;
+                    positions.reserve(adv.size());
+                    qreal pos = 0;
+                    for (const QPointF &a : adv) {
+                        positions.append(QPointF(pos, 0));
+                        pos += a.x();
+                    }
+                    const int w = int(std::ceil(width));
+                    {
+                        int x = rect.left;
+                        if (flags & DT_CENTER)
+                            x = rect.left + (rect.width() - w) / 2;
+                        else if (flags & DT_RIGHT)
+                            x = rect.right - w;
+                        int top = rect.top;
+                        if (flags & DT_VCENTER)
+                            top = rect.top + (rect.height() - fm.height()) / 2;
+                        else if (flags & DT_BOTTOM)
+                            top = rect.bottom - fm.height();
+                        QGlyphRun run;
+                        run.setRawFont(raw);
+                        run.setGlyphIndexes(glyphs);
+                        run.setPositions(positions);
+                        run.setUnderline(p.font().underline());
+                        run.setStrikeOut(p.font().strikeOut());
+                        const bool inside = x >= rect.left && x + w <= rect.right && top >= rect.top
+                            && top + fm.height() <= rect.bottom;
+                        if (!inside) {
+                            p.save();
+                            p.setClipRect(QRect(rect.left, rect.top, rect.width(), rect.height()),
+                                          p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+                        }
+                        p.drawGlyphRun(QPointF(x, top + fm.ascent()), run);
+                        if (!inside)
+                            p.restore();
+                        return rect;
+                    }
+                }
+            }
+        }
+        int w = fm.horizontalAdvance(t);
+        if ((flags & DT_WORD_ELLIPSIS) && w > rect.width()) {
+            t = fm.elidedText(t, Qt::ElideRight, std::max(0, rect.width()));
+            w = fm.horizontalAdvance(t);
+        }
+        int x = rect.left;
+        if (flags & DT_CENTER)
+            x = rect.left + (rect.width() - w) / 2;
+        else if (flags & DT_RIGHT)
+            x = rect.right - w;
+        int top = rect.top;
+        if (flags & DT_VCENTER)
+            top = rect.top + (rect.height() - fm.height()) / 2;
+        else if (flags & DT_BOTTOM)
+            top = rect.bottom - fm.height();
+        const QRect clip(rect.left, rect.top, rect.width(), rect.height());
+        const bool needClip = x < rect.left || x + w > rect.right || top < rect.top || top + fm.height() > rect.bottom;
+        if (needClip) {
+            p.save();
+            p.setClipRect(clip, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            p.drawText(QPoint(x, top + fm.ascent()), t);
+            p.restore();
+        } else {
+            p.drawText(QPoint(x, top + fm.ascent()), t);
+        }
+        return rect;
+    }
+    if ((flags & DT_WORD_ELLIPSIS) && !wrap) {
+        const int avail = rect.width();
+        QStringList lines = t.split(QLatin1Char('\n'));
+        for (QString &l : lines)
+            if (fm.horizontalAdvance(l) > avail)
+                l = fm.elidedText(l, Qt::ElideRight, std::max(0, avail));
+        t = lines.join(QLatin1Char('\n'));
+    }
     p.drawText(QRect(rect.left, rect.top, rect.width(), rect.height()), qf, t);
     return rect;
+}
+
+const QRawFont &ZereZive::RawFontFor(const QFont &f) const
+{
+    if (LastRawFont && LastRawFontKey == f)
+        return *LastRawFont;
+    const QString key = f.key();
+    auto it = RawFontCache.constFind(key);
+    std::shared_ptr<QRawFont> raw;
+    if (it != RawFontCache.constEnd()) {
+        raw = *it;
+    } else {
+        raw = std::make_shared<QRawFont>(QRawFont::fromFont(f));
+        RawFontCache.insert(key, raw);
+    }
+    LastRawFont = raw;
+    LastRawFontKey = f;
+    return *raw;
 }
 
 bool ZereZive::DrawThemePart(QPainter &, const QString &, int, int, const GRect &)

@@ -44,29 +44,44 @@ double ZereZive::PixelsToUnitsX(double px) const
 
 QFont ZereZive::CellFont(const QString &name, bool bold, bool italic, bool underline) const
 {
-    const QString key = name + QLatin1Char('|') + QChar(bold ? '1' : '0') + QChar(italic ? '1' : '0')
-        + QChar(underline ? '1' : '0') + QString::number(FontValue.pointSizeF());
-    auto it = FontCache.constFind(key);
-    if (it != FontCache.constEnd())
-        return *it;
-    QFont f = FontValue;
-    if (!name.isEmpty())
-        f.setFamily(name);
-    f.setBold(bold);
-    f.setItalic(italic);
-    f.setUnderline(underline);
-    FontCache.insert(key, f);
-    return f;
+    const int variant = (bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0);
+    if (FontCacheBase != FontValue) {
+        FontCache.clear();
+        FontCacheBase = FontValue;
+    }
+    auto it = FontCache.find(name);
+    if (it == FontCache.end()) {
+        FontSet set;
+        for (int v = 0; v < 8; ++v) {
+            QFont f = FontValue;
+            if (!name.isEmpty())
+                f.setFamily(name);
+            f.setBold(v & 1);
+            f.setItalic(v & 2);
+            f.setUnderline(v & 4);
+            set.fonts[v] = f;
+        }
+        it = FontCache.insert(name, set);
+    }
+    return it->fonts[variant];
 }
 
 const QFontMetrics &ZereZive::MetricsFor(const QFont &f) const
 {
+    // Most calls ask for the font asked for last.
+    if (LastMetrics && LastMetricsFont == f)
+        return *LastMetrics;
     const QString key = f.key();
     auto it = MetricsCache.constFind(key);
-    if (it != MetricsCache.constEnd())
-        return **it;
-    auto fm = std::make_shared<QFontMetrics>(f);
-    MetricsCache.insert(key, fm);
+    std::shared_ptr<QFontMetrics> fm;
+    if (it != MetricsCache.constEnd()) {
+        fm = *it;
+    } else {
+        fm = std::make_shared<QFontMetrics>(f);
+        MetricsCache.insert(key, fm);
+    }
+    LastMetrics = fm;
+    LastMetricsFont = f;
     return *fm;
 }
 
@@ -152,19 +167,20 @@ void ZereZive::FitRowHeight(int RowPosition)
     int m = 0;
     for (int c = 0; c < Cols() && c < int(r.Cells.size()); ++c) {
         const GridCell &cell = r.Cells[size_t(c)];
+        const QString text = TextOf(r, cell);
         const int pw = Columns[size_t(c)].PixelWidth;
         QRect measured;
         if (cell.Flags & FlagWordWrap) {
             const int right = std::max(0, pw - 5);
             measured = fm.boundingRect(QRect(0, 2, right, 0), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-                                       QString(cell.Text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+                                       QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
             measured.moveTop(2);
         } else {
             measured = fm.boundingRect(QRect(0, 0, pw, 0), Qt::AlignLeft | Qt::AlignTop,
-                                       QString(cell.Text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+                                       QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
             measured.moveTop(0);
         }
-        if (!cell.Text.isEmpty())
+        if (!text.isEmpty())
             m = std::max(m, measured.bottom() + 1);
     }
     const int base = DefaultRowHeight - 2 * MinVerticalOffsetValue - 2;
@@ -228,6 +244,7 @@ void ZereZive::MeasureColumnWidth(int ColIndex)
 
     int w = 0;
     if (TotalsLineShowValue && col.DataType == TypeNumber && ColIndex < int(TotalsColumns.size())) {
+        EnsureSums();
         const QString t = TotalsColumns[size_t(ColIndex)].Caption
             + FormatCellText(QString::number(ColumnSums[size_t(ColIndex)], 'g', 15), col.Format);
         w = MetricsFor(FontValue).horizontalAdvance(t);
@@ -240,7 +257,7 @@ void ZereZive::MeasureColumnWidth(int ColIndex)
         const CellFormat *f = FormatOf(cell);
         const QFont font = CellFont(f ? f->FontName : FontValue.family(), cell.Flags & FlagBold,
                                     cell.Flags & FlagItalic, cell.Flags & FlagUnderline);
-        int t = MetricsFor(font).horizontalAdvance(FormatCellText(cell.Text, col.Format));
+        int t = MetricsFor(font).horizontalAdvance(FormatCellText(TextOf(row, cell), col.Format));
         if (ColIndex != 0) {
             if (f && f->Image != 0)
                 t += Metrics.ImageWidth;

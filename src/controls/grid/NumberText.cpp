@@ -28,13 +28,20 @@ bool convertNumber(const QString &digits, double &out)
             return false;
         return true;
     }
-    bool ok = false;
-    const QLocale loc;
-    double v = loc.toDouble(digits, &ok);
-    if (!ok) {
-        // Plain notation is always understood as well.
-        v = QLocale::c().toDouble(digits, &ok);
+    // The user's separators are read once; the text is then brought to plain notation.
+    static const QChar decimal = QLocale().decimalPoint().isEmpty() ? QLatin1Char('.') : QLocale().decimalPoint().at(0);
+    static const QChar group = QLocale().groupSeparator().isEmpty() ? QLatin1Char(',') : QLocale().groupSeparator().at(0);
+    QString plain;
+    plain.reserve(digits.size());
+    for (const QChar ch : digits) {
+        if (ch == group && group != decimal)
+            continue;
+        plain.append(ch == decimal ? QLatin1Char('.') : ch);
     }
+    if (plain.isEmpty())
+        return false;
+    bool ok = false;
+    const double v = plain.toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return false;
     out = v;
@@ -43,37 +50,49 @@ bool convertNumber(const QString &digits, double &out)
 
 } // namespace
 
-double ZereZive::rVal(const QString &vString)
+double ZereZive::rVal(const QString &vString) { return rVal(QStringView(vString)); }
+
+double ZereZive::rVal(QStringView vString)
 {
-    const QString s = vString.trimmed().toUpper();
+    // Works on the trimmed text in place.
+    const QStringView all(vString);
+    const QStringView s = all.trimmed();
     if (s.isEmpty())
         return 0;
 
+    auto upper = [](QChar c) {
+        const ushort u = c.unicode();
+        if (u >= 'a' && u <= 'z')
+            return QChar(u - 32);
+        return u < 128 ? c : c.toUpper();
+    };
     QString digits;
-    digits.reserve(s.size());
-    int start = 0;
-    if (s.startsWith(QLatin1String("&H")) || s.startsWith(QLatin1String("&O"))) {
-        digits = s.left(2);
-        start = 2;
+    qsizetype start = 0;
+    bool hex = false;
+    if (s.size() >= 2 && s.at(0) == QLatin1Char('&')) {
+        const QChar second = upper(s.at(1));
+        if (second == QLatin1Char('H') || second == QLatin1Char('O')) {
+            digits.append(QLatin1Char('&'));
+            digits.append(second);
+            hex = second == QLatin1Char('H');
+            start = 2;
+        }
     }
-    const bool hex = digits.startsWith(QLatin1String("&H"));
-    for (int i = start; i < s.size(); ++i) {
-        const ushort ch = s.at(i).unicode();
+    for (qsizetype i = start; i < s.size(); ++i) {
+        const QChar c = upper(s.at(i));
+        const ushort ch = c.unicode();
         if ((ch >= '0' && ch <= '9') || ch == 'E' || ch == ',' || ch == '-' || ch == '.') {
-            digits.append(QChar(ch));
+            digits.append(c);
         } else if (ch == '$' || ch == 163 || ch == ' ' || ch == '/') {
             continue;
         } else if (hex && ch >= 'A' && ch <= 'F') {
-            digits.append(QChar(ch));
+            digits.append(c);
         } else {
             break;
         }
     }
-    if (digits.isEmpty()) {
-        if (s == QLatin1String("TRUE"))
-            return -1;
-        return 0;
-    }
+    if (digits.isEmpty())
+        return s.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ? -1 : 0;
     double v = 0;
     if (!convertNumber(digits, v))
         v = 0;
@@ -210,9 +229,9 @@ bool parseDate(const QString &text, QDate &out)
 bool looksNumeric(const QString &text)
 {
     bool ok = false;
-    QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        QLocale().toDouble(text.trimmed(), &ok);
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    t.toDouble(&ok);
     return ok;
 }
 

@@ -75,6 +75,7 @@ QString ZereZive::TotalsText(int col) const
     const TotalsColumn t = col < int(TotalsColumns.size()) ? TotalsColumns[size_t(col)] : TotalsColumn();
     if (c.DataType != TypeNumber)
         return t.Caption;
+    EnsureSums();
     double v = col < int(ColumnSums.size()) ? ColumnSums[size_t(col)] : 0.0;
     // The average is the sum over the number of rows.
     if (t.ShowAverage && Rows() > 0)
@@ -462,7 +463,9 @@ void ZereZive::PaintCell(QPainter &p, int pos, int c, int x, int y, int w, int h
 
     // 5. Text and its layout.
     int widthLimit = w - 15;
-    QString text = col.Format.isEmpty() ? cell.Text : FormatCellText(cell.Text, col.Format);
+    QString text = TextOf(row, cell);
+    if (!col.Format.isEmpty())
+        text = FormatCellText(text, col.Format);
     int textFlags = cell.Alignment | DT_SINGLELINE;
     int imageNumber = fmt ? fmt->Image : 0;
     bool multiline = text.contains(QLatin1Char('\r'));
@@ -473,7 +476,7 @@ void ZereZive::PaintCell(QPainter &p, int pos, int c, int x, int y, int w, int h
         text = WrapText(text, widthLimit, -1, MetricsFor(font));
         multiline = text.contains(QLatin1Char('\r'));
     }
-    const int tw = MetricsFor(font).horizontalAdvance(text);
+    const int tw = wrapCell ? MetricsFor(font).horizontalAdvance(text) : 0;
     if (wrapCell && ((widthLimit < tw + 6 && DefaultRowHeight < h) || multiline)) {
         textFlags = DT_WORDBREAK;
         const GRect measured = DrawTextInRect(p, text, GRect{0, 0, widthLimit, h}, DT_CALCRECT | DT_WORDBREAK);

@@ -36,6 +36,7 @@
 class QPainter;
 class QLineEdit;
 class QLabel;
+class QRawFont;
 
 class ZereZive : public QAbstractScrollArea {
     Q_OBJECT
@@ -196,6 +197,7 @@ public:
 
     // ---- Text to number ----
     static double rVal(const QString &vString);
+    static double rVal(QStringView vString);
 
     // ---- Themes ----
     int ThemeColor() const { return ThemeColorValue; }
@@ -331,7 +333,8 @@ public:
     std::vector<int> RowOrder{0};
     std::vector<CellFormat> CellFormats{CellFormat()};
     std::vector<TotalsColumn> TotalsColumns;
-    std::vector<double> ColumnSums;
+    mutable std::vector<double> ColumnSums;
+    mutable bool SumsDirty = false;
     int LastRow = -1;
     bool CellsChangedFlag = false;
     bool RedrawValue = false;
@@ -429,6 +432,17 @@ public:
 
     // ---- Internal operations: data model ----
     bool FixRef(int &row, int &col) const;
+    static QString TextOf(const GridRow &r, const GridCell &c)
+    {
+        return c.SrcLen >= 0 ? r.Source.mid(c.SrcStart, c.SrcLen) : c.Text;
+    }
+    static void SetTextOf(GridCell &c, const QString &t)
+    {
+        c.Text = t;
+        c.SrcLen = -1;
+    }
+    // The column sums are worked out again after the texts changed, when they are next read.
+    void EnsureSums() const;
     void MarkCellChanged(int row, int col, bool on);
     void RefreshOrDefer();
     void EnablePainting(bool enable);
@@ -542,7 +556,15 @@ public:
     QFont SurfaceFont;  // the font currently selected on the drawing surface
     QFont CellFont(const QString &name, bool bold, bool italic, bool underline) const;
     const QFontMetrics &MetricsFor(const QFont &f) const;
-    mutable QHash<QString, QFont> FontCache;
+    struct FontSet { QFont fonts[8]; };
+    mutable QHash<QString, FontSet> FontCache;
+    mutable QFont FontCacheBase;
+    mutable std::shared_ptr<QFontMetrics> LastMetrics;
+    mutable QFont LastMetricsFont;
+    const QRawFont &RawFontFor(const QFont &f) const;
+    mutable QHash<QString, std::shared_ptr<QRawFont>> RawFontCache;
+    mutable std::shared_ptr<QRawFont> LastRawFont;
+    mutable QFont LastRawFontKey;
     mutable QHash<QString, std::shared_ptr<QFontMetrics>> MetricsCache;
 
 protected:
