@@ -2,6 +2,7 @@
 // and the option groups of a container.
 #include "mgButton.h"
 #include <QtTest>
+#include <QtWidgets>
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "mgButton.h"
 #include "mgColor.h"
 #include <QtTest>
+#include <QtWidgets>
 
 class TstButtonProperties : public QObject {
     Q_OBJECT

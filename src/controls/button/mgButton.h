@@ -118,12 +118,12 @@ public:
     bool isHeldDown() const { return m_heldDown; }
     bool isDrawingDelayed() const { return m_drawingDelayed; }
     int lastMouseButton() const { return m_lastMouseButton; }
-    QRect captionRect() const { return m_captionRect; }
-    QRect pictureRect() const { return m_pictureRect; }
-    int bottomLeftX() const { return m_bottomLeftX; }
-    int topRightX() const { return m_topRightX; }
-    QRegion edgeRegion() const { return m_edgeRegion; }
-    QRegion innerRegion() const { return m_innerRegion; }
+    QRect captionRect() const { return synced().m_captionRect; }
+    QRect pictureRect() const { return synced().m_pictureRect; }
+    int bottomLeftX() const { return synced().m_bottomLeftX; }
+    int topRightX() const { return synced().m_topRightX; }
+    QRegion edgeRegion() const { return synced().m_edgeRegion; }
+    QRegion innerRegion() const { return synced().m_innerRegion; }
     uint32_t faceColor() const { return m_faceColor; }
     uint32_t faceShade() const { return m_faceShade; }
     uint32_t hoverFaceColor() const { return m_hoverFaceColor; }
@@ -131,7 +131,7 @@ public:
     uint32_t containerBackColor() const { return m_containerBackColor; }
     QFont captionFont() const { return m_captionFont; }
     // The off-screen canvas as last painted (before a shaped button's frame).
-    const QImage &canvas() const { return m_canvas; }
+    const QImage &canvas() const { return synced().m_canvas; }
     // The prepared drawing copy of a bitmap picture (null for icons and without a picture).
     QImage preparedPicture() const { return m_pictureBitmap; }
     // How many times the face has been painted (redraws that reached a renderer).
@@ -193,6 +193,10 @@ private:
     using Shades = std::array<int32_t, 13>;
 
     void construct();
+    // A hidden widget is told of a new size only when it is shown; the state readers bring the
+    // canvas and layout up to the current size first.
+    const mgButton &synced() const;
+    bool canvasFits() const;
     void report(const QString &key) { emit propertyChanged(key); }
     void message(const QString &text);
 

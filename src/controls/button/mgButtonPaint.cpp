@@ -203,9 +203,21 @@ void mgButton::applyWindowRegion(const QRegion &rgn)
 
 void mgButton::resizeEvent(QResizeEvent *) { sizeChange(); }
 
+bool mgButton::canvasFits() const
+{
+    return (width() <= 0 || height() <= 0) ? m_canvas.isNull() : m_canvas.size() == size();
+}
+
+const mgButton &mgButton::synced() const
+{
+    if (!canvasFits() && !m_drawingDelayed)
+        const_cast<mgButton *>(this)->sizeChange();
+    return *this;
+}
+
 void mgButton::ensureCanvasSize()
 {
-    if (m_canvas.size() != size()) {
+    if (!canvasFits()) {
         endPainter();
         manageCanvas(true);
     }
@@ -227,7 +239,7 @@ void mgButton::manageCanvas(bool prepare)
 {
     if (prepare) {
         refreshDrawingCache("Font");
-        if (m_canvas.size() != size()) {
+        if (!canvasFits()) {
             endPainter();
             if (width() > 0 && height() > 0) {
                 m_canvas = QImage(size(), QImage::Format_RGB32);
@@ -244,7 +256,7 @@ void mgButton::manageCanvas(bool prepare)
 
 void mgButton::paintEvent(QPaintEvent *)
 {
-    if (m_canvas.size() != size())
+    if (!canvasFits())
         sizeChange();
     if (m_drawingDelayed || m_redrawPending) {
         m_drawingDelayed = false;
@@ -264,6 +276,10 @@ void mgButton::redrawButton()
 {
     if (m_drawingDelayed) {
         m_redrawPending = true;
+        return;
+    }
+    if (!canvasFits()) {
+        sizeChange();   // a size the widget has not been told of yet (it is hidden)
         return;
     }
     m_redrawPending = false;
