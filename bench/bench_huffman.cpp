@@ -17,12 +17,30 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <string>
 
 namespace {
+
+// zlib writes into a buffer of the caller's: give it the same huge-page advice that clsHuffman gives its
+// own large buffers, so that both sides pay the same for their output pages.
+void adviseLarge(QByteArray &buffer)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const quintptr first = (quintptr(buffer.data()) + 4095) & ~quintptr(4095);
+    const quintptr last = (quintptr(buffer.data()) + quintptr(buffer.size())) & ~quintptr(4095);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(buffer);
+#endif
+}
 
 constexpr qint64 kTargetSize = 50LL * 1000 * 1000;
 
@@ -132,6 +150,7 @@ struct Data {
         if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_HUFFMAN_ONLY) != Z_OK)
             throw std::runtime_error("deflateInit2");
         QByteArray out(qsizetype(deflateBound(&z, uLong(in.size()))), Qt::Uninitialized);
+        adviseLarge(out);
         z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
         z.avail_in = uInt(in.size());
         z.next_out = reinterpret_cast<Bytef *>(out.data());
@@ -203,6 +222,7 @@ void BM_Unpack_zlibInflate(benchmark::State &state)
     const qint64 size = data().database.size();
     for (auto _ : state) {
         QByteArray out(size, Qt::Uninitialized);
+        adviseLarge(out);
         z_stream z{};
         inflateInit2(&z, 15);
         z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));

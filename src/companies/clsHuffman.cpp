@@ -23,6 +23,7 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -114,6 +115,23 @@ inline void store32(uchar *p, quint32 v)
 {
     v = qToLittleEndian(v);
     std::memcpy(p, &v, 4);
+}
+
+// A large work buffer is filled once from end to end: on Linux, ask for huge pages, which saves most of
+// the cost of faulting its pages in one by one. Only advice; nothing changes when it is not taken.
+void adviseLarge(QByteArray &buffer)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr quintptr page = 4096;
+    if (buffer.size() < (qsizetype(4) << 20))
+        return;
+    const quintptr first = (quintptr(buffer.data()) + page - 1) & ~(page - 1);
+    const quintptr last = (quintptr(buffer.data()) + quintptr(buffer.size())) & ~(page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(buffer);
+#endif
 }
 
 // --- packing -------------------------------------------------------------------------------------------------
@@ -316,6 +334,7 @@ QByteArray pack(const uchar *data, qint64 n, ProgressSink &progress)
     const quint64 codeBytes = (codeBits + 7) / 8;
     const qint64 total = qint64(kHeaderSize + 2 * symbols + codeBytes + dataBytes);
     QByteArray out(total + 8, Qt::Uninitialized);
+    adviseLarge(out);
     uchar *o = reinterpret_cast<uchar *>(out.data());
     std::memcpy(o, "HE3\r", 4);
     o[4] = check;
@@ -557,6 +576,7 @@ struct Stretch {
         } catch (const std::bad_alloc &) {
             return false;
         }
+        adviseLarge(own);
         base = reinterpret_cast<uchar *>(own.data());
         out = base + used;
         limit = base + size;
@@ -580,6 +600,7 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
     for (int j = 1; j < kStreams; ++j) {
         Stretch &t = s[j];
         t.own = QByteArray(qsizetype(std::min<qint64>(n, n / kStreams + n / 8 + 4096)), Qt::Uninitialized);
+        adviseLarge(t.own);
         t.base = t.out = reinterpret_cast<uchar *>(t.own.data());
         t.limit = t.base + t.own.size();
         t.bounds.reserve(kSyncCodes + 1);
@@ -760,6 +781,7 @@ QByteArray unpack(const uchar *c, qint64 m, ProgressSink &progress)
     const bool hasLong = maxLength > tree->lookupBits;
 
     QByteArray result(n, Qt::Uninitialized);
+    adviseLarge(result);
     uchar *const outBase = reinterpret_cast<uchar *>(result.data());
     uchar *out = outBase;
     uchar *const outEnd = outBase + n;
