@@ -1,4 +1,5 @@
 #include "modDrawing.h"
+#include "MenuCaption.h"
 #include "SystemColors.h"
 #include "WindowsFontMap.h"
 
@@ -62,9 +63,8 @@ void DrawMenuText(int X, int Y, Rect &r, const QString &Text, const QString &Sho
     if (!Centered) {
         r.Left = X + Offset;
     } else {
-        const QRect m = fm.boundingRect(QRect(r.Left, r.Top, 10000, 1000), flags, Text);
-        r.Right = r.Left + m.width();
-        r.Bottom = r.Top + m.height();
+        r.Right = r.Left + fm.horizontalAdvance(MenuCaption::withoutMnemonic(Text));
+        r.Bottom = r.Top + fm.height();
         r.Left = Offset + (R - Offset - r.Right) / 2;
         r.Right = r.Right + r.Left;
     }
