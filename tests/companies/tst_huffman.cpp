@@ -60,12 +60,13 @@ QByteArray textLike(qsizetype n, quint32 seed)
     return a;
 }
 
-// Counts along the Fibonacci numbers make the deepest possible tree for their size: codes of up to 24 bits.
-QByteArray fibonacciLike()
+// Counts along the Fibonacci numbers make the deepest possible tree for their size: with `values` byte
+// values the longest codes have values - 1 bits.
+QByteArray fibonacciLike(int values = 25)
 {
     QByteArray a;
     qint64 f0 = 1, f1 = 1;
-    for (int v = 0; v < 25; ++v) {
+    for (int v = 0; v < values; ++v) {
         a += QByteArray(f0, char('A' + v));
         const qint64 f2 = f0 + f1;
         f0 = f1;
@@ -226,23 +227,26 @@ void tst_Huffman::allValuesTwice()
 void tst_Huffman::roundTrip_data()
 {
     QTest::addColumn<QByteArray>("data");
-    QTest::newRow("one byte") << QByteArray(1, '\0');
-    QTest::newRow("one value, long") << QByteArray(100000, '\xff');
-    QTest::newRow("two values, uneven") << (QByteArray(99999, 'a') + 'b');
-    QTest::newRow("random, all 256 values") << randomBytes(300001, 1);
-    QTest::newRow("random, 5 values") << randomBytes(77777, 2, 5);
+    QTest::addColumn<int>("longest");   // the longest code in bits, 0: not checked
+    QTest::newRow("one byte") << QByteArray(1, '\0') << 0;
+    QTest::newRow("one value, long") << QByteArray(100000, '\xff') << 0;
+    QTest::newRow("two values, uneven") << (QByteArray(99999, 'a') + 'b') << 0;
+    QTest::newRow("random, all 256 values") << randomBytes(300001, 1) << 0;
+    QTest::newRow("random, 5 values") << randomBytes(77777, 2, 5) << 0;
     // 3-bit codes throughout: a stretch decoded from a guessed position never falls into step.
-    QTest::newRow("random, 8 values") << randomBytes(400000, 12, 8);
-    QTest::newRow("text, 8 MB") << textLike(8 * 1024 * 1024 + 3, 3);
-    QTest::newRow("codes up to 24 bits") << fibonacciLike();
+    QTest::newRow("random, 8 values") << randomBytes(400000, 12, 8) << 3;
+    QTest::newRow("text, 8 MB") << textLike(8 * 1024 * 1024 + 3, 3) << 0;
+    QTest::newRow("codes up to 24 bits") << fibonacciLike() << 24;
+    QTest::newRow("codes up to 33 bits") << fibonacciLike(34) << 33;
     QByteArray zeros(200000, '\0');
     zeros[100000] = 'z';
-    QTest::newRow("zeros with one other value") << zeros;
+    QTest::newRow("zeros with one other value") << zeros << 0;
 }
 
 void tst_Huffman::roundTrip()
 {
     QFETCH(QByteArray, data);
+    QFETCH(int, longest);
     clsHuffman h;
     QByteArray a = data;
     h.EncodeByte(a, a.size());
@@ -260,6 +264,8 @@ void tst_Huffman::roundTrip()
         for (char ch : data)
             dataBits += length[quint8(ch)];
         QCOMPARE(a.size(), 11 + 2 * symbols + (codeBits + 7) / 8 + (dataBits + 7) / 8);
+        if (longest)
+            QCOMPARE(*std::max_element(std::begin(length), std::end(length)), qint64(longest));
         QVERIFY((dataBits + 7) / 8 <= data.size());
     } else {
         QCOMPARE(a.size(), data.size() + 4);
