@@ -1,0 +1,153 @@
+// Compacting a company database in place: a checked copy renamed over the original; on failure
+// the original is untouched and no temporary file is left.
+#include "AppState.h"
+#include "Compaction.h"
+#include "TestSupport.h"
+#include "frmCompanyMaster.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+#include <QtTest>
+
+class TestCompaction : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_prog = std::make_unique<TestSupport::ProgramFolder>(); }
+    void cleanup() { m_prog.reset(); }
+    void compactsAndKeepsData();
+    void staleTemporaryFileIsNoObstacle();
+    void failureLeavesOriginal_data();
+    void failureLeavesOriginal();
+    void currentCompanyIsReopened();
+    void refreshKeyInTheList();
+
+private:
+    static QByteArray digest(const QString &file);
+    std::unique_ptr<TestSupport::ProgramFolder> m_prog;
+};
+
+QByteArray TestCompaction::digest(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void TestCompaction::compactsAndKeepsData()
+{
+    const QString folder = m_prog->makeCompany();
+    const QString file = App::companyDatabaseFile(folder);
+    {
+        Database db(QStringLiteral("t"));
+        db.open(file);
+        Transaction t(db);
+        for (int i = 1; i <= 400; ++i)
+            db.exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (?, ?)"), {i, QString(200, QChar('a' + i % 26))});
+        t.commit();
+        db.exec(QStringLiteral("DELETE FROM Class WHERE ClassID > 10"));
+    }
+    const qint64 before = QFileInfo(file).size();
+    CompactRepairAccessDB(file, QStringLiteral("quietmaple"));
+    QVERIFY(QFileInfo(file).size() < before);
+    QVERIFY(!QFileInfo::exists(compactionTempFile(file)));
+    QCOMPARE(compactionTempFile(file), QDir(folder).filePath("tmpCorebook12.mdb"));
+    Database db(QStringLiteral("t"));
+    db.open(file);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Class")).toInt(), 10);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT CompanyName FROM Company")).toString(), QStringLiteral("Test School"));
+}
+
+void TestCompaction::staleTemporaryFileIsNoObstacle()
+{
+    const QString file = App::companyDatabaseFile(m_prog->makeCompany());
+    QFile stale(compactionTempFile(file));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("left over from a crash");
+    stale.close();
+    CompactRepairAccessDB(file);
+    QVERIFY(!QFileInfo::exists(compactionTempFile(file)));
+    Database db(QStringLiteral("t"));
+    db.open(file);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT UserName FROM Users")).toString(), QStringLiteral("admin"));
+}
+
+void TestCompaction::failureLeavesOriginal_data()
+{
+    QTest::addColumn<QByteArray>("content");   // empty: no file at all
+    QTest::newRow("missing file") << QByteArray();
+    QTest::newRow("not a database") << QByteArray(8192, 'z');
+    QByteArray damaged("SQLite format 3");
+    damaged.append('\0');
+    damaged.append(QByteArray(4080, '\x7f'));
+    QTest::newRow("damaged header") << damaged;
+}
+
+void TestCompaction::failureLeavesOriginal()
+{
+    QFETCH(QByteArray, content);
+    const QString folder = QDir(m_prog->path()).filePath("Broken");
+    QDir().mkpath(folder);
+    const QString file = App::companyDatabaseFile(folder);
+    if (!content.isEmpty()) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const QByteArray before = digest(file);
+    QVERIFY_THROWS_EXCEPTION(DbError, CompactRepairAccessDB(file));
+    QCOMPARE(digest(file), before);
+    QVERIFY(!QFileInfo::exists(compactionTempFile(file)));
+}
+
+void TestCompaction::currentCompanyIsReopened()
+{
+    const QString folder = m_prog->openCompany();
+    CompactRepairAccessDB(App::companyDatabaseFile(folder));
+    QVERIFY(App::CompanyDatabase().isOpen());
+    QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("Dehradun"));
+}
+
+void TestCompaction::refreshKeyInTheList()
+{
+    {
+        Database db(QStringLiteral("t"));
+        db.open(App::companiesDatabaseFile());
+        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
+    }
+    const QString folder = m_prog->makeCompany("A");
+    Msg::ScriptGuard boxes;
+    frmCompanyMaster w;
+    w.load();
+    auto *lv1 = w.findChild<QTreeWidget *>("lv1");
+
+    boxes.answer(QMessageBox::No);
+    QTest::keyClick(lv1, Qt::Key_F7);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("Are you sure to refresh this company file"));
+    QCOMPARE(boxes.last().title, QStringLiteral("Refresh Database"));
+    QCOMPARE(int(boxes.last().icon), int(Msg::Icon::Question));
+
+    QTest::keyClick(lv1, Qt::Key_F7);   // Yes
+    QCOMPARE(boxes.shown().size(), 3);
+    QCOMPARE(boxes.last().text, QStringLiteral("Company has been refreshed successfully"));
+    QVERIFY(!QFileInfo::exists(QDir(folder).filePath("tmpCorebook12.mdb")));
+
+    // A file that fails: the short error box, and no success message.
+    QFile::remove(App::companyDatabaseFile(folder));
+    QFile junk(App::companyDatabaseFile(folder));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'q'));
+    junk.close();
+    boxes.clear();
+    QTest::keyClick(lv1, Qt::Key_F7);
+    QCOMPARE(boxes.shown().size(), 2);
+    QVERIFY(boxes.last().text.startsWith("Error No. : "));
+    QVERIFY(!boxes.last().text.contains("vendor"));
+    QCOMPARE(QFileInfo(App::companyDatabaseFile(folder)).size(), qint64(4096));
+}
+
+QTEST_MAIN(TestCompaction)
+#include "tst_compaction.moc"

@@ -1,0 +1,208 @@
+// Sign-in: the password rule, the position, the main window's caption, refusals and Cancel.
+#include "AppState.h"
+#include "TestSupport.h"
+#include "Workspace.h"
+#include "frmCompanyMaster.h"
+#include "frmLogin.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QtTest>
+
+class TestLogin : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void passwordRule_data();
+    void passwordRule();
+    void signsInAndExtendsCaption();
+    void wrongPasswordsAreRefusedAlike();
+    void cancelReturnsToTheList();
+    void failedOpenLeavesNoConnection();
+    void mainWindowClosedShowsTheList();
+
+private:
+    template <class T> static QList<T *> windows();
+    std::unique_ptr<TestSupport::ProgramFolder> m_prog;
+    QString m_folder;
+};
+
+template <class T> QList<T *> TestLogin::windows()
+{
+    QList<T *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            out << t;
+    return out;
+}
+
+void TestLogin::init()
+{
+    m_prog = std::make_unique<TestSupport::ProgramFolder>();
+    m_folder = m_prog->makeCompany("A", "Alpha", "Beta");
+    Database db(QStringLiteral("t"));
+    db.open(App::companyDatabaseFile(m_folder));
+    const QString ins = QStringLiteral("INSERT INTO Users (UserID, UserName, UserFullName, UserPosition, Password) VALUES (?,?,?,?,?)");
+    const QVariant null(QMetaType(QMetaType::QString));
+    db.exec(ins, {3, "lower", "lower", "Clerk", "secret"});
+    db.exec(ins, {4, "upper", "upper", "Clerk", "SECRET"});
+    db.exec(ins, {5, "nopos", "nopos", null, "pw"});
+    db.exec(ins, {6, "nullpw", "nullpw", "Clerk", null});
+    db.exec(ins, {7, "emptypw", "emptypw", "Clerk", ""});
+    db.exec(ins, {8, "emptypos", "emptypos", "", "pw"});
+    db.exec(ins, {9, "spaced", "spaced", "Clerk", "pw "});
+    App::CurrentCompanyFolder = m_folder;
+    QDir(m_prog->path()).mkpath("Data");
+}
+
+void TestLogin::cleanup()
+{
+    QList<QPointer<QWidget>> open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!w->parentWidget())
+            open << w;
+    qDeleteAll(open);
+    m_prog.reset();
+}
+
+void TestLogin::passwordRule_data()
+{
+    QTest::addColumn<qint64>("user");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("position");
+    QTest::newRow("stored lower, typed upper") << qint64(3) << "SECRET" << true << "Clerk";
+    QTest::newRow("stored upper, typed lower") << qint64(4) << "secret" << true << "Clerk";
+    QTest::newRow("wrong") << qint64(3) << "secrets" << false << "";
+    QTest::newRow("no trimming") << qint64(9) << "pw" << false << "";
+    QTest::newRow("Null position is SUPER USER") << qint64(5) << "pw" << true << "SUPER USER";
+    QTest::newRow("SUPER USER stored") << qint64(2) << "ADMIN" << true << "SUPER USER";
+    QTest::newRow("empty position stays empty") << qint64(8) << "pw" << true << "";
+    QTest::newRow("Null password never matches") << qint64(6) << "" << false << "";
+    QTest::newRow("empty password matches empty") << qint64(7) << "" << true << "Clerk";
+    QTest::newRow("no such user") << qint64(99) << "" << false << "";
+    QTest::newRow("nothing chosen") << qint64(0) << "" << false << "";
+}
+
+void TestLogin::passwordRule()
+{
+    QFETCH(qint64, user);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(QString, position);
+    QVERIFY(OpenCompanyDatabase());
+    App::CurrentUserPosition = QStringLiteral("unchanged");
+    QCOMPARE(checkSignIn(user, typed) == SignInResult::Accepted, accepted);
+    QCOMPARE(App::CurrentUserPosition, accepted ? position : QStringLiteral("unchanged"));
+}
+
+void TestLogin::signsInAndExtendsCaption()
+{
+    Msg::ScriptGuard boxes;
+    auto *w = new frmLogin;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->load();
+    w->show();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Login Here"));
+    auto *cbo = w->findChild<QComboBox *>("cboUserName");
+    QStringList names;
+    for (int i = 0; i < cbo->count(); ++i)
+        names << cbo->itemText(i);
+    QCOMPARE(names, QStringList({"admin", "emptypos", "emptypw", "lower", "nopos", "nullpw", "spaced", "upper"}));
+    cbo->setCurrentIndex(cbo->findText("lower"));
+    // Enter in the user list moves on to the password box.
+    cbo->setFocus();
+    QTest::keyClick(cbo, Qt::Key_Return);
+    auto *pw = w->findChild<QLineEdit *>("txtPassword");
+    QCOMPARE(pw->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(pw, "Secret");
+    QPointer<frmLogin> guard(w);
+    QTest::keyClick(pw, Qt::Key_Return);
+    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(App::CurrentUserPosition, QStringLiteral("Clerk"));
+    QMainWindow *main = Workspace::mainWindow();
+    QVERIFY(main && main->isVisible());
+    QCOMPARE(main->windowTitle(), QStringLiteral("Orchardine [School Name: Alpha, Beta]"));
+    QTRY_VERIFY(guard.isNull());
+}
+
+void TestLogin::wrongPasswordsAreRefusedAlike()
+{
+    Msg::ScriptGuard boxes;
+    frmLogin w;
+    w.load();
+    w.show();
+    auto *cbo = w.findChild<QComboBox *>("cboUserName");
+    cbo->setCurrentIndex(cbo->findText("admin"));
+    auto *pw = w.findChild<QLineEdit *>("txtPassword");
+    for (int i = 0; i < 3; ++i) {
+        pw->setText("wrong");
+        QTest::keyClick(pw, Qt::Key_Return);
+    }
+    QCOMPARE(boxes.shown().size(), 3);
+    for (const Msg::Box &b : boxes.shown()) {
+        QCOMPARE(b.text, QStringLiteral("Access Denied.\rUsername and password do not match\rPlease try again"));
+        QCOMPARE(b.title, QStringLiteral("Enter a valid password"));
+        QCOMPARE(int(b.icon), int(Msg::Icon::Critical));
+        QVERIFY(!b.text.contains("wrong"));
+    }
+    QVERIFY(w.isVisible());
+    QVERIFY(!Workspace::mainWindow());
+    // The window is still usable.
+    pw->setText("admin");
+    QTest::mouseClick(w.findChild<CommandButton *>("cmdOK"), Qt::LeftButton);
+    QVERIFY(Workspace::mainWindow());
+    Workspace::mainWindow()->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
+}
+
+void TestLogin::cancelReturnsToTheList()
+{
+    Msg::ScriptGuard boxes;
+    auto *w = new frmLogin;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->load();
+    w->show();
+    QPointer<frmLogin> guard(w);
+    QTest::keyClick(w->findChild<QLineEdit *>("txtPassword"), Qt::Key_Escape);
+    QTRY_VERIFY(guard.isNull());
+    QCOMPARE(windows<frmCompanyMaster>().size(), 1);
+    QVERIFY(!Workspace::mainWindow());
+}
+
+void TestLogin::failedOpenLeavesNoConnection()
+{
+    Msg::ScriptGuard boxes;
+    QVERIFY(OpenCompanyDatabase());   // a connection to an earlier company
+    const QString gone = QDir(m_prog->path()).filePath("Gone");
+    QDir().mkpath(gone);
+    App::CurrentCompanyFolder = gone;
+    frmLogin w;
+    w.load();
+    QCOMPARE(w.findChild<QComboBox *>("cboUserName")->count(), 0);
+    QVERIFY(!App::CompanyDatabase().isOpen());
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(boxes.last().text.startsWith("Error No. : 3024\r"));
+    w.findChild<QLineEdit *>("txtPassword")->setText("admin");
+    w.signIn();
+    QVERIFY(!Workspace::mainWindow());
+    QVERIFY(!App::CompanyDatabase().isOpen());
+}
+
+void TestLogin::mainWindowClosedShowsTheList()
+{
+    QVERIFY(OpenCompanyDatabase());
+    QMainWindow *main = Workspace::showMainWindow();
+    QVERIFY(main);
+    main->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
+    QVERIFY(!App::CompanyDatabase().isOpen());
+    QCOMPARE(windows<frmCompanyMaster>().size(), 1);
+}
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"
