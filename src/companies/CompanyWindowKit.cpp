@@ -1,0 +1,99 @@
+#include "CompanyWindowKit.h"
+#include "Artwork.h"
+#include "InputHelpers.h"
+#include "Twips.h"
+#include "mgButton.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace Kit {
+
+QLabel *label(QWidget *parent, const QString &name, const QString &text, int left, int top, int width, int height)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(twRect(left, top, width, height));
+    return l;
+}
+
+QLineEdit *box(QWidget *parent, const QString &name, int left, int top, int width, int height, bool locked, int maxLength)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(twRect(left, top, width, height));
+    e->setReadOnly(locked);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+mgButton *button(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width, int height)
+{
+    auto *b = new mgButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(twRect(left, top, width, height));
+    return b;
+}
+
+mgButton *closeButton(QWidget *parent, const QString &name, int left, int top, int width, int height)
+{
+    auto *b = button(parent, name, QString(), left, top, width, height);
+    const int side = std::min(tw(width), tw(height)) - 8;
+    b->setPicture(mgPicture::fromImage(Artwork::closeButton(QSize(side, side)).toImage()));
+    b->setToolTip(QStringLiteral("Close"));
+    return b;
+}
+
+QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width, int height)
+{
+    auto *g = new QGroupBox(caption, parent);
+    g->setObjectName(name);
+    g->setGeometry(twRect(left, top, width, height));
+    return g;
+}
+
+QDateEdit *datePicker(QWidget *parent, const QString &name, int left, int top, int width, int height)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setGeometry(twRect(left, top, width, height));
+    d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    d->setCalendarPopup(true);
+    d->setToolTip(QStringLiteral("Click to Choose Date"));
+    return d;
+}
+
+QLabel *heading(QWidget *parent, const QString &name, const QString &text, int left, int top, int width, int height)
+{
+    QLabel *l = label(parent, name, text, left, top, width, height);
+    l->setFont(QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold));
+    l->setStyleSheet(QStringLiteral("color: #800000;"));
+    return l;
+}
+
+} // namespace Kit
+
+namespace Companies {
+
+namespace {
+FolderChooser &chooser()
+{
+    static FolderChooser c;
+    return c;
+}
+} // namespace
+
+void setFolderChooser(FolderChooser c) { chooser() = std::move(c); }
+
+QString chooseFolder(QWidget *owner, const QString &title)
+{
+    if (chooser())
+        return chooser()(owner, title);
+    int flags = 0;
+    return BrowseForFolder(owner, title, flags);
+}
+
+} // namespace Companies

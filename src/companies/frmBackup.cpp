@@ -1,0 +1,322 @@
+#include "frmBackup.h"
+#include "AppState.h"
+#include "BackupRestore.h"
+#include "CompanyFiles.h"
+#include "CompanyWindowKit.h"
+#include "Messages.h"
+#include "Twips.h"
+#include "Workspace.h"
+#include "clsHuffman.h"
+#include "mgButton.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QStorageInfo>
+
+namespace {
+// Turns the window's commands off while the work runs; the window keeps repainting.
+struct Busy {
+    Busy(bool &flag, QList<QWidget *> commands) : flag(flag), commands(std::move(commands))
+    {
+        flag = true;
+        for (QWidget *w : this->commands)
+            w->setEnabled(false);
+    }
+    ~Busy()
+    {
+        flag = false;
+        for (QWidget *w : commands)
+            w->setEnabled(true);
+    }
+    bool &flag;
+    QList<QWidget *> commands;
+};
+
+QProgressBar *progressBar(QWidget *parent, int left, int top, int width, int height)
+{
+    auto *p = new QProgressBar(parent);
+    p->setObjectName(QStringLiteral("ProgressBar1"));
+    p->setGeometry(twRect(left, top, width, height));
+    p->setRange(0, 100);
+    p->setValue(0);
+    return p;
+}
+} // namespace
+
+// --- Backup ---------------------------------------------------------------------------------------
+
+frmBackup::frmBackup(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmBackup"));
+    setWindowTitle(QStringLiteral("Backup"));
+    setFixedSize(tw(7800), tw(5280));
+
+    Kit::heading(this, QStringLiteral("lblHeading"), QStringLiteral("Select Company To Backup"), 120, 120, 5400, 450);
+    cmdSelectCompany = Kit::button(this, QStringLiteral("cmdSelectCompany"), QStringLiteral("&Select Company"), 120, 660, 2160, 495);
+    Kit::label(this, QStringLiteral("lblCompanyName"), QStringLiteral("Company Name"), 120, 1320, 2160, 285);
+    txtCompanyName = Kit::box(this, QStringLiteral("txtCompanyName"), 2280, 1260, 5400, 390, true);
+    Kit::label(this, QStringLiteral("lblCompany"), QStringLiteral("Current Path"), 120, 1800, 2160, 285);
+    txtCompany = Kit::box(this, QStringLiteral("txtCompany"), 2280, 1740, 5400, 390, true);
+    // Beyond the visible area.
+    txtCompanyID = Kit::box(this, QStringLiteral("txtCompanyID"), 8400, 1740, 1200, 390, true, 10);
+
+    Kit::label(this, QStringLiteral("lblPath"), QStringLiteral("Select Path Where to Store Backup"), 120, 2400, 5400, 285);
+    txtPath = Kit::box(this, QStringLiteral("txtPath"), 120, 2700, 6960, 390, true);
+    cmdBrowse = Kit::button(this, QStringLiteral("cmdBrowse"), QStringLiteral("..."), 7140, 2700, 540, 390);
+    Kit::label(this, QStringLiteral("Label2"), QStringLiteral("Select Path and Click on Create Backup."), 120, 3240, 5400, 285);
+    Label3 = Kit::label(this, QStringLiteral("Label3"), QString(), 120, 3600, 7560, 285);
+    ProgressBar1 = progressBar(this, 120, 3900, 7560, 330);
+    cmdCreateBackup = Kit::button(this, QStringLiteral("cmdCreateBackup"), QStringLiteral("Create Backup"), 3480, 4440, 2160, 615);
+    Command1 = Kit::button(this, QStringLiteral("Command1"), QStringLiteral("E&xit"), 5760, 4440, 1920, 615);
+
+    Huffman = new clsHuffman(this);
+    connect(Huffman, &clsHuffman::Progress, this, [this](int p) { progress(p); });
+    connect(cmdSelectCompany, &mgButton::clicked, this, [this] { CompanyPicker::ask(PickCompanyForBackup, this); });
+    connect(cmdBrowse, &mgButton::clicked, this, [this] { cmdBrowse_Click(); });
+    connect(cmdCreateBackup, &mgButton::clicked, this, [this] { cmdCreateBackup_Click(); });
+    connect(Command1, &mgButton::clicked, this, [this] { close(); });
+}
+
+void frmBackup::load()
+{
+    move(0, 0);
+    CompanyPicker::setTarget(PickCompanyForBackup, this);
+    Label3->hide();
+    ProgressBar1->hide();
+}
+
+void frmBackup::receiveCompanyPick(const CompanyPick &pick)
+{
+    m_registered = pick.registerId.has_value();
+    txtCompanyID->setText(m_registered ? QString::number(*pick.registerId) : QStringLiteral("0"));
+    txtCompanyName->setText(pick.name);
+    txtCompany->setText(pick.folder);
+    m_folder = pick.folder;
+    m_folderName = QFileInfo(QDir::cleanPath(pick.folder)).fileName();
+}
+
+void frmBackup::cmdBrowse_Click()
+{
+    trapped(ErrorForm::Vendor, [&] {
+        const QString chosen = Companies::chooseFolder(this, QStringLiteral("Please select a folder"));
+        if (!chosen.isEmpty())
+            txtPath->setText(chosen);
+    });
+}
+
+QString frmBackup::backupFile() const
+{
+    // The register number tells the sessions of one school apart; a company outside the register
+    // carries its folder's name as well.
+    QString name = txtCompanyName->text();
+    if (!m_registered && !m_folderName.isEmpty())
+        name += QStringLiteral(" (") + m_folderName + QLatin1Char(')');
+    return Companies::backupFileName(txtPath->text(), txtCompanyID->text(), name);
+}
+
+void frmBackup::cmdCreateBackup_Click()
+{
+    if (m_busy)
+        return;
+    if (txtPath->text().isEmpty()) {
+        Msg::box(QStringLiteral("Select Backup File Path and then Click Create Backup Button..."), QStringLiteral("Select Backup Path ..."),
+                 Msg::Icon::Information);
+        return;
+    }
+    if (m_folder.isEmpty()) {
+        Msg::box(QStringLiteral("Select Company to backup"));
+        return;
+    }
+    Label3->show();
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    Label3->setText(QStringLiteral("Compressing Database"));
+    bool ok = false;
+    {
+        Busy busy(m_busy, {cmdSelectCompany, cmdBrowse, cmdCreateBackup, Command1});
+        QApplication::processEvents();
+        ok = trapped(ErrorForm::Vendor, [&] { Companies::backupCompany(m_folder, backupFile(), *Huffman); });
+    }
+    ProgressBar1->setValue(0);
+    if (!ok) {
+        Label3->hide();
+        ProgressBar1->hide();
+        return;
+    }
+    Msg::box(clsHuffman::BackupSavedText() + QStringLiteral("\r\n") + clsHuffman::BackupReminderText(), QString(),
+             Msg::Icon::Information);
+    close();
+}
+
+void frmBackup::progress(int procent)
+{
+    Label3->setText(QStringLiteral("Compressing Database"));
+    ProgressBar1->setValue(procent);
+    if (ProgressBar1->value() == 100)
+        Label3->setText(QStringLiteral("Saving Compressed File ..."));
+    QApplication::processEvents();
+}
+
+void frmBackup::closeEvent(QCloseEvent *e)
+{
+    if (m_busy)
+        e->ignore();
+    else
+        QWidget::closeEvent(e);
+}
+
+// --- Restore ---------------------------------------------------------------------------------------
+
+frmRestore::frmRestore(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmRestore"));
+    setWindowTitle(QStringLiteral("Restore"));
+    setFixedSize(tw(7800), tw(7680));
+
+    Kit::heading(this, QStringLiteral("lblHeading"), QStringLiteral("Select Company To Restore"), 120, 120, 5400, 450);
+    cmdSelectCompany = Kit::button(this, QStringLiteral("cmdSelectCompany"), QStringLiteral("&Select Company"), 120, 660, 2160, 495);
+    Kit::label(this, QStringLiteral("lblCompanyName"), QStringLiteral("Company Name"), 120, 1320, 2160, 285);
+    txtCompanyName = Kit::box(this, QStringLiteral("txtCompanyName"), 2280, 1260, 5400, 390, true);
+    Kit::label(this, QStringLiteral("lblCompany"), QStringLiteral("Current Path"), 120, 1800, 2160, 285);
+    txtCompany = Kit::box(this, QStringLiteral("txtCompany"), 2280, 1740, 5400, 390, true);
+    txtCompanyID = Kit::box(this, QStringLiteral("txtCompanyID"), 8400, 1740, 1200, 390, true, 10);
+
+    Kit::label(this, QStringLiteral("lblFiles"), QStringLiteral("Select Backed Up File and Click on  Restore Button"), 120, 2340,
+               7560, 285);
+    Drive1 = new QComboBox(this);
+    Drive1->setObjectName(QStringLiteral("Drive1"));
+    Drive1->setGeometry(twRect(120, 2640, 3600, 390));
+    Dir1 = new QListWidget(this);
+    Dir1->setObjectName(QStringLiteral("Dir1"));
+    Dir1->setGeometry(twRect(120, 3120, 3600, 2400));
+    File1 = new QListWidget(this);
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->setGeometry(twRect(3840, 2640, 3840, 2880));
+
+    Kit::label(this, QStringLiteral("lblSelected"), QStringLiteral("Selected Back Up File Path"), 120, 5640, 3600, 285);
+    Label1_1 = Kit::label(this, QStringLiteral("Label1_1"), QString(), 120, 5940, 7560, 285);
+    Label1_1->setStyleSheet(QStringLiteral("color: #800000;"));
+    Label3 = Kit::label(this, QStringLiteral("Label3"), QString(), 120, 6300, 7560, 285);
+    ProgressBar1 = progressBar(this, 120, 6600, 4200, 330);
+    cmdRestore = Kit::button(this, QStringLiteral("cmdRestore"), QStringLiteral("Restore It"), 4440, 6480, 1680, 615);
+    cmdExit = Kit::button(this, QStringLiteral("cmdExit"), QStringLiteral("E&xit"), 6240, 6480, 1440, 615);
+
+    for (const QStorageInfo &v : QStorageInfo::mountedVolumes())
+        if (v.isValid() && v.isReady() && Drive1->findText(v.rootPath()) < 0)
+            Drive1->addItem(v.rootPath());
+    if (Drive1->findText(QDir::rootPath()) < 0)
+        Drive1->insertItem(0, QDir::rootPath());
+
+    Huffman = new clsHuffman(this);
+    connect(Huffman, &clsHuffman::Progress, this, [this](int p) { progress(p); });
+    connect(cmdSelectCompany, &mgButton::clicked, this, [this] { CompanyPicker::ask(PickCompanyForRestore, this); });
+    connect(cmdRestore, &mgButton::clicked, this, [this] { cmdRestore_Click(); });
+    connect(cmdExit, &mgButton::clicked, this, [this] { close(); });
+    connect(Drive1, &QComboBox::textActivated, this, [this](const QString &drive) { showFolder(drive); });
+    connect(Dir1, &QListWidget::itemActivated, this, [this](QListWidgetItem *it) {
+        showFolder(QDir::cleanPath(QDir(m_dir).filePath(it->text())));
+    });
+    connect(File1, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) { File1_Click(it->text()); });
+    connect(File1, &QListWidget::itemActivated, this, [this](QListWidgetItem *it) { File1_Click(it->text()); });
+}
+
+void frmRestore::load()
+{
+    move(0, 0);
+    CompanyPicker::setTarget(PickCompanyForRestore, this);
+    Label3->hide();
+    ProgressBar1->hide();
+    showFolder(QDir::currentPath());
+}
+
+void frmRestore::receiveCompanyPick(const CompanyPick &pick)
+{
+    txtCompanyID->setText(pick.registerId ? QString::number(*pick.registerId) : QStringLiteral("0"));
+    txtCompanyName->setText(pick.name);
+    txtCompany->setText(pick.folder);
+    m_folder = pick.folder;
+}
+
+void frmRestore::showFolder(const QString &folder)
+{
+    Label1_1->clear();
+    const QDir dir(folder);
+    if (!dir.exists() || !dir.isReadable()) {
+        Msg::box(QStringLiteral("Folder Can not be Accessed ..."), QStringLiteral("Drive not Accessed ..."), Msg::Icon::Information);
+        return;
+    }
+    m_dir = dir.absolutePath();
+    Dir1->clear();
+    if (!dir.isRoot())
+        Dir1->addItem(QStringLiteral(".."));
+    Dir1->addItems(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase));
+    File1->clear();
+    File1->addItems(dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+    // The drive list shows the volume that holds the folder.
+    const QString root = QStorageInfo(m_dir).rootPath();
+    const int i = Drive1->findText(root);
+    if (i >= 0)
+        Drive1->setCurrentIndex(i);
+    Dir1->setToolTip(QDir::toNativeSeparators(m_dir));
+}
+
+void frmRestore::File1_Click(const QString &name) { Label1_1->setText(QDir::toNativeSeparators(QDir(m_dir).filePath(name))); }
+
+void frmRestore::cmdRestore_Click()
+{
+    if (m_busy)
+        return;
+    if (txtCompany->text().isEmpty() || m_folder.isEmpty()) {
+        Msg::box(QStringLiteral("Select Company to restore"));
+        return;
+    }
+    if (Label1_1->text().isEmpty()) {
+        Msg::box(QStringLiteral("Select Backup File Path and then Click Restore Button..."), QStringLiteral("Select Path ..."),
+                 Msg::Icon::Information);
+        return;
+    }
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    Label3->show();
+    Label3->setText(QStringLiteral("Decompressing Backup"));
+    bool ok = false;
+    {
+        Busy busy(m_busy, {cmdSelectCompany, cmdRestore, cmdExit, Drive1, Dir1, File1});
+        QApplication::processEvents();
+        ok = trapped(ErrorForm::Vendor, [&] {
+            Companies::restoreCompany(QDir::fromNativeSeparators(Label1_1->text()), m_folder, *Huffman);
+        });
+    }
+    ProgressBar1->setValue(0);
+    if (!ok) {
+        Label3->hide();
+        ProgressBar1->hide();
+        return;
+    }
+    Msg::box(QStringLiteral("Database restored successfully\rPlease restart the application"), QString(), Msg::Icon::Information);
+    Workspace::endProgram();
+}
+
+void frmRestore::progress(int procent)
+{
+    Label3->setText(QStringLiteral("Decompressing Backup"));
+    ProgressBar1->setValue(procent);
+    if (ProgressBar1->value() == 100)
+        Label3->setText(QStringLiteral("Restoring Database ..."));
+    QApplication::processEvents();
+}
+
+void frmRestore::closeEvent(QCloseEvent *e)
+{
+    if (m_busy)
+        e->ignore();
+    else
+        QWidget::closeEvent(e);
+}

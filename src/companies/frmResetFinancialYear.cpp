@@ -1,0 +1,90 @@
+#include "frmResetFinancialYear.h"
+#include "AppState.h"
+#include "CompanyWindowKit.h"
+#include "Maintenance.h"
+#include "Messages.h"
+#include "Twips.h"
+#include "mgButton.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+// --- Reset Session Dates ------------------------------------------------------------------------
+
+frmResetFinancialYear::frmResetFinancialYear(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmResetFinancialYear"));
+    setWindowTitle(QStringLiteral("Reset Session Dates"));
+    setFixedSize(tw(6240), tw(2760));
+
+    QLabel *h = Kit::label(this, QStringLiteral("lblHeading"), QStringLiteral("Reset Date Range for the current session"), 120, 180,
+                           6000, 375);
+    h->setAlignment(Qt::AlignCenter);
+    QFont f = h->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() + 2);
+    h->setFont(f);
+    h->setStyleSheet(QStringLiteral("color: #800000;"));
+    Kit::label(this, QStringLiteral("lblFrom"), QStringLiteral("From"), 480, 900, 600, 285);
+    dtpStartDate = Kit::datePicker(this, QStringLiteral("dtpStartDate"), 1080, 840, 1920, 390);
+    Kit::label(this, QStringLiteral("lblTo"), QStringLiteral("To"), 3240, 900, 400, 285);
+    dtpEndDate = Kit::datePicker(this, QStringLiteral("dtpEndDate"), 3720, 840, 1920, 390);
+    cmdCreateCompany = Kit::button(this, QStringLiteral("cmdCreateCompany"), QStringLiteral("C&hange"), 1800, 1680, 1980, 615);
+    cmdClose = Kit::button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"), 3960, 1680, 1980, 615);
+
+    connect(cmdCreateCompany, &mgButton::clicked, this, [this] { cmdCreateCompany_Click(); });
+    connect(cmdClose, &mgButton::clicked, this, [this] { close(); });
+}
+
+void frmResetFinancialYear::load()
+{
+    move(0, tw(12));
+    if (!OpenCompanyDatabase())
+        return;
+    trapped(ErrorForm::Vendor, [&] {
+        const Companies::FinancialYearDates d = Companies::readFinancialYear(App::CompanyDatabase());
+        dtpStartDate->setDate(d.start);
+        dtpEndDate->setDate(d.end);
+    });
+}
+
+void frmResetFinancialYear::cmdCreateCompany_Click()
+{
+    if (!Msg::askYesNo(QStringLiteral("Are you sure to reset financial year of current company")))
+        return;
+    if (!OpenCompanyDatabase())
+        return;
+    if (!trapped(ErrorForm::Vendor,
+                 [&] { Companies::resetFinancialYear(App::CompanyDatabase(), dtpStartDate->date(), dtpEndDate->date()); }))
+        return;
+    Msg::box(QStringLiteral("Financial Year has been reset successfully"), QString(), Msg::Icon::Information);
+}
+
+// --- Remove Null -------------------------------------------------------------------------------------------
+
+frmRemoveNull::frmRemoveNull(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmRemoveNull"));
+    setWindowTitle(QStringLiteral("Remove Null"));
+    resize(tw(3855), tw(2670));
+    cmdRemoveNull = new QPushButton(QStringLiteral("Remove Null"), this);
+    cmdRemoveNull->setObjectName(QStringLiteral("cmdRemoveNull"));
+    cmdRemoveNull->setGeometry(twRect(1080, 900, 1815, 675));
+    cmdRemoveNull->setAutoDefault(false);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->hide();
+    connect(cmdRemoveNull, &QPushButton::clicked, this, [this] { cmdRemoveNull_Click(); });
+}
+
+void frmRemoveNull::cmdRemoveNull_Click()
+{
+    // A company that cannot be opened is never repaired through a connection left from before.
+    if (!OpenCompanyDatabase())
+        return;
+    if (!trapped(ErrorForm::Vendor, [&] { Companies::removeNulls(App::CompanyDatabase(), Text1->text()); }))
+        return;
+    Msg::box(QStringLiteral("OK"));
+}

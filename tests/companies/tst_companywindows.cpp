@@ -1,0 +1,630 @@
+// The company windows end to end, offscreen: from an empty program folder a school is created,
+// backed up and restored, its next session made with students promoted, a student transferred, the
+// financial year reset, empty fields repaired, the data folder changed and a company deleted.
+// Boxes are answered by a script; the company picker is driven as the user drives it.
+#include "CompanyFiles.h"
+#include "CompanyFixture.h"
+#include "CompanyWalk.h"
+#include "CompanyWindowKit.h"
+#include "CompanyWindows.h"
+#include "CompanyWindowsRegistration.h"
+#include "Workspace.h"
+#include "frmBackup.h"
+#include "frmChangeSession.h"
+#include "frmCreateCompany.h"
+#include "frmDeleteCompany.h"
+#include "frmResetFinancialYear.h"
+#include "frmSelectCompany.h"
+#include "frmSessionTransfer.h"
+#include "mgButton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace CompanyFixture;
+
+namespace {
+
+template <typename T>
+T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+void click(QWidget *w, const char *button)
+{
+    QWidget *b = child<QWidget>(w, button);
+    QVERIFY2(b->isEnabled(), button);
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+}
+
+void type(QWidget *w, const char *box, const QString &text)
+{
+    auto *e = child<QLineEdit>(w, box);
+    e->setFocus();
+    e->clear();
+    QTest::keyClicks(e, text);
+}
+
+QWidget *open(CompanyWindow which)
+{
+    // A window closed before is gone once its deletion has run.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CompanyWindows::show(which, nullptr);
+    QWidget *w = CompanyWindows::openInstance(which);
+    if (w)
+        (void)QTest::qWaitForWindowExposed(w);
+    return w;
+}
+
+// Picks the company in `folder` in the open company picker, as a user does: select, Enter.
+bool pickCompany(const QString &folder)
+{
+    frmSelectCompany *p = CompanyPicker::openPicker();
+    if (!p)
+        return false;
+    auto *lv = p->findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    for (int i = 0; i < lv->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *it = lv->topLevelItem(i);
+        if (QDir::cleanPath(QDir::fromNativeSeparators(it->text(2))) == QDir::cleanPath(folder)) {
+            lv->setCurrentItem(it);
+            lv->setFocus();
+            QTest::keyClick(lv, Qt::Key_Return);
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList texts(const Msg::ScriptGuard &g)
+{
+    QStringList out;
+    for (const Msg::Box &b : g.shown())
+        out << b.text;
+    return out;
+}
+
+} // namespace
+
+class tst_companywindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void schoolLifeCycle();
+    void createRefusesEmptyBoxes_data();
+    void createRefusesEmptyBoxes();
+    void createFailureShowsErrorAndKeepsWindow();
+    void backupWithoutPickOrPath();
+    void restoreRefusesForeignFile();
+    void deleteAsksForTheWord();
+    void dataFolderWindow();
+    void mapPathWindow();
+    void sessionPairs();
+    void repairStopsWithoutCompany();
+
+private:
+    std::unique_ptr<TestSupport::ProgramFolder> m_pf;
+    bool m_ended = false;
+};
+
+void tst_companywindows::init()
+{
+    m_pf = std::make_unique<TestSupport::ProgramFolder>();
+    App::SetProgramColours();
+    makeTemplate();
+    CompanyWindows::clear();
+    registerCompanyWindows();
+    m_ended = false;
+    Workspace::setEndProgram([this] { m_ended = true; });
+    Companies::setFolderChooser({});
+}
+
+void tst_companywindows::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Companies::setFolderChooser({});
+    Workspace::setEndProgram({});
+    CompanyWindows::clear();
+    m_pf.reset();
+}
+
+void tst_companywindows::schoolLifeCycle()
+{
+    Msg::ScriptGuard guard;
+    // --- Create a school ---
+    QWidget *create = open(CompanyWindow::CreateCompany);
+    QVERIFY(create);
+    QCOMPARE(create->windowTitle(), QStringLiteral("Create School "));
+    QCOMPARE(child<mgButton>(create, "cmdAdd")->caption(), QStringLiteral("Create School"));
+    QCOMPARE(child<QLineEdit>(create, "txtCompanyID")->text(), QStringLiteral("1"));
+    QCOMPARE(child<QLineEdit>(create, "txtPath")->text(), QStringLiteral("Data"));
+    // The number and folder boxes lie beyond the window's right edge.
+    QVERIFY(child<QLineEdit>(create, "txtCompanyID")->mapTo(create, QPoint(0, 0)).x() >= create->width());
+    type(create, "txtCompanyName", "Green [Valley]'s #1");   // ] ' # [ are swallowed as typed
+    QCOMPARE(child<QLineEdit>(create, "txtCompanyName")->text(), QStringLiteral("Green Valleys 1"));
+    type(create, "txtCompanyName", "Green Valley");
+    type(create, "txtCity", "Dehradun");
+    child<QDateEdit>(create, "dtpStartDate")->setDate(QDate(2024, 4, 1));
+    QCOMPARE(child<QDateEdit>(create, "dtpEndDate")->date(), QDate(2025, 3, 31));
+    type(create, "txtSessionName", "2024-25");
+    type(create, "txtUserName", "admin");
+    type(create, "txtPassword", "admin");
+    click(create, "cmdAdd");
+    QCOMPARE(guard.last().title, QStringLiteral("Company Created Successfully"));
+    QCOMPARE(guard.last().text, QStringLiteral("New Company has been successflly created.\r\rIn the next screen you will be "
+                                               "prompted to add user information"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!CompanyWindows::openInstance(CompanyWindow::CreateCompany));
+    const QString school = QDir(m_pf->path()).filePath(QStringLiteral("Data/Data 1"));
+    QCOMPARE(App::CurrentCompanyFolder, school);
+    // The company list finds it, and the first user is there to sign in.
+    const QVector<CompanyEntry> found = CompanyWalk::walk(CompanyWalk::resolveFolder(CompanyWalk::storedDataFolder()));
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0].name, QStringLiteral("Green Valley"));
+    QCOMPARE(found[0].sessionFrom(), QStringLiteral("01-04-2024"));
+    {
+        Open o(school);
+        const Row u = *o.db.first(QStringLiteral("SELECT * FROM Users"));
+        QCOMPARE(u.text("UserName"), QStringLiteral("admin"));
+        QCOMPARE(u.text("UserPosition"), QStringLiteral("SUPER USER"));
+    }
+    App::CompanyDatabase().close();
+    fillSchool(school);
+
+    // --- Back it up ---
+    guard.clear();
+    QTemporaryDir backups;
+    Companies::setFolderChooser([&](QWidget *, const QString &title) {
+        return title == QLatin1String("Please select a folder") ? backups.path() : QString();
+    });
+    QWidget *backup = open(CompanyWindow::Backup);
+    QVERIFY(!child<QProgressBar>(backup, "ProgressBar1")->isVisible());
+    click(backup, "cmdSelectCompany");
+    QVERIFY(pickCompany(school));
+    QCOMPARE(child<QLineEdit>(backup, "txtCompanyName")->text(), QStringLiteral("Green Valley"));
+    QCOMPARE(child<QLineEdit>(backup, "txtCompanyID")->text(), QStringLiteral("1"));
+    // A pick made for another window afterwards does not change what this window backs up.
+    App::CurrentCompanyFolder = m_pf->path();
+    click(backup, "cmdBrowse");
+    QCOMPARE(child<QLineEdit>(backup, "txtPath")->text(), backups.path());
+    QList<int> bar;
+    connect(child<QProgressBar>(backup, "ProgressBar1"), &QProgressBar::valueChanged, this, [&](int v) { bar << v; });
+    bool answered = false;
+    QTimer::singleShot(0, this, [&] { answered = true; });   // the window keeps answering events
+    bool commandsOffWhileBusy = false;
+    connect(child<QProgressBar>(backup, "ProgressBar1"), &QProgressBar::valueChanged, this,
+            [&] { commandsOffWhileBusy = commandsOffWhileBusy || !child<QWidget>(backup, "cmdCreateBackup")->isEnabled(); });
+    click(backup, "cmdCreateBackup");
+    QVERIFY(answered);
+    QVERIFY(commandsOffWhileBusy);
+    QVERIFY(bar.contains(100));
+    QCOMPARE(guard.last().text, QStringLiteral("Your database is now Backed up and saved.\r\nRemember to Back your database everyday"));
+    const QString backupFile = QDir(backups.path()).filePath(QStringLiteral("1_Green Valley_Backup.bk"));
+    QVERIFY(QFileInfo(backupFile).isFile());
+    QCOMPARE(listing(backups.path()), QStringList{QFileInfo(backupFile).fileName()});
+
+    // --- Work goes on; then restore ---
+    {
+        Open o(school, QStringLiteral("test-change"));
+        o.db.exec(QStringLiteral("DELETE FROM Student WHERE StudentID = 10"));
+    }
+    guard.clear();
+    QWidget *restore = open(CompanyWindow::Restore);
+    click(restore, "cmdSelectCompany");
+    QVERIFY(pickCompany(school));
+    static_cast<frmRestore *>(restore)->showFolder(backups.path());
+    auto *files = child<QListWidget>(restore, "File1");
+    QCOMPARE(files->count(), 1);
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, Qt::NoModifier, files->visualItemRect(files->item(0)).center());
+    QCOMPARE(QDir::fromNativeSeparators(child<QLabel>(restore, "Label1_1")->text()), backupFile);
+    click(restore, "cmdRestore");
+    QCOMPARE(guard.last().text, QStringLiteral("Database restored successfully\rPlease restart the application"));
+    QVERIFY(m_ended);
+    restore->close();
+    {
+        Open o(school);
+        QCOMPARE(count(o.db, "SELECT COUNT(*) FROM Student WHERE StudentID = 10"), 1);
+    }
+    QCOMPARE(listing(school), QStringList{"Corebook12.mdb"});
+
+    // --- The next session, students promoted ---
+    guard.clear();
+    QWidget *session = open(CompanyWindow::ChangeSession);
+    click(session, "cmdSelectCompany");
+    QVERIFY(pickCompany(school));
+    QCOMPARE(child<QLineEdit>(session, "txtFinancialYear")->text(), QStringLiteral("01-04-2024 To 31-03-2025"));
+    QCOMPARE(child<QDateEdit>(session, "dtpStartDate")->date(), QDate(2025, 4, 1));
+    QCOMPARE(child<QDateEdit>(session, "dtpEndDate")->date(), QDate(2026, 3, 31));
+    auto *from = child<QComboBox>(session, "cboClassName");
+    auto *to = child<QComboBox>(session, "cboClassName1");
+    auto pair = [&](const QString &a, const QString &b) {
+        from->setCurrentIndex(from->findText(a));
+        to->setCurrentIndex(to->findText(b));
+        click(session, "cmdAddItem");
+    };
+    pair("II", "III");
+    pair("I", "II");
+    type(session, "txtSessionName", "St. Mary's 2025-26");
+    click(session, "cmdCreateCompany");
+    QCOMPARE(guard.last().text, QStringLiteral("Financial Year Changed Successfully"));
+    const QString next = QDir(m_pf->path()).filePath(QStringLiteral("Data/Data 2"));
+    App::CompanyDatabase().close();
+    App::TargetCompanyDatabase().close();
+    {
+        Open o(next);
+        QCOMPARE(o.db.first(QStringLiteral("SELECT SessionName FROM Company"))->text("SessionName"), QStringLiteral("St. Mary's 2025-26"));
+        QCOMPARE(o.db.first(QStringLiteral("SELECT ClassID FROM Student WHERE StudentID = 10"))->id("ClassID"), 2);
+        QCOMPARE(o.db.first(QStringLiteral("SELECT ClassName FROM Student WHERE StudentID = 11"))->text("ClassName"), QStringLiteral("III"));
+        QCOMPARE(count(o.db, "SELECT COUNT(*) FROM Student"), 2);
+    }
+
+    // --- Transfer a student inside the new session's company (signed in there) ---
+    {
+        // Sessions are not carried into a new session's company; this one gets two.
+        Open o(next, QStringLiteral("test-sessions"));
+        o.db.exec(QStringLiteral("INSERT INTO Session (SessionID, SessionName) VALUES (1, '2024-25'), (2, '2025-26')"));
+        o.db.exec(QStringLiteral("UPDATE Student SET SessionID = 1"));
+    }
+    App::CurrentCompanyFolder = next;
+    QWidget *transfer = showSessionTransfer();
+    QVERIFY(QTest::qWaitForWindowExposed(transfer));
+    auto choose = [&](const char *box, const QString &typed) {
+        auto *e = child<QLineEdit>(transfer, box);
+        e->setFocus();
+        QTest::keyClicks(e, typed);
+        auto *temp = child<QTreeWidget>(transfer, "lvwTemp");
+        QVERIFY2(temp->topLevelItemCount() >= 1, box);
+        temp->setFocus();
+        QTest::keyClick(temp, Qt::Key_Return);
+    };
+    choose("txtSessionName", "2024");
+    choose("txtClassName", "II");
+    choose("txtSectionName", "A");
+    click(transfer, "cmdGo");
+    auto *lvClass = child<QTreeWidget>(transfer, "lvClass");
+    QCOMPARE(lvClass->topLevelItemCount(), 1);
+    QCOMPARE(lvClass->topLevelItem(0)->text(0), QStringLiteral("Asha K"));
+    lvClass->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    choose("txtSessionName1", "2025");
+    choose("txtClassName1", "III");
+    choose("txtSectionName1", "B");
+    click(transfer, "txtTransfer");
+    QCOMPARE(child<QTreeWidget>(transfer, "lvCategory")->topLevelItemCount(), 1);
+    {
+        Open o(next);
+        const Row copy = *o.db.first(QStringLiteral("SELECT * FROM Student WHERE StudentID = 12"));
+        QCOMPARE(copy.text("FirstName"), QStringLiteral("Asha"));
+        QCOMPARE(copy.text("SessionName"), QStringLiteral("2025-26"));
+        QCOMPARE(copy.text("ClassName"), QStringLiteral("III"));
+        QCOMPARE(copy.text("SectionName"), QStringLiteral("B"));
+    }
+    transfer->close();
+
+    // --- Reset the financial year of the signed-in company ---
+    guard.clear();
+    QWidget *fy = showResetFinancialYear();
+    QCOMPARE(child<QDateEdit>(fy, "dtpStartDate")->date(), QDate(2025, 4, 1));
+    child<QDateEdit>(fy, "dtpEndDate")->setDate(QDate(2026, 2, 28));
+    guard.answer(QMessageBox::No);
+    click(fy, "cmdCreateCompany");
+    QCOMPARE(guard.shown().size(), 1);
+    click(fy, "cmdCreateCompany");
+    QCOMPARE(guard.shown()[1].text, QStringLiteral("Are you sure to reset financial year of current company"));
+    QCOMPARE(guard.last().text, QStringLiteral("Financial Year has been reset successfully"));
+    QCOMPARE(showResetFinancialYear(), fy);   // one instance
+    fy->close();
+    {
+        Open o(next);
+        QCOMPARE(o.db.first(QStringLiteral("SELECT EndDate FROM FinancialYear"))->text("EndDate"), QStringLiteral("2026-02-28"));
+    }
+
+    // --- Repair empty fields ---
+    guard.clear();
+    {
+        Open o(next, QStringLiteral("test-items"));
+        o.db.exec(QStringLiteral("INSERT INTO Items (ItemId, ItemName) VALUES (1, 'Tie')"));
+    }
+    QWidget *repair = showRemoveNull();
+    click(repair, "cmdRemoveNull");
+    QCOMPARE(texts(guard), QStringList{"OK"});
+    repair->close();
+    {
+        Open o(next);
+        QVERIFY(!o.db.first(QStringLiteral("SELECT OT1 FROM Items"))->isNull("OT1"));
+    }
+
+    // --- Delete the test company (the new session) ---
+    guard.clear();
+    App::CompanyDatabase().close();
+    QWidget *del = open(CompanyWindow::DeleteCompany);
+    click(del, "cmdSelectCompany");
+    QVERIFY(pickCompany(next));
+    type(del, "txtPassword", "vuj");
+    guard.answer(QMessageBox::Yes);
+    click(del, "cmdDelete");
+    QCOMPARE(guard.last().text, QStringLiteral("Company has been deleted successfully"));
+    QVERIFY(!QFileInfo::exists(next));
+    QVERIFY(QFileInfo(App::companyDatabaseFile(school)).isFile());
+    App::CompaniesDatabase().open(App::companiesDatabaseFile());
+    QCOMPARE(count(App::CompaniesDatabase(), "SELECT COUNT(*) FROM Company"), 1);
+}
+
+void tst_companywindows::createRefusesEmptyBoxes_data()
+{
+    QTest::addColumn<QString>("empty");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("name") << "txtCompanyName" << "Fill up Company Name";
+    QTest::newRow("user") << "txtUserName" << "Fill up User Name";
+    QTest::newRow("password") << "txtPassword" << "Fill up Password";
+}
+
+void tst_companywindows::createRefusesEmptyBoxes()
+{
+    QFETCH(QString, empty);
+    QFETCH(QString, message);
+    Msg::ScriptGuard guard;
+    QWidget *w = open(CompanyWindow::CreateCompany);
+    for (const char *b : {"txtCompanyName", "txtUserName", "txtPassword"})
+        if (empty != QLatin1String(b))
+            type(w, b, "x");
+    click(w, "cmdAdd");
+    QCOMPARE(texts(guard), QStringList{message});
+    QCOMPARE(guard.last().title, QStringLiteral("Create School "));
+    QCOMPARE(guard.last().icon, Msg::Icon::Information);
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(w, empty.toLatin1().constData()));
+    QVERIFY(listing(QDir(m_pf->path()).filePath(QStringLiteral("Data"))).isEmpty());
+}
+
+void tst_companywindows::createFailureShowsErrorAndKeepsWindow()
+{
+    Msg::ScriptGuard guard;
+    QFile::remove(App::templateFile());
+    QWidget *w = open(CompanyWindow::CreateCompany);
+    type(w, "txtCompanyName", "School");
+    type(w, "txtUserName", "u");
+    type(w, "txtPassword", "p");
+    click(w, "cmdAdd");
+    QCOMPARE(guard.shown().size(), 1);
+    QVERIFY(guard.last().text.startsWith(QStringLiteral("Error No. : ")));
+    QVERIFY(guard.last().text.contains(QStringLiteral("template")));
+    QVERIFY(CompanyWindows::openInstance(CompanyWindow::CreateCompany));
+    QCOMPARE(child<mgButton>(w, "cmdAdd")->caption(), QStringLiteral("Create School"));
+    QVERIFY(listing(QDir(m_pf->path()).filePath(QStringLiteral("Data"))).isEmpty());
+}
+
+void tst_companywindows::backupWithoutPickOrPath()
+{
+    Msg::ScriptGuard guard;
+    QTemporaryDir backups;
+    QWidget *w = open(CompanyWindow::Backup);
+    click(w, "cmdCreateBackup");
+    QCOMPARE(guard.last().text, QStringLiteral("Select Backup File Path and then Click Create Backup Button..."));
+    QCOMPARE(guard.last().title, QStringLiteral("Select Backup Path ..."));
+    Companies::setFolderChooser([&](QWidget *, const QString &) { return backups.path(); });
+    click(w, "cmdBrowse");
+    // A folder left by another window's pick is never backed up in place of this window's own.
+    App::CurrentCompanyFolder = m_pf->makeCompany();
+    click(w, "cmdCreateBackup");
+    QCOMPARE(guard.last().text, QStringLiteral("Select Company to backup"));
+    QVERIFY(listing(backups.path()).isEmpty());
+    // A cancelled chooser keeps the folder.
+    Companies::setFolderChooser([&](QWidget *, const QString &) { return QString(); });
+    click(w, "cmdBrowse");
+    QCOMPARE(child<QLineEdit>(w, "txtPath")->text(), backups.path());
+}
+
+void tst_companywindows::restoreRefusesForeignFile()
+{
+    Msg::ScriptGuard guard;
+    const Companies::MadeCompany m = Companies::createCompany([] {
+        Companies::NewCompany c;
+        c.school.name = QStringLiteral("Hill Side");
+        c.userName = c.password = QStringLiteral("a");
+        c.startDate = QDate(2024, 4, 1);
+        c.endDate = QDate(2025, 3, 31);
+        return c;
+    }());
+    const QByteArray live = hashOf(App::companyDatabaseFile(m.folder));
+    QTemporaryDir files;
+    {
+        QFile f(QDir(files.path()).filePath(QStringLiteral("notes.txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Homework for class IV: read chapter 3.\n");
+    }
+    QWidget *w = open(CompanyWindow::Restore);
+    click(w, "cmdRestore");
+    QCOMPARE(guard.last().text, QStringLiteral("Select Company to restore"));
+    click(w, "cmdSelectCompany");
+    QVERIFY(pickCompany(m.folder));
+    click(w, "cmdRestore");
+    QCOMPARE(guard.last().text, QStringLiteral("Select Backup File Path and then Click Restore Button..."));
+    QCOMPARE(guard.last().title, QStringLiteral("Select Path ..."));
+    static_cast<frmRestore *>(w)->showFolder(files.path());
+    static_cast<frmRestore *>(w)->File1_Click(QStringLiteral("notes.txt"));
+    guard.clear();
+    click(w, "cmdRestore");
+    QCOMPARE(guard.shown().size(), 1);
+    QVERIFY(guard.last().text.startsWith(QStringLiteral("Error No. : ")));
+    QVERIFY(!m_ended);
+    QVERIFY(child<QWidget>(w, "cmdRestore")->isEnabled());
+    QVERIFY(!child<QProgressBar>(w, "ProgressBar1")->isVisible());
+    QCOMPARE(hashOf(App::companyDatabaseFile(m.folder)), live);
+    QCOMPARE(listing(m.folder), QStringList{"Corebook12.mdb"});
+    // Changing the folder empties the chosen file.
+    static_cast<frmRestore *>(w)->showFolder(files.path());
+    QVERIFY(child<QLabel>(w, "Label1_1")->text().isEmpty());
+}
+
+void tst_companywindows::deleteAsksForTheWord()
+{
+    Msg::ScriptGuard guard;
+    const QString folder = m_pf->makeCompany(QStringLiteral("Data/Data 3"));
+    QWidget *w = open(CompanyWindow::DeleteCompany);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Delete Company"));
+    for (const QString &word : {QStringLiteral("VUJ"), QStringLiteral(" vuj"), QStringLiteral("vuj ")}) {
+        type(w, "txtPassword", word);
+        click(w, "cmdDelete");
+        QCOMPARE(guard.last().text, QStringLiteral("Please Enter [vuj] to confirm delete"));
+        QCOMPARE(guard.last().title, QStringLiteral("Can not delete"));
+    }
+    type(w, "txtPassword", "vuj");
+    click(w, "cmdDelete");
+    QCOMPARE(guard.last().text, QStringLiteral("No company has been selected to delete"));
+    click(w, "cmdSelectCompany");
+    QVERIFY(pickCompany(folder));
+    guard.answer(QMessageBox::No);
+    click(w, "cmdDelete");
+    QCOMPARE(guard.last().text, QStringLiteral("Are you sure to delete the company\r\rThis Action will be irreversible"));
+    QCOMPARE(guard.last().title, QStringLiteral("Confirm Delete"));
+    QCOMPARE(guard.last().icon, Msg::Icon::Critical);
+    QVERIFY(QFileInfo(App::companyDatabaseFile(folder)).isFile());
+    QVERIFY(CompanyWindows::openInstance(CompanyWindow::DeleteCompany));
+}
+
+void tst_companywindows::dataFolderWindow()
+{
+    Msg::ScriptGuard guard;
+    QTemporaryDir deep;
+    const QString longFolder = QDir(deep.path()).filePath(QStringLiteral("schools of the trust/every session since the first one"));
+    QVERIFY(QDir().mkpath(longFolder));
+    QVERIFY(longFolder.size() > 50);
+    QWidget *w = open(CompanyWindow::ChangeDatabasePath);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Database Path"));
+    QCOMPARE(child<QLineEdit>(w, "txtPath")->text(), QStringLiteral("Data"));
+    Companies::setFolderChooser([&](QWidget *, const QString &title) {
+        return title == QLatin1String("Please Select a Folder") ? longFolder : QString();
+    });
+    click(w, "cmdChange");
+    QCOMPARE(child<QLineEdit>(w, "txtPath")->text(), QDir::toNativeSeparators(longFolder));
+    click(w, "cmdSave");
+    QCOMPARE(texts(guard), QStringList{"Database Path Successfully Changed"});
+    App::CompaniesDatabase().open(App::companiesDatabaseFile());
+    QCOMPARE(Companies::readDataFolder(App::CompaniesDatabase()), QDir::toNativeSeparators(longFolder));
+    // A cancelled chooser changes nothing.
+    guard.clear();
+    w = open(CompanyWindow::ChangeDatabasePath);
+    Companies::setFolderChooser([&](QWidget *, const QString &) { return QString(); });
+    click(w, "cmdChange");
+    QCOMPARE(child<QLineEdit>(w, "txtPath")->text(), QDir::toNativeSeparators(longFolder));
+}
+
+void tst_companywindows::mapPathWindow()
+{
+    Msg::ScriptGuard guard;
+    const Companies::MadeCompany m = Companies::createCompany([] {
+        Companies::NewCompany c;
+        c.school.name = QStringLiteral("River Bank");
+        c.userName = c.password = QStringLiteral("a");
+        return c;
+    }());
+    const QString unregistered = m_pf->makeCompany(QStringLiteral("Data/Data 8"));
+    QWidget *w = open(CompanyWindow::MapCompanyPath);
+    click(w, "cmdMapPath");
+    QCOMPARE(guard.last().text, QStringLiteral("No company has been selected to map database path"));
+    click(w, "cmdSelectCompany");
+    QVERIFY(pickCompany(m.folder));
+    type(w, "txtPath", "E:\\Schools\\River's Bank");
+    guard.answer(QMessageBox::No);
+    click(w, "cmdMapPath");
+    QCOMPARE(guard.last().title, QStringLiteral("Confirm Path"));
+    QVERIFY(guard.last().text.contains(QStringLiteral("\rMapped (New) Database Path : E:\\Schools\\River's Bank\r\r")));
+    App::CompaniesDatabase().open(App::companiesDatabaseFile());
+    QCOMPARE(Companies::registerRowsOf(App::CompaniesDatabase(), m.folder).size(), 1);
+    // Not in the register: said so, nothing "mapped successfully".
+    click(w, "cmdSelectCompany");
+    QVERIFY(pickCompany(unregistered));
+    guard.answer(QMessageBox::Yes);
+    click(w, "cmdMapPath");
+    QVERIFY(guard.last().text.contains(QStringLiteral("not in the company register")));
+    click(w, "cmdSelectCompany");
+    QVERIFY(pickCompany(m.folder));
+    guard.answer(QMessageBox::Yes);
+    click(w, "cmdMapPath");
+    QCOMPARE(guard.last().text, QStringLiteral("Company has been mapped successfully"));
+    App::CompaniesDatabase().open(App::companiesDatabaseFile());
+    QCOMPARE(App::CompaniesDatabase().first(QStringLiteral("SELECT Path FROM Company"))->text("Path"),
+             QStringLiteral("E:\\Schools\\River's Bank"));
+}
+
+void tst_companywindows::sessionPairs()
+{
+    Msg::ScriptGuard guard;
+    const QString folder = m_pf->makeCompany(QStringLiteral("Data/Data 4"));
+    fillSchool(folder);
+    QWidget *w = open(CompanyWindow::ChangeSession);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Change Session"));
+    click(w, "cmdCreateCompany");
+    QCOMPARE(texts(guard).size(), 1);   // refused: no school picked
+    click(w, "cmdSelectCompany");
+    QVERIFY(pickCompany(folder));
+    click(w, "cmdCreateCompany");
+    QCOMPARE(texts(guard).size(), 2);   // refused: no session name
+    QVERIFY(listing(QDir(m_pf->path()).filePath(QStringLiteral("Data"))).filter(QStringLiteral("Data 5")).isEmpty());
+
+    auto *from = child<QComboBox>(w, "cboClassName");
+    auto *to = child<QComboBox>(w, "cboClassName1");
+    auto *lv1 = child<QTreeWidget>(w, "lv1");
+    QCOMPARE(from->count(), 6);
+    from->setCurrentIndex(from->findText("I"));
+    to->setCurrentIndex(to->findText("II"));
+    click(w, "cmdAddItem");
+    click(w, "cmdAddItem");
+    QCOMPARE(guard.last().text, QStringLiteral("I Class has been already entered\rPlease select another class"));
+    QCOMPARE(lv1->topLevelItemCount(), 1);
+    from->setCurrentIndex(from->findText("III"));
+    to->setCurrentIndex(to->findText("IV"));
+    click(w, "cmdAddItem");
+    QCOMPARE(lv1->topLevelItemCount(), 2);
+    // Double-click takes the pair back into the two lists.
+    lv1->setCurrentItem(lv1->topLevelItem(0));
+    const QPoint row = lv1->visualRect(lv1->model()->index(0, 1)).center();   // the first column is hidden
+    QTest::mouseClick(lv1->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    QTest::mouseDClick(lv1->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    QCOMPARE(lv1->topLevelItemCount(), 1);
+    QCOMPARE(from->currentText(), QStringLiteral("I"));
+    QCOMPARE(to->currentText(), QStringLiteral("II"));
+    // Delete removes the selected pair.
+    lv1->setFocus();
+    lv1->setCurrentItem(lv1->topLevelItem(0));
+    QTest::keyClick(lv1, Qt::Key_Delete);
+    QCOMPARE(lv1->topLevelItemCount(), 0);
+    // Picking the start date moves the end date's year only.
+    child<QDateEdit>(w, "dtpStartDate")->setDate(QDate(2026, 6, 1));
+    QCOMPARE(child<QDateEdit>(w, "dtpEndDate")->date(), QDate(2027, 3, 31));
+}
+
+void tst_companywindows::repairStopsWithoutCompany()
+{
+    Msg::ScriptGuard guard;
+    // Another company is open; the current folder names a company that is gone.
+    const QString other = m_pf->openCompany(QStringLiteral("Data/Data 6"));
+    App::CompanyDatabase().exec(QStringLiteral("INSERT INTO Items (ItemId) VALUES (1)"));
+    App::CurrentCompanyFolder = QDir(m_pf->path()).filePath(QStringLiteral("Data/Gone"));
+    QWidget *w = showRemoveNull();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Remove Null"));
+    click(w, "cmdRemoveNull");
+    QCOMPARE(guard.shown().size(), 1);
+    QVERIFY(guard.last().text.startsWith(QStringLiteral("Error No. : ")));
+    Open o(other);
+    QVERIFY(o.db.first(QStringLiteral("SELECT OT1 FROM Items"))->isNull("OT1"));
+}
+
+QTEST_MAIN(tst_companywindows)
+#include "tst_companywindows.moc"
