@@ -198,16 +198,18 @@ void ZereZive::ColForceFit()
 {
     EnablePainting(false);
     try {
-        long long s = 0;
+        // The widths are summed as they are: rounding each sum to a whole unit would distort the
+        // fit in large units (inches, centimetres).
+        double s = 0;
         for (int i = 0; i < Cols(); ++i)
             if (Columns[size_t(i)].Visible)
-                s = RoundEven(double(s) + Columns[size_t(i)].Width);
+                s += Columns[size_t(i)].Width;
         if (ShowRowNumbersValue && RowNumberWidth == 0)
             RowNumberWidth = 19;
         if (s != 0) {
             // The visible width is in twips; the widths are in ScaleUnits.
             const double visible = double(VisibleWidth()) / TwipsPerUnit(ScaleUnitsValue, true);
-            const double f = visible / double(s);
+            const double f = visible / s;
             for (int i = 0; i < Cols(); ++i)
                 SetColWidth(i, double(Columns[size_t(i)].Width) * f);
         }
