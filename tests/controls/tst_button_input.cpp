@@ -238,6 +238,12 @@ void TstButtonInput::destroyedButtonLeavesItsGroup()
     delete c;
     QVERIFY(!host.property("lv_OptCount").isValid());
     QVERIFY(!host.property("lv_Obj1").isValid());
+
+    // A container that goes with its option buttons inside.
+    auto *box = new QWidget;
+    for (const char *name : {"X", "Y", "Z"})
+        (new mgButton(name, box))->setMode(2);
+    delete box;
 }
 
 void TstButtonInput::leavingAGroupNotJoinedRemovesNothing()

@@ -54,6 +54,9 @@ private slots:
     void transparentPicture();
     void disabledPictureIsGreyed();
     void pictureShapeFollowsThePicture();
+    void customClickMovesTheButton();
+    void style5ShowsEdgesOnlyUnderThePointer();
+    void windowsFontsMapToInstalledOnes();
 };
 
 void TstButtonPaint::centredCaption()
@@ -362,6 +365,67 @@ void TstButtonPaint::pictureShapeFollowsThePicture()
     QVERIFY(!b.shapeContains({97, 48}));
     QVERIFY(!b.edgeRegion().isEmpty());
     QVERIFY(b.edgeRegion().boundingRect().width() < b.mask().boundingRect().width());
+}
+
+void TstButtonPaint::customClickMovesTheButton()
+{
+    QImage img(32, 32, QImage::Format_RGB32);
+    img.fill(QColor(255, 0, 255));
+    for (int y = 4; y < 28; ++y)
+        for (int x = 4; x < 28; ++x)
+            img.setPixel(x, y, qRgb(0, 120, 0));
+    QWidget host;
+    mgButton b(&host);
+    b.setGeometry(20, 30, 40, 40);
+    b.setPicture(mgPicture::fromImage(img));
+    b.setButtonShape(8);
+    b.setCustomClick(4);   // down and right while pressed
+    const QRect before = b.geometry();
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), QPointF(20, 20), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&b, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&b, &press);
+    QCOMPARE(b.pos(), before.topLeft() + QPoint(1, 1));
+    QCOMPARE(b.size(), before.size());
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&b, &release);
+    QCOMPARE(b.geometry(), before);
+
+    b.setMode(1);          // check boxes never move
+    QApplication::sendEvent(&b, &press);
+    QCOMPARE(b.geometry(), before);
+}
+
+void TstButtonPaint::style5ShowsEdgesOnlyUnderThePointer()
+{
+    mgButton b("Flat");
+    b.resize(80, 24);
+    b.setButtonStyle(5);
+    const QColor face = bgr(b.faceColor());
+    QCOMPARE(at(b, 0, 12), face);                 // at rest: no edges at all
+    QCOMPARE(at(b, 79, 12), face);
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&b, &move);
+    QCOMPARE(at(b, 0, 12), QColor(Qt::white));    // pointer over: a raised 1-pixel frame
+    QCOMPARE(at(b, 79, 12), QColor(0x80, 0x80, 0x80));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&b, &press);
+    QCOMPARE(at(b, 0, 12), QColor(0x80, 0x80, 0x80));   // pressed: sunken
+    QCOMPARE(at(b, 79, 12), QColor(Qt::white));
+}
+
+void TstButtonPaint::windowsFontsMapToInstalledOnes()
+{
+    mgButton b("Save");
+    b.setFont(QFont("Arial", 8));
+    QCOMPARE(QFontInfo(b.captionFont()).family(), QString("Liberation Sans"));
+    QCOMPARE(b.captionFont().pixelSize(), 11);   // 8 points at 96 pixels per inch
+    b.setFont(QFont("Tahoma", 10));
+    QCOMPARE(QFontInfo(b.captionFont()).family(), QString("DejaVu Sans"));
+    QCOMPARE(b.captionFont().pixelSize(), 13);
+    // The layout follows the font's own metrics.
+    b.resize(120, 30);
+    QCOMPARE(b.captionRect().width(), QFontMetrics(b.captionFont()).horizontalAdvance("Save"));
 }
 
 QTEST_MAIN(TstButtonPaint)

@@ -564,6 +564,7 @@ void mgButton::initNew()
     m_hoverBackColor = ButtonFaceColor;
     m_containerBackColor = ambientBackOf(m_container);
     m_backColor = ButtonFaceColor;
+    m_gradientColor = 0;
     refreshDrawingCache("BackColor");
     for (const char *k : {"Caption", "CapAlign", "Focus", "cFHover", "cBHover", "Font"})
         report(k);
