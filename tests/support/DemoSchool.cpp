@@ -636,7 +636,6 @@ Summary make(const QString &folder, int students, quint64 seed)
         Transaction tx(db);
         writeAll(db, students, rng, sum);
         tx.commit();
-        db.exec(QStringLiteral("ANALYZE"));
         db.close();
     } catch (...) {
         db.close();
