@@ -78,6 +78,7 @@ private slots:
     void scrollValueRefusals();
     void rowAndColumnStepping();
     void columnEdges();
+    void autoScrollStepsUntilStopped();
 
     void paintsStripesAndSelection();
     void paintsCellColourAndHeaders();
@@ -655,6 +656,25 @@ void TestGridView::columnEdges()
     f.g.ComputeLayoutMetrics();
     f.g.ColumnEdges(0, r);
     QCOMPARE(r.left, f.g.Metrics.FirstColumnIndent);
+}
+
+void TestGridView::autoScrollStepsUntilStopped()
+{
+    Fixture f(1, QSize(300, 200));
+    f.rows(50);
+    f.paint();
+    f.g.SetScrollValue(1, 10);
+    int steps = 0;
+    connect(&f.g, &ZereZive::Scroll, &f.g, [&] {
+        if (++steps == 2)
+            f.g.AutoScrollDirection = 0; // the pointer came back over the grid
+    });
+    f.g.AutoScrollLoop(1);
+    QCOMPARE(steps, 2);
+    QCOMPARE(f.g.ScrollValue(1), 8);
+    QCOMPARE(f.g.Row(), 8);
+    QCOMPARE(f.g.SelectedCount(), 1);
+    QVERIFY(f.g.RowSelected(8));
 }
 
 void TestGridView::paintsStripesAndSelection()

@@ -73,7 +73,8 @@ QWidget *makeFeatures()
     g->ColForceFit();
     g->SetRedraw(true);
     g->Refresh();
-    g->RowColSet(4, 0);
+    g->SetFocusRectMode(2);
+    g->RowColSet(4, 1);
     return g;
 }
 

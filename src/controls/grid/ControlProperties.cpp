@@ -1,6 +1,7 @@
 // Control-wide settings: each setter stores the value, tells the container under the stored name,
 // then lays out, repaints or refreshes as the setting needs.
 #include "ZereZive.h"
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -231,6 +232,11 @@ void ZereZive::SetFont(const QFont &v)
     FontCache.clear();
     Notice("Font");
     ComputeLayoutMetrics();
+    if (txtEdit) {
+        QFont ef = txtEdit->font();
+        ef.setPointSizeF(v.pointSizeF() > 0 ? v.pointSizeF() : ef.pointSizeF());
+        txtEdit->setFont(ef);
+    }
     Repaint();
 }
 
@@ -347,4 +353,7 @@ void ZereZive::SetFreezeAtCol(int v)
 void ZereZive::changeEvent(QEvent *e)
 {
     QAbstractScrollArea::changeEvent(e);
+    // The desktop reports a change of its look: the scheme is applied again.
+    if (e->type() == QEvent::ThemeChange && !TornDown)
+        OnThemeChanged();
 }

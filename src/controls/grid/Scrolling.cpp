@@ -327,6 +327,59 @@ void ZereZive::ColumnEdges(int col, GRect &rect) const
     }
 }
 
+void ZereZive::AutoScrollLoop(int direction)
+{
+    if (LastRow < 0)
+        return;
+    AutoScrollDirection = direction;
+    QPointer<ZereZive> self(this);
+    while (self && AutoScrollDirection == direction && !TornDown && LastRow >= 0) {
+        const int v = ScrollValue(1);
+        if (direction == 1) {
+            if (v <= ScrollMin(1))
+                break;
+            CurRow = v;
+            SetScrollValue(1, PrevVisibleRow(1, 0));
+            const int p = ScrollValue(1);
+            if (MultiSelectValue != 0) {
+                RowAt(p).Flags = int16_t(RowAt(p).Flags | FlagSelected);
+            } else {
+                CurRow = p;
+                SelectedClearAll();
+                RowAt(CurRow).Flags = int16_t(RowAt(CurRow).Flags | FlagSelected);
+            }
+        } else {
+            if (v >= ScrollMax(1))
+                break;
+            const int n = VisibleRowCount();
+            CurRow = v;
+            SetScrollValue(1, NextVisibleRow(1, 0));
+            const int p = ScrollValue(1);
+            if (MultiSelectValue != 0) {
+                for (int r = p; r <= std::min(p + n, LastRow); ++r)
+                    RowAt(r).Flags = int16_t(RowAt(r).Flags | FlagSelected);
+            } else {
+                CurRow = std::min(p + n - 1, LastRow);
+                SelectedClearAll();
+                RowAt(CurRow).Flags = int16_t(RowAt(CurRow).Flags | FlagSelected);
+            }
+        }
+        emit RowColChanged();
+        if (!self)
+            return;
+        emit SelectionChanged();
+        if (!self)
+            return;
+        emit Scroll();
+        if (!self)
+            return;
+        PaintGrid(RedrawEnabled, false);
+        // One step every 25 ms; the mouse handlers end the loop from the waiting events.
+        QThread::msleep(25);
+        QCoreApplication::processEvents();
+    }
+}
+
 void ZereZive::OnScrollBarMoved(int bar, int value)
 {
     if (SyncingBars)

@@ -537,6 +537,9 @@ public:
     int NextEditableCol(bool ToEnd);
     int PrevEditableCol(bool ToEnd);
     void ColumnEdges(int col, GRect &rect) const;
+    // Scrolls while the mouse drags a row selection above (1) or below (2) the grid, until
+    // AutoScrollDirection changes.
+    void AutoScrollLoop(int direction);
     void SyncScrollBar(int bar);
     void ClampScroll(ScrollInfo &s) const;
     void OnScrollBarMoved(int bar, int value);
