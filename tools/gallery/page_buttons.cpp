@@ -142,7 +142,7 @@ QWidget *makePage()
                 b->resize(48, 48);
                 b->setPicture(badge);
             } else {
-                b->resize(100, 30);
+                b->resize(shape == 3 ? 120 : 100, 30);   // both slants take room from the caption
             }
             b->setButtonShape(shape);
             if (shape == 4 || shape == 5 || shape == 6)

@@ -1,4 +1,5 @@
 #include "WindowsFontMap.h"
+#include <QStringList>
 
 namespace WindowsFontMap {
 

@@ -295,6 +295,17 @@ int ZereZive::VisibleHeight()
 
 void ZereZive::HandleResize()
 {
+    if (Painting) {
+        // The picture is being drawn: the new size is taken up once the pass is over.
+        if (!TornDown && !ResizeQueued) {
+            ResizeQueued = true;
+            QMetaObject::invokeMethod(this, [this] {
+                ResizeQueued = false;
+                HandleResize();
+            }, Qt::QueuedConnection);
+        }
+        return;
+    }
     // The persistent picture follows the surface's size and keeps what it holds.
     const QSize sz = viewport()->size();
     if (Surface.size() != sz && sz.width() > 0 && sz.height() > 0) {

@@ -19,6 +19,13 @@ void ZereZive::paintEvent(QPaintEvent *e)
         return;
     }
     p.drawImage(e->rect().topLeft(), Surface, e->rect());
+    // Any part the picture does not cover yet shows the background.
+    const QRegion uncovered = QRegion(e->rect()) - QRegion(Surface.rect());
+    if (!uncovered.isEmpty()) {
+        const QColor bkg = Rgb(TranslateColor(BackColorBkgValue));
+        for (const QRect &r : uncovered)
+            p.fillRect(r, bkg.isValid() ? bkg : QColor(Qt::white));
+    }
 }
 
 void ZereZive::PlaceCellElement(int Row, int ColPos, int Top, GRect &rect, int Kind) const

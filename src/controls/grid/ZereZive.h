@@ -477,6 +477,7 @@ public:
     void HandleResize();
     bool InRefresh = false;
     bool ResizePending = false;
+    bool ResizeQueued = false;
 
     // ---- Painting ----
     void PaintGrid(bool PaintNow, bool HideFocusRect);
