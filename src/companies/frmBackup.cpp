@@ -195,7 +195,8 @@ frmRestore::frmRestore(QWidget *parent) : QWidget(parent, Qt::Window)
     Drive1->setGeometry(twRect(120, 2640, 3600, 390));
     Dir1 = new QListWidget(this);
     Dir1->setObjectName(QStringLiteral("Dir1"));
-    Dir1->setGeometry(twRect(120, 3120, 3600, 2400));
+    Dir1->setGeometry(twRect(120, 3120, 3600, 2040));
+    lblFolder = Kit::label(this, QStringLiteral("lblFolder"), QString(), 120, 5220, 3600, 285);
     File1 = new QListWidget(this);
     File1->setObjectName(QStringLiteral("File1"));
     File1->setGeometry(twRect(3840, 2640, 3840, 2880));
@@ -264,7 +265,8 @@ void frmRestore::showFolder(const QString &folder)
     const int i = Drive1->findText(root);
     if (i >= 0)
         Drive1->setCurrentIndex(i);
-    Dir1->setToolTip(QDir::toNativeSeparators(m_dir));
+    lblFolder->setText(lblFolder->fontMetrics().elidedText(QDir::toNativeSeparators(m_dir), Qt::ElideMiddle, lblFolder->width()));
+    lblFolder->setToolTip(QDir::toNativeSeparators(m_dir));
 }
 
 void frmRestore::File1_Click(const QString &name) { Label1_1->setText(QDir::toNativeSeparators(QDir(m_dir).filePath(name))); }

@@ -61,7 +61,7 @@ private:
     QLineEdit *txtCompanyName, *txtCompany, *txtCompanyID;
     QComboBox *Drive1;
     QListWidget *Dir1, *File1;
-    QLabel *Label1_1, *Label3;
+    QLabel *Label1_1, *Label3, *lblFolder;
     QProgressBar *ProgressBar1;
     clsHuffman *Huffman;
     QString m_folder;
