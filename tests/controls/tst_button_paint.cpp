@@ -57,6 +57,8 @@ private slots:
     void customClickMovesTheButton();
     void style5ShowsEdgesOnlyUnderThePointer();
     void windowsFontsMapToInstalledOnes();
+    void captionRelief();
+    void ovalButtonIsFramedWhileHovered();
 };
 
 void TstButtonPaint::centredCaption()
@@ -426,6 +428,56 @@ void TstButtonPaint::windowsFontsMapToInstalledOnes()
     // The layout follows the font's own metrics.
     b.resize(120, 30);
     QCOMPARE(b.captionRect().width(), QFontMetrics(b.captionFont()).horizontalAdvance("Save"));
+}
+
+void TstButtonPaint::captionRelief()
+{
+    // Embossed: the darker shade up-left of the text, the lighter one down-right.
+    mgButton b("MMMM");
+    b.resize(100, 30);
+    b.setBackColor(0x808080);
+    b.setForeColor(0x000000);
+    b.setCaptionStyle(1);
+    // Text is smoothed, so the light shade (the only thing lighter than the face) is counted by
+    // its lightness.
+    const QColor dark = bgr(0x585858);
+    int darkCount = 0, lightCount = 0;
+    const QRect r = b.captionRect().adjusted(-2, -2, 2, 3);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            darkCount += at(b, x, y) == dark;
+            lightCount += at(b, x, y).lightness() > 0x90;
+        }
+    QVERIFY(darkCount > 5);
+    QVERIFY(lightCount > 5);
+    // The relief makes the caption box 2 pixels larger each way.
+    mgButton flat("MMMM");
+    flat.resize(100, 30);
+    QCOMPARE(b.captionRect().width(), flat.captionRect().width() + 2);
+}
+
+void TstButtonPaint::ovalButtonIsFramedWhileHovered()
+{
+    mgButton b("Oval");
+    b.resize(90, 30);
+    b.setButtonStyle(2);
+    b.setButtonShape(4);
+    QVERIFY(!b.shapeContains({0, 0}));
+    QVERIFY(b.shapeContains({45, 15}));
+    QMouseEvent move(QEvent::MouseMove, QPointF(45, 15), QPointF(45, 15), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&b, &move);
+    // The frame is laid over the copied canvas, along the inner ellipse.
+    const QImage shown = b.grab().toImage();
+    int framed = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            framed += QColor(shown.pixel(x, y)) == bgr(0x96E7);
+    QVERIFY(framed > 50);
+    QCOMPARE(QColor(shown.pixel(1, 15)), bgr(0x96E7));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&b, &leave);
+    const QImage after = b.grab().toImage();
+    QVERIFY(QColor(after.pixel(1, 15)) != bgr(0x96E7));
 }
 
 QTEST_MAIN(TstButtonPaint)
