@@ -5,6 +5,8 @@
 
 using namespace ZereZiveDefs;
 
+Q_DECLARE_METATYPE(std::function<void(ZereZive &)>)
+
 namespace {
 
 QFont testFont() { return QFont(QStringLiteral("Liberation Sans"), 9); }
@@ -86,6 +88,8 @@ private slots:
     void paintsTotalsLineAndRowNumbers();
     void emptyGridRaisesRequestRowData();
     void badColoursAndFontsDoNotStopPainting();
+    void extremeSettingsStillPaint_data();
+    void extremeSettingsStillPaint();
 };
 
 void TestGridView::defaults_data()
@@ -806,6 +810,67 @@ void TestGridView::badColoursAndFontsDoNotStopPainting()
     f.paint();
     QVERIFY(f.g.PaintCount > before);
     QCOMPARE(f.at(f.g.Columns[1].Left + 40, f.g.RowTop(2, 0) + 3), QColor(Qt::red));
+}
+
+void TestGridView::extremeSettingsStillPaint_data()
+{
+    using Setter = std::function<void(ZereZive &)>;
+    QTest::addColumn<Setter>("set");
+    QTest::newRow("huge minimum row height") << Setter([](ZereZive &g) { g.SetMinRowHeight(2000000000); });
+    QTest::newRow("negative minimum row height") << Setter([](ZereZive &g) { g.SetMinRowHeight(-2000000000); });
+    QTest::newRow("negative offset") << Setter([](ZereZive &g) { g.SetMinVerticalOffset(-1000); });
+    QTest::newRow("huge offset") << Setter([](ZereZive &g) { g.SetMinVerticalOffset(100000000); });
+    QTest::newRow("many header lines") << Setter([](ZereZive &g) { g.SetColumnHeaderLines(32767); });
+    QTest::newRow("wide grid lines") << Setter([](ZereZive &g) { g.SetGridLineWidth(1000000); });
+    QTest::newRow("negative grid lines") << Setter([](ZereZive &g) { g.SetGridLineWidth(-4); });
+    QTest::newRow("odd styles") << Setter([](ZereZive &g) {
+        g.SetThemeStyle(99);
+        g.SetFocusRectStyle(-7);
+        g.SetFocusRowHighlightStyle(12);
+        g.SetGridLines(42);
+    });
+    QTest::newRow("freeze past the columns") << Setter([](ZereZive &g) { g.SetFreezeAtCol(50); });
+    QTest::newRow("row height zero") << Setter([](ZereZive &g) { g.SetRowHeight(0, 0); });
+    QTest::newRow("negative row height") << Setter([](ZereZive &g) { g.SetRowHeight(1, -50); });
+    QTest::newRow("negative column width") << Setter([](ZereZive &g) { g.SetColWidth(0, -3000); });
+    QTest::newRow("alignment outside the codes") << Setter([](ZereZive &g) {
+        g.SetCellAlignment(0, 0, 31000);
+        g.SetColImageAlignment(0, -3);
+        g.SetCaptionAlignment(-1);
+    });
+    QTest::newRow("image list without images") << Setter([](ZereZive &g) {
+        static GridImageList empty(0, 0);
+        g.SetImageList(&empty);
+        g.SetRowImage(0, 7);
+        g.SetCellImage(1, 1, 3);
+    });
+    QTest::newRow("every extra on") << Setter([](ZereZive &g) {
+        g.SetShowRowNumbers(true);
+        g.SetRowCheckBoxes(true);
+        g.SetTotalsLineShow(true);
+        g.SetAllowWordWrap(true);
+        g.SetAlphaBlendSelection(true);
+        g.SetCaption("Caption");
+        g.SetFocusRectMode(2);
+        g.RowColSet(1, 1);
+    });
+}
+
+void TestGridView::extremeSettingsStillPaint()
+{
+    using Setter = std::function<void(ZereZive &)>;
+    QFETCH(Setter, set);
+    Fixture f(3);
+    f.rows(40, "1\ttwo words\t3");
+    set(f.g);
+    const int before = f.g.PaintCount;
+    f.paint();
+    f.g.SetScrollValue(1, 20);
+    f.g.PaintGrid(true, false);
+    f.g.AddItem("more");
+    f.g.RemoveRow(0);
+    QVERIFY(f.g.PaintCount > before);
+    QCOMPARE(f.g.Rows(), 40);
 }
 
 QTEST_MAIN(TestGridView)

@@ -84,12 +84,24 @@ void ZereZive::SetAllowColumnHover(bool v)
 {
     AllowColumnHoverValue = v;
     Notice("HotHeaderTracking");
-    if (!v && !Surface.isNull() && !Painting && !TornDown) {
+    if (!v)
+        PaintOnSurface([this](QPainter &p) { PaintColumnHeaders(p, false); });
+}
+
+void ZereZive::PaintOnSurface(const std::function<void(QPainter &)> &draw)
+{
+    if (Surface.isNull() || Painting || TornDown)
+        return;
+    // Marked as a pass, so that a resize met on the way waits until the picture is released.
+    Painting = true;
+    try {
         QPainter p(&Surface);
-        PaintColumnHeaders(p, false);
-        p.end();
-        viewport()->update();
+        p.setFont(SurfaceFont);
+        draw(p);
+    } catch (...) {
     }
+    Painting = false;
+    viewport()->update();
 }
 
 void ZereZive::SetAllowEdit(bool v)
@@ -172,11 +184,11 @@ void ZereZive::SetCaption(QString v)
     CaptionValue = v;
     Notice("Caption");
     ComputeLayoutMetrics();
-    if (!Surface.isNull() && !Painting && !TornDown) {
-        Surface.fill(Rgb(TranslateColor(BackColorBkgValue)));
-        QPainter p(&Surface);
+    PaintOnSurface([this](QPainter &p) {
+        const QColor bkg = Rgb(TranslateColor(BackColorBkgValue));
+        p.fillRect(Surface.rect(), bkg.isValid() ? bkg : QColor(Qt::white));
         PaintCaptionBar(p);
-    }
+    });
     RefreshOrDefer();
 }
 
@@ -252,13 +264,10 @@ void ZereZive::SetForeColorHdr(uint32_t v)
 {
     ForeColorHdrValue = v;
     Notice("ForeColorHdr");
-    if (!Surface.isNull() && !Painting && !TornDown) {
-        QPainter p(&Surface);
+    PaintOnSurface([this](QPainter &p) {
         PaintCaptionBar(p);
         PaintColumnHeaders(p, false);
-        p.end();
-        viewport()->update();
-    }
+    });
 }
 
 void ZereZive::SetImageList(GridImageList *v)

@@ -32,6 +32,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QVariant>
+#include <functional>
 
 class QPainter;
 class QLineEdit;
@@ -481,6 +482,8 @@ public:
 
     // ---- Painting ----
     void PaintGrid(bool PaintNow, bool HideFocusRect);
+    // Draws part of the picture outside a full pass (a setter that redraws only the headers).
+    void PaintOnSurface(const std::function<void(QPainter &)> &draw);
     void PaintCell(QPainter &p, int pos, int c, int x, int y, int w, int h, bool highlighted);
     void PlaceCellElement(int Row, int ColPos, int Top, GRect &rect, int Kind) const;
     void DrawCheckBox(QPainter &p, GRect r, bool checked);
