@@ -96,6 +96,8 @@ private slots:
     void focusSelectsInAnEmptyGroup();
     void hoverEntersOnceAndEndsOnLeave();
     void pressThatLeavesAndComesBack();
+    void handlerMayDeleteTheButton_data();
+    void handlerMayDeleteTheButton();
 };
 
 void TstButtonInput::mouseSequences_data()
@@ -447,6 +449,41 @@ void TstButtonInput::pressThatLeavesAndComesBack()
     mouse(&b, QEvent::MouseButtonRelease, Qt::LeftButton, {200, 10});
     QVERIFY(!r.log.contains("Click"));       // released outside: no click
     QCOMPARE(b.stateFlags() & pressed, 0);
+}
+
+void TstButtonInput::handlerMayDeleteTheButton_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("command, mouse") << 0 << false;
+    QTest::newRow("command, space") << 0 << true;
+    QTest::newRow("check box, mouse") << 1 << false;
+    QTest::newRow("check box, space") << 1 << true;
+}
+
+void TstButtonInput::handlerMayDeleteTheButton()
+{
+    // A window that closes (and deletes) its button from the button's own Click.
+    QFETCH(int, mode);
+    QFETCH(bool, byKey);
+    QWidget host;
+    QPointer<mgButton> b = new mgButton("Close", &host);
+    b->resize(75, 23);
+    b->setMode(mode);
+    int clicks = 0;
+    connect(b, &mgButton::clicked, [&] {
+        ++clicks;
+        delete b.data();
+    });
+    if (byKey) {
+        key(b, QEvent::KeyPress, Qt::Key_Space, " ");
+        key(b, QEvent::KeyRelease, Qt::Key_Space, " ");
+    } else {
+        moveTo(b, {10, 10});
+        click(b);
+    }
+    QCOMPARE(clicks, 1);
+    QVERIFY(b.isNull());
 }
 
 QTEST_MAIN(TstButtonInput)

@@ -853,7 +853,10 @@ void mgButton::mouseReleaseEvent(QMouseEvent *e)
         if (m_mode == CommandMode)
             redrawButton();
     }
+    const QPointer<mgButton> alive(this);   // a host's handler may delete the button
     emit mouseUp(button, vbShift(e->modifiers()), float(pos.x()), float(pos.y()));
+    if (!alive)
+        return;
     m_lastMouseButton = button;
     // The click: press and release both over the button (the second release of a
     // double-click gives none).
@@ -868,9 +871,14 @@ void mgButton::mouseDoubleClickEvent(QMouseEvent *e)
 {
     const QPointF pos = e->position();
     const int button = m_lastMouseButton;
+    const QPointer<mgButton> alive(this);
     emit doubleClicked(button);
+    if (!alive)
+        return;
     if (m_lastMouseButton == 1) {
         pressHandling(1, 0, pos);
+        if (!alive)
+            return;
         m_lastMouseButton = -1;
     } else {
         emit mouseDown(m_lastMouseButton, 0, float(pos.x()), float(pos.y()));
@@ -884,10 +892,13 @@ void mgButton::mouseMoveEvent(QMouseEvent *e)
     const QPoint p = e->position().toPoint();
     const bool inside = rect().contains(p) && shapeContains(p);
     const int buttons = vbButtons(e->buttons());
+    const QPointer<mgButton> alive(this);
     if (!m_hovering && inside)
         hoverEntry(buttons);
     else if (m_hovering && !inside)
         hoverEnd();
+    if (!alive)
+        return;
     emit mouseMove(buttons, vbShift(e->modifiers()), float(e->position().x()), float(e->position().y()));
 }
 
@@ -901,7 +912,10 @@ void mgButton::leaveEvent(QEvent *e)
 void mgButton::hoverEntry(int button)
 {
     m_stateFlags |= PointerOver;
+    const QPointer<mgButton> alive(this);
     emit mouseOnButton(true);
+    if (!alive)
+        return;
     m_hovering = true;
     m_drawingDelayed = false;
     if (button & 1)
@@ -915,7 +929,10 @@ void mgButton::hoverEnd()
     m_stateFlags &= ~PointerOver;
     m_hovering = false;
     m_drawingDelayed = false;
+    const QPointer<mgButton> alive(this);
     emit mouseOnButton(false);
+    if (!alive)
+        return;
     m_heldDown = false;
     redrawButton();
 }
@@ -927,7 +944,10 @@ void mgButton::performClick()
     if (m_mode > CommandMode) {
         if (m_mode == OptionMode && m_value)
             return;
+        const QPointer<mgButton> alive(this);
         setValue(!m_value);
+        if (!alive)
+            return;
     }
     emit clicked();
 }
@@ -956,8 +976,13 @@ void mgButton::keyPressEvent(QKeyEvent *e)
         if (!m_hovering)
             m_stateFlags &= ~PointerOver;
     }
+    const QPointer<mgButton> alive(this);
     if (code != 0)
         emit keyDown(code, shift);
+    if (!alive) {
+        e->accept();
+        return;
+    }
     if (!e->text().isEmpty() && e->text()[0].unicode() < 256 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         emit keyPress(e->text()[0].unicode());
     if (e->key() == Qt::Key_Space || isArrow(vbKeyCode(e)))
@@ -979,6 +1004,8 @@ void mgButton::keyReleaseEvent(QKeyEvent *e)
         return;
     }
     m_heldDown = false;
+    e->accept();
+    const QPointer<mgButton> alive(this);   // a host's handler may delete the button
     if (code == 32) {
         if (m_stateFlags & ButtonDown) {
             m_lastMouseButton = 1;
@@ -988,8 +1015,12 @@ void mgButton::keyReleaseEvent(QKeyEvent *e)
             else {
                 emit keyUp(code, shift);
                 code = 0;
+                if (!alive)
+                    return;
             }
             performClick();
+            if (!alive)
+                return;
         }
     } else if (isArrow(code)) {
         code = 0;
