@@ -542,8 +542,9 @@ void mgButton::updateShortcuts()
             releaseShortcut(*id);
             *id = 0;
         }
-    if (!m_accessKeys.isEmpty())
-        m_mnemonicId = grabShortcut(QKeySequence(Qt::ALT | QKeySequence(m_accessKeys)[0].key()));
+    const QKeySequence accessKey(m_accessKeys);
+    if (!accessKey.isEmpty())
+        m_mnemonicId = grabShortcut(QKeySequence(Qt::ALT | accessKey[0].key()));
     if (m_isDefault) {
         m_returnId = grabShortcut(QKeySequence(Qt::Key_Return));
         m_enterId = grabShortcut(QKeySequence(Qt::Key_Enter));
