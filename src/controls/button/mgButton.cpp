@@ -14,7 +14,7 @@
 
 namespace {
 
-int vbButton(Qt::MouseButton b)
+int eventButton(Qt::MouseButton b)
 {
     switch (b) {
     case Qt::LeftButton: return 1;
@@ -24,18 +24,18 @@ int vbButton(Qt::MouseButton b)
     }
 }
 
-int vbButtons(Qt::MouseButtons bs)
+int eventButtons(Qt::MouseButtons bs)
 {
     return (bs & Qt::LeftButton ? 1 : 0) | (bs & Qt::RightButton ? 2 : 0) | (bs & Qt::MiddleButton ? 4 : 0);
 }
 
-int vbShift(Qt::KeyboardModifiers m)
+int eventShift(Qt::KeyboardModifiers m)
 {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
 
 // The key codes hosts know (the classic virtual-key numbers).
-int vbKeyCode(const QKeyEvent *e)
+int eventKeyCode(const QKeyEvent *e)
 {
     const int k = e->key();
     if (k >= Qt::Key_A && k <= Qt::Key_Z)
@@ -839,13 +839,13 @@ void mgButton::pressHandling(int button, int shift, const QPointF &pos)
 void mgButton::mousePressEvent(QMouseEvent *e)
 {
     m_suppressClick = false;
-    pressHandling(vbButton(e->button()), vbShift(e->modifiers()), e->position());
+    pressHandling(eventButton(e->button()), eventShift(e->modifiers()), e->position());
     e->accept();
 }
 
 void mgButton::mouseReleaseEvent(QMouseEvent *e)
 {
-    const int button = vbButton(e->button());
+    const int button = eventButton(e->button());
     const QPointF pos = e->position();
     m_heldDown = false;
     if (button == 1) {
@@ -855,7 +855,7 @@ void mgButton::mouseReleaseEvent(QMouseEvent *e)
             redrawButton();
     }
     const QPointer<mgButton> alive(this);   // a host's handler may delete the button
-    emit mouseUp(button, vbShift(e->modifiers()), float(pos.x()), float(pos.y()));
+    emit mouseUp(button, eventShift(e->modifiers()), float(pos.x()), float(pos.y()));
     if (!alive)
         return;
     m_lastMouseButton = button;
@@ -892,7 +892,7 @@ void mgButton::mouseMoveEvent(QMouseEvent *e)
 {
     const QPoint p = e->position().toPoint();
     const bool inside = rect().contains(p) && shapeContains(p);
-    const int buttons = vbButtons(e->buttons());
+    const int buttons = eventButtons(e->buttons());
     const QPointer<mgButton> alive(this);
     if (!m_hovering && inside)
         hoverEntry(buttons);
@@ -900,7 +900,7 @@ void mgButton::mouseMoveEvent(QMouseEvent *e)
         hoverEnd();
     if (!alive)
         return;
-    emit mouseMove(buttons, vbShift(e->modifiers()), float(e->position().x()), float(e->position().y()));
+    emit mouseMove(buttons, eventShift(e->modifiers()), float(e->position().x()), float(e->position().y()));
 }
 
 void mgButton::leaveEvent(QEvent *e)
@@ -955,8 +955,8 @@ void mgButton::performClick()
 
 void mgButton::keyPressEvent(QKeyEvent *e)
 {
-    int code = vbKeyCode(e);
-    const int shift = vbShift(e->modifiers());
+    int code = eventKeyCode(e);
+    const int shift = eventShift(e->modifiers());
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_mode == CommandMode && e->modifiers() == Qt::NoModifier) {
         // The focused command button is the one Enter presses.
         if (!e->isAutoRepeat())
@@ -986,7 +986,7 @@ void mgButton::keyPressEvent(QKeyEvent *e)
     }
     if (!e->text().isEmpty() && e->text()[0].unicode() < 256 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         emit keyPress(e->text()[0].unicode());
-    if (e->key() == Qt::Key_Space || isArrow(vbKeyCode(e)))
+    if (e->key() == Qt::Key_Space || isArrow(eventKeyCode(e)))
         e->accept();
     else
         e->ignore();   // let the window see keys the button does not use
@@ -998,8 +998,8 @@ void mgButton::keyReleaseEvent(QKeyEvent *e)
         e->accept();
         return;
     }
-    int code = vbKeyCode(e);
-    const int shift = vbShift(e->modifiers());
+    int code = eventKeyCode(e);
+    const int shift = eventShift(e->modifiers());
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->ignore();
         return;
@@ -1233,21 +1233,21 @@ Qt::DropAction mgButton::startDrag(QMimeData *data, Qt::DropActions allowed)
 
 void mgButton::dragEnterEvent(QDragEnterEvent *e)
 {
-    emit oleDragOver(e->mimeData(), effectOf(e->possibleActions()), vbButtons(e->buttons()), vbShift(e->modifiers()),
+    emit oleDragOver(e->mimeData(), effectOf(e->possibleActions()), eventButtons(e->buttons()), eventShift(e->modifiers()),
                      float(e->position().x()), float(e->position().y()), 0);
     e->acceptProposedAction();
 }
 
 void mgButton::dragMoveEvent(QDragMoveEvent *e)
 {
-    emit oleDragOver(e->mimeData(), effectOf(e->possibleActions()), vbButtons(e->buttons()), vbShift(e->modifiers()),
+    emit oleDragOver(e->mimeData(), effectOf(e->possibleActions()), eventButtons(e->buttons()), eventShift(e->modifiers()),
                      float(e->position().x()), float(e->position().y()), 2);
     e->acceptProposedAction();
 }
 
 void mgButton::dropEvent(QDropEvent *e)
 {
-    emit oleDragDrop(e->mimeData(), effectOf(e->possibleActions()), vbButtons(e->buttons()), vbShift(e->modifiers()),
+    emit oleDragDrop(e->mimeData(), effectOf(e->possibleActions()), eventButtons(e->buttons()), eventShift(e->modifiers()),
                      float(e->position().x()), float(e->position().y()));
     e->acceptProposedAction();
 }
