@@ -1,0 +1,82 @@
+#pragma once
+// A signed-in main window on a fresh temporary school, with stand-in working windows registered
+// under the names the command tables use.
+#include "AppState.h"
+#include "CommandTable.h"
+#include "MdiMain.h"
+#include "Messages.h"
+#include "ShellWindows.h"
+#include "TestSupport.h"
+#include "Workspace.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <functional>
+
+// A working window as later parts of the program will supply: a header label, a name, and an
+// entry that may be in progress.
+class StandInWindow : public QWidget, public EntryWindow {
+public:
+    StandInWindow(const QString &name, const QString &header)
+    {
+        setObjectName(name);
+        setWindowTitle(name);
+        auto *l = new QLabel(header, this);
+        l->setObjectName(QStringLiteral("lblHeader"));
+        auto *c = new QVBoxLayout(this);
+        c->addWidget(l);
+        resize(300, 200);
+        editFlagAtLoad = App::EditFlag;
+        ++made[name];
+    }
+    bool hasEntryInProgress() const override { return entryInProgress; }
+    QString header() const { return findChild<QLabel *>(QStringLiteral("lblHeader"))->text(); }
+    bool entryInProgress = false;
+    int editFlagAtLoad = -1;
+    static inline QHash<QString, int> made;
+};
+
+struct ShellFixture {
+    TestSupport::ProgramFolder folder;
+    Msg::ScriptGuard boxes;
+    QPointer<MdiMain> main;
+
+    // `before` runs on the open company before the main window loads (rows the load reads).
+    explicit ShellFixture(const QString &position = QStringLiteral("SUPER USER"), const std::function<void()> &before = {})
+    {
+        folder.openCompany();
+        if (before)
+            before();
+        App::CurrentUserPosition = position;
+        CommandTable::clearWindows();
+        StandInWindow::made.clear();
+        ShellWindows::registerAll();
+        main = new MdiMain;
+        main->show();
+    }
+    ~ShellFixture()
+    {
+        if (main) {
+            main->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete main.data();
+        }
+        CommandTable::clearWindows();
+        CommandTable::setProcessStarter(nullptr);
+    }
+    static void standIn(const QString &name, const QString &header)
+    {
+        CommandTable::registerWindow(name, [name, header] { return new StandInWindow(name, header); });
+    }
+    QStringList openNames() const
+    {
+        QStringList n;
+        for (QWidget *w : main->childWindows())
+            n << w->objectName();
+        return n;
+    }
+    QWidget *active() const { return main->activeChild(); }
+};

@@ -1,0 +1,180 @@
+// The open-window strip: button widths, and the strip following the opening, activating and
+// closing of child windows, with each button keyed to its own window.
+#include "OpenWindowStrip.h"
+#include "ShellFixture.h"
+#include "mgButton.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QtTest>
+
+class TestStrip : public QObject {
+    Q_OBJECT
+private slots:
+    void widths_data();
+    void widths();
+    void followsOpeningAndActivation();
+    void twoWindowsOfOneKind();
+    void closingRebuilds();
+    void noChildShowsProgramButton();
+    void placesButtonsEdgeToEdge();
+
+private:
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+void TestStrip::widths_data()
+{
+    QTest::addColumn<double>("bar");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("one window gets the widest") << 23115.0 << 1 << 2895;
+    QTest::newRow("ten windows, half to even") << 23115.0 << 10 << 2312;
+    QTest::newRow("2312.5 to even") << 4625.0 << 2 << 2312;
+    QTest::newRow("2313.5 to even") << 4627.0 << 2 << 2314;
+    QTest::newRow("just at the widest") << 5790.0 << 2 << 2895;
+    QTest::newRow("hundred and fifty windows") << 23115.0 << 150 << 154;
+}
+
+void TestStrip::widths()
+{
+    QFETCH(double, bar);
+    QFETCH(int, count);
+    QTEST(OpenWindowStrip::buttonWidthTwips(bar, count, 2895), "expected");
+}
+
+void TestStrip::followsOpeningAndActivation()
+{
+    ShellFixture f;
+    ShellFixture::standIn(QStringLiteral("frmFees"), QStringLiteral("CREATE FEES HEADING"));
+    ShellFixture::standIn(QStringLiteral("frmRoute"), QStringLiteral("CREATE ROUTE MASTER"));
+    OpenWindowStrip *s = f.main->strip();
+    f.main->runMenuCommand(QStringLiteral("mnuFeesHead"));
+    f.main->runMenuCommand(QStringLiteral("mnuRoute"));
+    f.main->runRibbonCommand(QStringLiteral("57"));   // a window without a header label shows its caption
+    QCOMPARE(s->buttonCount(), 3);
+    QCOMPARE(s->button(0)->caption(), QStringLiteral("CREATE FEES HEADING"));
+    QCOMPARE(s->button(1)->caption(), QStringLiteral("CREATE ROUTE MASTER"));
+    QCOMPARE(s->button(2)->caption(), QStringLiteral("School Information"));
+    // The active window's button is highlighted; the others are plain.
+    QCOMPARE(s->button(2)->buttonStyle(), 4);
+    QCOMPARE(s->button(2)->backColor(), OpenWindowStrip::ActiveColour);
+    QVERIFY(s->button(2)->font().bold());
+    QCOMPARE(s->button(0)->buttonStyle(), 5);
+    QCOMPARE(s->button(0)->backColor(), OpenWindowStrip::FaceColour);
+    QVERIFY(!s->button(0)->font().bold());
+    // Activating another window moves the highlight.
+    f.main->workspace()->setActiveSubWindow(s->windowOf(0));
+    QCOMPARE(s->button(0)->buttonStyle(), 4);
+    QCOMPARE(s->button(2)->buttonStyle(), 5);
+    // A click on a button brings its window forward.
+    emit s->button(1)->clicked();
+    QCOMPARE(f.active()->objectName(), QStringLiteral("frmRoute"));
+    QCOMPARE(s->button(1)->buttonStyle(), 4);
+    // A header that changes shows at the window's next registration.
+    f.active()->findChild<QLabel *>(QStringLiteral("lblHeader"))->setText(QStringLiteral("ROUTES"));
+    Workspace::RegMDIChild(f.active());
+    QCOMPARE(s->button(1)->caption(), QStringLiteral("ROUTES"));
+}
+
+void TestStrip::twoWindowsOfOneKind()
+{
+    ShellFixture f;
+    ShellFixture::standIn(QStringLiteral("frmPaymentRegister"), QStringLiteral("PAYMENT REGISTER"));
+    f.main->runMenuCommand(QStringLiteral("mnuCombinePaymentRegister"));
+    f.main->runMenuCommand(QStringLiteral("mnuCombineReceiptRegister"));
+    f.main->runMenuCommand(QStringLiteral("mnuCombinePaymentRegister"));
+    OpenWindowStrip *s = f.main->strip();
+    QCOMPARE(s->buttonCount(), 3);
+    const QList<QWidget *> windows = f.main->childWindows();
+    // Each button brings its own window forward, though all three share one window name.
+    for (int i : {1, 0, 2, 1}) {
+        emit s->button(i)->clicked();
+        QCOMPARE(f.active(), windows.at(i));
+        QCOMPARE(s->button(i)->buttonStyle(), 4);
+    }
+}
+
+void TestStrip::closingRebuilds()
+{
+    ShellFixture f;
+    ShellFixture::standIn(QStringLiteral("frmFees"), QStringLiteral("CREATE FEES HEADING"));
+    ShellFixture::standIn(QStringLiteral("frmRoute"), QStringLiteral("CREATE ROUTE MASTER"));
+    ShellFixture::standIn(QStringLiteral("frmHouse"), QStringLiteral("HOUSE ENTRY"));
+    OpenWindowStrip *s = f.main->strip();
+    f.main->runMenuCommand(QStringLiteral("mnuFeesHead"));
+    f.main->runMenuCommand(QStringLiteral("mnuRoute"));
+    f.main->runMenuCommand(QStringLiteral("mnuHouse"));
+    QCOMPARE(s->buttonCount(), 3);
+    // The middle window closes itself (its own Close button).
+    f.main->defaultInstance(QStringLiteral("frmRoute"))->close();
+    settle();
+    QCOMPARE(f.main->childWindows().size(), 2);
+    QCOMPARE(s->buttonCount(), 2);
+    QCOMPARE(s->button(0)->caption(), QStringLiteral("CREATE FEES HEADING"));
+    QCOMPARE(s->button(1)->caption(), QStringLiteral("HOUSE ENTRY"));
+    // Closing the frame of the active window (its close box).
+    s->windowOf(1)->close();
+    settle();
+    QCOMPARE(s->buttonCount(), 1);
+    QCOMPARE(s->button(0)->caption(), QStringLiteral("CREATE FEES HEADING"));
+    QCOMPARE(s->button(0)->buttonStyle(), 4);
+    // A command for the closed window opens it anew.
+    f.main->runMenuCommand(QStringLiteral("mnuRoute"));
+    QCOMPARE(StandInWindow::made.value(QStringLiteral("frmRoute")), 2);
+    QCOMPARE(s->buttonCount(), 2);
+}
+
+void TestStrip::noChildShowsProgramButton()
+{
+    ShellFixture f;
+    OpenWindowStrip *s = f.main->strip();
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    QCOMPARE(s->buttonCount(), 1);
+    QCOMPARE(s->button(0)->caption(), program);
+    f.main->runRibbonCommand(QStringLiteral("141"));
+    QCOMPARE(s->button(0)->caption(), QStringLiteral("OPTIONS"));
+    f.main->workspace()->closeAllSubWindows();
+    settle();
+    QCOMPARE(s->buttonCount(), 1);
+    QCOMPARE(s->button(0)->caption(), program);
+    QCOMPARE(s->button(0)->buttonStyle(), 4);
+    QCOMPARE(s->button(0)->backColor(), OpenWindowStrip::FaceColour);
+    QVERIFY(s->button(0)->font().bold());
+    QVERIFY(!s->button(0)->picture().isNull());
+}
+
+void TestStrip::placesButtonsEdgeToEdge()
+{
+    ShellFixture f;
+    ShellFixture::standIn(QStringLiteral("frmPaymentRegister"), QStringLiteral("PAYMENT REGISTER"));
+    OpenWindowStrip *s = f.main->strip();
+    s->resize(23115 / 15, s->height());   // 1541 pixels
+    for (int i = 0; i < 10; ++i)
+        f.main->runMenuCommand(QStringLiteral("mnuCombinePaymentRegister"));
+    s->resize(23115 / 15, s->height());
+    QCOMPARE(s->buttonCount(), 10);
+    int x = 0;
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(s->button(i)->x(), x);
+        x = s->button(i)->geometry().right() + 1;
+    }
+    // 10 x 2311.5 twips rounded to 2312 each: the last ends at 23120 twips.
+    QCOMPARE(x, int(std::lround(23120 / 15.0)));
+    // More windows than the old limit of 101 each keep a button.
+    for (int i = 0; i < 95; ++i)
+        f.main->runMenuCommand(QStringLiteral("mnuCombinePaymentRegister"));
+    QCOMPARE(s->buttonCount(), 105);
+    emit s->button(104)->clicked();
+    QCOMPARE(f.active(), f.main->childWindows().at(104));
+}
+
+QTEST_MAIN(TestStrip)
+#include "tst_strip.moc"
