@@ -82,6 +82,9 @@ void TstMemDC::linesLeaveTheirEndPoint()
     dc.drawLine(0, 0, 10, 0, 0x000000);
     QCOMPARE(px(dc, 9, 0), QColor(Qt::black));
     QCOMPARE(px(dc, 10, 0), QColor(Qt::white));
+    cMemDC other;                                 // each surface keeps its own position
+    other.init(4, 4);
+    other.drawLine(0, 3, 3, 3, 0x000000);
     dc.drawLine(-1, 0, 10, 5, 0x0000FF);          // continues from the last end point
     QCOMPARE(px(dc, 10, 0), QColor(255, 0, 0));
     dc.drawEllipse(0, 6, 20, 20, 0x00FF00);

@@ -387,10 +387,9 @@ void cMemDC::drawLine(int x1, int y1, int x2, int y2, uint32_t color, const QPen
     else if (pen)
         use = *pen;
     setPen(use);   // no colour and no pen: the surface's former pen draws
-    static thread_local QPoint current;
-    const QPoint from = x1 >= 0 ? QPoint(x1, y1) : current;
+    const QPoint from = x1 >= 0 ? QPoint(x1, y1) : m_current;
     lineTo(from, QPoint(x2, y2), m_painter->pen());
-    current = QPoint(x2, y2);
+    m_current = QPoint(x2, y2);
 }
 
 void cMemDC::drawEllipse(int left, int top, int right, int bottom, uint32_t outline, const QPen *pen)

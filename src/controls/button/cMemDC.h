@@ -118,4 +118,5 @@ private:
     std::optional<QFont> m_font, m_formerFont;
     uint32_t m_textColor = 0;
     int m_osVersion = 0;
+    QPoint m_current;   // where the last line ended
 };
