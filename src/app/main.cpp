@@ -7,7 +7,10 @@
 // A command whose window is not registered says plainly that the window is not there yet.
 #include "AppState.h"
 #include "CommandTable.h"
+#include "MdiMain.h"
 #include "ShellWindows.h"
+#include "StudentCommands.h"
+#include "Workspace.h"
 #include "frmSplash.h"
 
 #include <QApplication>
@@ -21,6 +24,15 @@ int main(int argc, char **argv)
 
     // The main window, the users and positions windows, school information and options.
     ShellWindows::registerAll();
+
+    // The student records: the student window, the address book, the five lookup lists, subjects
+    // and activities, and the student search. F3 in the student window opens lists of other parts
+    // (the route window) through the main window.
+    StudentCommands::registerWindows(&CommandTable::registerWindow);
+    StudentCommands::setWindowShower([](const QString &name) {
+        if (auto *main = qobject_cast<MdiMain *>(Workspace::mainWindow()))
+            main->showWindow(name);
+    });
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);

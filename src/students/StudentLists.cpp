@@ -1,0 +1,177 @@
+#include "StudentLists.h"
+
+namespace Paging {
+
+int pageCount(int rows) { return rows <= 0 ? 0 : (rows + PageSize - 1) / PageSize; }
+
+QString showingText(int rows, int page)
+{
+    if (rows < 1)
+        return QStringLiteral("0");
+    const int first = PageSize * page + 1;
+    const int last = std::min(PageSize * (page + 1), rows);
+    return QString::number(first) + QStringLiteral(" - ") + QString::number(last);
+}
+
+QVector<Link> links(int rows, int page)
+{
+    QVector<Link> out;
+    const int pages = pageCount(rows);
+    if (pages == 0)
+        return out;
+    int group = 0;
+    for (int k = 1; k <= pages; k += 5)
+        if (k <= page + 1 && page + 1 <= k + 4) {
+            group = k;
+            break;
+        }
+    if (group == 0)
+        return out;
+    if (group > 1)
+        out.push_back({QStringLiteral("<<-"), false});
+    int placed = 0;
+    for (int k = group; k <= pages; ++k) {
+        if (placed == 5) {
+            out.push_back({QStringLiteral("->>"), false});
+            break;
+        }
+        out.push_back({QString::number(k), k == page + 1});
+        ++placed;
+    }
+    return out;
+}
+
+int pageOfLink(const QVector<Link> &links, int index)
+{
+    if (index < 0 || index >= links.size())
+        return 0;
+    const QString c = links[index].caption;
+    if (c == QLatin1String("->>"))
+        return index > 0 ? links[index - 1].caption.toInt() : 0;
+    if (c == QLatin1String("<<-"))
+        return index + 1 < links.size() ? links[index + 1].caption.toInt() - 2 : 0;
+    return c.toInt() - 1;
+}
+
+} // namespace Paging
+
+namespace AddressBook {
+
+const QStringList &fieldCaptions()
+{
+    static const QStringList c{QStringLiteral("Admission No."), QStringLiteral("Student Name"), QStringLiteral("Father Name"),
+                               QStringLiteral("Mother Name"), QStringLiteral("City"), QStringLiteral("Contact No."),
+                               QStringLiteral("Email"), QStringLiteral("Class"), QStringLiteral("Section"),
+                               QStringLiteral("Gender"), QStringLiteral("D.O.B."), QStringLiteral("House"),
+                               QStringLiteral("Route"), QStringLiteral("Caste"), QStringLiteral("Category")};
+    return c;
+}
+
+QString fieldColumn(int index)
+{
+    static const QStringList cols{QStringLiteral("RegnNo"), QStringLiteral("FirstName"), QStringLiteral("FName"),
+                                  QStringLiteral("MName"), QStringLiteral("City1"), QStringLiteral("Phone1"),
+                                  QStringLiteral("Email"), QStringLiteral("ClassName"), QStringLiteral("SectionName"),
+                                  QStringLiteral("Sex"), QStringLiteral("DOB"), QStringLiteral("HouseName"),
+                                  QStringLiteral("RouteName"), QStringLiteral("CasteName"), QStringLiteral("CategoryName")};
+    return index >= 0 && index < cols.size() ? cols[index] : QString();
+}
+
+const QStringList &monthItems()
+{
+    static const QStringList m{QStringLiteral("-Birth Month-"), QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                               QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"),
+                               QStringLiteral("Aug"), QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"),
+                               QStringLiteral("Dec")};
+    return m;
+}
+
+QString statement(const Query &q, QVariantList *params)
+{
+    QStringList where;
+    for (int i = 0; i < 3; ++i) {
+        const QString col = fieldColumn(q.filterField[i]);
+        if (col.isEmpty() || q.filterText[i].isEmpty())
+            continue;
+        where << col + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        *params << likePrefix(q.filterText[i]);
+    }
+    if (q.birthMonth >= 1 && q.birthMonth <= 12) {
+        // Dates are stored as 'yyyy-MM-dd'.
+        where << QStringLiteral("DOB LIKE ?");
+        *params << QStringLiteral("____-%1-__").arg(q.birthMonth, 2, 10, QLatin1Char('0'));
+    }
+    QStringList order;
+    for (int i = 0; i < 3; ++i) {
+        const QString col = fieldColumn(q.sortField[i]);
+        if (!col.isEmpty())
+            order << col + (q.descending[i] ? QStringLiteral(" DESC") : QString());
+    }
+    order << QStringLiteral("StudentID");
+    QString sql = QStringLiteral("SELECT StudentID, RegnNo, FirstName, FName, MName, ClassName, SectionName, DOB, Phone1, "
+                                 "RouteName, CategoryName, CasteName, HouseName, FMobile, MMobile, ON1 FROM Student");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    return sql;
+}
+
+QVector<Line> run(Database &db, const Query &q)
+{
+    QVariantList params;
+    const QString sql = statement(q, &params);
+    QSqlQuery c = db.cursor(sql, params);
+    QVector<Line> out;
+    while (c.next()) {
+        Line l;
+        l.id = c.value(0).toLongLong();
+        l.cells.reserve(16);
+        for (int i = 0; i < 16; ++i) {
+            const QVariant v = c.value(i);
+            if (v.isNull())
+                l.cells << QString();
+            else if (i == 7)
+                l.cells << dateFrom(v).toString(QStringLiteral("dd-MM-yyyy"));
+            else if (i == 15)
+                l.cells << QString::number(v.toDouble(), 'g', 15);
+            else
+                l.cells << v.toString();
+        }
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+} // namespace AddressBook
+
+namespace StudentSearch {
+
+QString statement(const QString &name, const QString &className, const QString &father, QVariantList *params)
+{
+    QStringList where;
+    const std::pair<const char *, const QString *> filters[] = {{"FirstName", &name}, {"ClassName", &className}, {"FName", &father}};
+    for (const auto &[col, text] : filters) {
+        if (text->isEmpty())
+            continue;
+        where << QLatin1String(col) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        *params << likePrefix(*text);
+    }
+    QString sql = QStringLiteral("SELECT StudentID, FirstName, ClassName, RegnNo, FName, City1 FROM Student");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ClassName, FirstName, LastName, StudentID");
+    return sql;
+}
+
+QVector<Line> run(Database &db, const QString &name, const QString &className, const QString &father)
+{
+    QVariantList params;
+    QSqlQuery c = db.cursor(statement(name, className, father, &params), params);
+    QVector<Line> out;
+    auto s = [&](int i) { const QVariant v = c.value(i); return v.isNull() ? QString() : v.toString(); };
+    while (c.next())
+        out.push_back({c.value(0).toLongLong(), s(1), s(2), s(3), s(4), s(5)});
+    return out;
+}
+
+} // namespace StudentSearch

@@ -1,0 +1,63 @@
+#pragma once
+// Handing a student picked in the student search to the window that asked for it.
+//
+// A window that can take a pick (the fee receipt, receipt modification and miscellaneous receipt
+// windows) implements StudentPickTarget. When F4 is pressed in its admission-number box it calls
+//     StudentPick::openSearchFor(this, SearchForFeesReceipt);
+// which names it the target of its caller code at that moment (App::CallerType) and shows the
+// search. A pick goes to the open window named by the caller code; a window that has closed
+// since is never opened again by a pick, and a code without an open target does nothing.
+#include "AppState.h"
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// The picked student, read again from the register at the moment of the pick. A Null column
+// reads as empty text (or 0 for an id).
+struct PickedStudent {
+    qint64 studentId = 0;
+    QString regnNo;
+    QString firstName;
+    QString fatherName;
+    qint64 classId = 0;
+    QString className;
+    qint64 categoryId = 0;
+    QString categoryName;
+    qint64 routeId = 0;
+    QString routeName;
+};
+
+class StudentPickTarget {
+public:
+    virtual ~StudentPickTarget() = default;
+    // Takes the picked student. A window that keeps the usual boxes can call writePickIntoBoxes.
+    virtual void takePickedStudent(const PickedStudent &student) = 0;
+};
+
+// Writes the student into the thirteen boxes the receipt windows share, found by object name:
+// txtRegnNo, txtStudentID, txtFirstName, txtStudent1 (name), txtStudent2 (father), txtStudent3
+// (class), txtStudent4 (category), txtClassID, txtClassName, txtCategoryID, txtCategoryName,
+// txtRouteID, txtRouteName. A box the window lacks is passed over.
+void writePickIntoBoxes(QWidget *window, const PickedStudent &student);
+
+namespace StudentPick {
+
+// The student's row, or nothing when the student no longer exists.
+std::optional<PickedStudent> read(Database &db, qint64 studentId);
+
+// Names `window` (which implements StudentPickTarget) the target of `code` and sets
+// App::CallerType to `code`.
+void setTarget(DialogCallerCode code, QWidget *window);
+// The open target of `code`, or nullptr.
+QWidget *target(DialogCallerCode code);
+// Hands student `studentId` to the target of App::CallerType. False (and nothing done) when the
+// code names no open target or the student no longer exists.
+bool deliver(Database &db, qint64 studentId);
+
+// F4 in a receipt window: setTarget(code, window), then shows the search window (its single
+// instance, brought to the front when open).
+void openSearchFor(QWidget *window, DialogCallerCode code);
+
+} // namespace StudentPick

@@ -1,0 +1,310 @@
+#include "frmAddressBook.h"
+#include "AppState.h"
+#include "InputHelpers.h"
+#include "Messages.h"
+#include "PageLinkBar.h"
+#include "RecordOpeners.h"
+#include "StudentRegister.h"
+#include "StudentWidgets.h"
+#include "Twips.h"
+#include "Workspace.h"
+#include "ZereZive.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QUrl>
+
+frmAddressBook::frmAddressBook(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmAddressBook"));
+    setFont(StudentWidgets::windowFont());
+    setWindowTitle(QStringLiteral("Address Book"));
+    setFixedSize(tw(15600), tw(9000));
+
+    lblHeader = StudentWidgets::header(this, QStringLiteral("lblHeader"), QStringLiteral("ADDRESS BOOK"), 120, 60, 5000, 480);
+
+    auto *fraSearch = new QGroupBox(QStringLiteral("Search"), this);
+    fraSearch->setGeometry(twRect(120, 600, 9240, 1500));
+    auto pair = [&](const char *cbo, const char *txt, int top) {
+        auto *c = new QComboBox(fraSearch);
+        c->setObjectName(QLatin1String(cbo));
+        c->addItems(AddressBook::fieldCaptions());
+        c->setGeometry(twRect(120, top, 2280, 330));
+        auto *t = new QLineEdit(fraSearch);
+        t->setObjectName(QLatin1String(txt));
+        t->setGeometry(twRect(2460, top, 3900, 330));
+        return std::pair{c, t};
+    };
+    std::tie(cboSearch, txtSearch) = pair("cboSearch", "txtSearch", 300);
+    std::tie(cboSearch1, txtSearch1) = pair("cboSearch1", "txtSearch1", 690);
+    std::tie(cboSearch2, txtSearch2) = pair("cboSearch2", "txtSearch2", 1080);
+    cboSearch3 = new QComboBox(fraSearch);
+    cboSearch3->setObjectName(QStringLiteral("cboSearch3"));
+    cboSearch3->addItems(AddressBook::monthItems());
+    cboSearch3->setGeometry(twRect(6540, 300, 2000, 330));
+
+    auto *fraSort = new QGroupBox(QStringLiteral("[1] Sort On                                        "
+                                                 "[2]  If 1st is same then Sort By                    "
+                                                 "[3] If 2nd is Same, then Sort By"),
+                                  this);
+    fraSort->setGeometry(twRect(120, 2160, 9240, 1020));
+    QComboBox **sorts[] = {&cboSort1, &cboSort2, &cboSort3};
+    QCheckBox **descs[] = {&chkDesc1, &chkDesc2, &chkDesc3};
+    for (int i = 0; i < 3; ++i) {
+        auto *c = new QComboBox(fraSort);
+        c->setObjectName(QStringLiteral("cboSort%1").arg(i + 1));
+        c->addItems(AddressBook::fieldCaptions());
+        c->setGeometry(twRect(120 + i * 3030, 300, 2880, 330));
+        *sorts[i] = c;
+        auto *d = new QCheckBox(QStringLiteral("Descending Order [Z--->A]"), fraSort);
+        d->setObjectName(QStringLiteral("chkDesc%1").arg(i + 1));
+        d->setGeometry(twRect(120 + i * 3030, 660, 2880, 300));
+        *descs[i] = d;
+    }
+
+    chkEnableFastSearch = new QCheckBox(QStringLiteral("Enable &Fast Search"), this);
+    chkEnableFastSearch->setObjectName(QStringLiteral("chkEnableFastSearch"));
+    chkEnableFastSearch->setGeometry(twRect(9540, 720, 2600, 300));
+    chkEnableFastSearch->setChecked(true);
+    cmdPrint = makeCommandButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), this, 9540, 1260, 1500, 450);
+    fraWindow = new PageLinkBar(this);
+    fraWindow->setGeometry(twRect(9540, 2220, 5940, 900));
+    imgPhoto = new QLabel(this);
+    imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
+    imgPhoto->setGeometry(twRect(13260, 120, 1680, 1980));
+    imgPhoto->setAlignment(Qt::AlignCenter);
+    imgPhoto->setFrameShape(QFrame::Box);
+    cmdClose = StudentWidgets::closeButton(this, 15000, 60, 480, 450);
+
+    lv1 = new ZereZive(this);
+    lv1->setObjectName(QStringLiteral("lv1"));
+    lv1->setGeometry(twRect(120, 3240, 15360, 5640));
+    StudentWidgets::styleRecordGrid(lv1);
+    lv1->SetAllowWordWrap(true);
+    lv1->SetAllowColumnDrag(true);
+
+    installEnterAsTab(this);
+    for (QLineEdit *t : {txtSearch, txtSearch1, txtSearch2})
+        connect(t, &QLineEdit::textChanged, this, [this, t] {
+            t->setReadOnly(true);
+            RunAddressQuery();
+            t->setReadOnly(false);
+        });
+    connect(chkEnableFastSearch, &QCheckBox::clicked, this, [this] { RunAddressQuery(); });
+    connect(fraWindow, &PageLinkBar::pageRequested, this, [this](int page) { ShowAddressPage(page); });
+    connect(lv1, &ZereZive::DblClick, this, [this] {
+        if (lv1->Rows() != 0)
+            openCurrentStudent();
+    });
+    connect(lv1, &ZereZive::KeyDown, this, [this](int &key, int &) {
+        if ((key == 13 || key == 32) && lv1->Rows() != 0)
+            openCurrentStudent();
+    });
+    connect(lv1, &ZereZive::KeyUp, this, [this](int &, int &) { showCurrentPhoto(); });
+    connect(cmdPrint, &CommandButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdClose, &CommandButton::clicked, this, [this] { close(); });
+
+    trapped(ErrorForm::Vendor, [&] {
+        move(0, tw(12));
+        ColourInputControls(this);
+        EnsureCompanyDatabase();
+        const QSignalBlocker b1(cboSearch), b2(cboSearch1), b3(cboSearch2), b4(cboSearch3), b5(cboSort1), b6(cboSort2), b7(cboSort3);
+        cboSearch->setCurrentIndex(0);
+        cboSearch1->setCurrentIndex(1);
+        cboSearch2->setCurrentIndex(7);
+        cboSearch3->setCurrentIndex(0);
+        cboSort1->setCurrentIndex(7);
+        cboSort2->setCurrentIndex(8);
+        cboSort3->setCurrentIndex(0);
+    });
+    RunAddressQuery();
+}
+
+AddressBook::Query frmAddressBook::currentQuery() const
+{
+    AddressBook::Query q;
+    const QComboBox *f[] = {cboSearch, cboSearch1, cboSearch2};
+    const QLineEdit *t[] = {txtSearch, txtSearch1, txtSearch2};
+    const QComboBox *s[] = {cboSort1, cboSort2, cboSort3};
+    const QCheckBox *d[] = {chkDesc1, chkDesc2, chkDesc3};
+    for (int i = 0; i < 3; ++i) {
+        // The column is chosen by the caption shown, from the fixed list.
+        q.filterField[i] = int(AddressBook::fieldCaptions().indexOf(f[i]->currentText()));
+        q.filterText[i] = t[i]->text();
+        q.sortField[i] = int(AddressBook::fieldCaptions().indexOf(s[i]->currentText()));
+        q.descending[i] = d[i]->isChecked();
+    }
+    q.birthMonth = cboSearch3->currentIndex() > 0 ? cboSearch3->currentIndex() : 0;
+    return q;
+}
+
+void frmAddressBook::SetUpAddressGrid()
+{
+    struct Col {
+        const char *caption;
+        int width, align, type;
+        const char *format;
+        bool wrap, visible;
+    };
+    static const Col cols[] = {
+        {"ID", 0, 4, 1, "", false, false},           {"Adm. No.", 1500, 4, 0, "", false, true},
+        {"Name", 3500, 4, 0, "", true, true},         {"Father", 3000, 4, 0, "", true, true},
+        {"Mother", 3000, 4, 0, "", true, true},       {"Class", 1200, 4, 0, "", true, true},
+        {"Sec.", 1200, 4, 0, "", true, true},         {"D.O.B.", 1500, 4, 0, "", true, true},
+        {"Contact No.", 2000, 4, 0, "", true, true},  {"Route", 0, 4, 0, "", true, true},
+        {"Category.", 0, 4, 0, "", true, true},       {"Caste", 0, 4, 0, "", true, true},
+        {"House", 0, 4, 0, "", true, true},           {"Father Mobile", 0, 4, 0, "", true, true},
+        {"Mother Mobile", 0, 4, 0, "", true, true},   {"Old Bal.", 1200, 6, 1, "0.00", true, true},
+    };
+    lv1->SetRedraw(false);
+    lv1->Clear();
+    lv1->ClearAll();
+    lv1->SetMinRowHeight(260);
+    lv1->SetShowRowNumbers(true);
+    lv1->SetShowRowNumbersVary(true);
+    for (const Col &c : cols)
+        lv1->AddColumn(QLatin1String(c.caption), c.width, c.align, c.type, QLatin1String(c.format), QString(), 4, c.wrap, 0,
+                       c.visible, true);
+    lv1->SetColumnHeaderSmall(true);
+    lv1->ColWidthAutoSize();
+    lv1->SetScrollBars(1);
+    lv1->ColForceFit();
+    lv1->SetRedraw(true);
+}
+
+void frmAddressBook::RunAddressQuery()
+{
+    trapped(ErrorForm::Vendor, [&] {
+        SetUpAddressGrid();
+        m_result = AddressBook::run(App::CompanyDatabase(), currentQuery());
+        if (chkEnableFastSearch->isChecked()) {
+            fraWindow->setVisible(true);
+            ShowAddressPage(0);
+        } else {
+            fraWindow->setVisible(false);
+            ShowAllAddresses();
+        }
+    });
+}
+
+void frmAddressBook::addRow(const AddressBook::Line &l)
+{
+    QStringList cells = l.cells;
+    cells.replaceInStrings(QStringLiteral("\t"), QStringLiteral(" "));
+    lv1->AddItem(cells.join(QLatin1Char('\t')));
+}
+
+void frmAddressBook::ShowAllAddresses()
+{
+    trapped(ErrorForm::Short, [&] {
+        lv1->SetRedraw(false);
+        lv1->Clear();
+        for (const AddressBook::Line &l : std::as_const(m_result))
+            addRow(l);
+        lv1->ColForceFit();
+        lv1->SetRedraw(true);
+        lv1->Refresh();
+    });
+}
+
+void frmAddressBook::ShowAddressPage(int page)
+{
+    trapped(ErrorForm::Vendor, [&] {
+        fraWindow->setVisible(true);
+        lv1->SetRedraw(false);
+        lv1->Clear();
+        const int first = PageSize * page;
+        for (int i = first; i < m_result.size() && i < first + PageSize; ++i)
+            addRow(m_result[i]);
+        fraWindow->showPage(int(m_result.size()), page);
+        lv1->ColForceFit();
+        lv1->SetRedraw(true);
+        lv1->Refresh();
+    });
+}
+
+void frmAddressBook::openCurrentStudent()
+{
+    trapped(ErrorForm::Vendor, [&] {
+        OpenStudentForEdit(qint64(Students::leadingNumber(lv1->CellText(lv1->Row(), 0))));
+    });
+}
+
+void frmAddressBook::showCurrentPhoto()
+{
+    const qint64 id = lv1->Rows() > 0 && lv1->Row() >= 0 ? qint64(Students::leadingNumber(lv1->CellText(lv1->Row(), 0))) : 0;
+    LoadStudentPhoto(id, imgPhoto);
+}
+
+void frmAddressBook::cmdPrint_Click() { exportGridToDesktop(lv1, QStringLiteral("a")); }
+
+bool frmAddressBook::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Workspace::RegMDIChild(this);
+    return QWidget::event(e);
+}
+
+// --- Export -----------------------------------------------------------------------------------------
+
+QString &gridExportFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+void exportGridToDesktop(ZereZive *grid, const QString &name)
+{
+    if (grid->Rows() == 0) {
+        Msg::box(QStringLiteral("No grid rows to export."), QString(), Msg::Icon::Information);
+        return;
+    }
+    QString desktop = gridExportFolder().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+                                                   : gridExportFolder();
+    if (desktop.isEmpty()) {
+        Msg::box(QStringLiteral("Unknown error"), QString(), Msg::Icon::Information);
+        return;
+    }
+    const QString file = QDir(desktop).filePath(name + QStringLiteral(".csv"));
+    QDir().mkpath(desktop);
+    QFile::remove(file);
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) {
+        Msg::box(QStringLiteral("Error# 75\r\n") + f.errorString(), QStringLiteral("ZereZive.Export"), Msg::Icon::Critical);
+        return;
+    }
+    QString out;
+    const QString eol = QStringLiteral("\r\n");
+    if (!grid->Caption().isEmpty())
+        out += grid->Caption() + eol;
+    auto clean = [](QString s) { return s.replace(QLatin1Char(','), QLatin1Char(' ')) + QLatin1Char(','); };
+    QVector<int> cols;
+    for (int pos = 0; pos < grid->Cols(); ++pos) {
+        const int c = grid->ColumnOrder[size_t(pos)];
+        if (grid->ColVisible(c))
+            cols << c;
+    }
+    for (int c : cols)
+        out += clean(grid->ColHeading(c));
+    out += eol;
+    for (int r = 0; r < grid->Rows(); ++r) {
+        for (int c : cols)
+            out += clean(grid->CellText(r, c));
+        out += eol;
+    }
+    f.write(out.toUtf8());
+    f.close();
+    if (Msg::box(QStringLiteral("File ") + name + QStringLiteral(".csv") + QStringLiteral(" was saved to your desktop.") + eol +
+                     QStringLiteral("Do you want to open it?"),
+                 QString(), Msg::Icon::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            Msg::box(QStringLiteral("Unable to open target file."), QString(), Msg::Icon::Information);
+    }
+}

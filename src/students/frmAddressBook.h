@@ -1,0 +1,56 @@
+#pragma once
+// The address book: the register filtered by three fields and a birth month, ordered by three
+// sort keys, shown a page of 18 rows at a time (fast search) or whole; the photo of the current
+// row; a student opened in a student window of its own; the list exported to the desktop.
+#include "CommandButton.h"
+#include "StudentLists.h"
+
+#include <QWidget>
+
+class PageLinkBar;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class ZereZive;
+
+class frmAddressBook : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmAddressBook(QWidget *parent = nullptr);
+
+    void RunAddressQuery();
+    void ShowAddressPage(int page);
+    void ShowAllAddresses();
+    void openCurrentStudent();
+    void showCurrentPhoto();
+    void cmdPrint_Click();
+    AddressBook::Query currentQuery() const;
+    const QVector<AddressBook::Line> &result() const { return m_result; }
+
+    QLabel *lblHeader = nullptr;
+    QComboBox *cboSearch = nullptr, *cboSearch1 = nullptr, *cboSearch2 = nullptr, *cboSearch3 = nullptr;
+    QLineEdit *txtSearch = nullptr, *txtSearch1 = nullptr, *txtSearch2 = nullptr;
+    QComboBox *cboSort1 = nullptr, *cboSort2 = nullptr, *cboSort3 = nullptr;
+    QCheckBox *chkDesc1 = nullptr, *chkDesc2 = nullptr, *chkDesc3 = nullptr;
+    QCheckBox *chkEnableFastSearch = nullptr;
+    PageLinkBar *fraWindow = nullptr;
+    ZereZive *lv1 = nullptr;
+    QLabel *imgPhoto = nullptr;
+    CommandButton *cmdPrint = nullptr, *cmdClose = nullptr;
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    void SetUpAddressGrid();
+    void addRow(const AddressBook::Line &l);
+    QVector<AddressBook::Line> m_result;
+    static constexpr int PageSize = Paging::PageSize;
+};
+
+// Writes `grid` as comma-separated text to "<desktop>/<name>.csv" (visible columns, every row in
+// shown order, the caption first when there is one) and offers to open it.
+void exportGridToDesktop(ZereZive *grid, const QString &name);
+// The folder the export writes to instead of the desktop, when not empty (tests).
+QString &gridExportFolder();

@@ -1,0 +1,199 @@
+#include "frmSearch.h"
+#include "AppState.h"
+#include "InputHelpers.h"
+#include "Messages.h"
+#include "PageLinkBar.h"
+#include "StudentCommands.h"
+#include "StudentPick.h"
+#include "StudentWidgets.h"
+#include "Twips.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+frmSearch::frmSearch(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmSearch"));
+    setFont(StudentWidgets::windowFont());
+    setWindowTitle(QStringLiteral("Search"));
+    setFixedSize(tw(15780), tw(7560));
+
+    auto *frame = new QGroupBox(QStringLiteral("Search"), this);
+    frame->setGeometry(twRect(60, 0, 15660, 1980));
+    auto *title = new QLabel(QStringLiteral("SEARCH"), frame);
+    title->setObjectName(QStringLiteral("Label1"));
+    title->setGeometry(twRect(120, 300, 2400, 600));
+    QFont tf(QStringLiteral("Franklin Gothic Heavy"), 18);
+    tf.setWeight(QFont::Black);
+    title->setFont(tf);
+    title->setStyleSheet(QStringLiteral("color: #0000C0;"));
+    auto lbl = [&](const QString &t, int left) {
+        auto *l = new QLabel(t, frame);
+        l->setGeometry(twRect(left, 300, 2000, 285));
+    };
+    auto edit = [&](const char *name, int left, int width) {
+        auto *e = new QLineEdit(frame);
+        e->setObjectName(QLatin1String(name));
+        e->setGeometry(twRect(left, 600, width, 345));
+        return e;
+    };
+    lbl(QStringLiteral("Student Name"), 2700);
+    txtSearch = edit("txtSearch", 2700, 3000);
+    lbl(QStringLiteral("Class"), 5820);
+    txtSearch2 = edit("txtSearch2", 5820, 1500);
+    lbl(QStringLiteral("Father"), 7440);
+    txtSearch3 = edit("txtSearch3", 7440, 2700);
+    cmdOK = makeCommandButton(QStringLiteral("cmdOK"), QStringLiteral("&O.K."), frame, 10260, 555, 1200, 435);
+    chkEnableFastSearch = new QCheckBox(QStringLiteral("Enable &Fast Search"), frame);
+    chkEnableFastSearch->setObjectName(QStringLiteral("chkEnableFastSearch"));
+    chkEnableFastSearch->setGeometry(twRect(2700, 1200, 2600, 300));
+    chkEnableFastSearch->setChecked(true);
+    fraWindow = new PageLinkBar(frame);
+    fraWindow->setGeometry(twRect(5820, 1080, 9700, 840));
+    cmdClose = StudentWidgets::closeButton(this, 15180, 60, 480, 450);
+
+    lv1 = new QTreeWidget(this);
+    lv1->setObjectName(QStringLiteral("lv1"));
+    lv1->setGeometry(twRect(60, 2040, 15660, 5460));
+    lv1->setRootIsDecorated(false);
+    lv1->setUniformRowHeights(true);
+    lv1->setHeaderLabels({QStringLiteral("StudentID"), QStringLiteral("Name"), QStringLiteral("Class"),
+                          QStringLiteral("Regn No."), QStringLiteral("Father"), QStringLiteral("City")});
+    const int widths[] = {0, 5000, 2000, 2000, 4000, 2500};
+    for (int i = 0; i < 6; ++i)
+        lv1->setColumnWidth(i, tw(widths[i]));
+    lv1->setColumnHidden(0, true);
+    lv1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StripeListView(lv1);
+
+    setTabOrder(txtSearch, txtSearch2);
+    setTabOrder(txtSearch2, txtSearch3);
+    setTabOrder(txtSearch3, cmdOK);
+    setTabOrder(cmdOK, lv1);
+
+    installEnterAsTab(this);
+    for (QLineEdit *e : {txtSearch, txtSearch2, txtSearch3}) {
+        connect(e, &QLineEdit::textChanged, this, [this] { RunStudentSearch(); });
+        e->installEventFilter(this);
+    }
+    lv1->installEventFilter(this);
+    connect(cmdOK, &CommandButton::clicked, this, [this] { RunStudentSearch(); });
+    connect(cmdClose, &CommandButton::clicked, this, [this] { close(); });
+    connect(lv1, &QTreeWidget::itemDoubleClicked, this, [this] { pick(); });
+    connect(fraWindow, &PageLinkBar::pageRequested, this, [this](int page) { ShowSearchPage(page); });
+
+    ResetInputColours();
+    move(0, tw(12));
+    EnsureCompanyDatabase();
+}
+
+void frmSearch::ResetInputColours()
+{
+    trapped(ErrorForm::Vendor, [&] {
+        const QColor c = App::inputBackColour();
+        for (QLineEdit *e : {txtSearch, txtSearch2, txtSearch3}) {
+            QPalette p = e->palette();
+            p.setColor(QPalette::Base, c);
+            e->setPalette(p);
+        }
+    });
+}
+
+void frmSearch::RunStudentSearch()
+{
+    trapped(ErrorForm::VendorTrailing, [&] {
+        m_result = StudentSearch::run(App::CompanyDatabase(), txtSearch->text(), txtSearch2->text(), txtSearch3->text());
+        if (chkEnableFastSearch->isChecked()) {
+            fraWindow->setVisible(true);
+            ShowSearchPage(0);
+        } else {
+            fraWindow->setVisible(false);
+            ShowAllSearchRows();
+        }
+    });
+}
+
+void frmSearch::addRow(const StudentSearch::Line &l)
+{
+    auto *item = new QTreeWidgetItem(lv1, QStringList{QString::number(l.id), l.name, l.className, l.regnNo, l.father, l.city});
+    Q_UNUSED(item);
+}
+
+void frmSearch::ShowSearchPage(int page)
+{
+    trapped(ErrorForm::Vendor, [&] {
+        fraWindow->setVisible(true);
+        lv1->setUpdatesEnabled(false);
+        lv1->clear();
+        const int first = Paging::PageSize * page;
+        for (int i = first; i < m_result.size() && i < first + Paging::PageSize; ++i)
+            addRow(m_result[i]);
+        if (lv1->topLevelItemCount() > 0)
+            lv1->setCurrentItem(lv1->topLevelItem(0));
+        lv1->setUpdatesEnabled(true);
+        fraWindow->showPage(int(m_result.size()), page);
+    });
+}
+
+void frmSearch::ShowAllSearchRows()
+{
+    trapped(ErrorForm::VendorTrailing, [&] {
+        lv1->setUpdatesEnabled(false);
+        lv1->clear();
+        QList<QTreeWidgetItem *> items;
+        items.reserve(m_result.size());
+        for (const StudentSearch::Line &l : std::as_const(m_result))
+            items << new QTreeWidgetItem(QStringList{QString::number(l.id), l.name, l.className, l.regnNo, l.father, l.city});
+        lv1->addTopLevelItems(items);
+        if (!items.isEmpty())
+            lv1->setCurrentItem(items.first());
+        lv1->setUpdatesEnabled(true);
+    });
+}
+
+bool frmSearch::pick()
+{
+    if (lv1->topLevelItemCount() == 0)
+        return false;
+    QTreeWidgetItem *item = lv1->currentItem();
+    if (!item)
+        return false;
+    bool handed = false;
+    trapped(ErrorForm::Vendor, [&] { handed = StudentPick::deliver(App::CompanyDatabase(), item->text(0).toLongLong()); });
+    if (handed)
+        close();
+    return handed;
+}
+
+bool frmSearch::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    auto *ke = static_cast<QKeyEvent *>(e);
+    if (o == lv1) {
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Space) {
+            // The key that completes a pick goes no further: not to the list, not to the window that
+            // becomes active when the search closes.
+            pick();
+            return true;
+        }
+        return false;
+    }
+    if (ke->key() == Qt::Key_Down) {
+        lv1->setFocus();
+        return true;
+    }
+    return false;
+}
+
+// --- F4 in a receipt window --------------------------------------------------------------------------
+void StudentPick::openSearchFor(QWidget *window, DialogCallerCode code)
+{
+    setTarget(code, window);
+    StudentCommands::showWindow(QStringLiteral("frmSearch"));
+}

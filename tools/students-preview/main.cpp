@@ -1,0 +1,58 @@
+// Opens the student records' windows on a temporary demo school, for a look at them.
+#include "AppState.h"
+#include "DemoSchool.h"
+#include "MdiMain.h"
+#include "PlaceholderPhoto.h"
+#include "RecordOpeners.h"
+#include "ShellWindows.h"
+#include "StudentCommands.h"
+#include "TestSupport.h"
+#include "Workspace.h"
+#include "frmSearch.h"
+#include "frmStudent.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestSupport::ProgramFolder folder;
+    QStringList args = app.arguments().mid(1);
+    int students = 60;
+    if (args.size() >= 2 && args[0] == QLatin1String("--students")) {
+        students = args[1].toInt();
+        args = args.mid(2);
+    }
+    const QString company = QDir(folder.path()).filePath(QStringLiteral("Data 1"));
+    DemoSchool::make(company, students);
+    PlaceholderPhoto::write(QDir(folder.path()).filePath(QStringLiteral("HAPPY.jpg")));
+    App::CurrentCompanyFolder = company;
+    App::CompanyDatabase().open(App::companyDatabaseFile(company));
+    App::SetProgramColours();
+    App::CurrentUserPosition = QStringLiteral("SUPER USER");
+    ShellWindows::registerAll();
+    StudentCommands::registerWindows(&CommandTable::registerWindow);
+    auto *main = new MdiMain;
+    StudentCommands::setWindowShower([main](const QString &name) { main->showWindow(name); });
+    main->show();
+    QTimer::singleShot(200, main, [main, args] {
+        for (const QString &a : args) {
+            if (a.startsWith(QLatin1String("student:"))) {
+                OpenStudentForEdit(a.mid(8).toLongLong());
+            } else if (a == QLatin1String("official")) {
+                if (auto *w = qobject_cast<frmStudent *>(main->workspace()->activeSubWindow()->widget()))
+                    emit w->cmdOfficialInfo->clicked();
+            } else if (a.startsWith(QLatin1String("search:"))) {
+                auto *s = qobject_cast<frmSearch *>(main->showWindow(QStringLiteral("frmSearch")));
+                if (s)
+                    s->txtSearch->setText(a.mid(7));
+            } else {
+                main->showWindow(a);
+            }
+        }
+    });
+    return app.exec();
+}
