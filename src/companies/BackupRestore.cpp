@@ -10,8 +10,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+#include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QUuid>
 #include <filesystem>
+#include <sqlite3.h>
 
 namespace Companies {
 
@@ -60,6 +63,44 @@ private:
     QSqlError m_error;
 };
 
+// Calls `pump` at most every 40 ms while a statement of `db` runs.
+class Pump {
+public:
+    Pump(const QSqlDatabase &db, const std::function<void()> &pump) : m_pump(pump)
+    {
+        if (!m_pump)
+            return;
+        const QVariant v = db.driver()->handle();
+        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+            m_handle = *static_cast<sqlite3 *const *>(v.constData());
+        if (!m_handle)
+            return;
+        m_clock.start();
+        sqlite3_progress_handler(m_handle, 5000, &Pump::tick, this);
+    }
+    ~Pump()
+    {
+        if (m_handle)
+            sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+    }
+    Pump(const Pump &) = delete;
+    Pump &operator=(const Pump &) = delete;
+
+private:
+    static int tick(void *self)
+    {
+        auto *p = static_cast<Pump *>(self);
+        if (p->m_clock.elapsed() >= 40) {
+            p->m_clock.restart();
+            p->m_pump();
+        }
+        return 0;   // never interrupts the statement
+    }
+    std::function<void()> m_pump;
+    sqlite3 *m_handle = nullptr;
+    QElapsedTimer m_clock;
+};
+
 bool isBusy(const QSqlError &e)
 {
     const QString code = e.nativeErrorCode();
@@ -91,15 +132,31 @@ QString backupFileName(const QString &folder, const QString &id, const QString &
     return QDir(folder).filePath(name);
 }
 
-QString companyDatabaseProblem(const QString &file)
+QString companyDatabaseProblem(const QString &file, const std::function<void()> &keepAnswering)
 {
     if (!QFileInfo(file).isFile())
         return QStringLiteral("the file does not exist");
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArrayLiteral("SQLite format 3\0"))
+            return QStringLiteral("it is not a database");
+    }
     QString problem;
     {
         Scratch s(file, true);
         if (!s.ok())
             return s.error().text();
+        {
+            QSqlQuery check(s.db());
+            const Pump pump(s.db(), keepAnswering);
+            if (!check.exec(QStringLiteral("PRAGMA integrity_check")))
+                return check.lastError().databaseText();
+            QStringList rows;
+            while (check.next())
+                rows << check.value(0).toString();
+            if (rows != QStringList{QStringLiteral("ok")})
+                return QStringLiteral("the database is damaged (%1)").arg(rows.mid(0, 3).join(QStringLiteral("; ")));
+        }
         QSqlQuery q(s.db());
         if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
             return q.lastError().databaseText();
@@ -119,7 +176,8 @@ QString companyDatabaseProblem(const QString &file)
     return problem;
 }
 
-void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman)
+void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman,
+                   const std::function<void()> &keepAnswering)
 {
     if (companyFolder.isEmpty())
         fail(ErrInvalidInput, QStringLiteral("No company has been selected to back up."));
@@ -150,6 +208,7 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
         QSqlQuery q(s.db());
         q.prepare(QStringLiteral("VACUUM INTO ?"));
         q.addBindValue(snapName);
+        const Pump pump(s.db(), keepAnswering);
         if (!q.exec()) {
             const QSqlError e = q.lastError();
             if (isBusy(e))
@@ -166,7 +225,8 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
     }
 }
 
-void restoreCompany(const QString &backupFile, const QString &companyFolder, clsHuffman &huffman)
+void restoreCompany(const QString &backupFile, const QString &companyFolder, clsHuffman &huffman,
+                    const std::function<void()> &keepAnswering)
 {
     if (companyFolder.isEmpty())
         fail(ErrInvalidInput, QStringLiteral("No company has been selected to restore."));
@@ -188,11 +248,12 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
     } cleanup{work};
 
     try {
-        huffman.DecodeFile(backupFile, work, clsHuffman::Verify::SqliteDatabase);
+        // The database itself is checked below, where the window keeps answering during the check.
+        huffman.DecodeFile(backupFile, work, clsHuffman::Verify::None);
     } catch (const HuffmanError &e) {
         failHuffman(e);
     }
-    const QString problem = companyDatabaseProblem(work);
+    const QString problem = companyDatabaseProblem(work, keepAnswering);
     removeSidecars(work);
     if (!problem.isEmpty())
         fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(problem));

@@ -1,6 +1,7 @@
 #pragma once
 // Backing a company's database up into a packed backup file, and restoring one.
 #include <QString>
+#include <functional>
 
 class clsHuffman;
 
@@ -17,16 +18,21 @@ QString safeFileNamePart(const QString &text);
 // the caller may follow. An earlier backup of that name is replaced only once the new one is
 // complete. On any failure (the target folder cannot be written, the disk fills, another program
 // holds the database) DbError is raised, no work file stays and the database is untouched.
-void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman);
+// `keepAnswering` is called every few hundredths of a second while the snapshot is written (the
+// packing reports through Progress), so a window can process its events.
+void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman,
+                   const std::function<void()> &keepAnswering = {});
 
 // Restores `backupFile` over the database of `companyFolder`: the backup is unpacked into a work
 // file in the company folder and checked to be an intact company database; then every connection
 // of the program to the database is closed, the file is held so that no other program is working
 // in it, and the work file replaces it in one rename. On any failure DbError is raised, the company
 // database is untouched and no work file stays.
-void restoreCompany(const QString &backupFile, const QString &companyFolder, clsHuffman &huffman);
+void restoreCompany(const QString &backupFile, const QString &companyFolder, clsHuffman &huffman,
+                    const std::function<void()> &keepAnswering = {});
 
-// An empty text when `file` is an intact company database of this program, else why not.
-QString companyDatabaseProblem(const QString &file);
+// An empty text when `file` is an intact company database of this program (it passes the engine's
+// integrity check and holds the company tables and a school), else why not.
+QString companyDatabaseProblem(const QString &file, const std::function<void()> &keepAnswering = {});
 
 } // namespace Companies

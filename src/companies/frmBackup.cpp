@@ -142,7 +142,9 @@ void frmBackup::cmdCreateBackup_Click()
     {
         Busy busy(m_busy, {cmdSelectCompany, cmdBrowse, cmdCreateBackup, Command1});
         QApplication::processEvents();
-        ok = trapped(ErrorForm::Vendor, [&] { Companies::backupCompany(m_folder, backupFile(), *Huffman); });
+        ok = trapped(ErrorForm::Vendor, [&] {
+            Companies::backupCompany(m_folder, backupFile(), *Huffman, [] { QApplication::processEvents(); });
+        });
     }
     ProgressBar1->setValue(0);
     if (!ok) {
@@ -293,7 +295,8 @@ void frmRestore::cmdRestore_Click()
         Busy busy(m_busy, {cmdSelectCompany, cmdRestore, cmdExit, Drive1, Dir1, File1});
         QApplication::processEvents();
         ok = trapped(ErrorForm::Vendor, [&] {
-            Companies::restoreCompany(QDir::fromNativeSeparators(Label1_1->text()), m_folder, *Huffman);
+            Companies::restoreCompany(QDir::fromNativeSeparators(Label1_1->text()), m_folder, *Huffman,
+                                      [] { QApplication::processEvents(); });
         });
     }
     ProgressBar1->setValue(0);

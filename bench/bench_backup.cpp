@@ -1,0 +1,184 @@
+// Backup and restore of the 5,000-student demo school (a session of receipts), measured whole and
+// in parts: the consistent snapshot (VACUUM INTO), the packing, the unpacking with its checks, and
+// a plain file copy of the database as the anchor. The counters "longest_gap_ms" give the longest
+// stretch without a Progress report, that is without the window processing its events.
+#include "AppState.h"
+#include "BackupRestore.h"
+#include "CompanyFiles.h"
+#include "Database.h"
+#include "DemoSchool.h"
+#include "Schema.h"
+#include "clsHuffman.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct School {
+    QTemporaryDir home;
+    QString folder;
+    QString backups;
+    QString backupFile;
+    School()
+    {
+        App::setProgramFolder(home.path());
+        {
+            Database db(QStringLiteral("bench-companies"));
+            db.create(App::companiesDatabaseFile());
+            Schema::createCompaniesDatabase(db);
+        }
+        folder = QDir(home.path()).filePath(QStringLiteral("Data/Data 1"));
+        DemoSchool::make(folder, 5000, 1);
+        backups = QDir(home.path()).filePath(QStringLiteral("Backups"));
+        QDir().mkpath(backups);
+        backupFile = QDir(backups).filePath(QStringLiteral("1_Demo_Backup.bk"));
+        clsHuffman h;
+        Companies::backupCompany(folder, backupFile, h);
+    }
+};
+
+School &school()
+{
+    static School s;
+    return s;
+}
+
+// Follows Progress as a window does and keeps the longest stretch between two reports.
+struct GapMeter {
+    QElapsedTimer t;
+    qint64 longest = 0;
+    qint64 last = 0;
+    int reports = 0;
+    void attach(clsHuffman &h)
+    {
+        t.start();
+        QObject::connect(&h, &clsHuffman::Progress, [this](int) {
+            const qint64 now = t.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+            ++reports;
+        });
+    }
+    // A report from the snapshot phase: the window answers there too.
+    void beat()
+    {
+        const qint64 now = t.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    }
+    void finish()
+    {
+        longest = std::max(longest, t.elapsed() - last);
+    }
+};
+
+void setSizes(benchmark::State &state)
+{
+    const qint64 db = QFileInfo(App::companyDatabaseFile(school().folder)).size();
+    const qint64 bk = QFileInfo(school().backupFile).size();
+    state.counters["db_MiB"] = double(db) / (1 << 20);
+    state.counters["backup_MiB"] = double(bk) / (1 << 20);
+    state.SetBytesProcessed(state.iterations() * db);
+}
+
+void BM_Backup(benchmark::State &state)
+{
+    School &s = school();
+    const QString target = QDir(s.backups).filePath(QStringLiteral("bench_Backup.bk"));
+    qint64 gap = 0;
+    int reports = 0;
+    for (auto _ : state) {
+        clsHuffman h;
+        GapMeter m;
+        m.attach(h);
+        Companies::backupCompany(s.folder, target, h, [&m] { m.beat(); });
+        m.finish();
+        gap = std::max(gap, m.longest);
+        reports = m.reports;
+    }
+    state.counters["longest_gap_ms"] = double(gap);
+    state.counters["progress_reports"] = reports;
+    setSizes(state);
+}
+
+void BM_Restore(benchmark::State &state)
+{
+    School &s = school();
+    qint64 gap = 0;
+    int reports = 0;
+    for (auto _ : state) {
+        clsHuffman h;
+        GapMeter m;
+        m.attach(h);
+        Companies::restoreCompany(s.backupFile, s.folder, h, [&m] { m.beat(); });
+        m.finish();
+        gap = std::max(gap, m.longest);
+        reports = m.reports;
+    }
+    state.counters["longest_gap_ms"] = double(gap);
+    state.counters["progress_reports"] = reports;
+    setSizes(state);
+}
+
+void BM_SnapshotOnly(benchmark::State &state)
+{
+    School &s = school();
+    const QString snap = QDir(s.backups).filePath(QStringLiteral("snap.mdb"));
+    for (auto _ : state) {
+        QFile::remove(snap);
+        Database db(QStringLiteral("bench-snap"));
+        db.open(App::companyDatabaseFile(s.folder));
+        db.exec(QStringLiteral("VACUUM INTO ?"), {snap});
+    }
+    QFile::remove(snap);
+    setSizes(state);
+}
+
+void BM_PackOnly(benchmark::State &state)
+{
+    School &s = school();
+    const QString target = QDir(s.backups).filePath(QStringLiteral("pack_Backup.bk"));
+    for (auto _ : state) {
+        clsHuffman h;
+        h.EncodeFile(App::companyDatabaseFile(s.folder), target);
+    }
+    setSizes(state);
+}
+
+// The anchor: copying the database file as it lies, which is what a backup cost before it was made
+// from a consistent snapshot and packed.
+void BM_AnchorPlainCopy(benchmark::State &state)
+{
+    School &s = school();
+    const QString target = QDir(s.backups).filePath(QStringLiteral("copy.mdb"));
+    for (auto _ : state) {
+        QFile::remove(target);
+        QFile::copy(App::companyDatabaseFile(s.folder), target);
+    }
+    QFile::remove(target);
+    setSizes(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_AnchorPlainCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    school();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
