@@ -38,6 +38,18 @@ QPainter::CompositionMode mixMode(int r2)
     }
 }
 
+// The block-transfer operations a picture or pixel data can be painted with.
+QPainter::CompositionMode ropMode(uint32_t rop)
+{
+    switch (rop) {
+    case 0x00EE0086: return QPainter::RasterOp_SourceOrDestination;    // paint (or)
+    case 0x008800C6: return QPainter::RasterOp_SourceAndDestination;   // and
+    case 0x00660046: return QPainter::RasterOp_SourceXorDestination;   // invert (xor)
+    case 0x00330008: return QPainter::RasterOp_NotSource;              // not source
+    default: return QPainter::CompositionMode_SourceOver;              // copy
+    }
+}
+
 int screenDpiY()
 {
     if (const QScreen *s = QGuiApplication::primaryScreen())
@@ -423,8 +435,7 @@ bool cMemDC::setDIBits(int x, int y, int width, int height, const QByteArray &bi
             dst[col] = qRgb(line[col * 3 + 2], line[col * 3 + 1], line[col * 3]);
     }
     m_painter->save();
-    if (rop != SrcCopy)
-        m_painter->setCompositionMode(mixMode(13));
+    m_painter->setCompositionMode(ropMode(rop));
     m_painter->drawImage(x, y, img);
     m_painter->restore();
     return true;
@@ -452,12 +463,7 @@ void cMemDC::paintPicture(const mgPicture &picture, int x, int y, int width, int
         const QImage src = picture.image().copy(xSrc, ySrc, width, height);
         if (mask == NoColor) {
             m_painter->save();
-            if (rop == 0x00660046)
-                m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            else if (rop == 0x008800C6)
-                m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-            else if (rop == 0x00EE0086)
-                m_painter->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+            m_painter->setCompositionMode(ropMode(rop));
             m_painter->drawImage(x, y, src);
             m_painter->restore();
         } else {
