@@ -109,6 +109,7 @@ private slots:
     void createRefusesEmptyBoxes();
     void createFailureShowsErrorAndKeepsWindow();
     void backupWithoutPickOrPath();
+    void backupNamesOfSessionsDiffer();
     void restoreRefusesForeignFile();
     void deleteAsksForTheWord();
     void dataFolderWindow();
@@ -428,6 +429,33 @@ void tst_companywindows::backupWithoutPickOrPath()
     Companies::setFolderChooser([&](QWidget *, const QString &) { return QString(); });
     click(w, "cmdBrowse");
     QCOMPARE(child<QLineEdit>(w, "txtPath")->text(), backups.path());
+}
+
+void tst_companywindows::backupNamesOfSessionsDiffer()
+{
+    Msg::ScriptGuard guard;
+    auto make = [] {
+        Companies::NewCompany c;
+        c.school.name = QStringLiteral("Green Valley / Senior");
+        c.userName = c.password = QStringLiteral("a");
+        return Companies::createCompany(c).folder;
+    };
+    // Two sessions of one school, and a copy of it that is not in the company register.
+    const QStringList folders{make(), make(), m_pf->makeCompany(QStringLiteral("Data/Copy"), QStringLiteral("Green Valley / Senior"))};
+    QTemporaryDir backups;
+    Companies::setFolderChooser([&](QWidget *, const QString &) { return backups.path(); });
+    QStringList names;
+    for (const QString &folder : folders) {
+        QWidget *w = open(CompanyWindow::Backup);
+        click(w, "cmdSelectCompany");
+        QVERIFY(pickCompany(folder));
+        click(w, "cmdBrowse");
+        names << QFileInfo(static_cast<frmBackup *>(w)->backupFile()).fileName();
+        click(w, "cmdCreateBackup");
+    }
+    QCOMPARE(names, (QStringList{"1_Green Valley - Senior_Backup.bk", "2_Green Valley - Senior_Backup.bk",
+                                 "0_Green Valley - Senior (Copy)_Backup.bk"}));
+    QCOMPARE(listing(backups.path()).size(), 3);
 }
 
 void tst_companywindows::restoreRefusesForeignFile()
