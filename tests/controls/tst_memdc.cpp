@@ -170,7 +170,8 @@ void TstMemDC::pixelDataIsCheckedAgainstItsSize()
     QCOMPARE(px(dc, 2, 1), QColor(255, 0, 0));
     QVERIFY(dc.setDIBits(1, 1, 2, 2, bits, 0x00660046));  // xor over the same pixels: black
     QCOMPARE(px(dc, 1, 2), QColor(Qt::black));
-    QCOMPARE(px(dc, 1, 1), QColor(Qt::white));           // black data xor white stays white
+    QCOMPARE(px(dc, 2, 1), QColor(Qt::black));           // red xor red
+    QCOMPARE(px(dc, 0, 0), QColor(Qt::white));           // outside the data: untouched
     QVERIFY(!dc.setDIBits(0, 0, 2, 2, bits.left(15)));   // too short: refused
     QVERIFY(!dc.setDIBits(0, 0, 3, 3, bits));
 }
