@@ -279,7 +279,16 @@ void TestGridData::addItemWithoutColumnsMakesOne()
     g.AddItem("whole text\tsecond");
     QCOMPARE(g.Cols(), 1);
     QCOMPARE(g.CellText(0, 0), QString("whole text"));
-    QVERIFY(g.ColWidth(0) > 4000);
+    const int visiblePx = g.VisibleWidth() / TwipsPerPixel;
+    QVERIFY(std::abs(g.Columns[0].PixelWidth - visiblePx) <= 1);
+
+    // In pixel units the column is as wide as the visible area too.
+    ZereZive px;
+    px.resize(400, 200);
+    px.show();
+    px.SetScaleUnits(3);
+    px.AddItem("x");
+    QVERIFY(std::abs(px.Columns[0].PixelWidth - px.VisibleWidth() / TwipsPerPixel) <= 1);
 }
 
 void TestGridData::addRowInsertsAtPosition()

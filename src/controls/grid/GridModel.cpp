@@ -121,7 +121,9 @@ int ZereZive::AddRow(const QString &vstrItem, int vRow, bool vbRowChecked, bool 
 {
     try {
         if (Cols() == 0)
-            AddColumn(QString(), VisibleWidth(), 4, 0, QString(), QString(), 4, false, 0, true, false);
+            // As wide as the visible area, given in the grid's own units.
+            AddColumn(QString(), double(VisibleWidth()) / TwipsPerUnit(ScaleUnitsValue, true), 4, 0, QString(),
+                      QString(), 4, false, 0, true, false);
         const int c = Cols() - 1;
         for (int j = 0; j <= c; ++j)
             if (!fitsInt16(Columns[size_t(j)].Alignment))
