@@ -182,6 +182,8 @@ void MenuEngine::PrepareMenuPopup(QMenu *menu)
             text = text.mid(1) + QStringLiteral("  ") + shortcut;
             titled = true;
             shortcut.clear();
+        } else if (separator) {
+            text.clear();   // a plain separator has no text (the system's separators come without one)
         }
         owner.setCaption(trimSpaces(text + QLatin1Char(' ') + shortcut));
         owner.setIcon(picture);

@@ -92,6 +92,7 @@ void TestMenuEngine::measures()
 
     QVERIFY(e->select(f.sep, f.menu));
     QCOMPARE(s.ItemHeight(), 5);
+    QCOMPARE(s.Caption(), QString());
     QVERIFY(s.Status() & clsMyMenu::StatusSeparator);
 
     QVERIFY(e->select(f.info, f.menu));
@@ -174,6 +175,10 @@ void TestMenuEngine::paints()
     // Rows are filled in the menu colour right of the side bar.
     const QRect student = f.menu->actionGeometry(f.student);
     QCOMPARE(img.pixel(img.width() - 3, student.top() + 1), modDrawing::sysColour(4).rgb());
+    // A plain separator is one raised line across its row, with no gap in the middle.
+    const QRect sep = f.menu->actionGeometry(f.sep);
+    for (int x = 35 + 2; x < img.width() - 2; ++x)
+        QCOMPARE(img.pixel(x, sep.top() + 2), modDrawing::sysColour(20).rgb());
     // Selecting an item fills it with the highlight colour.
     f.menu->setActiveAction(f.student);
     img.fill(Qt::black);
