@@ -556,57 +556,117 @@ void decodeRest(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, Marks
 // the guessed stretch also passed, and from there on both agree. The first kSyncCodes boundaries of each
 // guessed stretch are kept to find that point. Whatever does not fall into step in time is decoded again
 // one code after the other, so the result never depends on the guess.
+//
+// Each stretch writes into the part of the result where its bytes will roughly end up (in proportion to
+// its share of the bits), and into a buffer of its own once that part is full. At the end the pieces are
+// moved to their exact places.
 constexpr int kStreams = 4;
 constexpr int kSyncCodes = 1024;
 constexpr qint64 kParallelMinBytes = 16384;
 
 struct Stretch {
     quint64 start = 0, stop = 0, pos = 0;
-    QByteArray own;   // the output of a guessed stretch
-    uchar *base = nullptr, *out = nullptr, *limit = nullptr;
+    uchar *region = nullptr, *regionEnd = nullptr;   // its part of the result
+    qint64 regionCount = -1;                          // codes in the region, once it spilled
+    QByteArray spill;
+    uchar *out = nullptr, *limit = nullptr;
     std::vector<quint64> bounds;   // bounds[k]: the position after k codes
     bool active = true, failed = false;
 
-    bool grow()
+    uchar *spillBase() { return reinterpret_cast<uchar *>(spill.data()); }
+    qint64 count() { return regionCount < 0 ? out - region : regionCount + (out - spillBase()); }
+
+    // Room for `need` more bytes at out, in the region or else in the spill buffer.
+    bool room(qint64 need, qint64 hint)
     {
-        const qint64 used = out - base;
-        const qint64 size = std::max<qint64>(2 * own.size(), 4096);
+        if (out + need <= limit)
+            return true;
         try {
-            own.resize(size);
+            if (regionCount < 0) {
+                regionCount = out - region;
+                spill = QByteArray(qsizetype(std::max<qint64>(hint, 4096)), Qt::Uninitialized);
+                adviseLarge(spill);
+                out = spillBase();
+            } else {
+                const qint64 used = out - spillBase();
+                spill.resize(2 * spill.size());
+                adviseLarge(spill);
+                out = spillBase() + used;
+            }
         } catch (const std::bad_alloc &) {
             return false;
         }
-        adviseLarge(own);
-        base = reinterpret_cast<uchar *>(own.data());
-        out = base + used;
-        limit = base + size;
-        return true;
+        limit = spillBase() + spill.size();
+        return out + need <= limit;
     }
 };
 
-// Runs the stretches as far as they go and joins them onto pos/out. Returns with pos/out valid: the
-// caller decodes the rest one code after the other.
+// A run of decoded bytes and the place it belongs at.
+struct Piece {
+    const uchar *from;
+    qint64 length;
+    bool inResult;
+    qint64 to = 0;
+};
+
+// The codes [k, count) of a stretch, as pieces.
+void addPieces(std::vector<Piece> &pieces, Stretch &t, qint64 k)
+{
+    const qint64 inRegion = t.regionCount < 0 ? t.out - t.region : t.regionCount;
+    if (k < inRegion)
+        pieces.push_back({t.region + k, inRegion - k, true});
+    if (t.regionCount >= 0) {
+        const qint64 from = std::max<qint64>(k - inRegion, 0);
+        const qint64 spilled = t.out - t.spillBase();
+        if (from < spilled)
+            pieces.push_back({t.spillBase() + from, spilled - from, false});
+    }
+}
+
+// Moves the pieces to their places, one after the other from `base`. Pieces in the result that move up go
+// first, last one first; then those that move down, first one first; then the pieces from other buffers.
+// No piece is then overwritten before it has moved.
+void placePieces(uchar *base, std::vector<Piece> &pieces)
+{
+    qint64 at = 0;
+    for (Piece &p : pieces) {
+        p.to = at;
+        at += p.length;
+    }
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+        if (it->inResult && base + it->to > it->from)
+            std::memmove(base + it->to, it->from, size_t(it->length));
+    for (Piece &p : pieces)
+        if (p.inResult && base + p.to < p.from)
+            std::memmove(base + p.to, p.from, size_t(p.length));
+    for (Piece &p : pieces)
+        if (!p.inResult)
+            std::memcpy(base + p.to, p.from, size_t(p.length));
+}
+
+// Runs the stretches as far as they go and joins them. Returns with pos/out valid (out - outBase codes
+// decoded, ending at bit pos): the caller decodes the rest one code after the other.
 template <bool Long>
 void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, qint64 n, Marks &marks)
 {
+    uchar *const outBase = out;
     Stretch s[kStreams];
     const quint64 segment = quint64(r.inBytes / kStreams) * 8;
     for (int j = 0; j < kStreams; ++j) {
-        s[j].start = s[j].pos = quint64(j) * segment;
-        s[j].stop = j + 1 < kStreams ? quint64(j + 1) * segment : quint64(r.inBytes - 8) * 8;
+        Stretch &t = s[j];
+        t.start = t.pos = quint64(j) * segment;
+        t.stop = j + 1 < kStreams ? quint64(j + 1) * segment : quint64(r.inBytes - 8) * 8;
+        t.region = t.out = outBase + qint64(double(n) * double(t.start) / double(r.inBits));
+        t.regionEnd = j + 1 < kStreams ? outBase + qint64(double(n) * double(t.stop) / double(r.inBits)) : outEnd;
+        t.limit = t.regionEnd;
     }
-    s[0].base = s[0].out = out;
-    s[0].limit = outEnd;
+    const qint64 spillHint = n / (2 * kStreams) + 4096;
     for (int j = 1; j < kStreams; ++j) {
         Stretch &t = s[j];
-        t.own = QByteArray(qsizetype(std::min<qint64>(n, n / kStreams + n / 8 + 4096)), Qt::Uninitialized);
-        adviseLarge(t.own);
-        t.base = t.out = reinterpret_cast<uchar *>(t.own.data());
-        t.limit = t.base + t.own.size();
         t.bounds.reserve(kSyncCodes + 1);
         t.bounds.push_back(t.pos);
         for (int k = 0; k < kSyncCodes; ++k) {
-            if (t.out + 1 > t.limit && !t.grow()) {
+            if (!t.room(1, spillHint)) {
                 t.failed = true;
                 break;
             }
@@ -623,20 +683,14 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
 
     for (unsigned round = 1;; ++round) {
         bool any = false;
-        for (int j = 0; j < kStreams; ++j) {
-            Stretch &t = s[j];
+        for (Stretch &t : s) {
             if (!t.active)
                 continue;
             if (t.pos >= t.stop) {
                 t.active = false;
                 continue;
             }
-            if (t.out + 32 > t.limit && (j == 0 || !t.grow())) {
-                t.active = false;
-                t.failed = j != 0;
-                continue;
-            }
-            if (!r.step<Long>(t.pos, t.out)) {
+            if (!t.room(32, spillHint) || !r.step<Long>(t.pos, t.out)) {
                 t.active = false;
                 t.failed = true;
                 continue;
@@ -655,40 +709,48 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
 
     // Join: the valid run (first the first stretch) goes on one code at a time until it lands on a
     // boundary of the next stretch; that stretch's codes from there on are taken over.
-    pos = s[0].pos;
-    out = s[0].out;
+    if (s[0].failed || s[0].count() > n)
+        return;   // from the start, one code after the other
+    std::vector<Piece> pieces;
+    addPieces(pieces, s[0], 0);
+    qint64 total = s[0].count();
+    quint64 joinedPos = s[0].pos;
+    std::vector<std::vector<uchar>> steps(kStreams);
     for (int j = 1; j < kStreams; ++j) {
         Stretch &t = s[j];
         if (t.failed)
-            return;
+            break;
+        std::vector<uchar> &single = steps[j];
+        quint64 p = joinedPos;
         size_t k = 0;
         bool joined = false;
         for (;;) {
-            while (k < t.bounds.size() && t.bounds[k] < pos)
+            while (k < t.bounds.size() && t.bounds[k] < p)
                 ++k;
             if (k == t.bounds.size())
                 break;
-            if (t.bounds[k] == pos) {
+            if (t.bounds[k] == p) {
                 joined = true;
                 break;
             }
-            if (out >= outEnd)
-                return;
-            const int sym = r.one(pos);
+            if (total + qint64(single.size()) >= n)
+                break;
+            const int sym = r.one(p);
             if (sym < 0)
-                return;
-            *out++ = uchar(sym);
+                break;
+            single.push_back(uchar(sym));
         }
-        if (!joined)
-            return;
-        const qint64 have = (t.out - t.base) - qint64(k);
-        if (have > outEnd - out)
-            return;
-        std::memcpy(out, t.base + k, size_t(have));
-        out += have;
-        pos = t.pos;
-        t.own = QByteArray();
+        if (!joined || total + qint64(single.size()) + (t.count() - qint64(k)) > n)
+            break;
+        if (!single.empty())
+            pieces.push_back({single.data(), qint64(single.size()), false});
+        addPieces(pieces, t, qint64(k));
+        total += qint64(single.size()) + t.count() - qint64(k);
+        joinedPos = t.pos;
     }
+    placePieces(outBase, pieces);
+    out = outBase + total;
+    pos = joinedPos;
 }
 
 QByteArray unpack(const uchar *c, qint64 m, ProgressSink &progress)

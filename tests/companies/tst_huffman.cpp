@@ -234,10 +234,14 @@ void tst_Huffman::roundTrip_data()
     QTest::newRow("random, all 256 values") << randomBytes(300001, 1) << 0;
     QTest::newRow("random, 5 values") << randomBytes(77777, 2, 5) << 0;
     // 3-bit codes throughout: a stretch decoded from a guessed position never falls into step.
-    QTest::newRow("random, 8 values") << randomBytes(400000, 12, 8) << 3;
+    QTest::newRow("random, 8 values") << randomBytes(400010, 12, 8) << 3;
     QTest::newRow("text, 8 MB") << textLike(8 * 1024 * 1024 + 3, 3) << 0;
     QTest::newRow("codes up to 24 bits") << fibonacciLike() << 24;
     QTest::newRow("codes up to 33 bits") << fibonacciLike(34) << 33;
+    // Uneven data: the bits of the zeros hold far more bytes than those of the text.
+    QTest::newRow("zeros, then text") << (QByteArray(3000000, '\0') + textLike(2000000, 13)) << 0;
+    QTest::newRow("text, then zeros") << (textLike(2000000, 14) + QByteArray(3000000, '\0')) << 0;
+    QTest::newRow("text, zeros, text") << (textLike(700000, 15) + QByteArray(3000000, '\0') + textLike(900000, 16)) << 0;
     QByteArray zeros(200000, '\0');
     zeros[100000] = 'z';
     QTest::newRow("zeros with one other value") << zeros << 0;
