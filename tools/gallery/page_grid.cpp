@@ -48,7 +48,7 @@ QWidget *makeFeatures()
 {
     auto *g = new ZereZive;
     g->setObjectName(QStringLiteral("features"));
-    g->resize(480, 660);
+    g->resize(480, 330);
     g->SetRedraw(false);
     g->SetCaption(QStringLiteral("Fee heads"));
     g->SetShowRowNumbers(true);
@@ -78,12 +78,41 @@ QWidget *makeFeatures()
     return g;
 }
 
+QWidget *makeAddressBook()
+{
+    auto *g = new ZereZive;
+    g->setObjectName(QStringLiteral("addressBook"));
+    g->resize(480, 330);
+    g->SetRedraw(false);
+    g->SetMinRowHeight(260);
+    g->SetShowRowNumbers(true);
+    g->SetShowRowNumbersVary(true);
+    g->SetAllowWordWrap(true);
+    g->SetColumnHeaderSmall(true);
+    g->AddColumn("Name", 1500, 4, 0, "", "", 4, true);
+    g->AddColumn("Father", 1500, 4, 0, "", "", 4, true);
+    g->AddColumn("Contact No.", 1400, 4, 0, "", "", 4, true);
+    g->AddColumn("Old Bal.", 1000, 6, 1, "0.00", "", 4, true);
+    g->Clear();
+    g->AddItem("Aarav Sharma\tRajesh Kumar Sharma\t98100 12345, 011-2345678\t1250");
+    g->AddItem("Diya Patel\tMahesh Patel\t98200 54321\t0");
+    g->AddItem("Kabir Singh\tGurpreet Singh Dhillon\t97000 11111, 97000 22222\t300.5");
+    g->AddItem("Meera Iyer\tSubramanian Venkatesh Iyer\t94440 33333\t75");
+    g->ColForceFit();
+    g->SetRedraw(true);
+    g->Refresh();
+    return g;
+}
+
 } // namespace
 
 static GalleryPage page("Grid", [] {
     auto *w = new QWidget;
     auto *h = new QHBoxLayout(w);
     h->addWidget(makeRegister(), 3);
-    h->addWidget(makeFeatures(), 2);
+    auto *right = new QVBoxLayout;
+    right->addWidget(makeFeatures(), 1);
+    right->addWidget(makeAddressBook(), 1);
+    h->addLayout(right, 2);
     return w;
 });
