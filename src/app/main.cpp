@@ -7,6 +7,7 @@
 // A command whose window is not registered says plainly that the window is not there yet.
 #include "AppState.h"
 #include "CommandTable.h"
+#include "CompanyWindowsRegistration.h"
 #include "MdiMain.h"
 #include "ShellWindows.h"
 #include "StudentCommands.h"
@@ -22,7 +23,10 @@ int main(int argc, char **argv)
     App::SetProgramColours();
     PrepareProgramFolder();
 
-    // The main window, the users and positions windows, school information and options.
+    // The company list's company windows.
+    registerCompanyWindows();
+    // The main window, the users and positions windows, school information, options and the
+    // company maintenance windows of the main window's commands.
     ShellWindows::registerAll();
 
     // The student records: the student window, the address book, the five lookup lists, subjects

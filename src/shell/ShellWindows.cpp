@@ -1,5 +1,6 @@
 #include "ShellWindows.h"
 #include "CommandTable.h"
+#include "CompanyWindowsRegistration.h"
 #include "MdiMain.h"
 #include "Workspace.h"
 #include "frmCompany.h"
@@ -16,6 +17,9 @@ void registerAll()
     CommandTable::registerWindow(QStringLiteral("frmPosition"), [] { return new frmPosition; });
     CommandTable::registerWindow(QStringLiteral("frmCompany"), [] { return new frmCompany; });
     CommandTable::registerWindow(QStringLiteral("frmOptions"), [] { return new frmOptions; });
+    // The maintenance windows of the signed-in company keep their one instance themselves.
+    CommandTable::registerWindow(QStringLiteral("frmResetFinancialYear"), [] { return showResetFinancialYear(); });
+    CommandTable::registerWindow(QStringLiteral("frmRemoveNull"), [] { return showRemoveNull(); });
 }
 
 } // namespace ShellWindows

@@ -109,6 +109,9 @@ void TestCommands::builtWindowsOpenOnce_data()
     QTest::newRow("mnuUser") << "mnuUser" << "frmUsers";
     QTest::newRow("mnuUserProfile") << "mnuUserProfile" << "frmPosition";
     QTest::newRow("mnuOptions") << "mnuOptions" << "frmOptions";
+    QTest::newRow("Reset Dates") << "142" << "frmResetFinancialYear";
+    QTest::newRow("mnuResetFinancialYear") << "mnuResetFinancialYear" << "frmResetFinancialYear";
+    QTest::newRow("mnuRemoveNull") << "mnuRemoveNull" << "frmRemoveNull";
 }
 
 void TestCommands::builtWindowsOpenOnce()
