@@ -41,11 +41,8 @@ void ZereZive::DrawLine(QPainter &p, int x1, int y1, int x2, int y2, const QColo
     if (y1 == y2) {
         if (x1 == x2)
             return;
-        const int l = std::min(x1, x2 + 1), r = std::max(x1 + 1, x2);
         const int left = x1 < x2 ? x1 : x2 + 1;
         const int right = x1 < x2 ? x2 : x1 + 1;
-        Q_UNUSED(l);
-        Q_UNUSED(r);
         p.fillRect(QRect(left, y1 - width / 2, right - left, width), colour);
     } else if (x1 == x2) {
         const int top = y1 < y2 ? y1 : y2 + 1;

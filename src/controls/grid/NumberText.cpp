@@ -112,17 +112,14 @@ QString formatNumberPattern(double v, QString pattern)
 {
     // Sections for positive;negative;zero.
     const QStringList sections = pattern.split(QLatin1Char(';'));
-    bool negSection = false;
     if (v < 0 && sections.size() >= 2 && !sections[1].isEmpty()) {
         pattern = sections[1];
         v = -v;
-        negSection = true;
     } else if (v == 0 && sections.size() >= 3 && !sections[2].isEmpty()) {
         pattern = sections[2];
     } else {
         pattern = sections[0];
     }
-    Q_UNUSED(negSection);
 
     // Literal text before and after the digit placeholders stays as it is.
     int first = -1, last = -1;
