@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QScrollBar>
+#include <QStyleFactory>
 
 using namespace ZereZiveDefs;
 
@@ -32,6 +33,12 @@ void ZereZive::Initialize()
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    // One scroll-bar look on every desktop, so the room left for the columns is the same everywhere.
+    static QStyle *const barStyle = QStyleFactory::create(QStringLiteral("Fusion"));
+    if (barStyle) {
+        horizontalScrollBar()->setStyle(barStyle);
+        verticalScrollBar()->setStyle(barStyle);
+    }
 
     IsEnglishLocale = QLocale::languageToString(QLocale().language()) == QLatin1String("English");
 
