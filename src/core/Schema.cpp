@@ -185,6 +185,9 @@ QVector<Table> buildCompany()
         c.push_back(A("N2"));
         t.push_back({QStringLiteral("Printing2"), c, {}});
     }
+    // The last key given per table, for the tables whose keys are never given twice (fee heads
+    // and routes): a deleted row's id stays used.
+    t.push_back({QStringLiteral("KeyLedger"), {T("TableName"), I("LastKey")}, {QStringLiteral("TableName")}});
     return t;
 }
 

@@ -1,0 +1,583 @@
+#include "frmFeesConcession.h"
+#include "AppState.h"
+#include "FeeSetupWidgets.h"
+#include "InputHelpers.h"
+#include "Messages.h"
+#include "Twips.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace FeeSetup;
+namespace W = FeeSetupWidgets;
+
+namespace {
+const QString kAdd = QStringLiteral("&Add");
+const QString kSave = QStringLiteral("&Save");
+const QString kClose = QStringLiteral("&Close");
+const QString kCancel = QStringLiteral("&Cancel");
+constexpr uint32_t kCurrentTab = 0xC0C0FF;   // red 255, green 192, blue 192
+constexpr uint32_t kOtherTab = 0xF3F3ED;
+
+void setGrey(QLineEdit *b)
+{
+    QPalette p = b->palette();
+    p.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+    b->setPalette(p);
+}
+} // namespace
+
+frmFeesConcession::frmFeesConcession(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmFeesConcession"));
+    setWindowTitle(QString());
+    W::applyWindowFont(this);
+    setFixedSize(tw(12660), tw(9000));
+
+    // The student block.
+    fraBasic = W::frame(this, QStringLiteral("fraBasic"), QString(), 120, 60, 10440, 2160);
+    auto *fraPhoto = W::frame(fraBasic, QStringLiteral("fraPhoto"), QString(), 4020, 150, 1380, 1860);
+    imgPhoto = new QLabel(fraPhoto);
+    imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
+    imgPhoto->setGeometry(twRect(60, 60, 1260, 1740));
+    imgPhoto->setAlignment(Qt::AlignCenter);
+    W::label(fraBasic, QString(), QStringLiteral("Enter Admission No."), 5580, 180, 1900, 300);
+    txtRegnNo = W::box(fraBasic, QStringLiteral("txtRegnNo"), 7500, 150, 2820, 345);
+    const struct {
+        const char *name, *label;
+        int left, top, labelWidth, width;
+    } studentBoxes[] = {
+        {"txtStudent1", "Name", 5580, 570, 1900, 2820},
+        {"txtStudent2", "Father / Guardian", 5580, 960, 1900, 2820},
+        {"txtStudent3", "Class", 5580, 1350, 1900, 1080},
+        {"txtStudent4", "Category", 8640, 1350, 0, 1680},
+        {"txtRollNo", "Roll No.", 5580, 1740, 1900, 1080},
+    };
+    QLineEdit **targets[] = {&txtStudent1, &txtStudent2, &txtStudent3, &txtStudent4, &txtRollNo};
+    for (int i = 0; i < 5; ++i) {
+        const auto &b = studentBoxes[i];
+        const int boxLeft = b.labelWidth ? b.left + b.labelWidth : b.left;
+        if (b.labelWidth)
+            W::label(fraBasic, QString(), QString::fromLatin1(b.label), b.left, b.top + 30, b.labelWidth, 300);
+        else
+            W::label(fraBasic, QString(), QString::fromLatin1(b.label), b.left - 900, b.top + 30, 880, 300)->setAlignment(
+                Qt::AlignRight | Qt::AlignVCenter);
+        QLineEdit *e = W::box(fraBasic, QString::fromLatin1(b.name), boxLeft, b.top, b.width, 345);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        *targets[i] = e;
+    }
+    lblHeader = W::header(this, QStringLiteral("CONFIGURE STUDENT WISE FEES CONCESSION"), 240, 240, 3840, 1500);
+    lblHeader->setWordWrap(true);
+
+    // Hidden boxes.
+    for (auto [box, name] : {std::pair{&txtStudentID, "txtStudentID"}, std::pair{&txtFirstName, "txtFirstName"},
+                             std::pair{&txtFeesID, "txtFeesID"}, std::pair{&txtFeesConcessionID, "txtFeesConcessionID"}}) {
+        *box = W::box(this, QString::fromLatin1(name), 0, 0, 600, 300);
+        (*box)->hide();
+    }
+
+    // The two tabs.
+    cmdBasicDetails = makeCommandButton(QStringLiteral("cmdBasicDetails"), QStringLiteral("Fees Concession Entry"), this, 120,
+                                        2310, 3300, 420);
+    cmdOfficialInfo = makeCommandButton(QStringLiteral("cmdOfficialInfo"),
+                                        QStringLiteral("List of students availing Fees Concession"), this, 3480, 2310, 4200, 420);
+
+    fraFeesInformation = W::frame(this, QStringLiteral("fraFeesInformation"), QString(), 120, 2760, 10440, 6120);
+    lv1 = W::reportList(fraFeesInformation, QStringLiteral("lv1"),
+                        {QStringLiteral("FeesPlanID"), QStringLiteral("Fees ID"), QStringLiteral("Fees Heading"),
+                         QStringLiteral("Value")},
+                        {0, 0, 3300, 1500}, 120, 240, 5220, 5700);
+    lv1->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    const struct {
+        const char *name, *label;
+    } entryBoxes[] = {{"txtFeesName", "Fees Name"},          {"txtFeesValue", "Fees Value"},
+                      {"txtConcessionRate", "Concession [%]"}, {"txtConcessionAmt", "Concession Amt"},
+                      {"txtActualValue", "Actual Value"},    {"txtReason", "Reason For Concession"}};
+    QLineEdit **entryTargets[] = {&txtFeesName, &txtFeesValue, &txtConcessionRate, &txtConcessionAmt, &txtActualValue, &txtReason};
+    for (int i = 0; i < 6; ++i) {
+        W::label(fraFeesInformation, QString(), QString::fromLatin1(entryBoxes[i].label), 5520, 330 + i * 480, 1900, 300);
+        *entryTargets[i] = W::box(fraFeesInformation, QString::fromLatin1(entryBoxes[i].name), 7440, 300 + i * 480, 2880, 345);
+    }
+    for (QLineEdit *b : {txtFeesValue, txtConcessionRate, txtConcessionAmt, txtActualValue})
+        b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    fraList = W::frame(this, QStringLiteral("fraList"), QString(), 120, 2760, 10440, 6120);
+    cboSearch = new QComboBox(fraList);
+    cboSearch->setObjectName(QStringLiteral("cboSearch"));
+    cboSearch->setGeometry(twRect(120, 240, 2280, 345));
+    cboSearch->addItems(concessionSearchColumns());
+    txtSearch = W::box(fraList, QStringLiteral("txtSearch"), 2520, 240, 3600, 345);
+    txtSearch->setMaxLength(50);
+    cmdSearch = makeCommandButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"), fraList, 6240, 200, 1500, 420);
+    lv2 = W::reportList(fraList, QStringLiteral("lv2"),
+                        {QStringLiteral("FeesConcessionID"), QStringLiteral("Class"), QStringLiteral("Regn No."),
+                         QStringLiteral("Student"), QStringLiteral("Category"), QStringLiteral("Fees"), QStringLiteral("Value"),
+                         QStringLiteral("Conc. %"), QStringLiteral("Conc Amt"), QStringLiteral("Actual Val."),
+                         QStringLiteral("Reason")},
+                        {0, 900, 1100, 2000, 1200, 1700, 900, 800, 900, 1000, 1800}, 120, 720, 10200, 5280);
+    for (int c = 6; c <= 9; ++c)
+        lv2->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+
+    cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), kAdd, this, 10740, 120, 1800, 480);
+    cmdUpdate = makeCommandButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), this, 10740, 720, 1800, 480);
+    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete"), this, 10740, 1320, 1800, 480);
+    cmdClose = makeCommandButton(QStringLiteral("cmdClose"), kClose, this, 10740, 1920, 1800, 480);
+
+    // Tab order.
+    QWidget *order[] = {txtRegnNo, lv1,     txtFeesName, txtFeesValue, txtConcessionRate, txtConcessionAmt, txtActualValue,
+                        txtReason, cmdAdd,  cmdUpdate,   cmdDelete,    cmdClose,          cboSearch,        txtSearch,
+                        lv2,       cmdBasicDetails, cmdOfficialInfo, cmdSearch};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    StripeListView(lv1);
+    StripeListView(lv2);
+    installEnterAsTab(this);
+    installKeyFilter(txtFeesName, KeyFilterKind::SqlSafe);
+    installKeyFilter(txtSearch, KeyFilterKind::SqlSafe);
+    for (QWidget *w : std::initializer_list<QWidget *>{txtRegnNo, lv1, txtFeesName, txtSearch, txtConcessionAmt})
+        w->installEventFilter(this);
+
+    connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
+    connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
+    connect(cmdDelete, &CommandButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(cmdClose, &CommandButton::clicked, this, [this] { cmdClose_Click(); });
+    connect(cmdSearch, &CommandButton::clicked, this, [this] { cmdSearch_Click(); });
+    connect(cmdBasicDetails, &CommandButton::clicked, this, [this] { ShowEntryTab(); });
+    connect(cmdOfficialInfo, &CommandButton::clicked, this, [this] { ShowListTab(); });
+    connect(lv1, &QTreeWidget::itemDoubleClicked, this, [this] { lv1_Pick(); });
+    connect(lv2, &QTreeWidget::itemDoubleClicked, this, [this] { lv2_DblClick(); });
+    connect(txtConcessionRate, &QLineEdit::textChanged, this, [this] { RateChanged(); });
+
+    // Loading.
+    trapped(ErrorForm::Short, [&] {
+        ClearConcessionForm();
+        EnsureCompanyDatabase();
+        fraFeesInformation->setEnabled(false);
+        fraBasic->setEnabled(false);
+        cboSearch->setCurrentIndex(0);
+        ShowListTab();
+        ResetConcessionColours();
+        cmdDelete->setEnabled(false);
+        cmdUpdate->setEnabled(false);
+    });
+}
+
+bool frmFeesConcession::hasEntryInProgress() const { return cmdClose->caption() == kCancel; }
+
+bool frmFeesConcession::adding() const { return cmdAdd->caption() == kSave; }
+
+// --- Private steps --------------------------------------------------------------------------------
+
+void frmFeesConcession::ClearConcessionForm()
+{
+    for (QLineEdit *b : findChildren<QLineEdit *>())
+        b->clear();
+    lv1->clear();
+    lv2->clear();
+}
+
+void frmFeesConcession::ResetConcessionColours()
+{
+    for (QLineEdit *b : findChildren<QLineEdit *>())
+        W::setInputColour(b);
+    W::setInputColour(cboSearch);
+    for (QLineEdit *b : {txtStudent1, txtStudent2, txtStudent3, txtStudent4, txtRollNo})
+        setGrey(b);
+}
+
+void frmFeesConcession::MarkTab(CommandButton *current)
+{
+    cmdBasicDetails->setBackColor(current == cmdBasicDetails ? kCurrentTab : kOtherTab);
+    cmdOfficialInfo->setBackColor(current == cmdOfficialInfo ? kCurrentTab : kOtherTab);
+}
+
+void frmFeesConcession::ShowEntryTab()
+{
+    ResetConcessionColours();
+    fraFeesInformation->show();
+    fraList->hide();
+    MarkTab(cmdBasicDetails);
+}
+
+void frmFeesConcession::ShowListTab()
+{
+    ResetConcessionColours();
+    fraList->show();
+    fraFeesInformation->hide();
+    MarkTab(cmdOfficialInfo);
+}
+
+void frmFeesConcession::FillHeadList(const QVector<OpenHead> &heads)
+{
+    lv1->clear();
+    QList<QTreeWidgetItem *> items;
+    for (const OpenHead &h : heads) {
+        auto *it = new QTreeWidgetItem(
+            QStringList{QString::number(h.planId), QString::number(h.feesId), h.feesName, plainNumber(h.value)});
+        it->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+        items << it;
+    }
+    lv1->addTopLevelItems(items);
+    if (!items.isEmpty())
+        lv1->setCurrentItem(items.first());
+}
+
+void frmFeesConcession::ShowStudent(const StudentInfo &s, bool withRollNo)
+{
+    txtStudentID->setText(QString::number(s.id));
+    txtFirstName->setText(s.firstName);
+    txtStudent1->setText(s.firstName);
+    txtStudent2->setText(s.fName);
+    txtStudent3->setText(s.className);
+    txtStudent4->setText(s.categoryName);
+    if (withRollNo && !s.rollNoNull)
+        txtRollNo->setText(s.rollNo);
+}
+
+void frmFeesConcession::RateChanged()
+{
+    const double value = leadingNumber(txtFeesValue->text());
+    const double rate = leadingNumber(txtConcessionRate->text());
+    txtConcessionAmt->setText(twoDecimals(concessionFromRate(value, rate)));
+}
+
+void frmFeesConcession::AmountLeft()
+{
+    const double value = leadingNumber(txtFeesValue->text());
+    const double amount = leadingNumber(txtConcessionAmt->text());
+    txtActualValue->setText(twoDecimals(actualValue(value, amount)));
+}
+
+Concession frmFeesConcession::ReadEntry() const
+{
+    Concession c;
+    c.id = qint64(leadingNumber(txtFeesConcessionID->text()));
+    c.studentId = qint64(leadingNumber(txtStudentID->text()));
+    c.firstName = txtFirstName->text();
+    c.regnNo = txtRegnNo->text();
+    c.feesId = qint64(leadingNumber(txtFeesID->text()));
+    c.feesName = txtFeesName->text();
+    c.feesValue = leadingNumber(txtFeesValue->text());
+    c.rate = leadingNumber(txtConcessionRate->text());
+    c.amount = leadingNumber(txtConcessionAmt->text());
+    c.actual = actualValue(c.feesValue, c.amount);
+    c.reason = txtReason->text();
+    return c;
+}
+
+// The boxes a save or an update needs, with the window's messages; false when one is missing.
+bool frmFeesConcession::CheckEntry(bool needKey)
+{
+    if (txtFeesName->text().isEmpty()) {
+        Msg::box(QStringLiteral("Fill up Fees Name"), caption(), Msg::Icon::Information);
+        txtFeesName->setFocus();
+        return false;
+    }
+    if (txtStudentID->text().isEmpty() || txtRegnNo->text().isEmpty()) {
+        Msg::box(QStringLiteral("Please select a student"), caption(), Msg::Icon::Information);
+        txtRegnNo->setFocus();
+        return false;
+    }
+    if (txtFeesID->text().isEmpty()) {
+        Msg::box(QStringLiteral("Pick the Fees Heading from the list of fees heads."), caption(), Msg::Icon::Information);
+        lv1->setFocus();
+        return false;
+    }
+    if (needKey && txtFeesConcessionID->text().isEmpty()) {
+        Msg::box(QStringLiteral("No Fees to update"), QString(), Msg::Icon::Information);
+        return false;
+    }
+    return true;
+}
+
+void frmFeesConcession::BackToIdle(bool updateDeleteEnabled)
+{
+    cmdAdd->setCaption(kAdd);
+    cmdAdd->setEnabled(true);
+    cmdDelete->setEnabled(updateDeleteEnabled);
+    cmdUpdate->setEnabled(updateDeleteEnabled);
+    cmdClose->setCaption(kClose);
+    ClearConcessionForm();
+    fraFeesInformation->setEnabled(false);
+    fraBasic->setEnabled(false);
+    txtRegnNo->setReadOnly(false);
+    ShowListTab();
+}
+
+// --- Add, lookup, pick, Save ---------------------------------------------------------------------
+
+void frmFeesConcession::cmdAdd_Click()
+{
+    if (cmdAdd->caption() == kAdd)
+        AddEntry();
+    else
+        SaveEntry();
+}
+
+void frmFeesConcession::AddEntry()
+{
+    trapped(ErrorForm::Short, [&] {
+        fraFeesInformation->setEnabled(true);
+        fraBasic->setEnabled(true);
+        cmdDelete->setEnabled(false);
+        cmdUpdate->setEnabled(false);
+        ClearConcessionForm();
+        ShowEntryTab();
+        ResetConcessionColours();
+        txtRegnNo->setReadOnly(false);
+        cmdAdd->setCaption(kSave);
+        cmdClose->setCaption(kCancel);
+        txtRegnNo->setFocus();
+    });
+}
+
+bool frmFeesConcession::StudentLookup()
+{
+    bool found = true;
+    trapped(ErrorForm::Short, [&] {
+        if (!adding())
+            return;
+        Database &db = App::CompanyDatabase();
+        const std::optional<StudentInfo> s = studentByRegnNo(db, txtRegnNo->text());
+        if (!s) {
+            found = false;
+            Msg::box(QStringLiteral("No Student Found for this Registration No."));
+            txtRegnNo->setFocus();
+            return;
+        }
+        ShowStudent(*s, true);
+        FillHeadList(headsOpenTo(db, s->id, s->classId, s->categoryId));
+        LoadStudentPhoto(s->id, imgPhoto);
+    });
+    return found;
+}
+
+void frmFeesConcession::lv1_Pick()
+{
+    trapped(ErrorForm::Short, [&] {
+        QTreeWidgetItem *it = lv1->currentItem();
+        if (lv1->topLevelItemCount() == 0 || !it)
+            return;
+        fraFeesInformation->setEnabled(true);
+        fraBasic->setEnabled(true);
+        const std::optional<OpenHead> h = planHead(App::CompanyDatabase(), it->text(0).toLongLong());
+        if (!h)
+            return;
+        txtFeesID->setText(QString::number(h->feesId));
+        txtFeesName->setText(h->feesName);
+        txtFeesValue->setText(plainNumber(h->value));
+        txtFeesName->setFocus();
+        txtFeesName->selectAll();
+    });
+}
+
+void frmFeesConcession::SaveEntry()
+{
+    trapped(ErrorForm::Short, [&] {
+        if (!CheckEntry(false))
+            return;
+        ResetConcessionColours();
+        Database &db = App::CompanyDatabase();
+        txtFeesConcessionID->setText(QString::number(db.nextKey(QStringLiteral("FeesConcession"), QStringLiteral("FeesConcessionID"))));
+        const Concession c = ReadEntry();
+        cmdAdd->setEnabled(false);
+        cmdClose->setEnabled(false);
+        qint64 key = 0;
+        try {
+            key = addConcession(db, c);
+        } catch (const Refused &r) {
+            cmdAdd->setEnabled(true);
+            cmdClose->setEnabled(true);
+            txtFeesConcessionID->clear();
+            Msg::box(r.message(), caption(), Msg::Icon::Information);
+            return;
+        } catch (...) {
+            cmdAdd->setEnabled(true);
+            cmdClose->setEnabled(true);
+            txtFeesConcessionID->clear();
+            throw;
+        }
+        txtFeesConcessionID->setText(QString::number(key));
+        cmdAdd->setEnabled(true);
+        cmdClose->setEnabled(true);
+        cmdAdd->setCaption(kAdd);
+        cmdDelete->setEnabled(false);
+        cmdUpdate->setEnabled(false);
+        cmdClose->setCaption(kClose);
+        fraFeesInformation->setEnabled(false);
+        Msg::box(QStringLiteral("Fees Concession has been Saved Successfully"), caption(), Msg::Icon::Information);
+        ClearConcessionForm();
+        fraBasic->setEnabled(false);
+        ShowListTab();
+        cmdAdd->setFocus();
+    });
+}
+
+// --- A stored concession ---------------------------------------------------------------------------
+
+void frmFeesConcession::lv2_DblClick()
+{
+    trapped(ErrorForm::Short, [&] {
+        if (adding()) {
+            Msg::box(QStringLiteral("Save your transaction first"), QString(), Msg::Icon::Information);
+            return;
+        }
+        QTreeWidgetItem *it = lv2->currentItem();
+        if (lv2->topLevelItemCount() == 0 || !it)
+            return;
+        const std::optional<Concession> c = loadConcession(App::CompanyDatabase(), it->text(0).toLongLong());
+        if (!c)
+            return;
+        fraFeesInformation->setEnabled(true);
+        fraBasic->setEnabled(true);
+        ShowConcession(*c);
+        cmdAdd->setEnabled(false);
+        cmdUpdate->setEnabled(true);
+        cmdDelete->setEnabled(true);
+        cmdClose->setCaption(kCancel);
+        txtFeesName->setFocus();
+        txtFeesName->selectAll();
+    });
+}
+
+void frmFeesConcession::ShowConcession(const Concession &c)
+{
+    ShowEntryTab();
+    txtFeesConcessionID->setText(QString::number(c.id));
+    txtStudentID->setText(QString::number(c.studentId));
+    txtFirstName->setText(c.firstName);
+    txtRegnNo->setText(c.regnNo);
+    txtFeesID->setText(QString::number(c.feesId));
+    txtFeesName->setText(c.feesName);
+    txtFeesValue->setText(plainNumber(c.feesValue));
+    txtConcessionRate->setText(plainNumber(c.rate));
+    txtConcessionAmt->setText(twoDecimals(c.amount));
+    txtActualValue->setText(twoDecimals(c.actual));
+    txtReason->setText(c.reason);
+    // The admission number belongs to the stored row: it cannot be changed while the row is edited.
+    txtRegnNo->setReadOnly(true);
+    Database &db = App::CompanyDatabase();
+    if (const std::optional<StudentInfo> s = studentById(db, c.studentId)) {
+        ShowStudent(*s, true);
+        FillHeadList(headsOpenTo(db, s->id, s->classId, s->categoryId));
+        LoadStudentPhoto(s->id, imgPhoto);
+    }
+}
+
+void frmFeesConcession::cmdUpdate_Click()
+{
+    trapped(ErrorForm::Short, [&] {
+        if (txtFeesID->text().isEmpty()) {
+            Msg::box(QStringLiteral("No Fees to update"), QString(), Msg::Icon::Information);
+            return;
+        }
+        if (!CheckEntry(true))
+            return;
+        try {
+            updateConcession(App::CompanyDatabase(), ReadEntry());
+        } catch (const Refused &r) {
+            Msg::box(r.message(), caption(), Msg::Icon::Information);
+            return;
+        }
+        BackToIdle(false);
+        Msg::box(QStringLiteral("Fees Updated"), caption(), Msg::Icon::Information);
+    });
+}
+
+void frmFeesConcession::cmdDelete_Click()
+{
+    trapped(ErrorForm::Short, [&] {
+        if (txtFeesConcessionID->text().isEmpty()) {
+            Msg::box(QStringLiteral("No Fees Concession Settings to Delete."), caption(), Msg::Icon::Information);
+            return;
+        }
+        Database &db = App::CompanyDatabase();
+        const qint64 id = qint64(leadingNumber(txtFeesConcessionID->text()));
+        const auto row = db.first(QStringLiteral("SELECT * FROM FeesConcession WHERE FeesConcessionID = ?"), {id});
+        if (!row) {
+            Msg::box(QStringLiteral("No Fees Concession Settings to Delete."), caption(), Msg::Icon::Information);
+            return;
+        }
+        const QString question = QStringLiteral("Student Name : ") + row->text(QStringLiteral("FirstName")) + QLatin1Char(' ') +
+                                 row->text(QStringLiteral("LastName")) + QLatin1Char('\r') + QStringLiteral("Fees Name: ") +
+                                 row->text(QStringLiteral("FeesName")) + QLatin1Char('\r') +
+                                 QStringLiteral("Are you sure you want to Delete this Fees Concession?");
+        if (!Msg::askYesNo(question, caption()))
+            return;
+        deleteConcession(db, id);
+        BackToIdle(false);
+        Msg::box(QStringLiteral("Fees Concession Settings Deleted"), caption(), Msg::Icon::Information);
+    });
+}
+
+void frmFeesConcession::cmdSearch_Click()
+{
+    trapped(ErrorForm::Short, [&] {
+        const QVector<ConcessionLine> lines = searchConcessions(App::CompanyDatabase(), cboSearch->currentText(), txtSearch->text());
+        lv2->clear();
+        QList<QTreeWidgetItem *> items;
+        for (const ConcessionLine &l : lines) {
+            auto *it = new QTreeWidgetItem(QStringList{QString::number(l.id), l.className, l.regnNo, l.firstName, l.categoryName,
+                                                       l.feesName, plainNumber(l.feesValue), plainNumber(l.rate),
+                                                       plainNumber(l.amount), plainNumber(l.actual), l.reason});
+            for (int c = 6; c <= 9; ++c)
+                it->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+            items << it;
+        }
+        lv2->addTopLevelItems(items);
+    });
+}
+
+void frmFeesConcession::cmdClose_Click()
+{
+    trapped(ErrorForm::Short, [&] {
+        if (cmdClose->caption() != kCancel) {
+            close();
+            return;
+        }
+        if (!Msg::askYesNo(QStringLiteral("Do you want to Cancel Transaction?"), QString()))
+            return;
+        BackToIdle(true);
+    });
+}
+
+// --- Events ---------------------------------------------------------------------------------------
+
+bool frmFeesConcession::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Workspace::RegMDIChild(this);
+    return QWidget::event(e);
+}
+
+bool frmFeesConcession::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+        if (o == txtRegnNo && enter && adding())
+            return !StudentLookup();   // a number that finds nobody keeps the focus
+        if (o == lv1 && (enter || ke->key() == Qt::Key_Space)) {
+            lv1_Pick();
+            return true;
+        }
+    } else if (e->type() == QEvent::FocusIn && (o == txtFeesName || o == txtSearch)) {
+        ResetConcessionColours();
+        auto *b = static_cast<QLineEdit *>(o);
+        W::setFocusColour(b);
+        QTimer::singleShot(0, b, [b] {
+            if (b->hasFocus())
+                b->selectAll();
+        });
+    } else if (e->type() == QEvent::FocusOut && o == txtConcessionAmt) {
+        AmountLeft();
+    }
+    return QWidget::eventFilter(o, e);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The concessions of single students ("CONFIGURE STUDENT WISE FEES CONCESSION"): a student is
+// looked up by admission number, one of the fee heads of the plan of the student's class and
+// category is picked, and a rate, an amount and a reason are entered. A second tab lists the
+// stored concessions.
+//
+// States: idle (cmdAdd "&Add", cmdClose "&Close"), adding (cmdAdd "&Save", cmdClose "&Cancel")
+// and editing a stored concession (cmdAdd disabled, cmdClose "&Cancel", the admission number locked).
+#include "CommandButton.h"
+#include "FeeSetup.h"
+#include "Workspace.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+
+class frmFeesConcession : public QWidget, public EntryWindow {
+    Q_OBJECT
+public:
+    explicit frmFeesConcession(QWidget *parent = nullptr);
+    bool hasEntryInProgress() const override;
+
+    // The handlers, as the controls call them.
+    void cmdAdd_Click();
+    void cmdUpdate_Click();
+    void cmdDelete_Click();
+    void cmdClose_Click();
+    void cmdSearch_Click();
+    void lv1_Pick();
+    void lv2_DblClick();
+    // Enter in the admission-number box; false when no student was found (the focus stays).
+    bool StudentLookup();
+    void ShowEntryTab();
+    void ShowListTab();
+
+    QLabel *lblHeader = nullptr;
+    QGroupBox *fraBasic = nullptr;
+    QLineEdit *txtRegnNo = nullptr;
+    QLineEdit *txtStudent1 = nullptr;
+    QLineEdit *txtStudent2 = nullptr;
+    QLineEdit *txtStudent3 = nullptr;
+    QLineEdit *txtStudent4 = nullptr;
+    QLineEdit *txtRollNo = nullptr;
+    QLabel *imgPhoto = nullptr;
+    QLineEdit *txtStudentID = nullptr;
+    QLineEdit *txtFirstName = nullptr;
+    QLineEdit *txtFeesID = nullptr;
+    QLineEdit *txtFeesConcessionID = nullptr;
+    CommandButton *cmdBasicDetails = nullptr;
+    CommandButton *cmdOfficialInfo = nullptr;
+    QGroupBox *fraFeesInformation = nullptr;
+    QTreeWidget *lv1 = nullptr;
+    QLineEdit *txtFeesName = nullptr;
+    QLineEdit *txtFeesValue = nullptr;
+    QLineEdit *txtConcessionRate = nullptr;
+    QLineEdit *txtConcessionAmt = nullptr;
+    QLineEdit *txtActualValue = nullptr;
+    QLineEdit *txtReason = nullptr;
+    QGroupBox *fraList = nullptr;
+    QComboBox *cboSearch = nullptr;
+    QLineEdit *txtSearch = nullptr;
+    CommandButton *cmdSearch = nullptr;
+    QTreeWidget *lv2 = nullptr;
+    CommandButton *cmdAdd = nullptr;
+    CommandButton *cmdUpdate = nullptr;
+    CommandButton *cmdDelete = nullptr;
+    CommandButton *cmdClose = nullptr;
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    QString caption() const { return windowTitle(); }
+    bool adding() const;
+    void AddEntry();
+    void SaveEntry();
+    void ClearConcessionForm();
+    void ResetConcessionColours();
+    void FillHeadList(const QVector<FeeSetup::OpenHead> &heads);
+    void ShowStudent(const FeeSetup::StudentInfo &s, bool withRollNo);
+    void ShowConcession(const FeeSetup::Concession &c);
+    void RateChanged();
+    void AmountLeft();
+    bool CheckEntry(bool needKey);
+    FeeSetup::Concession ReadEntry() const;
+    void BackToIdle(bool updateDeleteEnabled);
+    void MarkTab(CommandButton *current);
+};

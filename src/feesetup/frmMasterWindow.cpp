@@ -1,0 +1,464 @@
+#include "frmMasterWindow.h"
+#include "AppState.h"
+#include "FeeSetupWidgets.h"
+#include "InputHelpers.h"
+#include "Messages.h"
+#include "Schema.h"
+#include "Twips.h"
+#include "ZereZive.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+using namespace FeeSetup;
+namespace W = FeeSetupWidgets;
+
+namespace {
+const QString kAdd = QStringLiteral("&Add");
+const QString kSave = QStringLiteral("&Save");
+const QString kClose = QStringLiteral("&Close");
+const QString kCancel = QStringLiteral("&Cancel");
+} // namespace
+
+frmMasterWindow::frmMasterWindow(MasterKind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
+{
+    const MasterSettings &s = settings();
+    setObjectName(s.window);
+    setWindowTitle(QString());
+    W::applyWindowFont(this);
+    setFixedSize(tw(11400), tw(8460));
+
+    lblHeader = W::header(this, s.header, 120, 60, 7200, 600);
+    W::label(this, QStringLiteral("Label1"), s.idLabel, 7560, 210, 1000, 300);
+    txtID = W::box(this, s.idBox, 8580, 165, 1200, 345);
+    txtID->setReadOnly(true);
+
+    fraInformation = W::frame(this, s.frame, s.frameCaption, 120, 720, 9300, 3480);
+    W::label(fraInformation, QStringLiteral("Label2"), s.nameLabel, 240, 420, 1500, 300);
+    txtName = W::box(fraInformation, s.nameBox, 1800, 390, 4560, 345);
+    W::label(fraInformation, QStringLiteral("Label3"), QStringLiteral("Frequency"), 240, 870, 1500, 300);
+    cboFrequency = new QComboBox(fraInformation);
+    cboFrequency->setObjectName(s.frequencyBox);
+    cboFrequency->setGeometry(twRect(1800, 840, 2400, 345));
+    cboFrequency->setEditable(false);
+    for (const Frequency &f : frequencies())
+        cboFrequency->addItem(f.text);
+    lblMsg = W::label(fraInformation, QStringLiteral("lblMsg"), QString(), 4380, 870, 4700, 300);
+    lblMsg->setStyleSheet(QStringLiteral("color: #C00000;"));
+    W::label(fraInformation, QStringLiteral("Label5"), s.monthsInstruction, 240, 1380, 8800, 300);
+    static const char *const months[12] = {"&January", "&February", "&March",     "&April",   "Ma&y",     "Ju&ne",
+                                           "Ju&ly",    "Au&gust",   "S&eptember", "&October", "No&vember", "De&cember"};
+    for (int i = 0; i < 12; ++i) {
+        auto *c = new QCheckBox(QString::fromLatin1(months[i]), fraInformation);
+        c->setObjectName(QStringLiteral("chk") + Schema::monthColumns()[i]);
+        c->setGeometry(twRect(480 + (i % 4) * 2160, 1800 + (i / 4) * 480, 2000, 345));
+        chkMonth[size_t(i)] = c;
+    }
+
+    cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), kAdd, this, 9600, 840, 1620, 480);
+    cmdUpdate = makeCommandButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), this, 9600, 1440, 1620, 480);
+    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete"), this, 9600, 2040, 1620, 480);
+    cmdClose = makeCommandButton(QStringLiteral("cmdClose"), kClose, this, 9600, 2640, 1620, 480);
+
+    QGroupBox *list = W::frame(this, QStringLiteral("fraList"), s.listFrame, 120, 4320, 11100, 4020);
+    W::label(list, QStringLiteral("Label6"), s.nameFilterLabel, 240, 390, 1200, 300);
+    txtSearch = W::box(list, QStringLiteral("txtSearch"), 1440, 360, 3000, 345);
+    W::label(list, QStringLiteral("Label4"), QStringLiteral("Frequency"), 4680, 390, 1100, 300);
+    txtSearch1 = W::box(list, QStringLiteral("txtSearch1"), 5820, 360, 2400, 345);
+    lv1 = new ZereZive(list);
+    lv1->setObjectName(QStringLiteral("lv1"));
+    lv1->setGeometry(twRect(240, 840, 10620, 3000));
+    W::styleMasterGrid(lv1);
+
+    // Tab order: the name, the frequency, January to December, then the commands and the list.
+    setTabOrder(txtName, cboFrequency);
+    setTabOrder(cboFrequency, chkMonth[0]);
+    for (int i = 1; i < 12; ++i)
+        setTabOrder(chkMonth[size_t(i - 1)], chkMonth[size_t(i)]);
+    setTabOrder(chkMonth[11], cmdAdd);
+    setTabOrder(cmdAdd, cmdUpdate);
+    setTabOrder(cmdUpdate, cmdDelete);
+    setTabOrder(cmdDelete, cmdClose);
+    setTabOrder(cmdClose, txtSearch);
+    setTabOrder(txtSearch, txtSearch1);
+    setTabOrder(txtSearch1, lv1);
+
+    installEnterAsTab(this);
+    installKeyFilter(txtName, KeyFilterKind::SqlSafe);
+    installKeyFilter(txtSearch, KeyFilterKind::SqlSafe);
+    for (QWidget *w : std::initializer_list<QWidget *>{txtName, cboFrequency, txtSearch, txtSearch1})
+        w->installEventFilter(this);
+
+    connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
+    connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
+    connect(cmdDelete, &CommandButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(cmdClose, &CommandButton::clicked, this, [this] { cmdClose_Click(); });
+    connect(lv1, &ZereZive::DblClick, this, [this] { lv1_DblClick(); });
+    connect(cboFrequency, &QComboBox::currentIndexChanged, this, [this] { ShowFrequencyHint(); });
+    connect(txtSearch, &QLineEdit::textChanged, this, [this] { FillList(); });
+    connect(txtSearch1, &QLineEdit::textChanged, this, [this] { FillList(); });
+
+    // Loading.
+    trapped(ErrorForm::Short, [&] {
+        ClearFields();
+        EnsureCompanyDatabase();
+        SetupListColumns();
+        FillList();
+        fraInformation->setEnabled(false);
+        cboFrequency->setCurrentIndex(0);
+        ShowFrequencyHint();
+        cmdUpdate->setEnabled(false);
+        cmdDelete->setEnabled(false);
+        ResetInputColours();
+    });
+}
+
+bool frmMasterWindow::hasEntryInProgress() const { return cmdClose->caption() == kCancel; }
+
+bool frmMasterWindow::adding() const { return cmdAdd->caption() == kSave; }
+
+void frmMasterWindow::SetupListColumns()
+{
+    lv1->SetRedraw(false);
+    lv1->AddColumn(QStringLiteral("ID"), 0, 4, 1, QString(), QString(), 4, true, 0, false, true);
+    lv1->AddColumn(settings().gridNameCaption, 4000, 4, 0, QString(), QString(), 4, true, 0, true, false);
+    lv1->AddColumn(QStringLiteral("Frequency"), 2000, 4, 0, QString(), QString(), 4, true, 0, true, false);
+    for (int i = 0; i < 12; ++i)
+        lv1->AddColumn(Schema::monthColumns()[i], 1000, 5, 3, QString(), QString(), 4, true, 0, true, false);
+    lv1->ColForceFit();
+}
+
+void frmMasterWindow::FillList()
+{
+    trapped(ErrorForm::Short, [&] {
+        const QVector<MasterRow> rows = listMasters(App::CompanyDatabase(), m_kind, txtSearch->text(), txtSearch1->text());
+        lv1->SetRedraw(false);
+        lv1->Clear();
+        for (const MasterRow &r : rows) {
+            QStringList cells{QString::number(r.id), r.name, r.frequency};
+            for (int m : r.months)
+                cells << QString::number(m);
+            lv1->AddItem(cells.join(QLatin1Char('\t')));
+        }
+        lv1->ColForceFit();
+        lv1->SetRedraw(true);
+        lv1->Refresh();
+    });
+}
+
+void frmMasterWindow::ClearFields()
+{
+    for (QLineEdit *b : {txtID, txtName, txtSearch, txtSearch1})
+        b->clear();
+    for (QCheckBox *c : chkMonth)
+        c->setChecked(false);
+    ResetInputColours();
+    lblMsg->clear();
+}
+
+void frmMasterWindow::ResetInputColours()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{txtID, txtName, cboFrequency, txtSearch, txtSearch1})
+        W::setInputColour(w);
+}
+
+MasterRow frmMasterWindow::ReadFields() const
+{
+    MasterRow r;
+    r.id = qint64(leadingNumber(txtID->text()));
+    r.name = txtName->text();
+    r.frequency = cboFrequency->currentText();
+    for (int i = 0; i < 12; ++i)
+        r.months[size_t(i)] = chkMonth[size_t(i)]->isChecked() ? 1 : 0;
+    return r;
+}
+
+void frmMasterWindow::LoadFields(const MasterRow &row)
+{
+    txtID->setText(QString::number(row.id));
+    txtName->setText(row.name);
+    const int i = cboFrequency->findText(row.frequency);
+    if (i >= 0)
+        cboFrequency->setCurrentIndex(i);
+    for (int m = 0; m < 12; ++m)
+        chkMonth[size_t(m)]->setChecked(row.months[size_t(m)] == 1);
+}
+
+void frmMasterWindow::ShowFrequencyHint()
+{
+    if (const Frequency *f = findFrequency(cboFrequency->currentText()))
+        lblMsg->setText(f->hint);
+}
+
+// --- Add and Save --------------------------------------------------------------------------------
+
+void frmMasterWindow::cmdAdd_Click()
+{
+    if (cmdAdd->caption() == kAdd)
+        AddEntry();
+    else
+        SaveEntry();
+}
+
+void frmMasterWindow::AddEntry()
+{
+    trapped(ErrorForm::Short, [&] {
+        fraInformation->setEnabled(true);
+        cmdDelete->setEnabled(false);
+        cmdUpdate->setEnabled(false);
+        ClearFields();
+        txtName->setFocus();
+        cmdAdd->setCaption(kSave);
+        cmdClose->setCaption(kCancel);
+        ResetInputColours();
+        W::setFocusColour(txtName);
+    });
+}
+
+void frmMasterWindow::SaveEntry()
+{
+    const MasterSettings &s = settings();
+    const QString reported = std::exchange(m_reportedDuplicate, QString());
+    bool ok = trapped(ErrorForm::Short, [&] {
+        if (txtName->text().isEmpty()) {
+            Msg::box(s.emptyName, caption(), Msg::Icon::Information);
+            txtName->setFocus();
+            return;
+        }
+        ResetInputColours();
+        Database &db = App::CompanyDatabase();
+        txtID->setText(QString::number(peekLedgerKey(db, s.table, s.idColumn)));
+        const MasterRow row = ReadFields();
+        const QString refusal = monthCountRefusal(row.frequency, row.tickedMonths());
+        if (!refusal.isEmpty()) {
+            Msg::box(refusal);
+            return;
+        }
+        // A name refused as a duplicate when the name box was left is not stored by Save either.
+        if (masterNameExists(db, m_kind, row.name)) {
+            if (reported != row.name)
+                Msg::box(QStringLiteral("Master Already Exists"), s.duplicateTitle, Msg::Icon::Information);
+            txtName->setFocus();
+            return;
+        }
+
+        cmdAdd->setCaption(kAdd);
+        cmdClose->setCaption(kClose);
+        cmdAdd->setEnabled(false);
+        cmdClose->setEnabled(false);
+        cmdDelete->setEnabled(s.updateDeleteAfterAdd);
+        cmdUpdate->setEnabled(s.updateDeleteAfterAdd);
+        if (s.disableWindowWhileSaving)
+            setEnabled(false);
+        else
+            fraInformation->setEnabled(false);
+        qint64 key = 0;
+        try {
+            key = addMaster(db, m_kind, row);
+        } catch (...) {
+            // Nothing was stored: give the entry back to the clerk to try again.
+            setEnabled(true);
+            fraInformation->setEnabled(true);
+            cmdAdd->setCaption(kSave);
+            cmdClose->setCaption(kCancel);
+            cmdAdd->setEnabled(true);
+            cmdClose->setEnabled(true);
+            cmdDelete->setEnabled(false);
+            cmdUpdate->setEnabled(false);
+            throw;
+        }
+        txtID->setText(QString::number(key));
+        FillList();
+        setEnabled(true);
+        cmdAdd->setEnabled(true);
+        cmdClose->setEnabled(true);
+        fraInformation->setEnabled(false);
+        Msg::box(s.added, caption(), Msg::Icon::Information);
+        ClearFields();
+        cmdAdd->setFocus();
+    });
+    Q_UNUSED(ok);
+}
+
+// --- Name box --------------------------------------------------------------------------------------
+
+void frmMasterWindow::NameEnter()
+{
+    trapped(ErrorForm::Short, [&] {
+        QString t = txtName->text();
+        if (t.isEmpty()) {
+            txtName->setFocus();
+            return;
+        }
+        if (t != t.toUpper()) {
+            QString copy = t;
+            txtName->setText(ProperCase(copy));
+        }
+    });
+}
+
+void frmMasterWindow::DuplicateNameTest()
+{
+    if (!adding() || m_testingName)
+        return;
+    m_testingName = true;
+    trapped(ErrorForm::Short, [&] {
+        const QString name = txtName->text();
+        if (!name.isEmpty() && masterNameExists(App::CompanyDatabase(), m_kind, name)) {
+            m_reportedDuplicate = name;
+            Msg::box(QStringLiteral("Master Already Exists"), settings().duplicateTitle, Msg::Icon::Information);
+            txtName->setFocus();
+        }
+        if (txtName->text().isEmpty())
+            txtName->setFocus();
+    });
+    m_testingName = false;
+}
+
+// --- Loading a row, Update, Delete, Close -------------------------------------------------------
+
+void frmMasterWindow::lv1_DblClick()
+{
+    trapped(ErrorForm::Short, [&] {
+        if (adding()) {
+            Msg::box(QStringLiteral("Save your transaction first"), QString(), Msg::Icon::Information);
+            return;
+        }
+        if (lv1->Rows() < 1 || lv1->Row() < 0)
+            return;
+        const qint64 id = qint64(leadingNumber(lv1->CellText(lv1->Row(), 0)));
+        const std::optional<MasterRow> row = loadMaster(App::CompanyDatabase(), m_kind, id);
+        if (!row)
+            return;
+        fraInformation->setEnabled(true);
+        LoadFields(*row);
+        txtName->setFocus();
+        if (settings().selectNameOnLoad)
+            txtName->selectAll();
+        else
+            txtName->deselect();
+        cmdClose->setCaption(kCancel);
+        cmdAdd->setEnabled(false);
+        cmdUpdate->setEnabled(true);
+        cmdDelete->setEnabled(true);
+    });
+}
+
+void frmMasterWindow::BackToBrowsing(bool updateDeleteEnabled)
+{
+    cmdAdd->setCaption(kAdd);
+    cmdAdd->setEnabled(true);
+    cmdUpdate->setEnabled(updateDeleteEnabled);
+    cmdDelete->setEnabled(updateDeleteEnabled);
+    cmdClose->setCaption(kClose);
+    ClearFields();
+    fraInformation->setEnabled(false);
+}
+
+void frmMasterWindow::cmdUpdate_Click()
+{
+    const MasterSettings &s = settings();
+    trapped(ErrorForm::Short, [&] {
+        if (txtID->text().isEmpty()) {
+            Msg::box(s.nothingToUpdate, QString(), Msg::Icon::Information);
+            return;
+        }
+        if (txtName->text().isEmpty()) {
+            Msg::box(s.emptyName, caption(), Msg::Icon::Information);
+            txtName->setFocus();
+            return;
+        }
+        const MasterRow row = ReadFields();
+        const QString refusal = monthCountRefusal(row.frequency, row.tickedMonths());
+        if (!refusal.isEmpty()) {
+            Msg::box(refusal);
+            return;
+        }
+        try {
+            updateMaster(App::CompanyDatabase(), m_kind, row);
+        } catch (const Refused &r) {
+            Msg::box(r.message(), caption(), Msg::Icon::Information);
+            return;
+        }
+        BackToBrowsing(false);
+        FillList();
+        Msg::box(s.updated, caption(), Msg::Icon::Information);
+    });
+}
+
+void frmMasterWindow::cmdDelete_Click()
+{
+    const MasterSettings &s = settings();
+    trapped(ErrorForm::Short, [&] {
+        if (txtID->text().isEmpty()) {
+            Msg::box(s.nothingToDelete, caption(), Msg::Icon::Information);
+            return;
+        }
+        Database &db = App::CompanyDatabase();
+        const qint64 id = qint64(leadingNumber(txtID->text()));
+        const std::optional<MasterRow> row = loadMaster(db, m_kind, id);
+        if (!row) {
+            Msg::box(s.nothingToDelete, caption(), Msg::Icon::Information);
+            return;
+        }
+        if (!Msg::askYesNo(s.deleteQuestionLead + row->name + QLatin1Char('\r') + s.deleteQuestion, caption()))
+            return;
+        deleteMaster(db, m_kind, id);
+        BackToBrowsing(false);
+        FillList();
+        Msg::box(s.deleted, caption(), Msg::Icon::Information);
+    });
+}
+
+void frmMasterWindow::cmdClose_Click()
+{
+    trapped(ErrorForm::Short, [&] {
+        if (cmdClose->caption() != kCancel) {
+            close();
+            return;
+        }
+        if (!Msg::askYesNo(QStringLiteral("Do you want to Cancel Transaction?"), QString()))
+            return;
+        BackToBrowsing(settings().updateDeleteAfterCancel);
+    });
+}
+
+// --- Events ---------------------------------------------------------------------------------------
+
+bool frmMasterWindow::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Workspace::RegMDIChild(this);
+    return QWidget::event(e);
+}
+
+bool frmMasterWindow::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && o == txtName) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            const bool empty = txtName->text().isEmpty();
+            NameEnter();
+            return empty;   // an empty name keeps the focus
+        }
+    } else if (e->type() == QEvent::FocusIn) {
+        ResetInputColours();
+        W::setFocusColour(static_cast<QWidget *>(o));
+        if (auto *b = qobject_cast<QLineEdit *>(o); b && (b == txtSearch || b == txtSearch1))
+            QTimer::singleShot(0, b, [b] {
+                if (b->hasFocus())
+                    b->selectAll();
+            });
+    } else if (e->type() == QEvent::FocusOut && o == txtName) {
+        const auto reason = static_cast<QFocusEvent *>(e)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            DuplicateNameTest();
+    }
+    return QWidget::eventFilter(o, e);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The master window of a table of named rows with a frequency and twelve month flags: the fee
+// heads (frmFees, "CREATE FEES HEADING") and the transport routes (frmRoute, "CREATE ROUTE
+// MASTER") are this one window with their own settings.
+//
+// States, kept in the captions of the buttons: browsing (entry frame disabled), adding (cmdAdd
+// reads "&Save") and editing (a row loaded, cmdAdd disabled, cmdClose reads "&Cancel").
+#include "CommandButton.h"
+#include "FeeSetup.h"
+#include "Workspace.h"
+
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class ZereZive;
+
+class frmMasterWindow : public QWidget, public EntryWindow {
+    Q_OBJECT
+public:
+    explicit frmMasterWindow(FeeSetup::MasterKind kind, QWidget *parent = nullptr);
+    FeeSetup::MasterKind kind() const { return m_kind; }
+    bool hasEntryInProgress() const override;
+
+    // The handlers, as the controls call them.
+    void cmdAdd_Click();
+    void cmdUpdate_Click();
+    void cmdDelete_Click();
+    void cmdClose_Click();
+    void lv1_DblClick();
+    void FillList();
+
+    QLabel *lblHeader = nullptr;
+    QLineEdit *txtID = nullptr;        // txtFeesID / txtRouteID
+    QLineEdit *txtName = nullptr;      // txtFeesName / txtRouteName
+    QComboBox *cboFrequency = nullptr; // cboFeesFrequency / cboRouteFrequency
+    QLabel *lblMsg = nullptr;
+    QGroupBox *fraInformation = nullptr;
+    std::array<QCheckBox *, 12> chkMonth{};
+    QLineEdit *txtSearch = nullptr;
+    QLineEdit *txtSearch1 = nullptr;
+    CommandButton *cmdAdd = nullptr;
+    CommandButton *cmdUpdate = nullptr;
+    CommandButton *cmdDelete = nullptr;
+    CommandButton *cmdClose = nullptr;
+    ZereZive *lv1 = nullptr;
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    const FeeSetup::MasterSettings &settings() const { return FeeSetup::masterSettings(m_kind); }
+    QString caption() const { return windowTitle(); }
+    bool adding() const;
+    void AddEntry();
+    void SaveEntry();
+    void NameEnter();
+    void DuplicateNameTest();
+    void ClearFields();
+    void ResetInputColours();
+    FeeSetup::MasterRow ReadFields() const;
+    void LoadFields(const FeeSetup::MasterRow &row);
+    void SetupListColumns();
+    void ShowFrequencyHint();
+    void BackToBrowsing(bool updateDeleteEnabled);
+
+    FeeSetup::MasterKind m_kind;
+    bool m_testingName = false;
+    QString m_reportedDuplicate;   // the name whose duplicate box the name box's leaving just showed
+};
+
+class frmFees : public frmMasterWindow {
+    Q_OBJECT
+public:
+    explicit frmFees(QWidget *parent = nullptr) : frmMasterWindow(FeeSetup::MasterKind::Fees, parent) {}
+};
+
+class frmRoute : public frmMasterWindow {
+    Q_OBJECT
+public:
+    explicit frmRoute(QWidget *parent = nullptr) : frmMasterWindow(FeeSetup::MasterKind::Route, parent) {}
+};

@@ -1,0 +1,453 @@
+#include "frmPlanWindow.h"
+#include "AppState.h"
+#include "FeeSetupWidgets.h"
+#include "InputHelpers.h"
+#include "Messages.h"
+#include "Rights.h"
+#include "Twips.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace FeeSetup;
+namespace W = FeeSetupWidgets;
+
+namespace {
+const QString kAdd = QStringLiteral("&Add");
+const QString kSave = QStringLiteral("&Save");
+const QString kClose = QStringLiteral("&Close");
+const QString kCancel = QStringLiteral("&Cancel");
+
+bool refused(const QString &entry, const char *action)
+{
+    return rightRefused(GetUserRight(App::CurrentUserPosition, entry, QString::fromLatin1(action)));
+}
+} // namespace
+
+frmPlanWindow::frmPlanWindow(PlanKind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
+{
+    const PlanSettings &s = settings();
+    setObjectName(s.window);
+    setWindowTitle(QString());
+    W::applyWindowFont(this);
+    setFixedSize(tw(11400), tw(8760));
+
+    lblHeader = W::header(this, s.header, 120, 60, 7200, 600);
+
+    fraInformation = W::frame(this, s.frame, QString(), 120, 720, 9300, 3900);
+    auto *h1 = W::label(fraInformation, QStringLiteral("lblHeading1"), s.heading1, 240, 240, 8800, 300);
+    QFont bold = h1->font();
+    bold.setBold(true);
+    h1->setFont(bold);
+    W::label(fraInformation, QStringLiteral("lblHeading2"), s.heading2, 240, 540, 8800, 300);
+    W::label(fraInformation, QString(), s.masterLabel, 240, 990, 1800, 300);
+    cboMaster = new QComboBox(fraInformation);
+    cboMaster->setObjectName(s.masterBox);
+    cboMaster->setGeometry(twRect(2100, 960, 3600, 345));
+    cboMaster->setEditable(false);
+    W::label(fraInformation, QString(), s.valueLabel, 5880, 990, 1100, 300);
+    txtValue = W::box(fraInformation, s.valueBox, 7020, 960, 1860, 345);
+    txtValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    W::label(fraInformation, QString(), QStringLiteral("Choose Classes "), 240, 1470, 3000, 300);
+    lvClass = W::reportList(fraInformation, QStringLiteral("lvClass"), {QStringLiteral("Class"), QStringLiteral("ClassID")},
+                            {3900, 0}, 240, 1770, 4260, 1980);
+    W::label(fraInformation, QString(), QStringLiteral("Choose Category"), 4740, 1470, 3000, 300);
+    lvCategory = W::reportList(fraInformation, QStringLiteral("lvCategory"),
+                               {QStringLiteral("Category"), QStringLiteral("CategoryID")}, {3900, 0}, 4740, 1770, 4260, 1980);
+
+    cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), kAdd, this, 9600, 840, 1620, 480);
+    cmdUpdate = makeCommandButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), this, 9600, 1440, 1620, 480);
+    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete"), this, 9600, 2040, 1620, 480);
+    cmdClose = makeCommandButton(QStringLiteral("cmdClose"), kClose, this, 9600, 2640, 1620, 480);
+
+    QGroupBox *list = W::frame(this, QStringLiteral("fraList"), s.listFrame, 120, 4740, 11100, 3900);
+    W::label(list, QString(), s.masterFilterLabel, 240, 300, 2500, 300);
+    txtSearch2 = W::box(list, QStringLiteral("txtSearch2"), 240, 600, 3000, 345);
+    W::label(list, QString(), QStringLiteral("Class"), 3360, 300, 2300, 300);
+    txtSearch1 = W::box(list, QStringLiteral("txtSearch1"), 3360, 600, 2400, 345);
+    W::label(list, QString(), QStringLiteral("Category"), 5880, 300, 2300, 300);
+    txtSearch3 = W::box(list, QStringLiteral("txtSearch3"), 5880, 600, 2400, 345);
+    W::label(list, QString(), QStringLiteral("Fees Value"), 8400, 300, 2000, 300);
+    txtSearch4 = W::box(list, QStringLiteral("txtSearch4"), 8400, 600, 2000, 345);
+    lv1 = W::reportList(list, QStringLiteral("lv1"),
+                        {QStringLiteral("FeesPlanID"), QStringLiteral("Class"), QStringLiteral("Category"), s.masterListCaption,
+                         QStringLiteral("Value")},
+                        {0, 2400, 2400, 4000, 1500}, 240, 1020, 10620, 2700);
+    lv1->headerItem()->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+
+    auto *hidden = W::frame(this, QStringLiteral("fraHidden"), QString(), 120, 8700, 3000, 600);
+    txtPlanID = W::box(hidden, s.planIdBox, 120, 120, 1200, 345);
+    hidden->hide();
+
+    setTabOrder(cboMaster, txtValue);
+    setTabOrder(txtValue, lvClass);
+    setTabOrder(lvClass, lvCategory);
+    setTabOrder(lvCategory, cmdAdd);
+    setTabOrder(cmdAdd, cmdUpdate);
+    setTabOrder(cmdUpdate, cmdDelete);
+    setTabOrder(cmdDelete, cmdClose);
+    setTabOrder(cmdClose, txtSearch2);
+    setTabOrder(txtSearch2, txtSearch1);
+    setTabOrder(txtSearch1, txtSearch3);
+    setTabOrder(txtSearch3, txtSearch4);
+    setTabOrder(txtSearch4, lv1);
+
+    StripeListView(lv1);
+    StripeListView(lvClass);
+    StripeListView(lvCategory);
+    installEnterAsTab(this);
+    installKeyFilter(txtValue, KeyFilterKind::Numeric);
+    for (QLineEdit *f : {txtSearch1, txtSearch2, txtSearch3, txtSearch4}) {
+        installKeyFilter(f, KeyFilterKind::SqlSafe);
+        f->installEventFilter(this);
+        connect(f, &QLineEdit::textChanged, this, [this] { FillPlanList(); });
+    }
+    txtValue->installEventFilter(this);
+    cboMaster->installEventFilter(this);
+
+    connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
+    connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
+    connect(cmdDelete, &CommandButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(cmdClose, &CommandButton::clicked, this, [this] { cmdClose_Click(); });
+    connect(lv1, &QTreeWidget::itemDoubleClicked, this, [this] { lv1_DblClick(); });
+
+    // Opening.
+    trapped(ErrorForm::Short, [&] {
+        cmdUpdate->setEnabled(s.updateDeleteAtOpening);
+        cmdDelete->setEnabled(s.updateDeleteAtOpening);
+        if (refused(s.rightsEntry, "Add"))
+            cmdAdd->hide();
+        ClearPlanEntry();
+        EnsureCompanyDatabase();
+        FillPlanList();
+        fraInformation->setEnabled(false);
+        ColourTextBoxes();
+    });
+}
+
+bool frmPlanWindow::hasEntryInProgress() const { return cmdClose->caption() == kCancel; }
+
+bool frmPlanWindow::adding() const { return cmdAdd->caption() == kSave; }
+
+void frmPlanWindow::FillPlanList()
+{
+    trapped(ErrorForm::Short, [&] {
+        const QVector<PlanLine> lines = listPlans(App::CompanyDatabase(), m_kind, txtSearch1->text(), txtSearch2->text(),
+                                                  txtSearch3->text(), txtSearch4->text());
+        lv1->clear();
+        QList<QTreeWidgetItem *> items;
+        for (const PlanLine &l : lines) {
+            auto *it = new QTreeWidgetItem(
+                QStringList{QString::number(l.planId), l.className, l.categoryName, l.masterName, plainNumber(l.value)});
+            it->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+            items << it;
+        }
+        lv1->addTopLevelItems(items);
+    });
+}
+
+void frmPlanWindow::ClearPlanEntry()
+{
+    txtValue->clear();
+    txtPlanID->clear();
+    lvClass->clear();
+    lvCategory->clear();
+}
+
+void frmPlanWindow::ColourTextBoxes()
+{
+    for (QLineEdit *b : {txtValue, txtSearch1, txtSearch2, txtSearch3, txtSearch4, txtPlanID})
+        W::setInputColour(b);
+}
+
+void frmPlanWindow::FillMasterBox()
+{
+    const PlanSettings &s = settings();
+    FillCombo(cboMaster, QStringLiteral("SELECT \"%1\", \"%2\" FROM \"%3\" ORDER BY \"%2\"")
+                             .arg(s.masterIdColumn, s.masterNameColumn, s.masterTable));
+    cboMaster->setCurrentIndex(-1);
+}
+
+void frmPlanWindow::FillChoices(QTreeWidget *list, const QVector<Pick> &picks)
+{
+    list->clear();
+    QList<QTreeWidgetItem *> items;
+    for (const Pick &p : picks) {
+        auto *it = new QTreeWidgetItem(QStringList{p.name, QString::number(p.id)});
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(0, Qt::Unchecked);
+        items << it;
+    }
+    list->addTopLevelItems(items);
+}
+
+QVector<Pick> frmPlanWindow::Ticked(QTreeWidget *list) const
+{
+    QVector<Pick> out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *it = list->topLevelItem(i);
+        if (it->checkState(0) == Qt::Checked)
+            out.push_back({it->text(1).toLongLong(), it->text(0)});
+    }
+    return out;
+}
+
+PlanEntry frmPlanWindow::ReadEntry() const
+{
+    PlanEntry e;
+    e.planId = qint64(leadingNumber(txtPlanID->text()));
+    e.master = {GetComboID(cboMaster), cboMaster->currentIndex() >= 0 ? cboMaster->currentText() : QString()};
+    e.value = leadingNumber(txtValue->text());
+    e.classes = Ticked(lvClass);
+    e.categories = Ticked(lvCategory);
+    return e;
+}
+
+void frmPlanWindow::ShowSkipped(const PlanOutcome &o)
+{
+    const PlanSettings &s = settings();
+    for (const auto &pair : o.skipped)
+        Msg::box(s.duplicateLead + QLatin1Char('\r') + QStringLiteral("Class: ") + pair.first.name + QLatin1Char('\r') +
+                     QStringLiteral("Category : ") + pair.second.name + QLatin1Char('\r') + s.duplicateTail,
+                 s.duplicateTitle, Msg::Icon::Critical);
+}
+
+// --- Add and Save --------------------------------------------------------------------------------
+
+void frmPlanWindow::cmdAdd_Click()
+{
+    if (cmdAdd->caption() == kAdd)
+        AddEntry();
+    else
+        SaveEntry();
+}
+
+void frmPlanWindow::AddEntry()
+{
+    trapped(ErrorForm::Short, [&] {
+        fraInformation->setEnabled(true);
+        cmdDelete->setEnabled(false);
+        cmdUpdate->setEnabled(false);
+        ClearPlanEntry();
+        cmdAdd->setCaption(kSave);
+        cmdClose->setCaption(kCancel);
+        ColourTextBoxes();
+        FillMasterBox();
+        cboMaster->setFocus();
+    });
+}
+
+void frmPlanWindow::cboMaster_LostFocus()
+{
+    trapped(ErrorForm::Short, [&] {
+        if (!adding() || GetComboID(cboMaster) == 0)
+            return;
+        Database &db = App::CompanyDatabase();
+        FillChoices(lvClass, allClasses(db));
+        FillChoices(lvCategory, allCategories(db));
+    });
+}
+
+void frmPlanWindow::SaveEntry()
+{
+    const PlanSettings &s = settings();
+    trapped(ErrorForm::Short, [&] {
+        if (cboMaster->currentIndex() < 0 || GetComboID(cboMaster) == 0) {
+            Msg::box(s.noMaster, caption(), Msg::Icon::Information);
+            cboMaster->setFocus();
+            return;
+        }
+        ColourTextBoxes();
+        Database &db = App::CompanyDatabase();
+        txtPlanID->setText(QString::number(nextPlanNumber(db, m_kind)));
+        cmdAdd->setEnabled(false);
+        cmdClose->setEnabled(false);
+        PlanOutcome o;
+        try {
+            o = savePlan(db, m_kind, ReadEntry());
+        } catch (...) {
+            cmdAdd->setEnabled(true);
+            cmdClose->setEnabled(true);
+            throw;
+        }
+        cmdAdd->setEnabled(true);
+        cmdClose->setEnabled(true);
+        ShowSkipped(o);
+        if (o.written == 0) {
+            // Nothing was written: the entry stays on screen to be put right.
+            txtPlanID->clear();
+            Msg::box(s.nothingWritten, caption(), Msg::Icon::Information);
+            return;
+        }
+        txtPlanID->setText(QString::number(o.planId));
+        FillPlanList();
+        cmdAdd->setCaption(kAdd);
+        cmdDelete->setEnabled(true);
+        cmdUpdate->setEnabled(true);
+        cmdClose->setCaption(kClose);
+        fraInformation->setEnabled(false);
+        Msg::box(s.saved, caption(), Msg::Icon::Information);
+        ClearPlanEntry();
+        cmdAdd->setFocus();
+    });
+}
+
+// --- Loading, Update, Delete, Close --------------------------------------------------------------
+
+void frmPlanWindow::lv1_DblClick()
+{
+    trapped(ErrorForm::Short, [&] {
+        if (adding()) {
+            Msg::box(QStringLiteral("Save your transaction first"), QString(), Msg::Icon::Information);
+            return;
+        }
+        QTreeWidgetItem *it = lv1->currentItem();
+        if (lv1->topLevelItemCount() == 0 || !it)
+            return;
+        fraInformation->setEnabled(true);
+        LoadPlanForEdit(it->text(0).toLongLong());
+        cmdClose->setCaption(kCancel);
+        cmdAdd->setEnabled(false);
+        cmdUpdate->setEnabled(true);
+        cmdDelete->setEnabled(true);
+    });
+}
+
+void frmPlanWindow::LoadPlanForEdit(qint64 planId)
+{
+    const PlanSettings &s = settings();
+    if (refused(s.rightsEntry, "View"))
+        return;
+    const QVariant modify = GetUserRight(App::CurrentUserPosition, s.rightsEntry, QStringLiteral("Modify"));
+    if (rightRefused(modify))
+        cmdUpdate->hide();
+    else if (rightGranted(modify))
+        cmdUpdate->show();
+    if (refused(s.rightsEntry, "Delete"))
+        cmdDelete->hide();
+
+    Database &db = App::CompanyDatabase();
+    const LoadedPlan p = loadPlan(db, m_kind, planId);
+    ClearPlanEntry();
+    if (!p.found)
+        return;
+    txtPlanID->setText(QString::number(p.planId));
+    FillMasterBox();
+    // A head or route that no longer exists selects nothing, so the plan cannot be rewritten under it.
+    cboMaster->setCurrentIndex(p.masterExists ? FindComboIndex(cboMaster, p.masterId) : -1);
+    txtValue->setText(plainNumber(p.value));
+    FillChoices(lvClass, p.classesOffered);
+    FillChoices(lvCategory, allCategories(db));
+    for (int i = 0; i < lvClass->topLevelItemCount(); ++i)
+        if (p.classIds.contains(lvClass->topLevelItem(i)->text(1).toLongLong()))
+            lvClass->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    for (int i = 0; i < lvCategory->topLevelItemCount(); ++i)
+        if (p.categoryIds.contains(lvCategory->topLevelItem(i)->text(1).toLongLong()))
+            lvCategory->topLevelItem(i)->setCheckState(0, Qt::Checked);
+}
+
+void frmPlanWindow::BackToBrowsing()
+{
+    cmdAdd->setCaption(kAdd);
+    cmdAdd->setEnabled(true);
+    cmdDelete->setEnabled(false);
+    cmdUpdate->setEnabled(false);
+    cmdClose->setCaption(kClose);
+    ClearPlanEntry();
+    fraInformation->setEnabled(false);
+}
+
+void frmPlanWindow::cmdUpdate_Click()
+{
+    const PlanSettings &s = settings();
+    trapped(ErrorForm::Short, [&] {
+        if (txtPlanID->text().isEmpty()) {
+            Msg::box(s.nothingToUpdate, QString(), Msg::Icon::Information);
+            return;
+        }
+        if (GetComboID(cboMaster) == 0) {
+            Msg::box(s.noMasterOnUpdate, caption(), Msg::Icon::Information);
+            cboMaster->setFocus();
+            return;
+        }
+        const PlanOutcome o = updatePlan(App::CompanyDatabase(), m_kind, ReadEntry());
+        ShowSkipped(o);
+        if (o.written == 0) {
+            Msg::box(s.nothingWrittenOnUpdate, caption(), Msg::Icon::Information);
+            return;
+        }
+        BackToBrowsing();
+        FillPlanList();
+        Msg::box(s.updated, caption(), Msg::Icon::Information);
+    });
+}
+
+void frmPlanWindow::cmdDelete_Click()
+{
+    const PlanSettings &s = settings();
+    trapped(ErrorForm::Short, [&] {
+        if (txtPlanID->text().isEmpty()) {
+            Msg::box(s.nothingToDelete, caption(), Msg::Icon::Information);
+            return;
+        }
+        Database &db = App::CompanyDatabase();
+        const qint64 planId = qint64(leadingNumber(txtPlanID->text()));
+        if (!Msg::askYesNo(s.deleteLead + planName(db, m_kind, planId) + QLatin1Char('\r') + s.deleteQuestion, caption()))
+            return;
+        deletePlan(db, m_kind, planId);
+        BackToBrowsing();
+        FillPlanList();
+        Msg::box(s.deleted, caption(), Msg::Icon::Information);
+    });
+}
+
+void frmPlanWindow::cmdClose_Click()
+{
+    trapped(ErrorForm::Short, [&] {
+        if (cmdClose->caption() != kCancel) {
+            close();
+            return;
+        }
+        if (!Msg::askYesNo(QStringLiteral("Do you want to Cancel Transaction?"), QString()))
+            return;
+        BackToBrowsing();
+    });
+}
+
+// --- Events ---------------------------------------------------------------------------------------
+
+bool frmPlanWindow::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Workspace::RegMDIChild(this);
+    return QWidget::event(e);
+}
+
+bool frmPlanWindow::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent *>(e)->reason();
+        ColourTextBoxes();
+        if (o == cboMaster) {
+            W::setFocusColour(cboMaster);
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason)
+                ComboDropDown(cboMaster);
+        } else if (auto *b = qobject_cast<QLineEdit *>(o)) {
+            W::setFocusColour(b);
+            QTimer::singleShot(0, b, [b] {
+                if (b->hasFocus())
+                    b->selectAll();
+            });
+        }
+    } else if (e->type() == QEvent::FocusOut && o == cboMaster) {
+        const auto reason = static_cast<QFocusEvent *>(e)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            cboMaster_LostFocus();
+    }
+    return QWidget::eventFilter(o, e);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The plan window: the amount of one fee head (frmFeesPlan, "CONFIGURE FEES PLAN") or of one
+// transport route (frmRoutePlan, "CREATE ROUTE PLAN") for chosen classes and categories. One
+// window with the settings of its kind.
+//
+// States, kept in the captions of the buttons: browsing (cmdAdd "&Add", cmdClose "&Close"),
+// entering a new plan (cmdAdd "&Save", cmdClose "&Cancel") and editing a loaded plan (cmdAdd
+// disabled, cmdClose "&Cancel").
+#include "CommandButton.h"
+#include "FeeSetup.h"
+#include "Workspace.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class frmPlanWindow : public QWidget, public EntryWindow {
+    Q_OBJECT
+public:
+    explicit frmPlanWindow(FeeSetup::PlanKind kind, QWidget *parent = nullptr);
+    FeeSetup::PlanKind kind() const { return m_kind; }
+    bool hasEntryInProgress() const override;
+
+    // The handlers, as the controls call them.
+    void cmdAdd_Click();
+    void cmdUpdate_Click();
+    void cmdDelete_Click();
+    void cmdClose_Click();
+    void lv1_DblClick();
+    void cboMaster_LostFocus();
+    void FillPlanList();
+
+    QLabel *lblHeader = nullptr;
+    QGroupBox *fraInformation = nullptr;   // fraFeesInformation / fraRouteInformation
+    QComboBox *cboMaster = nullptr;        // cboFeesName / cboRouteName
+    QLineEdit *txtValue = nullptr;         // txtFeesValue / txtRouteValue
+    QTreeWidget *lvClass = nullptr;
+    QTreeWidget *lvCategory = nullptr;
+    QLineEdit *txtSearch1 = nullptr;       // class
+    QLineEdit *txtSearch2 = nullptr;       // head or route
+    QLineEdit *txtSearch3 = nullptr;       // category
+    QLineEdit *txtSearch4 = nullptr;       // value
+    QTreeWidget *lv1 = nullptr;
+    QLineEdit *txtPlanID = nullptr;        // txtFeesPlanID / txtRoutePlanID, in a frame never shown
+    CommandButton *cmdAdd = nullptr;
+    CommandButton *cmdUpdate = nullptr;
+    CommandButton *cmdDelete = nullptr;
+    CommandButton *cmdClose = nullptr;
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    const FeeSetup::PlanSettings &settings() const { return FeeSetup::planSettings(m_kind); }
+    QString caption() const { return windowTitle(); }
+    bool adding() const;
+    void AddEntry();
+    void SaveEntry();
+    void ClearPlanEntry();
+    void ColourTextBoxes();
+    void FillMasterBox();
+    void FillChoices(QTreeWidget *list, const QVector<FeeSetup::Pick> &picks);
+    void LoadPlanForEdit(qint64 planId);
+    FeeSetup::PlanEntry ReadEntry() const;
+    QVector<FeeSetup::Pick> Ticked(QTreeWidget *list) const;
+    void ShowSkipped(const FeeSetup::PlanOutcome &o);
+    void BackToBrowsing();
+
+    FeeSetup::PlanKind m_kind;
+};
+
+class frmFeesPlan : public frmPlanWindow {
+    Q_OBJECT
+public:
+    explicit frmFeesPlan(QWidget *parent = nullptr) : frmPlanWindow(FeeSetup::PlanKind::Fees, parent) {}
+};
+
+class frmRoutePlan : public frmPlanWindow {
+    Q_OBJECT
+public:
+    explicit frmRoutePlan(QWidget *parent = nullptr) : frmPlanWindow(FeeSetup::PlanKind::Route, parent) {}
+};
