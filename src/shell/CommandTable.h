@@ -52,6 +52,7 @@ struct MenuItem {
     QString name, caption;
     QKeySequence shortcut;
     Command command;
+    bool hidden = false;     // made hidden, and nothing shows it
 };
 
 const QVector<RibbonTab> &ribbonTabs();

@@ -86,6 +86,8 @@ void MdiMain::buildMenus()
             a->setShortcut(item.shortcut);
         if (item.command.kind == CommandTable::Kind::None)
             a->setEnabled(!MenuCaption::isSideBarCaption(item.caption));
+        if (item.hidden)
+            a->setVisible(false);
         current->addAction(a);
         const QString name = item.name;
         connect(a, &QAction::triggered, this, [this, name] { runMenuCommand(name); });

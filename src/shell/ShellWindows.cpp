@@ -20,6 +20,7 @@ void registerAll()
     // The maintenance windows of the signed-in company keep their one instance themselves.
     CommandTable::registerWindow(QStringLiteral("frmResetFinancialYear"), [] { return showResetFinancialYear(); });
     CommandTable::registerWindow(QStringLiteral("frmRemoveNull"), [] { return showRemoveNull(); });
+    CommandTable::registerWindow(QStringLiteral("frmSessionTransfer"), [] { return showSessionTransfer(); });
 }
 
 } // namespace ShellWindows

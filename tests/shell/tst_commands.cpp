@@ -96,6 +96,10 @@ void TestCommands::menuTree()
     QCOMPARE(f.main->menuAction(QStringLiteral("mnuCalculator"))->shortcut(), QKeySequence(Qt::Key_F11));
     QCOMPARE(f.main->menuAction(QStringLiteral("mnuStudent"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     QCOMPARE(f.main->topMenu(QStringLiteral("mnuDisplay"))->actions().size(), 25);
+    // Two items of Administration are made hidden and stay so.
+    QVERIFY(!f.main->menuAction(QStringLiteral("mnuSession"))->isVisible());
+    QVERIFY(!f.main->menuAction(QStringLiteral("mnuTransferSession"))->isVisible());
+    QCOMPARE(f.main->topMenu(QStringLiteral("mnuAdministration"))->actions().last()->objectName(), QStringLiteral("mnuExit"));
 }
 
 void TestCommands::builtWindowsOpenOnce_data()
