@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -711,16 +712,17 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
     }
     // A list's drop-down: Enter takes the item, then the focus moves on from the list.
     if (auto *view = qobject_cast<QAbstractItemView *>(o)) {
-        if (e->type() == QEvent::KeyPress) {
+        // The list takes Enter as a shortcut override before any key press.
+        if (e->type() == QEvent::ShortcutOverride) {
             auto *ke = static_cast<QKeyEvent *>(e);
             if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-                QWidget *combo = nullptr;
+                QComboBox *combo = nullptr;
                 for (QComboBox *c : findChildren<QComboBox *>())
                     if (c->view() == view)
                         combo = c;
                 if (combo)
                     QTimer::singleShot(0, combo, [combo] {
-                        if (combo->hasFocus())
+                        if (combo->window()->focusWidget() == combo && !combo->view()->isVisible())
                             sendTab(combo);
                     });
             }
@@ -739,6 +741,10 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
             b->setPalette(p);
             QTimer::singleShot(0, b, [b] { if (b->hasFocus()) b->selectAll(); });
         } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+            // The focus coming back from the list's own drop-down, or with the window, is no entry.
+            const auto reason = static_cast<QFocusEvent *>(e)->reason();
+            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+                break;
             ResetInputColours();
             QPalette p = c->palette();
             p.setColor(QPalette::Base, App::focusBackColour());

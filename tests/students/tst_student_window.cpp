@@ -1,0 +1,504 @@
+// The student window driven as a clerk drives it: typing, Enter, the lists, the buttons, boxes
+// answered from a script; then the register rows are read back.
+#include "Rights.h"
+#include "StudentCommands.h"
+#include "StudentFixture.h"
+#include "frmStudent.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace Students;
+
+namespace {
+QWidget *keyTarget()
+{
+    if (QWidget *p = QApplication::activePopupWidget()) {
+        if (auto *v = p->findChild<QAbstractItemView *>())
+            return v;
+        return p;
+    }
+    return QApplication::focusWidget();
+}
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+void key(Qt::Key k)
+{
+    QTest::keyClick(keyTarget(), k);
+    settle();
+}
+void type(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(keyTarget(), char(c.unicode()));
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(keyTarget(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(keyTarget(), &release);
+        }
+    }
+    settle();
+}
+void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    settle();
+}
+QString focusName()
+{
+    // A list's open drop-down holds the focus for its list.
+    QWidget *f = QApplication::focusWidget();
+    while (f && f->objectName().isEmpty() && f->parentWidget())
+        f = f->parentWidget();
+    return f ? f->objectName() : QString();
+}
+} // namespace
+
+class TestStudentWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        s = std::make_unique<SmallSchool>();
+        App::EditFlag = 0;
+        App::StudentToEdit = 0;
+    }
+    void cleanup()
+    {
+        w.reset();
+        StudentCommands::setWindowShower(nullptr);
+        s.reset();
+    }
+
+    void admitByKeyboard();
+    void saveRefusalsKeepEntry_data();
+    void saveRefusalsKeepEntry();
+    void impossibleDateKeepsFocus();
+    void admissionNumberInUse();
+    void browseShowsAndLeavesEntry();
+    void updateAndDelete();
+    void deleteRefusedWithReceipts();
+    void nameShownWithoutLastName();
+    void cancelEmptiesAndLocks();
+    void photoChoice();
+    void rights_data();
+    void rights();
+    void f3OpensListAndRefills();
+
+private:
+    frmStudent *open(qint64 studentId = 0)
+    {
+        if (studentId) {
+            App::EditFlag = 1;
+            App::StudentToEdit = studentId;
+        }
+        w = std::make_unique<frmStudent>();
+        w->show();
+        w->activateWindow();
+        [[maybe_unused]] bool active = QTest::qWaitForWindowActive(w.get());
+        settle();
+        return w.get();
+    }
+    QLineEdit *box(const char *name) { return w->boxes.value(QLatin1String(name)); }
+    std::unique_ptr<SmallSchool> s;
+    std::unique_ptr<frmStudent> w;
+};
+
+void TestStudentWindow::admitByKeyboard()
+{
+    Msg::ScriptGuard g;
+    s->admit(QStringLiteral("Earlier"), QStringLiteral("A-100"));
+    open();
+    QVERIFY(!w->fraForm->isEnabled());
+    click(w->cmdAdd);
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    QCOMPARE(w->cmdClose->caption(), QStringLiteral("&Cancel"));
+    QCOMPARE(w->lblLastRegnNo->text(), QStringLiteral("Last Adm. No. = A-100"));
+    QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    type(QStringLiteral("A-101"));
+    key(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("txtRollNo"));
+    type(QStringLiteral("7"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("Zoë [Ñúñez] #1"));   // ] [ # are swallowed
+    key(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("cboClassName"));
+    QCOMPARE(w->cboClassName->currentText(), QStringLiteral("I"));   // entering selects the first entry
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);                                              // class II
+    QCOMPARE(focusName(), QStringLiteral("cboSectionName"));
+    key(Qt::Key_Return);                                              // section A
+    QCOMPARE(w->cboRouteName->currentText(), QStringLiteral("N.A."));
+    key(Qt::Key_Return);                                              // route N.A.
+    key(Qt::Key_Return);                                              // caste N.A.
+    key(Qt::Key_Return);                                              // category General
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);                                              // house Green
+    QCOMPARE(focusName(), QStringLiteral("txtAddress1"));
+    type(QStringLiteral("House 9"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("txtPhone1"));
+    type(QStringLiteral("98-76,5a/"));                                // phone keys only
+    box("txtFName")->setText(QStringLiteral("Ravi D'Souza"));         // pasted: the apostrophe stays
+    box("txtDOB")->setText(QStringLiteral("5-3-2015"));
+    box("txtOldBalance")->setText(QStringLiteral("250.75"));
+    click(w->cmdAdd);
+
+    QCOMPARE(g.last().text, QStringLiteral("New Student has been Added."));
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Add"));
+    QCOMPARE(w->cmdClose->caption(), QStringLiteral("&Close"));
+    QVERIFY(!w->fraForm->isEnabled());
+    QCOMPARE(box("txtRegnNo")->text(), QString());
+    const auto row = s->db().first(QStringLiteral("SELECT * FROM Student WHERE RegnNo = 'A-101'"));
+    QVERIFY(row);
+    QCOMPARE(row->id("StudentID"), 2);
+    QCOMPARE(row->text("FirstName"), QStringLiteral("Zoë Ñúñez 1"));
+    QCOMPARE(row->text("RollNo"), QStringLiteral("7"));
+    QCOMPARE(row->text("ClassName"), QStringLiteral("II"));
+    QCOMPARE(row->id("ClassID"), 2);
+    QCOMPARE(row->text("SectionName"), QStringLiteral("A"));
+    QCOMPARE(row->text("RouteName"), QStringLiteral("N.A."));
+    QCOMPARE(row->id("RouteID"), 0);
+    QCOMPARE(row->text("HouseName"), QStringLiteral("Green"));
+    QCOMPARE(row->text("Phone1"), QStringLiteral("98-76,5"));
+    QCOMPARE(row->text("FName"), QStringLiteral("Ravi D'Souza"));
+    QCOMPARE(row->text("DOB"), QStringLiteral("2015-03-05"));
+    QCOMPARE(row->amount("ON1"), 250.75);
+    QCOMPARE(row->text("OT1"), QStringLiteral("Active"));
+}
+
+void TestStudentWindow::saveRefusalsKeepEntry_data()
+{
+    QTest::addColumn<QString>("empty");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("name") << "txtFirstName" << "Fill up Student Name" << "txtFirstName";
+    QTest::newRow("admission number") << "txtRegnNo" << "Fill up Admission No." << "txtRegnNo";
+    QTest::newRow("section") << "cboSectionName" << "Select Section" << "cboSectionName";
+    QTest::newRow("date of admission") << "txtDOA" << "Date not valid!!!" << "txtDOA";
+}
+
+void TestStudentWindow::saveRefusalsKeepEntry()
+{
+    QFETCH(QString, empty);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    Msg::ScriptGuard g;
+    open();
+    click(w->cmdAdd);
+    box("txtRegnNo")->setText(QStringLiteral("9"));
+    box("txtFirstName")->setText(QStringLiteral("Asha"));
+    w->cboClassName->setCurrentIndex(0);
+    w->cboSectionName->setCurrentIndex(0);
+    w->cboCategoryName->setCurrentIndex(0);
+    if (auto *b = w->boxes.value(empty))
+        b->clear();
+    if (empty == QLatin1String("cboSectionName"))
+        w->cboSectionName->setCurrentIndex(-1);
+    if (empty == QLatin1String("txtDOA"))
+        box("txtDOA")->setText(QStringLiteral("00-00-0000"));
+    g.clear();
+    click(w->cmdAdd);
+    QCOMPARE(g.shown().size(), 1);
+    QCOMPARE(g.last().text, message);
+    QCOMPARE(focusName(), focus);
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Student")).toInt(), 0);
+}
+
+void TestStudentWindow::impossibleDateKeepsFocus()
+{
+    Msg::ScriptGuard g;
+    open();
+    click(w->cmdAdd);
+    for (const char *name : {"txtDOB", "txtFatherDOB"}) {
+        box(name)->setFocus();
+        settle();
+        type(QStringLiteral("31-02-2025x"));
+        QCOMPARE(box(name)->text(), QStringLiteral("31-02-2025"));   // letters are swallowed
+        g.clear();
+        key(Qt::Key_Return);
+        QCOMPARE(g.shown().size(), 1);
+        QCOMPARE(g.last().text, QStringLiteral("Date not valid!!!"));
+        QCOMPARE(g.last().icon, Msg::Icon::Information);
+        QCOMPARE(focusName(), QLatin1String(name));
+        box(name)->setText(QStringLiteral("28-02-2025"));
+        g.clear();
+        key(Qt::Key_Return);
+        QCOMPARE(g.shown().size(), 0);
+        QVERIFY(focusName() != QLatin1String(name));
+    }
+}
+
+void TestStudentWindow::admissionNumberInUse()
+{
+    Msg::ScriptGuard g;
+    const qint64 other = s->admit(QStringLiteral("Other"), QStringLiteral("R'7"));
+    open();
+    click(w->cmdAdd);
+    box("txtRegnNo")->setText(QStringLiteral("R'7"));   // pasted
+    box("txtRegnNo")->setFocus();
+    settle();
+    g.clear();
+    key(Qt::Key_Tab);
+    QCOMPARE(g.last().text, QStringLiteral("Regn No. Already exists"));
+    QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    QCOMPARE(box("txtRegnNo")->text(), QStringLiteral("R'7"));
+    // Save checks again.
+    box("txtFirstName")->setText(QStringLiteral("Asha"));
+    w->cboSectionName->setCurrentIndex(0);
+    w->cboCategoryName->setCurrentIndex(0);
+    w->cboClassName->setCurrentIndex(0);
+    g.clear();
+    click(w->cmdAdd);
+    QCOMPARE(g.last().text, QStringLiteral("Regn No. Already exists"));
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Student")).toInt(), 1);
+    // Update excludes the student's own row but not another's.
+    w.reset();
+    const qint64 mine = s->admit(QStringLiteral("Mine"), QStringLiteral("M-1"));
+    open(mine);
+    box("txtFirstName")->setText(QStringLiteral("Mine Too"));
+    g.clear();
+    click(w->cmdUpdate);
+    QCOMPARE(g.last().text, QStringLiteral("Student updated"));
+    open(mine);
+    box("txtRegnNo")->setText(QStringLiteral("R'7"));
+    g.clear();
+    click(w->cmdUpdate);
+    QCOMPARE(g.last().text, QStringLiteral("Regn No. Already exists"));
+    QCOMPARE(s->column(mine, "RegnNo").toString(), QStringLiteral("M-1"));
+    QCOMPARE(s->column(other, "RegnNo").toString(), QStringLiteral("R'7"));
+}
+
+void TestStudentWindow::browseShowsAndLeavesEntry()
+{
+    Msg::ScriptGuard g;
+    open();
+    click(w->cmdFirst);
+    QCOMPARE(g.last().text, QStringLiteral("No More Records"));
+    QCOMPARE(g.last().title, QStringLiteral("That's All"));
+    QVERIFY(!w->fraForm->isEnabled());
+    const qint64 a = s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
+    const qint64 b = s->admit(QStringLiteral("Bina"), QStringLiteral("2"));
+    click(w->cmdPrev);   // nothing shown: the highest
+    QCOMPARE(box("txtStudentID")->text(), QString::number(b));
+    QCOMPARE(box("txtFirstName")->text(), QStringLiteral("Bina"));
+    QVERIFY(w->fraForm->isEnabled());
+    QVERIFY(!w->cmdAdd->isEnabled());
+    g.clear();
+    click(w->cmdLast);
+    QCOMPARE(g.last().text, QStringLiteral("No More Records"));
+    QCOMPARE(box("txtFirstName")->text(), QStringLiteral("Bina"));
+    // A browse during a new entry ends the entry: the admission number check no longer runs.
+    click(w->cmdClose);   // Cancel, answered Yes
+    click(w->cmdAdd);
+    box("txtRegnNo")->setText(QStringLiteral("2"));
+    click(w->cmdFirst);
+    QCOMPARE(box("txtStudentID")->text(), QString::number(a));
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Add"));
+    QVERIFY(!w->hasEntryInProgress());
+    box("txtRegnNo")->setFocus();
+    settle();
+    g.clear();
+    key(Qt::Key_Tab);
+    QCOMPARE(g.shown().size(), 0);
+}
+
+void TestStudentWindow::updateAndDelete()
+{
+    Msg::ScriptGuard g;
+    const qint64 a = s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
+    s->db().exec(QStringLiteral("INSERT INTO Tran (VoucherID, StudentID, FirstName) VALUES (1, ?, 'Asha')"), {a});
+    open(a);
+    QCOMPARE(App::EditFlag, 0);
+    QCOMPARE(w->cmdClose->caption(), QStringLiteral("&Cancel"));
+    box("txtFirstName")->setText(QStringLiteral("Asha O'Neil"));
+    w->optFemale->setChecked(true);
+    w->chkCC->setChecked(true);
+    click(w->cmdUpdate);
+    QCOMPARE(g.last().text, QStringLiteral("Student updated"));
+    QCOMPARE(s->column(a, "FirstName").toString(), QStringLiteral("Asha O'Neil"));
+    QCOMPARE(s->column(a, "Sex").toString(), QStringLiteral("Female"));
+    QCOMPARE(s->column(a, "CC").toInt(), 1);
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT FirstName FROM Tran")).toString(), QStringLiteral("Asha O'Neil"));
+    QVERIFY(!w->fraForm->isEnabled());
+
+    open(a);
+    g.answer(QMessageBox::No);
+    click(w->cmdDelete);
+    QVERIFY(g.last().text.endsWith(QLatin1String("Are you sure you want to Delete this Contact?")));
+    QVERIFY(s->db().first(QStringLiteral("SELECT * FROM Student WHERE StudentID = ?"), {a}));
+    click(w->cmdDelete);   // Yes
+    QCOMPARE(g.last().text, QStringLiteral("Student deleted."));
+    QVERIFY(!s->db().first(QStringLiteral("SELECT * FROM Student WHERE StudentID = ?"), {a}));
+}
+
+void TestStudentWindow::deleteRefusedWithReceipts()
+{
+    Msg::ScriptGuard g;
+    const qint64 a = s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
+    s->db().exec(QStringLiteral("INSERT INTO FeesTransaction (VoucherID, ReceiptNo, Date, StudentID) VALUES (1, 4, '2024-04-10', ?)"), {a});
+    open(a);
+    click(w->cmdDelete);
+    QCOMPARE(g.shown().size(), 1);
+    QVERIFY(g.last().text.startsWith(QLatin1String("Fees Receipt Entries exists against this student.\rReceipt No. = 4 Dated: 10-04-2024")));
+    QVERIFY(s->db().first(QStringLiteral("SELECT * FROM Student WHERE StudentID = ?"), {a}));
+}
+
+void TestStudentWindow::nameShownWithoutLastName()
+{
+    Msg::ScriptGuard g;
+    const qint64 a = s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
+    s->db().exec(QStringLiteral("UPDATE Student SET LastName = 'Rawat', MName = NULL, SectionID = 0 WHERE StudentID = ?"), {a});
+    open(a);
+    QCOMPARE(box("txtFirstName")->text(), QStringLiteral("Asha"));
+    QCOMPARE(box("txtMName")->text(), QString());
+    QCOMPARE(w->cboSectionName->currentIndex(), 0);   // an id no entry carries shows the first entry
+    click(w->cmdUpdate);
+    click(w->cmdUpdate);
+    open(a);
+    click(w->cmdUpdate);
+    QCOMPARE(s->column(a, "FirstName").toString(), QStringLiteral("Asha"));
+    QCOMPARE(s->column(a, "LastName").toString(), QStringLiteral("Rawat"));
+}
+
+void TestStudentWindow::cancelEmptiesAndLocks()
+{
+    Msg::ScriptGuard g;
+    open();
+    click(w->cmdAdd);
+    box("txtFirstName")->setText(QStringLiteral("Asha"));
+    w->chkTC->setChecked(true);
+    g.answer(QMessageBox::No);
+    click(w->cmdClose);
+    QCOMPARE(g.last().text, QStringLiteral("Do you want to Cancel Transaction?"));
+    QCOMPARE(box("txtFirstName")->text(), QStringLiteral("Asha"));
+    click(w->cmdClose);
+    QCOMPARE(box("txtFirstName")->text(), QString());
+    QVERIFY(w->chkTC->isChecked());   // lists, check boxes and options keep their state
+    QVERIFY(!w->fraForm->isEnabled());
+    QCOMPARE(w->cmdClose->caption(), QStringLiteral("&Close"));
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Student")).toInt(), 0);
+}
+
+void TestStudentWindow::photoChoice()
+{
+    Msg::ScriptGuard g;
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("asha.png"));
+    QImage img(20, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    img.save(good);
+    const QString notPicture = dir.filePath(QStringLiteral("notes.txt"));
+    QFile f(notPicture);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+
+    QString answer;
+    QString presetSeen;
+    frmStudent::photoDialog() = [&](QWidget *, const QString &preset) { presetSeen = preset; return answer; };
+    open();
+    QVERIFY(!w->imgPhoto->pixmap().isNull());   // the placeholder
+    QCOMPARE(w->imgPhoto->toolTip(), QStringLiteral("No Picture has been selected, Click here to select"));
+    click(w->imgPhoto);                          // locked: nothing
+    QVERIFY(presetSeen.isNull());
+    click(w->cmdAdd);
+    answer = good;
+    click(w->imgPhoto);
+    QCOMPARE(box("txtPhoto")->text(), good);
+    QCOMPARE(w->imgPhoto->toolTip(), QStringLiteral("Picture located at : ") + good);
+    const QImage shown = w->imgPhoto->pixmap().toImage();
+    QCOMPARE(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::red));
+    // Cancelled: nothing changes, although the dialog was preset with the path.
+    answer.clear();
+    click(w->imgPhoto);
+    QCOMPARE(presetSeen, good);
+    QCOMPARE(box("txtPhoto")->text(), good);
+    // A file that is no picture: the path is kept, the picture stays.
+    answer = notPicture;
+    click(w->imgPhoto);
+    QCOMPARE(box("txtPhoto")->text(), notPicture);
+    QCOMPARE(QColor(w->imgPhoto->pixmap().toImage().pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::red));
+    QCOMPARE(g.shown().size(), 0);
+    frmStudent::photoDialog() = [](QWidget *, const QString &) { return QString(); };
+}
+
+void TestStudentWindow::rights_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("hidden");
+    QTest::newRow("add") << "Add" << "cmdAdd";
+    QTest::newRow("modify") << "Modify" << "cmdUpdate";
+    QTest::newRow("delete") << "Delete" << "cmdDelete";
+    QTest::newRow("view") << "View" << "";
+}
+
+void TestStudentWindow::rights()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, hidden);
+    Msg::ScriptGuard g;
+    const qint64 a = s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
+    App::CurrentUserPosition = QStringLiteral("Clerk");
+    QStringList flags{"Y", "Y", "Y", "Y", "Y"};
+    flags[QStringList{"Add", "Modify", "Delete", "View", "Print"}.indexOf(action)] = QStringLiteral("N");
+    s->db().exec(QStringLiteral("INSERT INTO UserProfile (Position, Entry, \"Add\", Modify, \"Delete\", View, Print) VALUES ('Clerk', 'Student', ?, ?, ?, ?, ?)"),
+                 {flags[0], flags[1], flags[2], flags[3], flags[4]});
+    open(a);
+    if (action == QLatin1String("View")) {
+        QVERIFY(!w->fraForm->isEnabled());
+        QCOMPARE(box("txtFirstName")->text(), QString());
+        return;
+    }
+    QCOMPARE(box("txtFirstName")->text(), QStringLiteral("Asha"));
+    for (const char *b : {"cmdAdd", "cmdUpdate", "cmdDelete"})
+        QCOMPARE(w->findChild<QWidget *>(QLatin1String(b))->isHidden(), hidden == QLatin1String(b));
+}
+
+void TestStudentWindow::f3OpensListAndRefills()
+{
+    Msg::ScriptGuard g;
+    QStringList opened;
+    StudentCommands::setWindowShower([&](const QString &name) { opened << name; });
+    open();
+    click(w->cmdAdd);
+    w->cboHouseName->setCurrentIndex(2);
+    w->cboCasteName->setCurrentIndex(1);
+    w->cboHouseName->setFocus();
+    settle();
+    if (QApplication::activePopupWidget())
+        QApplication::activePopupWidget()->close();
+    QTest::keyClick(w->cboHouseName, Qt::Key_F3);
+    QCOMPARE(opened, QStringList{"frmHouse"});
+    QCOMPARE(w->lookupToRefill(), 6);
+    s->db().exec(QStringLiteral("INSERT INTO House (HouseID, HouseName) VALUES (3, 'Blue')"));
+    w->Form_Activate();
+    settle();
+    QCOMPARE(w->lookupToRefill(), 0);
+    QStringList items;
+    for (int i = 0; i < w->cboHouseName->count(); ++i)
+        items << w->cboHouseName->itemText(i);
+    QCOMPARE(items, (QStringList{"N.A.", "Blue", "Green", "Red"}));
+    QCOMPARE(w->cboHouseName->currentText(), QStringLiteral("N.A."));   // the earlier choice is lost
+    QCOMPARE(w->cboCasteName->currentText(), QStringLiteral("OBC"));    // the others keep theirs
+    QCOMPARE(focusName(), QStringLiteral("cboHouseName"));
+    QTest::keyClick(w->cboRouteName, Qt::Key_F3);
+    QCOMPARE(opened.last(), QStringLiteral("frmRoute"));
+}
+
+QTEST_MAIN(TestStudentWindow)
+#include "tst_student_window.moc"
