@@ -43,6 +43,8 @@ mgButton *closeButton(QWidget *parent, const QString &name, int left, int top, i
     auto *b = button(parent, name, QString(), left, top, width, height);
     const int side = std::min(tw(width), tw(height)) - 8;
     b->setPicture(mgPicture::fromImage(Artwork::closeButton(QSize(side, side)).toImage()));
+    // The largest picture that fits the button (16 to 48 pixels in steps of 8).
+    b->setPictureSize(std::clamp(side / 8 - 2, 0, 4));
     b->setToolTip(QStringLiteral("Close"));
     return b;
 }
