@@ -8,7 +8,9 @@
 #include "AppState.h"
 #include "CommandTable.h"
 #include "CompanyWindowsRegistration.h"
+#include "FeeSetupCommands.h"
 #include "MdiMain.h"
+#include "ReceiptCommands.h"
 #include "ShellWindows.h"
 #include "StudentCommands.h"
 #include "Workspace.h"
@@ -33,10 +35,16 @@ int main(int argc, char **argv)
     // and activities, and the student search. F3 in the student window opens lists of other parts
     // (the route window) through the main window.
     StudentCommands::registerWindows(&CommandTable::registerWindow);
+    // Fee set-up: fee heads, routes, fee plans, route plans and student concessions.
+    FeeSetupCommands::registerWindows(&CommandTable::registerWindow);
     StudentCommands::setWindowShower([](const QString &name) {
         if (auto *main = qobject_cast<MdiMain *>(Workspace::mainWindow()))
             main->showWindow(name);
     });
+
+    // The fee receipts: the receipt window and the miscellaneous receipt window (also opened on a
+    // stored miscellaneous receipt by the record openers).
+    ReceiptCommands::registerWindows(&CommandTable::registerWindow);
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);
