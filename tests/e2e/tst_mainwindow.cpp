@@ -10,6 +10,7 @@
 #include "Workspace.h"
 #include "frmLogin.h"
 #include "mgButton.h"
+#include "mgRibbon.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -51,6 +52,19 @@ void settle()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+// Clicks a ribbon button as the user does: its tab first, then the button.
+void clickRibbon(MdiMain *main, int tab, const QString &key)
+{
+    mgRibbon *r = main->ribbon();
+    QTest::mouseClick(r, Qt::LeftButton, {}, r->elementPixelRect(RibbonEl::TabMouse, tab).center());
+    for (int e = 1; e <= r->highestIndex(RibbonEl::ButMouse); ++e)
+        if (r->element(RibbonEl::ButMouse, e)->tag == key && r->element(RibbonEl::ButMouse, e)->visible) {
+            QTest::mouseClick(r, Qt::LeftButton, {}, r->elementPixelRect(RibbonEl::ButMouse, e).center());
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no ribbon button ") + key));
 }
 
 QWidget *topLevel(const char *name)
@@ -123,9 +137,13 @@ void TestMainWindow::signInWorkAndReturn()
     QVERIFY(main->menuAction(QStringLiteral("mnuUserProfile"))->isVisible());
     QVERIFY(!topLevel("frmLogin"));
 
-    // Two working windows from the ribbon; the strip lists both.
-    main->runRibbonCommand(QStringLiteral("57"));
-    main->runRibbonCommand(QStringLiteral("141"));
+    // Two working windows from the ribbon's Settings tab; the strip lists both.
+    clickRibbon(main, 2, QStringLiteral("57"));
+    clickRibbon(main, 2, QStringLiteral("141"));
+    clickRibbon(main, 2, QStringLiteral("57"));   // open already: only brought forward
+    QCOMPARE(main->activeChild()->objectName(), QStringLiteral("frmCompany"));
+    emit main->strip()->button(1)->clicked();
+    QCOMPARE(main->activeChild()->objectName(), QStringLiteral("frmOptions"));
     QCOMPARE(main->strip()->buttonCount(), 2);
     QCOMPARE(main->strip()->button(0)->caption(), QStringLiteral("School Information"));
     QCOMPARE(main->strip()->button(1)->caption(), QStringLiteral("OPTIONS"));
