@@ -54,8 +54,8 @@ frmFeesConcession::frmFeesConcession(QWidget *parent) : QWidget(parent)
     } studentBoxes[] = {
         {"txtStudent1", "Name", 5580, 570, 1900, 2820},
         {"txtStudent2", "Father / Guardian", 5580, 960, 1900, 2820},
-        {"txtStudent3", "Class", 5580, 1350, 1900, 1080},
-        {"txtStudent4", "Category", 8640, 1350, 0, 1680},
+        {"txtStudent3", "Class", 5580, 1350, 1900, 900},
+        {"txtStudent4", "Category", 9240, 1350, 0, 1080},
         {"txtRollNo", "Roll No.", 5580, 1740, 1900, 1080},
     };
     QLineEdit **targets[] = {&txtStudent1, &txtStudent2, &txtStudent3, &txtStudent4, &txtRollNo};
@@ -65,7 +65,7 @@ frmFeesConcession::frmFeesConcession(QWidget *parent) : QWidget(parent)
         if (b.labelWidth)
             W::label(fraBasic, QString(), QString::fromLatin1(b.label), b.left, b.top + 30, b.labelWidth, 300);
         else
-            W::label(fraBasic, QString(), QString::fromLatin1(b.label), b.left - 900, b.top + 30, 880, 300)->setAlignment(
+            W::label(fraBasic, QString(), QString::fromLatin1(b.label), b.left - 820, b.top + 30, 780, 300)->setAlignment(
                 Qt::AlignRight | Qt::AlignVCenter);
         QLineEdit *e = W::box(fraBasic, QString::fromLatin1(b.name), boxLeft, b.top, b.width, 345);
         e->setReadOnly(true);
