@@ -1,0 +1,249 @@
+// The student search and the hand-over of a pick to the window that asked for it, with a small
+// receiving window standing in for the receipt windows.
+#include "StudentCommands.h"
+#include "StudentFixture.h"
+#include "StudentPick.h"
+#include "PageLinkBar.h"
+#include "frmSearch.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+// A receipt-like window: the thirteen boxes, a roll number box the pick must leave alone, and F4
+// in its admission number box asking the search.
+class ReceiptStandIn : public QWidget, public StudentPickTarget {
+public:
+    explicit ReceiptStandIn(DialogCallerCode code) : m_code(code)
+    {
+        for (const char *n : {"txtRegnNo", "txtStudentID", "txtFirstName", "txtStudent1", "txtStudent2", "txtStudent3",
+                              "txtStudent4", "txtClassID", "txtClassName", "txtCategoryID", "txtCategoryName", "txtRouteID",
+                              "txtRouteName", "txtRollNo"}) {
+            auto *b = new QLineEdit(this);
+            b->setObjectName(QLatin1String(n));
+        }
+        box("txtRollNo")->setText(QStringLiteral("keep"));
+        box("txtRegnNo")->installEventFilter(this);
+    }
+    void takePickedStudent(const PickedStudent &s) override
+    {
+        ++picks;
+        writePickIntoBoxes(this, s);
+    }
+    QLineEdit *box(const char *n) { return findChild<QLineEdit *>(QLatin1String(n)); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F4) {
+            StudentPick::openSearchFor(this, m_code);
+            return true;
+        }
+        return false;
+    }
+    int picks = 0;
+    DialogCallerCode m_code;
+};
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+} // namespace
+
+class TestSearchPick : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        s = std::make_unique<SmallSchool>();
+        StudentCommands::setWindowShower(nullptr);
+    }
+    void cleanup()
+    {
+        if (QWidget *w = StudentCommands::openInstance(QStringLiteral("frmSearch")))
+            delete w;
+        s.reset();
+    }
+
+    void pickGoesToTheAskingWindow();
+    void pickByEnterDoesNotMoveReceiverFocus();
+    void pickWithoutTarget_data();
+    void pickWithoutTarget();
+    void deletedStudentDoesNothing();
+    void nullColumnsGiveEmptyBoxes();
+    void pagesAndCounts();
+    void keysInTheSearchBoxes();
+
+private:
+    frmSearch *search(const QString &name = QString())
+    {
+        auto *w = qobject_cast<frmSearch *>(StudentCommands::openInstance(QStringLiteral("frmSearch")));
+        if (w && !name.isNull())
+            w->txtSearch->setText(name);
+        return w;
+    }
+    std::unique_ptr<SmallSchool> s;
+};
+
+void TestSearchPick::pickGoesToTheAskingWindow()
+{
+    Msg::ScriptGuard g;
+    const qint64 asha = s->admit(QStringLiteral("Asha"), QStringLiteral("A'1"));
+    ReceiptStandIn fees(SearchForFeesReceipt), misc(SearchForMiscReceipt);
+    fees.show();
+    misc.show();
+    // The misc window loaded last; F4 in the fee window names the fee window.
+    App::CallerType = SearchForMiscReceipt;
+    QTest::keyClick(fees.box("txtRegnNo"), Qt::Key_F4);
+    QCOMPARE(App::CallerType, SearchForFeesReceipt);
+    frmSearch *w = search(QStringLiteral("As"));
+    QVERIFY(w);
+    QCOMPARE(w->lv1->topLevelItemCount(), 1);
+    QPointer<frmSearch> guard(w);
+    emit w->lv1->itemDoubleClicked(w->lv1->currentItem(), 1);
+    settle();
+    QCOMPARE(fees.picks, 1);
+    QCOMPARE(misc.picks, 0);
+    QCOMPARE(fees.box("txtRegnNo")->text(), QStringLiteral("A'1"));
+    QCOMPARE(fees.box("txtStudentID")->text(), QString::number(asha));
+    QCOMPARE(fees.box("txtStudent1")->text(), QStringLiteral("Asha"));
+    QCOMPARE(fees.box("txtStudent3")->text(), QStringLiteral("I"));
+    QCOMPARE(fees.box("txtCategoryName")->text(), QStringLiteral("General"));
+    QCOMPARE(fees.box("txtRouteID")->text(), QStringLiteral("0"));
+    QCOMPARE(fees.box("txtRollNo")->text(), QStringLiteral("keep"));
+    QTRY_VERIFY(guard.isNull() || !guard->isVisible());   // the search closed
+    QCOMPARE(g.shown().size(), 0);
+}
+
+void TestSearchPick::pickByEnterDoesNotMoveReceiverFocus()
+{
+    Msg::ScriptGuard g;
+    s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
+    ReceiptStandIn fees(SearchForFeesReceipt);
+    fees.show();
+    fees.box("txtRegnNo")->setFocus();
+    StudentPick::openSearchFor(&fees, SearchForFeesReceipt);
+    frmSearch *w = search(QStringLiteral("A"));
+    w->lv1->setFocus();
+    QTest::keyClick(w->lv1, Qt::Key_Return);
+    settle();
+    QCOMPARE(fees.picks, 1);
+    QCOMPARE(fees.focusWidget(), fees.box("txtRegnNo"));
+}
+
+void TestSearchPick::pickWithoutTarget_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("closeTarget");
+    QTest::newRow("company picker code") << int(PickCompanyForBackup) << false;
+    QTest::newRow("asking window closed since") << int(SearchForReceiptModify) << true;
+    QTest::newRow("code of a window never opened") << int(SearchForMiscReceipt) << false;
+}
+
+void TestSearchPick::pickWithoutTarget()
+{
+    QFETCH(int, code);
+    QFETCH(bool, closeTarget);
+    Msg::ScriptGuard g;
+    s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
+    auto *modify = new ReceiptStandIn(SearchForReceiptModify);
+    StudentPick::openSearchFor(modify, SearchForReceiptModify);
+    if (closeTarget)
+        delete modify;
+    App::CallerType = DialogCallerCode(code);
+    frmSearch *w = search(QStringLiteral("A"));
+    const int windowsBefore = int(QApplication::topLevelWidgets().size());
+    QVERIFY(!w->pick());
+    QVERIFY(StudentCommands::openInstance(QStringLiteral("frmSearch")));   // the search stays open
+    QCOMPARE(int(QApplication::topLevelWidgets().size()), windowsBefore);   // nothing was opened
+    QCOMPARE(g.shown().size(), 0);
+    if (!closeTarget) {
+        QCOMPARE(modify->picks, 0);
+        delete modify;
+    }
+}
+
+void TestSearchPick::deletedStudentDoesNothing()
+{
+    Msg::ScriptGuard g;
+    const qint64 a = s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
+    ReceiptStandIn fees(SearchForFeesReceipt);
+    StudentPick::openSearchFor(&fees, SearchForFeesReceipt);
+    frmSearch *w = search(QStringLiteral("A"));
+    Students::deleteStudent(s->db(), a);
+    QVERIFY(!w->pick());
+    QCOMPARE(fees.picks, 0);
+    QCOMPARE(fees.box("txtRegnNo")->text(), QString());
+    QCOMPARE(g.shown().size(), 0);
+}
+
+void TestSearchPick::nullColumnsGiveEmptyBoxes()
+{
+    const qint64 a = s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
+    s->db().exec(QStringLiteral("UPDATE Student SET FName = NULL, RouteName = NULL, CategoryID = NULL WHERE StudentID = ?"), {a});
+    ReceiptStandIn fees(SearchForFeesReceipt);
+    fees.box("txtStudent2")->setText(QStringLiteral("old father"));
+    StudentPick::openSearchFor(&fees, SearchForFeesReceipt);
+    frmSearch *w = search();
+    emit w->cmdOK->clicked();   // empty boxes: everyone, a Null father included
+    QCOMPARE(w->lv1->topLevelItemCount(), 1);
+    QCOMPARE(w->lv1->topLevelItem(0)->text(4), QString());
+    QVERIFY(w->pick());
+    QCOMPARE(fees.box("txtStudent2")->text(), QString());
+    QCOMPARE(fees.box("txtRouteName")->text(), QString());
+    QCOMPARE(fees.box("txtCategoryID")->text(), QStringLiteral("0"));
+}
+
+void TestSearchPick::pagesAndCounts()
+{
+    for (int i = 0; i < 100; ++i)
+        s->admit(QStringLiteral("Student %1").arg(i, 3, 10, QLatin1Char('0')), QString::number(i));
+    StudentCommands::showWindow(QStringLiteral("frmSearch"));
+    frmSearch *w = search();
+    QVERIFY(w->fraWindow->T_Results->text().isEmpty());
+    w->txtSearch->setText(QStringLiteral("S"));
+    QCOMPARE(w->lv1->topLevelItemCount(), 18);
+    QCOMPARE(w->fraWindow->T_Results->text(), QStringLiteral("100"));
+    QCOMPARE(w->fraWindow->T_Showing_Records->text(), QStringLiteral("1 - 18"));
+    QCOMPARE(w->fraWindow->captions(), (QStringList{"1", "2", "3", "4", "5", "->>"}));
+    w->fraWindow->clickLink(5);
+    QCOMPARE(w->fraWindow->captions(), (QStringList{"<<-", "6"}));
+    QCOMPARE(w->lv1->topLevelItemCount(), 10);
+    QCOMPARE(w->lv1->topLevelItem(0)->text(1), QStringLiteral("Student 090"));
+    QCOMPARE(w->fraWindow->T_Showing_Records->text(), QStringLiteral("91 - 100"));
+    w->fraWindow->clickLink(0);
+    QCOMPARE(w->fraWindow->T_Showing_Records->text(), QStringLiteral("73 - 90"));
+    // Every row, without links.
+    w->chkEnableFastSearch->setChecked(false);
+    w->txtSearch->setText(QStringLiteral("Stu"));
+    QCOMPARE(w->lv1->topLevelItemCount(), 100);
+    QVERIFY(w->fraWindow->isHidden());
+}
+
+void TestSearchPick::keysInTheSearchBoxes()
+{
+    s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
+    StudentCommands::showWindow(QStringLiteral("frmSearch"));
+    frmSearch *w = search();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->txtSearch->setFocus();
+    QTest::keyClick(w->txtSearch, Qt::Key_Return);
+    settle();
+    QCOMPARE(QApplication::focusWidget(), w->txtSearch2);
+    QTest::keyClick(w->txtSearch2, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), w->lv1);
+    // A quote typed in a box is searched as typed.
+    w->txtSearch3->setText(QStringLiteral("'"));
+    QCOMPARE(w->lv1->topLevelItemCount(), 0);
+    QCOMPARE(w->fraWindow->T_Results->text(), QStringLiteral("0"));
+    QCOMPARE(w->fraWindow->T_Showing_Records->text(), QStringLiteral("0"));
+    QVERIFY(w->fraWindow->captions().isEmpty());
+}
+
+QTEST_MAIN(TestSearchPick)
+#include "tst_search_pick.moc"
