@@ -1,0 +1,268 @@
+#include "MiscReceipt.h"
+#include "FeeArithmetic.h"
+
+namespace Receipts {
+
+double miscOldBalance(Database &db, qint64 studentId)
+{
+    qint64 p = 0;
+    for (const Row &s : db.query(QStringLiteral("SELECT ON1 FROM Student WHERE StudentID = ?"), {studentId}))
+        p += toPaise(s.amount(QStringLiteral("ON1")));
+    for (const Row &r : db.query(QStringLiteral("SELECT BalAmt, OldBalance FROM FeesVoucher WHERE StudentID = ?"), {studentId}))
+        p += toPaise(r.amount(QStringLiteral("BalAmt"))) - toPaise(r.amount(QStringLiteral("OldBalance")));
+    return fromPaise(p);
+}
+
+static qint64 linesPaise(const QVector<MiscLine> &lines)
+{
+    qint64 s = 0;
+    for (const MiscLine &l : lines)
+        s += toPaise(readNumber(l.amount));
+    return s;
+}
+
+MiscTotals recalculateMiscTotals(const QVector<MiscLine> &lines, const QString &oldBalance, const QString &lateFees,
+                                 const QString &concessionRate)
+{
+    MiscTotals t;
+    const double total = fromPaise(linesPaise(lines) + toPaise(readNumber(oldBalance)));
+    t.totalFees = fixed2(total);
+    const double conc = round2Even(readNumber(t.totalFees) * (readNumber(concessionRate) / 100.0));
+    t.concessionAmt = fixed2(conc);
+    const double net = readNumber(t.totalFees) + readNumber(lateFees) - readNumber(t.concessionAmt);
+    t.netFees = plain(net);
+    t.receiptAmt = fixed2(readNumber(t.netFees));
+    t.balAmt = fixed2(readNumber(t.netFees) - readNumber(t.receiptAmt));
+    return t;
+}
+
+MiscTotals concessionRateChanged(const QString &totalFees, const QString &lateFees, const QString &concessionRate)
+{
+    MiscTotals t;
+    t.totalFees = totalFees;
+    t.concessionAmt = plain(round2Even(readNumber(totalFees) * (readNumber(concessionRate) / 100.0)));
+    t.netFees = plain(readNumber(totalFees) + readNumber(lateFees) - readNumber(t.concessionAmt));
+    t.receiptAmt = plain(readNumber(t.netFees));
+    t.balAmt = plain(readNumber(t.netFees) - readNumber(t.receiptAmt));
+    return t;
+}
+
+MiscFromAmount concessionAmountChanged(const QString &totalFees, const QString &lateFees, const QString &concessionAmt)
+{
+    MiscFromAmount f;
+    f.netFees = plain(readNumber(totalFees) + readNumber(lateFees) - readNumber(concessionAmt));
+    f.receiptAmt = plain(readNumber(f.netFees));
+    f.balAmt = plain(readNumber(f.netFees) - readNumber(f.receiptAmt));
+    const double total = readNumber(totalFees);
+    // No rate exists while the total is 0: the box then shows 0.
+    f.concessionRate = total == 0.0 ? QStringLiteral("0") : plain(readNumber(concessionAmt) / total * 100.0);
+    return f;
+}
+
+static SaveResult refused(const QString &message, const QString &focus)
+{
+    SaveResult r;
+    r.status = SaveResult::Refused;
+    r.message = message;
+    r.focus = focus;
+    return r;
+}
+
+static QString marks(int n)
+{
+    QStringList q;
+    for (int i = 0; i < n; ++i)
+        q << QStringLiteral("?");
+    return q.join(QStringLiteral(", "));
+}
+
+SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
+{
+    if (e.student.studentId == 0 || e.student.regnNo.trimmed().isEmpty())
+        return refused(QStringLiteral("Please select a student"), QStringLiteral("txtRegnNo"));
+    if (e.lines.isEmpty())
+        return refused(QStringLiteral("No Fees has been added to save"), QStringLiteral("cboFeesName"));
+    const struct {
+        const QString &text;
+        const char *label;
+        const char *box;
+    } amounts[] = {{e.oldBalance, "Old Balance", "txtOldBalance"},
+                   {e.lateFees, "Late Fees", "txtLateFees"},
+                   {e.concessionRate, "Concession [%]", "txtConcessionRate"},
+                   {e.concessionAmt, "Concession Amt", "txtConcessionAmt"},
+                   {e.receiptAmt, "Receipt Amt", "txtReceiptAmt"}};
+    for (const auto &a : amounts)
+        if (!isAmountText(a.text))
+            return refused(QStringLiteral("%1 must be an amount (digits and a point).").arg(QLatin1String(a.label)), QLatin1String(a.box));
+    for (const MiscLine &l : e.lines)
+        if (!isAmountText(l.amount) || readNumber(l.amount) < 0)
+            return refused(QStringLiteral("The amount of %1 is not a valid amount.").arg(l.feesName), QStringLiteral("lv1"));
+
+    const qint64 total = linesPaise(e.lines) + toPaise(readNumber(e.oldBalance));
+    const qint64 late = toPaise(readNumber(e.lateFees));
+    const qint64 conc = toPaise(readNumber(e.concessionAmt));
+    const qint64 net = total + late - conc;
+    const qint64 received = toPaise(readNumber(e.receiptAmt));
+    const qint64 bal = net - received;
+    if (!e.netFees.trimmed().isEmpty() && std::llabs(toPaise(readNumber(e.netFees)) - net) > 1)
+        return refused(QStringLiteral("Net Fees must be Total Fees + Late Fees - Concession Amt."), QStringLiteral("txtNetFees"));
+    if (readNumber(e.receiptAmt) < 0)
+        return refused(QStringLiteral("Receipt Amt can not be less than zero."), QStringLiteral("txtReceiptAmt"));
+    if (net < 0)
+        return refused(QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."), QStringLiteral("txtConcessionAmt"));
+    if (received > net)
+        return refused(QStringLiteral("Receipt Amt can not be more than the Net Fees."), QStringLiteral("txtReceiptAmt"));
+
+    SaveResult result;
+    try {
+        Transaction tx(db);
+        const QString typed = e.receiptNo.trimmed();
+        qint64 receiptNo = 0;
+        if (!typed.isEmpty() && isAmountText(typed) && !typed.contains(QLatin1Char('.')))
+            receiptNo = typed.toLongLong();
+        if (receiptNo <= 0)
+            return refused(QStringLiteral("Please enter a Receipt No. (a whole number above 0)."), QStringLiteral("txtReceiptNo"));
+        if (receiptNoUsed(db, receiptNo, e.voucherId))
+            return refused(QStringLiteral("Receipt No. %1 has already been used. Please enter another Receipt No.").arg(receiptNo),
+                           QStringLiteral("txtReceiptNo"));
+        const auto s = db.first(QStringLiteral("SELECT SectionID, SectionName, CasteID, CasteName, HouseID, HouseName FROM Student "
+                                               "WHERE StudentID = ? ORDER BY rowid"),
+                                {e.student.studentId});
+        if (!s)
+            return refused(QStringLiteral("This student is no longer on file. Please select the student again."), QStringLiteral("txtRegnNo"));
+
+        qint64 voucherId = e.voucherId;
+        if (voucherId > 0) {
+            db.exec(QStringLiteral("DELETE FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
+            db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE VoucherID = ?"), {voucherId});
+        } else {
+            voucherId = nextVoucherId(db);
+        }
+        const QDate date = e.date.isValid() ? e.date : QDate::currentDate();
+        const QString month = monthName(date.month());
+        const QVariantList head{voucherId,
+                                dateValue(date),
+                                receiptNo,
+                                e.student.studentId,
+                                e.student.firstName,
+                                e.student.lastName,
+                                e.student.classId,
+                                e.student.className,
+                                e.student.categoryId,
+                                e.student.categoryName,
+                                e.student.routeId,
+                                e.student.routeName,
+                                e.student.regnNo,
+                                e.student.fatherName,
+                                e.student.rollNo,
+                                fromPaise(total),
+                                fromPaise(late),
+                                readNumber(e.concessionRate),
+                                fromPaise(conc),
+                                fromPaise(net),
+                                e.reason,
+                                e.payment.mode,
+                                e.payment.bankName,
+                                e.payment.chequeNo,
+                                e.payment.chequeDate};
+        const QVariantList tail{s->id(QStringLiteral("SectionID")), s->text(QStringLiteral("SectionName")),
+                                s->id(QStringLiteral("CasteID")),   s->text(QStringLiteral("CasteName")),
+                                s->id(QStringLiteral("HouseID")),   s->text(QStringLiteral("HouseName"))};
+        static const QString headCols = QStringLiteral(
+            "VoucherID, Date, ReceiptNo, StudentID, FirstName, LastName, ClassID, ClassName, CategoryID, CategoryName, RouteID, "
+            "RouteName, RegnNo, FName, RollNo, TotalFees, LateFees, ConcessionRate, ConcessionAmt, NetFees, Reason, PaymentMode, "
+            "BankName, ChequeNo, ChequeDate");
+        static const QString tailCols = QStringLiteral("SectionID, SectionName, CasteID, CasteName, HouseID, HouseName");
+        QVariantList v = head;
+        v << month << fromPaise(received) << fromPaise(bal) << toPaise(readNumber(e.oldBalance)) / 100.0 << QStringLiteral("Misc");
+        v += tail;
+        db.exec(QStringLiteral("INSERT INTO FeesVoucher (%1, MonthsSelected, ReceiptAmt, BalAmt, OldBalance, OT1, %2) VALUES (%3)")
+                    .arg(headCols, tailCols, marks(36)),
+                v);
+        const QString lineSql = QStringLiteral("INSERT INTO FeesTransaction (%1, FeesID, FeesName, FeesValue, MonthsSelected, %2) VALUES (%3)")
+                                    .arg(headCols, tailCols, marks(35));
+        for (const MiscLine &l : e.lines) {
+            QVariantList lv = head;
+            lv << l.feesId << l.feesName << fromPaise(toPaise(readNumber(l.amount))) << month;
+            lv += tail;
+            db.exec(lineSql, lv);
+        }
+        tx.commit();
+        result.status = SaveResult::Saved;
+        result.voucherId = voucherId;
+        result.receiptNo = receiptNo;
+        result.lines = int(e.lines.size());
+        result.totalFees = total;
+        result.lateFees = late;
+        result.concessionAmt = conc;
+        result.netFees = net;
+        result.receiptAmt = received;
+        result.balAmt = bal;
+        result.oldBalance = toPaise(readNumber(e.oldBalance));
+        return result;
+    } catch (const DbError &err) {
+        result.status = SaveResult::Failed;
+        result.errorNumber = err.number();
+        result.message = err.text();
+        return result;
+    }
+}
+
+bool deleteMiscReceipt(Database &db, qint64 voucherId)
+{
+    Transaction tx(db);
+    const qint64 n = db.exec(QStringLiteral("DELETE FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
+    db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE VoucherID = ?"), {voucherId});
+    tx.commit();
+    return n > 0;
+}
+
+static QString storedNumber(const Row &r, const QString &col) { return r.isNull(col) ? QString() : plain(r.amount(col)); }
+
+std::optional<StoredMisc> loadMiscReceipt(Database &db, qint64 voucherId)
+{
+    const auto r = db.first(QStringLiteral("SELECT * FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
+    if (!r)
+        return std::nullopt;
+    StoredMisc m;
+    MiscEntry &e = m.entry;
+    e.voucherId = voucherId;
+    e.date = dateFrom(r->value(QStringLiteral("Date")));
+    e.receiptNo = storedNumber(*r, QStringLiteral("ReceiptNo"));
+    e.student.studentId = r->id(QStringLiteral("StudentID"));
+    e.student.regnNo = r->text(QStringLiteral("RegnNo"));
+    e.student.firstName = r->text(QStringLiteral("FirstName"));
+    e.student.lastName = r->text(QStringLiteral("LastName"));
+    e.student.fatherName = r->text(QStringLiteral("FName"));
+    e.student.rollNo = r->text(QStringLiteral("RollNo"));
+    e.student.classId = r->id(QStringLiteral("ClassID"));
+    e.student.className = r->text(QStringLiteral("ClassName"));
+    e.student.categoryId = r->id(QStringLiteral("CategoryID"));
+    e.student.categoryName = r->text(QStringLiteral("CategoryName"));
+    e.student.routeId = r->id(QStringLiteral("RouteID"));
+    e.student.routeName = r->text(QStringLiteral("RouteName"));
+    e.oldBalance = storedNumber(*r, QStringLiteral("OldBalance"));
+    e.lateFees = storedNumber(*r, QStringLiteral("LateFees"));
+    e.concessionRate = storedNumber(*r, QStringLiteral("ConcessionRate"));
+    e.concessionAmt = storedNumber(*r, QStringLiteral("ConcessionAmt"));
+    e.receiptAmt = storedNumber(*r, QStringLiteral("ReceiptAmt"));
+    e.reason = r->text(QStringLiteral("Reason"));
+    e.payment.mode = r->text(QStringLiteral("PaymentMode"));
+    e.payment.bankName = r->text(QStringLiteral("BankName"));
+    e.payment.chequeNo = r->text(QStringLiteral("ChequeNo"));
+    e.payment.chequeDate = r->text(QStringLiteral("ChequeDate"));
+    m.totalFees = storedNumber(*r, QStringLiteral("TotalFees"));
+    m.netFees = storedNumber(*r, QStringLiteral("NetFees"));
+    m.balAmt = storedNumber(*r, QStringLiteral("BalAmt"));
+    for (const Row &l : db.query(QStringLiteral("SELECT FeesID, FeesName, FeesValue FROM FeesTransaction WHERE VoucherID = ? ORDER BY rowid"),
+                                 {voucherId})) {
+        MiscLine line;
+        line.feesId = l.id(QStringLiteral("FeesID"));
+        line.feesName = l.text(QStringLiteral("FeesName"));
+        line.amount = storedNumber(l, QStringLiteral("FeesValue"));
+        e.lines.push_back(line);
+    }
+    return m;
+}
+
+} // namespace Receipts

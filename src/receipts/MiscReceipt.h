@@ -1,0 +1,60 @@
+#pragma once
+// Miscellaneous receipts: money taken from one student for fee heads not tied to months, as free
+// fee lines. Stored like a fee receipt (one FeesVoucher row with OT1 "Misc" and one
+// FeesTransaction row per line, with no month), numbered from the same sequence.
+#include "ReceiptLogic.h"
+
+namespace Receipts {
+
+struct MiscLine {
+    qint64 feesId = 0;
+    QString feesName;
+    QString amount;   // as the list shows it
+};
+
+// The old balance shown for a student: the opening balance Student.ON1 plus, over all the
+// student's receipts (miscellaneous ones included), the balance each left less the old balance
+// each took over.
+double miscOldBalance(Database &db, qint64 studentId);
+
+// The amount boxes after a line is added, removed or taken back.
+struct MiscTotals {
+    QString totalFees, concessionAmt, netFees, receiptAmt, balAmt;
+};
+MiscTotals recalculateMiscTotals(const QVector<MiscLine> &lines, const QString &oldBalance, const QString &lateFees,
+                                 const QString &concessionRate);
+// A key released in the concession rate box: the concession follows the rate, then the net chain.
+MiscTotals concessionRateChanged(const QString &totalFees, const QString &lateFees, const QString &concessionRate);
+// A key released in the concession amount box: the net chain, then the rate worked back from the
+// amount (0 while the total is 0).
+struct MiscFromAmount {
+    QString netFees, receiptAmt, balAmt, concessionRate;
+};
+MiscFromAmount concessionAmountChanged(const QString &totalFees, const QString &lateFees, const QString &concessionAmt);
+
+struct MiscEntry {
+    qint64 voucherId = 0;   // 0: a new receipt; else the stored receipt being changed
+    QDate date;
+    QString receiptNo;
+    Student student;        // ids and names as the window holds them
+    QVector<MiscLine> lines;
+    QString oldBalance, lateFees, concessionRate, concessionAmt, receiptAmt;
+    QString netFees;   // as shown; a net typed over that does not add up is refused
+    QString reason;
+    Payment payment;
+};
+
+// Checks, then writes (a new receipt) or deletes and rewrites under its own id (a change), in one
+// transaction. Totals are worked out from the lines and boxes in paise.
+SaveResult saveMiscReceipt(Database &db, const MiscEntry &e);
+// Deletes a receipt's row and lines in one transaction. False when there was no such receipt.
+bool deleteMiscReceipt(Database &db, qint64 voucherId);
+
+// A stored receipt as the window shows it; nothing when the receipt does not exist.
+struct StoredMisc {
+    MiscEntry entry;
+    QString totalFees, netFees, balAmt;   // as stored
+};
+std::optional<StoredMisc> loadMiscReceipt(Database &db, qint64 voucherId);
+
+} // namespace Receipts

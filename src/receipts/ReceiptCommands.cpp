@@ -1,0 +1,75 @@
+#include "ReceiptCommands.h"
+#include "AppState.h"
+#include "Messages.h"
+#include "RecordOpeners.h"
+#include "Workspace.h"
+#include "frmFeesTransaction.h"
+#include "frmMiscFeesReceipt.h"
+
+#include <QHash>
+#include <QPointer>
+
+namespace ReceiptCommands {
+
+namespace {
+QHash<QString, QPointer<QWidget>> &instances()
+{
+    static QHash<QString, QPointer<QWidget>> i;
+    return i;
+}
+
+QWidget *make(const QString &name)
+{
+    if (name == QLatin1String("frmFeesTransaction"))
+        return new frmFeesTransaction;
+    if (name == QLatin1String("frmMiscFeesReceipt"))
+        return new frmMiscFeesReceipt;
+    return nullptr;
+}
+} // namespace
+
+const QStringList &windowNames()
+{
+    static const QStringList n{QStringLiteral("frmFeesTransaction"), QStringLiteral("frmMiscFeesReceipt")};
+    return n;
+}
+
+QWidget *openInstance(const QString &name) { return instances().value(name).data(); }
+
+QWidget *singleInstance(const QString &name)
+{
+    if (QWidget *w = openInstance(name))
+        return w;
+    QWidget *w = make(name);
+    if (w)
+        instances()[name] = w;
+    return w;
+}
+
+void registerWindows(const Registrar &reg)
+{
+    for (const QString &name : windowNames())
+        reg(name, [name] { return singleInstance(name); });
+    // A stored miscellaneous receipt opens in the one miscellaneous receipt window; when that is
+    // already open (from the command), it is pointed at the receipt.
+    RecordOpeners::registerWindow(QStringLiteral("frmMiscFeesReceipt"), []() -> QWidget * {
+        if (auto *open = qobject_cast<frmMiscFeesReceipt *>(openInstance(QStringLiteral("frmMiscFeesReceipt")))) {
+            if (open->hasUnsavedChanges() &&
+                !Msg::askYesNo(QStringLiteral("The receipt on screen has changes that are not saved.\rOpen the other receipt and lose them?"),
+                               open->windowTitle()))
+                return open;
+            open->openRecord(App::VoucherToModify);
+            return open;
+        }
+        return singleInstance(QStringLiteral("frmMiscFeesReceipt"));
+    });
+}
+
+void openFeesReceiptWindow() { Workspace::showChild(singleInstance(QStringLiteral("frmFeesTransaction"))); }
+void openMiscFeesReceiptWindow()
+{
+    App::EditFlag = 0;
+    Workspace::showChild(singleInstance(QStringLiteral("frmMiscFeesReceipt")));
+}
+
+} // namespace ReceiptCommands

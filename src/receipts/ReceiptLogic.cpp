@@ -1,0 +1,624 @@
+#include "ReceiptLogic.h"
+#include "FeeArithmetic.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace Receipts {
+
+// --- Numbers in boxes -----------------------------------------------------------------------
+
+double readNumber(const QString &text)
+{
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    QString num;
+    if (i < n && text[i] == QLatin1Char('-')) {
+        num += QLatin1Char('-');
+        ++i;
+    }
+    bool point = false, digit = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            num += c;
+            digit = true;
+        } else if (c == QLatin1Char('.') && !point) {
+            num += c;
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digit)
+        return 0.0;
+    bool ok = false;
+    const double v = num.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+bool isAmountText(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d+(\\.\\d*)?|\\.\\d+)?\\s*$"));
+    return re.match(text).hasMatch();
+}
+
+QString plain(double v)
+{
+    if (!std::isfinite(v))
+        return QStringLiteral("0");
+    QString s = QString::number(v, 'g', 15);
+    if (s.contains(QLatin1Char('e'))) {
+        s = QString::number(v, 'f', 10);
+        if (s.contains(QLatin1Char('.'))) {
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
+        }
+    }
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s;
+}
+
+QString fixed2(double v)
+{
+    const double r = Money::roundPaise(v);
+    QString s = QString::number(r, 'f', 2);
+    if (s == QLatin1String("-0.00"))
+        s = QStringLiteral("0.00");
+    return s;
+}
+
+qint64 toPaise(double v) { return qint64(std::llround(Money::roundPaise(v) * 100.0)); }
+
+double round2Even(double v) { return Money::roundPaiseHalfEven(v); }
+
+QString monthName(int monthNo) { return FeeMonths::name(monthNo); }
+
+const QVector<int> &feeYearMonths()
+{
+    static const QVector<int> m{4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 3};
+    return m;
+}
+
+int monthNumber(const QString &name)
+{
+    for (int m = 1; m <= 12; ++m)
+        if (name.compare(monthName(m), Qt::CaseInsensitive) == 0)
+            return m;
+    return 0;
+}
+
+// --- The student --------------------------------------------------------------------------------
+
+static Student studentFrom(const Row &r)
+{
+    Student s;
+    s.studentId = r.id(QStringLiteral("StudentID"));
+    s.regnNo = r.text(QStringLiteral("RegnNo"));
+    s.firstName = r.text(QStringLiteral("FirstName"));
+    s.lastName = r.text(QStringLiteral("LastName"));
+    s.fatherName = r.text(QStringLiteral("FName"));
+    s.rollNo = r.text(QStringLiteral("RollNo"));
+    s.status = r.text(QStringLiteral("OT1"));
+    s.photo = r.text(QStringLiteral("Photo"));
+    s.classId = r.id(QStringLiteral("ClassID"));
+    s.categoryId = r.id(QStringLiteral("CategoryID"));
+    s.routeId = r.id(QStringLiteral("RouteID"));
+    s.className = r.text(QStringLiteral("ClassName"));
+    s.categoryName = r.text(QStringLiteral("CategoryName"));
+    s.routeName = r.text(QStringLiteral("RouteName"));
+    return s;
+}
+
+static const QString kStudentColumns = QStringLiteral(
+    "StudentID, RegnNo, FirstName, LastName, FName, RollNo, OT1, Photo, ClassID, CategoryID, RouteID, ClassName, "
+    "CategoryName, RouteName");
+
+std::optional<Student> findStudentByRegnNo(Database &db, const QString &regnNo)
+{
+    // The first row the register returns: the earliest admitted of equal numbers.
+    const auto r = db.first(QStringLiteral("SELECT %1 FROM Student WHERE RegnNo = ? ORDER BY rowid").arg(kStudentColumns), {regnNo});
+    if (!r)
+        return std::nullopt;
+    return studentFrom(*r);
+}
+
+std::optional<Student> readStudent(Database &db, qint64 studentId)
+{
+    const auto r = db.first(QStringLiteral("SELECT %1 FROM Student WHERE StudentID = ? ORDER BY rowid").arg(kStudentColumns), {studentId});
+    if (!r)
+        return std::nullopt;
+    return studentFrom(*r);
+}
+
+// --- Due context --------------------------------------------------------------------------------
+
+static const QString kTransport = QStringLiteral("Transport Fees");
+
+static std::array<bool, 13> flagsByPosition(const Row &r)
+{
+    std::array<bool, 13> f{};
+    for (int m = 1; m <= 12; ++m)
+        f[m] = FeeMonths::flagSet(r.value(m + 2));
+    return f;
+}
+
+DueContext DueContext::load(Database &db, const DueKey &key)
+{
+    DueContext c;
+    c.m_key = key;
+
+    // The first plan row of each head for the class and category.
+    QHash<qint64, double> plan;
+    for (const Row &r : db.query(QStringLiteral("SELECT FeesID, FeesValue FROM FeesPlan WHERE ClassID = ? AND CategoryID = ? "
+                                                 "ORDER BY FeesPlanID, rowid"),
+                                 {key.classId, key.categoryId})) {
+        const qint64 f = r.id(QStringLiteral("FeesID"));
+        if (!plan.contains(f))
+            plan.insert(f, r.amount(QStringLiteral("FeesValue")));
+    }
+    struct Conc {
+        double amt;
+        QString reason;
+    };
+    QHash<qint64, Conc> conc;
+    for (const Row &r : db.query(QStringLiteral("SELECT FeesID, ConcessionAmt, Reason FROM FeesConcession WHERE StudentID = ? "
+                                                 "ORDER BY FeesConcessionID, rowid"),
+                                 {key.studentId})) {
+        const qint64 f = r.id(QStringLiteral("FeesID"));
+        if (!conc.contains(f))
+            conc.insert(f, {r.amount(QStringLiteral("ConcessionAmt")), r.text(QStringLiteral("Reason"))});
+    }
+    // The heads in the order a plain read of the table gives them; flags by position.
+    for (const Row &r : db.query(QStringLiteral("SELECT * FROM Fees"))) {
+        Charge h;
+        h.id = r.id(QStringLiteral("FeesID"));
+        h.name = r.text(QStringLiteral("FeesName"));
+        h.flag = flagsByPosition(r);
+        h.planned = plan.contains(h.id);
+        h.planValue = plan.value(h.id);
+        if (conc.contains(h.id)) {
+            h.hasConcession = true;
+            h.concessionAmt = conc[h.id].amt;
+            h.reason = conc[h.id].reason;
+        }
+        c.m_heads.push_back(h);
+    }
+    for (const Row &r : db.query(QStringLiteral("SELECT * FROM Route WHERE RouteID = ?"), {key.routeId})) {
+        Charge t;
+        t.id = r.id(QStringLiteral("RouteID"));
+        t.name = kTransport;
+        t.flag = flagsByPosition(r);
+        const auto p = db.first(QStringLiteral("SELECT RouteValue FROM RoutePlan WHERE ClassID = ? AND CategoryID = ? AND RouteID = ? "
+                                               "ORDER BY RoutePlanID, rowid"),
+                                {key.classId, key.categoryId, t.id});
+        t.planned = p.has_value();
+        t.planValue = p ? p->amount(QStringLiteral("RouteValue")) : 0.0;
+        c.m_routes.push_back(t);
+    }
+    for (const Row &r : db.query(QStringLiteral("SELECT FeesID, FeesName, Month FROM FeesTransaction WHERE StudentID = ?"), {key.studentId})) {
+        const int m = monthNumber(r.text(QStringLiteral("Month")));
+        if (m == 0)
+            continue;   // a miscellaneous line names no month
+        c.m_anyLine[m] = true;
+        c.m_receivedHead.insert(qMakePair(r.id(QStringLiteral("FeesID")), m));
+        if (r.text(QStringLiteral("FeesName")).compare(kTransport, Qt::CaseInsensitive) == 0)
+            c.m_receivedTransport[m] = true;
+    }
+    return c;
+}
+
+bool DueContext::anythingPlanned() const
+{
+    for (const Charge &h : m_heads)
+        if (h.planned)
+            return true;
+    for (const Charge &r : m_routes)
+        if (r.planned)
+            return true;
+    return false;
+}
+
+bool DueContext::headDue(const Charge &head, int m) const
+{
+    return m >= 1 && m <= 12 && head.flag[m] && head.planned && !m_receivedHead.contains(qMakePair(head.id, m));
+}
+
+bool DueContext::routeDue(const Charge &route, int m) const
+{
+    return m >= 1 && m <= 12 && route.flag[m] && route.planned && !m_receivedTransport[m];
+}
+
+bool DueContext::monthDue(int m) const
+{
+    if (m < 1 || m > 12)
+        return false;
+    if (!m_anyLine[m])
+        return true;
+    for (const Charge &h : m_heads)
+        if (headDue(h, m))
+            return true;
+    for (const Charge &r : m_routes)
+        if (routeDue(r, m))
+            return true;
+    return false;
+}
+
+QVector<int> DueContext::dueMonths() const
+{
+    QVector<int> out;
+    for (int m : feeYearMonths())
+        if (monthDue(m))
+            out.push_back(m);
+    return out;
+}
+
+// --- Grid ------------------------------------------------------------------------------------------
+
+QString DuesGrid::reason() const
+{
+    QString r;
+    for (const GridRow &row : rows)
+        if (row.concessionFound)
+            r = row.reason;
+    return r;
+}
+
+bool DuesGrid::concessionFound() const
+{
+    for (const GridRow &row : rows)
+        if (row.concessionFound)
+            return true;
+    return false;
+}
+
+QVector<double> DuesGrid::columnSums() const
+{
+    QVector<qint64> p(months.size() + 1, 0);
+    for (const GridRow &row : rows) {
+        if (!row.ticked)
+            continue;
+        for (int k = 0; k < months.size() && k < row.cells.size(); ++k)
+            if (row.cells[k])
+                p[k] += toPaise(*row.cells[k]);
+        p[months.size()] += toPaise(row.total);
+    }
+    QVector<double> out;
+    for (qint64 v : p)
+        out.push_back(fromPaise(v));
+    return out;
+}
+
+double DuesGrid::gridTotal() const { return columnSums().back(); }
+
+double DuesGrid::tickedConcession() const
+{
+    double c = 0.0;
+    for (const GridRow &row : rows)
+        if (row.ticked)
+            c += row.concession;
+    return round2Even(c);
+}
+
+qint64 DuesGrid::totalFeesPaise() const { return toPaise(gridTotal()) + toPaise(oldBalance); }
+
+DuesGrid buildDuesGrid(Database &db, const DueKey &key, const QVector<int> &tickedMonths)
+{
+    const DueContext ctx = DueContext::load(db, key);
+    return buildDuesGrid(ctx, GetStudentOldBalance(key.studentId, db), tickedMonths);
+}
+
+DuesGrid buildDuesGrid(const DueContext &ctx, double oldBalance, const QVector<int> &tickedMonths)
+{
+    DuesGrid g;
+    g.built = true;
+    g.key = ctx.key();
+    for (int m : feeYearMonths())
+        if (tickedMonths.contains(m))
+            g.months.push_back(m);
+    g.oldBalance = Money::roundPaise(oldBalance);
+
+    auto addRow = [&](const Charge &c, bool transport) {
+        GridRow row;
+        row.name = c.name;
+        row.feesId = transport ? 0 : c.id;
+        row.transport = transport;
+        bool any = false;
+        for (int m : g.months) {
+            const bool due = transport ? ctx.routeDue(c, m) : ctx.headDue(c, m);
+            if (due) {
+                any = true;
+                row.cells.push_back(c.planValue);
+                row.total += c.planValue;
+                // The head's concession counts once for every ticked month in which it is due.
+                if (!transport && c.hasConcession) {
+                    row.concession += c.concessionAmt;
+                    row.concessionFound = true;
+                    row.reason = c.reason;
+                }
+            } else {
+                row.cells.push_back(std::nullopt);
+            }
+        }
+        if (any)
+            g.rows.push_back(row);
+    };
+    for (const Charge &h : ctx.heads())
+        addRow(h, false);
+    for (const Charge &r : ctx.routes())
+        addRow(r, true);
+    return g;
+}
+
+NetChain netChain(const QString &totalFees, const QString &lateFees, const QString &concessionAmt)
+{
+    NetChain c;
+    const double net = (readNumber(totalFees) + readNumber(lateFees)) - readNumber(concessionAmt);
+    c.netFees = plain(net);
+    c.receiptAmt = plain(readNumber(c.netFees));
+    c.balAmt = plain(readNumber(c.netFees) - readNumber(c.receiptAmt));
+    return c;
+}
+
+// --- Numbers ---------------------------------------------------------------------------------------
+
+qint64 nextReceiptNo(Database &db)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT Max(ReceiptNo) AS a FROM FeesVoucher"));
+    return v.isNull() ? 1 : qint64(v.toDouble()) + 1;
+}
+
+qint64 nextVoucherId(Database &db) { return db.nextKey(QStringLiteral("FeesVoucher"), QStringLiteral("VoucherID")); }
+
+QDate defaultReceiptDate(Database &db)
+{
+    const QDate d = dateFrom(db.scalar(QStringLiteral("SELECT Max(Date) AS a FROM FeesVoucher")));
+    return d.isValid() ? d : QDate::currentDate();
+}
+
+bool receiptNumberLocked(Database &db)
+{
+    const auto r = db.first(QStringLiteral("SELECT OT10 FROM Options"));
+    return r && !r->isNull(QStringLiteral("OT10")) && r->value(QStringLiteral("OT10")).toString() == QLatin1String("Y");
+}
+
+bool receiptNoUsed(Database &db, qint64 receiptNo, qint64 exceptVoucherId)
+{
+    return db.hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher WHERE ReceiptNo = ? AND VoucherID <> ?"), {receiptNo, exceptVoucherId});
+}
+
+void ensureReceiptIndexes(Database &db)
+{
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_FeesVoucher_ReceiptNo ON FeesVoucher (ReceiptNo)"));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_FeesVoucher_Date ON FeesVoucher (Date)"));
+}
+
+// --- Saving ------------------------------------------------------------------------------------------
+
+QString monthsText(const QVector<int> &months)
+{
+    QString s;
+    for (int m : months)
+        s += monthName(m) + QLatin1Char(' ');
+    return s;
+}
+
+static QString placeholders(int n)
+{
+    QStringList q;
+    for (int i = 0; i < n; ++i)
+        q << QStringLiteral("?");
+    return q.join(QStringLiteral(", "));
+}
+
+static SaveResult refuse(const QString &message, const QString &focus)
+{
+    SaveResult r;
+    r.status = SaveResult::Refused;
+    r.message = message;
+    r.focus = focus;
+    return r;
+}
+
+SaveResult checkReceipt(const ReceiptEntry &e)
+{
+    if (e.student.regnNo.trimmed().isEmpty() || e.student.studentId == 0)
+        return refuse(QStringLiteral("Please select a student"), QStringLiteral("txtRegnNo"));
+    const struct {
+        const QString &text;
+        const char *label;
+        const char *box;
+    } amounts[] = {{e.oldBalance, "Old Balance", "txtOldBalance"},
+                   {e.lateFees, "Late Fees", "txtLateFees"},
+                   {e.concessionRate, "Concession [%]", "txtConcessionRate"},
+                   {e.concessionAmt, "Concession Amt", "txtConcessionAmt"},
+                   {e.receiptAmt, "Receipt Amt", "txtReceiptAmt"}};
+    for (const auto &a : amounts)
+        if (!isAmountText(a.text))
+            return refuse(QStringLiteral("%1 must be an amount (digits and a point).").arg(QLatin1String(a.label)),
+                          QLatin1String(a.box));
+    if (!e.grid.built) {
+        if (!e.tickedMonths.isEmpty())
+            return refuse(QStringLiteral("Please press OK to show the fees of the ticked months before saving."), QStringLiteral("cmdOK"));
+        return refuse(QStringLiteral("No Fees has been added to save"), QStringLiteral("lv2"));
+    }
+    if (e.grid.key.studentId != e.student.studentId || e.grid.key.classId != e.student.classId ||
+        e.grid.key.categoryId != e.student.categoryId || e.grid.key.routeId != e.student.routeId)
+        return refuse(QStringLiteral("The fees shown are not those of this student. Please press OK to show them again."),
+                      QStringLiteral("cmdOK"));
+    QVector<int> now;
+    for (int m : feeYearMonths())
+        if (e.tickedMonths.contains(m))
+            now.push_back(m);
+    if (now != e.grid.months)
+        return refuse(QStringLiteral("The months ticked have changed since the fees were shown. Please press OK to show the fees "
+                                     "of the ticked months again."),
+                      QStringLiteral("cmdOK"));
+
+    const qint64 total = toPaise(e.grid.gridTotal()) + toPaise(readNumber(e.oldBalance));
+    const qint64 late = toPaise(readNumber(e.lateFees));
+    const qint64 conc = toPaise(readNumber(e.concessionAmt));
+    const qint64 net = total + late - conc;
+    const qint64 received = toPaise(readNumber(e.receiptAmt));
+    int lines = 0;
+    for (const GridRow &r : e.grid.rows)
+        if (r.ticked)
+            lines += int(e.grid.months.size());
+    if (lines == 0 && total == 0 && late == 0)
+        return refuse(QStringLiteral("No Fees has been added to save"), QStringLiteral("lv2"));
+    if (!e.netFees.trimmed().isEmpty() && std::llabs(toPaise(readNumber(e.netFees)) - net) > 1)
+        return refuse(QStringLiteral("Net Fees must be Total Fees + Late Fees - Concession Amt."), QStringLiteral("txtNetFees"));
+    if (net < 0)
+        return refuse(QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."), QStringLiteral("txtConcessionAmt"));
+    if (readNumber(e.receiptAmt) < 0)
+        return refuse(QStringLiteral("Receipt Amt can not be less than zero."), QStringLiteral("txtReceiptAmt"));
+    if (received > net)
+        return refuse(QStringLiteral("Receipt Amt can not be more than the Net Fees."), QStringLiteral("txtReceiptAmt"));
+    SaveResult ok;
+    ok.status = SaveResult::Saved;
+    return ok;
+}
+
+// The six copied student columns of a receipt row and its lines.
+struct Copied {
+    QVariant sectionId, sectionName, casteId, casteName, houseId, houseName;
+};
+
+static std::optional<Copied> copiedColumns(Database &db, qint64 studentId)
+{
+    const auto r = db.first(QStringLiteral("SELECT SectionID, SectionName, CasteID, CasteName, HouseID, HouseName FROM Student "
+                                           "WHERE StudentID = ? ORDER BY rowid"),
+                            {studentId});
+    if (!r)
+        return std::nullopt;
+    Copied c;
+    c.sectionId = r->id(QStringLiteral("SectionID"));
+    c.sectionName = r->text(QStringLiteral("SectionName"));
+    c.casteId = r->id(QStringLiteral("CasteID"));
+    c.casteName = r->text(QStringLiteral("CasteName"));
+    c.houseId = r->id(QStringLiteral("HouseID"));
+    c.houseName = r->text(QStringLiteral("HouseName"));
+    return c;
+}
+
+SaveResult saveReceipt(Database &db, const ReceiptEntry &e)
+{
+    SaveResult result = checkReceipt(e);
+    if (result.status != SaveResult::Saved)
+        return result;
+    result = SaveResult();
+    try {
+        Transaction tx(db);
+        // The number: checked here, inside the transaction that stores it.
+        qint64 receiptNo = 0;
+        const QString typed = e.receiptNo.trimmed();
+        if (!typed.isEmpty() && isAmountText(typed) && !typed.contains(QLatin1Char('.')))
+            receiptNo = typed.toLongLong();
+        if (e.receiptNoLocked) {
+            if (receiptNo <= 0 || receiptNoUsed(db, receiptNo))
+                receiptNo = nextReceiptNo(db);
+        } else {
+            if (receiptNo <= 0)
+                return refuse(QStringLiteral("Please enter a Receipt No. (a whole number above 0)."), QStringLiteral("txtReceiptNo"));
+            if (receiptNoUsed(db, receiptNo))
+                return refuse(QStringLiteral("Receipt No. %1 has already been used. Please enter another Receipt No.").arg(receiptNo),
+                              QStringLiteral("txtReceiptNo"));
+        }
+        const auto copied = copiedColumns(db, e.student.studentId);
+        if (!copied)
+            return refuse(QStringLiteral("This student is no longer on file. Please select the student again."), QStringLiteral("txtRegnNo"));
+
+        const qint64 voucherId = nextVoucherId(db);
+        const qint64 total = toPaise(e.grid.gridTotal()) + toPaise(readNumber(e.oldBalance));
+        const qint64 late = toPaise(readNumber(e.lateFees));
+        const qint64 conc = toPaise(readNumber(e.concessionAmt));
+        const qint64 net = total + late - conc;
+        const qint64 received = toPaise(readNumber(e.receiptAmt));
+        const qint64 bal = net - received;
+        const qint64 old = toPaise(readNumber(e.oldBalance));
+        const QString months = monthsText(e.grid.months);
+        const QVariant date = dateValue(e.date.isValid() ? e.date : QDate::currentDate());
+
+        const QVariantList head{voucherId,
+                                date,
+                                receiptNo,
+                                e.student.studentId,
+                                e.student.firstName,
+                                e.student.lastName,
+                                e.student.classId,
+                                e.student.className,
+                                e.student.categoryId,
+                                e.student.categoryName,
+                                e.student.routeId,
+                                e.student.routeName,
+                                e.student.regnNo,
+                                e.student.fatherName,
+                                e.student.rollNo,
+                                fromPaise(total),
+                                fromPaise(late),
+                                readNumber(e.concessionRate),
+                                fromPaise(conc),
+                                fromPaise(net),
+                                e.reason,
+                                e.payment.mode,
+                                e.payment.bankName,
+                                e.payment.chequeNo,
+                                e.payment.chequeDate};
+        const QVariantList tail{copied->sectionId, copied->sectionName, copied->casteId,
+                                copied->casteName, copied->houseId,     copied->houseName};
+        static const QString headCols = QStringLiteral(
+            "VoucherID, Date, ReceiptNo, StudentID, FirstName, LastName, ClassID, ClassName, CategoryID, CategoryName, RouteID, "
+            "RouteName, RegnNo, FName, RollNo, TotalFees, LateFees, ConcessionRate, ConcessionAmt, NetFees, Reason, PaymentMode, "
+            "BankName, ChequeNo, ChequeDate");
+        static const QString tailCols = QStringLiteral("SectionID, SectionName, CasteID, CasteName, HouseID, HouseName");
+
+        QVariantList v = head;
+        v << months << fromPaise(received) << fromPaise(bal) << fromPaise(old);
+        v += tail;
+        db.exec(QStringLiteral("INSERT INTO FeesVoucher (%1, MonthsSelected, ReceiptAmt, BalAmt, OldBalance, %2) VALUES (%3)")
+                    .arg(headCols, tailCols, placeholders(35)),
+                v);
+
+        const QString lineSql = QStringLiteral("INSERT INTO FeesTransaction (%1, FeesName, FeesID, Month, FeesValue, MonthsSelected, %2) "
+                                               "VALUES (%3)")
+                                    .arg(headCols, tailCols, placeholders(36));
+        int lines = 0;
+        for (int k = 0; k < e.grid.months.size(); ++k) {
+            for (const GridRow &row : e.grid.rows) {
+                if (!row.ticked)
+                    continue;
+                const double value = k < row.cells.size() && row.cells[k] ? fromPaise(toPaise(*row.cells[k])) : 0.0;
+                QVariantList l = head;
+                l << row.name << row.feesId << monthName(e.grid.months[k]) << value << months;
+                l += tail;
+                db.exec(lineSql, l);
+                ++lines;
+            }
+        }
+        tx.commit();
+        result.status = SaveResult::Saved;
+        result.voucherId = voucherId;
+        result.receiptNo = receiptNo;
+        result.lines = lines;
+        result.totalFees = total;
+        result.lateFees = late;
+        result.concessionAmt = conc;
+        result.netFees = net;
+        result.receiptAmt = received;
+        result.balAmt = bal;
+        result.oldBalance = old;
+        return result;
+    } catch (const DbError &err) {
+        result.status = SaveResult::Failed;
+        result.errorNumber = err.number();
+        result.message = err.text();
+        return result;
+    }
+}
+
+} // namespace Receipts

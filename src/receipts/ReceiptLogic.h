@@ -1,0 +1,205 @@
+#pragma once
+// The rules of a fee receipt, apart from its windows: how amounts are read from and written into
+// boxes, the student on a receipt, the months still due, the fee-head by month grid with its
+// totals and concession, receipt numbers, and saving a receipt in one transaction.
+//
+// The fee year runs April to March; months are addressed by their calendar number (1 = January).
+// A fee head or route is due for a student in a month when its flag for that month is set, the
+// student's class and category have a plan for it, and no saved line of the student names it and
+// that month. Transport lines are found by their name "Transport Fees".
+#include "AppState.h"
+#include "Database.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QVector>
+#include <array>
+#include <optional>
+
+namespace Receipts {
+
+// --- Numbers in boxes -----------------------------------------------------------------------
+// The longest leading decimal number of `text` (leading blanks skipped, an optional minus sign,
+// digits, at most one point); anything else, and empty text, reads as 0.
+double readNumber(const QString &text);
+// True when `text` is empty (after trimming) or a plain decimal number without anything after it.
+bool isAmountText(const QString &text);
+// The shortest text of `v` with up to 15 significant digits: 1500, 1234.5, 0, -20.
+QString plain(double v);
+// The pattern "0.00", an exact half away from zero: 1500.00, 0.13 for 0.125.
+QString fixed2(double v);
+// Amounts in whole paise (a half away from zero), and back.
+qint64 toPaise(double v);
+inline double fromPaise(qint64 p) { return double(p) / 100.0; }
+// Rounds to two decimals, an exact half to the even neighbour (0.125 -> 0.12).
+double round2Even(double v);
+
+// The three-letter month names "Jan" ... "Dec" (1-12), and the fee year's order of months.
+QString monthName(int monthNo);
+const QVector<int> &feeYearMonths();   // 4, 5, ... 12, 1, 2, 3
+// The calendar month of a three-letter name (any letter case); 0 for none.
+int monthNumber(const QString &name);
+
+// --- The student on a receipt ---------------------------------------------------------------
+struct Student {
+    qint64 studentId = 0;
+    QString regnNo, firstName, lastName, fatherName, rollNo, status, photo;
+    qint64 classId = 0, categoryId = 0, routeId = 0;
+    QString className, categoryName, routeName;
+    bool discontinued() const { return status == QLatin1String("Discontinued"); }
+};
+// The student of an admission number (exactly as typed; the first row the register returns).
+std::optional<Student> findStudentByRegnNo(Database &db, const QString &regnNo);
+std::optional<Student> readStudent(Database &db, qint64 studentId);
+
+// The keys the due arithmetic works from: the student and the class, category and route as the
+// receipt window holds them.
+struct DueKey {
+    qint64 studentId = 0, classId = 0, categoryId = 0, routeId = 0;
+};
+
+// --- What a student's fee set-up and saved lines say ----------------------------------------------
+struct Charge {
+    qint64 id = 0;                 // FeesID, or RouteID for transport
+    QString name;                  // FeesName, or "Transport Fees"
+    std::array<bool, 13> flag{};   // flag[m]: charged in calendar month m
+    bool planned = false;          // the class and category have a plan for it
+    double planValue = 0.0;        // the first plan row's amount
+    bool hasConcession = false;    // the student's first concession row of this head
+    double concessionAmt = 0.0;
+    QString reason;
+};
+
+class DueContext {
+public:
+    // Reads the fee heads, plans, route, route plan, concessions and the student's saved lines.
+    static DueContext load(Database &db, const DueKey &key);
+
+    const DueKey &key() const { return m_key; }
+    const QVector<Charge> &heads() const { return m_heads; }
+    const QVector<Charge> &routes() const { return m_routes; }
+    // True when the class and category have a plan for at least one head or the route.
+    bool anythingPlanned() const;
+
+    bool headDue(const Charge &head, int monthNo) const;
+    bool routeDue(const Charge &route, int monthNo) const;
+    // A month is due when nothing at all was received for it, or when a planned head or the
+    // planned route charged in it has not been received yet.
+    bool monthDue(int monthNo) const;
+    // The due months in fee-year order (April first).
+    QVector<int> dueMonths() const;
+
+private:
+    DueKey m_key;
+    QVector<Charge> m_heads;
+    QVector<Charge> m_routes;
+    QSet<QPair<qint64, int>> m_receivedHead;   // (FeesID, month)
+    std::array<bool, 13> m_receivedTransport{};
+    std::array<bool, 13> m_anyLine{};
+};
+
+// --- The fee-head by month grid -----------------------------------------------------------------
+struct GridRow {
+    QString name;                                 // head name or "Transport Fees"
+    qint64 feesId = 0;                            // 0 on the transport row
+    bool transport = false;
+    QVector<std::optional<double>> cells;         // one per month of the grid; empty when not due
+    double total = 0.0;                           // sum of the filled cells
+    double concession = 0.0;                      // the head's concession over its due months
+    bool concessionFound = false;
+    QString reason;
+    bool ticked = true;
+};
+
+struct DuesGrid {
+    bool built = false;
+    DueKey key;                    // the student it was built for
+    QVector<int> months;           // the ticked months it was built for, in fee-year order
+    QVector<GridRow> rows;         // fee heads, then transport; the totals row is not stored here
+    double oldBalance = 0.0;
+    // The reason of the last concession found (empty when none was found).
+    QString reason() const;
+    bool concessionFound() const;
+    // Column sums over ticked rows: one per month, then the Total column.
+    QVector<double> columnSums() const;
+    double gridTotal() const;
+    // The concession of the ticked rows, rounded to two decimals (a half to the even neighbour).
+    double tickedConcession() const;
+    // The receipt's total fees: the ticked rows plus the old balance, in paise.
+    qint64 totalFeesPaise() const;
+};
+
+// Builds the grid for the ticked months (any order; the grid keeps fee-year order).
+DuesGrid buildDuesGrid(Database &db, const DueKey &key, const QVector<int> &tickedMonths);
+DuesGrid buildDuesGrid(const DueContext &ctx, double oldBalance, const QVector<int> &tickedMonths);
+
+// The net chain as the window shows it: net = total + late - concession; received = net; balance 0.
+struct NetChain {
+    QString netFees, receiptAmt, balAmt;
+};
+NetChain netChain(const QString &totalFees, const QString &lateFees, const QString &concessionAmt);
+
+// --- Numbers and options -------------------------------------------------------------------------
+// The largest stored ReceiptNo plus 1 (1 when there is no receipt); monthly and miscellaneous
+// receipts share the sequence.
+qint64 nextReceiptNo(Database &db);
+// The largest stored VoucherID plus 1.
+qint64 nextVoucherId(Database &db);
+// The date of the latest receipt of either kind, or today.
+QDate defaultReceiptDate(Database &db);
+// The receipt number is locked by the program options (Options.OT10 exactly "Y").
+bool receiptNumberLocked(Database &db);
+// True when a receipt other than `exceptVoucherId` has this number.
+bool receiptNoUsed(Database &db, qint64 receiptNo, qint64 exceptVoucherId = 0);
+// Indexes that the numbering checks of a save need on a large company database. Idempotent.
+void ensureReceiptIndexes(Database &db);
+
+// --- Saving a fee receipt ---------------------------------------------------------------------------
+struct Payment {
+    QString mode = QStringLiteral("Cash");
+    QString bankName, chequeNo, chequeDate;
+};
+
+struct ReceiptEntry {
+    QDate date;
+    QString receiptNo;            // as typed
+    bool receiptNoLocked = false; // the options lock the number: the next free one is taken
+    Student student;              // ids and names as the window holds them
+    QVector<int> tickedMonths;    // the months ticked at the moment of saving
+    DuesGrid grid;                // the grid on screen, with its row ticks
+    QString oldBalance, lateFees, concessionRate, concessionAmt, receiptAmt;   // box texts
+    QString netFees;              // as shown; a net typed over that does not add up is refused
+    QString reason;
+    Payment payment;
+};
+
+// What a save stored, or why it refused.
+struct SaveResult {
+    enum Status { Saved, Refused, Failed } status = Failed;
+    QString message;        // the refusal, or the error text
+    qint64 errorNumber = 0; // Failed: the engine's number
+    QString focus;          // Refused: the box that should take the focus
+    qint64 voucherId = 0;
+    qint64 receiptNo = 0;
+    int lines = 0;
+    qint64 totalFees = 0, lateFees = 0, concessionAmt = 0, netFees = 0, receiptAmt = 0, balAmt = 0, oldBalance = 0;   // paise
+    bool ok() const { return status == Saved; }
+};
+
+// The checks a fee receipt must pass before anything is written: a student, amounts that are
+// numbers, a grid built for the months now ticked, something to receive, an amount received
+// between 0 and the net fees. A refusal names the box to go back to.
+SaveResult checkReceipt(const ReceiptEntry &e);
+// Writes the receipt row and one line per ticked month and ticked grid row, in one transaction:
+// everything or nothing. Takes the voucher id inside the transaction and checks the receipt
+// number there (a number that is 0, empty or already used is refused, or with the number locked
+// the next free one is taken). Totals are worked out from the grid and the boxes in paise:
+// NetFees = TotalFees + LateFees - ConcessionAmt and BalAmt = NetFees - ReceiptAmt.
+SaveResult saveReceipt(Database &db, const ReceiptEntry &e);
+
+// The months text of a receipt: "Apr May " for April and May.
+QString monthsText(const QVector<int> &months);
+
+} // namespace Receipts
