@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QRawFont>
+#include <QVarLengthArray>
 
 using namespace ZereZiveDefs;
 
@@ -16,7 +17,7 @@ QColor sys(int index) { return ZereZive::Rgb(ZereZive::TranslateColor(0x80000000
 
 // Text of letters, digits and signs of the Latin alphabets needs no shaping: its glyphs and
 // advances come straight from the font.
-bool isSimpleText(const QString &t)
+bool isSimpleText(QStringView t)
 {
     for (const QChar c : t) {
         const ushort u = c.unicode();
@@ -132,11 +133,91 @@ void ZereZive::DrawSortArrow(QPainter &p, int x, int y, int width, int height, i
     }
 }
 
-GRect ZereZive::DrawTextInRect(QPainter &p, const QString &text, const GRect &rect, int flags) const
+GRect ZereZive::DrawTextInRect(QPainter &p, QStringView text, const GRect &rect, int flags) const
 {
     flags |= Metrics.EllipsisFlag | DT_NOPREFIX;
     const bool single = flags & DT_SINGLELINE;
     const bool wrap = (flags & DT_WORDBREAK) && !single;
+
+    if (single && !(flags & DT_CALCRECT) && rect.width() > 0 && rect.height() > 0 && !text.isEmpty()
+        && isSimpleText(text) && text.size() <= 512) {
+        // One plain line: glyphs and advances straight from the font, placed by hand. This spares
+        // the text layout machinery on every cell of every pass.
+        const QFontMetrics &fm = MetricsFor(p.font());
+        const QRawFont &raw = RawFontFor(p.font());
+        if (raw.isValid()) {
+            QVarLengthArray<quint32, 128> glyphs(text.size() + 3);
+            int count = int(glyphs.size());
+            if (raw.glyphIndexesForChars(text.data(), int(text.size()), glyphs.data(), &count) && count <= text.size()) {
+                glyphs.resize(count);
+                bool complete = true;
+                for (quint32 g : glyphs)
+                    complete = complete && g != 0;
+                QVarLengthArray<QPointF, 128> adv(count + 3);
+                if (complete && raw.advancesForGlyphIndexes(glyphs.data(), adv.data(), count)) {
+                    adv.resize(count);
+                    qreal width = 0;
+                    for (const QPointF &a : adv)
+                        width += a.x();
+                    if ((flags & DT_WORD_ELLIPSIS) && width > rect.width()) {
+                        // Too long: as many glyphs as fit, then "...".
+                        quint32 dot = 0;
+                        int one = 1;
+                        const QChar period(QLatin1Char('.'));
+                        QPointF dotAdv;
+                        raw.glyphIndexesForChars(&period, 1, &dot, &one);
+                        raw.advancesForGlyphIndexes(&dot, &dotAdv, 1);
+                        const qreal dotsWidth = 3 * dotAdv.x();
+                        qreal used = 0;
+                        int keep = 0;
+                        while (keep < count && used + adv[keep].x() + dotsWidth <= rect.width())
+                            used += adv[keep++].x();
+                        glyphs.resize(keep);
+                        adv.resize(keep);
+                        for (int i = 0; i < 3; ++i) {
+                            glyphs.append(dot);
+                            adv.append(dotAdv);
+                        }
+                        width = used + dotsWidth;
+                    }
+                    QVarLengthArray<QPointF, 128> positions(adv.size());
+                    qreal pos = 0;
+                    for (int i = 0; i < adv.size(); ++i) {
+                        positions[i] = QPointF(pos, 0);
+                        pos += adv[i].x();
+                    }
+                    const int w = int(std::ceil(width));
+                    int x = rect.left;
+                    if (flags & DT_CENTER)
+                        x = rect.left + (rect.width() - w) / 2;
+                    else if (flags & DT_RIGHT)
+                        x = rect.right - w;
+                    int top = rect.top;
+                    if (flags & DT_VCENTER)
+                        top = rect.top + (rect.height() - fm.height()) / 2;
+                    else if (flags & DT_BOTTOM)
+                        top = rect.bottom - fm.height();
+                    QGlyphRun run;
+                    run.setRawFont(raw);
+                    run.setRawData(glyphs.constData(), positions.constData(), int(glyphs.size()));
+                    run.setUnderline(p.font().underline());
+                    run.setStrikeOut(p.font().strikeOut());
+                    const bool inside = x >= rect.left && x + w <= rect.right && top >= rect.top
+                        && top + fm.height() <= rect.bottom;
+                    if (!inside) {
+                        p.save();
+                        p.setClipRect(QRect(rect.left, rect.top, rect.width(), rect.height()),
+                                      p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+                    }
+                    p.drawGlyphRun(QPointF(x, top + fm.ascent()), run);
+                    if (!inside)
+                        p.restore();
+                    return rect;
+                }
+            }
+        }
+    }
+
     int qf = 0;
     if (flags & DT_CENTER)
         qf |= Qt::AlignHCenter;
@@ -153,7 +234,7 @@ GRect ZereZive::DrawTextInRect(QPainter &p, const QString &text, const GRect &re
     if (wrap)
         qf |= Qt::TextWordWrap;
 
-    QString t = text;
+    QString t = text.toString();
     if (single) {
         t.replace(QLatin1String("\r\n"), QLatin1String(" "));
         t.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -182,70 +263,6 @@ GRect ZereZive::DrawTextInRect(QPainter &p, const QString &text, const GRect &re
         return rect;
     if (single) {
         // One line: placed by hand, which spares the text layout machinery on every cell.
-        if (!t.isEmpty() && isSimpleText(t)) {
-            const QRawFont &raw = RawFontFor(p.font());
-            if (raw.isValid()) {
-                QList<quint32> glyphs = raw.glyphIndexesForString(t);
-                if (!glyphs.contains(0u)) {
-                    QList<QPointF> adv = raw.advancesForGlyphIndexes(glyphs);
-                    qreal width = 0;
-                    for (const QPointF &a : adv)
-                        width += a.x();
-                    if ((flags & DT_WORD_ELLIPSIS) && width > rect.width()) {
-                        // Too long: as many glyphs as fit, then "...".
-                        const QList<quint32> dots = raw.glyphIndexesForString(QStringLiteral("..."));
-                        const QList<QPointF> dotAdv = raw.advancesForGlyphIndexes(dots);
-                        qreal dotsWidth = 0;
-                        for (const QPointF &a : dotAdv)
-                            dotsWidth += a.x();
-                        qreal used = 0;
-                        qsizetype keep = 0;
-                        while (keep < adv.size() && used + adv[keep].x() + dotsWidth <= rect.width())
-                            used += adv[keep++].x();
-                        glyphs = glyphs.mid(0, keep) + dots;
-                        adv = adv.mid(0, keep) + dotAdv;
-                        width = used + dotsWidth;
-                    }
-                    QList<QPointF> positions;
-                    positions.reserve(adv.size());
-                    qreal pos = 0;
-                    for (const QPointF &a : adv) {
-                        positions.append(QPointF(pos, 0));
-                        pos += a.x();
-                    }
-                    const int w = int(std::ceil(width));
-                    {
-                        int x = rect.left;
-                        if (flags & DT_CENTER)
-                            x = rect.left + (rect.width() - w) / 2;
-                        else if (flags & DT_RIGHT)
-                            x = rect.right - w;
-                        int top = rect.top;
-                        if (flags & DT_VCENTER)
-                            top = rect.top + (rect.height() - fm.height()) / 2;
-                        else if (flags & DT_BOTTOM)
-                            top = rect.bottom - fm.height();
-                        QGlyphRun run;
-                        run.setRawFont(raw);
-                        run.setGlyphIndexes(glyphs);
-                        run.setPositions(positions);
-                        run.setUnderline(p.font().underline());
-                        run.setStrikeOut(p.font().strikeOut());
-                        const bool inside = x >= rect.left && x + w <= rect.right && top >= rect.top
-                            && top + fm.height() <= rect.bottom;
-                        if (!inside) {
-                            p.save();
-                            p.setClipRect(QRect(rect.left, rect.top, rect.width(), rect.height()),
-                                          p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-                        }
-                        p.drawGlyphRun(QPointF(x, top + fm.ascent()), run);
-                        if (!inside)
-                            p.restore();
-                        return rect;
-                    }
-                }
-            }
-        }
         int w = fm.horizontalAdvance(t);
         if ((flags & DT_WORD_ELLIPSIS) && w > rect.width()) {
             t = fm.elidedText(t, Qt::ElideRight, std::max(0, rect.width()));

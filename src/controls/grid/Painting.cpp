@@ -470,9 +470,12 @@ void ZereZive::PaintCell(QPainter &p, int pos, int c, int x, int y, int w, int h
 
     // 5. Text and its layout.
     int widthLimit = w - 15;
-    QString text = TextOf(row, cell);
-    if (!col.Format.isEmpty())
-        text = FormatCellText(text, col.Format);
+    QString owned;
+    QStringView text = TextViewOf(row, cell);
+    if (!col.Format.isEmpty()) {
+        owned = FormatCellText(text.toString(), col.Format);
+        text = owned;
+    }
     int textFlags = cell.Alignment | DT_SINGLELINE;
     int imageNumber = fmt ? fmt->Image : 0;
     bool multiline = text.contains(QLatin1Char('\r'));
@@ -480,10 +483,11 @@ void ZereZive::PaintCell(QPainter &p, int pos, int c, int x, int y, int w, int h
         widthLimit -= Metrics.ImageWidth;
     const bool wrapCell = AllowWordWrapValue && (cell.Flags & FlagWordWrap);
     if (wrapCell && MinRowHeightValue > 0 && !multiline) {
-        text = WrapText(text, widthLimit, -1, MetricsFor(font));
+        owned = WrapText(text.toString(), widthLimit, -1, MetricsFor(font));
+        text = owned;
         multiline = text.contains(QLatin1Char('\r'));
     }
-    const int tw = wrapCell ? MetricsFor(font).horizontalAdvance(text) : 0;
+    const int tw = wrapCell ? MetricsFor(font).horizontalAdvance(text.toString()) : 0;
     if (wrapCell && ((widthLimit < tw + 6 && DefaultRowHeight < h) || multiline)) {
         textFlags = DT_WORDBREAK;
         const GRect measured = DrawTextInRect(p, text, GRect{0, 0, widthLimit, h}, DT_CALCRECT | DT_WORDBREAK);

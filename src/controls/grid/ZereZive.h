@@ -437,6 +437,10 @@ public:
     {
         return c.SrcLen >= 0 ? r.Source.mid(c.SrcStart, c.SrcLen) : c.Text;
     }
+    static QStringView TextViewOf(const GridRow &r, const GridCell &c)
+    {
+        return c.SrcLen >= 0 ? QStringView(r.Source).mid(c.SrcStart, c.SrcLen) : QStringView(c.Text);
+    }
     static void SetTextOf(GridCell &c, const QString &t)
     {
         c.Text = t;
@@ -497,7 +501,7 @@ public:
     static void DrawLine(QPainter &p, int x1, int y1, int x2, int y2, const QColor &colour, int width);
     static void FillOrFrameRect(QPainter &p, const GRect &rect, const QColor &colour, bool fill);
     void DrawSortArrow(QPainter &p, int x, int y, int width, int height, int direction);
-    GRect DrawTextInRect(QPainter &p, const QString &text, const GRect &rect, int flags) const;
+    GRect DrawTextInRect(QPainter &p, QStringView text, const GRect &rect, int flags) const;
     bool DrawThemePart(QPainter &p, const QString &cls, int part, int state, const GRect &rect);
     void DrawThemedButton(QPainter &p, GRect &rect, int state);
     static void DrawFrameControl(QPainter &p, const GRect &rect, int type, int state);
