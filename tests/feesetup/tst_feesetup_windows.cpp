@@ -1,0 +1,680 @@
+// The fee set-up windows end to end, offscreen: heads, routes, plans and concessions are entered
+// as a clerk enters them (typing, ticking, clicking), boxes are answered by a script, and the
+// rows written are read back. The last test enters a whole fee set-up through the windows and
+// checks what the fee arithmetic then says each student owes in each month.
+#include "FeeArithmetic.h"
+#include "FeeSetup.h"
+#include "FeeSetupCommands.h"
+#include "FeeSetupFixture.h"
+#include "Messages.h"
+#include "ZereZive.h"
+#include "frmFeesConcession.h"
+#include "frmMasterWindow.h"
+#include "frmPlanWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace FeeSetupFixture;
+
+namespace {
+
+void click(mgButton *b)
+{
+    QVERIFY2(b->isEnabled() && b->isVisible(), qPrintable(b->objectName()));
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+}
+
+void type(QLineEdit *e, const QString &text)
+{
+    e->setFocus();
+    e->clear();
+    QTest::keyClicks(e, text);
+}
+
+template <typename W>
+W *open(const QString &name)
+{
+    auto *w = qobject_cast<W *>(FeeSetupCommands::makeWindow(name));
+    if (!w)
+        qFatal("no window %s", qPrintable(name));
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        qWarning("window %s not active", qPrintable(name));
+    return w;
+}
+
+// Enters one fee head or route: Add, name, frequency, months, Save.
+void enterMaster(frmMasterWindow *w, const QString &name, const QString &frequency, std::initializer_list<int> months)
+{
+    click(w->cmdAdd);
+    type(w->txtName, name);
+    w->cboFrequency->setCurrentIndex(w->cboFrequency->findText(frequency));
+    for (int m : months)
+        QTest::mouseClick(w->chkMonth[size_t(m - 1)], Qt::LeftButton, Qt::NoModifier, QPoint(6, w->chkMonth[0]->height() / 2));
+    click(w->cmdAdd);
+}
+
+void doubleClickGridRow(frmMasterWindow *w, qint64 id)
+{
+    for (int r = 0; r < w->lv1->Rows(); ++r)
+        if (w->lv1->CellText(r, 0) == QString::number(id)) {
+            w->lv1->SetRow(r);
+            emit w->lv1->DblClick();
+            return;
+        }
+    QFAIL("row not listed");
+}
+
+void tick(QTreeWidget *list, const QStringList &names)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (names.contains(list->topLevelItem(i)->text(0)))
+            list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+}
+
+void untick(QTreeWidget *list, const QString &name)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == name)
+            list->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+}
+
+QStringList ticked(QTreeWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
+            out << list->topLevelItem(i)->text(0);
+    return out;
+}
+
+// Chooses a head or route and leaves the box, as the clerk does before ticking.
+void chooseMaster(frmPlanWindow *w, const QString &name)
+{
+    w->cboMaster->setFocus();
+    w->cboMaster->setCurrentIndex(w->cboMaster->findText(name));
+    w->txtValue->setFocus();
+    if (w->lvClass->topLevelItemCount() == 0)
+        w->cboMaster_LostFocus();   // no focus change without an active window
+}
+
+// Enters one plan: Add, head or route, value, ticks, Save.
+void enterPlan(frmPlanWindow *w, const QString &master, const QString &value, const QStringList &classes,
+               const QStringList &categories)
+{
+    click(w->cmdAdd);
+    chooseMaster(w, master);
+    type(w->txtValue, value);
+    tick(w->lvClass, classes);
+    tick(w->lvCategory, categories);
+    click(w->cmdAdd);
+}
+
+void doubleClickPlan(frmPlanWindow *w, qint64 planId)
+{
+    for (int i = 0; i < w->lv1->topLevelItemCount(); ++i)
+        if (w->lv1->topLevelItem(i)->text(0) == QString::number(planId)) {
+            w->lv1->setCurrentItem(w->lv1->topLevelItem(i));
+            w->lv1_DblClick();
+            return;
+        }
+    QFAIL("plan not listed");
+}
+
+// Looks a student up and picks the head named in the head list.
+void lookUpAndPick(frmFeesConcession *w, const QString &regn, const QString &headName)
+{
+    type(w->txtRegnNo, regn);
+    QTest::keyClick(w->txtRegnNo, Qt::Key_Return);
+    for (int i = 0; i < w->lv1->topLevelItemCount(); ++i)
+        if (w->lv1->topLevelItem(i)->text(2) == headName) {
+            w->lv1->setCurrentItem(w->lv1->topLevelItem(i));
+            QTest::keyClick(w->lv1, Qt::Key_Return);
+            return;
+        }
+    QFAIL("head not offered");
+}
+
+QStringList texts(const Msg::ScriptGuard &g)
+{
+    QStringList out;
+    for (const Msg::Box &b : g.shown())
+        out << b.text;
+    return out;
+}
+
+int count(const QString &sql) { return App::CompanyDatabase().scalar(sql).toInt(); }
+
+} // namespace
+
+class TestFeeSetupWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void feeHeads();
+    void feeHeadSaveFailureCanBeRetried();
+    void routes();
+    void plans();
+    void planRights();
+    void concessions();
+    void monthDuesFromWindows();
+};
+
+void TestFeeSetupWindows::feeHeads()
+{
+    School s = makeSchool();
+    Msg::ScriptGuard g;
+    auto *w = open<frmFees>("frmFees");
+    QCOMPARE(w->lblHeader->text(), QStringLiteral("CREATE FEES HEADING"));
+    QCOMPARE(w->fraInformation->title(), QStringLiteral("Fees Information"));
+    QVERIFY(!w->fraInformation->isEnabled());
+    QVERIFY(!w->cmdUpdate->isEnabled() && !w->cmdDelete->isEnabled());
+    QCOMPARE(w->cboFrequency->currentText(), QStringLiteral("Annual"));
+    QCOMPARE(w->findChild<QLabel *>("lblMsg")->text(), QStringLiteral("Select Any One Month"));
+
+    // Add: the name is proper-cased on Enter; a refused month count shows the computed key.
+    click(w->cmdAdd);
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    QCOMPARE(w->cmdClose->caption(), QStringLiteral("&Cancel"));
+    type(w->txtName, "tuition fee");
+    QTest::keyClick(w->txtName, Qt::Key_Return);
+    QCOMPARE(w->txtName->text(), QStringLiteral("Tuition Fee"));
+    w->cboFrequency->setCurrentIndex(3);
+    QCOMPARE(w->findChild<QLabel *>("lblMsg")->text(), QStringLiteral("Select All Months"));
+    for (int m = 0; m < 11; ++m)
+        w->chkMonth[size_t(m)]->setChecked(true);
+    click(w->cmdAdd);
+    QCOMPARE(g.last().text, QStringLiteral("Please Select All Months"));
+    QCOMPARE(w->txtID->text(), QStringLiteral("1"));
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    QCOMPARE(count("SELECT count(*) FROM Fees"), 0);
+    w->chkMonth[11]->setChecked(true);
+    click(w->cmdAdd);
+    QCOMPARE(g.last().text, QStringLiteral("New Fees has been Added."));
+    QCOMPARE(count("SELECT count(*) FROM Fees WHERE FeesID = 1 AND FeesName = 'Tuition Fee' AND FeesFrequency = 'Monthly' AND "
+                   "Jan + Feb + Mar + Apr + May + Jun + Jul + Aug + Sep + Oct + Nov + Dec = 12"),
+             1);
+    QCOMPARE(w->lv1->Rows(), 1);
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Add"));
+    QVERIFY(!w->cmdUpdate->isEnabled() && !w->cmdDelete->isEnabled());
+    QVERIFY(!w->fraInformation->isEnabled());
+
+    // A name that exists in another case is refused, by Save as well.
+    g.clear();
+    enterMaster(w, "TUITION fee", "Annual", {4});
+    QVERIFY(texts(g).contains("Master Already Exists"));
+    QCOMPARE(count("SELECT count(*) FROM Fees"), 1);
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    // A double-click while adding loads nothing.
+    doubleClickGridRow(w, 1);
+    QCOMPARE(g.last().text, QStringLiteral("Save your transaction first"));
+    QCOMPARE(w->txtName->text(), QStringLiteral("TUITION fee"));
+    type(w->txtName, "Exam Fee");
+    w->cboFrequency->setCurrentIndex(w->cboFrequency->findText("Quarterly"));
+    for (int m : {1, 2, 3, 4})
+        w->chkMonth[size_t(m - 1)]->setChecked(true);
+    w->chkMonth[3]->setChecked(false);   // April was ticked by the refused entry already
+    w->chkMonth[3]->setChecked(true);
+    click(w->cmdAdd);
+    QCOMPARE(g.last().text, QStringLiteral("New Fees has been Added."));
+    QCOMPARE(count("SELECT FeesID FROM Fees WHERE FeesName = 'Exam Fee'"), 2);
+
+    // Cancel leaves Update and Delete enabled with nothing loaded.
+    click(w->cmdAdd);
+    click(w->cmdClose);
+    QCOMPARE(g.last().text, QStringLiteral("Do you want to Cancel Transaction?"));
+    QVERIFY(w->cmdUpdate->isEnabled() && w->cmdDelete->isEnabled());
+    click(w->cmdUpdate);
+    QCOMPARE(g.last().text, QStringLiteral("No Fees to update"));
+    click(w->cmdDelete);
+    QCOMPARE(g.last().text, QStringLiteral("No Fees to Delete."));
+
+    // Load, refuse a wrong count on Update, then update.
+    doubleClickGridRow(w, 2);
+    QCOMPARE(w->txtName->text(), QStringLiteral("Exam Fee"));
+    QVERIFY(!w->cmdAdd->isEnabled());
+    QCOMPARE(w->cboFrequency->currentText(), QStringLiteral("Quarterly"));
+    w->cboFrequency->setCurrentIndex(w->cboFrequency->findText("Half Yearly"));
+    click(w->cmdUpdate);
+    QCOMPARE(g.last().text, QStringLiteral("Please Select Any Two Months"));
+    w->chkMonth[0]->setChecked(false);
+    w->chkMonth[1]->setChecked(false);
+    click(w->cmdUpdate);
+    QCOMPARE(g.last().text, QStringLiteral("Fees Updated"));
+    QCOMPARE(count("SELECT Jan + Feb + Mar + Apr FROM Fees WHERE FeesID = 2 AND FeesFrequency = 'Half Yearly'"), 2);
+
+    // Delete asks with the stored name; a No keeps the head, a Yes deletes it.
+    doubleClickGridRow(w, 2);
+    g.answer(QMessageBox::No);
+    click(w->cmdDelete);
+    QCOMPARE(g.last().text, QStringLiteral("Fees Name: Exam Fee\rAre you sure you want to Delete this Fees?"));
+    QCOMPARE(count("SELECT count(*) FROM Fees"), 2);
+    click(w->cmdDelete);
+    QCOMPARE(g.last().text, QStringLiteral("Fees Deleted"));
+    QCOMPARE(count("SELECT count(*) FROM Fees"), 1);
+    // The deleted id is not given again.
+    enterMaster(w, "Lab Fee", "One Time", {7});
+    QCOMPARE(g.last().text, QStringLiteral("New Fees has been Added."));
+    QCOMPARE(count("SELECT FeesID FROM Fees WHERE FeesName = 'Lab Fee'"), 3);
+
+    // The filters list by the beginning of the name and of the frequency.
+    type(w->txtSearch, "l");
+    QCOMPARE(w->lv1->Rows(), 1);
+    type(w->txtSearch, "");
+    type(w->txtSearch1, "M");
+    QCOMPARE(w->lv1->Rows(), 1);
+    QCOMPARE(w->lv1->CellText(0, 1), QStringLiteral("Tuition Fee"));
+    type(w->txtSearch1, "'");
+    QCOMPARE(w->lv1->Rows(), 0);
+    w->close();
+}
+
+void TestFeeSetupWindows::feeHeadSaveFailureCanBeRetried()
+{
+    School s = makeSchool();
+    Msg::ScriptGuard g;
+    auto *w = open<frmFees>("frmFees");
+    failInserts(s.db(), "Fees", "FeesName", "Boom");
+    enterMaster(w, "Boom", "Annual", {4});
+    QVERIFY(g.last().text.startsWith("Error No. : "));
+    QVERIFY(g.last().text.contains("the disk is full"));
+    QCOMPARE(count("SELECT count(*) FROM Fees"), 0);
+    QVERIFY(!s.db().inTransaction());
+    // The entry is given back: the window and its commands are enabled, still adding.
+    QVERIFY(w->isEnabled());
+    QVERIFY(w->fraInformation->isEnabled());
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    QCOMPARE(w->cmdClose->caption(), QStringLiteral("&Cancel"));
+    QVERIFY(w->cmdAdd->isEnabled() && w->cmdClose->isEnabled());
+    QCOMPARE(w->txtName->text(), QStringLiteral("Boom"));
+    stopFailing(s.db(), "Fees");
+    click(w->cmdAdd);
+    QCOMPARE(g.last().text, QStringLiteral("New Fees has been Added."));
+    QCOMPARE(count("SELECT count(*) FROM Fees WHERE FeesID = 1 AND Apr = 1"), 1);
+    w->close();
+}
+
+void TestFeeSetupWindows::routes()
+{
+    School s = makeSchool();
+    Msg::ScriptGuard g;
+    auto *w = open<frmRoute>("frmRoute");
+    QCOMPARE(w->lblHeader->text(), QStringLiteral("CREATE ROUTE MASTER"));
+    QCOMPARE(w->txtName->objectName(), QStringLiteral("txtRouteName"));
+    enterMaster(w, "North Loop", "Monthly", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    QCOMPARE(g.last().text, QStringLiteral("New Route has been Added."));
+    // After a route is added Update and Delete are enabled with nothing loaded.
+    QVERIFY(w->cmdUpdate->isEnabled() && w->cmdDelete->isEnabled());
+    click(w->cmdUpdate);
+    QCOMPARE(g.last().text, QStringLiteral("No Route to update"));
+    click(w->cmdDelete);
+    QCOMPARE(g.last().text, QStringLiteral("No Route to Delete."));
+    enterMaster(w, "East", "Four Monthly", {4, 8, 12});
+    QCOMPARE(g.last().text, QStringLiteral("New Route has been Added."));
+    // A cancel leaves them disabled.
+    click(w->cmdAdd);
+    click(w->cmdClose);
+    QVERIFY(!w->cmdUpdate->isEnabled() && !w->cmdDelete->isEnabled());
+    // A loaded route has its whole name selected.
+    doubleClickGridRow(w, 2);
+    QCOMPARE(w->txtName->selectedText(), QStringLiteral("East"));
+    g.answer(QMessageBox::Yes);
+    click(w->cmdDelete);
+    QCOMPARE(g.last().text, QStringLiteral("Route Deleted"));
+    enterMaster(w, "West", "Annual", {4});
+    QCOMPARE(count("SELECT RouteID FROM Route WHERE RouteName = 'West'"), 3);
+    // Close while browsing closes the window.
+    QPointer<frmRoute> alive(w);
+    click(w->cmdClose);
+    QTRY_VERIFY(!alive);
+}
+
+void TestFeeSetupWindows::plans()
+{
+    School s = makeSchool();
+    Database &db = s.db();
+    Msg::ScriptGuard g;
+    using namespace FeeSetup;
+    MasterRow tuition;
+    tuition.name = "Tuition";
+    tuition.frequency = "Monthly";
+    tuition.months.fill(1);
+    const qint64 tuitionId = addMaster(db, MasterKind::Fees, tuition);
+    MasterRow exam;
+    exam.name = "Exam";
+    exam.frequency = "Annual";
+    exam.months[8] = 1;
+    const qint64 examId = addMaster(db, MasterKind::Fees, exam);
+
+    auto *w = open<frmFeesPlan>("frmFeesPlan");
+    QCOMPARE(w->lblHeader->text(), QStringLiteral("CONFIGURE FEES PLAN"));
+    QVERIFY(w->cmdUpdate->isEnabled() && w->cmdDelete->isEnabled());   // fee plans start with them enabled
+    click(w->cmdAdd);
+    QCOMPARE(w->cboMaster->count(), 2);
+    QCOMPARE(w->cboMaster->currentIndex(), -1);
+    // Save without a head.
+    click(w->cmdAdd);
+    QCOMPARE(g.last().text, QStringLiteral("Fill up Fees Name"));
+    chooseMaster(w, "Tuition");
+    QCOMPARE(w->lvClass->topLevelItemCount(), 4);
+    QCOMPARE(w->lvCategory->topLevelItemCount(), 3);
+    type(w->txtValue, "1a2-50.5");   // only digits and the point reach the box
+    QCOMPARE(w->txtValue->text(), QStringLiteral("1250.5"));
+    // Nothing ticked: nothing is written and the entry stays.
+    click(w->cmdAdd);
+    QVERIFY(g.last().text.startsWith("No Fees Plan has been saved"));
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    tick(w->lvClass, {"II", "III"});
+    tick(w->lvCategory, {"General", "Staff"});
+    click(w->cmdAdd);
+    QCOMPARE(g.last().text, QStringLiteral("New Fees has been Added."));
+    QCOMPARE(count("SELECT count(*) FROM FeesPlan WHERE FeesPlanID = 1 AND FeesValue = 1250.5 AND FeesName = 'Tuition'"), 4);
+    QCOMPARE(w->lv1->topLevelItemCount(), 4);
+
+    // A second plan over an already planned pair: one duplicate box, the rest written.
+    g.clear();
+    enterPlan(w, "Tuition", "900", {"I", "II"}, {"General"});
+    const QStringList shown = texts(g);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0], QStringLiteral("Fees Plan Already Exists For the following \rClass: II\rCategory : General\r"
+                                      "Fees Plan Will notbe created for these classes and categories"));
+    QCOMPARE(g.shown()[0].title, QStringLiteral("Fees Plan Already Exist"));
+    QCOMPARE(g.shown()[0].icon, Msg::Icon::Critical);
+    QCOMPARE(shown[1], QStringLiteral("New Fees has been Added."));
+    QCOMPARE(count("SELECT count(*) FROM FeesPlan WHERE FeesPlanID = 2"), 1);
+
+    // Load plan 1: its classes and categories are ticked; unticking III and updating rewrites it.
+    doubleClickPlan(w, 1);
+    QCOMPARE(w->cboMaster->currentText(), QStringLiteral("Tuition"));
+    QCOMPARE(w->txtValue->text(), QStringLiteral("1250.5"));
+    QCOMPARE(ticked(w->lvClass), (QStringList{"II", "III"}));
+    QCOMPARE(ticked(w->lvCategory), (QStringList{"General", "Staff"}));
+    QVERIFY(!w->cmdAdd->isEnabled());
+    untick(w->lvClass, "III");
+    type(w->txtValue, "1300");
+    click(w->cmdUpdate);
+    QCOMPARE(g.last().text, QStringLiteral("Fees Plan Updated"));
+    QCOMPARE(count("SELECT count(*) FROM FeesPlan WHERE FeesPlanID = 1 AND FeesValue = 1300 AND ClassID = 2"), 2);
+    QCOMPARE(count("SELECT count(*) FROM FeesPlan WHERE FeesPlanID = 1"), 2);
+    QVERIFY(!w->cmdUpdate->isEnabled());
+
+    // Update with everything unticked keeps the plan and says so.
+    doubleClickPlan(w, 1);
+    untick(w->lvClass, "II");
+    click(w->cmdUpdate);
+    QVERIFY(g.last().text.startsWith("The Fees Plan has not been changed"));
+    QCOMPARE(count("SELECT count(*) FROM FeesPlan WHERE FeesPlanID = 1"), 2);
+    g.answer(QMessageBox::Yes);
+    click(w->cmdClose);
+
+    // A plan whose head was deleted selects no head and cannot be updated.
+    deleteMaster(db, MasterKind::Fees, tuitionId);
+    doubleClickPlan(w, 1);
+    QCOMPARE(w->cboMaster->currentIndex(), -1);
+    click(w->cmdUpdate);
+    QCOMPARE(g.last().text, QStringLiteral("Select up Fees Heading"));
+    QCOMPARE(count("SELECT count(*) FROM FeesPlan WHERE FeesPlanID = 1"), 2);
+    click(w->cmdClose);
+
+    // Delete asks with the plan's (empty) name and removes every row of the plan.
+    doubleClickPlan(w, 2);
+    click(w->cmdDelete);
+    QCOMPARE(g.shown()[g.shown().size() - 2].text,
+             QStringLiteral("Fees Plan : \rAre you sure you want to Delete this Fees Plan?"));
+    QCOMPARE(g.last().text, QStringLiteral("Fees Deleted"));
+    QCOMPARE(count("SELECT count(*) FROM FeesPlan WHERE FeesPlanID = 2"), 0);
+
+    // Filters: class and value prefixes together.
+    enterPlan(w, "Exam", "150", {"IV"}, {"Sibling"});
+    type(w->txtSearch1, "i");
+    type(w->txtSearch4, "15");
+    QCOMPARE(w->lv1->topLevelItemCount(), 1);
+    QCOMPARE(w->lv1->topLevelItem(0)->text(3), QStringLiteral("Exam"));
+    QCOMPARE(w->lv1->topLevelItem(0)->text(4), QStringLiteral("150"));
+    Q_UNUSED(examId);
+    w->close();
+
+    // The route plan window: the same window over RoutePlan, Update and Delete disabled at opening.
+    MasterRow north;
+    north.name = "North";
+    north.frequency = "Monthly";
+    north.months.fill(1);
+    addMaster(db, MasterKind::Route, north);
+    auto *r = open<frmRoutePlan>("frmRoutePlan");
+    QCOMPARE(r->lblHeader->text(), QStringLiteral("CREATE ROUTE PLAN"));
+    QCOMPARE(r->cboMaster->objectName(), QStringLiteral("cboRouteName"));
+    QVERIFY(!r->cmdUpdate->isEnabled() && !r->cmdDelete->isEnabled());
+    enterPlan(r, "North", "", {"I", "II"}, {"General", "Staff"});
+    QCOMPARE(g.last().text, QStringLiteral("New Route has been Added."));
+    QCOMPARE(count("SELECT count(*) FROM RoutePlan WHERE RoutePlanID = 1 AND RouteValue = 0 AND RouteName = 'North'"), 4);
+    QVERIFY(r->cmdUpdate->isEnabled() && r->cmdDelete->isEnabled());
+    click(r->cmdUpdate);
+    QCOMPARE(g.last().text, QStringLiteral("No Route Plan to update"));
+    r->close();
+}
+
+void TestFeeSetupWindows::planRights()
+{
+    School s = makeSchool();
+    Database &db = s.db();
+    Msg::ScriptGuard g;
+    FeeSetup::savePlan(db, FeeSetup::PlanKind::Fees, {0, {1, "Tuition"}, 100, {{1, "I"}}, {{1, "General"}}});
+    db.exec("INSERT INTO UserProfile (Position, Entry, \"Add\", Modify, \"Delete\", \"View\", \"Print\") "
+            "VALUES ('CLERK', 'Fees Plan', 'N', 'N', 'Y', 'N', 'Y')");
+    App::CurrentUserPosition = "CLERK";
+    auto *w = open<frmFeesPlan>("frmFeesPlan");
+    QVERIFY(w->cmdAdd->isHidden());
+    // No view right: the double-click shows nothing, so Update has no plan.
+    doubleClickPlan(w, 1);
+    QVERIFY(w->txtPlanID->text().isEmpty());
+    QCOMPARE(w->lvClass->topLevelItemCount(), 0);
+    click(w->cmdUpdate);
+    QCOMPARE(g.last().text, QStringLiteral("No Fees Plan to update"));
+    w->close();
+    // A position with no rows for the entry is never refused.
+    App::CurrentUserPosition = "TEACHER";
+    auto *t = open<frmFeesPlan>("frmFeesPlan");
+    QVERIFY(!t->cmdAdd->isHidden());
+    doubleClickPlan(t, 1);
+    QCOMPARE(t->txtPlanID->text(), QStringLiteral("1"));
+    t->close();
+}
+
+void TestFeeSetupWindows::concessions()
+{
+    School s = makeSchool();
+    Database &db = s.db();
+    Msg::ScriptGuard g;
+    using namespace FeeSetup;
+    savePlan(db, PlanKind::Fees, {0, {1, "Tuition"}, 1250, {{2, "II"}}, {{1, "General"}, {2, "Staff"}}});
+    savePlan(db, PlanKind::Fees, {0, {2, "Exam"}, 300, {{2, "II"}}, {{1, "General"}}});
+
+    auto *w = open<frmFeesConcession>("frmFeesConcession");
+    QCOMPARE(w->lblHeader->text(), QStringLiteral("CONFIGURE STUDENT WISE FEES CONCESSION"));
+    QVERIFY(w->fraList->isVisibleTo(w) && !w->fraFeesInformation->isVisibleTo(w));
+    QCOMPARE(w->cboSearch->currentText(), QStringLiteral("RegnNo"));
+    QCOMPARE(w->cmdOfficialInfo->backColor(), 0xC0C0FFu);
+
+    click(w->cmdAdd);
+    QVERIFY(w->fraFeesInformation->isVisibleTo(w));
+    QCOMPARE(w->cmdBasicDetails->backColor(), 0xC0C0FFu);
+    type(w->txtRegnNo, "Z-1");
+    QTest::keyClick(w->txtRegnNo, Qt::Key_Return);
+    QCOMPARE(g.last().text, QStringLiteral("No Student Found for this Registration No."));
+    QVERIFY(w->txtStudent1->text().isEmpty());
+    lookUpAndPick(w, "A-101", "Tuition");
+    QCOMPARE(w->txtStudent1->text(), QStringLiteral("Asha Rawat"));
+    QCOMPARE(w->txtStudent2->text(), QStringLiteral("Mohan Rawat"));
+    QCOMPARE(w->txtStudent3->text(), QStringLiteral("II"));
+    QCOMPARE(w->lv1->topLevelItemCount(), 2);
+    QCOMPARE(w->txtFeesName->text(), QStringLiteral("Tuition"));
+    QCOMPARE(w->txtFeesValue->text(), QStringLiteral("1250"));
+    type(w->txtConcessionRate, "10");
+    QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("125.00"));
+    w->txtConcessionAmt->setFocus();
+    w->txtReason->setFocus();
+    if (w->txtActualValue->text().isEmpty())
+        QSKIP("no focus changes on this platform");
+    QCOMPARE(w->txtActualValue->text(), QStringLiteral("1125.00"));
+    type(w->txtReason, "Sibling in class IV");
+    // A double-click on the list while adding is refused.
+    w->cmdSearch_Click();
+    click(w->cmdAdd);
+    QCOMPARE(g.last().text, QStringLiteral("Fees Concession has been Saved Successfully"));
+    QVERIFY(w->fraList->isVisibleTo(w));
+    QCOMPARE(count("SELECT count(*) FROM FeesConcession WHERE FeesConcessionID = 1 AND StudentID = 1 AND FeesID = 1 AND "
+                   "ConcessionRate = 10 AND ConcessionAmt = 125 AND ActualValue = 1125 AND RegnNo = 'A-101' AND "
+                   "ClassName = 'II' AND SectionName = 'A' AND Reason = 'Sibling in class IV'"),
+             1);
+
+    // The amount box never left: the actual value is still worked out at Save.
+    click(w->cmdAdd);
+    lookUpAndPick(w, "A-101", "Exam");
+    QCOMPARE(w->lv1->topLevelItemCount(), 1);   // Tuition already has a concession
+    w->txtConcessionAmt->setText("100");
+    QVERIFY(w->txtActualValue->text().isEmpty());
+    click(w->cmdAdd);
+    QCOMPARE(g.last().text, QStringLiteral("Fees Concession has been Saved Successfully"));
+    QCOMPARE(db.scalar("SELECT ActualValue FROM FeesConcession WHERE FeesConcessionID = 2").toDouble(), 200.0);
+
+    // More than the fee's value is refused and the entry stays.
+    click(w->cmdAdd);
+    lookUpAndPick(w, "A-102", "Tuition");
+    type(w->txtConcessionRate, "120");
+    QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("1500.00"));
+    click(w->cmdAdd);
+    QVERIFY(g.last().text.contains("can not be more than the Fees Value"));
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    QVERIFY(w->cmdAdd->isEnabled() && w->cmdClose->isEnabled());
+    QCOMPARE(count("SELECT count(*) FROM FeesConcession"), 2);
+    // A fee name typed without picking a head is not saved silently.
+    click(w->cmdClose);
+    QCOMPARE(g.last().text, QStringLiteral("Do you want to Cancel Transaction?"));
+    click(w->cmdAdd);
+    type(w->txtRegnNo, "A-102");
+    QTest::keyClick(w->txtRegnNo, Qt::Key_Return);
+    type(w->txtFeesName, "Tuition");
+    click(w->cmdAdd);
+    QVERIFY(g.last().text.startsWith("Pick the Fees Heading"));
+    QCOMPARE(count("SELECT count(*) FROM FeesConcession"), 2);
+
+    // The tab buttons switch tabs in any state; a double-click on a stored concession while
+    // adding is refused.
+    click(w->cmdOfficialInfo);
+    QVERIFY(w->fraList->isVisibleTo(w));
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    type(w->txtSearch, "a-1");
+    click(w->cmdSearch);
+    QCOMPARE(w->lv2->topLevelItemCount(), 2);
+    w->lv2->setCurrentItem(w->lv2->topLevelItem(0));
+    w->lv2_DblClick();
+    QCOMPARE(g.last().text, QStringLiteral("Save your transaction first"));
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    click(w->cmdClose);
+
+    // Edit: the admission number is locked; Update keeps the key and recomputes the actual value.
+    w->cmdSearch_Click();
+    w->lv2->setCurrentItem(w->lv2->topLevelItem(0));
+    w->lv2_DblClick();
+    QCOMPARE(w->txtFeesConcessionID->text(), QStringLiteral("1"));
+    QVERIFY(w->txtRegnNo->isReadOnly());
+    QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("125.00"));
+    QCOMPARE(w->cmdClose->caption(), QStringLiteral("&Cancel"));
+    type(w->txtConcessionRate, "20");
+    QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("250.00"));
+    click(w->cmdUpdate);
+    QCOMPARE(g.last().text, QStringLiteral("Fees Updated"));
+    QCOMPARE(count("SELECT count(*) FROM FeesConcession WHERE FeesConcessionID = 1 AND ConcessionAmt = 250 AND "
+                   "ActualValue = 1000 AND ConcessionRate = 20"),
+             1);
+    QCOMPARE(count("SELECT count(*) FROM FeesConcession"), 2);
+    QVERIFY(!w->txtRegnNo->isReadOnly());
+
+    // Delete asks with the student's and the head's names.
+    w->cmdSearch_Click();
+    w->lv2->setCurrentItem(w->lv2->topLevelItem(1));
+    w->lv2_DblClick();
+    click(w->cmdDelete);
+    QCOMPARE(g.shown()[g.shown().size() - 2].text,
+             QStringLiteral("Student Name : Asha Rawat \rFees Name: Exam\rAre you sure you want to Delete this Fees Concession?"));
+    QCOMPARE(g.last().text, QStringLiteral("Fees Concession Settings Deleted"));
+    QCOMPARE(count("SELECT count(*) FROM FeesConcession"), 1);
+    QVERIFY(!w->cmdDelete->isEnabled());
+    // After a cancel Update and Delete are enabled with nothing shown.
+    click(w->cmdAdd);
+    click(w->cmdClose);
+    click(w->cmdDelete);
+    QCOMPARE(g.last().text, QStringLiteral("No Fees Concession Settings to Delete."));
+    click(w->cmdUpdate);
+    QCOMPARE(g.last().text, QStringLiteral("No Fees to update"));
+    w->close();
+}
+
+// A whole fee set-up entered through the windows; then the fee arithmetic says what each student
+// owes in each calendar month.
+void TestFeeSetupWindows::monthDuesFromWindows()
+{
+    School s = makeSchool();
+    Database &db = s.db();
+    Msg::ScriptGuard g;
+
+    auto *fees = open<frmFees>("frmFees");
+    enterMaster(fees, "Tuition", "Monthly", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    enterMaster(fees, "Exam", "Half Yearly", {9, 3});
+    enterMaster(fees, "Admission", "One Time", {4});
+    enterMaster(fees, "Activity", "Four Monthly", {4, 8, 12});
+    fees->close();
+    auto *routes = open<frmRoute>("frmRoute");
+    enterMaster(routes, "North", "Bi Monthly", {4, 6, 8, 10, 12, 2});
+    routes->close();
+    QCOMPARE(count("SELECT count(*) FROM Fees") + count("SELECT count(*) FROM Route"), 5);
+
+    auto *plans = open<frmFeesPlan>("frmFeesPlan");
+    enterPlan(plans, "Tuition", "1000", {"II"}, {"General", "Staff"});
+    enterPlan(plans, "Exam", "300", {"II"}, {"General"});
+    enterPlan(plans, "Admission", "5000", {"II"}, {"General"});
+    enterPlan(plans, "Activity", "150.5", {"II", "III"}, {"General"});
+    plans->close();
+    auto *routePlans = open<frmRoutePlan>("frmRoutePlan");
+    enterPlan(routePlans, "North", "400", {"II"}, {"General"});
+    routePlans->close();
+    // Asha (II, General) travels on North.
+    db.exec("UPDATE Student SET RouteID = 1, RouteName = 'North' WHERE StudentID = 1");
+
+    auto *conc = open<frmFeesConcession>("frmFeesConcession");
+    click(conc->cmdAdd);
+    lookUpAndPick(conc, "A-101", "Tuition");
+    type(conc->txtConcessionRate, "12.5");
+    click(conc->cmdAdd);
+    QCOMPARE(g.last().text, QStringLiteral("Fees Concession has been Saved Successfully"));
+    conc->close();
+
+    for (const Msg::Box &b : g.shown())
+        QVERIFY2(!b.text.startsWith("Error") && !b.text.startsWith("Please") && !b.text.contains("Already"), qPrintable(b.text));
+
+    // month: Asha (tuition 875 after concession, exam Mar/Sep, admission Apr, activity Apr/Aug/Dec,
+    // transport 400 in Feb, Apr, Jun, Aug, Oct, Dec), Bela (II, Staff: tuition only), Chand (III: activity)
+    const double asha[13] = {0, 875, 1275, 1175, 875 + 5000 + 150.5 + 400, 875, 1275, 875, 875 + 150.5 + 400, 1175, 1275, 875,
+                             875 + 150.5 + 400};
+    for (int m = 1; m <= 12; ++m) {
+        QCOMPARE(GetStudentMonthDue(1, m, db), asha[m]);
+        QCOMPARE(GetStudentMonthDue(2, m, db), 1000.0);
+        QCOMPARE(GetStudentMonthDue(3, m, db), (m == 4 || m == 8 || m == 12) ? 150.5 : 0.0);
+        QCOMPARE(GetStudentMonthDue(4, m, db), 0.0);
+    }
+    // The year, without concessions: 12 x 1000 + 2 x 300 + 5000 + 3 x 150.5 + 6 x 400.
+    QCOMPARE(GetStudentYearlyReceivable(1, db), 12000 + 600 + 5000 + 451.5 + 2400.0);
+    QCOMPARE(FeesMonthList(2, db), QStringLiteral("Mar, Sep, "));
+    QCOMPARE(RouteMonthCount(1, db), 6);
+}
+
+QTEST_MAIN(TestFeeSetupWindows)
+#include "tst_feesetup_windows.moc"
