@@ -88,6 +88,8 @@ private slots:
     void paintsTotalsLineAndRowNumbers();
     void emptyGridRaisesRequestRowData();
     void badColoursAndFontsDoNotStopPainting();
+    void sortTriangles();
+    void shadedHeaderBands();
     void extremeSettingsStillPaint_data();
     void extremeSettingsStillPaint();
 };
@@ -810,6 +812,64 @@ void TestGridView::badColoursAndFontsDoNotStopPainting()
     f.paint();
     QVERIFY(f.g.PaintCount > before);
     QCOMPARE(f.at(f.g.Columns[1].Left + 40, f.g.RowTop(2, 0) + 3), QColor(Qt::red));
+}
+
+void TestGridView::sortTriangles()
+{
+    ZereZive g;
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        g.DrawSortArrow(p, 2, 2, 9, 5, 1);  // pointing down: 9, 7, 5, 3, 1 pixels
+        g.DrawSortArrow(p, 20, 2, 6, 3, 2); // pointing up: 2, 4, 6 pixels from the top
+        g.DrawSortArrow(p, 30, 2, 9, 5, 0); // nothing
+    }
+    auto inked = [&](int y, int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            n += img.pixelColor(x, y) != QColor(Qt::white);
+        return n;
+    };
+    QCOMPARE(QList<int>({inked(2, 0, 15), inked(3, 0, 15), inked(4, 0, 15), inked(5, 0, 15), inked(6, 0, 15)}),
+             QList<int>({9, 7, 5, 3, 1}));
+    QCOMPARE(inked(2, 2, 3), 1);
+    QCOMPARE(QList<int>({inked(2, 18, 28), inked(3, 18, 28), inked(4, 18, 28)}), QList<int>({2, 4, 6}));
+    QCOMPARE(inked(2, 29, 40) + inked(4, 29, 40), 0);
+}
+
+void TestGridView::shadedHeaderBands()
+{
+    ZereZive g;
+    g.SetThemeColor(5);
+    QImage img(60, 50, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    {
+        QPainter p(&img);
+        g.PaintHeaderShaded(p, GRect{0, 20, 60, 40}, 1, false, false);
+    }
+    // Bottom 40 gives bands of round(4.8) = 5 pixels: 20..25, 25..35, 35..40.
+    const int32_t to = int32_t(g.ThemeCustomColorTo());
+    const QColor c = ZereZive::Rgb(to);
+    const QColor lightTop = ZereZive::Rgb(ZereZive::ShiftColor(to, 30));
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
+            && std::abs(a.blue() - b.blue()) <= 3;
+    };
+    QVERIFY(near(img.pixelColor(30, 20), lightTop));
+    QVERIFY(near(img.pixelColor(30, 25), c));
+    QVERIFY(near(img.pixelColor(30, 35), ZereZive::Rgb(ZereZive::ShiftColor(ZereZive::ShiftColor(to, -5), 30))));
+    QCOMPARE(img.pixelColor(30, 19), QColor(Qt::black));
+    QCOMPARE(img.pixelColor(30, 40), QColor(Qt::black));
+    // The highlight line at the left and the separator two pixels from the right.
+    QCOMPARE(img.pixelColor(0, 30), QColor(Qt::white));
+    QCOMPARE(img.pixelColor(58, 30), ZereZive::Rgb(ZereZive::ShiftColor(to, -5)));
+
+    // The office look narrows a hot header by one pixel on the right.
+    GRect hot{0, 0, 60, 18};
+    QPainter p(&img);
+    g.PaintHeaderOffice(p, hot, 2);
+    QCOMPARE(hot.right, 59);
 }
 
 void TestGridView::extremeSettingsStillPaint_data()
