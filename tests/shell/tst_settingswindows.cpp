@@ -45,6 +45,7 @@ private slots:
     void optionsShow();
     void optionsSaveAndReload();
     void optionsWithoutRow();
+    void keys();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_folder;
@@ -231,6 +232,25 @@ void TestSettingsWindows::optionsWithoutRow()
     QCOMPARE(boxes.shown().size(), 2);
     QVERIFY(boxes.last().text.startsWith(QLatin1String("Error No. : 3021")));
     QVERIFY(!App::CompanyDatabase().hasRows(QStringLiteral("SELECT * FROM Options")));
+}
+
+void TestSettingsWindows::keys()
+{
+    // Enter moves on to the next box in tab order.
+    frmCompany c;
+    c.show();
+    QApplication::setActiveWindow(&c);
+    auto *name = c.findChild<QLineEdit *>(QStringLiteral("txtCompanyName"));
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), c.findChild<QLineEdit *>(QStringLiteral("txtDealsIn")));
+    // Escape closes the options window (its Close button is the cancel button).
+    frmOptions o;
+    o.show();
+    QApplication::setActiveWindow(&o);
+    QTest::keyClick(&o, Qt::Key_Escape);
+    QVERIFY(!o.isVisible());
 }
 
 QTEST_MAIN(TestSettingsWindows)
