@@ -1,0 +1,116 @@
+#pragma once
+// A small school for the receipt tests, with the fee set-up of the worked example:
+//   - class I (1) and class II (2, no plan at all); category General (1);
+//   - fee heads: Tuition (1) charged every month, Annual (2) charged in June only, Exam (3) charged in
+//     September (planned) and Library (4) charged every month but planned for no class;
+//   - plans for class I / General: Tuition 1000, Annual 500, Exam 250;
+//   - route City Loop (1) charged every month but May, 300 for class I / General;
+//   - students: A-1 (route, opening balance 50, a Tuition concession of 100 "Sibling"), B-2
+//     (discontinued), O'Neil (a quote in the admission number, Null names), C-3 (class II), D-4 (no route).
+#include "AppState.h"
+#include "Database.h"
+#include "Messages.h"
+#include "PlaceholderPhoto.h"
+#include "ReceiptLogic.h"
+#include "Schema.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <memory>
+
+namespace ReceiptFixture {
+
+enum StudentIds : qint64 { A1 = 1, B2 = 2, ONeil = 3, C3 = 4, D4 = 5 };
+
+inline void addHead(Database &d, qint64 id, const QString &name, const QString &freq, const QVector<int> &months)
+{
+    QVariantList v{id, name, freq};
+    for (int m = 1; m <= 12; ++m)
+        v << (months.contains(m) ? 1 : 0);
+    d.exec(QStringLiteral("INSERT INTO Fees VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"), v);
+}
+
+inline void addStudent(Database &d, qint64 id, const QVariant &regn, const QVariant &first, const QVariant &father, qint64 classId,
+                       const QString &className, qint64 routeId, const QVariant &status, const QVariant &on1 = QVariant())
+{
+    d.exec(QStringLiteral("INSERT INTO Student (StudentID, RegnNo, FirstName, FName, RollNo, ClassID, ClassName, CategoryID, "
+                          "CategoryName, RouteID, RouteName, SectionID, SectionName, CasteID, CasteName, HouseID, HouseName, OT1, ON1) "
+                          "VALUES (?,?,?,?,?,?,?,1,'General',?,?,1,'A',1,'OBC',2,'Red',?,?)"),
+           {id, regn, first, father, QStringLiteral("%1").arg(id * 3), classId, className, routeId,
+            routeId ? QVariant(QStringLiteral("City Loop")) : QVariant(QString()), status, on1});
+}
+
+// Fills the open company database `d`.
+inline void fill(Database &d)
+{
+    Transaction tx(d);
+    d.exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (1, 'I'), (2, 'II')"));
+    d.exec(QStringLiteral("INSERT INTO Category (CategoryID, CategoryName) VALUES (1, 'General')"));
+    const QVector<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    addHead(d, 1, QStringLiteral("Tuition"), QStringLiteral("Monthly"), all);
+    addHead(d, 2, QStringLiteral("Annual"), QStringLiteral("One Time"), {6});
+    addHead(d, 3, QStringLiteral("Exam"), QStringLiteral("Yearly"), {9});
+    addHead(d, 4, QStringLiteral("Library"), QStringLiteral("Monthly"), all);
+    int planId = 1;
+    for (auto [f, name, value] : {std::tuple{1, "Tuition", 1000.0}, std::tuple{2, "Annual", 500.0}, std::tuple{3, "Exam", 250.0}})
+        d.exec(QStringLiteral("INSERT INTO FeesPlan (FeesPlanID, FeesID, FeesName, FeesValue, ClassName, ClassID, CategoryName, CategoryID, "
+                              "FeesPlanName) VALUES (?, ?, ?, ?, 'I', 1, 'General', 1, 'P1')"),
+               {planId++, f, QString::fromLatin1(name), value});
+    {
+        QVariantList v{1, QStringLiteral("City Loop"), QStringLiteral("Monthly")};
+        for (int m = 1; m <= 12; ++m)
+            v << (m == 5 ? 0 : 1);
+        d.exec(QStringLiteral("INSERT INTO Route VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"), v);
+    }
+    d.exec(QStringLiteral("INSERT INTO RoutePlan (RoutePlanID, RouteID, RouteName, RouteValue, ClassName, ClassID, CategoryName, CategoryID, "
+                          "RoutePlanName) VALUES (1, 1, 'City Loop', 300, 'I', 1, 'General', 1, 'R1')"));
+    addStudent(d, A1, QStringLiteral("A-1"), QStringLiteral("Asha"), QStringLiteral("Ravi"), 1, QStringLiteral("I"), 1,
+               QStringLiteral("Active"), 50.0);
+    addStudent(d, B2, QStringLiteral("B-2"), QStringLiteral("Bela"), QStringLiteral("Mohan"), 1, QStringLiteral("I"), 0,
+               QStringLiteral("Discontinued"));
+    addStudent(d, ONeil, QStringLiteral("O'Neil"), QVariant(), QVariant(), 1, QStringLiteral("I"), 0, QStringLiteral("Active"));
+    addStudent(d, C3, QStringLiteral("C-3"), QStringLiteral("Chitra"), QStringLiteral("Dev"), 2, QStringLiteral("II"), 0,
+               QStringLiteral("Active"));
+    addStudent(d, D4, QStringLiteral("D-4"), QStringLiteral("Dinesh"), QStringLiteral("Kamal"), 1, QStringLiteral("I"), 0,
+               QStringLiteral("Active"));
+    d.exec(QStringLiteral("INSERT INTO FeesConcession (FeesConcessionID, StudentID, FeesID, FeesName, ConcessionAmt, ActualValue, Reason) "
+                          "VALUES (1, 1, 1, 'Tuition', 100, 900, 'Sibling')"));
+    tx.commit();
+}
+
+// A temporary program folder with the school open as the current company.
+struct School {
+    std::unique_ptr<TestSupport::ProgramFolder> prog;
+    Database &db() { return App::CompanyDatabase(); }
+    School()
+    {
+        prog = std::make_unique<TestSupport::ProgramFolder>();
+        prog->openCompany();
+        App::SetProgramColours();
+        App::CurrentUserPosition = QStringLiteral("SUPER USER");
+        PlaceholderPhoto::write(QDir(prog->path()).filePath(QStringLiteral("HAPPY.jpg")));
+        fill(db());
+    }
+    qint64 count(const QString &sql, const QVariantList &params = {}) { return db().scalar(sql, params).toLongLong(); }
+};
+
+// The entry of the worked example: student A-1, the months given, the grid built for them.
+inline Receipts::ReceiptEntry entryFor(Database &db, qint64 studentId, const QVector<int> &months)
+{
+    using namespace Receipts;
+    ReceiptEntry e;
+    const auto s = readStudent(db, studentId);
+    e.student = *s;
+    e.date = QDate(2024, 5, 10);
+    e.receiptNo = QString::number(nextReceiptNo(db));
+    e.tickedMonths = months;
+    e.grid = buildDuesGrid(db, DueKey{s->studentId, s->classId, s->categoryId, s->routeId}, months);
+    e.oldBalance = fixed2(e.grid.oldBalance);
+    e.concessionAmt = plain(e.grid.tickedConcession());
+    const NetChain c = netChain(fixed2(fromPaise(toPaise(e.grid.gridTotal()) + toPaise(e.grid.oldBalance))), QString(), e.concessionAmt);
+    e.receiptAmt = c.receiptAmt;
+    e.netFees = c.netFees;
+    return e;
+}
+
+} // namespace ReceiptFixture
