@@ -47,6 +47,7 @@ frmCompanyMaster::frmCompanyMaster(QWidget *parent) : QWidget(parent, Qt::Window
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
     setFixedSize(tw(14535), kCollapsed);
+    applyFormFont(this);
 
     auto *side = new QLabel(this);
     side->setObjectName(QStringLiteral("imgSide"));
@@ -68,6 +69,7 @@ frmCompanyMaster::frmCompanyMaster(QWidget *parent) : QWidget(parent, Qt::Window
 
     auto *cmdClose = makeCommandButton(QStringLiteral("cmdClose"), QString(), panel, 8040, 0, 840, 855);
     cmdClose->setPicture(mgPicture::fromImage(Artwork::closeButton(QSize(40, 40)).toImage()));
+    cmdClose->setPictureSize(3);
     cmdClose->setToolTip(QStringLiteral("Close"));
     connect(cmdClose, &CommandButton::clicked, this, [] { Workspace::endProgram(); });
 

@@ -8,7 +8,9 @@
 #include "Twips.h"
 #include "Workspace.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +48,7 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
     setFixedSize(tw(10380), tw(4155));
+    applyFormFont(this);
 
     auto *bg = new QLabel(this);
     bg->setObjectName(QStringLiteral("imgBackground"));
@@ -126,8 +129,12 @@ void frmLogin::cancel()
 bool frmLogin::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
-        if (watched == cboUserName)
-            QTimer::singleShot(0, cboUserName, [c = cboUserName] { ComboDropDown(c); });
+        // Focus that comes back from the list itself does not open it again.
+        if (watched == cboUserName && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            QTimer::singleShot(0, cboUserName, [c = cboUserName] {
+                if (c->hasFocus() && !c->view()->isVisible())
+                    ComboDropDown(c);
+            });
         else if (watched == txtPassword)
             QTimer::singleShot(0, txtPassword, [t = txtPassword] { t->selectAll(); });
     } else if (event->type() == QEvent::KeyPress) {

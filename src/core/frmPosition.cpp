@@ -98,6 +98,7 @@ frmPosition::frmPosition(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmPosition"));
     setWindowTitle(QString());
     setFixedSize(tw(15210), tw(8115));
+    applyFormFont(this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(kBack));

@@ -113,6 +113,7 @@ frmSelectCompany::frmSelectCompany(QWidget *parent) : QWidget(parent, Qt::Window
     setObjectName(QStringLiteral("frmSelectCompany"));
     setWindowTitle(QStringLiteral("Select Company"));
     setFixedSize(tw(11625), tw(6960));
+    applyFormFont(this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xED, 0xF3, 0xF3));

@@ -40,6 +40,7 @@ frmUsers::frmUsers(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmUsers"));
     setWindowTitle(QStringLiteral("User's Information"));
     setFixedSize(tw(7260), tw(4035));
+    applyFormFont(this);
 
     auto *header = new QLabel(QStringLiteral("User's Information"), this);
     header->setObjectName(QStringLiteral("Label4"));

@@ -5,6 +5,7 @@
 #include "frmCompanyMaster.h"
 #include "frmLogin.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -24,6 +25,7 @@ private slots:
     void cancelReturnsToTheList();
     void failedOpenLeavesNoConnection();
     void mainWindowClosedShowsTheList();
+    void userListDropsDownOnce();
 
 private:
     template <class T> static QList<T *> windows();
@@ -202,6 +204,25 @@ void TestLogin::mainWindowClosedShowsTheList()
     QTRY_VERIFY(!Workspace::mainWindow());
     QVERIFY(!App::CompanyDatabase().isOpen());
     QCOMPARE(windows<frmCompanyMaster>().size(), 1);
+}
+
+void TestLogin::userListDropsDownOnce()
+{
+    Msg::ScriptGuard boxes;
+    frmLogin w;
+    w.load();
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto *cbo = w.findChild<QComboBox *>("cboUserName");
+    // The list drops down when the window opens, with the first user chosen.
+    QTRY_VERIFY(cbo->view()->isVisible());
+    QCOMPARE(cbo->currentText(), QStringLiteral("admin"));
+    // Closing it hands the focus back to the box, which must not open it again.
+    cbo->hidePopup();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(!cbo->view()->isVisible());
 }
 
 QTEST_MAIN(TestLogin)
