@@ -116,6 +116,8 @@ private slots:
     void mapPathWindow();
     void sessionPairs();
     void repairStopsWithoutCompany();
+    void financialYearWithoutRow();
+    void transferRefusals();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_pf;
@@ -652,6 +654,66 @@ void tst_companywindows::repairStopsWithoutCompany()
     QVERIFY(guard.last().text.startsWith(QStringLiteral("Error No. : ")));
     Open o(other);
     QVERIFY(o.db.first(QStringLiteral("SELECT OT1 FROM Items"))->isNull("OT1"));
+}
+
+void tst_companywindows::financialYearWithoutRow()
+{
+    Msg::ScriptGuard guard;
+    m_pf->openCompany(QStringLiteral("Data/Data 2"));
+    App::CompanyDatabase().exec(QStringLiteral("DELETE FROM FinancialYear"));
+    QWidget *w = showResetFinancialYear();
+    QCOMPARE(guard.shown().size(), 1);   // the load reports the missing row
+    QVERIFY(guard.last().text.startsWith(QStringLiteral("Error No. : 3021")));
+    guard.clear();
+    guard.answer(QMessageBox::Yes);
+    click(w, "cmdCreateCompany");
+    QCOMPARE(guard.shown().size(), 2);   // the question, then the error; no success
+    QVERIFY(guard.last().text.startsWith(QStringLiteral("Error No. : 3021")));
+    QCOMPARE(count(App::CompanyDatabase(), "SELECT COUNT(*) FROM FinancialYear"), 0);
+    w->close();
+}
+
+void tst_companywindows::transferRefusals()
+{
+    Msg::ScriptGuard guard;
+    const QString folder = m_pf->openCompany(QStringLiteral("Data/Data 3"));
+    fillSchool(folder);
+    QWidget *w = showSessionTransfer();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    click(w, "cmdGo");
+    QCOMPARE(guard.last().text, QStringLiteral("Invalid Session..!"));
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(w, "txtSessionName"));
+    guard.clear();
+    click(w, "txtTransfer");
+    QCOMPARE(guard.last().text, QStringLiteral("Invalid New Session..!"));
+    // Typing a name without picking leaves the id empty: still refused.
+    type(w, "txtClassName1", "IV");
+    child<QLineEdit>(w, "txtSessionID1")->setText(QStringLiteral("2"));
+    click(w, "txtTransfer");
+    QCOMPARE(guard.last().text, QStringLiteral("Invalid New Class..!"));
+    // With every id set and nothing ticked: nothing written, no message.
+    child<QLineEdit>(w, "txtClassID1")->setText(QStringLiteral("4"));
+    child<QLineEdit>(w, "txtSectionID1")->setText(QStringLiteral("1"));
+    const qint64 before = count(App::CompanyDatabase(), "SELECT COUNT(*) FROM Student");
+    guard.clear();
+    click(w, "txtTransfer");
+    QVERIFY(guard.shown().isEmpty());
+    QCOMPARE(count(App::CompanyDatabase(), "SELECT COUNT(*) FROM Student"), before);
+    // Select all ticks every listed student and relabels the box.
+    child<QLineEdit>(w, "txtSessionID")->setText(QStringLiteral("1"));
+    child<QLineEdit>(w, "txtClassID")->setText(QStringLiteral("1"));
+    child<QLineEdit>(w, "txtSectionID")->setText(QStringLiteral("1"));
+    click(w, "cmdGo");
+    auto *chk = child<QCheckBox>(w, "chkSelectAll");
+    chk->click();
+    QCOMPARE(chk->text(), QStringLiteral("Unselect All"));
+    auto *lvClass = child<QTreeWidget>(w, "lvClass");
+    QCOMPARE(lvClass->topLevelItemCount(), 1);
+    QCOMPARE(lvClass->topLevelItem(0)->checkState(0), Qt::Checked);
+    click(w, "txtTransfer");
+    QCOMPARE(count(App::CompanyDatabase(), "SELECT COUNT(*) FROM Student"), before + 1);
+    QCOMPARE(child<QTreeWidget>(w, "lvCategory")->topLevelItemCount(), 1);
+    w->close();
 }
 
 QTEST_MAIN(tst_companywindows)
