@@ -8,6 +8,8 @@
 
 #include <QHash>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
 
@@ -66,7 +68,8 @@ QWidget *single(const QString &windowName, bool *made)
     QWidget *w = make(windowName);
     if (w) {
         registry()[windowName].instance = w;
-        *made = true;
+        // A factory may hand back the window that a command of the main window already opened.
+        *made = !w->isVisible() && !w->parentWidget();
     }
     return w;
 }
@@ -77,6 +80,15 @@ using namespace RecordOpeners;
 
 static void bringForward(QWidget *w)
 {
+    // A child of the main window: make its sub-window the active one.
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p)) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            if (QMdiArea *area = sub->mdiArea())
+                area->setActiveSubWindow(sub);
+            return;
+        }
     w->show();
     w->raise();
     w->activateWindow();
@@ -98,7 +110,7 @@ void OpenVoucherForModify(qint64 voucherId)
 
         if (QWidget *open = openInstance(name)) {
             if (auto *rw = dynamic_cast<RecordWindow *>(open)) {
-                if (rw->hasUnsavedChanges() &&
+                if ((rw->hasUnsavedChanges() || Workspace::hasEntryInProgress(open)) &&
                     !Msg::askYesNo(QStringLiteral("The receipt on screen has changes that are not saved.\rOpen the other receipt and lose them?"),
                                    open->windowTitle()))
                     return;
@@ -116,6 +128,8 @@ void OpenVoucherForModify(qint64 voucherId)
         App::EditFlag = 0;
         if (w && made)
             Workspace::showChild(w);
+        else if (w)
+            bringForward(w);
     });
 }
 

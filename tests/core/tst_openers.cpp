@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "RecordOpeners.h"
 #include "TestSupport.h"
+#include "Workspace.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -39,6 +40,7 @@ private slots:
     void studentWindows();
     void studentLedger();
     void windowsNotThereYet();
+    void factoryMayHandBackAnOpenWindow();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_prog;
@@ -202,6 +204,30 @@ void TestOpeners::windowsNotThereYet()
     for (const Msg::Box &b : boxes.shown())
         QVERIFY(b.text.contains("not part of this version"));
     QCOMPARE(App::EditFlag, 0);
+}
+
+// A window that a command opened first: the factory hands it back and it is not hosted twice.
+void TestOpeners::factoryMayHandBackAnOpenWindow()
+{
+    Msg::ScriptGuard boxes;
+    int hosted = 0;
+    Workspace::setChildHost([&](QWidget *w) {
+        ++hosted;
+        w->show();
+    });
+    auto *byCommand = new FakeReceipt;
+    byCommand->show();
+    RecordOpeners::registerWindow("frmMiscFeesReceipt", [&]() -> QWidget * {
+        byCommand->openRecord(App::VoucherToModify);
+        return byCommand;
+    });
+    OpenVoucherForModify(2);
+    QCOMPARE(hosted, 0);
+    QCOMPARE(byCommand->voucher, qint64(2));
+    QCOMPARE(RecordOpeners::openInstance("frmMiscFeesReceipt"), byCommand);
+    OpenVoucherForModify(1);   // an ordinary receipt: a new window, hosted once
+    QCOMPARE(hosted, 1);
+    Workspace::setChildHost(nullptr);
 }
 
 QTEST_MAIN(TestOpeners)
