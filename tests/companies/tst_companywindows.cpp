@@ -16,6 +16,7 @@
 #include "frmResetFinancialYear.h"
 #include "frmSelectCompany.h"
 #include "frmSessionTransfer.h"
+#include "frmLogin.h"
 #include "mgButton.h"
 
 #include <QApplication>
@@ -177,6 +178,11 @@ void tst_companywindows::schoolLifeCycle()
     QVERIFY(!CompanyWindows::openInstance(CompanyWindow::CreateCompany));
     const QString school = QDir(m_pf->path()).filePath(QStringLiteral("Data/Data 1"));
     QCOMPARE(App::CurrentCompanyFolder, school);
+    // The first user signs in to the new school (the password without regard to case).
+    QCOMPARE(checkSignIn(2, QStringLiteral("ADMIN")), SignInResult::Accepted);
+    QCOMPARE(App::CurrentUserPosition, QStringLiteral("SUPER USER"));
+    QCOMPARE(checkSignIn(2, QStringLiteral("wrong")), SignInResult::Denied);
+    QCOMPARE(schoolCaptionSuffix(), QStringLiteral(" [School Name: Green Valley, Dehradun]"));
     // The company list finds it, and the first user is there to sign in.
     const QVector<CompanyEntry> found = CompanyWalk::walk(CompanyWalk::resolveFolder(CompanyWalk::storedDataFolder()));
     QCOMPARE(found.size(), 1);
