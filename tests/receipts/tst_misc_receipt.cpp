@@ -1,0 +1,197 @@
+// Miscellaneous receipts: the old balance shown, the amount boxes, the rows written, changing and
+// deleting a stored receipt all-or-nothing.
+#include "FeeArithmetic.h"
+#include "MiscReceipt.h"
+#include "ReceiptFixture.h"
+
+#include <QtTest>
+
+using namespace Receipts;
+using namespace ReceiptFixture;
+
+class TestMiscReceipt : public QObject {
+    Q_OBJECT
+    std::unique_ptr<School> s;
+    MiscEntry entry(qint64 student, const QVector<MiscLine> &lines)
+    {
+        MiscEntry m;
+        m.student = *readStudent(s->db(), student);
+        m.date = QDate(2024, 4, 5);
+        m.receiptNo = QString::number(nextReceiptNo(s->db()));
+        m.lines = lines;
+        m.oldBalance = fixed2(miscOldBalance(s->db(), student));
+        const MiscTotals t = recalculateMiscTotals(lines, m.oldBalance, QString(), QString());
+        m.concessionAmt = t.concessionAmt;
+        m.netFees = t.netFees;
+        m.receiptAmt = t.receiptAmt;
+        return m;
+    }
+
+private slots:
+    void init() { s = std::make_unique<School>(); }
+    void cleanup() { s.reset(); }
+    void amountBoxes();
+    void oldBalanceIncludesOpeningBalance();
+    void rowsWritten();
+    void refusals();
+    void changeAndDelete();
+    void failedChangeKeepsTheReceipt();
+};
+
+void TestMiscReceipt::amountBoxes()
+{
+    // One line of 1500, no old balance, late fees or concession.
+    const QVector<MiscLine> one{{1, QStringLiteral("Tuition"), QStringLiteral("1500.00")}};
+    MiscTotals t = recalculateMiscTotals(one, QString(), QString(), QString());
+    QCOMPARE(t.totalFees, QStringLiteral("1500.00"));
+    QCOMPARE(t.concessionAmt, QStringLiteral("0.00"));
+    QCOMPARE(t.netFees, QStringLiteral("1500"));
+    QCOMPARE(t.receiptAmt, QStringLiteral("1500.00"));
+    QCOMPARE(t.balAmt, QStringLiteral("0.00"));
+    // A rate typed key by key: 1, then 10.
+    QCOMPARE(concessionRateChanged(t.totalFees, QString(), QStringLiteral("1")).concessionAmt, QStringLiteral("15"));
+    const MiscTotals ten = concessionRateChanged(t.totalFees, QString(), QStringLiteral("10"));
+    QCOMPARE(ten.concessionAmt, QStringLiteral("150"));
+    QCOMPARE(ten.netFees, QStringLiteral("1350"));
+    QCOMPARE(ten.receiptAmt, QStringLiteral("1350"));
+    QCOMPARE(ten.balAmt, QStringLiteral("0"));
+    // An amount of 100 on 1500 works the rate back.
+    const MiscFromAmount a = concessionAmountChanged(t.totalFees, QString(), QStringLiteral("100"));
+    QCOMPARE(a.netFees, QStringLiteral("1400"));
+    QCOMPARE(a.concessionRate, QStringLiteral("6.66666666666667"));
+    // With a total of 0 there is no rate: 0, never a division by zero.
+    QCOMPARE(concessionAmountChanged(QString(), QString(), QStringLiteral("100")).concessionRate, QStringLiteral("0"));
+    // Removing the only line leaves the old balance.
+    QCOMPARE(recalculateMiscTotals({}, QStringLiteral("200.00"), QString(), QString()).totalFees, QStringLiteral("200.00"));
+    // The concession follows the rate when lines change.
+    QCOMPARE(recalculateMiscTotals(one, QString(), QString(), QStringLiteral("10")).concessionAmt, QStringLiteral("150.00"));
+}
+
+void TestMiscReceipt::oldBalanceIncludesOpeningBalance()
+{
+    Database &db = s->db();
+    // The opening balance counts, as in the receipt window.
+    QCOMPARE(miscOldBalance(db, A1), 50.0);
+    QCOMPARE(miscOldBalance(db, D4), 0.0);
+    // A monthly receipt that left 200 unpaid: 200 here too.
+    ReceiptEntry e = entryFor(db, D4, {4});
+    e.receiptAmt = QStringLiteral("800");
+    QVERIFY(saveReceipt(db, e).ok());
+    QCOMPARE(miscOldBalance(db, D4), 200.0);
+    QCOMPARE(GetStudentOldBalance(D4, db), 200.0);
+    // A miscellaneous receipt that took it: 0 after.
+    MiscEntry m = entry(D4, {{3, QStringLiteral("Exam"), QStringLiteral("0.00")}});
+    QCOMPARE(m.oldBalance, QStringLiteral("200.00"));
+    QVERIFY(saveMiscReceipt(db, m).ok());
+    QCOMPARE(miscOldBalance(db, D4), 0.0);
+}
+
+void TestMiscReceipt::rowsWritten()
+{
+    Database &db = s->db();
+    MiscEntry m = entry(C3, {{1, QStringLiteral("Tuition"), QStringLiteral("150")}, {0, QString(), QStringLiteral("25.50")}});
+    m.payment.mode = QStringLiteral("Cheque / DD");
+    m.payment.chequeNo = QStringLiteral("00123");
+    const SaveResult r = saveMiscReceipt(db, m);
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(r.voucherId, 1);
+    const Row v = *db.first(QStringLiteral("SELECT * FROM FeesVoucher"));
+    QCOMPARE(v.text(QStringLiteral("OT1")), QStringLiteral("Misc"));
+    QCOMPARE(v.text(QStringLiteral("MonthsSelected")), QStringLiteral("Apr"));
+    QCOMPARE(v.amount(QStringLiteral("TotalFees")), 175.5);
+    QCOMPARE(v.amount(QStringLiteral("NetFees")), 175.5);
+    QCOMPARE(v.amount(QStringLiteral("ReceiptAmt")), 175.5);
+    QCOMPARE(v.text(QStringLiteral("PaymentMode")), QStringLiteral("Cheque / DD"));
+    QCOMPARE(v.text(QStringLiteral("ChequeNo")), QStringLiteral("00123"));
+    const Rows lines = db.query(QStringLiteral("SELECT * FROM FeesTransaction ORDER BY rowid"));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].isNull(QStringLiteral("Month")));
+    QVERIFY(lines[0].isNull(QStringLiteral("ReceiptAmt")));
+    QCOMPARE(lines[0].text(QStringLiteral("MonthsSelected")), QStringLiteral("Apr"));
+    QCOMPARE(lines[0].amount(QStringLiteral("FeesValue")), 150.0);
+    QCOMPARE(lines[1].id(QStringLiteral("FeesID")), 0);
+    QCOMPARE(lines[1].amount(QStringLiteral("FeesValue")), 25.5);
+    QCOMPARE(lines[1].text(QStringLiteral("SectionName")), QStringLiteral("A"));
+
+    // A stored receipt reads back as it was saved.
+    const auto stored = loadMiscReceipt(db, 1);
+    QVERIFY(stored);
+    QCOMPARE(stored->entry.lines.size(), 2);
+    QCOMPARE(stored->entry.lines[0].amount, QStringLiteral("150"));
+    QCOMPARE(stored->entry.receiptNo, QStringLiteral("1"));
+    QCOMPARE(stored->totalFees, QStringLiteral("175.5"));
+    QVERIFY(!loadMiscReceipt(db, 99));
+}
+
+void TestMiscReceipt::refusals()
+{
+    Database &db = s->db();
+    QCOMPARE(saveMiscReceipt(db, entry(C3, {})).message, QStringLiteral("No Fees has been added to save"));
+    MiscEntry m = entry(C3, {{1, QStringLiteral("Tuition"), QStringLiteral("100.00")}});
+    m.receiptNo.clear();
+    QCOMPARE(saveMiscReceipt(db, m).status, SaveResult::Refused);
+    m.receiptNo = QStringLiteral("1");
+    m.receiptAmt = QStringLiteral("100.01");
+    QCOMPARE(saveMiscReceipt(db, m).message, QStringLiteral("Receipt Amt can not be more than the Net Fees."));
+    m.receiptAmt = QStringLiteral("100");
+    m.lateFees = QStringLiteral("ten");
+    QCOMPARE(saveMiscReceipt(db, m).message, QStringLiteral("Late Fees must be an amount (digits and a point)."));
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 0);
+}
+
+void TestMiscReceipt::changeAndDelete()
+{
+    Database &db = s->db();
+    QVERIFY(saveMiscReceipt(db, entry(C3, {{1, QStringLiteral("Tuition"), QStringLiteral("100.00")}})).ok());
+    QVERIFY(saveMiscReceipt(db, entry(D4, {{3, QStringLiteral("Exam"), QStringLiteral("250.00")}})).ok());
+    // Change receipt 1: same id, the number and date as they stand, the lines replaced.
+    MiscEntry m = loadMiscReceipt(db, 1)->entry;
+    m.receiptNo = QStringLiteral("2");   // receipt 2's number: refused
+    m.lines = {{3, QStringLiteral("Exam"), QStringLiteral("40")}, {1, QStringLiteral("Tuition"), QStringLiteral("60")}};
+    const MiscTotals t = recalculateMiscTotals(m.lines, m.oldBalance, QString(), QString());
+    m.concessionAmt = t.concessionAmt;
+    m.netFees = t.netFees;
+    m.receiptAmt = t.receiptAmt;
+    QCOMPARE(saveMiscReceipt(db, m).status, SaveResult::Refused);
+    m.receiptNo = QStringLiteral("7");
+    m.date = QDate(2024, 7, 1);
+    const SaveResult r = saveMiscReceipt(db, m);
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(r.voucherId, 1);
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher WHERE VoucherID = 1")), 1);
+    QCOMPARE(s->count(QStringLiteral("SELECT ReceiptNo FROM FeesVoucher WHERE VoucherID = 1")), 7);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT MonthsSelected FROM FeesVoucher WHERE VoucherID = 1")).toString(), QStringLiteral("Jul"));
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction WHERE VoucherID = 1")), 2);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(FeesValue) FROM FeesTransaction WHERE VoucherID = 1")).toDouble(), 100.0);
+    // Its own number is no clash when saved again unchanged.
+    const SaveResult again = saveMiscReceipt(db, loadMiscReceipt(db, 1)->entry);
+    QVERIFY2(again.ok(), qPrintable(again.message));
+    QCOMPARE(again.receiptNo, 7);
+    // Delete takes both tables' rows.
+    QVERIFY(deleteMiscReceipt(db, 1));
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher WHERE VoucherID = 1")), 0);
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction WHERE VoucherID = 1")), 0);
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction WHERE VoucherID = 2")), 1);
+    QVERIFY(!deleteMiscReceipt(db, 1));
+}
+
+void TestMiscReceipt::failedChangeKeepsTheReceipt()
+{
+    Database &db = s->db();
+    QVERIFY(saveMiscReceipt(db, entry(C3, {{1, QStringLiteral("Tuition"), QStringLiteral("100.00")}})).ok());
+    db.exec(QStringLiteral("CREATE TRIGGER t_fail AFTER INSERT ON FeesTransaction WHEN NEW.FeesValue = 60 "
+                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    MiscEntry m = loadMiscReceipt(db, 1)->entry;
+    m.lines = {{3, QStringLiteral("Exam"), QStringLiteral("40")}, {1, QStringLiteral("Tuition"), QStringLiteral("60")}};
+    const MiscTotals t = recalculateMiscTotals(m.lines, m.oldBalance, QString(), QString());
+    m.concessionAmt = t.concessionAmt;
+    m.netFees = t.netFees;
+    m.receiptAmt = t.receiptAmt;
+    QCOMPARE(saveMiscReceipt(db, m).status, SaveResult::Failed);
+    // The delete and the rewrite were one transaction: the old receipt is whole.
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher WHERE VoucherID = 1")), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(FeesValue) FROM FeesTransaction WHERE VoucherID = 1")).toDouble(), 100.0);
+}
+
+QTEST_MAIN(TestMiscReceipt)
+#include "tst_misc_receipt.moc"

@@ -1,0 +1,83 @@
+// Opens the receipt windows on a temporary demo school, for a look at them.
+#include "AppState.h"
+#include "DemoSchool.h"
+#include "MdiMain.h"
+#include "PlaceholderPhoto.h"
+#include "ReceiptCommands.h"
+#include "RecordOpeners.h"
+#include "ShellWindows.h"
+#include "StudentCommands.h"
+#include "TestSupport.h"
+#include "Workspace.h"
+#include "frmFeesTransaction.h"
+#include "frmMiscFeesReceipt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QTreeWidget>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestSupport::ProgramFolder folder;
+    QStringList args = app.arguments().mid(1);
+    int students = 60;
+    if (args.size() >= 2 && args[0] == QLatin1String("--students")) {
+        students = args[1].toInt();
+        args = args.mid(2);
+    }
+    const QString company = QDir(folder.path()).filePath(QStringLiteral("Data 1"));
+    DemoSchool::make(company, students);
+    PlaceholderPhoto::write(QDir(folder.path()).filePath(QStringLiteral("HAPPY.jpg")));
+    App::CurrentCompanyFolder = company;
+    App::CompanyDatabase().open(App::companyDatabaseFile(company));
+    App::SetProgramColours();
+    App::CurrentUserPosition = QStringLiteral("SUPER USER");
+    ShellWindows::registerAll();
+    StudentCommands::registerWindows(&CommandTable::registerWindow);
+    ReceiptCommands::registerWindows(&CommandTable::registerWindow);
+    auto *main = new MdiMain;
+    StudentCommands::setWindowShower([main](const QString &name) { main->showWindow(name); });
+    main->show();
+    QTimer::singleShot(200, main, [main, args] {
+        auto active = [main]() -> QWidget * {
+            QMdiSubWindow *s = main->workspace()->activeSubWindow();
+            return s ? s->widget() : nullptr;
+        };
+        for (const QString &a : args) {
+            auto *fees = qobject_cast<frmFeesTransaction *>(active());
+            auto *misc = qobject_cast<frmMiscFeesReceipt *>(active());
+            if (a == QLatin1String("add")) {
+                if (fees)
+                    fees->cmdAdd_Click();
+                if (misc)
+                    misc->cmdAdd_Click();
+            } else if (a.startsWith(QLatin1String("regn:"))) {
+                QLineEdit *box = fees ? fees->txtRegnNo : misc ? misc->txtRegnNo : nullptr;
+                if (box) {
+                    box->setText(a.mid(5));
+                    if (fees)
+                        fees->LookupStudent();
+                    else
+                        misc->LookupStudent();
+                }
+            } else if (a.startsWith(QLatin1String("tick:")) && fees) {
+                const int n = a.mid(5).toInt();
+                for (int i = 0; i < n && i < fees->lv2->topLevelItemCount(); ++i)
+                    fees->lv2->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            } else if (a == QLatin1String("ok") && fees) {
+                fees->cmdOK_Click();
+            } else if (a.startsWith(QLatin1String("misc:"))) {
+                OpenVoucherForModify(a.mid(5).toLongLong());
+            } else {
+                main->showWindow(a);
+            }
+        }
+    });
+    return app.exec();
+}
