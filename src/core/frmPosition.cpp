@@ -362,7 +362,8 @@ void frmPosition::addOrSave()
 
 void frmPosition::checkName()
 {
-    if (cmdAdd->caption() != QLatin1String("&Save") || m_checkingName)
+    // Only a box that was really left is checked (the focus may be back already).
+    if (cmdAdd->caption() != QLatin1String("&Save") || m_checkingName || txtPositionName->hasFocus())
         return;
     m_checkingName = true;
     trapped(ErrorForm::VendorTrailing, [&] {
@@ -372,6 +373,9 @@ void frmPosition::checkName()
             Msg::box(QStringLiteral("Master Already Exists"), QStringLiteral("Can Not Create Position"), Msg::Icon::Information);
             txtPositionName->setFocus();
         }
+        // A new position needs its name first.
+        if (txtPositionName->text().isEmpty() && isActiveWindow())
+            txtPositionName->setFocus();
     });
     m_checkingName = false;
 }

@@ -24,6 +24,7 @@ private slots:
     void deleteRules();
     void searchAndKeys();
     void cancelAndOpenWhileAdding();
+    void nameBoxKeys();
 
 private:
     void add(frmPosition &w, const QString &name, bool tickAll);
@@ -281,6 +282,31 @@ void TestPosition::cancelAndOpenWhileAdding()
     QCOMPARE(btn(w, "cmdAdd")->caption(), QStringLiteral("&Add"));
     QCOMPARE(btn(w, "cmdClose")->caption(), QStringLiteral("&Close"));
     QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT count(*) FROM Position")).toInt(), 1);
+}
+
+void TestPosition::nameBoxKeys()
+{
+    Msg::ScriptGuard boxes;
+    frmPosition w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    add(w, "Clerk", true);
+    click(w, "cmdAdd");
+    auto *name = w.findChild<QLineEdit *>("txtPositionName");
+    name->setFocus();
+    // A new name: Enter moves on to the first check box.
+    QTest::keyClicks(name, "Head");
+    QTest::keyClick(name, Qt::Key_Return);
+    QTRY_VERIFY(w.findChild<QCheckBox *>("chkCustomerAdd")->hasFocus());
+    QVERIFY(boxes.shown().size() == 1);
+    // A name that exists: leaving the box says so and brings the focus back.
+    name->setFocus();
+    name->setText("clerk");
+    QTest::keyClick(name, Qt::Key_Return);
+    QTRY_COMPARE(boxes.shown().size(), 2);
+    QCOMPARE(boxes.last().text, QStringLiteral("Master Already Exists"));
+    QTRY_VERIFY(name->hasFocus());
 }
 
 QTEST_MAIN(TestPosition)
