@@ -241,7 +241,8 @@ int ZereZive::CellProgressValue(int vRow, int vCol) const
 {
     CheckRowPos(vRow);
     CheckColPos(vCol);
-    if (vCol >= Cols() || Columns[size_t(vCol)].DataType != TypeProgress)
+    // vCol is a display position: the type is that of the column shown there.
+    if (Columns[size_t(ColumnOrder[size_t(vCol)])].DataType != TypeProgress)
         return 0;
     return RowAt(vRow).Cells[size_t(ColumnOrder[size_t(vCol)])].Flags;
 }

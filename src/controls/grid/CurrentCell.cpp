@@ -70,12 +70,15 @@ bool ZereZive::SelectRowRange(bool Select, int &FromRow, int &ToRow)
 {
     if (FromRow == -1)
         FromRow = 0;
+    // -1 is the last row: the spare records beyond it are never walked.
     if (ToRow == -1)
-        ToRow = int(RowOrder.size()) - 1;
+        ToRow = std::max(0, LastRow);
     bool changed = false;
+    if (LastRow < 0)
+        return false;
     const int step = FromRow <= ToRow ? 1 : -1;
     for (int p = FromRow;; p += step) {
-        if (p >= 0 && p < int(RowOrder.size())) {
+        if (p >= 0 && p <= LastRow) {
             GridRow &r = RowRecords[size_t(RowOrder[size_t(p)])];
             const bool sel = r.Flags & FlagSelected;
             if (sel != Select) {
@@ -157,4 +160,23 @@ void ZereZive::SelectedClearAll()
 {
     for (int p = 0; p <= LastRow; ++p)
         RowAt(p).Flags = int16_t(RowAt(p).Flags & ~FlagSelected);
+}
+
+void ZereZive::DeleteSelected()
+{
+    if (MultiSelectValue != 0) {
+        EnablePainting(false);
+        int p = 0;
+        while (p < Rows()) {
+            if (RowAt(p).Flags & FlagSelected)
+                RemoveItem(p);
+            else
+                ++p;
+        }
+        RowColSet(0, -1);
+        EnablePainting(true);
+        Repaint();
+    } else if (CurRow >= 0 && CurRow <= LastRow) {
+        RemoveItem(-1);
+    }
 }

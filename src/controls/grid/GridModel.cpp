@@ -1,5 +1,6 @@
 // Columns, rows and cells of the grid: filling, emptying, addressing and the painting switch.
 #include "ZereZive.h"
+#include <QLineEdit>
 #include <cmath>
 #include <limits>
 
@@ -297,6 +298,10 @@ void ZereZive::Clear()
     RedrawEnabled = false;
     EditPendingFlag = false;
     CellsChangedFlag = false;
+    EditRow = EditCol = -1;
+    if (txtEdit)
+        txtEdit->hide();
+    HideToolTip();
 
     PaintGrid(true, false);
 }

@@ -46,6 +46,9 @@ void ZereZive::Initialize()
     txtEdit->setObjectName(QStringLiteral("txtEdit"));
     txtEdit->setFrame(false);
     txtEdit->hide();
+    txtEdit->installEventFilter(this);
+    viewport()->setAcceptDrops(true);
+    viewport()->setMouseTracking(true);
 
     picToolTip = new QLabel(this, Qt::ToolTip);
     picToolTip->setObjectName(QStringLiteral("picToolTip"));

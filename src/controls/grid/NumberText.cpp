@@ -278,3 +278,10 @@ QString ZereZive::FormatCellText(const QString &text, const QString &format) con
         return text.toLower();
     return text;
 }
+
+bool ZereZive::TextToDate(const QString &text, QDate &out)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    return parseDate(text, out);
+}

@@ -40,6 +40,8 @@ void ZereZive::AttachScrollBars()
     InitScrollBars();
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) { OnScrollBarMoved(0, v); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) { OnScrollBarMoved(1, v); });
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int a) { OnScrollBarAction(0, a); });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int a) { OnScrollBarAction(1, a); });
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
         if (!ScrollTrackValue)
             PaintGrid(RedrawEnabled, false);
@@ -384,33 +386,44 @@ void ZereZive::OnScrollBarMoved(int bar, int value)
 {
     if (SyncingBars)
         return;
+    // The thumb dragged (or a position the bar set itself): a pending edit is committed, the
+    // tooltip goes, and the rows follow the thumb while ScrollTrack is on.
+    const int old = Bars[bar].Pos;
     Bars[bar].Pos = value;
     ClampScroll(Bars[bar]);
+    if (Bars[bar].Pos == old)
+        return;
+    LastKeyCode = 0;
+    HideToolTip();
+    UpdateCell(false);
     QScrollBar *sb = bar == 0 ? horizontalScrollBar() : verticalScrollBar();
     if (ScrollTrackValue || !sb->isSliderDown())
         PaintGrid(RedrawEnabled, false);
     emit Scroll();
 }
 
+void ZereZive::OnScrollBarAction(int bar, int action)
+{
+    // Arrow and page clicks and the keyboard of the bar step as the grid steps: over hidden rows
+    // and to the next shown column. The thumb drag comes through OnScrollBarMoved.
+    int code;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: code = 0; break;
+    case QAbstractSlider::SliderSingleStepAdd: code = 1; break;
+    case QAbstractSlider::SliderPageStepSub: code = 2; break;
+    case QAbstractSlider::SliderPageStepAdd: code = 3; break;
+    case QAbstractSlider::SliderToMinimum: code = 6; break;
+    case QAbstractSlider::SliderToMaximum: code = 7; break;
+    default: return;
+    }
+    QScrollBar *sb = bar == 0 ? horizontalScrollBar() : verticalScrollBar();
+    HookedScroll(bar, code, false);
+    SyncingBars = true;
+    sb->setSliderPosition(Bars[bar].Pos);
+    SyncingBars = false;
+}
+
 void ZereZive::scrollContentsBy(int, int)
 {
     // The grid repaints itself from its own scroll state; nothing is moved here.
-}
-
-void ZereZive::wheelEvent(QWheelEvent *e)
-{
-    if (LastRow < 0 || !ScrollBarShown(1)) {
-        e->ignore();
-        return;
-    }
-    const int notches = e->angleDelta().y() / 120;
-    if (notches == 0)
-        return;
-    const int v = ScrollValue(1);
-    SetScrollValue(1, std::max(0, v - notches * 3));
-    if (ScrollValue(1) != v) {
-        PaintGrid(RedrawEnabled, false);
-        emit Scroll();
-    }
-    e->accept();
 }

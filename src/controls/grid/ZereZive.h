@@ -23,6 +23,15 @@
 //   Lifecycle.cpp        creation, stored properties, tear-down
 //   CellFormats.cpp      the shared cell-format table
 //   NumberText.cpp       text to number conversion and display formats
+//   Keyboard.cpp         keys: moving, selecting, editing, inserting and deleting, type-ahead search
+//   Mouse.cpp            presses, moves and releases: selection, check boxes, resizing, header sort,
+//                        column swap and drag, clicks, dropped text
+//   Editing.cpp          the cell editor: opening, placing, filtering keys, committing, cancelling
+//   Sorting.cpp          sorting the rows by one or two columns
+//   Filtering.cpp        filter, search, bulk formatting, locale items
+//   Export.cpp           the comma-separated export and the saved column order and widths
+//   Tooltips.cpp         the box that shows a cut-off cell text in full
+//   WindowEvents.cpp     focus, scrolling, wheel, mouse entering and leaving the grid
 #include "GridTypes.h"
 #include "GridImageList.h"
 #include "PropertyBag.h"
@@ -33,11 +42,15 @@
 #include <QPointer>
 #include <QVariant>
 #include <functional>
+#include <limits>
 
 class QPainter;
 class QLineEdit;
 class QLabel;
 class QRawFont;
+class QKeyEvent;
+class QDate;
+class QTimer;
 
 class ZereZive : public QAbstractScrollArea {
     Q_OBJECT
@@ -166,6 +179,40 @@ public:
     void SetMultiSelect(int vNewValue);
     int SelectedCount() const;
     void SelectedClearAll();
+    void DeleteSelected();
+
+    // ---- Editing ----
+    // Binds a control of the host window as the editor of column vCol (nullptr: the grid's own box).
+    void BindControl(int vCol, QWidget *Ctrl, int MoveControl = 15);
+    void ForceCellEdit(int lNewRow = -1, int lNewCol = -1, bool bBlankCell = false);
+    bool UpdateCell(bool bAllowMove = false);
+
+    // ---- Sorting ----
+    void Sort(int vCol1 = -1, int vCol1SortType = -1, int vCol2 = -1, int vCol2SortType = -1);
+
+    // ---- Filtering, searching, formatting ----
+    void FilterOn(const QString &FilterText, int SearchColumn, int SearchMode = 0, bool MatchCase = false,
+                  int StartingRow = 0);
+    void FilterOff(int StartingRow = 0);
+    int FindItem(const QString &SearchText, int SearchColumn = -1, int SearchMode = 0, bool MatchCase = false,
+                 int StartingRow = 0);
+    void FormatCellsAlignment(int RowFrom = 0, int RowTo = -1, int ColFrom = 0, int ColTo = -1, int vAlignment = 4);
+    // One item of the user's locale settings, by its Windows item number (0x1001 the language's English name).
+    QString GetInfo(int lInfo) const;
+
+    // ---- Export and saved column settings ----
+    void ExportGrid(const QString &strGridName, bool vbVisibleColsOnly = true, bool vbVisibleRowsOnly = false,
+                    bool vbBooleanAsText = true);
+    void ColOrderSave(const QString &UniqueGridName);
+    void ColOrderLoad(const QString &UniqueGridName);
+    void ColOrderRestore(const QString &UniqueGridName = QString());
+    void ColWidthsSave(const QString &UniqueGridName);
+    void ColWidthsLoad(const QString &UniqueGridName);
+
+    // ---- Mouse ----
+    int MouseCol() const;
+    int MouseRow() const { return MouseRowPos; }
+    WId hwnd() const { return const_cast<ZereZive *>(this)->winId(); }
 
     // ---- Sizing ----
     void ColForceFit();
@@ -199,6 +246,8 @@ public:
     // ---- Text to number ----
     static double rVal(const QString &vString);
     static double rVal(QStringView vString);
+    // Reads a cell text as a date (the forms the grid's date columns take); false when it is none.
+    static bool TextToDate(const QString &text, QDate &out);
 
     // ---- Themes ----
     int ThemeColor() const { return ThemeColorValue; }
@@ -278,6 +327,15 @@ public:
     GridImageList *ImageList() const { return ImageListRef.data(); }
     void SetImageList(GridImageList *vNewValue);
     bool EditPending() const { return EditPendingFlag; }
+
+    // Message boxes of the grid (export, hook failures). The style adds an icon (16 critical,
+    // 32 question, 48 exclamation, 64 information) to the buttons (0 OK, 4 Yes and No); the result
+    // is 1 OK, 6 Yes or 7 No. Tests replace it to answer the boxes and read their texts.
+    using MessageBoxFn = std::function<int(const QString &text, int style, const QString &title)>;
+    static MessageBoxFn &MessageBoxHook();
+    static int ShowMessage(const QString &text, int style, const QString &title = QString());
+    // Where exports go; empty means the user's desktop folder. Tests point it at a temporary folder.
+    static QString &DesktopOverride();
 
     // ---- Stored record ----
     void ReadProperties(const PropertyBag &bag, bool userMode = true);
@@ -493,6 +551,8 @@ public:
     void DrawCheckBox(QPainter &p, GRect r, bool checked);
     QString FormatCellText(const QString &text, const QString &format) const;
     QString TotalsText(int col) const;
+    // The totals text with or without the column's display format (the export writes it without).
+    QString TotalsText(int col, bool applyFormat) const;
 
     // ---- Headers and primitives ----
     void PaintCaptionBar(QPainter &p);
@@ -551,11 +611,104 @@ public:
     void SyncScrollBar(int bar);
     void ClampScroll(ScrollInfo &s) const;
     void OnScrollBarMoved(int bar, int value);
+    void OnScrollBarAction(int bar, int action);
     bool SyncingBars = false;
 
     // ---- Current cell and selection ----
     bool SetCurrentCell(int NewRow, int NewColPos, bool EnsureColVisible, bool Commit);
     bool SelectRowRange(bool Select, int &FromRow, int &ToRow);
+    bool CanEdit() const { return AllowEditValue && LastRow >= 0; }
+    static bool IsCellRef(int Row, int Col) { return Row >= 0 && Col >= 0; }
+    bool HasFirstColumnIndent(int ColPos) const { return ColPos == 0 && Metrics.FirstColumnIndent >= 4; }
+    static int WordToInteger(int Value) { return Value > 32767 ? Value - 65536 : Value; }
+    static void SetFlagBits(int16_t &Flags, int Bits, bool On)
+    {
+        Flags = int16_t(On ? (Flags | Bits) : (Flags & ~Bits));
+    }
+    int NearestUnlockedRow(bool up);
+
+    // ---- Keyboard ----
+    // The handlers take the codes the host sees: Windows key codes, Shift bits 1 Shift, 2 Ctrl, 4 Alt.
+    void HandleKeyDown(int &KeyCode, int Shift);
+    void HandleKeyPress(int &KeyAscii);
+    void HandleKeyUp(int KeyCode, int Shift);
+    int PageUpRow(int A);
+    void TypeAheadSearch(int KeyAscii);
+    static int KeyCodeOf(const QKeyEvent *e);
+    static int ShiftOf(Qt::KeyboardModifiers m);
+    static int KeyAsciiOf(const QKeyEvent *e);
+    // Milliseconds of a steady clock; tests replace it to step the type-ahead pause.
+    std::function<qint64()> TickCount;
+    bool TypeAheadBlocked = false;
+    QString TypeAheadText;
+    qint64 TypeAheadTick = std::numeric_limits<qint64>::min() / 2;
+
+    // ---- Mouse ----
+    void HandleMouseDown(int Button, int Shift, float X, float Y);
+    void HandleMouseMove(int Button, int Shift, float X, float Y);
+    void HandleMouseUp(int Button, int Shift, float X, float Y);
+    void HandleClick();
+    void HandleDblClick();
+    void HandleTextDrop(const QString &Text, float X, float Y);
+    void HandleMouseEnter();
+    void HandleMouseLeave();
+    int ColumnFromX(float X) const;
+    int RowFromY(float Y) const;
+    bool IsHandCursorShown() const { return MousePointerValue == 99; }
+    void SetHandCursor(bool On);
+    void SetMousePointer(int v);
+    static bool FlagIsSet(int Flags, int Mask) { return (Flags & Mask) != 0; }
+    void HeaderSort();
+    void RedrawHeaders(bool SingleLine);
+    void RedrawHeader(int Position, int State);
+    int MousePointerValue = 0;
+    int MouseDownX = 0;
+    int ColResizeLeft = 0;
+    int RowResizeTop = 0;
+    bool BorderScanBusy = false;
+    bool MouseInside = false;
+    bool PendingClick = false;
+
+    // ---- Editing ----
+    void BeginCellEdit(int Row, int DisplayCol);
+    void PositionEditor();
+    bool ToggleCellEdit(bool bAllowMove);
+    void CancelCellEdit();
+    // The key filter of the editor box: the column's input filter, then EditKeyPress.
+    void EditKeyFilter(int &KeyAscii);
+    void InsertIntoEditor(int KeyAscii);
+    int EditRow = -1;
+    int EditCol = -1;
+    QWidget *EditControlParent = nullptr;
+    int EditCaseMode = 0; // 1 lower case, 2 upper case
+
+    // ---- Sorting ----
+    struct SortKeys;
+    void SortRange(int lo, int hi, int col, int state, SortKeys &keys);
+    void SortBySecondKey(SortKeys &keys);
+
+    // ---- Filtering and searching ----
+    static bool MatchesSearch(QStringView cell, QStringView text, int mode);
+
+    // ---- Export ----
+    static QString DesktopFolder();
+    static bool OpenWithShell(const QString &FilePath);
+    QString ExportText(bool vbVisibleColsOnly, bool vbVisibleRowsOnly, bool vbBooleanAsText) const;
+
+    // ---- Tooltips ----
+    void BeginCellTip(int RowPos, int ColPos);
+    void ShowCellTip(int RowPos, int ColPos);
+    void HideToolTip();
+    bool ToolTipWaiting = false;
+    bool ToolTipCancel = false;
+    int ToolTipDelay = 1500;
+    QTimer *ToolTipTimer = nullptr;
+    QString ToolTipText; // the text the box shows (tests read it)
+
+    // ---- Window events ----
+    // A scroll request: bar 0 horizontal, 1 vertical; code as the Windows scroll codes
+    // (0 line up, 1 line down, 2 page up, 3 page down, 5 track, 6 top, 7 bottom, 8 end).
+    void HookedScroll(int bar, int code, bool wheel, int trackPos = 0);
 
     // ---- Lifecycle ----
     void Initialize();
@@ -578,7 +731,21 @@ public:
     mutable QFont LastRawFontKey;
     mutable QHash<QString, std::shared_ptr<QFontMetrics>> MetricsCache;
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void scrollContentsBy(int dx, int dy) override;
