@@ -116,6 +116,24 @@ QString statement(const Query &q, QVariantList *params)
     return sql;
 }
 
+QStringList Line::cells() const
+{
+    QStringList out;
+    out.reserve(16);
+    for (int i = 0; i < 16; ++i) {
+        const QVariant v = values.value(i);
+        if (v.isNull())
+            out << QString();
+        else if (i == 7)
+            out << dateFrom(v).toString(QStringLiteral("dd-MM-yyyy"));
+        else if (i == 15)
+            out << QString::number(v.toDouble(), 'g', 15);
+        else
+            out << v.toString();
+    }
+    return out;
+}
+
 QVector<Line> run(Database &db, const Query &q)
 {
     QVariantList params;
@@ -125,18 +143,9 @@ QVector<Line> run(Database &db, const Query &q)
     while (c.next()) {
         Line l;
         l.id = c.value(0).toLongLong();
-        l.cells.reserve(16);
-        for (int i = 0; i < 16; ++i) {
-            const QVariant v = c.value(i);
-            if (v.isNull())
-                l.cells << QString();
-            else if (i == 7)
-                l.cells << dateFrom(v).toString(QStringLiteral("dd-MM-yyyy"));
-            else if (i == 15)
-                l.cells << QString::number(v.toDouble(), 'g', 15);
-            else
-                l.cells << v.toString();
-        }
+        l.values.reserve(16);
+        for (int i = 0; i < 16; ++i)
+            l.values << c.value(i);
         out.push_back(std::move(l));
     }
     return out;

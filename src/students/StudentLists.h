@@ -46,7 +46,8 @@ struct Query {
 // Contact No., Route, Category., Caste, House, Father Mobile, Mother Mobile, Old Bal.
 struct Line {
     qint64 id = 0;
-    QStringList cells;
+    QVariantList values;     // as stored; turned into cell texts only for the rows shown
+    QStringList cells() const;
 };
 QVector<Line> run(Database &db, const Query &q);
 // The statement and its parameters (for the benchmark's anchor and tests).

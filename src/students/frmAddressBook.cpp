@@ -196,7 +196,7 @@ void frmAddressBook::RunAddressQuery()
 
 void frmAddressBook::addRow(const AddressBook::Line &l)
 {
-    QStringList cells = l.cells;
+    QStringList cells = l.cells();
     cells.replaceInStrings(QStringLiteral("\t"), QStringLiteral(" "));
     lv1->AddItem(cells.join(QLatin1Char('\t')));
 }

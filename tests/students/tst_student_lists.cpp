@@ -121,7 +121,7 @@ void TestStudentLists::addressFilters()
     q.birthMonth = month;
     QStringList got;
     for (const auto &l : AddressBook::run(s->db(), q))
-        got << l.cells[1];
+        got << l.cells()[1];
     QCOMPARE(got, regnNos);
 }
 
@@ -134,14 +134,14 @@ void TestStudentLists::addressSortAndCells()
     const auto lines = AddressBook::run(s->db(), q);
     QStringList names;
     for (const auto &l : lines)
-        names << l.cells[2];
+        names << l.cells()[2];
     QCOMPARE(names, (QStringList{"Chandni", "Bina D'Cruz", "Asha", "Arjun", "50% Kumar"}));
     const auto &asha = lines[2];
-    QCOMPARE(asha.cells.size(), 16);
-    QCOMPARE(asha.cells[0], QString::number(asha.id));
-    QCOMPARE(asha.cells[7], QStringLiteral("05-03-2015"));
-    QCOMPARE(asha.cells[15], QStringLiteral("0"));
-    QCOMPARE(lines[0].cells[4], QString());   // a Null mother's name is an empty cell
+    QCOMPARE(asha.cells().size(), 16);
+    QCOMPARE(asha.cells()[0], QString::number(asha.id));
+    QCOMPARE(asha.cells()[7], QStringLiteral("05-03-2015"));
+    QCOMPARE(asha.cells()[15], QStringLiteral("0"));
+    QCOMPARE(lines[0].cells()[4], QString());   // a Null mother's name is an empty cell
 }
 
 void TestStudentLists::addressColumnsFromFixedList()

@@ -1,0 +1,129 @@
+// The student search and the address book on the 5,000-student demo school: one refresh after a
+// typed letter (the query, the page of 18 rows, the counts and page links), against a bare prefix
+// query that reads the same rows, in the same run. The letters alternate so every step refreshes.
+#include "AppState.h"
+#include "Database.h"
+#include "DemoSchool.h"
+#include "PageLinkBar.h"
+#include "Schema.h"
+#include "StudentLists.h"
+#include "frmAddressBook.h"
+#include "frmSearch.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct School {
+    QTemporaryDir home;
+    QString folder;
+    School()
+    {
+        App::setProgramFolder(home.path());
+        {
+            Database db(QStringLiteral("bench-companies"));
+            db.create(App::companiesDatabaseFile());
+            Schema::createCompaniesDatabase(db);
+        }
+        folder = QDir(home.path()).filePath(QStringLiteral("Data 1"));
+        DemoSchool::make(folder, 5000, 1);
+        App::CurrentCompanyFolder = folder;
+        App::CompanyDatabase().open(App::companyDatabaseFile(folder));
+        App::SetProgramColours();
+    }
+};
+
+School &school()
+{
+    static School s;
+    return s;
+}
+
+const QString kLetters[] = {QStringLiteral("A"), QStringLiteral("S")};
+
+// The anchor: the rows a letter selects, read column by column, with nothing else done.
+void barePrefix(benchmark::State &state, const QString &columns)
+{
+    school();
+    Database &db = App::CompanyDatabase();
+    int i = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        QSqlQuery q = db.cursor(QStringLiteral("SELECT %1 FROM Student WHERE FirstName LIKE ? ESCAPE '\\'").arg(columns),
+                                {likePrefix(kLetters[i++ % 2])});
+        rows = 0;
+        const int n = q.record().count();
+        while (q.next()) {
+            for (int c = 0; c < n; ++c)
+                benchmark::DoNotOptimize(q.value(c));
+            ++rows;
+        }
+    }
+    state.counters["rows_last"] = double(rows);
+}
+
+void BM_BarePrefixQuery_SearchColumns(benchmark::State &state)
+{
+    barePrefix(state, QStringLiteral("StudentID, FirstName, ClassName, RegnNo, FName, City1"));
+}
+BENCHMARK(BM_BarePrefixQuery_SearchColumns)->Unit(benchmark::kMillisecond);
+
+void BM_StudentSearch_TypedLetter(benchmark::State &state)
+{
+    school();
+    frmSearch w;
+    int i = 0;
+    for (auto _ : state)
+        w.txtSearch->setText(kLetters[i++ % 2]);
+    state.counters["rows_last"] = double(w.result().size());
+    state.counters["rows_shown"] = double(w.lv1->topLevelItemCount());
+}
+BENCHMARK(BM_StudentSearch_TypedLetter)->Unit(benchmark::kMillisecond);
+
+void BM_BarePrefixQuery_AddressColumns(benchmark::State &state)
+{
+    barePrefix(state, QStringLiteral("StudentID, RegnNo, FirstName, FName, MName, ClassName, SectionName, DOB, Phone1, "
+                                     "RouteName, CategoryName, CasteName, HouseName, FMobile, MMobile, ON1"));
+}
+BENCHMARK(BM_BarePrefixQuery_AddressColumns)->Unit(benchmark::kMillisecond);
+
+void BM_AddressBook_TypedLetter(benchmark::State &state)
+{
+    school();
+    frmAddressBook w;
+    int i = 0;
+    for (auto _ : state)
+        w.txtSearch1->setText(kLetters[i++ % 2]);   // "Student Name"
+    state.counters["rows_last"] = double(w.result().size());
+}
+BENCHMARK(BM_AddressBook_TypedLetter)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+namespace {
+void BM_AddressQueryOnly(benchmark::State &state)
+{
+    school();
+    AddressBook::Query q;
+    int i = 0;
+    for (auto _ : state) {
+        q.filterText[1] = kLetters[i++ % 2];
+        benchmark::DoNotOptimize(AddressBook::run(App::CompanyDatabase(), q));
+    }
+}
+BENCHMARK(BM_AddressQueryOnly)->Unit(benchmark::kMillisecond);
+}
