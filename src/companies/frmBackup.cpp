@@ -55,6 +55,7 @@ QProgressBar *progressBar(QWidget *parent, int left, int top, int width, int hei
 frmBackup::frmBackup(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmBackup"));
+    applyFormFont(this);
     setWindowTitle(QStringLiteral("Backup"));
     setFixedSize(tw(7800), tw(5280));
 
@@ -179,6 +180,7 @@ void frmBackup::closeEvent(QCloseEvent *e)
 frmRestore::frmRestore(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmRestore"));
+    applyFormFont(this);
     setWindowTitle(QStringLiteral("Restore"));
     setFixedSize(tw(7800), tw(7680));
 

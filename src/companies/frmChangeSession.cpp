@@ -18,6 +18,7 @@
 frmChangeSession::frmChangeSession(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmChangeSession"));
+    applyFormFont(this);
     setWindowTitle(QStringLiteral("Change Session"));
     setFixedSize(tw(11400), tw(7800));
 

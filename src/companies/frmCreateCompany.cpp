@@ -23,6 +23,7 @@ const QString kTitle = QStringLiteral("Create School ");
 frmCreateCompany::frmCreateCompany(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmCreateCompany"));
+    applyFormFont(this);
     setWindowTitle(kTitle);
     setFixedSize(tw(11775), tw(6555));
 

@@ -16,6 +16,7 @@
 frmDeleteCompany::frmDeleteCompany(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmDeleteCompany"));
+    applyFormFont(this);
     setWindowTitle(QStringLiteral("Delete Company"));
     setFixedSize(tw(7200), tw(5520));
 
@@ -89,6 +90,7 @@ void frmDeleteCompany::cmdDelete_Click()
 frmChangeDatabasePath::frmChangeDatabasePath(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmChangeDatabasePath"));
+    applyFormFont(this);
     setWindowTitle(QStringLiteral("Database Path"));
     setFixedSize(tw(7800), tw(2520));
 
@@ -142,6 +144,7 @@ void frmChangeDatabasePath::cmdSave_Click()
 frmMapCompanyPath::frmMapCompanyPath(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmMapCompanyPath"));
+    applyFormFont(this);
     setWindowTitle(QStringLiteral("Map Company Path"));
     setFixedSize(tw(7800), tw(4440));
 

@@ -16,6 +16,7 @@
 frmResetFinancialYear::frmResetFinancialYear(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmResetFinancialYear"));
+    applyFormFont(this);
     setWindowTitle(QStringLiteral("Reset Session Dates"));
     setFixedSize(tw(6240), tw(2760));
 
@@ -67,6 +68,7 @@ void frmResetFinancialYear::cmdCreateCompany_Click()
 frmRemoveNull::frmRemoveNull(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmRemoveNull"));
+    applyFormFont(this);
     setWindowTitle(QStringLiteral("Remove Null"));
     resize(tw(3855), tw(2670));
     cmdRemoveNull = new QPushButton(QStringLiteral("Remove Null"), this);

@@ -31,6 +31,7 @@ QTreeWidget *list(QWidget *parent, const QString &name, const QStringList &heads
 frmSessionTransfer::frmSessionTransfer(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmSessionTransfer"));
+    applyFormFont(this);
     setFixedSize(tw(11400), tw(8520));
 
     QGroupBox *head = Kit::frame(this, QStringLiteral("fraHeading"), QString(), 120, 60, 11160, 660);
