@@ -275,6 +275,11 @@ bool frmFeesTransaction::eventFilter(QObject *o, QEvent *e)
     }
     if (o == txtLateFees && (enter || ke->key() == Qt::Key_Tab))
         RunNetChain();
+    // The date picker takes Enter itself: Enter moves on from it as from any box.
+    if (enter && (o == dtpDate || o->parent() == dtpDate)) {
+        focusNextChild();
+        return true;
+    }
     // Enter moves on from the lists and the check box too.
     if (enter && (o == lv1 || o == lv2 || o == chkSelectAll)) {
         focusNextChild();
@@ -354,6 +359,7 @@ Receipts::ReceiptEntry frmFeesTransaction::currentEntry() const
 
 void frmFeesTransaction::SaveEntry()
 {
+    m_lastSave = SaveResult();
     trapped(ErrorForm::Short, [&] {
         if (txtRegnNo->text().isEmpty() || txtStudentID->text().isEmpty()) {
             Msg::box(QStringLiteral("Please select a student"), caption(), Msg::Icon::Information);

@@ -148,7 +148,8 @@ frmMiscFeesReceipt::frmMiscFeesReceipt(QWidget *parent) : QWidget(parent)
                          txtBalAmt})
         installKeyFilter(b, KeyFilterKind::Numeric);
     for (QWidget *w : findChildren<QWidget *>())
-        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QTreeWidget *>(w) || w == cmdAddItem)
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w) || qobject_cast<QTreeWidget *>(w) ||
+            w == cmdAddItem)
             w->installEventFilter(this);
 
     connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
@@ -255,6 +256,11 @@ bool frmMiscFeesReceipt::eventFilter(QObject *o, QEvent *e)
             return true;
         }
     }
+    // The date picker takes Enter itself: Enter moves on from it as from any box.
+    if (enter && (o == dtpDate || o->parent() == dtpDate)) {
+        focusNextChild();
+        return true;
+    }
     if (o == lv1) {
         if (ke->key() == Qt::Key_Delete) {
             lv1_DeleteKey();
@@ -347,6 +353,7 @@ MiscEntry frmMiscFeesReceipt::currentEntry() const
 
 void frmMiscFeesReceipt::SaveEntry()
 {
+    m_lastSave = SaveResult();
     trapped(ErrorForm::Short, [&] {
         if (txtStudentID->text().isEmpty() || txtRegnNo->text().isEmpty()) {
             Msg::box(QStringLiteral("Please select a student"), caption(), Msg::Icon::Information);

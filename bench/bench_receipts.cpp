@@ -1,0 +1,184 @@
+// Saving a fee receipt of 12 month-by-head lines on a demo school holding 100,000 receipts, against
+// a bare insert of the same 13 rows in one transaction on the same file, in the same run; and
+// opening a student in the receipt window (the months due, the old balance and the grid).
+//
+//   bench_receipts [--benchmark_filter=...]
+#include "DemoSchool.h"
+#include "FeeArithmetic.h"
+#include "ReceiptLogic.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace Receipts;
+
+namespace {
+
+constexpr int kStudents = 5000;
+constexpr int kReceipts = 100000;
+
+struct School {
+    QTemporaryDir dir;
+    QString file;
+    Database db{QStringLiteral("bench-receipts")};
+    QVector<qint64> students;
+    ReceiptEntry entry;      // 12 lines: 3 heads x 4 months
+    qint64 nextNo = 0;
+    School()
+    {
+        file = DemoSchool::make(QDir(dir.path()).filePath(QStringLiteral("School")), kStudents, 1).file;
+        db.open(file);
+        // Up to 100,000 receipts: the demo's session copied forward under new ids and numbers.
+        const qint64 have = db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")).toLongLong();
+        const qint64 maxId = db.scalar(QStringLiteral("SELECT MAX(VoucherID) FROM FeesVoucher")).toLongLong();
+        const qint64 maxNo = db.scalar(QStringLiteral("SELECT MAX(ReceiptNo) FROM FeesVoucher")).toLongLong();
+        const QStringList vcols = db.columns(QStringLiteral("FeesVoucher"));
+        const QStringList tcols = db.columns(QStringLiteral("FeesTransaction"));
+        auto shifted = [](QStringList cols, qint64 id, qint64 no) {
+            for (QString &c : cols) {
+                if (c == QLatin1String("VoucherID"))
+                    c = QStringLiteral("VoucherID + %1").arg(id);
+                else if (c == QLatin1String("ReceiptNo"))
+                    c = QStringLiteral("ReceiptNo + %1").arg(no);
+                else
+                    c = QLatin1Char('"') + c + QLatin1Char('"');
+            }
+            return cols.join(QStringLiteral(", "));
+        };
+        Transaction tx(db);
+        qint64 count = have;
+        for (int k = 1; count < kReceipts; ++k) {
+            const qint64 take = std::min<qint64>(have, kReceipts - count);
+            const qint64 limitId = db.scalar(QStringLiteral("SELECT MAX(VoucherID) FROM (SELECT VoucherID FROM FeesVoucher "
+                                                           "WHERE VoucherID <= ? ORDER BY VoucherID LIMIT ?)"),
+                                             {maxId, take})
+                                       .toLongLong();
+            db.exec(QStringLiteral("INSERT INTO FeesVoucher SELECT %1 FROM FeesVoucher WHERE VoucherID <= ?")
+                        .arg(shifted(vcols, k * maxId, k * maxNo)),
+                    {limitId});
+            db.exec(QStringLiteral("INSERT INTO FeesTransaction SELECT %1 FROM FeesTransaction WHERE VoucherID <= ?")
+                        .arg(shifted(tcols, k * maxId, k * maxNo)),
+                    {limitId});
+            count += take;
+        }
+        tx.commit();
+        ensureReceiptIndexes(db);
+        for (const Row &r : db.query(QStringLiteral("SELECT StudentID FROM Student WHERE OT1 = 'Active' ORDER BY StudentID")))
+            students.push_back(r.id(QStringLiteral("StudentID")));
+
+        // The receipt saved again and again: one student, April to July, three heads.
+        entry.student = *readStudent(db, students.front());
+        entry.date = QDate(2025, 3, 30);
+        entry.tickedMonths = {4, 5, 6, 7};
+        entry.grid.built = true;
+        entry.grid.key = DueKey{entry.student.studentId, entry.student.classId, entry.student.categoryId, entry.student.routeId};
+        entry.grid.months = entry.tickedMonths;
+        for (auto [id, name, value] : {std::tuple{1, "Tuition Fees", 615.0}, std::tuple{2, "Computer Fees", 246.0},
+                                       std::tuple{0, "Transport Fees", 812.0}}) {
+            GridRow row;
+            row.name = QString::fromLatin1(name);
+            row.feesId = id;
+            row.transport = id == 0;
+            for (int m = 0; m < 4; ++m)
+                row.cells.push_back(value);
+            row.total = value * 4;
+            entry.grid.rows.push_back(row);
+        }
+        entry.oldBalance = QStringLiteral("0.00");
+        entry.receiptAmt = plain(entry.grid.gridTotal());
+        nextNo = nextReceiptNo(db);
+    }
+};
+
+School &school()
+{
+    static School s;
+    return s;
+}
+
+void BM_SaveReceipt12Lines(benchmark::State &state)
+{
+    School &s = school();
+    for (auto _ : state) {
+        s.entry.receiptNo = QString::number(s.nextNo++);
+        const SaveResult r = saveReceipt(s.db, s.entry);
+        if (!r.ok() || r.lines != 12)
+            state.SkipWithError(qPrintable(r.message));
+    }
+    state.counters["receipts"] = double(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")).toLongLong());
+}
+
+// The same 13 rows written with two prepared statements in one transaction, nothing read.
+void BM_BareInsert12Lines(benchmark::State &state)
+{
+    School &s = school();
+    const QStringList vcols = s.db.columns(QStringLiteral("FeesVoucher"));
+    const QStringList tcols = s.db.columns(QStringLiteral("FeesTransaction"));
+    auto marks = [](int n) {
+        QStringList q;
+        for (int i = 0; i < n; ++i)
+            q << QStringLiteral("?");
+        return q.join(QLatin1Char(','));
+    };
+    QSqlDatabase h = s.db.handle();
+    QSqlQuery v(h), t(h), begin(h), commit(h);
+    v.prepare(QStringLiteral("INSERT INTO FeesVoucher VALUES (%1)").arg(marks(int(vcols.size()))));
+    t.prepare(QStringLiteral("INSERT INTO FeesTransaction VALUES (%1)").arg(marks(int(tcols.size()))));
+    // The values of a stored receipt and line, under new ids and numbers.
+    const Row vr = *s.db.first(QStringLiteral("SELECT * FROM FeesVoucher WHERE OT1 IS NULL LIMIT 1"));
+    const Row tr = *s.db.first(QStringLiteral("SELECT * FROM FeesTransaction WHERE Month IS NOT NULL LIMIT 1"));
+    const int noCol = int(vcols.indexOf(QStringLiteral("ReceiptNo")));
+    const int tNoCol = int(tcols.indexOf(QStringLiteral("ReceiptNo")));
+    qint64 id = 50000000;
+    for (auto _ : state) {
+        ++id;
+        begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        for (int c = 0; c < vcols.size(); ++c)
+            v.bindValue(c, c == 0 || c == noCol ? QVariant(id) : vr.value(c));
+        if (!v.exec())
+            state.SkipWithError("insert failed");
+        for (int line = 0; line < 12; ++line) {
+            for (int c = 0; c < tcols.size(); ++c)
+                t.bindValue(c, c == 0 || c == tNoCol ? QVariant(id) : tr.value(c));
+            t.exec();
+        }
+        commit.exec(QStringLiteral("COMMIT"));
+    }
+}
+
+// Opening a student: the months still due, the old balance and the grid of all due months.
+void BM_OpenStudent(benchmark::State &state)
+{
+    School &s = school();
+    int i = 0;
+    for (auto _ : state) {
+        const qint64 id = s.students[(i++ * 7919) % s.students.size()];
+        const auto st = readStudent(s.db, id);
+        const DueKey key{st->studentId, st->classId, st->categoryId, st->routeId};
+        const DueContext ctx = DueContext::load(s.db, key);
+        const QVector<int> due = ctx.dueMonths();
+        const DuesGrid g = buildDuesGrid(ctx, GetStudentOldBalance(id, s.db), due.isEmpty() ? feeYearMonths() : due);
+        benchmark::DoNotOptimize(g.rows.size());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_SaveReceipt12Lines)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_BareInsert12Lines)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_SaveReceipt12Lines)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_OpenStudent)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    school();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

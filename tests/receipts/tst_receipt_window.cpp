@@ -1,0 +1,576 @@
+// The receipt windows driven as a clerk drives them: by keyboard alone and by mouse, with the rows
+// they store, the student lookups and picks, refusals, failures and the states of the windows.
+#include "MiscReceipt.h"
+#include "ReceiptCommands.h"
+#include "ReceiptFixture.h"
+#include "RecordOpeners.h"
+#include "frmFeesTransaction.h"
+#include "frmMiscFeesReceipt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace Receipts;
+using namespace ReceiptFixture;
+
+namespace {
+// Lets queued work (Enter moving on as Tab) run.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    QWidget *f = QApplication::focusWidget();
+    QVERIFY(f);
+    QTest::keyClick(f, k, m);
+    settle();
+}
+
+void type(const QString &text)
+{
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    settle();
+}
+
+QString focusName() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+
+// Clicks the tick box of a row of a list.
+void clickTick(QTreeWidget *list, QTreeWidgetItem *item)
+{
+    const QRect r = list->visualItemRect(item);
+    const int x = r.left() + list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1 +
+                  list->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, r.center().y()));
+    settle();
+}
+
+QStringList texts(const Msg::ScriptGuard &g)
+{
+    QStringList t;
+    for (const Msg::Box &b : g.shown())
+        t << b.text;
+    return t;
+}
+} // namespace
+
+class TestReceiptWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<School> s;
+    std::unique_ptr<frmFeesTransaction> w;
+
+    void open()
+    {
+        w = std::make_unique<frmFeesTransaction>();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    }
+    void startWithStudent(const QString &regn)
+    {
+        w->cmdAdd_Click();
+        w->txtRegnNo->setText(regn);
+        w->txtRegnNo->setFocus();
+        key(Qt::Key_Return);
+    }
+    void tickMonths(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            w->lv2->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    }
+    qint64 count(const char *sql) { return s->count(QString::fromLatin1(sql)); }
+
+private slots:
+    void init()
+    {
+        s = std::make_unique<School>();
+        RecordOpeners::clear();
+    }
+    void cleanup()
+    {
+        w.reset();
+        s.reset();
+    }
+
+    void clerkByKeyboard();
+    void clerkByMouse();
+    void lookups_data();
+    void lookups();
+    void newStudentClearsTheLast();
+    void savingKeepsScreenAndTables();
+    void changedMonthsAskForOK();
+    void untickedHeadTakesItsConcession();
+    void idleCancelRightsAndLock();
+    void comingBackKeepsTicks();
+    void miscByKeyboard();
+    void miscStoredReceipt();
+};
+
+void TestReceiptWindow::clerkByKeyboard()
+{
+    open();
+    Msg::ScriptGuard g;
+    g.answer(QMessageBox::Ok);
+    g.answer(QMessageBox::No);   // no slip
+    w->setFocus();
+    QTest::keyClick(w.get(), Qt::Key_A, Qt::AltModifier);   // &Add
+    settle();
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    QCOMPARE(focusName(), QStringLiteral("dtpDate"));
+    QCOMPARE(w->txtReceiptNo->text(), QStringLiteral("1"));
+    QCOMPARE(w->cboPaymentMode->currentText(), QStringLiteral("Cash"));
+    QVERIFY(w->chkSelectAll->isChecked());
+    w->dtpDate->setDate(QDate(2024, 5, 10));
+    key(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("txtReceiptNo"));
+    key(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    type(QStringLiteral("A-1"));
+    key(Qt::Key_Return);
+    // The student is on the window and the focus is on the month list.
+    QCOMPARE(w->txtStudent1->text(), QStringLiteral("Asha "));
+    QCOMPARE(w->txtRollNo->text(), QStringLiteral("3"));
+    QCOMPARE(focusName(), QStringLiteral("lv2"));
+    QCOMPARE(w->lv2->topLevelItemCount(), 12);
+    QCOMPARE(w->lv2->topLevelItem(0)->text(0), QStringLiteral("Apr"));
+    QCOMPARE(w->lv2->topLevelItem(11)->text(1), QStringLiteral("3"));
+    // Tick April and May with Space.
+    w->lv2->setCurrentItem(w->lv2->topLevelItem(0));
+    key(Qt::Key_Space);
+    key(Qt::Key_Down);
+    key(Qt::Key_Space);
+    QCOMPARE(w->lv2->topLevelItem(1)->checkState(0), Qt::Checked);
+    key(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("cmdOK"));
+    key(Qt::Key_Return);   // OK
+    QCOMPARE(focusName(), QStringLiteral("lv1"));
+    QCOMPARE(w->lv1->topLevelItemCount(), 3);
+    QCOMPARE(w->lv1->topLevelItem(2)->text(1), QStringLiteral("     Totals"));
+    QCOMPARE(w->lv1->topLevelItem(2)->text(4), QStringLiteral("2300.00"));
+    QCOMPARE(w->txtTotalFees->text(), QStringLiteral("2350.00"));
+    QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("200"));
+    QCOMPARE(w->txtReason->text(), QStringLiteral("Sibling"));
+    // Late fees of 25, confirmed with Enter, raise the net.
+    key(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("txtLateFees"));
+    type(QStringLiteral("2x5"));   // the letter is swallowed
+    key(Qt::Key_Return);
+    QCOMPARE(w->txtLateFees->text(), QStringLiteral("25"));
+    QCOMPARE(w->txtNetFees->text(), QStringLiteral("2175"));
+    QCOMPARE(focusName(), QStringLiteral("txtConcessionRate"));
+    // Through the concession amount and net fees to the amount received: 2000.
+    for (const char *next : {"txtConcessionAmt", "txtNetFees", "txtReceiptAmt"}) {
+        key(Qt::Key_Return);
+        QCOMPARE(focusName(), QLatin1String(next));
+    }
+    type(QStringLiteral("2000"));
+    key(Qt::Key_Return);
+    QCOMPARE(w->txtBalAmt->text(), QStringLiteral("175"));
+    for (const char *next : {"cboPaymentMode", "txtBankName", "txtChequeNo", "txtChequeDate", "txtReason", "cmdAdd"}) {
+        key(Qt::Key_Return);
+        QCOMPARE(focusName(), QLatin1String(next));
+    }
+    key(Qt::Key_Return);   // Save
+    QCOMPARE(texts(g), (QStringList{QStringLiteral("New Fees has been Added."), QStringLiteral("Do you want to Print Slip")}));
+    QCOMPARE(g.shown()[1].title, QStringLiteral("Slip Printing"));
+    // Back to idle, empty.
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Add"));
+    QVERIFY(!w->fraFeesInformation->isEnabled());
+    QVERIFY(w->txtRegnNo->text().isEmpty());
+    QCOMPARE(w->lv1->topLevelItemCount(), 0);
+    const Row v = *s->db().first(QStringLiteral("SELECT * FROM FeesVoucher"));
+    QCOMPARE(v.amount(QStringLiteral("TotalFees")), 2350.0);
+    QCOMPARE(v.amount(QStringLiteral("LateFees")), 25.0);
+    QCOMPARE(v.amount(QStringLiteral("NetFees")), 2175.0);
+    QCOMPARE(v.amount(QStringLiteral("ReceiptAmt")), 2000.0);
+    QCOMPARE(v.amount(QStringLiteral("BalAmt")), 175.0);
+    QCOMPARE(v.text(QStringLiteral("Reason")), QStringLiteral("Sibling"));
+    QCOMPARE(v.text(QStringLiteral("Date")), QStringLiteral("2024-05-10"));
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesTransaction"), 4);
+}
+
+void TestReceiptWindow::clerkByMouse()
+{
+    open();
+    Msg::ScriptGuard g;
+    g.answer(QMessageBox::Ok);
+    g.answer(QMessageBox::Yes);   // the slip: not there yet
+    QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+    QTest::mouseClick(w->txtRegnNo, Qt::LeftButton);
+    QTest::keyClicks(w->txtRegnNo, QStringLiteral("D-4"));
+    QTest::keyClick(w->txtRegnNo, Qt::Key_Return);
+    settle();
+    clickTick(w->lv2, w->lv2->topLevelItem(2));   // June
+    QCOMPARE(w->lv2->topLevelItem(2)->checkState(0), Qt::Checked);
+    QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    QCOMPARE(w->lv1->topLevelItemCount(), 3);   // Tuition, Annual, totals
+    // Untick Annual with the mouse: the totals follow.
+    clickTick(w->lv1, w->lv1->topLevelItem(1));
+    QCOMPARE(w->lv1->topLevelItem(2)->text(3), QStringLiteral("1000.00"));
+    QCOMPARE(w->txtNetFees->text(), QStringLiteral("1000"));
+    // Select All ticks every row again.
+    QTest::mouseClick(w->chkSelectAll, Qt::LeftButton);
+    QTest::mouseClick(w->chkSelectAll, Qt::LeftButton);
+    QCOMPARE(w->txtTotalFees->text(), QStringLiteral("1500.00"));
+    w->cboPaymentMode->setCurrentIndex(1);
+    QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+    QCOMPARE(texts(g).size(), 3);
+    QVERIFY(g.shown()[2].text.contains(QStringLiteral("not part of this version")));
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Add"));
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT PaymentMode FROM FeesVoucher")).toString(), QStringLiteral("Cheque / DD"));
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesTransaction WHERE Month = 'Jun'"), 2);
+}
+
+void TestReceiptWindow::lookups_data()
+{
+    QTest::addColumn<QString>("regn");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("months");
+    QTest::newRow("not on file") << "Z-9" << "No Student Found for this Registration No." << "" << 0;
+    QTest::newRow("discontinued") << "B-2" << "Student has been discontinued and fees can not be entered" << "" << 0;
+    QTest::newRow("quote and empty names") << "O'Neil" << "" << " " << 12;
+    QTest::newRow("quote not on file") << "x' OR '1'='1" << "No Student Found for this Registration No." << "" << 0;
+}
+
+void TestReceiptWindow::lookups()
+{
+    QFETCH(QString, regn);
+    QFETCH(QString, message);
+    QFETCH(QString, name);
+    QFETCH(int, months);
+    open();
+    Msg::ScriptGuard g;
+    startWithStudent(regn);
+    QCOMPARE(g.last().text, message);
+    QCOMPARE(w->txtStudent1->text(), name);
+    QCOMPARE(w->lv2->topLevelItemCount(), months);
+    if (!message.isEmpty())
+        QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+}
+
+void TestReceiptWindow::newStudentClearsTheLast()
+{
+    open();
+    Msg::ScriptGuard g;
+    startWithStudent(QStringLiteral("A-1"));
+    tickMonths(2);
+    w->cmdOK_Click();
+    w->txtLateFees->setText(QStringLiteral("30"));
+    QVERIFY(w->txtOldBalance->text() == QStringLiteral("50.00"));
+    QVERIFY(w->imgPhoto->pixmap().isNull() == false);
+    // A pick of the student search brings D-4: nothing of A-1 stays.
+    PickedStudent p;
+    p.studentId = D4;
+    p.regnNo = QStringLiteral("D-4");
+    p.firstName = QStringLiteral("Dinesh");
+    w->takePickedStudent(p);
+    QCOMPARE(w->txtRegnNo->text(), QStringLiteral("D-4"));
+    QCOMPARE(w->lv1->topLevelItemCount(), 0);
+    QVERIFY(w->txtOldBalance->text().isEmpty());
+    QVERIFY(w->txtLateFees->text().isEmpty());
+    QVERIFY(w->txtReason->text().isEmpty());
+    QCOMPARE(w->txtRollNo->text(), QStringLiteral("15"));
+    QCOMPARE(w->txtRouteID->text(), QStringLiteral("0"));
+    QCOMPARE(w->lv2->topLevelItemCount(), 12);
+    // A discontinued student picked in the search is taken, as the search road makes no status test.
+    p.studentId = B2;
+    w->takePickedStudent(p);
+    QCOMPARE(w->txtStudentID->text(), QStringLiteral("2"));
+    // Another lookup by admission number replaces the student and the months the same way.
+    w->txtRegnNo->setText(QStringLiteral("C-3"));
+    QVERIFY(w->LookupStudent());
+    QCOMPARE(w->txtStudent3->text(), QStringLiteral("II"));
+    QVERIFY(g.shown().isEmpty());
+    // Class II has no plan: OK says so and the grid holds only the totals row.
+    tickMonths(1);
+    w->cmdOK_Click();
+    QCOMPARE(g.last().text, QStringLiteral("No Fees Plan has been made for the class and category of this student."));
+    QCOMPARE(w->lv1->topLevelItemCount(), 1);
+}
+
+void TestReceiptWindow::savingKeepsScreenAndTables()
+{
+    open();
+    Msg::ScriptGuard g;
+    startWithStudent(QStringLiteral("A-1"));
+    tickMonths(2);
+    w->cmdOK_Click();
+    // A failure while writing: said so, nothing stored, the entry stays on screen to try again.
+    s->db().exec(QStringLiteral("CREATE TRIGGER t_fail AFTER INSERT ON FeesTransaction WHEN NEW.Month = 'May' "
+                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    w->cmdAdd_Click();
+    QVERIFY(g.last().text.startsWith(QStringLiteral("Error No. : ")));
+    QVERIFY(g.last().text.endsWith(QStringLiteral("The receipt has not been saved.")));
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 0);
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    QVERIFY(w->cmdAdd->isEnabled());
+    QCOMPARE(w->lv1->topLevelItemCount(), 3);
+    // A receipt number taken meanwhile is refused and can be changed.
+    s->db().exec(QStringLiteral("DROP TRIGGER t_fail"));
+    s->db().exec(QStringLiteral("INSERT INTO FeesVoucher (VoucherID, ReceiptNo, StudentID) VALUES (50, 1, 5)"));
+    g.clear();
+    w->cmdAdd_Click();
+    QCOMPARE(g.last().text, QStringLiteral("Receipt No. 1 has already been used. Please enter another Receipt No."));
+    QCOMPARE(focusName(), QStringLiteral("txtReceiptNo"));
+    w->txtReceiptNo->setText(QStringLiteral("2"));
+    // Stored: the slip box fails on the way (no answer for it), still the window goes back to idle.
+    g.clear();
+    g.s.handler = [](const Msg::Box &b) {
+        if (b.title == QLatin1String("Slip Printing"))
+            throw DbError(3044, QStringLiteral("The slip layout is missing."));
+        return QMessageBox::Ok;
+    };
+    w->cmdAdd_Click();
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher WHERE VoucherID <> 50"), 1);
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Add"));
+    QVERIFY(w->cmdAdd->isEnabled());
+    QVERIFY(w->txtStudentID->text().isEmpty());
+    // A second press starts a new receipt; it cannot store the first one again.
+    w->cmdAdd_Click();
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    QCOMPARE(w->txtReceiptNo->text(), QStringLiteral("3"));
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 2);
+    // Save without a student.
+    g.clear();
+    w->cmdAdd_Click();
+    QCOMPARE(g.last().text, QStringLiteral("Please select a student"));
+}
+
+void TestReceiptWindow::changedMonthsAskForOK()
+{
+    open();
+    Msg::ScriptGuard g;
+    startWithStudent(QStringLiteral("A-1"));
+    tickMonths(2);
+    w->cmdOK_Click();
+    w->lv2->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    w->lv2->topLevelItem(2)->setCheckState(0, Qt::Checked);
+    w->cmdAdd_Click();
+    QVERIFY(g.last().text.startsWith(QStringLiteral("The months ticked have changed")));
+    QCOMPARE(focusName(), QStringLiteral("cmdOK"));
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 0);
+    // Built again, the lines are those of April and June.
+    w->cmdOK_Click();
+    w->cmdAdd_Click();
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesTransaction WHERE Month IN ('Apr', 'Jun')"), 6);
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesTransaction WHERE Month = 'May'"), 0);
+}
+
+void TestReceiptWindow::untickedHeadTakesItsConcession()
+{
+    open();
+    Msg::ScriptGuard g;
+    startWithStudent(QStringLiteral("A-1"));
+    tickMonths(2);
+    w->cmdOK_Click();
+    QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("200"));
+    w->lv1->topLevelItem(0)->setCheckState(0, Qt::Unchecked);   // Tuition
+    QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("0"));
+    QCOMPARE(w->txtTotalFees->text(), QStringLiteral("350.00"));
+    QCOMPARE(w->txtNetFees->text(), QStringLiteral("350"));
+    w->lv1->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("200"));
+    // Ticking the totals row changes no total.
+    w->lv1->topLevelItem(2)->setCheckState(0, Qt::Checked);
+    QCOMPARE(w->txtTotalFees->text(), QStringLiteral("2350.00"));
+    // A concession typed by the clerk stays when rows change; the rate works on the total.
+    w->txtConcessionRate->setFocus();
+    QTest::keyClicks(w->txtConcessionRate, QStringLiteral("10"));
+    QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("235"));
+    w->lv1->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("235"));
+    QCOMPARE(w->txtNetFees->text(), QStringLiteral("1815"));
+}
+
+void TestReceiptWindow::idleCancelRightsAndLock()
+{
+    open();
+    Msg::ScriptGuard g;
+    // Idle: the frame takes nothing; Close in the entry state asks and returns to idle.
+    QVERIFY(!w->fraFeesInformation->isEnabled());
+    QCOMPARE(w->lblHeader->text(), QStringLiteral("FEES RECEIPT"));
+    QCOMPARE(App::CallerType, SearchForFeesReceipt);
+    startWithStudent(QStringLiteral("A-1"));
+    g.answer(QMessageBox::No);
+    w->cmdClose_Click();
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    g.answer(QMessageBox::Yes);
+    w->cmdClose_Click();
+    QCOMPARE(g.last().text, QStringLiteral("Do you want to Cancel Transaction?"));
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Add"));
+    QVERIFY(w->isVisible());
+    QVERIFY(w->txtStudentID->text().isEmpty());
+    // The lock of the options: read-only and skipped by Tab.
+    s->db().exec(QStringLiteral("UPDATE Options SET OT10 = 'Y'"));
+    w->cmdAdd_Click();
+    QVERIFY(w->txtReceiptNo->isReadOnly());
+    QCOMPARE(w->txtReceiptNo->focusPolicy(), Qt::NoFocus);
+    w.reset();
+    // A position refused "Add" sees no Add.
+    s->db().exec(QStringLiteral("INSERT INTO UserProfile (Position, Entry, \"Add\", Modify, \"Delete\", View, Print) "
+                                "VALUES ('Clerk', 'Fees', 'N', 'Y', 'Y', 'Y', 'Y')"));
+    App::CurrentUserPosition = QStringLiteral("Clerk");
+    open();
+    QVERIFY(w->cmdAdd->isHidden());
+}
+
+void TestReceiptWindow::comingBackKeepsTicks()
+{
+    open();
+    Msg::ScriptGuard g;
+    startWithStudent(QStringLiteral("A-1"));
+    tickMonths(2);
+    w->cmdOK_Click();
+    // A receipt for April saved elsewhere meanwhile; the window is activated again.
+    ReceiptEntry e = entryFor(s->db(), A1, {4});
+    e.receiptNo = QStringLiteral("90");
+    QVERIFY(saveReceipt(s->db(), e).ok());
+    QEvent act(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(w.get(), &act);
+    QCOMPARE(w->lv2->topLevelItemCount(), 11);
+    QCOMPARE(w->lv2->topLevelItem(0)->text(0), QStringLiteral("May"));
+    QCOMPARE(w->lv2->topLevelItem(0)->checkState(0), Qt::Checked);
+    QVERIFY(g.shown().isEmpty());
+    // The grid was built for April and May: Save asks for it to be built again.
+    w->cmdAdd_Click();
+    QVERIFY(g.last().text.startsWith(QStringLiteral("The months ticked have changed")));
+}
+
+void TestReceiptWindow::miscByKeyboard()
+{
+    frmMiscFeesReceipt m;
+    m.show();
+    m.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    Msg::ScriptGuard g;
+    g.answer(QMessageBox::Ok);
+    g.answer(QMessageBox::No);
+    QCOMPARE(m.lblHeader->text(), QStringLiteral("MISC. FEES RECEIPT"));
+    QVERIFY(!m.cmdPrint->isEnabled());
+    m.setFocus();
+    QTest::keyClick(&m, Qt::Key_A, Qt::AltModifier);
+    settle();
+    QCOMPARE(m.cmdAdd->caption(), QStringLiteral("&Save"));
+    QCOMPARE(m.txtReceiptNo->text(), QStringLiteral("1"));
+    QCOMPARE(m.cboFeesName->count(), 4);
+    QCOMPARE(m.cboFeesName->itemText(0), QStringLiteral("Annual"));
+    m.dtpDate->setDate(QDate(2024, 4, 5));
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    type(QStringLiteral("A-1"));
+    key(Qt::Key_Return);
+    QCOMPARE(m.txtOldBalance->text(), QStringLiteral("50.00"));   // the opening balance counts
+    QCOMPARE(m.txtTotalFees->text(), QStringLiteral("50.00"));
+    // The fee head list drops down as it takes the focus; Tuition is chosen in it with the keys.
+    QVERIFY(m.cboFeesName->view()->isVisible());
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    QCOMPARE(m.cboFeesName->currentText(), QStringLiteral("Tuition"));
+    QCOMPARE(focusName(), QStringLiteral("cboFeesName"));
+    key(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("txtAmount"));
+    type(QStringLiteral("1500"));
+    key(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("cmdAddItem"));
+    key(Qt::Key_Return);   // Add Item
+    m.cboFeesName->hidePopup();
+    QCOMPARE(m.lv1->topLevelItemCount(), 1);
+    QCOMPARE(m.lv1->topLevelItem(0)->text(2), QStringLiteral("1500.00"));
+    QCOMPARE(m.txtTotalFees->text(), QStringLiteral("1550.00"));
+    // A concession rate typed key by key.
+    m.txtConcessionRate->setFocus();
+    QTest::keyClick(m.txtConcessionRate, Qt::Key_1);
+    QCOMPARE(m.txtConcessionAmt->text(), QStringLiteral("15.5"));
+    QTest::keyClick(m.txtConcessionRate, Qt::Key_0);
+    QCOMPARE(m.txtConcessionAmt->text(), QStringLiteral("155"));
+    QCOMPARE(m.txtNetFees->text(), QStringLiteral("1395"));
+    QTest::keyClick(&m, Qt::Key_S, Qt::AltModifier);   // &Save
+    settle();
+    QCOMPARE(texts(g), (QStringList{QStringLiteral("New Fees has been Added."), QStringLiteral("Do you want to Print Slip")}));
+    QCOMPARE(m.cmdAdd->caption(), QStringLiteral("&Add"));
+    const Row v = *s->db().first(QStringLiteral("SELECT * FROM FeesVoucher"));
+    QCOMPARE(v.text(QStringLiteral("OT1")), QStringLiteral("Misc"));
+    QCOMPARE(v.amount(QStringLiteral("TotalFees")), 1550.0);
+    QCOMPARE(v.amount(QStringLiteral("ConcessionAmt")), 155.0);
+    QCOMPARE(v.amount(QStringLiteral("NetFees")), 1395.0);
+    QCOMPARE(v.amount(QStringLiteral("OldBalance")), 50.0);
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesTransaction WHERE FeesName = 'Tuition' AND FeesValue = 1500"), 1);
+}
+
+void TestReceiptWindow::miscStoredReceipt()
+{
+    // A stored miscellaneous receipt opens in the window through the record opener.
+    MiscEntry e;
+    e.student = *readStudent(s->db(), C3);
+    e.date = QDate(2024, 8, 2);
+    e.receiptNo = QStringLiteral("5");
+    e.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("150")}, {3, QStringLiteral("Exam"), QStringLiteral("50")}};
+    e.receiptAmt = QStringLiteral("200");
+    QVERIFY(saveMiscReceipt(s->db(), e).ok());
+    s->db().exec(QStringLiteral("UPDATE FeesVoucher SET Reason = NULL, BankName = NULL"));   // empty columns show as empty
+    ReceiptCommands::registerWindows([](const QString &, ReceiptCommands::WindowFactory) {});
+    Msg::ScriptGuard g;
+    OpenVoucherForModify(1);
+    auto *m = qobject_cast<frmMiscFeesReceipt *>(ReceiptCommands::openInstance(QStringLiteral("frmMiscFeesReceipt")));
+    QVERIFY(m);
+    QCOMPARE(m->cmdAdd->caption(), QStringLiteral("&Update"));
+    QCOMPARE(m->cmdClose->caption(), QStringLiteral("&Cancel"));
+    QCOMPARE(m->txtReceiptNo->text(), QStringLiteral("5"));
+    QCOMPARE(m->lv1->topLevelItemCount(), 2);
+    QCOMPARE(m->lv1->topLevelItem(0)->text(2), QStringLiteral("150"));
+    QCOMPARE(App::EditFlag, 0);
+    QVERIFY(g.shown().isEmpty());
+    // While shown, Enter in the admission number looks nothing up.
+    m->txtRegnNo->setText(QStringLiteral("A-1"));
+    m->txtRegnNo->setFocus();
+    QTest::keyClick(m->txtRegnNo, Qt::Key_Return);
+    QCOMPARE(m->txtStudent3->text(), QStringLiteral("II"));
+    m->txtRegnNo->setText(QStringLiteral("C-3"));
+    // Take a line back by double-click, change it and add it again, then Update.
+    m->lv1->setCurrentItem(m->lv1->topLevelItem(1));
+    m->lv1_DblClick();
+    QCOMPARE(m->cboFeesName->currentText(), QStringLiteral("Exam"));
+    QCOMPARE(m->txtAmount->text(), QStringLiteral("50"));
+    m->txtAmount->setText(QStringLiteral("80"));
+    m->cmdAddItem_Click();
+    m->cboFeesName->hidePopup();
+    QCOMPARE(m->txtTotalFees->text(), QStringLiteral("230.00"));
+    g.answer(QMessageBox::Ok);
+    g.answer(QMessageBox::No);
+    m->cmdAdd_Click();
+    QCOMPARE(g.shown().first().text, QStringLiteral("New Fees has been Added."));
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 1);
+    QCOMPARE(count("SELECT VoucherID FROM FeesVoucher"), 1);
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT SUM(FeesValue) FROM FeesTransaction")).toDouble(), 230.0);
+    QCOMPARE(m->cmdClose->caption(), QStringLiteral("&Close"));
+    // Opened again and deleted: the window closes.
+    OpenVoucherForModify(1);
+    QCOMPARE(m->cmdAdd->caption(), QStringLiteral("&Update"));
+    g.clear();
+    g.answer(QMessageBox::Yes);
+    g.answer(QMessageBox::Ok);
+    QPointer<frmMiscFeesReceipt> alive(m);
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->cmdDelete_Click();
+    QCOMPARE(texts(g), (QStringList{QStringLiteral("Are you sure you want to Delete this Fees Transaction?"),
+                                    QStringLiteral("Fees Transaction Deleted")}));
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesTransaction"), 0);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!alive);
+}
+
+QTEST_MAIN(TestReceiptWindow)
+#include "tst_receipt_window.moc"
