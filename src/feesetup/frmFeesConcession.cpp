@@ -465,7 +465,7 @@ void frmFeesConcession::ShowConcession(const Concession &c)
     txtRegnNo->setReadOnly(true);
     Database &db = App::CompanyDatabase();
     if (const std::optional<StudentInfo> s = studentById(db, c.studentId)) {
-        ShowStudent(*s, true);
+        ShowStudent(*s, false);
         FillHeadList(headsOpenTo(db, s->id, s->classId, s->categoryId));
         LoadStudentPhoto(s->id, imgPhoto);
     }

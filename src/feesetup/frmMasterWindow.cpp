@@ -94,6 +94,8 @@ frmMasterWindow::frmMasterWindow(MasterKind kind, QWidget *parent) : QWidget(par
     installKeyFilter(txtSearch, KeyFilterKind::SqlSafe);
     for (QWidget *w : std::initializer_list<QWidget *>{txtName, cboFrequency, txtSearch, txtSearch1})
         w->installEventFilter(this);
+    for (QCheckBox *c : chkMonth)
+        c->installEventFilter(this);
 
     connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
@@ -305,7 +307,7 @@ void frmMasterWindow::NameEnter()
 
 void frmMasterWindow::DuplicateNameTest()
 {
-    if (!adding() || m_testingName)
+    if (!adding() || m_testingName || !isVisible())
         return;
     m_testingName = true;
     trapped(ErrorForm::Short, [&] {
@@ -440,7 +442,14 @@ bool frmMasterWindow::event(QEvent *e)
 
 bool frmMasterWindow::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress && o == txtName) {
+    if (e->type() == QEvent::KeyPress && qobject_cast<QCheckBox *>(o)) {
+        // Enter on a month box moves on like everywhere else in the window.
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    } else if (e->type() == QEvent::KeyPress && o == txtName) {
         auto *ke = static_cast<QKeyEvent *>(e);
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
             const bool empty = txtName->text().isEmpty();

@@ -187,6 +187,18 @@ void TestFeeSetupWindows::feeHeads()
     type(w->txtName, "tuition fee");
     QTest::keyClick(w->txtName, Qt::Key_Return);
     QCOMPARE(w->txtName->text(), QStringLiteral("Tuition Fee"));
+    type(w->txtName, "TUITION FEE");   // typed all in capitals: kept
+    QTest::keyClick(w->txtName, Qt::Key_Return);
+    QCOMPARE(w->txtName->text(), QStringLiteral("TUITION FEE"));
+    type(w->txtName, "  tuition  FEE ");
+    QTest::keyClick(w->txtName, Qt::Key_Return);
+    QCOMPARE(w->txtName->text(), QStringLiteral("Tuition  Fee"));
+    // Enter moves from the name to the frequency and on through the month boxes.
+    QTRY_VERIFY(w->cboFrequency->hasFocus());
+    w->chkMonth[0]->setFocus();
+    QTest::keyClick(w->chkMonth[0], Qt::Key_Return);
+    QVERIFY(w->chkMonth[1]->hasFocus());
+    type(w->txtName, "Tuition Fee");
     w->cboFrequency->setCurrentIndex(3);
     QCOMPARE(w->findChild<QLabel *>("lblMsg")->text(), QStringLiteral("Select All Months"));
     for (int m = 0; m < 11; ++m)
