@@ -3,6 +3,7 @@
 // record grids, and a header label.
 #include "CommandButton.h"
 #include <QFont>
+#include <functional>
 
 class QLabel;
 class QWidget;
@@ -17,6 +18,9 @@ void styleRecordGrid(ZereZive *grid);
 QLabel *header(QWidget *parent, const QString &name, const QString &text, int left, int top, int width, int height, int points = 14);
 // The font of the windows' controls (the 8-point sans serif of the office windows).
 QFont windowFont();
+// Calls `activated` every time `w` becomes the active window: as a window of its own, or as a
+// child window of the main window's workspace.
+void onActivation(QWidget *w, std::function<void()> activated);
 // Sends the Tab key to `w`, so the focus moves to the next control.
 void sendTab(QWidget *w);
 } // namespace StudentWidgets

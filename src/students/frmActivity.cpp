@@ -6,6 +6,7 @@
 #include "StudentWidgets.h"
 #include "Twips.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFrame>
@@ -441,6 +442,17 @@ void frmActivity::cmdClose_Click()
     cmdClose->setCaption(kClose);
     ClearEntry();
     ShowListPage();
+}
+
+void frmActivity::closeEvent(QCloseEvent *e)
+{
+    // A new subject that is not saved is not dropped without a question.
+    if (cmdAdd->caption() == kSave && Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), QString(), Msg::Icon::Question,
+                                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
 }
 
 // --- Keys and focus ---------------------------------------------------------------------------------

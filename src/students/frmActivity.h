@@ -44,6 +44,7 @@ public:
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     QVector<Subjects::ActivityLine> lines() const;

@@ -90,6 +90,7 @@ frmAddressBook::frmAddressBook(QWidget *parent) : QWidget(parent)
     lv1->SetAllowWordWrap(true);
     lv1->SetAllowColumnDrag(true);
 
+    StudentWidgets::onActivation(this, [this] { Workspace::RegMDIChild(this); });
     installEnterAsTab(this);
     for (QLineEdit *t : {txtSearch, txtSearch1, txtSearch2})
         connect(t, &QLineEdit::textChanged, this, [this, t] {
@@ -123,6 +124,7 @@ frmAddressBook::frmAddressBook(QWidget *parent) : QWidget(parent)
         cboSort1->setCurrentIndex(7);
         cboSort2->setCurrentIndex(8);
         cboSort3->setCurrentIndex(0);
+        LoadStudentPhoto(0, imgPhoto);   // the placeholder until a row is chosen
     });
     RunAddressQuery();
 }
@@ -245,12 +247,6 @@ void frmAddressBook::showCurrentPhoto()
 
 void frmAddressBook::cmdPrint_Click() { exportGridToDesktop(lv1, QStringLiteral("a")); }
 
-bool frmAddressBook::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        Workspace::RegMDIChild(this);
-    return QWidget::event(e);
-}
 
 // --- Export -----------------------------------------------------------------------------------------
 

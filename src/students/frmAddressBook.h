@@ -39,9 +39,6 @@ public:
     QLabel *imgPhoto = nullptr;
     CommandButton *cmdPrint = nullptr, *cmdClose = nullptr;
 
-protected:
-    bool event(QEvent *e) override;
-
 private:
     void SetUpAddressGrid();
     void addRow(const AddressBook::Line &l);

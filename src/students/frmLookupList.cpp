@@ -79,6 +79,7 @@ frmLookupList::frmLookupList(Kind kind, QWidget *parent) : QWidget(parent), m_ki
         setTabOrder(cmdClose, txtSearch);
     }
 
+    StudentWidgets::onActivation(this, [this] { Workspace::RegMDIChild(this); });
     installEnterAsTab(this);
     installKeyFilter(txtName, KeyFilterKind::SqlSafe);
     txtName->installEventFilter(this);
@@ -253,12 +254,6 @@ void frmLookupList::DeleteEntry(qint64 id)
     });
 }
 
-bool frmLookupList::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        Workspace::RegMDIChild(this);
-    return QWidget::event(e);
-}
 
 bool frmLookupList::eventFilter(QObject *o, QEvent *e)
 {

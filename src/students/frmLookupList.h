@@ -33,7 +33,6 @@ public:
     ZereZive *lv1 = nullptr;
 
 protected:
-    bool event(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:

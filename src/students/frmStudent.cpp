@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -315,6 +316,7 @@ frmStudent::frmStudent(QWidget *parent) : QWidget(parent)
         installKeyFilter(it.value(), k);
     }
 
+    StudentWidgets::onActivation(this, [this] { Form_Activate(); });
     connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
     connect(cmdDelete, &CommandButton::clicked, this, [this] { cmdDelete_Click(); });
@@ -696,11 +698,15 @@ void frmStudent::Form_Activate()
 
 // --- Events ---------------------------------------------------------------------------------------
 
-bool frmStudent::event(QEvent *e)
+void frmStudent::closeEvent(QCloseEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate)
-        Form_Activate();
-    return QWidget::event(e);
+    // A new entry that is not saved is not dropped without a question.
+    if (hasEntryInProgress() && Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), QString(), Msg::Icon::Question,
+                                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
 }
 
 bool frmStudent::eventFilter(QObject *o, QEvent *e)

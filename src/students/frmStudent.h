@@ -46,7 +46,7 @@ public:
     int lookupToRefill() const { return LookupToRefill; }
 
 protected:
-    bool event(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:

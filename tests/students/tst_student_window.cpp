@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -95,6 +97,8 @@ private slots:
     void rights_data();
     void rights();
     void f3OpensListAndRefills();
+    void refillOnWorkspaceActivation();
+    void closingAnEntryAsks();
 
 private:
     frmStudent *open(qint64 studentId = 0)
@@ -498,6 +502,46 @@ void TestStudentWindow::f3OpensListAndRefills()
     QCOMPARE(focusName(), QStringLiteral("cboHouseName"));
     QTest::keyClick(w->cboRouteName, Qt::Key_F3);
     QCOMPARE(opened.last(), QStringLiteral("frmRoute"));
+}
+
+void TestStudentWindow::refillOnWorkspaceActivation()
+{
+    Msg::ScriptGuard g;
+    StudentCommands::setWindowShower([](const QString &) {});
+    QMdiArea area;
+    area.resize(1200, 800);
+    auto *student = new frmStudent;
+    QMdiSubWindow *studentSub = area.addSubWindow(student);
+    QMdiSubWindow *otherSub = area.addSubWindow(new QWidget);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    area.setActiveSubWindow(studentSub);
+    settle();
+    emit student->cmdAdd->clicked();
+    QTest::keyClick(student->cboClassName, Qt::Key_F3);
+    QCOMPARE(student->lookupToRefill(), 2);
+    area.setActiveSubWindow(otherSub);
+    settle();
+    s->db().exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (9, 'Nursery')"));
+    QCOMPARE(student->lookupToRefill(), 2);
+    area.setActiveSubWindow(studentSub);
+    settle();
+    QCOMPARE(student->lookupToRefill(), 0);
+    QCOMPARE(student->cboClassName->findText(QStringLiteral("Nursery")), 2);   // I, II, Nursery, X
+}
+
+void TestStudentWindow::closingAnEntryAsks()
+{
+    Msg::ScriptGuard g;
+    open();
+    QVERIFY(w->close());   // nothing in progress: no question
+    QCOMPARE(g.shown().size(), 0);
+    open();
+    click(w->cmdAdd);
+    g.answer(QMessageBox::No);
+    QVERIFY(!w->close());
+    QCOMPARE(g.last().text, QStringLiteral("Do you want to Cancel Transaction?"));
+    QVERIFY(w->close());   // Yes
 }
 
 QTEST_MAIN(TestStudentWindow)
