@@ -223,9 +223,6 @@ bool frmFeesTransaction::event(QEvent *e)
 void frmFeesTransaction::Form_Activate()
 {
     Workspace::RegMDIChild(this);
-    // The search hands its pick to the window that asked last.
-    if (entryState())
-        StudentPick::setTarget(SearchForFeesReceipt, this);
     // Coming back with a student on the window: the months due are listed again (a receipt may
     // have been saved elsewhere meanwhile); the months still ticked stay ticked.
     if (readNumber(txtStudentID->text()) != 0)
@@ -313,7 +310,6 @@ void frmFeesTransaction::AddEntry()
         dtpDate->setFocus();
         cmdAdd->setCaption(kSave);
         cboPaymentMode->setCurrentIndex(0);
-        StudentPick::setTarget(SearchForFeesReceipt, this);
         ColourReceiptInputs();
         chkSelectAll->setChecked(true);
     });

@@ -193,11 +193,8 @@ bool frmMiscFeesReceipt::hasEntryInProgress() const { return entryState() || cmd
 
 bool frmMiscFeesReceipt::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate) {
+    if (e->type() == QEvent::WindowActivate)
         Workspace::RegMDIChild(this);
-        if (entryState())
-            StudentPick::setTarget(SearchForMiscReceipt, this);
-    }
     return QWidget::event(e);
 }
 
@@ -303,7 +300,6 @@ void frmMiscFeesReceipt::AddEntry()
         dtpDate->setFocus();
         cmdAdd->setCaption(kSave);
         cboPaymentMode->setCurrentIndex(0);
-        StudentPick::setTarget(SearchForMiscReceipt, this);
         ColourMiscReceiptFields();
     });
 }

@@ -4,6 +4,8 @@
 #include "ReceiptCommands.h"
 #include "ReceiptFixture.h"
 #include "RecordOpeners.h"
+#include "StudentCommands.h"
+#include "StudentPick.h"
 #include "frmFeesTransaction.h"
 #include "frmMiscFeesReceipt.h"
 
@@ -111,6 +113,7 @@ private slots:
     void comingBackKeepsTicks();
     void miscByKeyboard();
     void miscStoredReceipt();
+    void searchPickReachesTheWindowThatAsked();
 };
 
 void TestReceiptWindow::clerkByKeyboard()
@@ -570,6 +573,38 @@ void TestReceiptWindow::miscStoredReceipt()
     settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!alive);
+}
+
+void TestReceiptWindow::searchPickReachesTheWindowThatAsked()
+{
+    open();
+    Msg::ScriptGuard g;
+    w->cmdAdd_Click();
+    // The miscellaneous receipt window opened after it names itself the caller while loading.
+    frmMiscFeesReceipt m;
+    QCOMPARE(App::CallerType, SearchForMiscReceipt);
+    m.cmdAdd_Click();
+    // F4 in the receipt window: the pick comes back to it, not to the window opened in between.
+    w->txtRegnNo->setFocus();
+    QTest::keyClick(w->txtRegnNo, Qt::Key_F4);
+    QCOMPARE(App::CallerType, SearchForFeesReceipt);
+    QVERIFY(StudentCommands::openInstance(QStringLiteral("frmSearch")));
+    QVERIFY(StudentPick::deliver(s->db(), D4));
+    QCOMPARE(w->txtRegnNo->text(), QStringLiteral("D-4"));
+    QCOMPARE(w->txtRollNo->text(), QStringLiteral("15"));
+    QCOMPARE(w->lv2->topLevelItemCount(), 12);
+    QVERIFY(m.txtRegnNo->text().isEmpty());
+    // F4 in the miscellaneous window: its pick brings the old balance with the opening balance.
+    m.txtRegnNo->setFocus();
+    QTest::keyClick(m.txtRegnNo, Qt::Key_F4);
+    QCOMPARE(App::CallerType, SearchForMiscReceipt);
+    QVERIFY(StudentPick::deliver(s->db(), A1));
+    QCOMPARE(m.txtRegnNo->text(), QStringLiteral("A-1"));
+    QCOMPARE(m.txtOldBalance->text(), QStringLiteral("50.00"));
+    QCOMPARE(m.txtTotalFees->text(), QStringLiteral("50.00"));
+    QCOMPARE(w->txtRegnNo->text(), QStringLiteral("D-4"));
+    QVERIFY(g.shown().isEmpty());
+    delete StudentCommands::openInstance(QStringLiteral("frmSearch"));
 }
 
 QTEST_MAIN(TestReceiptWindow)
