@@ -72,6 +72,7 @@ private slots:
 
     void subjectsEntryToList();
     void subjectsLinesAndRefusals();
+    void subjectSaveFailureShowsErrorOnly();
 
 private:
     std::unique_ptr<SmallSchool> s;
@@ -371,6 +372,28 @@ void TestListWindows::subjectsLinesAndRefusals()
     s->db().exec(QStringLiteral("DELETE FROM Marks"));
     emit w->cmdDelete->clicked();
     QCOMPARE(g.last().text, QStringLiteral("Subject Deleted."));
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Activity")).toInt(), 0);
+}
+
+void TestListWindows::subjectSaveFailureShowsErrorOnly()
+{
+    Msg::ScriptGuard g;
+    s->db().exec(QStringLiteral("CREATE TRIGGER no_lab BEFORE INSERT ON Activity WHEN NEW.ActivityName = 'Lab' "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    auto *w = new frmActivity;
+    emit w->cmdAdd->clicked();
+    w->txtSubjectName->setText(QStringLiteral("Science"));
+    for (const char *a : {"Theory", "Lab"}) {
+        w->txtActivityName->setText(QLatin1String(a));
+        emit w->cmdAddItem->clicked();
+    }
+    g.clear();
+    emit w->cmdAdd->clicked();
+    QCOMPARE(g.shown().size(), 1);
+    QVERIFY(g.last().text.startsWith(QLatin1String("Error No. : ")));
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    QCOMPARE(w->lv2->topLevelItemCount(), 2);
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Subject")).toInt(), 0);
     QCOMPARE(s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Activity")).toInt(), 0);
 }
 

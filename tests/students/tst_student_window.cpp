@@ -99,6 +99,7 @@ private slots:
     void f3OpensListAndRefills();
     void refillOnWorkspaceActivation();
     void closingAnEntryAsks();
+    void failuresShowTheErrorOnly();
 
 private:
     frmStudent *open(qint64 studentId = 0)
@@ -542,6 +543,38 @@ void TestStudentWindow::closingAnEntryAsks()
     QVERIFY(!w->close());
     QCOMPARE(g.last().text, QStringLiteral("Do you want to Cancel Transaction?"));
     QVERIFY(w->close());   // Yes
+}
+
+void TestStudentWindow::failuresShowTheErrorOnly()
+{
+    Msg::ScriptGuard g;
+    const qint64 a = s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
+    s->db().exec(QStringLiteral("CREATE TRIGGER no_new BEFORE INSERT ON Student BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    s->db().exec(QStringLiteral("CREATE TRIGGER no_tran BEFORE UPDATE ON Tran BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    s->db().exec(QStringLiteral("INSERT INTO Tran (VoucherID, StudentID, FirstName) VALUES (1, ?, 'Asha')"), {a});
+    open();
+    click(w->cmdAdd);
+    box("txtRegnNo")->setText(QStringLiteral("2"));
+    box("txtFirstName")->setText(QStringLiteral("Bina"));
+    w->cboClassName->setCurrentIndex(0);
+    w->cboSectionName->setCurrentIndex(0);
+    w->cboCategoryName->setCurrentIndex(0);
+    g.clear();
+    click(w->cmdAdd);
+    QCOMPARE(g.shown().size(), 1);
+    QVERIFY(g.last().text.startsWith(QLatin1String("Error No. : ")));
+    QVERIFY(g.last().text.contains(QLatin1String("disk full")));
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));   // still entering, nothing lost
+    QCOMPARE(box("txtFirstName")->text(), QStringLiteral("Bina"));
+    // An update whose name copies fail changes nothing.
+    open(a);
+    box("txtFirstName")->setText(QStringLiteral("Asha Negi"));
+    g.clear();
+    click(w->cmdUpdate);
+    QCOMPARE(g.shown().size(), 1);
+    QVERIFY(g.last().text.contains(QLatin1String("locked")));
+    QCOMPARE(s->column(a, "FirstName").toString(), QStringLiteral("Asha"));
+    QVERIFY(w->cmdUpdate->isEnabled());
 }
 
 QTEST_MAIN(TestStudentWindow)
