@@ -341,7 +341,18 @@ void TestFeeSetupWindows::routes()
     g.answer(QMessageBox::Yes);
     click(w->cmdDelete);
     QCOMPARE(g.last().text, QStringLiteral("Route Deleted"));
+    // A route that cannot be stored: the error box, nothing stored, the entry given back.
+    failInserts(s.db(), "Route", "RouteName", "West");
     enterMaster(w, "West", "Annual", {4});
+    QVERIFY(g.last().text.startsWith("Error No. : "));
+    QCOMPARE(count("SELECT count(*) FROM Route WHERE RouteName = 'West'"), 0);
+    QVERIFY(w->fraInformation->isEnabled());
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+    QVERIFY(w->cmdAdd->isEnabled() && w->cmdClose->isEnabled());
+    QVERIFY(!w->cmdUpdate->isEnabled() && !w->cmdDelete->isEnabled());
+    stopFailing(s.db(), "Route");
+    click(w->cmdAdd);
+    QCOMPARE(g.last().text, QStringLiteral("New Route has been Added."));
     QCOMPARE(count("SELECT RouteID FROM Route WHERE RouteName = 'West'"), 3);
     // Close while browsing closes the window.
     QPointer<frmRoute> alive(w);

@@ -1,10 +1,16 @@
 // orchardine-feesetup-preview WINDOW [STEP]
+// orchardine-feesetup-preview mdi KEY...
 // Shows one fee set-up window (frmFees, frmRoute, frmFeesPlan, frmRoutePlan, frmFeesConcession)
 // alone on a demo school made in a temporary program folder. STEP puts it into a state to look at:
 //   add    presses Add
 //   load   loads the first row of its list (for the concession window: lists them and loads the first)
 //   list   (concession window) lists every stored concession
+// "mdi" opens the main window instead and runs the ribbon commands KEY... (99 fee heads, 98 routes,
+// 100 fee plans, 101 route plans, 102 concessions), so the windows are seen as the program hosts them.
 #include "AppState.h"
+#include "CommandTable.h"
+#include "MdiMain.h"
+#include "ShellWindows.h"
 #include "DemoSchool.h"
 #include "FeeSetupCommands.h"
 #include "TestSupport.h"
@@ -33,6 +39,19 @@ int main(int argc, char **argv)
     App::CurrentUserPosition = QStringLiteral("SUPER USER");
     if (!OpenCompanyDatabase())
         return 1;
+
+    if (which == QLatin1String("mdi")) {
+        ShellWindows::registerAll();
+        FeeSetupCommands::registerWindows(&CommandTable::registerWindow);
+        auto *main = new MdiMain;
+        main->show();
+        const QStringList keys = app.arguments().mid(2);
+        QTimer::singleShot(200, main, [main, keys] {
+            for (const QString &k : keys)
+                main->runRibbonCommand(k);
+        });
+        return app.exec();
+    }
 
     QWidget *w = FeeSetupCommands::makeWindow(which);
     if (!w) {
