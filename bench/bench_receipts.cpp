@@ -5,9 +5,14 @@
 //   bench_receipts [--benchmark_filter=...]
 #include "DemoSchool.h"
 #include "FeeArithmetic.h"
+#include "Messages.h"
 #include "ReceiptLogic.h"
+#include "frmFeesTransaction.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTreeWidget>
+#include <QLineEdit>
+
 #include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -166,16 +171,43 @@ void BM_OpenStudent(benchmark::State &state)
     }
 }
 
+// The same in the receipt window: the admission number looked up (student, photo, months due),
+// every due month ticked and OK pressed (old balance, grid, totals).
+void BM_WindowLookupAndGrid(benchmark::State &state)
+{
+    School &s = school();
+    App::CurrentCompanyFolder = QFileInfo(s.file).absolutePath();
+    App::CompanyDatabase().open(s.file);
+    Msg::ScriptGuard quiet;
+    frmFeesTransaction w;
+    w.cmdAdd_Click();
+    QVector<QString> regns;
+    for (const Row &r : s.db.query(QStringLiteral("SELECT RegnNo FROM Student WHERE OT1 = 'Active' ORDER BY StudentID")))
+        regns.push_back(r.text(QStringLiteral("RegnNo")));
+    int i = 0;
+    for (auto _ : state) {
+        w.txtRegnNo->setText(regns[(i++ * 7919) % regns.size()]);
+        w.LookupStudent();
+        for (int k = 0; k < w.lv2->topLevelItemCount(); ++k)
+            w.lv2->topLevelItem(k)->setCheckState(0, Qt::Checked);
+        w.cmdOK_Click();
+        benchmark::DoNotOptimize(w.lv1->topLevelItemCount());
+    }
+    App::CompanyDatabase().close();
+}
+
 } // namespace
 
 BENCHMARK(BM_SaveReceipt12Lines)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_BareInsert12Lines)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_SaveReceipt12Lines)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_OpenStudent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowLookupAndGrid)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     school();
     benchmark::RunSpecifiedBenchmarks();

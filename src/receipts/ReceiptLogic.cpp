@@ -305,8 +305,6 @@ double DuesGrid::tickedConcession() const
     return round2Even(c);
 }
 
-qint64 DuesGrid::totalFeesPaise() const { return toPaise(gridTotal()) + toPaise(oldBalance); }
-
 DuesGrid buildDuesGrid(Database &db, const DueKey &key, const QVector<int> &tickedMonths)
 {
     const DueContext ctx = DueContext::load(db, key);

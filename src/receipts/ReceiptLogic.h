@@ -127,8 +127,6 @@ struct DuesGrid {
     double gridTotal() const;
     // The concession of the ticked rows, rounded to two decimals (a half to the even neighbour).
     double tickedConcession() const;
-    // The receipt's total fees: the ticked rows plus the old balance, in paise.
-    qint64 totalFeesPaise() const;
 };
 
 // Builds the grid for the ticked months (any order; the grid keeps fee-year order).
