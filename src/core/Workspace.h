@@ -12,7 +12,8 @@ namespace Workspace {
 
 // --- The main window -------------------------------------------------------------------------
 // Makes the main window a sign-in shows. The default makes an empty main window titled
-// "Orchardine". The window must delete itself on close and call mainWindowClosed() then.
+// "Orchardine". showMainWindow() makes the window delete itself when it is closed and calls
+// mainWindowClosed() when it is gone; the window itself does neither.
 using MainWindowFactory = std::function<QMainWindow *()>;
 void setMainWindowFactory(MainWindowFactory factory);
 // Makes the main window and shows it (its loading runs now). The caller extends its caption.
