@@ -12,14 +12,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStandardPaths>
-#include <QUrl>
 
 frmAddressBook::frmAddressBook(QWidget *parent) : QWidget(parent)
 {
@@ -245,62 +240,4 @@ void frmAddressBook::showCurrentPhoto()
     LoadStudentPhoto(id, imgPhoto);
 }
 
-void frmAddressBook::cmdPrint_Click() { exportGridToDesktop(lv1, QStringLiteral("a")); }
-
-
-// --- Export -----------------------------------------------------------------------------------------
-
-QString &gridExportFolder()
-{
-    static QString folder;
-    return folder;
-}
-
-void exportGridToDesktop(ZereZive *grid, const QString &name)
-{
-    if (grid->Rows() == 0) {
-        Msg::box(QStringLiteral("No grid rows to export."), QString(), Msg::Icon::Information);
-        return;
-    }
-    QString desktop = gridExportFolder().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-                                                   : gridExportFolder();
-    if (desktop.isEmpty()) {
-        Msg::box(QStringLiteral("Unknown error"), QString(), Msg::Icon::Information);
-        return;
-    }
-    const QString file = QDir(desktop).filePath(name + QStringLiteral(".csv"));
-    QDir().mkpath(desktop);
-    QFile::remove(file);
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) {
-        Msg::box(QStringLiteral("Error# 75\r\n") + f.errorString(), QStringLiteral("ZereZive.Export"), Msg::Icon::Critical);
-        return;
-    }
-    QString out;
-    const QString eol = QStringLiteral("\r\n");
-    if (!grid->Caption().isEmpty())
-        out += grid->Caption() + eol;
-    auto clean = [](QString s) { return s.replace(QLatin1Char(','), QLatin1Char(' ')) + QLatin1Char(','); };
-    QVector<int> cols;
-    for (int pos = 0; pos < grid->Cols(); ++pos) {
-        const int c = grid->ColumnOrder[size_t(pos)];
-        if (grid->ColVisible(c))
-            cols << c;
-    }
-    for (int c : cols)
-        out += clean(grid->ColHeading(c));
-    out += eol;
-    for (int r = 0; r < grid->Rows(); ++r) {
-        for (int c : cols)
-            out += clean(grid->CellText(r, c));
-        out += eol;
-    }
-    f.write(out.toUtf8());
-    f.close();
-    if (Msg::box(QStringLiteral("File ") + name + QStringLiteral(".csv") + QStringLiteral(" was saved to your desktop.") + eol +
-                     QStringLiteral("Do you want to open it?"),
-                 QString(), Msg::Icon::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-            Msg::box(QStringLiteral("Unable to open target file."), QString(), Msg::Icon::Information);
-    }
-}
+void frmAddressBook::cmdPrint_Click() { lv1->ExportGrid(QStringLiteral("a")); }

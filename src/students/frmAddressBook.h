@@ -45,9 +45,3 @@ private:
     QVector<AddressBook::Line> m_result;
     static constexpr int PageSize = Paging::PageSize;
 };
-
-// Writes `grid` as comma-separated text to "<desktop>/<name>.csv" (visible columns, every row in
-// shown order, the caption first when there is one) and offers to open it.
-void exportGridToDesktop(ZereZive *grid, const QString &name);
-// The folder the export writes to instead of the desktop, when not empty (tests).
-QString &gridExportFolder();
