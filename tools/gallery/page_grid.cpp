@@ -1,8 +1,16 @@
 // The grid: a register of 100,000 rows filled the way the list windows fill theirs, and a small
 // grid beside it with a caption, row numbers, check boxes, a progress column and the totals line.
+// Above the register: a filter box, the export, and saving and loading the column order and
+// widths; the register sorts by header click (Ctrl+click for a second key), swaps columns by
+// dragging a header, edits cells (type, F2 or double-click), inserts and deletes rows, and says
+// what it raised in the line at the bottom.
 #include "GalleryPage.h"
 #include "ZereZive.h"
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,7 +49,74 @@ QWidget *makeRegister()
     g->SetRedraw(true);
     g->Refresh();
     g->SetRowSelected(2, true);
+    g->SetAllowEdit(true);
+    g->SetAllowColumnSwap(true);
+    g->SetAllowInsert(true);
+    g->SetAllowDelete(true);
+    g->SetMultiSelect(1);
+    g->SetTotalsLineShow(true);
+    g->SetTotalsLineCaption(7, QStringLiteral("Total"));
     return g;
+}
+
+// The register with its tools above it and the line of events below it.
+QWidget *makeRegisterPanel()
+{
+    auto *panel = new QWidget;
+    auto *v = new QVBoxLayout(panel);
+    auto *tools = new QHBoxLayout;
+    auto *filter = new QLineEdit;
+    filter->setObjectName(QStringLiteral("txtFilter"));
+    filter->setPlaceholderText(QStringLiteral("Filter names"));
+    auto *exportButton = new QPushButton(QStringLiteral("Export"));
+    auto *saveButton = new QPushButton(QStringLiteral("Save columns"));
+    auto *loadButton = new QPushButton(QStringLiteral("Load columns"));
+    auto *restoreButton = new QPushButton(QStringLiteral("Restore order"));
+    tools->addWidget(filter, 1);
+    for (QPushButton *b : {exportButton, saveButton, loadButton, restoreButton})
+        tools->addWidget(b);
+    v->addLayout(tools);
+    auto *g = static_cast<ZereZive *>(makeRegister());
+    v->addWidget(g, 1);
+    auto *status = new QLabel(QStringLiteral("Click a header to sort; type, F2 or double-click to edit."));
+    status->setObjectName(QStringLiteral("lblEvents"));
+    v->addWidget(status);
+
+    QObject::connect(filter, &QLineEdit::textChanged, g, [g](const QString &t) {
+        g->FilterOff();
+        if (!t.isEmpty())
+            g->FilterOn(t, 2, 2);
+    });
+    QObject::connect(exportButton, &QPushButton::clicked, g, [g] { g->ExportGrid(QStringLiteral("Register")); });
+    QObject::connect(saveButton, &QPushButton::clicked, g, [g, status] {
+        g->ColOrderSave(QStringLiteral("Gallery.Register"));
+        g->ColWidthsSave(QStringLiteral("Gallery.Register"));
+        status->setText(QStringLiteral("Column order and widths saved."));
+    });
+    QObject::connect(loadButton, &QPushButton::clicked, g, [g] {
+        g->ColOrderLoad(QStringLiteral("Gallery.Register"));
+        g->ColWidthsLoad(QStringLiteral("Gallery.Register"));
+        g->Refresh();
+    });
+    QObject::connect(restoreButton, &QPushButton::clicked, g, [g] { g->ColOrderRestore(); });
+    auto say = [status](const QString &s) { status->setText(s); };
+    QObject::connect(g, &ZereZive::RowColChanged, status, [g, say] {
+        say(QStringLiteral("RowColChanged: row %1, column %2").arg(g->Row()).arg(g->Col()));
+    });
+    QObject::connect(g, &ZereZive::AfterEdit, status, [say](int r, int c, QString &v, bool &) {
+        say(QStringLiteral("AfterEdit: row %1, column %2, \"%3\"").arg(r).arg(c).arg(v));
+    });
+    QObject::connect(g, &ZereZive::SortComplete, status, [say] { say(QStringLiteral("SortComplete")); });
+    QObject::connect(g, &ZereZive::ColumnOrderChanged, status, [say](int to, int from) {
+        say(QStringLiteral("ColumnOrderChanged: %1 to %2").arg(from).arg(to));
+    });
+    QObject::connect(g, &ZereZive::DblClick, status, [g, say] {
+        say(QStringLiteral("DblClick: record %1").arg(g->CellText(g->Row(), 0)));
+    });
+    QObject::connect(g, &ZereZive::RowCountChanged, status, [g, say] {
+        say(QStringLiteral("RowCountChanged: %1 rows").arg(g->Rows()));
+    });
+    return panel;
 }
 
 QWidget *makeFeatures()
@@ -75,6 +150,8 @@ QWidget *makeFeatures()
     g->Refresh();
     g->SetFocusRectMode(2);
     g->RowColSet(4, 1);
+    g->SetAllowEdit(true);
+    g->SetEditMove(2);
     return g;
 }
 
@@ -109,7 +186,7 @@ QWidget *makeAddressBook()
 static GalleryPage page("Grid", [] {
     auto *w = new QWidget;
     auto *h = new QHBoxLayout(w);
-    h->addWidget(makeRegister(), 3);
+    h->addWidget(makeRegisterPanel(), 3);
     auto *right = new QVBoxLayout;
     right->addWidget(makeFeatures(), 1);
     right->addWidget(makeAddressBook(), 1);

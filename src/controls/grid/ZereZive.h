@@ -212,7 +212,7 @@ public:
     // ---- Mouse ----
     int MouseCol() const;
     int MouseRow() const { return MouseRowPos; }
-    WId hwnd() const { return const_cast<ZereZive *>(this)->winId(); }
+    WId hwnd() const { return effectiveWinId(); }
 
     // ---- Sizing ----
     void ColForceFit();
