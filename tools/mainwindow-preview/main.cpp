@@ -1,7 +1,8 @@
 // Opens the main window on a temporary school for a look at it: the arguments are ribbon keys
 // ("57") or menu item names ("mnuOptions") whose commands run after the window has opened;
-// "menu:mnuDisplay" pops a top-level menu open.
+// "menu:mnuDisplay" pops a top-level menu open; "position:Clerk" signs in as a Clerk.
 #include "AppState.h"
+#include "Database.h"
 #include "MdiMain.h"
 #include "ShellWindows.h"
 #include "TestSupport.h"
@@ -17,7 +18,15 @@ int main(int argc, char **argv)
     TestSupport::ProgramFolder folder;
     folder.openCompany(QStringLiteral("Data 1"));
     App::SetProgramColours();
+    // "position:NAME" signs in with that position, refused the users window ("User" / "View" = "N").
     App::CurrentUserPosition = QStringLiteral("SUPER USER");
+    for (const QString &a : app.arguments())
+        if (a.startsWith(QLatin1String("position:"))) {
+            App::CurrentUserPosition = a.mid(9);
+            App::CompanyDatabase().exec(QStringLiteral("INSERT INTO UserProfile (Position, Entry, \"Add\", Modify, \"Delete\", View, Print) "
+                                                       "VALUES (?, 'User', 'N', 'N', 'N', 'N', 'N')"),
+                                        {App::CurrentUserPosition});
+        }
     ShellWindows::registerAll();
     auto *main = new MdiMain;
     main->setWindowTitle(main->windowTitle() + QStringLiteral(" [School Name: Test School, Dehradun]"));
@@ -25,6 +34,8 @@ int main(int argc, char **argv)
     const QStringList commands = app.arguments().mid(1);
     QTimer::singleShot(200, main, [main, commands] {
         for (const QString &c : commands) {
+            if (c.startsWith(QLatin1String("position:")))
+                continue;
             if (c.startsWith(QLatin1String("menu:"))) {
                 // Pops a top-level menu open, as a click on its title does.
                 if (QMenu *m = main->topMenu(c.mid(5)))
