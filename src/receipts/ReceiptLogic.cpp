@@ -392,8 +392,12 @@ bool receiptNoUsed(Database &db, qint64 receiptNo, qint64 exceptVoucherId)
 
 void ensureReceiptIndexes(Database &db)
 {
-    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_FeesVoucher_ReceiptNo ON FeesVoucher (ReceiptNo)"));
-    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_FeesVoucher_Date ON FeesVoucher (Date)"));
+    // Only a matter of speed: a database that cannot take them now (read-only, busy) works without.
+    try {
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_FeesVoucher_ReceiptNo ON FeesVoucher (ReceiptNo)"));
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_FeesVoucher_Date ON FeesVoucher (Date)"));
+    } catch (const DbError &) {
+    }
 }
 
 // --- Saving ------------------------------------------------------------------------------------------

@@ -511,7 +511,7 @@ void frmFeesTransaction::takePickedStudent(const PickedStudent &p)
 
 void frmFeesTransaction::ListDueMonths(bool tellWhenNoDues, bool keepTicks)
 {
-    trapped(ErrorForm::Short, [&] {
+    const auto work = [&] {
         QSet<int> ticked;
         if (keepTicks)
             for (int i = 0; i < lv2->topLevelItemCount(); ++i)
@@ -531,7 +531,17 @@ void frmFeesTransaction::ListDueMonths(bool tellWhenNoDues, bool keepTicks)
                      Msg::Icon::Information);
             txtRegnNo->setFocus();
         }
-    });
+    };
+    if (tellWhenNoDues) {
+        trapped(ErrorForm::Short, work);
+        return;
+    }
+    // Listing again on activation stays quiet: a box here would activate the window again when it
+    // closes. A failure leaves the list as it was.
+    try {
+        work();
+    } catch (const std::exception &) {
+    }
 }
 
 void frmFeesTransaction::cmdOK_Click() { BuildDuesGrid(); }
