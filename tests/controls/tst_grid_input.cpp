@@ -3,6 +3,7 @@
 // events the host sees, in their order.
 #include "ZereZive.h"
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -186,6 +187,8 @@ private slots:
     void droppedText();
     void progressValueFollowsMovedColumns();
     void wheelAndEnterLeave();
+    void scrollBarArrowsStepOverHiddenRows();
+    void tooltips();
 };
 
 void TestGridInput::keyboard_data()
@@ -798,6 +801,66 @@ void TestGridInput::wheelAndEnterLeave()
     QCOMPARE(leave.count(), 1);
     QTest::mouseMove(f.vp(), QPoint(40, 60));
     QCOMPARE(enter.count(), 2);
+}
+
+void TestGridInput::scrollBarArrowsStepOverHiddenRows()
+{
+    Fixture f(40);
+    f.g->SetRowVisible(1, false);
+    f.g->SetRowVisible(2, false);
+    QSignalSpy scroll(f.g, &ZereZive::Scroll);
+    QScrollBar *bar = f.g->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(f.g->ScrollValue(1), 3);
+    QCOMPARE(bar->value(), 3);
+    QCOMPARE(scroll.count(), 1);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(f.g->ScrollValue(1), 0);
+    // At the top a step up changes nothing and raises nothing.
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(scroll.count(), 2);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    QCOMPARE(f.g->ScrollValue(1), bar->maximum());
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestGridInput::tooltips()
+{
+    Fixture f;
+    f.g->ToolTipDelay = 0;
+    f.g->SetCellText(1, 3, QStringLiteral("a note far too long to be shown whole in this narrow column"));
+    const QPoint longCell = f.cell(1, 3), shortCell = f.cell(2, 3);
+    QTest::mouseMove(f.vp(), longCell);
+    QTRY_VERIFY(!f.g->ToolTipWaiting);
+    QVERIFY(f.g->picToolTip->isVisible());
+    QCOMPARE(f.g->ToolTipText, f.g->CellText(1, 3));
+    // The box is laid over the cell and is never lower than the row.
+    GRect e;
+    f.g->ColumnEdges(3, e);
+    QCOMPARE(f.g->picToolTip->geometry().topLeft(), f.vp()->mapToGlobal(QPoint(e.left, f.g->RowTop(1))));
+    QVERIFY(f.g->picToolTip->height() >= int(f.g->RowHeight(1)));
+    // A key hides it; a text that fits shows none.
+    f.keys("Right");
+    QVERIFY(!f.g->picToolTip->isVisible());
+    QTest::mouseMove(f.vp(), shortCell);
+    QTRY_VERIFY(!f.g->ToolTipWaiting);
+    QVERIFY(!f.g->picToolTip->isVisible());
+    // A press during the wait cancels it.
+    f.g->ToolTipDelay = 50;
+    QTest::mouseMove(f.vp(), longCell);
+    QVERIFY(f.g->ToolTipWaiting);
+    QTest::mousePress(f.vp(), Qt::LeftButton, {}, longCell);
+    QTRY_VERIFY(!f.g->ToolTipWaiting);
+    QVERIFY(!f.g->picToolTip->isVisible());
+    QTest::mouseRelease(f.vp(), Qt::LeftButton, {}, longCell);
+    // No tip while editing, nor with the setting off.
+    f.g->SetAutoToolTips(false);
+    f.g->ToolTipDelay = 0;
+    QTest::mouseMove(f.vp(), shortCell);
+    QTest::mouseMove(f.vp(), longCell);
+    QVERIFY(!f.g->ToolTipWaiting);
+    QVERIFY(!f.g->picToolTip->isVisible());
 }
 
 QTEST_MAIN(TestGridInput)
