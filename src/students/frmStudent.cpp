@@ -436,7 +436,7 @@ void frmStudent::refuse(const Refusal &r)
 {
     Msg::box(r.message, r.plainTitle ? QString() : caption(), Msg::Icon::Information);
     if (QWidget *w = findChild<QWidget *>(r.focus)) {
-        if (w == boxes.value(QStringLiteral("txtDOA")) || w->parentWidget() && fraOfficial->isAncestorOf(w))
+        if (fraOfficial->isAncestorOf(w))
             ShowOfficialPage();
         else if (fraBasic->isAncestorOf(w))
             ShowBasicPage();
