@@ -488,12 +488,17 @@ void ZereZive::HandleKeyUp(int KeyCode, int Shift)
 
 void ZereZive::keyPressEvent(QKeyEvent *e)
 {
-    int code = KeyCodeOf(e);
-    const int shift = ShiftOf(e->modifiers());
-    HandleKeyDown(code, shift);
-    int ascii = KeyAsciiOf(e);
-    if (ascii != 0)
-        HandleKeyPress(ascii);
+    // An error of the grid ends the key's handling; it never leaves the event loop.
+    try {
+        int code = KeyCodeOf(e);
+        const int shift = ShiftOf(e->modifiers());
+        HandleKeyDown(code, shift);
+        int ascii = KeyAsciiOf(e);
+        if (ascii != 0)
+            HandleKeyPress(ascii);
+    } catch (const ZereZiveError &) {
+        EnablePainting(true);
+    }
     e->accept();
 }
 
@@ -503,6 +508,9 @@ void ZereZive::keyReleaseEvent(QKeyEvent *e)
         e->accept();
         return;
     }
-    HandleKeyUp(KeyCodeOf(e), ShiftOf(e->modifiers()));
+    try {
+        HandleKeyUp(KeyCodeOf(e), ShiftOf(e->modifiers()));
+    } catch (const ZereZiveError &) {
+    }
     e->accept();
 }

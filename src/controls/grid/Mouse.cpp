@@ -593,44 +593,60 @@ void ZereZive::HandleMouseLeave()
 
 void ZereZive::mousePressEvent(QMouseEvent *e)
 {
-    const QPointF p = e->position();
-    const int shift = ShiftOf(e->modifiers());
-    // The grid always learns where the pointer is before a press, as a move would tell it.
-    if (MouseColPos != ColumnFromX(float(p.x())) || MouseRowPos != RowFromY(float(p.y())))
-        HandleMouseMove(0, shift, float(p.x()), float(p.y()));
-    const int button = buttonOf(e->button());
-    if (button == 1)
-        PendingClick = true;
-    HandleMouseDown(button, shift, float(p.x()), float(p.y()));
+    try {
+        const QPointF p = e->position();
+        const int shift = ShiftOf(e->modifiers());
+        // The grid always learns where the pointer is before a press, as a move would tell it.
+        if (MouseColPos != ColumnFromX(float(p.x())) || MouseRowPos != RowFromY(float(p.y())))
+            HandleMouseMove(0, shift, float(p.x()), float(p.y()));
+        const int button = buttonOf(e->button());
+        if (button == 1)
+            PendingClick = true;
+        HandleMouseDown(button, shift, float(p.x()), float(p.y()));
+    } catch (const ZereZiveError &) {
+        EnablePainting(true);
+    }
     e->accept();
 }
 
 void ZereZive::mouseMoveEvent(QMouseEvent *e)
 {
-    const QPointF p = e->position();
-    HandleMouseMove(buttonsOf(e->buttons()) & 1 ? 1 : buttonsOf(e->buttons()), ShiftOf(e->modifiers()), float(p.x()),
-                    float(p.y()));
-    HandleMouseEnter();
+    try {
+        const QPointF p = e->position();
+        HandleMouseMove(buttonsOf(e->buttons()) & 1 ? 1 : buttonsOf(e->buttons()), ShiftOf(e->modifiers()), float(p.x()),
+                        float(p.y()));
+        HandleMouseEnter();
+    } catch (const ZereZiveError &) {
+        EnablePainting(true);
+    }
     e->accept();
 }
 
 void ZereZive::mouseReleaseEvent(QMouseEvent *e)
 {
-    const QPointF p = e->position();
-    const int button = buttonOf(e->button());
-    HandleMouseUp(button, ShiftOf(e->modifiers()), float(p.x()), float(p.y()));
-    if (button == 1 && PendingClick) {
-        PendingClick = false;
-        HandleClick();
+    try {
+        const QPointF p = e->position();
+        const int button = buttonOf(e->button());
+        HandleMouseUp(button, ShiftOf(e->modifiers()), float(p.x()), float(p.y()));
+        if (button == 1 && PendingClick) {
+            PendingClick = false;
+            HandleClick();
+        }
+    } catch (const ZereZiveError &) {
+        EnablePainting(true);
     }
     e->accept();
 }
 
 void ZereZive::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    PendingClick = false;
-    if (e->button() == Qt::LeftButton)
-        HandleDblClick();
+    try {
+        PendingClick = false;
+        if (e->button() == Qt::LeftButton)
+            HandleDblClick();
+    } catch (const ZereZiveError &) {
+        EnablePainting(true);
+    }
     e->accept();
 }
 

@@ -94,7 +94,10 @@ void ZereZive::wheelEvent(QWheelEvent *e)
     }
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     // One notch, one step, whatever the size of the delta.
-    HookedScroll(ctrl || d.y() == 0 ? 0 : 1, delta < 0 ? 1 : 0, true);
+    try {
+        HookedScroll(ctrl || d.y() == 0 ? 0 : 1, delta < 0 ? 1 : 0, true);
+    } catch (const ZereZiveError &) {
+    }
     e->accept();
 }
 
@@ -126,6 +129,16 @@ bool ZereZive::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != txtEdit || TornDown)
         return QAbstractScrollArea::eventFilter(watched, event);
+    try {
+        return EditorEvent(event);
+    } catch (const ZereZiveError &) {
+        EnablePainting(true);
+        return true;
+    }
+}
+
+bool ZereZive::EditorEvent(QEvent *event)
+{
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *ke = static_cast<QKeyEvent *>(event);
@@ -160,5 +173,5 @@ bool ZereZive::eventFilter(QObject *watched, QEvent *event)
         return true;
     default: break;
     }
-    return QAbstractScrollArea::eventFilter(watched, event);
+    return false;
 }

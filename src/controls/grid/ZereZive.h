@@ -732,6 +732,7 @@ public:
     mutable QHash<QString, std::shared_ptr<QFontMetrics>> MetricsCache;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool EditorEvent(QEvent *event); // a key or double click in the editor box
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
