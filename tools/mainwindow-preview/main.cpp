@@ -2,7 +2,10 @@
 // ("57") or menu item names ("mnuOptions") whose commands run after the window has opened;
 // "menu:mnuDisplay" pops a top-level menu open; "position:Clerk" signs in as a Clerk.
 #include "AppState.h"
+#include "CommandTable.h"
 #include "Database.h"
+#include "FeeSetupCommands.h"
+#include "StudentCommands.h"
 #include "MdiMain.h"
 #include "ShellWindows.h"
 #include "TestSupport.h"
@@ -28,6 +31,8 @@ int main(int argc, char **argv)
                                         {App::CurrentUserPosition});
         }
     ShellWindows::registerAll();
+    StudentCommands::registerWindows(&CommandTable::registerWindow);
+    FeeSetupCommands::registerWindows(&CommandTable::registerWindow);
     auto *main = new MdiMain;
     main->setWindowTitle(main->windowTitle() + QStringLiteral(" [School Name: Test School, Dehradun]"));
     main->show();
