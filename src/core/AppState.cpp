@@ -92,13 +92,14 @@ QString ProgramFolder()
 {
     if (!g_programFolder.isEmpty())
         return g_programFolder;
+    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     const QString env = qEnvironmentVariable("ORCHARDINE_HOME");
     if (!env.isEmpty()) {
-        QDir().mkpath(env);
+        // A folder of its own: filled with the shipped files that it does not hold yet.
         g_programFolder = QDir::cleanPath(QDir(env).absolutePath());
+        copyShipped(exeDir, g_programFolder);
         return g_programFolder;
     }
-    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     if (writable(exeDir)) {
         g_programFolder = exeDir;
         return g_programFolder;
