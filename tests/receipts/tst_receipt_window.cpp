@@ -470,6 +470,25 @@ void TestReceiptWindow::miscByKeyboard()
     key(Qt::Key_Return);
     key(Qt::Key_Return);
     QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    // A discontinued student is refused and the focus stays for another number.
+    type(QStringLiteral("B-2"));
+    key(Qt::Key_Return);
+    QCOMPARE(g.last().text, QStringLiteral("Student has been discontinued and fees can not be entered"));
+    QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    QVERIFY(m.txtStudentID->text().isEmpty());
+    // Save with the student but no fee line.
+    m.txtRegnNo->selectAll();
+    type(QStringLiteral("A-1"));
+    key(Qt::Key_Return);
+    m.cboFeesName->hidePopup();
+    m.cmdAdd_Click();
+    QCOMPARE(g.last().text, QStringLiteral("No Fees has been added to save"));
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 0);
+    g.clear();
+    g.answer(QMessageBox::Ok);
+    g.answer(QMessageBox::No);
+    m.txtRegnNo->setFocus();
+    m.txtRegnNo->selectAll();
     type(QStringLiteral("A-1"));
     key(Qt::Key_Return);
     QCOMPARE(m.txtOldBalance->text(), QStringLiteral("50.00"));   // the opening balance counts
