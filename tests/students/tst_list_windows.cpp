@@ -65,6 +65,7 @@ private slots:
     void lookupRefusals_data();
     void lookupRefusals();
     void lookupSearchAsTyped();
+    void lookupPickByMouse();
 
     void addressBookPagesAndFilters();
     void addressBookOpensStudent();
@@ -182,6 +183,22 @@ void TestListWindows::lookupSearchAsTyped()
     emit w->cmdSave->clicked();
     QCOMPARE(w->txtSearch->text(), QString());
     QCOMPARE(w->lv1->Rows(), 3);
+}
+
+void TestListWindows::lookupPickByMouse()
+{
+    Msg::ScriptGuard g;
+    frmLookupList *w = frmLookupList::make(Masters::Kind::Class);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const int r = rowOf(w->lv1, 1, QStringLiteral("II"));
+    const QPoint at(40, w->lv1->RowTop(r) + 4);
+    QTest::mouseClick(w->lv1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->lv1->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    QCOMPARE(w->cmdSave->caption(), QStringLiteral("&Update"));
+    QCOMPARE(w->txtName->text(), QStringLiteral("II"));
+    QCOMPARE(w->txtID->text(), QStringLiteral("2"));
 }
 
 void TestListWindows::addressBookPagesAndFilters()
