@@ -352,6 +352,10 @@ bool frmFeesConcession::StudentLookup()
             txtRegnNo->setFocus();
             return;
         }
+        // A head picked for another student belongs to that student's plan: it is picked again.
+        if (!txtStudentID->text().isEmpty() && qint64(leadingNumber(txtStudentID->text())) != s->id)
+            for (QLineEdit *b : {txtFeesID, txtFeesName, txtFeesValue})
+                b->clear();
         ShowStudent(*s, true);
         FillHeadList(headsOpenTo(db, s->id, s->classId, s->categoryId));
         LoadStudentPhoto(s->id, imgPhoto);

@@ -571,6 +571,13 @@ void TestFeeSetupWindows::concessions()
     // More than the fee's value is refused and the entry stays.
     click(w->cmdAdd);
     lookUpAndPick(w, "A-102", "Tuition");
+    // Another student looked up: the head picked from the first student's plan is dropped.
+    type(w->txtRegnNo, "A-101");
+    QTest::keyClick(w->txtRegnNo, Qt::Key_Return);
+    QCOMPARE(w->txtStudent1->text(), QStringLiteral("Asha Rawat"));
+    QCOMPARE(w->lv1->topLevelItemCount(), 0);   // both of her heads have a concession
+    QVERIFY(w->txtFeesID->text().isEmpty() && w->txtFeesName->text().isEmpty() && w->txtFeesValue->text().isEmpty());
+    lookUpAndPick(w, "A-102", "Tuition");
     type(w->txtConcessionRate, "120");
     QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("1500.00"));
     click(w->cmdAdd);
