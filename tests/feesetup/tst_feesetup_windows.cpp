@@ -63,12 +63,27 @@ void enterMaster(frmMasterWindow *w, const QString &name, const QString &frequen
     click(w->cmdAdd);
 }
 
+// Double-clicks the grid row of `id` with the mouse, in the middle of its name cell.
 void doubleClickGridRow(frmMasterWindow *w, qint64 id)
 {
-    for (int r = 0; r < w->lv1->Rows(); ++r)
-        if (w->lv1->CellText(r, 0) == QString::number(id)) {
-            w->lv1->SetRow(r);
-            emit w->lv1->DblClick();
+    ZereZive *g = w->lv1;
+    for (int r = 0; r < g->Rows(); ++r)
+        if (g->CellText(r, 0) == QString::number(id)) {
+            QWidget *v = g->viewport();
+            int top = -1, bottom = -1;
+            for (int y = 0; y < v->height(); ++y)
+                if (g->RowFromY(float(y)) == r) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                }
+            QVERIFY2(top >= 0, "row not shown");
+            // As the window system delivers a double click: press, release, double click, release.
+            const QPoint at(40, (top + bottom) / 2);
+            QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(v, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, at);
+            QCOMPARE(g->Row(), r);
             return;
         }
     QFAIL("row not listed");
@@ -119,12 +134,23 @@ void enterPlan(frmPlanWindow *w, const QString &master, const QString &value, co
     click(w->cmdAdd);
 }
 
+// Double-clicks a line of a report list with the mouse.
+void doubleClickItem(QTreeWidget *list, QTreeWidgetItem *it)
+{
+    list->scrollToItem(it);
+    const QPoint at = list->visualItemRect(it).center();
+    QWidget *v = list->viewport();
+    QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(v, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(list->currentItem(), it);
+}
+
 void doubleClickPlan(frmPlanWindow *w, qint64 planId)
 {
     for (int i = 0; i < w->lv1->topLevelItemCount(); ++i)
         if (w->lv1->topLevelItem(i)->text(0) == QString::number(planId)) {
-            w->lv1->setCurrentItem(w->lv1->topLevelItem(i));
-            w->lv1_DblClick();
+            doubleClickItem(w->lv1, w->lv1->topLevelItem(i));
             return;
         }
     QFAIL("plan not listed");
@@ -604,16 +630,14 @@ void TestFeeSetupWindows::concessions()
     type(w->txtSearch, "a-1");
     click(w->cmdSearch);
     QCOMPARE(w->lv2->topLevelItemCount(), 2);
-    w->lv2->setCurrentItem(w->lv2->topLevelItem(0));
-    w->lv2_DblClick();
+    doubleClickItem(w->lv2, w->lv2->topLevelItem(0));
     QCOMPARE(g.last().text, QStringLiteral("Save your transaction first"));
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
     click(w->cmdClose);
 
     // Edit: the admission number is locked; Update keeps the key and recomputes the actual value.
     w->cmdSearch_Click();
-    w->lv2->setCurrentItem(w->lv2->topLevelItem(0));
-    w->lv2_DblClick();
+    doubleClickItem(w->lv2, w->lv2->topLevelItem(0));
     QCOMPARE(w->txtFeesConcessionID->text(), QStringLiteral("1"));
     QVERIFY(w->txtRegnNo->isReadOnly());
     QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("125.00"));
@@ -630,8 +654,7 @@ void TestFeeSetupWindows::concessions()
 
     // Delete asks with the student's and the head's names.
     w->cmdSearch_Click();
-    w->lv2->setCurrentItem(w->lv2->topLevelItem(1));
-    w->lv2_DblClick();
+    doubleClickItem(w->lv2, w->lv2->topLevelItem(1));
     click(w->cmdDelete);
     QCOMPARE(g.shown()[g.shown().size() - 2].text,
              QStringLiteral("Student Name : Asha Rawat \rFees Name: Exam\rAre you sure you want to Delete this Fees Concession?"));
