@@ -370,7 +370,7 @@ static PlanOutcome writePairs(Database &db, const PlanSettings &s, qint64 planId
             rs.set(s.planIdColumn, planId);
             rs.set(s.masterIdColumn, e.master.id);
             rs.set(s.masterNameColumn, e.master.name);
-            rs.set(s.valueColumn, e.value);
+            rs.set(s.valueColumn, Money::roundPaise(e.value));
             rs.set(QStringLiteral("ClassName"), c.name);
             rs.set(QStringLiteral("ClassID"), c.id);
             rs.set(QStringLiteral("CategoryName"), g.name);
@@ -554,8 +554,8 @@ static void writeConcession(Database &db, const Concession &c, qint64 key)
     rs.set(QStringLiteral("FeesName"), c.feesName);
     rs.set(QStringLiteral("FeesValue"), c.feesValue);
     rs.set(QStringLiteral("ConcessionRate"), c.rate);
-    rs.set(QStringLiteral("ConcessionAmt"), c.amount);
-    rs.set(QStringLiteral("ActualValue"), actualValue(c.feesValue, c.amount));
+    rs.set(QStringLiteral("ConcessionAmt"), Money::roundPaise(c.amount));
+    rs.set(QStringLiteral("ActualValue"), actualValue(c.feesValue, Money::roundPaise(c.amount)));
     rs.set(QStringLiteral("Reason"), c.reason);
     for (const char *n : {"Category", "Class", "Section", "House", "Caste"}) {
         const QString id = QString::fromLatin1(n) + QStringLiteral("ID");

@@ -153,6 +153,7 @@ struct PlanOutcome {
 };
 
 qint64 nextPlanNumber(Database &db, PlanKind kind);
+// Amounts are stored to the paisa (a half away from zero).
 // Writes a new plan in one transaction under a new plan number: one row per ticked class and
 // category, skipping the pairs that already have a row for the head. When nothing would be
 // written the transaction is given up and no number is taken (outcome.written == 0).

@@ -348,9 +348,11 @@ void TestFeeSetupLogic::planWithNothingToWriteTakesNoNumber()
     QCOMPARE(o.written, 0);
     QCOMPARE(o.skipped.size(), 1);
     QCOMPARE(nextPlanNumber(db, PlanKind::Fees), 2);
-    // An empty value box saves 0.
+    // An empty value box saves 0; an amount is kept to the paisa.
     QCOMPARE(savePlan(db, PlanKind::Fees, plan(1, "Tuition", leadingNumber(""), {II}, {General})).planId, 2);
     QCOMPARE(db.scalar("SELECT FeesValue FROM FeesPlan WHERE FeesPlanID = 2").toDouble(), 0.0);
+    savePlan(db, PlanKind::Fees, plan(1, "Tuition", leadingNumber("100.005"), {III}, {General}));
+    QCOMPARE(db.scalar("SELECT FeesValue FROM FeesPlan WHERE FeesPlanID = 3").toDouble(), 100.01);
 }
 
 void TestFeeSetupLogic::planNumbers()
