@@ -1,7 +1,7 @@
 // The fee set-up windows' lists are rebuilt on every keystroke in a filter box. On the 5,000-student
 // demo school: refilling the plan list, the fee-head grid and the concession list as the windows
 // do, each against the bare read of the same rows (the anchor), and saving a plan of every class
-// and category in one transaction.
+// and category in one transaction against the same rows written one by one, each committed alone.
 //
 //   bench_feesetup [--benchmark_filter=...]
 #include "AppState.h"
@@ -123,6 +123,33 @@ void BM_SavePlan_EveryClassAndCategory(benchmark::State &state)
     }
 }
 
+// The anchor of the plan save: the same pairs tested and written one by one, each write committed
+// by itself (no transaction around the plan).
+void BM_SavePlan_RowByRowAutocommit(benchmark::State &state)
+{
+    school();
+    Database &db = App::CompanyDatabase();
+    const QVector<FeeSetup::Pick> classes = FeeSetup::allClasses(db), categories = FeeSetup::allCategories(db);
+    for (auto _ : state) {
+        const qint64 planId = db.nextKey(QStringLiteral("FeesPlan"), QStringLiteral("FeesPlanID"));
+        int written = 0;
+        for (const FeeSetup::Pick &c : classes)
+            for (const FeeSetup::Pick &g : categories) {
+                if (db.hasRows(QStringLiteral("SELECT 1 FROM FeesPlan WHERE FeesID = ? AND ClassID = ? AND CategoryID = ?"),
+                               {999, c.id, g.id}))
+                    continue;
+                db.exec(QStringLiteral("INSERT INTO FeesPlan (FeesPlanID, FeesID, FeesName, FeesValue, ClassName, ClassID, "
+                                       "CategoryName, CategoryID) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {planId, 999, QStringLiteral("Bench Head"), 1234.5, c.name, c.id, g.name, g.id});
+                ++written;
+            }
+        state.counters["rows"] = written;
+        state.PauseTiming();
+        FeeSetup::deletePlan(db, FeeSetup::PlanKind::Fees, planId);
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_PlanRows_BareQuery)->Unit(benchmark::kMicrosecond);
@@ -132,6 +159,7 @@ BENCHMARK(BM_FeeHeads_WindowRefill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Concessions_BareQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Concessions_WindowSearch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SavePlan_EveryClassAndCategory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SavePlan_RowByRowAutocommit)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
