@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QTimer>
 
 using namespace ZereZiveDefs;
 
@@ -354,4 +355,8 @@ void ZereZive::Terminate()
     LastRow = -1;
     delete picToolTip;
     picToolTip = nullptr;
+    if (txtEdit)
+        txtEdit->removeEventFilter(this);
+    if (ToolTipTimer)
+        ToolTipTimer->stop();
 }

@@ -10,6 +10,11 @@
 // Bad indexes reach the host as a ZereZiveError (subscript out of range, overflow); the setters
 // and optional-argument getters instead do nothing for a missing row.
 //
+// Input: the grid acts on keys and clicks first and then raises the host event of the same name;
+// KeyDown always carries the key code as it arrived (46 Delete, 13 Enter, 32 Space). A double
+// click raises DblClick after its first click made the row under the pointer current, so Row()
+// names it. Editing (AllowEdit) raises BeforeEdit and AfterEdit, both with a Cancel the grid honours.
+//
 // Source files by concern:
 //   GridModel.cpp        columns, rows, cells, filling and emptying, Redraw and Refresh
 //   CellProperties.cpp   cell, row and column members
