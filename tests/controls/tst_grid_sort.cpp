@@ -479,8 +479,11 @@ void TestGridSort::totals()
     f.g.SetAllowDelete(true);
     f.g.SetFocusRectMode(2);
     f.g.RowColSet(0, 1);
+    QVERIFY(!f.g.CellChanged(0, 1));
     QTest::keyClick(&f.g, Qt::Key_Delete);
     QCOMPARE(f.g.CellText(0, 1), QString());
+    QVERIFY(f.g.CellChanged(0, 1));
+    QVERIFY(f.g.RowChanged(0));
     QCOMPARE(f.g.TotalsCol(1), 10.0);
     f.g.RemoveRow(1);
     QCOMPARE(f.g.TotalsCol(1), 7.5);
