@@ -114,16 +114,3 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     return 0;
 }
-namespace {
-void BM_AddressQueryOnly(benchmark::State &state)
-{
-    school();
-    AddressBook::Query q;
-    int i = 0;
-    for (auto _ : state) {
-        q.filterText[1] = kLetters[i++ % 2];
-        benchmark::DoNotOptimize(AddressBook::run(App::CompanyDatabase(), q));
-    }
-}
-BENCHMARK(BM_AddressQueryOnly)->Unit(benchmark::kMillisecond);
-}

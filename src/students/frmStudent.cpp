@@ -67,12 +67,6 @@ const Lookup kLookups[] = {
     {6, "cboHouseName", "frmHouse", "SELECT HouseID, HouseName FROM House ORDER BY HouseName", true, "HouseID", "HouseName"},
 };
 
-void sendTab(QWidget *w)
-{
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(w, &tab);
-}
-
 QString placeholderPath() { return QDir(App::ProgramFolder()).filePath(QStringLiteral("HAPPY.jpg")); }
 } // namespace
 
@@ -729,7 +723,7 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
                 if (combo)
                     QTimer::singleShot(0, combo, [combo] {
                         if (combo->window()->focusWidget() == combo && !combo->view()->isVisible())
-                            sendTab(combo);
+                            StudentWidgets::sendTab(combo);
                     });
             }
         }
@@ -779,7 +773,7 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
             QPointer<QWidget> from(w);
             QTimer::singleShot(0, this, [from] {
                 if (from && from->hasFocus())
-                    sendTab(from);
+                    StudentWidgets::sendTab(from);
             });
         }
         break;
