@@ -110,6 +110,11 @@ void TestGridData::rVal_data()
     // Not a number with points: read again with the points as digit grouping.
     QTest::newRow("two points") << "1.2.3" << 123.0;
     QTest::newRow("huge exponent") << "1E999" << 0.0;
+    QTest::newRow("plain decimal") << "-01234.50" << -1234.5;
+    QTest::newRow("plain decimal, long") << "123456789012345.25" << 123456789012345.25;
+    QTest::newRow("trailing point") << "12." << 12.0;
+    QTest::newRow("leading point") << ".5" << 0.5;
+    QTest::newRow("minus zero") << "-0" << 0.0;
 }
 
 void TestGridData::rVal()

@@ -2,9 +2,50 @@
 #include "ZereZive.h"
 #include <QDate>
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 
 namespace {
+
+QChar decimalSeparator()
+{
+    static const QChar decimal = QLocale().decimalPoint().isEmpty() ? QLatin1Char('.') : QLocale().decimalPoint().at(0);
+    return decimal;
+}
+
+QChar groupSeparator()
+{
+    static const QChar group = QLocale().groupSeparator().isEmpty() ? QLatin1Char(',') : QLocale().groupSeparator().at(0);
+    return group;
+}
+
+// A plain decimal such as "-1234.50" (the common cell text), read without building strings. False
+// for anything else, which then takes the full conversion.
+bool plainDecimal(QStringView s, double &out)
+{
+    if (s.size() > 24 || decimalSeparator() != QLatin1Char('.'))
+        return false;
+    char buf[32];
+    qsizetype n = 0, i = 0;
+    if (s.at(0) == QLatin1Char('-'))
+        buf[n++] = '-', ++i;
+    bool digits = false, dot = false;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !dot && digits) {
+            dot = true;
+        } else {
+            return false;
+        }
+        buf[n++] = char(c);
+    }
+    if (!digits || buf[n - 1] == '.')
+        return false;
+    const auto r = std::from_chars(buf, buf + n, out);
+    return r.ec == std::errc() && r.ptr == buf + n && std::isfinite(out);
+}
 
 // The locale-aware conversion: the user's decimal separator and digit grouping, "&H" hexadecimal
 // and "&O" octal, an exponent introduced by E. Returns false when the text is not a number.
@@ -29,8 +70,8 @@ bool convertNumber(const QString &digits, double &out)
         return true;
     }
     // The user's separators are read once; the text is then brought to plain notation.
-    static const QChar decimal = QLocale().decimalPoint().isEmpty() ? QLatin1Char('.') : QLocale().decimalPoint().at(0);
-    static const QChar group = QLocale().groupSeparator().isEmpty() ? QLatin1Char(',') : QLocale().groupSeparator().at(0);
+    const QChar decimal = decimalSeparator();
+    const QChar group = groupSeparator();
     QString plain;
     plain.reserve(digits.size());
     for (const QChar ch : digits) {
@@ -59,6 +100,9 @@ double ZereZive::rVal(QStringView vString)
     const QStringView s = all.trimmed();
     if (s.isEmpty())
         return 0;
+    double quick = 0;
+    if (plainDecimal(s, quick) && quick != 0)
+        return quick;
 
     auto upper = [](QChar c) {
         const ushort u = c.unicode();
