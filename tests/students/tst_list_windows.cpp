@@ -246,7 +246,8 @@ void TestListWindows::addressBookOpensStudent()
     w->lv1->SetRow(rowOf(w->lv1, 2, QStringLiteral("Bina")));
     emit w->lv1->DblClick();
     w->lv1->SetRow(rowOf(w->lv1, 2, QStringLiteral("Asha")));
-    pressKey(w->lv1, 13);
+    QTest::keyClick(w->lv1, Qt::Key_Return);   // the grid passes Enter on
+    settle();
     QList<frmStudent *> opened;
     for (QWidget *t : QApplication::topLevelWidgets())
         if (auto *f = qobject_cast<frmStudent *>(t))
@@ -260,8 +261,8 @@ void TestListWindows::addressBookOpensStudent()
     QCOMPARE(App::EditFlag, 0);
     // The photo follows the current row on key release: a student without a photo shows the placeholder.
     w->imgPhoto->clear();
-    int k = Qt::Key_Down, sh = 0;
-    emit w->lv1->KeyUp(k, sh);
+    QTest::keyClick(w->lv1, Qt::Key_Up);
+    settle();
     QVERIFY(!w->imgPhoto->pixmap().isNull());
 }
 
