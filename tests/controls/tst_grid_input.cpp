@@ -175,6 +175,7 @@ private slots:
     void lockedColumnNeverEdits();
     void numberCellRefusesLetters();
     void enterMovesByEditMove();
+    void boundControlEdits();
 
     void clickAndDoubleClick();
     void clickSelection_data();
@@ -530,6 +531,44 @@ void TestGridInput::enterMovesByEditMove()
     QCOMPARE(f.g->CellText(2, 0), QString("w"));
     QCOMPARE(f.g->Col(), 1);
     QCOMPARE(f.selected(), QList<int>{2});
+}
+
+void TestGridInput::boundControlEdits()
+{
+    Fixture f;
+    f.g->SetAllowEdit(true);
+    auto *box = new QLineEdit(&f.window);
+    box->hide();
+    f.g->BindControl(3, box, 4 | 8 | 2); // left, top and width; the height stays the box's own
+    const int ownHeight = box->height();
+    f.g->ForceCellEdit(2, 3);
+    QVERIFY(f.g->EditPending());
+    QVERIFY(box->isVisible());
+    QVERIFY(!f.g->txtEdit->isVisible());
+    GRect e;
+    f.g->ColumnEdges(3, e);
+    QCOMPARE(box->pos(), f.vp()->mapTo(&f.window, QPoint(e.left + 1, f.g->RowTop(2) + 1)));
+    QCOMPARE(box->width(), e.right - e.left - 1);
+    QCOMPARE(box->height(), ownHeight);
+    // The grid does not read the control: the host hands the value over in AfterEdit.
+    QObject::connect(f.g, &ZereZive::AfterEdit, [&](int, int, QString &v, bool &) {
+        QCOMPARE(v, QString());
+        v = box->text();
+    });
+    box->setText("from the host");
+    QVERIFY(f.g->UpdateCell());
+    QCOMPARE(f.g->CellText(2, 3), QString("from the host"));
+    QVERIFY(!box->isVisible());
+    // Unbound again, the column takes the grid's own box.
+    f.g->BindControl(3, nullptr);
+    f.g->ForceCellEdit(2, 3);
+    QVERIFY(f.g->txtEdit->isVisible());
+    try {
+        f.g->BindControl(9, box);
+        QFAIL("expected an error");
+    } catch (const ZereZiveError &err) {
+        QCOMPARE(err.number(), 9);
+    }
 }
 
 void TestGridInput::clickAndDoubleClick()
