@@ -699,8 +699,8 @@ void TestFeeSetupWindows::monthDuesFromWindows()
     auto *routePlans = open<frmRoutePlan>("frmRoutePlan");
     enterPlan(routePlans, "North", "400", {"II"}, {"General"});
     routePlans->close();
-    // Asha (II, General) travels on North.
-    db.exec("UPDATE Student SET RouteID = 1, RouteName = 'North' WHERE StudentID = 1");
+    // Asha (II, General) travels on North; so does Chand (III), for whose class North has no plan.
+    db.exec("UPDATE Student SET RouteID = 1, RouteName = 'North' WHERE StudentID IN (1, 3)");
 
     auto *conc = open<frmFeesConcession>("frmFeesConcession");
     click(conc->cmdAdd);
@@ -714,7 +714,8 @@ void TestFeeSetupWindows::monthDuesFromWindows()
         QVERIFY2(!b.text.startsWith("Error") && !b.text.startsWith("Please") && !b.text.contains("Already"), qPrintable(b.text));
 
     // month: Asha (tuition 875 after concession, exam Mar/Sep, admission Apr, activity Apr/Aug/Dec,
-    // transport 400 in Feb, Apr, Jun, Aug, Oct, Dec), Bela (II, Staff: tuition only), Chand (III: activity)
+    // transport 400 in Feb, Apr, Jun, Aug, Oct, Dec), Bela (II, Staff: tuition only), Chand (III:
+    // activity; no transport without a route plan), Dev (I: nothing planned)
     const double asha[13] = {0, 875, 1275, 1175, 875 + 5000 + 150.5 + 400, 875, 1275, 875, 875 + 150.5 + 400, 1175, 1275, 875,
                              875 + 150.5 + 400};
     for (int m = 1; m <= 12; ++m) {
