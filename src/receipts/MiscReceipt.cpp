@@ -181,11 +181,12 @@ SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
                 v);
         const QString lineSql = QStringLiteral("INSERT INTO FeesTransaction (%1, FeesID, FeesName, FeesValue, MonthsSelected, %2) VALUES (%3)")
                                     .arg(headCols, tailCols, marks(35));
+        PreparedInsert line(db, lineSql);
         for (const MiscLine &l : e.lines) {
             QVariantList lv = head;
             lv << l.feesId << l.feesName << fromPaise(toPaise(readNumber(l.amount))) << month;
             lv += tail;
-            db.exec(lineSql, lv);
+            line.run(lv);
         }
         tx.commit();
         result.status = SaveResult::Saved;

@@ -2,6 +2,7 @@
 #include "FeeArithmetic.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
 #include <cmath>
 
 namespace Receipts {
@@ -402,6 +403,22 @@ void ensureReceiptIndexes(Database &db)
 
 // --- Saving ------------------------------------------------------------------------------------------
 
+PreparedInsert::PreparedInsert(Database &db, const QString &sql) : m_q(db.handle())
+{
+    if (!db.isOpen())
+        throw DbError(3420, QStringLiteral("Object invalid or no longer set."));
+    if (!m_q.prepare(sql))
+        throw DbError::fromSql(m_q.lastError());
+}
+
+void PreparedInsert::run(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        m_q.bindValue(i, values[i]);
+    if (!m_q.exec())
+        throw DbError::fromSql(m_q.lastError());
+}
+
 QString monthsText(const QVector<int> &months)
 {
     QString s;
@@ -589,6 +606,7 @@ SaveResult saveReceipt(Database &db, const ReceiptEntry &e)
         const QString lineSql = QStringLiteral("INSERT INTO FeesTransaction (%1, FeesName, FeesID, Month, FeesValue, MonthsSelected, %2) "
                                                "VALUES (%3)")
                                     .arg(headCols, tailCols, placeholders(36));
+        PreparedInsert line(db, lineSql);
         int lines = 0;
         for (int k = 0; k < e.grid.months.size(); ++k) {
             for (const GridRow &row : e.grid.rows) {
@@ -598,7 +616,7 @@ SaveResult saveReceipt(Database &db, const ReceiptEntry &e)
                 QVariantList l = head;
                 l << row.name << row.feesId << monthName(e.grid.months[k]) << value << months;
                 l += tail;
-                db.exec(lineSql, l);
+                line.run(l);
                 ++lines;
             }
         }

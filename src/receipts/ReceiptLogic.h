@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
 #include <QString>
 #include <QVector>
 #include <array>
@@ -197,6 +198,17 @@ SaveResult checkReceipt(const ReceiptEntry &e);
 // the next free one is taken). Totals are worked out from the grid and the boxes in paise:
 // NetFees = TotalFees + LateFees - ConcessionAmt and BalAmt = NetFees - ReceiptAmt.
 SaveResult saveReceipt(Database &db, const ReceiptEntry &e);
+
+// One insert statement prepared once and run for many rows with bound values (the lines of a
+// receipt). Throws DbError on failure.
+class PreparedInsert {
+public:
+    PreparedInsert(Database &db, const QString &sql);
+    void run(const QVariantList &values);
+
+private:
+    QSqlQuery m_q;
+};
 
 // The months text of a receipt: "Apr May " for April and May.
 QString monthsText(const QVector<int> &months);
