@@ -114,6 +114,8 @@ private slots:
     void miscByKeyboard();
     void miscStoredReceipt();
     void searchPickReachesTheWindowThatAsked();
+    void miscRights_data();
+    void miscRights();
 };
 
 void TestReceiptWindow::clerkByKeyboard()
@@ -624,6 +626,48 @@ void TestReceiptWindow::searchPickReachesTheWindowThatAsked()
     QCOMPARE(w->txtRegnNo->text(), QStringLiteral("D-4"));
     QVERIFY(g.shown().isEmpty());
     delete StudentCommands::openInstance(QStringLiteral("frmSearch"));
+}
+
+void TestReceiptWindow::miscRights_data()
+{
+    QTest::addColumn<QString>("rights");   // Add, Modify, Delete, View
+    QTest::addColumn<bool>("addShown");
+    QTest::addColumn<bool>("deleteShown");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("no add, may modify") << "NYNY" << true << false << true;
+    QTest::newRow("may add, no modify") << "YNYY" << false << true << true;
+    QTest::newRow("no view") << "YYYN" << true << true << false;
+}
+
+void TestReceiptWindow::miscRights()
+{
+    QFETCH(QString, rights);
+    QFETCH(bool, addShown);
+    QFETCH(bool, deleteShown);
+    QFETCH(bool, shown);
+    MiscEntry e;
+    e.student = *readStudent(s->db(), C3);
+    e.date = QDate(2024, 8, 2);
+    e.receiptNo = QStringLiteral("1");
+    e.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("150")}};
+    QVERIFY(saveMiscReceipt(s->db(), e).ok());
+    QVariantList v{QStringLiteral("Clerk"), QStringLiteral("Fees")};
+    for (QChar c : rights)
+        v << QString(c);
+    v << QStringLiteral("Y");
+    s->db().exec(QStringLiteral("INSERT INTO UserProfile (Position, Entry, \"Add\", Modify, \"Delete\", View, Print) VALUES (?, ?, ?, ?, ?, ?, ?)"), v);
+    App::CurrentUserPosition = QStringLiteral("Clerk");
+    App::EditFlag = 1;
+    App::VoucherToModify = 1;
+    Msg::ScriptGuard g;
+    frmMiscFeesReceipt m;
+    QCOMPARE(App::EditFlag, 0);
+    QCOMPARE(m.cmdAdd->caption(), QStringLiteral("&Update"));
+    QCOMPARE(!m.cmdAdd->isHidden(), addShown);
+    QCOMPARE(!m.cmdDelete->isHidden(), deleteShown);
+    QCOMPARE(m.lv1->topLevelItemCount(), shown ? 1 : 0);
+    QCOMPARE(m.fraFeesInformation->isEnabled(), shown);
+    QVERIFY(g.shown().isEmpty());
 }
 
 QTEST_MAIN(TestReceiptWindow)
