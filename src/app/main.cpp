@@ -8,6 +8,7 @@
 #include "AppState.h"
 #include "CommandTable.h"
 #include "CompanyWindowsRegistration.h"
+#include "ControlMessages.h"
 #include "FeeSetupCommands.h"
 #include "MdiMain.h"
 #include "ReceiptCommands.h"
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Orchardine"));
     App::SetProgramColours();
     PrepareProgramFolder();
+    routeControlMessages();
 
     // The company list's company windows.
     registerCompanyWindows();

@@ -323,6 +323,13 @@ MadeCompany createNewSession(const NewSession &s)
             copyRows(source, target, name);
         }
 
+        // The keys given so far go along, so a fee head or route deleted in the old session never
+        // has its id given again to a new one.
+        if (source.tableExists(QStringLiteral("KeyLedger")) && target.tableExists(QStringLiteral("KeyLedger"))) {
+            target.exec(QStringLiteral("DELETE FROM KeyLedger"));
+            copyRows(source, target, QStringLiteral("KeyLedger"));
+        }
+
         target.exec(QStringLiteral("DELETE FROM Users"));
         for (const Row &u : source.query(QStringLiteral("SELECT UserID, UserName, UserFullName, UserPosition, Password "
                                                         "FROM Users ORDER BY rowid")))

@@ -298,6 +298,8 @@ void createCompanyDatabase(Database &db)
     db.exec(QStringLiteral("CREATE INDEX ix_Student_StudentID ON Student (StudentID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_FeesVoucher_StudentID ON FeesVoucher (StudentID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_FeesVoucher_VoucherID ON FeesVoucher (VoucherID)"));
+    db.exec(QStringLiteral("CREATE INDEX ix_FeesVoucher_ReceiptNo ON FeesVoucher (ReceiptNo)"));
+    db.exec(QStringLiteral("CREATE INDEX ix_FeesVoucher_Date ON FeesVoucher (Date)"));
     db.exec(QStringLiteral("CREATE INDEX ix_FeesTransaction_StudentID ON FeesTransaction (StudentID, Month)"));
     db.exec(QStringLiteral("CREATE INDEX ix_FeesTransaction_VoucherID ON FeesTransaction (VoucherID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_FeesPlan_Triple ON FeesPlan (ClassID, CategoryID, FeesID)"));

@@ -252,6 +252,11 @@ void tst_companies::session_promotesAndCopies()
     TestSupport::ProgramFolder pf;
     makeTemplate();
     const QString source = schoolWithStudents();
+    {
+        // A fee head given id 9 and deleted: its id stays used in the next session too.
+        Open src(source);
+        src.db.exec(QStringLiteral("INSERT INTO KeyLedger (TableName, LastKey) VALUES ('Fees', 9)"));
+    }
     const QByteArray sourceHash = hashOf(App::companyDatabaseFile(source));
 
     NewSession s;
@@ -301,6 +306,7 @@ void tst_companies::session_promotesAndCopies()
     QCOMPARE(count(o.db, "SELECT COUNT(*) FROM Users"), 2);
     QCOMPARE(o.db.first(QStringLiteral("SELECT UserFullName FROM Users WHERE UserID = 3"))->text("UserFullName"), QStringLiteral("Clerk One"));
     QCOMPARE(count(o.db, "SELECT COUNT(*) FROM FeesVoucher"), 0);
+    QCOMPARE(count(o.db, "SELECT LastKey FROM KeyLedger WHERE TableName = 'Fees'"), 9);
 
     const Row reg = *registerDb().first(QStringLiteral("SELECT * FROM Company WHERE CompanyID = 2"));
     QCOMPARE(reg.text("CompanyName"), QStringLiteral("Green Valley"));
