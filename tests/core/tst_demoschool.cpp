@@ -121,6 +121,11 @@ void TestDemoSchool::plansCoverEveryClassAndCategory()
     QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM FeesPlan")).toInt(), classes * categories * heads);
     QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT ClassID, CategoryID, RouteID FROM RoutePlan)")).toInt(),
              classes * categories * routes);
+    // A plan is one head or route with one value, as the plan windows load and rewrite it.
+    QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT FeesPlanID FROM FeesPlan GROUP BY FeesPlanID "
+                                        "HAVING count(DISTINCT FeesValue) > 1 OR count(DISTINCT FeesID) > 1)")).toInt(), 0);
+    QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT RoutePlanID FROM RoutePlan GROUP BY RoutePlanID "
+                                        "HAVING count(DISTINCT RouteValue) > 1 OR count(DISTINCT RouteID) > 1)")).toInt(), 0);
     // Every student's class and category are masters; every route of a student has its row.
     QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Student WHERE ClassID NOT IN (SELECT ClassID FROM Class) "
                                         "OR CategoryID NOT IN (SELECT CategoryID FROM Category) "

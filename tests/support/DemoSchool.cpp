@@ -295,21 +295,24 @@ void writeAll(Database &db, int studentCount, Rng &rng, Summary &sum)
             ins.add(QVariantList{r.id, r.name, r.frequency} + flags(r.months));
     }
     {
-        // One plan per head: one FeesPlanID over every class and category.
+        // A plan holds one value for the classes and categories it covers, so each class and
+        // category pair with a value of its own is a plan of its own, as the plan window saves it.
         Inserter ins(db, QStringLiteral("FeesPlan"),
                      {"FeesPlanID", "FeesID", "FeesName", "FeesValue", "ClassName", "ClassID", "CategoryName", "CategoryID"});
+        int planId = 0;
         for (const FeeHead &h : heads)
             for (int c = 0; c < kClasses.size(); ++c)
                 for (int g = 0; g < kCategories.size(); ++g)
-                    ins.add({h.id, h.id, h.name, feesPlanValue(h, c, g), kClasses[c], c + 1, kCategories[g], g + 1});
+                    ins.add({++planId, h.id, h.name, feesPlanValue(h, c, g), kClasses[c], c + 1, kCategories[g], g + 1});
     }
     {
         Inserter ins(db, QStringLiteral("RoutePlan"),
                      {"RoutePlanID", "RouteID", "RouteName", "RouteValue", "ClassName", "ClassID", "CategoryName", "CategoryID"});
+        int planId = 0;
         for (const Route &r : rts)
             for (int c = 0; c < kClasses.size(); ++c)
                 for (int g = 0; g < kCategories.size(); ++g)
-                    ins.add({r.id, r.id, r.name, routePlanValue(r, c, g), kClasses[c], c + 1, kCategories[g], g + 1});
+                    ins.add({++planId, r.id, r.name, routePlanValue(r, c, g), kClasses[c], c + 1, kCategories[g], g + 1});
     }
 
     // --- Students ------------------------------------------------------------------------
