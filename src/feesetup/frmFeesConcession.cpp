@@ -10,17 +10,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QTreeWidget>
 
 using namespace FeeSetup;
 namespace W = FeeSetupWidgets;
 
 namespace {
-const QString kAdd = QStringLiteral("&Add");
-const QString kSave = QStringLiteral("&Save");
-const QString kClose = QStringLiteral("&Close");
-const QString kCancel = QStringLiteral("&Cancel");
 constexpr uint32_t kCurrentTab = 0xC0C0FF;   // red 255, green 192, blue 192
 constexpr uint32_t kOtherTab = 0xF3F3ED;
 
@@ -32,7 +27,7 @@ void setGrey(QLineEdit *b)
 }
 } // namespace
 
-frmFeesConcession::frmFeesConcession(QWidget *parent) : QWidget(parent)
+frmFeesConcession::frmFeesConcession(QWidget *parent) : FeeEntryWindow(parent)
 {
     setObjectName(QStringLiteral("frmFeesConcession"));
     setWindowTitle(QString());
@@ -124,10 +119,7 @@ frmFeesConcession::frmFeesConcession(QWidget *parent) : QWidget(parent)
     for (int c = 6; c <= 9; ++c)
         lv2->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
 
-    cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), kAdd, this, 10740, 120, 1800, 480);
-    cmdUpdate = makeCommandButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), this, 10740, 720, 1800, 480);
-    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete"), this, 10740, 1320, 1800, 480);
-    cmdClose = makeCommandButton(QStringLiteral("cmdClose"), kClose, this, 10740, 1920, 1800, 480);
+    makeCommands(10740, 120, 1800);
 
     // Tab order.
     QWidget *order[] = {txtRegnNo, lv1,     txtFeesName, txtFeesValue, txtConcessionRate, txtConcessionAmt, txtActualValue,
@@ -144,10 +136,6 @@ frmFeesConcession::frmFeesConcession(QWidget *parent) : QWidget(parent)
     for (QWidget *w : std::initializer_list<QWidget *>{txtRegnNo, lv1, txtFeesName, txtSearch, txtConcessionAmt})
         w->installEventFilter(this);
 
-    connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
-    connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
-    connect(cmdDelete, &CommandButton::clicked, this, [this] { cmdDelete_Click(); });
-    connect(cmdClose, &CommandButton::clicked, this, [this] { cmdClose_Click(); });
     connect(cmdSearch, &CommandButton::clicked, this, [this] { cmdSearch_Click(); });
     connect(cmdBasicDetails, &CommandButton::clicked, this, [this] { ShowEntryTab(); });
     connect(cmdOfficialInfo, &CommandButton::clicked, this, [this] { ShowListTab(); });
@@ -168,10 +156,6 @@ frmFeesConcession::frmFeesConcession(QWidget *parent) : QWidget(parent)
         cmdUpdate->setEnabled(false);
     });
 }
-
-bool frmFeesConcession::hasEntryInProgress() const { return cmdClose->caption() == kCancel; }
-
-bool frmFeesConcession::adding() const { return cmdAdd->caption() == kSave; }
 
 // --- Private steps --------------------------------------------------------------------------------
 
@@ -313,14 +297,6 @@ void frmFeesConcession::BackToIdle(bool updateDeleteEnabled)
 
 // --- Add, lookup, pick, Save ---------------------------------------------------------------------
 
-void frmFeesConcession::cmdAdd_Click()
-{
-    if (cmdAdd->caption() == kAdd)
-        AddEntry();
-    else
-        SaveEntry();
-}
-
 void frmFeesConcession::AddEntry()
 {
     trapped(ErrorForm::Short, [&] {
@@ -429,10 +405,8 @@ void frmFeesConcession::SaveEntry()
 void frmFeesConcession::lv2_DblClick()
 {
     trapped(ErrorForm::Short, [&] {
-        if (adding()) {
-            Msg::box(QStringLiteral("Save your transaction first"), QString(), Msg::Icon::Information);
+        if (refusedWhileAdding())
             return;
-        }
         QTreeWidgetItem *it = lv2->currentItem();
         if (lv2->topLevelItemCount() == 0 || !it)
             return;
@@ -539,27 +513,9 @@ void frmFeesConcession::cmdSearch_Click()
     });
 }
 
-void frmFeesConcession::cmdClose_Click()
-{
-    trapped(ErrorForm::Short, [&] {
-        if (cmdClose->caption() != kCancel) {
-            close();
-            return;
-        }
-        if (!Msg::askYesNo(QStringLiteral("Do you want to Cancel Transaction?"), QString()))
-            return;
-        BackToIdle(true);
-    });
-}
+void frmFeesConcession::CancelEntry() { BackToIdle(true); }
 
 // --- Events ---------------------------------------------------------------------------------------
-
-bool frmFeesConcession::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        Workspace::RegMDIChild(this);
-    return QWidget::event(e);
-}
 
 bool frmFeesConcession::eventFilter(QObject *o, QEvent *e)
 {
@@ -576,12 +532,9 @@ bool frmFeesConcession::eventFilter(QObject *o, QEvent *e)
         ResetConcessionColours();
         auto *b = static_cast<QLineEdit *>(o);
         W::setFocusColour(b);
-        QTimer::singleShot(0, b, [b] {
-            if (b->hasFocus())
-                b->selectAll();
-        });
+        selectAllOnFocus(b);
     } else if (e->type() == QEvent::FocusOut && o == txtConcessionAmt) {
         AmountLeft();
     }
-    return QWidget::eventFilter(o, e);
+    return FeeEntryWindow::eventFilter(o, e);
 }

@@ -6,11 +6,8 @@
 //
 // States: idle (cmdAdd "&Add", cmdClose "&Close"), adding (cmdAdd "&Save", cmdClose "&Cancel")
 // and editing a stored concession (cmdAdd disabled, cmdClose "&Cancel", the admission number locked).
-#include "CommandButton.h"
+#include "FeeEntryWindow.h"
 #include "FeeSetup.h"
-#include "Workspace.h"
-
-#include <QWidget>
 
 class QComboBox;
 class QGroupBox;
@@ -18,17 +15,14 @@ class QLabel;
 class QLineEdit;
 class QTreeWidget;
 
-class frmFeesConcession : public QWidget, public EntryWindow {
+class frmFeesConcession : public FeeEntryWindow {
     Q_OBJECT
 public:
     explicit frmFeesConcession(QWidget *parent = nullptr);
-    bool hasEntryInProgress() const override;
 
-    // The handlers, as the controls call them.
-    void cmdAdd_Click();
-    void cmdUpdate_Click();
-    void cmdDelete_Click();
-    void cmdClose_Click();
+    // The handlers, as the controls call them (Add and Close: FeeEntryWindow).
+    void cmdUpdate_Click() override;
+    void cmdDelete_Click() override;
     void cmdSearch_Click();
     void lv1_Pick();
     void lv2_DblClick();
@@ -65,20 +59,14 @@ public:
     QLineEdit *txtSearch = nullptr;
     CommandButton *cmdSearch = nullptr;
     QTreeWidget *lv2 = nullptr;
-    CommandButton *cmdAdd = nullptr;
-    CommandButton *cmdUpdate = nullptr;
-    CommandButton *cmdDelete = nullptr;
-    CommandButton *cmdClose = nullptr;
 
 protected:
-    bool event(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    void AddEntry() override;
+    void SaveEntry() override;
+    void CancelEntry() override;
 
 private:
-    QString caption() const { return windowTitle(); }
-    bool adding() const;
-    void AddEntry();
-    void SaveEntry();
     void ClearConcessionForm();
     void ResetConcessionColours();
     void FillHeadList(const QVector<FeeSetup::OpenHead> &heads);

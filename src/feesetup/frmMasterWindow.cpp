@@ -14,19 +14,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 
 using namespace FeeSetup;
 namespace W = FeeSetupWidgets;
 
-namespace {
-const QString kAdd = QStringLiteral("&Add");
-const QString kSave = QStringLiteral("&Save");
-const QString kClose = QStringLiteral("&Close");
-const QString kCancel = QStringLiteral("&Cancel");
-} // namespace
-
-frmMasterWindow::frmMasterWindow(MasterKind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
+frmMasterWindow::frmMasterWindow(MasterKind kind, QWidget *parent) : FeeEntryWindow(parent), m_kind(kind)
 {
     const MasterSettings &s = settings();
     setObjectName(s.window);
@@ -61,10 +53,7 @@ frmMasterWindow::frmMasterWindow(MasterKind kind, QWidget *parent) : QWidget(par
         chkMonth[size_t(i)] = c;
     }
 
-    cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), kAdd, this, 9600, 840, 1620, 480);
-    cmdUpdate = makeCommandButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), this, 9600, 1440, 1620, 480);
-    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete"), this, 9600, 2040, 1620, 480);
-    cmdClose = makeCommandButton(QStringLiteral("cmdClose"), kClose, this, 9600, 2640, 1620, 480);
+    makeCommands(9600, 840, 1620);
 
     QGroupBox *list = W::frame(this, QStringLiteral("fraList"), s.listFrame, 120, 4320, 11100, 4020);
     W::label(list, QStringLiteral("Label6"), s.nameFilterLabel, 240, 390, 1200, 300);
@@ -97,10 +86,6 @@ frmMasterWindow::frmMasterWindow(MasterKind kind, QWidget *parent) : QWidget(par
     for (QCheckBox *c : chkMonth)
         c->installEventFilter(this);
 
-    connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
-    connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
-    connect(cmdDelete, &CommandButton::clicked, this, [this] { cmdDelete_Click(); });
-    connect(cmdClose, &CommandButton::clicked, this, [this] { cmdClose_Click(); });
     connect(lv1, &ZereZive::DblClick, this, [this] { lv1_DblClick(); });
     connect(cboFrequency, &QComboBox::currentIndexChanged, this, [this] { ShowFrequencyHint(); });
     connect(txtSearch, &QLineEdit::textChanged, this, [this] { FillList(); });
@@ -120,10 +105,6 @@ frmMasterWindow::frmMasterWindow(MasterKind kind, QWidget *parent) : QWidget(par
         ResetInputColours();
     });
 }
-
-bool frmMasterWindow::hasEntryInProgress() const { return cmdClose->caption() == kCancel; }
-
-bool frmMasterWindow::adding() const { return cmdAdd->caption() == kSave; }
 
 void frmMasterWindow::SetupListColumns()
 {
@@ -199,14 +180,6 @@ void frmMasterWindow::ShowFrequencyHint()
 }
 
 // --- Add and Save --------------------------------------------------------------------------------
-
-void frmMasterWindow::cmdAdd_Click()
-{
-    if (cmdAdd->caption() == kAdd)
-        AddEntry();
-    else
-        SaveEntry();
-}
 
 void frmMasterWindow::AddEntry()
 {
@@ -328,10 +301,8 @@ void frmMasterWindow::DuplicateNameTest()
 void frmMasterWindow::lv1_DblClick()
 {
     trapped(ErrorForm::Short, [&] {
-        if (adding()) {
-            Msg::box(QStringLiteral("Save your transaction first"), QString(), Msg::Icon::Information);
+        if (refusedWhileAdding())
             return;
-        }
         if (lv1->Rows() < 1 || lv1->Row() < 0)
             return;
         const qint64 id = qint64(leadingNumber(lv1->CellText(lv1->Row(), 0)));
@@ -418,27 +389,9 @@ void frmMasterWindow::cmdDelete_Click()
     });
 }
 
-void frmMasterWindow::cmdClose_Click()
-{
-    trapped(ErrorForm::Short, [&] {
-        if (cmdClose->caption() != kCancel) {
-            close();
-            return;
-        }
-        if (!Msg::askYesNo(QStringLiteral("Do you want to Cancel Transaction?"), QString()))
-            return;
-        BackToBrowsing(settings().updateDeleteAfterCancel);
-    });
-}
+void frmMasterWindow::CancelEntry() { BackToBrowsing(settings().updateDeleteAfterCancel); }
 
 // --- Events ---------------------------------------------------------------------------------------
-
-bool frmMasterWindow::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        Workspace::RegMDIChild(this);
-    return QWidget::event(e);
-}
 
 bool frmMasterWindow::eventFilter(QObject *o, QEvent *e)
 {
@@ -460,14 +413,11 @@ bool frmMasterWindow::eventFilter(QObject *o, QEvent *e)
         ResetInputColours();
         W::setFocusColour(static_cast<QWidget *>(o));
         if (auto *b = qobject_cast<QLineEdit *>(o); b && (b == txtSearch || b == txtSearch1))
-            QTimer::singleShot(0, b, [b] {
-                if (b->hasFocus())
-                    b->selectAll();
-            });
+            selectAllOnFocus(b);
     } else if (e->type() == QEvent::FocusOut && o == txtName) {
         const auto reason = static_cast<QFocusEvent *>(e)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             DuplicateNameTest();
     }
-    return QWidget::eventFilter(o, e);
+    return FeeEntryWindow::eventFilter(o, e);
 }

@@ -5,11 +5,9 @@
 //
 // States, kept in the captions of the buttons: browsing (entry frame disabled), adding (cmdAdd
 // reads "&Save") and editing (a row loaded, cmdAdd disabled, cmdClose reads "&Cancel").
-#include "CommandButton.h"
+#include "FeeEntryWindow.h"
 #include "FeeSetup.h"
-#include "Workspace.h"
 
-#include <QWidget>
 #include <array>
 
 class QCheckBox;
@@ -19,18 +17,15 @@ class QLabel;
 class QLineEdit;
 class ZereZive;
 
-class frmMasterWindow : public QWidget, public EntryWindow {
+class frmMasterWindow : public FeeEntryWindow {
     Q_OBJECT
 public:
     explicit frmMasterWindow(FeeSetup::MasterKind kind, QWidget *parent = nullptr);
     FeeSetup::MasterKind kind() const { return m_kind; }
-    bool hasEntryInProgress() const override;
 
-    // The handlers, as the controls call them.
-    void cmdAdd_Click();
-    void cmdUpdate_Click();
-    void cmdDelete_Click();
-    void cmdClose_Click();
+    // The handlers, as the controls call them (Add and Close: FeeEntryWindow).
+    void cmdUpdate_Click() override;
+    void cmdDelete_Click() override;
     void lv1_DblClick();
     void FillList();
 
@@ -43,22 +38,16 @@ public:
     std::array<QCheckBox *, 12> chkMonth{};
     QLineEdit *txtSearch = nullptr;
     QLineEdit *txtSearch1 = nullptr;
-    CommandButton *cmdAdd = nullptr;
-    CommandButton *cmdUpdate = nullptr;
-    CommandButton *cmdDelete = nullptr;
-    CommandButton *cmdClose = nullptr;
     ZereZive *lv1 = nullptr;
 
 protected:
-    bool event(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    void AddEntry() override;
+    void SaveEntry() override;
+    void CancelEntry() override;
 
 private:
     const FeeSetup::MasterSettings &settings() const { return FeeSetup::masterSettings(m_kind); }
-    QString caption() const { return windowTitle(); }
-    bool adding() const;
-    void AddEntry();
-    void SaveEntry();
     void NameEnter();
     void DuplicateNameTest();
     void ClearFields();

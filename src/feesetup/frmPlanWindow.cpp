@@ -11,25 +11,19 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QTreeWidget>
 
 using namespace FeeSetup;
 namespace W = FeeSetupWidgets;
 
 namespace {
-const QString kAdd = QStringLiteral("&Add");
-const QString kSave = QStringLiteral("&Save");
-const QString kClose = QStringLiteral("&Close");
-const QString kCancel = QStringLiteral("&Cancel");
-
 bool refused(const QString &entry, const char *action)
 {
     return rightRefused(GetUserRight(App::CurrentUserPosition, entry, QString::fromLatin1(action)));
 }
 } // namespace
 
-frmPlanWindow::frmPlanWindow(PlanKind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
+frmPlanWindow::frmPlanWindow(PlanKind kind, QWidget *parent) : FeeEntryWindow(parent), m_kind(kind)
 {
     const PlanSettings &s = settings();
     setObjectName(s.window);
@@ -60,10 +54,7 @@ frmPlanWindow::frmPlanWindow(PlanKind kind, QWidget *parent) : QWidget(parent), 
     lvCategory = W::reportList(fraInformation, QStringLiteral("lvCategory"),
                                {QStringLiteral("Category"), QStringLiteral("CategoryID")}, {3900, 0}, 4740, 1770, 4260, 1980);
 
-    cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), kAdd, this, 9600, 840, 1620, 480);
-    cmdUpdate = makeCommandButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), this, 9600, 1440, 1620, 480);
-    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete"), this, 9600, 2040, 1620, 480);
-    cmdClose = makeCommandButton(QStringLiteral("cmdClose"), kClose, this, 9600, 2640, 1620, 480);
+    makeCommands(9600, 840, 1620);
 
     QGroupBox *list = W::frame(this, QStringLiteral("fraList"), s.listFrame, 120, 4740, 11100, 3900);
     W::label(list, QString(), s.masterFilterLabel, 240, 300, 2500, 300);
@@ -110,10 +101,6 @@ frmPlanWindow::frmPlanWindow(PlanKind kind, QWidget *parent) : QWidget(parent), 
     txtValue->installEventFilter(this);
     cboMaster->installEventFilter(this);
 
-    connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
-    connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
-    connect(cmdDelete, &CommandButton::clicked, this, [this] { cmdDelete_Click(); });
-    connect(cmdClose, &CommandButton::clicked, this, [this] { cmdClose_Click(); });
     connect(lv1, &QTreeWidget::itemDoubleClicked, this, [this] { lv1_DblClick(); });
 
     // Opening.
@@ -129,10 +116,6 @@ frmPlanWindow::frmPlanWindow(PlanKind kind, QWidget *parent) : QWidget(parent), 
         ColourTextBoxes();
     });
 }
-
-bool frmPlanWindow::hasEntryInProgress() const { return cmdClose->caption() == kCancel; }
-
-bool frmPlanWindow::adding() const { return cmdAdd->caption() == kSave; }
 
 void frmPlanWindow::FillPlanList()
 {
@@ -219,14 +202,6 @@ void frmPlanWindow::ShowSkipped(const PlanOutcome &o)
 
 // --- Add and Save --------------------------------------------------------------------------------
 
-void frmPlanWindow::cmdAdd_Click()
-{
-    if (cmdAdd->caption() == kAdd)
-        AddEntry();
-    else
-        SaveEntry();
-}
-
 void frmPlanWindow::AddEntry()
 {
     trapped(ErrorForm::Short, [&] {
@@ -302,10 +277,8 @@ void frmPlanWindow::SaveEntry()
 void frmPlanWindow::lv1_DblClick()
 {
     trapped(ErrorForm::Short, [&] {
-        if (adding()) {
-            Msg::box(QStringLiteral("Save your transaction first"), QString(), Msg::Icon::Information);
+        if (refusedWhileAdding())
             return;
-        }
         QTreeWidgetItem *it = lv1->currentItem();
         if (lv1->topLevelItemCount() == 0 || !it)
             return;
@@ -406,27 +379,9 @@ void frmPlanWindow::cmdDelete_Click()
     });
 }
 
-void frmPlanWindow::cmdClose_Click()
-{
-    trapped(ErrorForm::Short, [&] {
-        if (cmdClose->caption() != kCancel) {
-            close();
-            return;
-        }
-        if (!Msg::askYesNo(QStringLiteral("Do you want to Cancel Transaction?"), QString()))
-            return;
-        BackToBrowsing();
-    });
-}
+void frmPlanWindow::CancelEntry() { BackToBrowsing(); }
 
 // --- Events ---------------------------------------------------------------------------------------
-
-bool frmPlanWindow::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        Workspace::RegMDIChild(this);
-    return QWidget::event(e);
-}
 
 bool frmPlanWindow::eventFilter(QObject *o, QEvent *e)
 {
@@ -439,15 +394,12 @@ bool frmPlanWindow::eventFilter(QObject *o, QEvent *e)
                 ComboDropDown(cboMaster);
         } else if (auto *b = qobject_cast<QLineEdit *>(o)) {
             W::setFocusColour(b);
-            QTimer::singleShot(0, b, [b] {
-                if (b->hasFocus())
-                    b->selectAll();
-            });
+            selectAllOnFocus(b);
         }
     } else if (e->type() == QEvent::FocusOut && o == cboMaster) {
         const auto reason = static_cast<QFocusEvent *>(e)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
             cboMaster_LostFocus();
     }
-    return QWidget::eventFilter(o, e);
+    return FeeEntryWindow::eventFilter(o, e);
 }

@@ -6,11 +6,8 @@
 // States, kept in the captions of the buttons: browsing (cmdAdd "&Add", cmdClose "&Close"),
 // entering a new plan (cmdAdd "&Save", cmdClose "&Cancel") and editing a loaded plan (cmdAdd
 // disabled, cmdClose "&Cancel").
-#include "CommandButton.h"
+#include "FeeEntryWindow.h"
 #include "FeeSetup.h"
-#include "Workspace.h"
-
-#include <QWidget>
 
 class QComboBox;
 class QGroupBox;
@@ -19,18 +16,15 @@ class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class frmPlanWindow : public QWidget, public EntryWindow {
+class frmPlanWindow : public FeeEntryWindow {
     Q_OBJECT
 public:
     explicit frmPlanWindow(FeeSetup::PlanKind kind, QWidget *parent = nullptr);
     FeeSetup::PlanKind kind() const { return m_kind; }
-    bool hasEntryInProgress() const override;
 
-    // The handlers, as the controls call them.
-    void cmdAdd_Click();
-    void cmdUpdate_Click();
-    void cmdDelete_Click();
-    void cmdClose_Click();
+    // The handlers, as the controls call them (Add and Close: FeeEntryWindow).
+    void cmdUpdate_Click() override;
+    void cmdDelete_Click() override;
     void lv1_DblClick();
     void cboMaster_LostFocus();
     void FillPlanList();
@@ -47,21 +41,15 @@ public:
     QLineEdit *txtSearch4 = nullptr;       // value
     QTreeWidget *lv1 = nullptr;
     QLineEdit *txtPlanID = nullptr;        // txtFeesPlanID / txtRoutePlanID, in a frame never shown
-    CommandButton *cmdAdd = nullptr;
-    CommandButton *cmdUpdate = nullptr;
-    CommandButton *cmdDelete = nullptr;
-    CommandButton *cmdClose = nullptr;
 
 protected:
-    bool event(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    void AddEntry() override;
+    void SaveEntry() override;
+    void CancelEntry() override;
 
 private:
     const FeeSetup::PlanSettings &settings() const { return FeeSetup::planSettings(m_kind); }
-    QString caption() const { return windowTitle(); }
-    bool adding() const;
-    void AddEntry();
-    void SaveEntry();
     void ClearPlanEntry();
     void ColourTextBoxes();
     void FillMasterBox();

@@ -59,77 +59,40 @@ MiscFromAmount concessionAmountChanged(const QString &totalFees, const QString &
     return f;
 }
 
-static SaveResult refused(const QString &message, const QString &focus)
-{
-    SaveResult r;
-    r.status = SaveResult::Refused;
-    r.message = message;
-    r.focus = focus;
-    return r;
-}
-
-static QString marks(int n)
-{
-    QStringList q;
-    for (int i = 0; i < n; ++i)
-        q << QStringLiteral("?");
-    return q.join(QStringLiteral(", "));
-}
-
 SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
 {
     if (e.student.studentId == 0 || e.student.regnNo.trimmed().isEmpty())
-        return refused(QStringLiteral("Please select a student"), QStringLiteral("txtRegnNo"));
+        return refusal(QStringLiteral("Please select a student"), QStringLiteral("txtRegnNo"));
     if (e.lines.isEmpty())
-        return refused(QStringLiteral("No Fees has been added to save"), QStringLiteral("cboFeesName"));
-    const struct {
-        const QString &text;
-        const char *label;
-        const char *box;
-    } amounts[] = {{e.oldBalance, "Old Balance", "txtOldBalance"},
-                   {e.lateFees, "Late Fees", "txtLateFees"},
-                   {e.concessionRate, "Concession [%]", "txtConcessionRate"},
-                   {e.concessionAmt, "Concession Amt", "txtConcessionAmt"},
-                   {e.receiptAmt, "Receipt Amt", "txtReceiptAmt"}};
-    for (const auto &a : amounts)
-        if (!isAmountText(a.text))
-            return refused(QStringLiteral("%1 must be an amount (digits and a point).").arg(QLatin1String(a.label)), QLatin1String(a.box));
+        return refusal(QStringLiteral("No Fees has been added to save"), QStringLiteral("cboFeesName"));
+    if (const auto bad = checkAmountBoxes(e.oldBalance, e.lateFees, e.concessionRate, e.concessionAmt, e.receiptAmt))
+        return *bad;
     for (const MiscLine &l : e.lines)
         if (!isAmountText(l.amount) || readNumber(l.amount) < 0)
-            return refused(QStringLiteral("The amount of %1 is not a valid amount.").arg(l.feesName), QStringLiteral("lv1"));
+            return refusal(QStringLiteral("The amount of %1 is not a valid amount.").arg(l.feesName), QStringLiteral("lv1"));
 
-    const qint64 total = linesPaise(e.lines) + toPaise(readNumber(e.oldBalance));
-    const qint64 late = toPaise(readNumber(e.lateFees));
-    const qint64 conc = toPaise(readNumber(e.concessionAmt));
-    const qint64 net = total + late - conc;
-    const qint64 received = toPaise(readNumber(e.receiptAmt));
-    const qint64 bal = net - received;
-    if (!e.netFees.trimmed().isEmpty() && std::llabs(toPaise(readNumber(e.netFees)) - net) > 1)
-        return refused(QStringLiteral("Net Fees must be Total Fees + Late Fees - Concession Amt."), QStringLiteral("txtNetFees"));
+    const ReceiptTotals t = receiptTotals(linesPaise(e.lines), e.oldBalance, e.lateFees, e.concessionAmt, e.receiptAmt);
+    if (netTypedDiffers(e.netFees, t.net))
+        return refusal(QStringLiteral("Net Fees must be Total Fees + Late Fees - Concession Amt."), QStringLiteral("txtNetFees"));
+    // Here a negative amount received is named before a concession too large.
     if (readNumber(e.receiptAmt) < 0)
-        return refused(QStringLiteral("Receipt Amt can not be less than zero."), QStringLiteral("txtReceiptAmt"));
-    if (net < 0)
-        return refused(QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."), QStringLiteral("txtConcessionAmt"));
-    if (received > net)
-        return refused(QStringLiteral("Receipt Amt can not be more than the Net Fees."), QStringLiteral("txtReceiptAmt"));
+        return refusal(QStringLiteral("Receipt Amt can not be less than zero."), QStringLiteral("txtReceiptAmt"));
+    if (t.net < 0)
+        return refusal(QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."), QStringLiteral("txtConcessionAmt"));
+    if (t.received > t.net)
+        return refusal(QStringLiteral("Receipt Amt can not be more than the Net Fees."), QStringLiteral("txtReceiptAmt"));
 
-    SaveResult result;
     try {
         Transaction tx(db);
-        const QString typed = e.receiptNo.trimmed();
-        qint64 receiptNo = 0;
-        if (!typed.isEmpty() && isAmountText(typed) && !typed.contains(QLatin1Char('.')))
-            receiptNo = typed.toLongLong();
+        const qint64 receiptNo = typedReceiptNo(e.receiptNo);
         if (receiptNo <= 0)
-            return refused(QStringLiteral("Please enter a Receipt No. (a whole number above 0)."), QStringLiteral("txtReceiptNo"));
+            return refusal(QStringLiteral("Please enter a Receipt No. (a whole number above 0)."), QStringLiteral("txtReceiptNo"));
         if (receiptNoUsed(db, receiptNo, e.voucherId))
-            return refused(QStringLiteral("Receipt No. %1 has already been used. Please enter another Receipt No.").arg(receiptNo),
+            return refusal(QStringLiteral("Receipt No. %1 has already been used. Please enter another Receipt No.").arg(receiptNo),
                            QStringLiteral("txtReceiptNo"));
-        const auto s = db.first(QStringLiteral("SELECT SectionID, SectionName, CasteID, CasteName, HouseID, HouseName FROM Student "
-                                               "WHERE StudentID = ? ORDER BY rowid"),
-                                {e.student.studentId});
-        if (!s)
-            return refused(QStringLiteral("This student is no longer on file. Please select the student again."), QStringLiteral("txtRegnNo"));
+        const auto tail = copiedStudentValues(db, e.student.studentId);
+        if (!tail)
+            return refusal(QStringLiteral("This student is no longer on file. Please select the student again."), QStringLiteral("txtRegnNo"));
 
         qint64 voucherId = e.voucherId;
         if (voucherId > 0) {
@@ -140,72 +103,26 @@ SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
         }
         const QDate date = e.date.isValid() ? e.date : QDate::currentDate();
         const QString month = monthName(date.month());
-        const QVariantList head{voucherId,
-                                dateValue(date),
-                                receiptNo,
-                                e.student.studentId,
-                                e.student.firstName,
-                                e.student.lastName,
-                                e.student.classId,
-                                e.student.className,
-                                e.student.categoryId,
-                                e.student.categoryName,
-                                e.student.routeId,
-                                e.student.routeName,
-                                e.student.regnNo,
-                                e.student.fatherName,
-                                e.student.rollNo,
-                                fromPaise(total),
-                                fromPaise(late),
-                                readNumber(e.concessionRate),
-                                fromPaise(conc),
-                                fromPaise(net),
-                                e.reason,
-                                e.payment.mode,
-                                e.payment.bankName,
-                                e.payment.chequeNo,
-                                e.payment.chequeDate};
-        const QVariantList tail{s->id(QStringLiteral("SectionID")), s->text(QStringLiteral("SectionName")),
-                                s->id(QStringLiteral("CasteID")),   s->text(QStringLiteral("CasteName")),
-                                s->id(QStringLiteral("HouseID")),   s->text(QStringLiteral("HouseName"))};
-        static const QString headCols = QStringLiteral(
-            "VoucherID, Date, ReceiptNo, StudentID, FirstName, LastName, ClassID, ClassName, CategoryID, CategoryName, RouteID, "
-            "RouteName, RegnNo, FName, RollNo, TotalFees, LateFees, ConcessionRate, ConcessionAmt, NetFees, Reason, PaymentMode, "
-            "BankName, ChequeNo, ChequeDate");
-        static const QString tailCols = QStringLiteral("SectionID, SectionName, CasteID, CasteName, HouseID, HouseName");
+        const QVariantList head = receiptHeadValues(voucherId, date, receiptNo, e.student, t, e.concessionRate, e.reason, e.payment);
         QVariantList v = head;
-        v << month << fromPaise(received) << fromPaise(bal) << toPaise(readNumber(e.oldBalance)) / 100.0 << QStringLiteral("Misc");
-        v += tail;
+        v << month << fromPaise(t.received) << fromPaise(t.bal) << fromPaise(t.old) << QStringLiteral("Misc");
+        v += *tail;
         db.exec(QStringLiteral("INSERT INTO FeesVoucher (%1, MonthsSelected, ReceiptAmt, BalAmt, OldBalance, OT1, %2) VALUES (%3)")
-                    .arg(headCols, tailCols, marks(36)),
+                    .arg(receiptHeadColumns(), copiedStudentColumns(), placeholders(36)),
                 v);
         const QString lineSql = QStringLiteral("INSERT INTO FeesTransaction (%1, FeesID, FeesName, FeesValue, MonthsSelected, %2) VALUES (%3)")
-                                    .arg(headCols, tailCols, marks(35));
+                                    .arg(receiptHeadColumns(), copiedStudentColumns(), placeholders(35));
         PreparedInsert line(db, lineSql);
         for (const MiscLine &l : e.lines) {
             QVariantList lv = head;
             lv << l.feesId << l.feesName << fromPaise(toPaise(readNumber(l.amount))) << month;
-            lv += tail;
+            lv += *tail;
             line.run(lv);
         }
         tx.commit();
-        result.status = SaveResult::Saved;
-        result.voucherId = voucherId;
-        result.receiptNo = receiptNo;
-        result.lines = int(e.lines.size());
-        result.totalFees = total;
-        result.lateFees = late;
-        result.concessionAmt = conc;
-        result.netFees = net;
-        result.receiptAmt = received;
-        result.balAmt = bal;
-        result.oldBalance = toPaise(readNumber(e.oldBalance));
-        return result;
+        return savedResult(voucherId, receiptNo, int(e.lines.size()), t);
     } catch (const DbError &err) {
-        result.status = SaveResult::Failed;
-        result.errorNumber = err.number();
-        result.message = err.text();
-        return result;
+        return failedResult(err);
     }
 }
 

@@ -427,7 +427,7 @@ QString monthsText(const QVector<int> &months)
     return s;
 }
 
-static QString placeholders(int n)
+QString placeholders(int n)
 {
     QStringList q;
     for (int i = 0; i < n; ++i)
@@ -435,7 +435,7 @@ static QString placeholders(int n)
     return q.join(QStringLiteral(", "));
 }
 
-static SaveResult refuse(const QString &message, const QString &focus)
+SaveResult refusal(const QString &message, const QString &focus)
 {
     SaveResult r;
     r.status = SaveResult::Refused;
@@ -444,168 +444,217 @@ static SaveResult refuse(const QString &message, const QString &focus)
     return r;
 }
 
-SaveResult checkReceipt(const ReceiptEntry &e)
+std::optional<SaveResult> checkAmountBoxes(const QString &oldBalance, const QString &lateFees, const QString &concessionRate,
+                                           const QString &concessionAmt, const QString &receiptAmt)
 {
-    if (e.student.regnNo.trimmed().isEmpty() || e.student.studentId == 0)
-        return refuse(QStringLiteral("Please select a student"), QStringLiteral("txtRegnNo"));
     const struct {
         const QString &text;
         const char *label;
         const char *box;
-    } amounts[] = {{e.oldBalance, "Old Balance", "txtOldBalance"},
-                   {e.lateFees, "Late Fees", "txtLateFees"},
-                   {e.concessionRate, "Concession [%]", "txtConcessionRate"},
-                   {e.concessionAmt, "Concession Amt", "txtConcessionAmt"},
-                   {e.receiptAmt, "Receipt Amt", "txtReceiptAmt"}};
+    } amounts[] = {{oldBalance, "Old Balance", "txtOldBalance"},
+                   {lateFees, "Late Fees", "txtLateFees"},
+                   {concessionRate, "Concession [%]", "txtConcessionRate"},
+                   {concessionAmt, "Concession Amt", "txtConcessionAmt"},
+                   {receiptAmt, "Receipt Amt", "txtReceiptAmt"}};
     for (const auto &a : amounts)
         if (!isAmountText(a.text))
-            return refuse(QStringLiteral("%1 must be an amount (digits and a point).").arg(QLatin1String(a.label)),
-                          QLatin1String(a.box));
-    if (!e.grid.built) {
-        if (!e.tickedMonths.isEmpty())
-            return refuse(QStringLiteral("Please press OK to show the fees of the ticked months before saving."), QStringLiteral("cmdOK"));
-        return refuse(QStringLiteral("No Fees has been added to save"), QStringLiteral("lv2"));
-    }
-    if (e.grid.key.studentId != e.student.studentId || e.grid.key.classId != e.student.classId ||
-        e.grid.key.categoryId != e.student.categoryId || e.grid.key.routeId != e.student.routeId)
-        return refuse(QStringLiteral("The fees shown are not those of this student. Please press OK to show them again."),
-                      QStringLiteral("cmdOK"));
-    QVector<int> now;
-    for (int m : feeYearMonths())
-        if (e.tickedMonths.contains(m))
-            now.push_back(m);
-    if (now != e.grid.months)
-        return refuse(QStringLiteral("The months ticked have changed since the fees were shown. Please press OK to show the fees "
-                                     "of the ticked months again."),
-                      QStringLiteral("cmdOK"));
-
-    const qint64 total = toPaise(e.grid.gridTotal()) + toPaise(readNumber(e.oldBalance));
-    const qint64 late = toPaise(readNumber(e.lateFees));
-    const qint64 conc = toPaise(readNumber(e.concessionAmt));
-    const qint64 net = total + late - conc;
-    const qint64 received = toPaise(readNumber(e.receiptAmt));
-    int lines = 0;
-    for (const GridRow &r : e.grid.rows)
-        if (r.ticked)
-            lines += int(e.grid.months.size());
-    if (lines == 0 && total == 0 && late == 0)
-        return refuse(QStringLiteral("No Fees has been added to save"), QStringLiteral("lv2"));
-    if (!e.netFees.trimmed().isEmpty() && std::llabs(toPaise(readNumber(e.netFees)) - net) > 1)
-        return refuse(QStringLiteral("Net Fees must be Total Fees + Late Fees - Concession Amt."), QStringLiteral("txtNetFees"));
-    if (net < 0)
-        return refuse(QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."), QStringLiteral("txtConcessionAmt"));
-    if (readNumber(e.receiptAmt) < 0)
-        return refuse(QStringLiteral("Receipt Amt can not be less than zero."), QStringLiteral("txtReceiptAmt"));
-    if (received > net)
-        return refuse(QStringLiteral("Receipt Amt can not be more than the Net Fees."), QStringLiteral("txtReceiptAmt"));
-    SaveResult ok;
-    ok.status = SaveResult::Saved;
-    return ok;
+            return refusal(QStringLiteral("%1 must be an amount (digits and a point).").arg(QLatin1String(a.label)), QLatin1String(a.box));
+    return std::nullopt;
 }
 
-// The six copied student columns of a receipt row and its lines.
-struct Copied {
-    QVariant sectionId, sectionName, casteId, casteName, houseId, houseName;
-};
+qint64 typedReceiptNo(const QString &text)
+{
+    const QString typed = text.trimmed();
+    if (!typed.isEmpty() && isAmountText(typed) && !typed.contains(QLatin1Char('.')))
+        return typed.toLongLong();
+    return 0;
+}
 
-static std::optional<Copied> copiedColumns(Database &db, qint64 studentId)
+ReceiptTotals receiptTotals(qint64 feesPaise, const QString &oldBalance, const QString &lateFees, const QString &concessionAmt,
+                            const QString &receiptAmt)
+{
+    ReceiptTotals t;
+    t.old = toPaise(readNumber(oldBalance));
+    t.total = feesPaise + t.old;
+    t.late = toPaise(readNumber(lateFees));
+    t.conc = toPaise(readNumber(concessionAmt));
+    t.net = t.total + t.late - t.conc;
+    t.received = toPaise(readNumber(receiptAmt));
+    t.bal = t.net - t.received;
+    return t;
+}
+
+bool netTypedDiffers(const QString &netFees, qint64 net)
+{
+    return !netFees.trimmed().isEmpty() && std::llabs(toPaise(readNumber(netFees)) - net) > 1;
+}
+
+const QString &receiptHeadColumns()
+{
+    static const QString cols = QStringLiteral(
+        "VoucherID, Date, ReceiptNo, StudentID, FirstName, LastName, ClassID, ClassName, CategoryID, CategoryName, RouteID, "
+        "RouteName, RegnNo, FName, RollNo, TotalFees, LateFees, ConcessionRate, ConcessionAmt, NetFees, Reason, PaymentMode, "
+        "BankName, ChequeNo, ChequeDate");
+    return cols;
+}
+
+QVariantList receiptHeadValues(qint64 voucherId, const QDate &date, qint64 receiptNo, const Student &s, const ReceiptTotals &t,
+                               const QString &concessionRate, const QString &reason, const Payment &payment)
+{
+    return {voucherId,
+            dateValue(date),
+            receiptNo,
+            s.studentId,
+            s.firstName,
+            s.lastName,
+            s.classId,
+            s.className,
+            s.categoryId,
+            s.categoryName,
+            s.routeId,
+            s.routeName,
+            s.regnNo,
+            s.fatherName,
+            s.rollNo,
+            fromPaise(t.total),
+            fromPaise(t.late),
+            readNumber(concessionRate),
+            fromPaise(t.conc),
+            fromPaise(t.net),
+            reason,
+            payment.mode,
+            payment.bankName,
+            payment.chequeNo,
+            payment.chequeDate};
+}
+
+const QString &copiedStudentColumns()
+{
+    static const QString cols = QStringLiteral("SectionID, SectionName, CasteID, CasteName, HouseID, HouseName");
+    return cols;
+}
+
+std::optional<QVariantList> copiedStudentValues(Database &db, qint64 studentId)
 {
     const auto r = db.first(QStringLiteral("SELECT SectionID, SectionName, CasteID, CasteName, HouseID, HouseName FROM Student "
                                            "WHERE StudentID = ? ORDER BY rowid"),
                             {studentId});
     if (!r)
         return std::nullopt;
-    Copied c;
-    c.sectionId = r->id(QStringLiteral("SectionID"));
-    c.sectionName = r->text(QStringLiteral("SectionName"));
-    c.casteId = r->id(QStringLiteral("CasteID"));
-    c.casteName = r->text(QStringLiteral("CasteName"));
-    c.houseId = r->id(QStringLiteral("HouseID"));
-    c.houseName = r->text(QStringLiteral("HouseName"));
-    return c;
+    return QVariantList{r->id(QStringLiteral("SectionID")), r->text(QStringLiteral("SectionName")),
+                        r->id(QStringLiteral("CasteID")),   r->text(QStringLiteral("CasteName")),
+                        r->id(QStringLiteral("HouseID")),   r->text(QStringLiteral("HouseName"))};
+}
+
+SaveResult savedResult(qint64 voucherId, qint64 receiptNo, int lines, const ReceiptTotals &t)
+{
+    SaveResult result;
+    result.status = SaveResult::Saved;
+    result.voucherId = voucherId;
+    result.receiptNo = receiptNo;
+    result.lines = lines;
+    result.totalFees = t.total;
+    result.lateFees = t.late;
+    result.concessionAmt = t.conc;
+    result.netFees = t.net;
+    result.receiptAmt = t.received;
+    result.balAmt = t.bal;
+    result.oldBalance = t.old;
+    return result;
+}
+
+SaveResult failedResult(const DbError &err)
+{
+    SaveResult result;
+    result.status = SaveResult::Failed;
+    result.errorNumber = err.number();
+    result.message = err.text();
+    return result;
+}
+
+SaveResult checkReceipt(const ReceiptEntry &e)
+{
+    if (e.student.regnNo.trimmed().isEmpty() || e.student.studentId == 0)
+        return refusal(QStringLiteral("Please select a student"), QStringLiteral("txtRegnNo"));
+    if (const auto bad = checkAmountBoxes(e.oldBalance, e.lateFees, e.concessionRate, e.concessionAmt, e.receiptAmt))
+        return *bad;
+    if (!e.grid.built) {
+        if (!e.tickedMonths.isEmpty())
+            return refusal(QStringLiteral("Please press OK to show the fees of the ticked months before saving."), QStringLiteral("cmdOK"));
+        return refusal(QStringLiteral("No Fees has been added to save"), QStringLiteral("lv2"));
+    }
+    if (e.grid.key.studentId != e.student.studentId || e.grid.key.classId != e.student.classId ||
+        e.grid.key.categoryId != e.student.categoryId || e.grid.key.routeId != e.student.routeId)
+        return refusal(QStringLiteral("The fees shown are not those of this student. Please press OK to show them again."),
+                       QStringLiteral("cmdOK"));
+    QVector<int> now;
+    for (int m : feeYearMonths())
+        if (e.tickedMonths.contains(m))
+            now.push_back(m);
+    if (now != e.grid.months)
+        return refusal(QStringLiteral("The months ticked have changed since the fees were shown. Please press OK to show the fees "
+                                      "of the ticked months again."),
+                       QStringLiteral("cmdOK"));
+
+    const ReceiptTotals t = receiptTotals(toPaise(e.grid.gridTotal()), e.oldBalance, e.lateFees, e.concessionAmt, e.receiptAmt);
+    int lines = 0;
+    for (const GridRow &r : e.grid.rows)
+        if (r.ticked)
+            lines += int(e.grid.months.size());
+    if (lines == 0 && t.total == 0 && t.late == 0)
+        return refusal(QStringLiteral("No Fees has been added to save"), QStringLiteral("lv2"));
+    if (netTypedDiffers(e.netFees, t.net))
+        return refusal(QStringLiteral("Net Fees must be Total Fees + Late Fees - Concession Amt."), QStringLiteral("txtNetFees"));
+    if (t.net < 0)
+        return refusal(QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."), QStringLiteral("txtConcessionAmt"));
+    if (readNumber(e.receiptAmt) < 0)
+        return refusal(QStringLiteral("Receipt Amt can not be less than zero."), QStringLiteral("txtReceiptAmt"));
+    if (t.received > t.net)
+        return refusal(QStringLiteral("Receipt Amt can not be more than the Net Fees."), QStringLiteral("txtReceiptAmt"));
+    SaveResult ok;
+    ok.status = SaveResult::Saved;
+    return ok;
 }
 
 SaveResult saveReceipt(Database &db, const ReceiptEntry &e)
 {
-    SaveResult result = checkReceipt(e);
-    if (result.status != SaveResult::Saved)
-        return result;
-    result = SaveResult();
+    const SaveResult checked = checkReceipt(e);
+    if (checked.status != SaveResult::Saved)
+        return checked;
     try {
         Transaction tx(db);
         // The number: checked here, inside the transaction that stores it.
-        qint64 receiptNo = 0;
-        const QString typed = e.receiptNo.trimmed();
-        if (!typed.isEmpty() && isAmountText(typed) && !typed.contains(QLatin1Char('.')))
-            receiptNo = typed.toLongLong();
+        qint64 receiptNo = typedReceiptNo(e.receiptNo);
         if (e.receiptNoLocked) {
             if (receiptNo <= 0 || receiptNoUsed(db, receiptNo))
                 receiptNo = nextReceiptNo(db);
         } else {
             if (receiptNo <= 0)
-                return refuse(QStringLiteral("Please enter a Receipt No. (a whole number above 0)."), QStringLiteral("txtReceiptNo"));
+                return refusal(QStringLiteral("Please enter a Receipt No. (a whole number above 0)."), QStringLiteral("txtReceiptNo"));
             if (receiptNoUsed(db, receiptNo))
-                return refuse(QStringLiteral("Receipt No. %1 has already been used. Please enter another Receipt No.").arg(receiptNo),
-                              QStringLiteral("txtReceiptNo"));
+                return refusal(QStringLiteral("Receipt No. %1 has already been used. Please enter another Receipt No.").arg(receiptNo),
+                               QStringLiteral("txtReceiptNo"));
         }
-        const auto copied = copiedColumns(db, e.student.studentId);
-        if (!copied)
-            return refuse(QStringLiteral("This student is no longer on file. Please select the student again."), QStringLiteral("txtRegnNo"));
+        const auto tail = copiedStudentValues(db, e.student.studentId);
+        if (!tail)
+            return refusal(QStringLiteral("This student is no longer on file. Please select the student again."), QStringLiteral("txtRegnNo"));
 
         const qint64 voucherId = nextVoucherId(db);
-        const qint64 total = toPaise(e.grid.gridTotal()) + toPaise(readNumber(e.oldBalance));
-        const qint64 late = toPaise(readNumber(e.lateFees));
-        const qint64 conc = toPaise(readNumber(e.concessionAmt));
-        const qint64 net = total + late - conc;
-        const qint64 received = toPaise(readNumber(e.receiptAmt));
-        const qint64 bal = net - received;
-        const qint64 old = toPaise(readNumber(e.oldBalance));
+        const ReceiptTotals t = receiptTotals(toPaise(e.grid.gridTotal()), e.oldBalance, e.lateFees, e.concessionAmt, e.receiptAmt);
         const QString months = monthsText(e.grid.months);
-        const QVariant date = dateValue(e.date.isValid() ? e.date : QDate::currentDate());
-
-        const QVariantList head{voucherId,
-                                date,
-                                receiptNo,
-                                e.student.studentId,
-                                e.student.firstName,
-                                e.student.lastName,
-                                e.student.classId,
-                                e.student.className,
-                                e.student.categoryId,
-                                e.student.categoryName,
-                                e.student.routeId,
-                                e.student.routeName,
-                                e.student.regnNo,
-                                e.student.fatherName,
-                                e.student.rollNo,
-                                fromPaise(total),
-                                fromPaise(late),
-                                readNumber(e.concessionRate),
-                                fromPaise(conc),
-                                fromPaise(net),
-                                e.reason,
-                                e.payment.mode,
-                                e.payment.bankName,
-                                e.payment.chequeNo,
-                                e.payment.chequeDate};
-        const QVariantList tail{copied->sectionId, copied->sectionName, copied->casteId,
-                                copied->casteName, copied->houseId,     copied->houseName};
-        static const QString headCols = QStringLiteral(
-            "VoucherID, Date, ReceiptNo, StudentID, FirstName, LastName, ClassID, ClassName, CategoryID, CategoryName, RouteID, "
-            "RouteName, RegnNo, FName, RollNo, TotalFees, LateFees, ConcessionRate, ConcessionAmt, NetFees, Reason, PaymentMode, "
-            "BankName, ChequeNo, ChequeDate");
-        static const QString tailCols = QStringLiteral("SectionID, SectionName, CasteID, CasteName, HouseID, HouseName");
+        const QVariantList head = receiptHeadValues(voucherId, e.date.isValid() ? e.date : QDate::currentDate(), receiptNo, e.student, t,
+                                                    e.concessionRate, e.reason, e.payment);
 
         QVariantList v = head;
-        v << months << fromPaise(received) << fromPaise(bal) << fromPaise(old);
-        v += tail;
+        v << months << fromPaise(t.received) << fromPaise(t.bal) << fromPaise(t.old);
+        v += *tail;
         db.exec(QStringLiteral("INSERT INTO FeesVoucher (%1, MonthsSelected, ReceiptAmt, BalAmt, OldBalance, %2) VALUES (%3)")
-                    .arg(headCols, tailCols, placeholders(35)),
+                    .arg(receiptHeadColumns(), copiedStudentColumns(), placeholders(35)),
                 v);
 
         const QString lineSql = QStringLiteral("INSERT INTO FeesTransaction (%1, FeesName, FeesID, Month, FeesValue, MonthsSelected, %2) "
                                                "VALUES (%3)")
-                                    .arg(headCols, tailCols, placeholders(36));
+                                    .arg(receiptHeadColumns(), copiedStudentColumns(), placeholders(36));
         PreparedInsert line(db, lineSql);
         int lines = 0;
         for (int k = 0; k < e.grid.months.size(); ++k) {
@@ -615,29 +664,15 @@ SaveResult saveReceipt(Database &db, const ReceiptEntry &e)
                 const double value = k < row.cells.size() && row.cells[k] ? fromPaise(toPaise(*row.cells[k])) : 0.0;
                 QVariantList l = head;
                 l << row.name << row.feesId << monthName(e.grid.months[k]) << value << months;
-                l += tail;
+                l += *tail;
                 line.run(l);
                 ++lines;
             }
         }
         tx.commit();
-        result.status = SaveResult::Saved;
-        result.voucherId = voucherId;
-        result.receiptNo = receiptNo;
-        result.lines = lines;
-        result.totalFees = total;
-        result.lateFees = late;
-        result.concessionAmt = conc;
-        result.netFees = net;
-        result.receiptAmt = received;
-        result.balAmt = bal;
-        result.oldBalance = old;
-        return result;
+        return savedResult(voucherId, receiptNo, lines, t);
     } catch (const DbError &err) {
-        result.status = SaveResult::Failed;
-        result.errorNumber = err.number();
-        result.message = err.text();
-        return result;
+        return failedResult(err);
     }
 }
 

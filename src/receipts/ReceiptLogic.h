@@ -213,4 +213,37 @@ private:
 // The months text of a receipt: "Apr May " for April and May.
 QString monthsText(const QVector<int> &months);
 
+// --- What both kinds of receipt store with ------------------------------------------------------
+// A refusal naming the box that should take the focus.
+SaveResult refusal(const QString &message, const QString &focus);
+// The five amount boxes every receipt checks; the refusal of the first that is not an amount.
+std::optional<SaveResult> checkAmountBoxes(const QString &oldBalance, const QString &lateFees, const QString &concessionRate,
+                                           const QString &concessionAmt, const QString &receiptAmt);
+// A receipt number as typed: a whole number above 0, or 0 when the text is anything else.
+qint64 typedReceiptNo(const QString &text);
+
+// A receipt's amounts in paise: TotalFees = the fees + the old balance, NetFees = TotalFees +
+// LateFees - ConcessionAmt, BalAmt = NetFees - ReceiptAmt.
+struct ReceiptTotals {
+    qint64 total = 0, late = 0, conc = 0, net = 0, received = 0, bal = 0, old = 0;
+};
+ReceiptTotals receiptTotals(qint64 feesPaise, const QString &oldBalance, const QString &lateFees, const QString &concessionAmt,
+                            const QString &receiptAmt);
+// True when a net typed over the one worked out differs from it by more than a paisa.
+bool netTypedDiffers(const QString &netFees, qint64 net);
+
+// The columns a receipt row and each of its lines begin with, the values of them, and the six
+// student columns (section, caste, house) both end with, read again from the register.
+const QString &receiptHeadColumns();
+QVariantList receiptHeadValues(qint64 voucherId, const QDate &date, qint64 receiptNo, const Student &s, const ReceiptTotals &t,
+                               const QString &concessionRate, const QString &reason, const Payment &payment);
+const QString &copiedStudentColumns();
+// Nothing when the student is no longer on file.
+std::optional<QVariantList> copiedStudentValues(Database &db, qint64 studentId);
+// "?, ?, ..." for n values.
+QString placeholders(int n);
+// The result of a stored receipt, and of a save the engine failed.
+SaveResult savedResult(qint64 voucherId, qint64 receiptNo, int lines, const ReceiptTotals &t);
+SaveResult failedResult(const DbError &err);
+
 } // namespace Receipts

@@ -25,8 +25,6 @@ namespace W = FeeSetupWidgets;
 namespace R = ReceiptWidgets;
 
 namespace {
-const QString kAdd = QStringLiteral("&Add");
-const QString kSave = QStringLiteral("&Save");
 const QString kTotals = QStringLiteral("     Totals");
 
 QTreeWidget *checkList(QWidget *parent, const QString &name, int left, int top, int width, int height)
@@ -44,7 +42,7 @@ QTreeWidget *checkList(QWidget *parent, const QString &name, int left, int top, 
 }
 } // namespace
 
-frmFeesTransaction::frmFeesTransaction(QWidget *parent) : QWidget(parent)
+frmFeesTransaction::frmFeesTransaction(QWidget *parent) : ReceiptWindow(parent)
 {
     setObjectName(QStringLiteral("frmFeesTransaction"));
     setWindowTitle(QString());
@@ -59,36 +57,13 @@ frmFeesTransaction::frmFeesTransaction(QWidget *parent) : QWidget(parent)
     QWidget *f = fraFeesInformation;
 
     W::label(f, QString(), QStringLiteral("Date"), 240, 330, 1200, 300);
-    dtpDate = new QDateEdit(f);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setGeometry(twRect(1560, 300, 1560, 330));
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    dtpDate->setToolTip(QStringLiteral("Click to Choose Start Date"));
+    makeDatePicker(f, 1560, 300);
     W::label(f, QString(), QStringLiteral("Receipt No."), 3300, 330, 1100, 300);
     txtReceiptNo = W::box(f, QStringLiteral("txtReceiptNo"), 4440, 300, 1320, 330);
     txtReceiptNo->setAlignment(Qt::AlignCenter);
 
-    W::label(f, QString(), QStringLiteral("Admission No."), 240, 750, 1300, 300);
-    txtRegnNo = W::box(f, QStringLiteral("txtRegnNo"), 1560, 720, 1800, 330);
-    R::hint(f, QStringLiteral("[F4] - Search"), 3480, 750, 1500, 300);
-
-    W::label(f, QString(), QStringLiteral("Name"), 240, 1170, 1300, 300);
-    txtStudent1 = R::displayBox(f, QStringLiteral("txtStudent1"), 1560, 1140, 3240, 330);
-    W::label(f, QString(), QStringLiteral("Father's Name"), 5040, 1170, 1400, 300);
-    txtStudent2 = R::displayBox(f, QStringLiteral("txtStudent2"), 6480, 1140, 3360, 330);
-    W::label(f, QString(), QStringLiteral("Class"), 240, 1590, 1300, 300);
-    txtStudent3 = R::displayBox(f, QStringLiteral("txtStudent3"), 1560, 1560, 1800, 330);
-    W::label(f, QString(), QStringLiteral("Roll No."), 3480, 1590, 800, 300);
-    txtRollNo = R::displayBox(f, QStringLiteral("txtRollNo"), 4320, 1560, 480, 330);
-    W::label(f, QString(), QStringLiteral("Category"), 5040, 1590, 1400, 300);
-    txtStudent4 = R::displayBox(f, QStringLiteral("txtStudent4"), 6480, 1560, 3360, 330);
-
-    fraPhoto = W::frame(f, QStringLiteral("fraPhoto"), QString(), 10560, 180, 1680, 1740);
-    imgPhoto = new QLabel(fraPhoto);
-    imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
-    imgPhoto->setGeometry(twRect(60, 60, 1560, 1620));
-    imgPhoto->setScaledContents(true);
+    makeStudentBlock(f, 3360);
+    makePhoto(f, 10560);
 
     lv2 = checkList(f, QStringLiteral("lv2"), 240, 2100, 1560, 3480);
     lv2->setHeaderLabels({QStringLiteral("Month"), QStringLiteral("ID")});
@@ -102,51 +77,22 @@ frmFeesTransaction::frmFeesTransaction(QWidget *parent) : QWidget(parent)
     chkSelectAll->setObjectName(QStringLiteral("chkSelectAll"));
     chkSelectAll->setGeometry(twRect(1920, 5700, 1800, 330));
 
-    const struct {
-        QLineEdit **box;
-        const char *name;
-        const char *label;
-    } amounts[] = {{&txtOldBalance, "txtOldBalance", "Old Balance"},       {&txtTotalFees, "txtTotalFees", "Total Fees"},
-                   {&txtLateFees, "txtLateFees", "Late Fees"},             {&txtConcessionRate, "txtConcessionRate", "Concession [%]"},
-                   {&txtConcessionAmt, "txtConcessionAmt", "Concession Amt"}, {&txtNetFees, "txtNetFees", "Net Fees"},
-                   {&txtReceiptAmt, "txtReceiptAmt", "Receipt Amt"},       {&txtBalAmt, "txtBalAmt", "Balance Amt"}};
-    int y = 2100;
-    for (const auto &a : amounts) {
-        W::label(f, QString(), QString::fromLatin1(a.label), 9900, y + 30, 1260, 300);
-        *a.box = W::box(f, QString::fromLatin1(a.name), 11160, y, 1200, 330);
-        (*a.box)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        y += 435;
-    }
-    txtTotalFees->setReadOnly(true);
-    txtTotalFees->setFocusPolicy(Qt::NoFocus);
+    makeAmountColumn(f, true, {.labelLeft = 9900, .labelWidth = 1260, .boxLeft = 11160, .boxWidth = 1200, .top = 2100, .step = 435});
 
-    W::label(f, QString(), QStringLiteral("Payment Mode"), 240, 6270, 1300, 300);
-    cboPaymentMode = new QComboBox(f);
-    cboPaymentMode->setObjectName(QStringLiteral("cboPaymentMode"));
-    cboPaymentMode->setGeometry(twRect(1560, 6240, 1560, 330));
-    cboPaymentMode->addItems({QStringLiteral("Cash"), QStringLiteral("Cheque / DD")});
-    W::label(f, QString(), QStringLiteral("Bank Name"), 3300, 6270, 1000, 300);
-    txtBankName = W::box(f, QStringLiteral("txtBankName"), 4320, 6240, 2280, 330);
-    W::label(f, QString(), QStringLiteral("Cheque / DD No."), 6780, 6270, 1500, 300);
-    txtChequeNo = W::box(f, QStringLiteral("txtChequeNo"), 8280, 6240, 1440, 330);
-    W::label(f, QString(), QStringLiteral("Cheque Date"), 9900, 6270, 1260, 300);
-    txtChequeDate = W::box(f, QStringLiteral("txtChequeDate"), 11160, 6240, 1200, 330);
-    W::label(f, QString(), QStringLiteral("Remarks"), 240, 6660, 1300, 300);
-    txtReason = W::box(f, QStringLiteral("txtReason"), 1560, 6630, 6600, 330);
-    R::hint(f, QStringLiteral("{e.g. Reason for ceoncession)"), 8280, 6660, 3000, 300);
-
-    auto *hidden = W::frame(this, QStringLiteral("fraHidden"), QString(), 0, 0, 600, 300);
-    txtStudentID = R::hiddenBox(hidden, QStringLiteral("txtStudentID"));
-    txtFirstName = R::hiddenBox(hidden, QStringLiteral("txtFirstName"));
-    txtLastName = R::hiddenBox(hidden, QStringLiteral("txtLastName"));
-    txtClassID = R::hiddenBox(hidden, QStringLiteral("txtClassID"));
-    txtClassName = R::hiddenBox(hidden, QStringLiteral("txtClassName"));
-    txtCategoryID = R::hiddenBox(hidden, QStringLiteral("txtCategoryID"));
-    txtCategoryName = R::hiddenBox(hidden, QStringLiteral("txtCategoryName"));
-    txtRouteID = R::hiddenBox(hidden, QStringLiteral("txtRouteID"));
-    txtRouteName = R::hiddenBox(hidden, QStringLiteral("txtRouteName"));
-    txtVoucherID = R::hiddenBox(hidden, QStringLiteral("txtVoucherID"));
-    hidden->hide();
+    makePaymentRow(f, {.top = 6240,
+                       .bankWidth = 2280,
+                       .chequeNoLabelLeft = 6780,
+                       .chequeNoLabelWidth = 1500,
+                       .chequeNoLeft = 8280,
+                       .chequeNoWidth = 1440,
+                       .chequeDateLabelLeft = 9900,
+                       .chequeDateLabelWidth = 1260,
+                       .chequeDateLeft = 11160,
+                       .chequeDateWidth = 1200,
+                       .remarksTop = 6630,
+                       .remarksWidth = 6600,
+                       .remarksHintLeft = 8280});
+    makeHiddenFrame();
 
     // Tab order: date, receipt number, admission number, months, OK, grid, the amounts, payment,
     // remarks, Add, old balance, Select All, Close.
@@ -154,8 +100,7 @@ frmFeesTransaction::frmFeesTransaction(QWidget *parent) : QWidget(parent)
                                  txtLateFees,  txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt, txtBalAmt,
                                  cboPaymentMode, txtBankName, txtChequeNo,      txtChequeDate, txtReason,    cmdAdd,
                                  txtOldBalance, chkSelectAll, cmdClose};
-    for (int i = 0; i + 1 < order.size(); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    chainTabOrder(order);
 
     StripeListView(lv1);
     StripeListView(lv2);
@@ -184,20 +129,8 @@ frmFeesTransaction::frmFeesTransaction(QWidget *parent) : QWidget(parent)
     connect(txtOldBalance, &QLineEdit::textEdited, this, [this] { RecalculateTotals(); });
 
     // Loading.
-    trapped(ErrorForm::Short, [&] {
-        if (currentUserRefused(RightsEntry::Fees, RightsAction::Add))
-            cmdAdd->hide();
-        App::CallerType = SearchForFeesReceipt;
-        StudentPick::setTarget(SearchForFeesReceipt, this);
-        ClearReceiptEntry();
-        if (EnsureCompanyDatabase())
-            ensureReceiptIndexes(App::CompanyDatabase());
-        fraFeesInformation->setEnabled(false);
-        ColourReceiptInputs();
-    });
+    trapped(ErrorForm::Short, [&] { loadWindow(SearchForFeesReceipt); });
 }
-
-bool frmFeesTransaction::entryState() const { return cmdAdd->caption() == kSave; }
 
 bool frmFeesTransaction::hasEntryInProgress() const { return entryState(); }
 
@@ -232,24 +165,15 @@ void frmFeesTransaction::Form_Activate()
 bool frmFeesTransaction::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::FocusIn) {
-        auto *w = qobject_cast<QWidget *>(o);
-        static const char *const selecting[] = {"txtReceiptNo", "txtRegnNo", "txtLateFees", "txtConcessionRate", "txtConcessionAmt", "txtNetFees",
-                                                "txtReceiptAmt", "txtBalAmt", "txtBankName", "txtChequeNo", "txtChequeDate", "txtReason"};
-        for (const char *n : selecting)
-            if (w->objectName() == QLatin1String(n)) {
-                ColourReceiptInputs();
-                R::setBack(w, App::focusBackColour());
-                R::selectAllSoon(static_cast<QLineEdit *>(w));
-            }
-        if (w == cboPaymentMode) {
-            ColourReceiptInputs();
-            R::setBack(w, App::focusBackColour());
-        }
+        markFocus(qobject_cast<QWidget *>(o),
+                  {txtReceiptNo, txtRegnNo, txtLateFees, txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt, txtBalAmt, txtBankName,
+                   txtChequeNo, txtChequeDate, txtReason},
+                  {cboPaymentMode});
         return false;
     }
     if (e->type() == QEvent::FocusOut) {
         if (o == txtReceiptAmt)
-            txtBalAmt->setText(plain(readNumber(txtNetFees->text()) - readNumber(txtReceiptAmt->text())));
+            showBalance();
         else if (o == txtLateFees && txtLateFees->text() != m_lateFeesApplied)
             RunNetChain();   // late fees typed and left without Enter count as well
         return false;
@@ -262,21 +186,10 @@ bool frmFeesTransaction::eventFilter(QObject *o, QEvent *e)
         return false;
     auto *ke = static_cast<QKeyEvent *>(e);
     const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
-    if (o == txtRegnNo && entryState()) {
-        if (enter)
-            return !LookupStudent();   // a student not taken keeps the focus here
-        if (ke->key() == Qt::Key_F4) {
-            OpenStudentSearch();
-            return true;
-        }
-    }
+    if (bool eaten = false; commonKey(o, ke, eaten))
+        return eaten;
     if (o == txtLateFees && (enter || ke->key() == Qt::Key_Tab))
         RunNetChain();
-    // The date picker takes Enter itself: Enter moves on from it as from any box.
-    if (enter && (o == dtpDate || o->parent() == dtpDate)) {
-        focusNextChild();
-        return true;
-    }
     // Enter moves on from the lists and the check box too.
     if (enter && (o == lv1 || o == lv2 || o == chkSelectAll)) {
         focusNextChild();
@@ -286,14 +199,6 @@ bool frmFeesTransaction::eventFilter(QObject *o, QEvent *e)
 }
 
 // --- Add, Save, Close --------------------------------------------------------------------------------
-
-void frmFeesTransaction::cmdAdd_Click()
-{
-    if (cmdAdd->caption() == kAdd)
-        AddEntry();
-    else
-        SaveEntry();
-}
 
 void frmFeesTransaction::AddEntry()
 {
@@ -305,12 +210,7 @@ void frmFeesTransaction::AddEntry()
         const bool locked = receiptNumberLocked(db);
         txtReceiptNo->setReadOnly(locked);
         txtReceiptNo->setFocusPolicy(locked ? Qt::NoFocus : Qt::StrongFocus);
-        dtpDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-        dtpDate->setDate(defaultReceiptDate(db));
-        dtpDate->setFocus();
-        cmdAdd->setCaption(kSave);
-        cboPaymentMode->setCurrentIndex(0);
-        ColourReceiptInputs();
+        openEntry(db);
         chkSelectAll->setChecked(true);
     });
 }
@@ -321,35 +221,13 @@ Receipts::ReceiptEntry frmFeesTransaction::currentEntry() const
     e.date = dtpDate->date();
     e.receiptNo = txtReceiptNo->text();
     e.receiptNoLocked = txtReceiptNo->isReadOnly();
-    e.student.studentId = qint64(readNumber(txtStudentID->text()));
-    e.student.regnNo = txtRegnNo->text();
-    e.student.firstName = txtFirstName->text();
-    e.student.lastName = txtLastName->text();
-    e.student.fatherName = txtStudent2->text();
-    e.student.rollNo = txtRollNo->text();
-    e.student.classId = qint64(readNumber(txtClassID->text()));
-    e.student.className = txtClassName->text();
-    e.student.categoryId = qint64(readNumber(txtCategoryID->text()));
-    e.student.categoryName = txtCategoryName->text();
-    e.student.routeId = qint64(readNumber(txtRouteID->text()));
-    e.student.routeName = txtRouteName->text();
+    readWindow(e);
     for (int i = 0; i < lv2->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *it = lv2->topLevelItem(i);
         if (it->checkState(0) == Qt::Checked)
             e.tickedMonths.push_back(it->text(1).toInt());
     }
     e.grid = m_grid;
-    e.oldBalance = txtOldBalance->text();
-    e.lateFees = txtLateFees->text();
-    e.concessionRate = txtConcessionRate->text();
-    e.concessionAmt = txtConcessionAmt->text();
-    e.receiptAmt = txtReceiptAmt->text();
-    e.netFees = txtNetFees->text();
-    e.reason = txtReason->text();
-    e.payment.mode = cboPaymentMode->currentText();
-    e.payment.bankName = txtBankName->text();
-    e.payment.chequeNo = txtChequeNo->text();
-    e.payment.chequeDate = txtChequeDate->text();
     return e;
 }
 
@@ -362,38 +240,12 @@ void frmFeesTransaction::SaveEntry()
             txtRegnNo->setFocus();
             return;
         }
-        ColourReceiptInputs();
+        colourInputs();
         // What the boxes show is what is stored: amounts typed and not yet confirmed count now.
         if (txtLateFees->text() != m_lateFeesApplied)
             RunNetChain();
-        txtBalAmt->setText(plain(readNumber(txtNetFees->text()) - readNumber(txtReceiptAmt->text())));
-        // No second Save while this one is under way.
-        cmdAdd->setEnabled(false);
-        m_lastSave = saveReceipt(App::CompanyDatabase(), currentEntry());
-        cmdAdd->setEnabled(true);
-        if (m_lastSave.status == SaveResult::Refused) {
-            Msg::box(m_lastSave.message, caption(), Msg::Icon::Information);
-            if (auto *w = findChild<QWidget *>(m_lastSave.focus))
-                w->setFocus();
-            return;
-        }
-        if (m_lastSave.status == SaveResult::Failed) {
-            Msg::box(standardErrorText(m_lastSave.errorNumber, m_lastSave.message, ErrorForm::Short) +
-                     QStringLiteral("\r\rThe receipt has not been saved."));
-            return;
-        }
-        // Stored: from here on the window goes back to idle whatever happens.
-        cmdAdd->setCaption(kAdd);
-        cmdAdd->setEnabled(false);
-        txtVoucherID->setText(QString::number(m_lastSave.voucherId));
-        txtReceiptNo->setText(QString::number(m_lastSave.receiptNo));
-        trapped(ErrorForm::Short, [&] {
-            Msg::box(QStringLiteral("New Fees has been Added."), caption(), Msg::Icon::Information);
-            if (Msg::box(QStringLiteral("Do you want to Print Slip"), QStringLiteral("Slip Printing"), Msg::Icon::Question,
-                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-                Workspace::notThereYet(QStringLiteral("The receipt slip"));
-        });
-        BackToIdle();
+        showBalance();
+        storeReceipt([&] { return saveReceipt(App::CompanyDatabase(), currentEntry()); }, true);
     });
     // Whatever failed above, a stored receipt never stays on screen ready to be saved again.
     if (m_lastSave.ok() && entryState())
@@ -410,16 +262,7 @@ void frmFeesTransaction::BackToIdle()
 
 void frmFeesTransaction::cmdClose_Click()
 {
-    trapped(ErrorForm::Short, [&] {
-        if (!entryState()) {
-            close();
-            return;
-        }
-        if (Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), QString(), Msg::Icon::Question,
-                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-            return;
-        BackToIdle();
-    });
+    trapped(ErrorForm::Short, [&] { closeOrCancel(entryState()); });
 }
 
 // --- The student ----------------------------------------------------------------------------------
@@ -431,6 +274,12 @@ void frmFeesTransaction::ClearStudent()
                          txtRouteName, txtStudent1, txtStudent2, txtStudent3, txtStudent4, txtRollNo, txtOldBalance, txtTotalFees,
                          txtLateFees, txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt, txtBalAmt, txtReason})
         b->clear();
+    ClearGrid();
+    imgPhoto->clear();
+}
+
+void frmFeesTransaction::ClearGrid()
+{
     m_fillingGrid = true;
     lv1->clear();
     lv1->setColumnCount(1);
@@ -440,24 +289,13 @@ void frmFeesTransaction::ClearStudent()
     m_grid = DuesGrid();
     m_concessionFromHeads = false;
     m_lateFeesApplied.clear();
-    imgPhoto->clear();
 }
 
 void frmFeesTransaction::ShowStudent(const Receipts::Student &s, bool withRollAndPhoto)
 {
     ClearStudent();
-    txtStudentID->setText(QString::number(s.studentId));
-    txtFirstName->setText(s.firstName);
+    putStudent(s);
     txtStudent1->setText(s.firstName + QLatin1Char(' ') + s.lastName);
-    txtStudent2->setText(s.fatherName);
-    txtStudent3->setText(s.className);
-    txtStudent4->setText(s.categoryName);
-    txtClassID->setText(QString::number(s.classId));
-    txtClassName->setText(s.className);
-    txtCategoryID->setText(QString::number(s.categoryId));
-    txtCategoryName->setText(s.categoryName);
-    txtRouteID->setText(QString::number(s.routeId));
-    txtRouteName->setText(s.routeName);
     if (withRollAndPhoto)
         txtRollNo->setText(s.rollNo);
 }
@@ -466,16 +304,9 @@ bool frmFeesTransaction::LookupStudent()
 {
     bool moveOn = false;
     trapped(ErrorForm::Short, [&] {
-        const auto s = findStudentByRegnNo(App::CompanyDatabase(), txtRegnNo->text());
-        if (!s) {
-            Msg::box(QStringLiteral("No Student Found for this Registration No."));
-            txtRegnNo->setFocus();
+        const auto s = studentOfRegnNo();
+        if (!s)
             return;
-        }
-        if (s->discontinued()) {
-            Msg::box(QStringLiteral("Student has been discontinued and fees can not be entered"));
-            return;
-        }
         ShowStudent(*s, true);
         ListDueMonths(true, false);
         LoadStudentPhoto(s->studentId, imgPhoto);
@@ -492,13 +323,10 @@ void frmFeesTransaction::OpenStudentSearch()
 void frmFeesTransaction::takePickedStudent(const PickedStudent &p)
 {
     trapped(ErrorForm::Short, [&] {
-        if (!entryState())
-            return;
         // The pick is read again in full so the roll number and photo are this student's too.
-        auto s = readStudent(App::CompanyDatabase(), p.studentId);
+        auto s = pickedStudent(p);
         if (!s)
             return;
-        txtRegnNo->setText(s->regnNo);
         s->firstName = p.firstName;
         ShowStudent(*s, true);
         txtStudent1->setText(p.firstName);
@@ -664,30 +492,7 @@ void frmFeesTransaction::RunNetChain()
 void frmFeesTransaction::ClearReceiptEntry()
 {
     const QScopedValueRollback quiet(m_clearing, true);
-    for (QLineEdit *b : findChildren<QLineEdit *>()) {
-        if (qobject_cast<QDateEdit *>(b->parentWidget()) || qobject_cast<QComboBox *>(b->parentWidget()))
-            continue;   // the editors inside the date picker and the combo box
-        b->clear();
-    }
+    clearBoxes();
     chkSelectAll->setChecked(false);
-    m_fillingGrid = true;
-    lv1->clear();
-    lv1->setColumnCount(1);
-    lv1->setHeaderLabels({QStringLiteral("Fees Head")});
-    lv2->clear();
-    m_fillingGrid = false;
-    m_grid = DuesGrid();
-    m_concessionFromHeads = false;
-    m_lateFeesApplied.clear();
-}
-
-void frmFeesTransaction::ColourReceiptInputs()
-{
-    const QColor input = App::inputBackColour();
-    for (QWidget *w : findChildren<QWidget *>())
-        if ((qobject_cast<QLineEdit *>(w) && !qobject_cast<QDateEdit *>(w->parentWidget()) && !qobject_cast<QComboBox *>(w->parentWidget())) ||
-            qobject_cast<QComboBox *>(w))
-            R::setBack(w, input);
-    for (QLineEdit *b : {txtStudent1, txtStudent2, txtStudent3, txtStudent4, txtRollNo, txtOldBalance, txtTotalFees})
-        R::setBack(b, R::displayGrey());
+    ClearGrid();
 }

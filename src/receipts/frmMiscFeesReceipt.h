@@ -4,22 +4,12 @@
 //
 // States, kept in the captions: idle (cmdAdd "&Add"), entry (cmdAdd "&Save") and update (cmdAdd
 // "&Update", cmdClose "&Cancel").
-#include "CommandButton.h"
 #include "MiscReceipt.h"
+#include "ReceiptWindow.h"
 #include "RecordOpeners.h"
-#include "StudentPick.h"
 #include "Workspace.h"
 
-#include <QWidget>
-
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QTreeWidget;
-
-class frmMiscFeesReceipt : public QWidget, public EntryWindow, public StudentPickTarget, public RecordWindow {
+class frmMiscFeesReceipt : public ReceiptWindow, public EntryWindow, public StudentPickTarget, public RecordWindow {
     Q_OBJECT
 public:
     explicit frmMiscFeesReceipt(QWidget *parent = nullptr);
@@ -29,65 +19,26 @@ public:
     void openRecord(qint64 voucherId) override;
     void takePickedStudent(const PickedStudent &student) override;
 
-    // The handlers, as the controls call them.
-    void cmdAdd_Click();
+    // The handlers, as the controls call them (cmdAdd_Click: ReceiptWindow).
     void cmdDelete_Click();
     void cmdPrint_Click();
     void cmdClose_Click();
     void cmdAddItem_Click();
     void lv1_DeleteKey();
     void lv1_DblClick();
-    bool LookupStudent();
+    bool LookupStudent() override;
     void ShowMiscReceipt(qint64 voucherId);
     void RecalculateMiscTotals();
 
     Receipts::MiscEntry currentEntry() const;
-    const Receipts::SaveResult &lastSave() const { return m_lastSave; }
 
-    QLabel *lblHeader = nullptr;
-    QGroupBox *fraFeesInformation = nullptr;
-    CommandButton *cmdAdd = nullptr;
+    // The rest of the window is ReceiptWindow's.
     CommandButton *cmdDelete = nullptr;
     CommandButton *cmdPrint = nullptr;
-    CommandButton *cmdClose = nullptr;
-    QLineEdit *txtReceiptNo = nullptr;
-    QDateEdit *dtpDate = nullptr;
-    QLineEdit *txtRegnNo = nullptr;
-    QLineEdit *txtStudent1 = nullptr;
-    QLineEdit *txtStudent2 = nullptr;
-    QLineEdit *txtStudent3 = nullptr;
-    QLineEdit *txtStudent4 = nullptr;
-    QLineEdit *txtRollNo = nullptr;
-    QLineEdit *txtOldBalance = nullptr;
-    QGroupBox *fraPhoto = nullptr;
-    QLabel *imgPhoto = nullptr;
     QComboBox *cboFeesName = nullptr;
     QLineEdit *txtAmount = nullptr;
     CommandButton *cmdAddItem = nullptr;
-    QTreeWidget *lv1 = nullptr;
-    QLineEdit *txtTotalFees = nullptr;
-    QLineEdit *txtLateFees = nullptr;
-    QLineEdit *txtConcessionRate = nullptr;
-    QLineEdit *txtConcessionAmt = nullptr;
-    QLineEdit *txtNetFees = nullptr;
-    QLineEdit *txtReceiptAmt = nullptr;
-    QLineEdit *txtBalAmt = nullptr;
-    QComboBox *cboPaymentMode = nullptr;
-    QLineEdit *txtBankName = nullptr;
-    QLineEdit *txtChequeNo = nullptr;
-    QLineEdit *txtChequeDate = nullptr;
-    QLineEdit *txtReason = nullptr;
-    // The hidden frame.
-    QLineEdit *txtVoucherID = nullptr;
-    QLineEdit *txtStudentID = nullptr;
-    QLineEdit *txtFirstName = nullptr;
-    QLineEdit *txtLastName = nullptr;
-    QLineEdit *txtClassID = nullptr;
-    QLineEdit *txtClassName = nullptr;
-    QLineEdit *txtCategoryID = nullptr;
-    QLineEdit *txtCategoryName = nullptr;
-    QLineEdit *txtRouteID = nullptr;
-    QLineEdit *txtRouteName = nullptr;
+    // In the hidden frame.
     QLineEdit *txtFeesID = nullptr;
     QLineEdit *txtFeesConcessionID = nullptr;
 
@@ -96,17 +47,16 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    QString caption() const { return windowTitle(); }
-    bool entryState() const;
     bool updateState() const;
-    void AddEntry();
-    void SaveEntry();
-    void BackToIdle();
+    void AddEntry() override;
+    void SaveEntry() override;
+    void BackToIdle() override;
+    void ClearWindow() override { ClearMiscReceipt(); }
+    void OpenStudentSearch() override;
     void ClearMiscReceipt();
-    void ColourMiscReceiptFields();
     void ShowStudent(const Receipts::Student &s);
     void FillFeesNames();
     QVector<Receipts::MiscLine> lines() const;
-
-    Receipts::SaveResult m_lastSave;
+    // Net, received and balance from the total, late fees and concession amount as they stand.
+    Receipts::MiscFromAmount RunMiscNetChain();
 };

@@ -1,0 +1,344 @@
+#include "ReceiptWindow.h"
+#include "AppState.h"
+#include "FeeSetupWidgets.h"
+#include "InputHelpers.h"
+#include "Messages.h"
+#include "MiscReceipt.h"
+#include "ReceiptWidgets.h"
+#include "Rights.h"
+#include "Twips.h"
+#include "Workspace.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace Receipts;
+namespace W = FeeSetupWidgets;
+namespace R = ReceiptWidgets;
+
+const QString ReceiptWindow::kAdd = QStringLiteral("&Add");
+const QString ReceiptWindow::kSave = QStringLiteral("&Save");
+
+ReceiptWindow::ReceiptWindow(QWidget *parent) : QWidget(parent) {}
+
+bool ReceiptWindow::entryState() const { return cmdAdd->caption() == kSave; }
+
+void ReceiptWindow::cmdAdd_Click()
+{
+    if (cmdAdd->caption() == kAdd)
+        AddEntry();
+    else
+        SaveEntry();
+}
+
+// --- Building ------------------------------------------------------------------------------------
+
+void ReceiptWindow::makeDatePicker(QWidget *parent, int left, int top)
+{
+    dtpDate = new QDateEdit(parent);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate->setGeometry(twRect(left, top, 1560, 330));
+    dtpDate->setCalendarPopup(true);
+    dtpDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    dtpDate->setToolTip(QStringLiteral("Click to Choose Start Date"));
+}
+
+void ReceiptWindow::makeStudentBlock(QWidget *f, int rightWidth)
+{
+    W::label(f, QString(), QStringLiteral("Admission No."), 240, 750, 1300, 300);
+    txtRegnNo = W::box(f, QStringLiteral("txtRegnNo"), 1560, 720, 1800, 330);
+    R::hint(f, QStringLiteral("[F4] - Search"), 3480, 750, 1500, 300);
+
+    W::label(f, QString(), QStringLiteral("Name"), 240, 1170, 1300, 300);
+    txtStudent1 = R::displayBox(f, QStringLiteral("txtStudent1"), 1560, 1140, 3240, 330);
+    W::label(f, QString(), QStringLiteral("Father's Name"), 5040, 1170, 1400, 300);
+    txtStudent2 = R::displayBox(f, QStringLiteral("txtStudent2"), 6480, 1140, rightWidth, 330);
+    W::label(f, QString(), QStringLiteral("Class"), 240, 1590, 1300, 300);
+    txtStudent3 = R::displayBox(f, QStringLiteral("txtStudent3"), 1560, 1560, 1800, 330);
+    W::label(f, QString(), QStringLiteral("Roll No."), 3480, 1590, 800, 300);
+    txtRollNo = R::displayBox(f, QStringLiteral("txtRollNo"), 4320, 1560, 480, 330);
+    W::label(f, QString(), QStringLiteral("Category"), 5040, 1590, 1400, 300);
+    txtStudent4 = R::displayBox(f, QStringLiteral("txtStudent4"), 6480, 1560, rightWidth, 330);
+}
+
+void ReceiptWindow::makePhoto(QWidget *parent, int left)
+{
+    fraPhoto = W::frame(parent, QStringLiteral("fraPhoto"), QString(), left, 180, 1680, 1740);
+    imgPhoto = new QLabel(fraPhoto);
+    imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
+    imgPhoto->setGeometry(twRect(60, 60, 1560, 1620));
+    imgPhoto->setScaledContents(true);
+}
+
+void ReceiptWindow::makeAmountColumn(QWidget *f, bool withOldBalance, const AmountColumn &at)
+{
+    const struct {
+        QLineEdit **box;
+        const char *name;
+        const char *label;
+    } amounts[] = {{&txtOldBalance, "txtOldBalance", "Old Balance"},
+                   {&txtTotalFees, "txtTotalFees", "Total Fees"},
+                   {&txtLateFees, "txtLateFees", "Late Fees"},
+                   {&txtConcessionRate, "txtConcessionRate", "Concession [%]"},
+                   {&txtConcessionAmt, "txtConcessionAmt", "Concession Amt"},
+                   {&txtNetFees, "txtNetFees", "Net Fees"},
+                   {&txtReceiptAmt, "txtReceiptAmt", "Receipt Amt"},
+                   {&txtBalAmt, "txtBalAmt", "Balance Amt"}};
+    int y = at.top;
+    for (const auto &a : amounts) {
+        if (a.box == &txtOldBalance && !withOldBalance)
+            continue;
+        W::label(f, QString(), QString::fromLatin1(a.label), at.labelLeft, y + 30, at.labelWidth, 300);
+        *a.box = W::box(f, QString::fromLatin1(a.name), at.boxLeft, y, at.boxWidth, 330);
+        (*a.box)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        y += at.step;
+    }
+    txtTotalFees->setReadOnly(true);
+    txtTotalFees->setFocusPolicy(Qt::NoFocus);
+}
+
+void ReceiptWindow::makePaymentRow(QWidget *f, const PaymentRow &at)
+{
+    W::label(f, QString(), QStringLiteral("Payment Mode"), 240, at.top + 30, 1300, 300);
+    cboPaymentMode = new QComboBox(f);
+    cboPaymentMode->setObjectName(QStringLiteral("cboPaymentMode"));
+    cboPaymentMode->setGeometry(twRect(1560, at.top, 1560, 330));
+    cboPaymentMode->addItems({QStringLiteral("Cash"), QStringLiteral("Cheque / DD")});
+    W::label(f, QString(), QStringLiteral("Bank Name"), 3300, at.top + 30, 1000, 300);
+    txtBankName = W::box(f, QStringLiteral("txtBankName"), 4320, at.top, at.bankWidth, 330);
+    W::label(f, QString(), QStringLiteral("Cheque / DD No."), at.chequeNoLabelLeft, at.top + 30, at.chequeNoLabelWidth, 300);
+    txtChequeNo = W::box(f, QStringLiteral("txtChequeNo"), at.chequeNoLeft, at.top, at.chequeNoWidth, 330);
+    W::label(f, QString(), QStringLiteral("Cheque Date"), at.chequeDateLabelLeft, at.top + 30, at.chequeDateLabelWidth, 300);
+    txtChequeDate = W::box(f, QStringLiteral("txtChequeDate"), at.chequeDateLeft, at.top, at.chequeDateWidth, 330);
+    W::label(f, QString(), QStringLiteral("Remarks"), 240, at.remarksTop + 30, 1300, 300);
+    txtReason = W::box(f, QStringLiteral("txtReason"), 1560, at.remarksTop, at.remarksWidth, 330);
+    R::hint(f, QStringLiteral("{e.g. Reason for ceoncession)"), at.remarksHintLeft, at.remarksTop + 30, 3000, 300);
+}
+
+QWidget *ReceiptWindow::makeHiddenFrame()
+{
+    auto *hidden = W::frame(this, QStringLiteral("fraHidden"), QString(), 0, 0, 600, 300);
+    for (auto [box, name] : {std::pair{&txtVoucherID, "txtVoucherID"}, std::pair{&txtStudentID, "txtStudentID"},
+                             std::pair{&txtFirstName, "txtFirstName"}, std::pair{&txtLastName, "txtLastName"},
+                             std::pair{&txtClassID, "txtClassID"}, std::pair{&txtClassName, "txtClassName"},
+                             std::pair{&txtCategoryID, "txtCategoryID"}, std::pair{&txtCategoryName, "txtCategoryName"},
+                             std::pair{&txtRouteID, "txtRouteID"}, std::pair{&txtRouteName, "txtRouteName"}})
+        *box = R::hiddenBox(hidden, QString::fromLatin1(name));
+    hidden->hide();
+    return hidden;
+}
+
+void ReceiptWindow::chainTabOrder(const QList<QWidget *> &order)
+{
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+void ReceiptWindow::loadWindow(DialogCallerCode code)
+{
+    if (currentUserRefused(RightsEntry::Fees, RightsAction::Add))
+        cmdAdd->hide();
+    App::CallerType = code;
+    StudentPick::setTarget(code, this);
+    ClearWindow();
+    if (EnsureCompanyDatabase())
+        ensureReceiptIndexes(App::CompanyDatabase());
+    fraFeesInformation->setEnabled(false);
+    colourInputs();
+}
+
+// --- Behaviour -----------------------------------------------------------------------------------
+
+void ReceiptWindow::clearBoxes()
+{
+    for (QLineEdit *b : findChildren<QLineEdit *>()) {
+        if (qobject_cast<QDateEdit *>(b->parentWidget()) || qobject_cast<QComboBox *>(b->parentWidget()))
+            continue;   // the editors inside the date picker and the combo boxes
+        b->clear();
+    }
+}
+
+void ReceiptWindow::colourInputs()
+{
+    const QColor input = App::inputBackColour();
+    for (QWidget *w : findChildren<QWidget *>())
+        if ((qobject_cast<QLineEdit *>(w) && !qobject_cast<QDateEdit *>(w->parentWidget()) && !qobject_cast<QComboBox *>(w->parentWidget())) ||
+            qobject_cast<QComboBox *>(w))
+            R::setBack(w, input);
+    for (QLineEdit *b : {txtStudent1, txtStudent2, txtStudent3, txtStudent4, txtRollNo, txtOldBalance, txtTotalFees})
+        R::setBack(b, R::displayGrey());
+}
+
+void ReceiptWindow::markFocus(QWidget *w, std::initializer_list<QWidget *> selecting, std::initializer_list<QWidget *> combos)
+{
+    for (QWidget *s : selecting)
+        if (w == s) {
+            colourInputs();
+            R::setBack(w, App::focusBackColour());
+            R::selectAllSoon(static_cast<QLineEdit *>(w));
+        }
+    for (QWidget *c : combos)
+        if (w == c) {
+            colourInputs();
+            R::setBack(w, App::focusBackColour());
+        }
+}
+
+bool ReceiptWindow::commonKey(QObject *o, QKeyEvent *ke, bool &eaten)
+{
+    const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+    if (o == txtRegnNo && entryState()) {
+        if (enter) {
+            eaten = !LookupStudent();   // a student not taken keeps the focus here
+            return true;
+        }
+        if (ke->key() == Qt::Key_F4) {
+            OpenStudentSearch();
+            eaten = true;
+            return true;
+        }
+    }
+    // The date picker takes Enter itself: Enter moves on from it as from any box.
+    if (enter && (o == dtpDate || o->parent() == dtpDate)) {
+        focusNextChild();
+        eaten = true;
+        return true;
+    }
+    return false;
+}
+
+void ReceiptWindow::showBalance()
+{
+    txtBalAmt->setText(plain(readNumber(txtNetFees->text()) - readNumber(txtReceiptAmt->text())));
+}
+
+void ReceiptWindow::openEntry(Database &db)
+{
+    dtpDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    dtpDate->setDate(defaultReceiptDate(db));
+    dtpDate->setFocus();
+    cmdAdd->setCaption(kSave);
+    cboPaymentMode->setCurrentIndex(0);
+    colourInputs();
+}
+
+std::optional<Student> ReceiptWindow::studentOfRegnNo()
+{
+    const auto s = findStudentByRegnNo(App::CompanyDatabase(), txtRegnNo->text());
+    if (!s) {
+        Msg::box(QStringLiteral("No Student Found for this Registration No."));
+        txtRegnNo->setFocus();
+        return std::nullopt;
+    }
+    if (s->discontinued()) {
+        Msg::box(QStringLiteral("Student has been discontinued and fees can not be entered"));
+        return std::nullopt;
+    }
+    return s;
+}
+
+std::optional<Student> ReceiptWindow::pickedStudent(const PickedStudent &p)
+{
+    if (!entryState())
+        return std::nullopt;
+    auto s = readStudent(App::CompanyDatabase(), p.studentId);
+    if (!s)
+        return std::nullopt;
+    txtRegnNo->setText(s->regnNo);
+    return s;
+}
+
+void ReceiptWindow::putStudent(const Student &s)
+{
+    txtStudentID->setText(QString::number(s.studentId));
+    txtFirstName->setText(s.firstName);
+    txtStudent2->setText(s.fatherName);
+    txtStudent3->setText(s.className);
+    txtStudent4->setText(s.categoryName);
+    txtClassID->setText(QString::number(s.classId));
+    txtClassName->setText(s.className);
+    txtCategoryID->setText(QString::number(s.categoryId));
+    txtCategoryName->setText(s.categoryName);
+    txtRouteID->setText(QString::number(s.routeId));
+    txtRouteName->setText(s.routeName);
+}
+
+template <class Entry>
+void ReceiptWindow::readWindow(Entry &e) const
+{
+    Student &s = e.student;
+    s.studentId = qint64(readNumber(txtStudentID->text()));
+    s.regnNo = txtRegnNo->text();
+    s.firstName = txtFirstName->text();
+    s.lastName = txtLastName->text();
+    s.fatherName = txtStudent2->text();
+    s.rollNo = txtRollNo->text();
+    s.classId = qint64(readNumber(txtClassID->text()));
+    s.className = txtClassName->text();
+    s.categoryId = qint64(readNumber(txtCategoryID->text()));
+    s.categoryName = txtCategoryName->text();
+    s.routeId = qint64(readNumber(txtRouteID->text()));
+    s.routeName = txtRouteName->text();
+    e.oldBalance = txtOldBalance->text();
+    e.lateFees = txtLateFees->text();
+    e.concessionRate = txtConcessionRate->text();
+    e.concessionAmt = txtConcessionAmt->text();
+    e.receiptAmt = txtReceiptAmt->text();
+    e.netFees = txtNetFees->text();
+    e.reason = txtReason->text();
+    e.payment.mode = cboPaymentMode->currentText();
+    e.payment.bankName = txtBankName->text();
+    e.payment.chequeNo = txtChequeNo->text();
+    e.payment.chequeDate = txtChequeDate->text();
+}
+
+template void ReceiptWindow::readWindow(ReceiptEntry &e) const;
+template void ReceiptWindow::readWindow(MiscEntry &e) const;
+
+void ReceiptWindow::storeReceipt(const std::function<SaveResult()> &save, bool showReceiptNo)
+{
+    // No second Save while this one is under way.
+    cmdAdd->setEnabled(false);
+    m_lastSave = save();
+    cmdAdd->setEnabled(true);
+    if (m_lastSave.status == SaveResult::Refused) {
+        Msg::box(m_lastSave.message, caption(), Msg::Icon::Information);
+        if (auto *w = findChild<QWidget *>(m_lastSave.focus))
+            w->setFocus();
+        return;
+    }
+    if (m_lastSave.status == SaveResult::Failed) {
+        Msg::box(standardErrorText(m_lastSave.errorNumber, m_lastSave.message, ErrorForm::Short) +
+                 QStringLiteral("\r\rThe receipt has not been saved."));
+        return;
+    }
+    // Stored: from here on the window goes back to idle whatever happens.
+    cmdAdd->setCaption(kAdd);
+    cmdAdd->setEnabled(false);
+    txtVoucherID->setText(QString::number(m_lastSave.voucherId));
+    if (showReceiptNo)
+        txtReceiptNo->setText(QString::number(m_lastSave.receiptNo));
+    trapped(ErrorForm::Short, [&] {
+        Msg::box(QStringLiteral("New Fees has been Added."), caption(), Msg::Icon::Information);
+        if (Msg::box(QStringLiteral("Do you want to Print Slip"), QStringLiteral("Slip Printing"), Msg::Icon::Question,
+                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            Workspace::notThereYet(QStringLiteral("The receipt slip"));
+    });
+    BackToIdle();
+}
+
+void ReceiptWindow::closeOrCancel(bool cancelling)
+{
+    if (!cancelling) {
+        close();
+        return;
+    }
+    if (Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), QString(), Msg::Icon::Question,
+                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    BackToIdle();
+}
