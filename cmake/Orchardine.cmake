@@ -47,6 +47,10 @@ function(orch_tests dir)
     add_executable(${n} ${t})
     target_link_libraries(${n} PRIVATE ${A_LIBS} orch_testsupport Qt6::Test)
     target_precompile_headers(${n} REUSE_FROM orch_pch_test)
+    # A test keeps its moc output in its own file: the target's generated moc file is empty and needs
+    # no precompiled header.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${n}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${n} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     set_target_properties(${n} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${n} COMMAND ${n})
     set_tests_properties(${n} PROPERTIES ENVIRONMENT

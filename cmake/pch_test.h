@@ -1,3 +1,5 @@
 #pragma once
 #include "pch.h"
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>

@@ -1,8 +1,8 @@
 // mgButton: mouse, keyboard, focus and hover sequences, the events they raise and their order,
 // and the option groups of a container.
 #include "mgButton.h"
-#include <QtTest>
-#include <QtWidgets>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

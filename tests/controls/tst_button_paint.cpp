@@ -2,8 +2,8 @@
 // matter (edges, face, focus mark, disabled look, pictures, gradients).
 #include "mgButton.h"
 #include "mgColor.h"
-#include <QtTest>
-#include <QtWidgets>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

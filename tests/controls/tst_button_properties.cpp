@@ -2,8 +2,8 @@
 // settings of a host's design.
 #include "mgButton.h"
 #include "mgColor.h"
-#include <QtTest>
-#include <QtWidgets>
+#include <QSignalSpy>
+#include <QTest>
 
 class TstButtonProperties : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
 // mgFlatBar: the edge lines after size changes, the back colour and its stored setting.
 #include "mgFlatBar.h"
-#include <QtTest>
-#include <QtWidgets>
+#include <QSignalSpy>
+#include <QTest>
 
 class TstFlatBar : public QObject {
     Q_OBJECT

@@ -2,7 +2,8 @@
 // and emptying, addressing through display positions, and the painting switch.
 #include "ZereZive.h"
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace ZereZiveDefs;
 

@@ -3,7 +3,8 @@
 #include "ZereZive.h"
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace ZereZiveDefs;
 

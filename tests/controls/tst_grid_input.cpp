@@ -2,10 +2,12 @@
 // and deleting, check boxes, resizing, column swap and drag, header sorting, dropped text, and the
 // events the host sees, in their order.
 #include "ZereZive.h"
+#include <QClipboard>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace ZereZiveDefs;
 

@@ -3,7 +3,8 @@
 #include <QCollator>
 #include <QDate>
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace ZereZiveDefs;
 

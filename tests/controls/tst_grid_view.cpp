@@ -1,7 +1,8 @@
 // The grid's settings, colours, stored record, layout, scrolling and painting.
 #include "ZereZive.h"
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace ZereZiveDefs;
 

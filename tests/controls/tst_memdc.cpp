@@ -1,8 +1,8 @@
 // cMemDC: the surface, its fills, lines and frames, the objects it keeps and gives back,
 // colour translation, fonts, pixel data and pictures.
 #include "cMemDC.h"
-#include <QtTest>
-#include <QtWidgets>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 QColor px(const cMemDC &dc, int x, int y) { return QColor(dc.surface()->pixel(x, y)); }

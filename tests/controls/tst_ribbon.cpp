@@ -3,7 +3,8 @@
 #include "mgRibbon.h"
 
 #include <QToolTip>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using E = RibbonEl;
 

@@ -2,7 +2,8 @@
 // ribbon's own caption fonts.
 #include "mgRibbon.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using E = RibbonEl;
 

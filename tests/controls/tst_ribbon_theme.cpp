@@ -4,7 +4,8 @@
 #include "SystemColors.h"
 #include "mgRibbon.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using E = RibbonEl;
 

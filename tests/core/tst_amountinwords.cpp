@@ -1,7 +1,8 @@
 // Amounts in words on receipt slips and bills.
 #include "AmountInWords.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestAmountInWords : public QObject {
     Q_OBJECT

@@ -9,7 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestCompaction : public QObject {
     Q_OBJECT

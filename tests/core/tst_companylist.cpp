@@ -13,7 +13,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestCompanyList : public QObject {
     Q_OBJECT

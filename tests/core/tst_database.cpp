@@ -4,7 +4,8 @@
 #include "Database.h"
 #include "Messages.h"
 #include "TestSupport.h"
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestDatabase : public QObject {
     Q_OBJECT

@@ -1,7 +1,8 @@
 // The standard error box: its exact texts, icons and title, and the trapped-procedure rule.
 #include "Database.h"
 #include "Messages.h"
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestErrorBox : public QObject {
     Q_OBJECT

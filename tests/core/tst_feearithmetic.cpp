@@ -7,7 +7,8 @@
 #include "SchoolDues.h"
 #include "TestSupport.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestInputHelpers : public QObject {
     Q_OBJECT

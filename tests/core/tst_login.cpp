@@ -11,7 +11,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestLogin : public QObject {
     Q_OBJECT

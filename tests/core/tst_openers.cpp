@@ -7,7 +7,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 // Stands in for a receipt window: reads the hand-over when it is made, as the real ones do.
 class FakeReceipt : public QWidget, public RecordWindow {

@@ -9,7 +9,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 // A small asking window, as the company windows are.
 class AskingWindow : public QWidget, public CompanyPickTarget {

@@ -7,7 +7,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestPosition : public QObject {
     Q_OBJECT

@@ -7,7 +7,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestRights : public QObject {
     Q_OBJECT

@@ -5,7 +5,8 @@
 #include "Database.h"
 #include "Schema.h"
 #include "TestSupport.h"
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestSchema : public QObject {
     Q_OBJECT

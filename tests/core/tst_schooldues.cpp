@@ -6,7 +6,8 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestSchoolDues : public QObject {
     Q_OBJECT

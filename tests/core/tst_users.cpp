@@ -5,7 +5,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestUsers : public QObject {
     Q_OBJECT

@@ -20,7 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 // A working window with a header, which can hold an entry that is not saved.

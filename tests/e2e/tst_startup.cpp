@@ -14,7 +14,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestStartup : public QObject {
     Q_OBJECT

@@ -8,7 +8,8 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 #include <csignal>
 #include <sys/types.h>
 #include <signal.h>

@@ -4,7 +4,8 @@
 #include "MiscReceipt.h"
 #include "ReceiptFixture.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace Receipts;
 using namespace ReceiptFixture;

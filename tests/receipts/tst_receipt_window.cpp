@@ -15,7 +15,8 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace Receipts;
 using namespace ReceiptFixture;

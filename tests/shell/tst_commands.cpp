@@ -10,7 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 // A working window that offers Form_Refresh.
 class RefreshableWindow : public StandInWindow {

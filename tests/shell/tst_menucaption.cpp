@@ -2,7 +2,8 @@
 #include "MenuCaption.h"
 #include "clsMyMenu.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace MenuCaption;
 

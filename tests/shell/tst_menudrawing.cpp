@@ -3,7 +3,8 @@
 #include "modDrawing.h"
 
 #include <QPainter>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace modDrawing;
 

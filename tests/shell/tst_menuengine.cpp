@@ -8,7 +8,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 const char *kSideBar = "{SIDEBAR:TEXT|CAPTION:Administration|Font:Arial|BOLD|FSize:10|Fcolor:16777215|Bcolor:255|GRADIENT}";

@@ -9,7 +9,8 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 QString text(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(QLatin1String(name))->text(); }

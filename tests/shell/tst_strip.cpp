@@ -7,7 +7,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMdiArea>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestStrip : public QObject {
     Q_OBJECT

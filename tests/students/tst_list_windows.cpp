@@ -14,7 +14,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 void settle()

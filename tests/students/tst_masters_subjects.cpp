@@ -4,7 +4,8 @@
 #include "StudentFixture.h"
 #include "Subjects.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace Masters;
 

@@ -11,7 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 // A receipt-like window: the thirteen boxes, a roll number box the pick must leave alone, and F4

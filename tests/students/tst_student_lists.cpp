@@ -3,7 +3,8 @@
 #include "StudentFixture.h"
 #include "StudentLists.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestStudentLists : public QObject {
     Q_OBJECT

@@ -2,7 +2,8 @@
 // deletion refusals and browsing, on the plain functions.
 #include "StudentFixture.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace Students;
 

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 int main(int argc, char **argv)
