@@ -46,14 +46,22 @@ void TestReceiptCrash::killedWhileSaving()
     QRandomGenerator rng(20240401);
     const int rounds = qEnvironmentVariableIntValue("ORCH_CRASH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("ORCH_CRASH_ROUNDS") : 220;
     int killedMidWrite = 0;
+    QStringList childErrors;   // what the child said on its error channel, for a failure's report
     for (int round = 0; round < rounds; ++round) {
         QProcess p;
         p.start(child, {file, QString::number(round + 1)});
         QVERIFY(p.waitForStarted());
-        QTest::qWait(15 + int(rng.bounded(120)));
+        // Once the child is saving (its first receipt is reported), it is killed at a random moment,
+        // so a busy machine that starts the child slowly does not turn every kill into one before
+        // the first save.
+        QVERIFY2(p.waitForReadyRead(30000), "the child saved nothing");
+        QTest::qWait(int(rng.bounded(80)));
         ::kill(pid_t(p.processId()), SIGKILL);
         QVERIFY(p.waitForFinished(5000));
         QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        const QByteArray err = p.readAllStandardError().trimmed();
+        if (!err.isEmpty() && childErrors.size() < 3)
+            childErrors << QString::fromLocal8Bit(err);
         const QList<QByteArray> out = p.readAllStandardOutput().split('\n');
         for (const QByteArray &line : out) {
             const QList<QByteArray> f = line.trimmed().split(' ');
@@ -65,7 +73,7 @@ void TestReceiptCrash::killedWhileSaving()
     }
     qInfo("%d rounds, %lld receipts reported committed, %d kills left a journal behind", rounds, qint64(committed.size()),
           killedMidWrite);
-    QVERIFY(committed.size() > rounds);
+    QVERIFY2(committed.size() > rounds, qPrintable(childErrors.join(QLatin1Char('\n'))));
 
     db.open(file);
     QCOMPARE(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
