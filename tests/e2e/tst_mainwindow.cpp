@@ -2,10 +2,13 @@
 // close it and come back to the company list; sign in again.
 #include "AppState.h"
 #include "CommandTable.h"
+#include "FeeSetupCommands.h"
 #include "MdiMain.h"
 #include "Messages.h"
 #include "OpenWindowStrip.h"
+#include "ReceiptCommands.h"
 #include "ShellWindows.h"
+#include "StudentCommands.h"
 #include "TestSupport.h"
 #include "Workspace.h"
 #include "frmLogin.h"
@@ -84,8 +87,13 @@ private slots:
     void cleanup();
     void signInWorkAndReturn();
     void closingWaitsForAnEntryInProgress();
+    void builtCommandsOpenTheirWindowOnce_data();
+    void builtCommandsOpenTheirWindowOnce();
+    void commandsOfWindowsNotBuiltSaySo();
 
 private:
+    // The windows of every part of the program, registered as the program itself does.
+    static void registerBuiltWindows();
     MdiMain *signIn(const QString &password);
     std::unique_ptr<TestSupport::ProgramFolder> m_folder;
     QString m_company;
@@ -206,6 +214,134 @@ void TestMainWindow::closingWaitsForAnEntryInProgress()
     settle();
     QVERIFY(!main);
     QVERIFY(topLevel("frmCompanyMaster"));
+}
+
+void TestMainWindow::registerBuiltWindows()
+{
+    CommandTable::clearWindows();
+    ShellWindows::registerAll();
+    StudentCommands::registerWindows(&CommandTable::registerWindow);
+    FeeSetupCommands::registerWindows(&CommandTable::registerWindow);
+    ReceiptCommands::registerWindows(&CommandTable::registerWindow);
+}
+
+void TestMainWindow::builtCommandsOpenTheirWindowOnce_data()
+{
+    QTest::addColumn<QString>("command");   // a ribbon key or a menu item
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("strip");     // what its button in the strip reads
+    const struct {
+        const char *ribbon, *menu, *window, *strip;
+    } rows[] = {
+        {"21", "mnuStudent", "frmStudent", "STUDENT ENTRY FORM"},
+        {"51", "mnuAddressBook", "frmAddressBook", "ADDRESS BOOK"},
+        {"104", "mnuFeesTransaction", "frmFeesTransaction", "FEES RECEIPT"},
+        {"105", "mnuMiscFeesReceipt", "frmMiscFeesReceipt", "MISC. FEES RECEIPT"},
+        {"72", "mnuClass", "frmClass", "CLASS ENTRY"},
+        {"81", "mnuSection", "frmSection", "SECTION ENTRY"},
+        {"84", "mnuCaste", "frmCaste", "CASTE ENTRY"},
+        {"86", "mnuCategory", "frmCategory", "CATEGORY ENTRY"},
+        {"97", "mnuHouse", "frmHouse", "HOUSE ENTRY"},
+        {"99", "mnuFeesHead", "frmFees", "CREATE FEES HEADING"},
+        {"100", "mnuFeesPlan", "frmFeesPlan", "CONFIGURE FEES PLAN"},
+        {"98", "mnuRoute", "frmRoute", "CREATE ROUTE MASTER"},
+        {"101", "mnuRoutePlan", "frmRoutePlan", "CREATE ROUTE PLAN"},
+        {"102", "mnuFeesConcession", "frmFeesConcession", "CONFIGURE STUDENT WISE FEES CONCESSION"},
+        {"57", "mnuCompanyInfo", "frmCompany", "School Information"},
+        {"6", "mnuUser", "frmUsers", "User's Information"},
+        {"141", "mnuOptions", "frmOptions", "OPTIONS"},
+        {"142", "mnuResetFinancialYear", "frmResetFinancialYear", "Reset Session Dates"},
+        {nullptr, "mnuRemoveNull", "frmRemoveNull", "Remove Null"},
+        {nullptr, "mnuUserProfile", "frmPosition", ""},
+    };
+    for (const auto &r : rows) {
+        if (r.ribbon)
+            QTest::addRow("ribbon %s", r.ribbon) << QString::fromLatin1(r.ribbon) << r.window << r.strip;
+        QTest::addRow("%s", r.menu) << QString::fromLatin1(r.menu) << r.window << r.strip;
+    }
+}
+
+void TestMainWindow::builtCommandsOpenTheirWindowOnce()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, window);
+    QFETCH(QString, strip);
+    registerBuiltWindows();
+    Msg::ScriptGuard boxes;
+    QPointer<MdiMain> main = signIn(QStringLiteral("admin"));
+    QVERIFY(main);
+    auto run = [&](const QString &c) { c.startsWith(QLatin1String("mnu")) ? main->runMenuCommand(c) : main->runRibbonCommand(c); };
+    auto names = [&] {
+        QStringList n;
+        for (QWidget *w : main->childWindows())
+            n << w->objectName();
+        return n;
+    };
+
+    run(command);
+    settle();
+    QCOMPARE(names(), QStringList{window});
+    QPointer<QWidget> first = main->activeChild();
+    QVERIFY(first);
+    QCOMPARE(first->objectName(), window);
+    QCOMPARE(main->strip()->buttonCount(), 1);
+    QCOMPARE(main->strip()->button(0)->caption(), strip);
+    QCOMPARE(main->strip()->button(0)->buttonStyle(), 4);
+
+    // Another window comes in front; the same command again brings the first one forward, and
+    // no second one is made.
+    const QString other = window == QLatin1String("frmOptions") ? QStringLiteral("57") : QStringLiteral("141");
+    run(other);
+    settle();
+    QVERIFY(main->activeChild() != first);
+    run(command);
+    settle();
+    QCOMPARE(names().count(window), 1);
+    QCOMPARE(names().size(), 2);
+    QCOMPARE(main->activeChild(), first.data());
+    QCOMPARE(main->strip()->buttonCount(), 2);
+    QCOMPARE(main->strip()->button(0)->buttonStyle(), 4);
+    QCOMPARE(main->strip()->button(1)->buttonStyle(), 5);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+
+    main->close();
+    settle();
+    QVERIFY(!main);
+    QVERIFY(!first);
+}
+
+void TestMainWindow::commandsOfWindowsNotBuiltSaySo()
+{
+    registerBuiltWindows();
+    Msg::ScriptGuard boxes;
+    QPointer<MdiMain> main = signIn(QStringLiteral("admin"));
+    QVERIFY(main);
+    // Every command of both tables whose window no part of the program supplies yet.
+    int commands = 0;
+    auto check = [&](const CommandTable::Command &c, const QString &name, const std::function<void()> &run) {
+        using K = CommandTable::Kind;
+        const bool opensWindow = c.kind == K::ShowWindow || c.kind == K::VoucherSequence || c.kind == K::RegisterSequence;
+        if (!opensWindow || CommandTable::hasWindow(c.window))
+            return;
+        ++commands;
+        boxes.clear();
+        run();
+        QVERIFY2(main->childWindows().isEmpty(), qPrintable(name));
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.last().text, CommandTable::windowDescription(c.window) +
+                                        QStringLiteral(" is not part of this version of the program yet."));
+    };
+    for (const CommandTable::RibbonButton &b : CommandTable::ribbonButtons())
+        check(b.command, b.key, [&] { main->runRibbonCommand(b.key); });
+    for (const CommandTable::MenuItem &m : CommandTable::menuItems())
+        if (!m.hidden)
+            check(m.command, m.name, [&] { main->runMenuCommand(m.name); });
+    // The reports, the voucher windows and the home screen are what is missing.
+    QVERIFY(commands > 0);
+    QVERIFY(!CommandTable::missingWindows().contains(QStringLiteral("frmFeesTransaction")));
+    QVERIFY(CommandTable::missingWindows().contains(QStringLiteral("frmFeesRegister")));
+    main->close();
+    settle();
 }
 
 QTEST_MAIN(TestMainWindow)
