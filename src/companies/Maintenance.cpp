@@ -64,6 +64,19 @@ QVector<LookupEntry> lookup(Database &db, LookupKind kind, const QString &typed)
     return out;
 }
 
+std::optional<LookupEntry> currentSession(Database &db)
+{
+    const std::optional<Row> company = db.first(QStringLiteral("SELECT SessionName FROM Company ORDER BY rowid"));
+    if (!company || company->text(QStringLiteral("SessionName")).isEmpty())
+        return std::nullopt;
+    const std::optional<Row> s = db.first(QStringLiteral("SELECT SessionID, SessionName FROM Session WHERE SessionName = ? "
+                                                         "ORDER BY SessionID"),
+                                          {company->text(QStringLiteral("SessionName"))});
+    if (!s)
+        return std::nullopt;
+    return LookupEntry{s->text(QStringLiteral("SessionName")), s->id(QStringLiteral("SessionID"))};
+}
+
 QVector<ListedStudent> listStudents(Database &db, qint64 sessionId, qint64 classId, qint64 sectionId)
 {
     QVector<ListedStudent> out;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 namespace Companies {
 
@@ -33,6 +34,10 @@ struct ListedStudent {
     qint64 studentId = 0;
     QString regnNo;
 };
+// The company's own session: the Session row whose name is the SessionName of the company's
+// Company row, when there is one.
+std::optional<LookupEntry> currentSession(Database &db);
+
 // Every student of the session, class and section, in stored order.
 QVector<ListedStudent> listStudents(Database &db, qint64 sessionId, qint64 classId, qint64 sectionId);
 

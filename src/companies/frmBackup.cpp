@@ -106,9 +106,8 @@ void frmBackup::receiveCompanyPick(const CompanyPick &pick)
 void frmBackup::cmdBrowse_Click()
 {
     trapped(ErrorForm::Vendor, [&] {
-        const QString chosen = Companies::chooseFolder(this, QStringLiteral("Please select a folder"));
-        if (!chosen.isEmpty())
-            txtPath->setText(chosen);
+        // A cancelled chooser gives an empty text, and Create Backup then asks for the folder.
+        txtPath->setText(Companies::chooseFolder(this, QStringLiteral("Please select a folder")));
     });
 }
 
@@ -224,7 +223,7 @@ frmRestore::frmRestore(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(cmdSelectCompany, &mgButton::clicked, this, [this] { CompanyPicker::ask(PickCompanyForRestore, this); });
     connect(cmdRestore, &mgButton::clicked, this, [this] { cmdRestore_Click(); });
     connect(cmdExit, &mgButton::clicked, this, [this] { close(); });
-    connect(Drive1, &QComboBox::textActivated, this, [this](const QString &drive) { showFolder(drive); });
+    connect(Drive1, &QComboBox::textActivated, this, [this](const QString &drive) { Drive1_Change(drive); });
     connect(Dir1, &QListWidget::itemActivated, this, [this](QListWidgetItem *it) {
         showFolder(QDir::cleanPath(QDir(m_dir).filePath(it->text())));
     });
@@ -271,6 +270,19 @@ void frmRestore::showFolder(const QString &folder)
         Drive1->setCurrentIndex(i);
     lblFolder->setText(lblFolder->fontMetrics().elidedText(QDir::toNativeSeparators(m_dir), Qt::ElideMiddle, lblFolder->width()));
     lblFolder->setToolTip(QDir::toNativeSeparators(m_dir));
+}
+
+void frmRestore::Drive1_Change(const QString &drive)
+{
+    Label1_1->clear();
+    const QDir dir(drive);
+    if (!dir.exists() || !dir.isReadable()) {
+        Msg::box(QStringLiteral("Drive Can not be Accessed ..."), QStringLiteral("Drive not Accessed ..."), Msg::Icon::Information);
+        // Back to the system drive.
+        showFolder(QDir::rootPath());
+        return;
+    }
+    showFolder(dir.absolutePath());
 }
 
 void frmRestore::File1_Click(const QString &name) { Label1_1->setText(QDir::toNativeSeparators(QDir(m_dir).filePath(name))); }

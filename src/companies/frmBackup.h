@@ -48,6 +48,8 @@ public:
     void receiveCompanyPick(const CompanyPick &pick) override;
     // Shows `folder` in the folder and file lists (the drive list follows).
     void showFolder(const QString &folder);
+    // A drive chosen in the drive list; a drive that cannot be read falls back to the system drive.
+    void Drive1_Change(const QString &drive);
     void File1_Click(const QString &name);
     void cmdRestore_Click();
     bool busy() const { return m_busy; }

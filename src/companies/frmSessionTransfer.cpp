@@ -4,6 +4,7 @@
 #include "InputHelpers.h"
 #include "Maintenance.h"
 #include "Messages.h"
+#include "StudentCommands.h"
 #include "Twips.h"
 #include "mgButton.h"
 
@@ -121,9 +122,24 @@ void frmSessionTransfer::load()
         lvwTemp->clear();
         lvCategory->clear();
         lvClass->clear();
-        OpenCompanyDatabase();
+        if (!OpenCompanyDatabase())
+            return;
         ColourInputControls(this);
+        // The students are listed from the company's own session unless another is picked.
+        if (const auto current = Companies::currentSession(App::CompanyDatabase())) {
+            txtSessionName->setText(current->name);
+            txtSessionID->setText(QString::number(current->id));
+        }
     });
+}
+
+void frmSessionTransfer::showMaster(int code)
+{
+    // Sessions have no window of their own; classes and sections open their master windows.
+    if (code == 2 || code == 4)
+        StudentCommands::showWindow(QStringLiteral("frmClass"));
+    else if (code == 5 || code == 6)
+        StudentCommands::showWindow(QStringLiteral("frmSection"));
 }
 
 QLineEdit *frmSessionTransfer::nameBox(int code) const
@@ -268,6 +284,10 @@ bool frmSessionTransfer::eventFilter(QObject *watched, QEvent *event)
             box->selectAll();
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_F3) {
+                showMaster(code);
+                return true;
+            }
             if (key == Qt::Key_Down && lvwTemp->isVisible()) {
                 lvwTemp->setFocus();
                 return true;
@@ -289,6 +309,10 @@ bool frmSessionTransfer::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Right || key == Qt::Key_Space) {
             pick();
+            return true;
+        }
+        if (key == Qt::Key_F3) {
+            showMaster(m_owner);
             return true;
         }
         if (key == Qt::Key_Backspace && m_owner) {

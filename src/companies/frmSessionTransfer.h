@@ -26,6 +26,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // F3 in a look-up box: the master window of its table.
+    void showMaster(int code);
     QLineEdit *nameBox(int code) const;
     QLineEdit *idBox(int code) const;
     int codeOf(QObject *o) const;

@@ -16,6 +16,7 @@
 #include "frmResetFinancialYear.h"
 #include "frmSelectCompany.h"
 #include "frmSessionTransfer.h"
+#include "StudentCommands.h"
 #include "frmLogin.h"
 #include "mgButton.h"
 
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -119,6 +121,7 @@ private slots:
     void repairStopsWithoutCompany();
     void financialYearWithoutRow();
     void transferRefusals();
+    void transferCurrentSessionAndMasters();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_pf;
@@ -178,11 +181,30 @@ void tst_companywindows::schoolLifeCycle()
     QVERIFY(!CompanyWindows::openInstance(CompanyWindow::CreateCompany));
     const QString school = QDir(m_pf->path()).filePath(QStringLiteral("Data/Data 1"));
     QCOMPARE(App::CurrentCompanyFolder, school);
-    // The first user signs in to the new school (the password without regard to case).
-    QCOMPARE(checkSignIn(2, QStringLiteral("ADMIN")), SignInResult::Accepted);
-    QCOMPARE(App::CurrentUserPosition, QStringLiteral("SUPER USER"));
+    // The first user signs in to the new school through the sign-in window (the password without
+    // regard to case).
     QCOMPARE(checkSignIn(2, QStringLiteral("wrong")), SignInResult::Denied);
-    QCOMPARE(schoolCaptionSuffix(), QStringLiteral(" [School Name: Green Valley, Dehradun]"));
+    {
+        auto *login = new frmLogin;
+        login->setAttribute(Qt::WA_DeleteOnClose);
+        login->load();
+        login->show();
+        auto *users = child<QComboBox>(login, "cboUserName");
+        QCOMPARE(users->count(), 1);
+        QCOMPARE(users->currentText(), QStringLiteral("admin"));
+        type(login, "txtPassword", "ADMIN");
+        login->signIn();
+        QMainWindow *main = Workspace::mainWindow();
+        QVERIFY(main);
+        QVERIFY(main->windowTitle().endsWith(QStringLiteral(" [School Name: Green Valley, Dehradun]")));
+        QCOMPARE(App::CurrentUserPosition, QStringLiteral("SUPER USER"));
+        main->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !qobject_cast<QMainWindow *>(w))
+                w->close();   // the company list the main window's closing shows again
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     // The company list finds it, and the first user is there to sign in.
     const QVector<CompanyEntry> found = CompanyWalk::walk(CompanyWalk::resolveFolder(CompanyWalk::storedDataFolder()));
     QCOMPARE(found.size(), 1);
@@ -433,10 +455,13 @@ void tst_companywindows::backupWithoutPickOrPath()
     click(w, "cmdCreateBackup");
     QCOMPARE(guard.last().text, QStringLiteral("Select Company to backup"));
     QVERIFY(listing(backups.path()).isEmpty());
-    // A cancelled chooser keeps the folder.
+    // A cancelled chooser empties the folder, and Create Backup asks for it again.
     Companies::setFolderChooser([&](QWidget *, const QString &) { return QString(); });
     click(w, "cmdBrowse");
-    QCOMPARE(child<QLineEdit>(w, "txtPath")->text(), backups.path());
+    QVERIFY(child<QLineEdit>(w, "txtPath")->text().isEmpty());
+    click(w, "cmdCreateBackup");
+    QCOMPARE(guard.last().title, QStringLiteral("Select Backup Path ..."));
+    QVERIFY(listing(backups.path()).isEmpty());
 }
 
 void tst_companywindows::backupNamesOfSessionsDiffer()
@@ -506,6 +531,14 @@ void tst_companywindows::restoreRefusesForeignFile()
     // Changing the folder empties the chosen file.
     static_cast<frmRestore *>(w)->showFolder(files.path());
     QVERIFY(child<QLabel>(w, "Label1_1")->text().isEmpty());
+    // A drive that cannot be read is said so, and the lists go back to the system drive.
+    static_cast<frmRestore *>(w)->File1_Click(QStringLiteral("notes.txt"));
+    guard.clear();
+    static_cast<frmRestore *>(w)->Drive1_Change(QDir(files.path()).filePath(QStringLiteral("no such drive")));
+    QCOMPARE(texts(guard), QStringList{"Drive Can not be Accessed ..."});
+    QCOMPARE(guard.last().title, QStringLiteral("Drive not Accessed ..."));
+    QVERIFY(child<QLabel>(w, "Label1_1")->text().isEmpty());
+    QCOMPARE(child<QComboBox>(w, "Drive1")->currentText(), QDir::rootPath());
 }
 
 void tst_companywindows::deleteAsksForTheWord()
@@ -719,6 +752,44 @@ void tst_companywindows::transferRefusals()
     click(w, "txtTransfer");
     QCOMPARE(count(App::CompanyDatabase(), "SELECT COUNT(*) FROM Student"), before + 1);
     QCOMPARE(child<QTreeWidget>(w, "lvCategory")->topLevelItemCount(), 1);
+    w->close();
+}
+
+void tst_companywindows::transferCurrentSessionAndMasters()
+{
+    Msg::ScriptGuard guard;
+    const QString folder = m_pf->openCompany(QStringLiteral("Data/Data 3"));
+    fillSchool(folder);
+    App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET SessionName = '2024-25'"));
+    QStringList masters;
+    StudentCommands::setWindowShower([&](const QString &name) { masters << name; });
+    QWidget *w = showSessionTransfer();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // The company's own session is the one the students are listed from.
+    QCOMPARE(child<QLineEdit>(w, "txtSessionName")->text(), QStringLiteral("2024-25"));
+    QCOMPARE(child<QLineEdit>(w, "txtSessionID")->text(), QStringLiteral("1"));
+    child<QLineEdit>(w, "txtClassID")->setText(QStringLiteral("2"));
+    child<QLineEdit>(w, "txtSectionID")->setText(QStringLiteral("1"));
+    click(w, "cmdGo");
+    QVERIFY(guard.shown().isEmpty());
+    QCOMPARE(child<QTreeWidget>(w, "lvClass")->topLevelItemCount(), 1);
+    QCOMPARE(child<QTreeWidget>(w, "lvClass")->topLevelItem(0)->text(2), QStringLiteral("R11"));
+    // F3 opens the master window of the box's table; sessions have none.
+    for (const char *box : {"txtSessionName", "txtClassName", "txtSectionName", "txtSessionName1", "txtClassName1", "txtSectionName1"}) {
+        auto *e = child<QLineEdit>(w, box);
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_F3);
+    }
+    QCOMPARE(masters, (QStringList{"frmClass", "frmSection", "frmClass", "frmSection"}));
+    // F3 in the drop-down list acts for the box that filled it.
+    masters.clear();
+    auto *e = child<QLineEdit>(w, "txtSectionName1");
+    e->setFocus();
+    auto *temp = child<QTreeWidget>(w, "lvwTemp");
+    temp->setFocus();
+    QTest::keyClick(temp, Qt::Key_F3);
+    QCOMPARE(masters, QStringList{"frmSection"});
+    StudentCommands::setWindowShower({});
     w->close();
 }
 
