@@ -7,6 +7,7 @@
 #include "GalleryPage.h"
 #include "ZereZive.h"
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,20 @@ const char *const kNames[] = {"Aarav Sharma", "Diya Patel", "Kabir Singh", "Meer
                               "Ananya Rao", "Vivaan Nair", "Ishita Das", "Arjun Menon", "Saanvi Joshi"};
 const char *const kClasses[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"};
 const char *const kRoutes[] = {"Route 1", "Route 2", "Route 3", "N.A."};
+
+// The register takes whatever width the page gives it: its columns are fitted again to the new
+// width, as a list window does when it is resized, so no horizontal bar appears for a few pixels.
+class FitOnResize : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize)
+            static_cast<ZereZive *>(o)->ColForceFit();
+        return false;
+    }
+};
 
 QWidget *makeRegister()
 {
@@ -56,6 +71,7 @@ QWidget *makeRegister()
     g->SetMultiSelect(1);
     g->SetTotalsLineShow(true);
     g->SetTotalsLineCaption(7, QStringLiteral("Total"));
+    g->installEventFilter(new FitOnResize(g));
     return g;
 }
 
