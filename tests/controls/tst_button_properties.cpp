@@ -218,6 +218,29 @@ void TstButtonProperties::hoverColourLocks()
     g.setEnabled(true);
     QVERIFY(reports.isEmpty());
     QCOMPARE(g.redrawCount(), redraws);
+
+    // Resetting the colours: nothing at run time; in the designer every colour goes back to the
+    // standard ones, the gradient off and both halves of the lock on.
+    mgButton r;
+    r.setBackColor(0x00336699);
+    r.setForeColor(0x00FFFFFF);
+    r.setGradientColor(0x00404040);
+    r.setGradientMode(2);
+    r.setHoverColorLocks(3);
+    r.setHoverBackColor(0x000000FF);
+    r.setResetDefaultColors(true);
+    QCOMPARE(r.backColor(), uint32_t(0x00336699));
+    QCOMPARE(r.gradientMode(), 2);
+    r.setDesignMode(true);
+    r.setResetDefaultColors(true);
+    QCOMPARE(r.backColor(), mgButton::ButtonFaceColor);
+    QCOMPARE(r.gradientColor(), mgButton::ButtonFaceColor);
+    QCOMPARE(r.foreColor(), mgButton::ButtonTextColor);
+    QCOMPARE(r.gradientMode(), 0);
+    QCOMPARE(r.hoverColorLocks(), 0);
+    QCOMPARE(r.hoverBackColor(), r.backColor());
+    QCOMPARE(r.hoverForeColor(), r.foreColor());
+    QCOMPARE(r.resetDefaultColors(), false);
 }
 
 void TstButtonProperties::delayedDrawingHoldsRedraws()

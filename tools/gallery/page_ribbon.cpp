@@ -1,11 +1,15 @@
 // Gallery page "Ribbon": a ribbon with three tabs, twelve groups and thirty-seven buttons, a theme
-// chooser and a line that shows the last event the ribbon raised.
+// chooser and a line that shows the last event the ribbon raised; below it the same ribbon in the
+// two other themes on the two other tabs, with a lit button and a lit launcher corner, and the
+// three background pictures.
 #include "GalleryPage.h"
 #include "mgRibbon.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -74,16 +78,46 @@ void fill(mgRibbon *r)
         r->AddButton(b.id, b.group, b.caption, b.picture, QString::fromLatin1(b.id) == "123", b.tip);
 }
 
+void sendMouse(mgRibbon *r, QEvent::Type type, const QPoint &at, Qt::MouseButton button)
+{
+    QMouseEvent e(type, QPointF(at), r->mapToGlobal(QPointF(at)), button,
+                  type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons(), Qt::NoModifier);
+    QCoreApplication::sendEvent(r, &e);
+}
+
+// A filled ribbon in one theme, on tab `tab` (0 to 2), laid out.
+mgRibbon *makeRibbon(QWidget *parent, int theme, int tab)
+{
+    auto *ribbon = new mgRibbon(parent);
+    ribbon->setTheme(theme);
+    fill(ribbon);
+    ribbon->Refresh();
+    if (tab > 0) {
+        const QPoint at = ribbon->elementPixelRect(RibbonEl::TabMouse, tab).center();
+        sendMouse(ribbon, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        sendMouse(ribbon, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    }
+    return ribbon;
+}
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
 QWidget *makePage()
 {
     auto *page = new QWidget;
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
 
-    auto *ribbon = new mgRibbon(page);
-    ribbon->setTheme(1);
-    fill(ribbon);
-    ribbon->Refresh();
+    // The working ribbon: the main window's theme, every tab and button live.
+    auto *ribbon = makeRibbon(page, 1, 0);
     col->addWidget(ribbon);
 
     auto *controls = new QHBoxLayout;
@@ -96,24 +130,51 @@ QWidget *makePage()
     controls->addWidget(events, 1);
     col->addLayout(controls);
 
-    auto *background = new QLabel(page);
-    background->setPixmap(ribbon->LoadBackground());
-    background->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    col->addWidget(background, 1);
+    // The two other themes on the other two tabs, with a lit button and a lit launcher corner, so
+    // that every tab, group, theme and highlight can be seen at once.
+    col->addWidget(caption("Theme 0 \"BLACK\", tab \"Masters\", pointer on \"Fees Plan\"", page));
+    auto *black = makeRibbon(page, 0, 1);
+    col->addWidget(black);
+    sendMouse(black, QEvent::MouseMove, black->elementPixelRect(RibbonEl::ButMouse, 7).center(), Qt::NoButton);
+    col->addWidget(caption("Theme 2 \"SILVER\", tab \"Settings\", pointer on the launcher of \"Utilities\"", page));
+    auto *silver = makeRibbon(page, 2, 2);
+    col->addWidget(silver);
+    const QPoint corner = silver->elementPixelRect(RibbonEl::Cat_Dlg, 1).center();
+    sendMouse(silver, QEvent::MouseMove, corner, Qt::NoButton);   // lights the group
+    sendMouse(silver, QEvent::MouseMove, corner, Qt::NoButton);   // the hot look of the corner
 
-    QObject::connect(theme, &QComboBox::currentIndexChanged, ribbon, [ribbon, background](int t) {
+    // The large background pictures that a host window takes for its client area.
+    col->addWidget(caption("Background pictures (theme 0, 1, 2; the last is 1 x 1 pixel)", page));
+    auto *backgrounds = new QHBoxLayout;
+    QLabel *current = nullptr;
+    for (mgRibbon *r : {black, ribbon, silver}) {
+        auto *background = new QLabel(page);
+        background->setPixmap(r->LoadBackground());
+        background->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        background->setFrameShape(QFrame::Box);
+        backgrounds->addWidget(background);
+        if (r == ribbon)
+            current = background;
+    }
+    backgrounds->addStretch(1);
+    col->addLayout(backgrounds);
+    col->addStretch(1);
+
+    QObject::connect(theme, &QComboBox::currentIndexChanged, ribbon, [ribbon, current](int t) {
         ribbon->setTheme(t);
         ribbon->Refresh();
-        background->setPixmap(ribbon->LoadBackground());
+        current->setPixmap(ribbon->LoadBackground());
     });
     auto show = [events](const char *kind) {
         return [events, kind](const QString &id, const QString &caption) {
             events->setText(QString("%1: ID \"%2\", caption \"%3\"").arg(kind, id, QString(caption).replace("\r\n", "\\r\\n")));
         };
     };
-    QObject::connect(ribbon, &mgRibbon::TabClick, events, show("TabClick"));
-    QObject::connect(ribbon, &mgRibbon::CatClick, events, show("CatClick"));
-    QObject::connect(ribbon, &mgRibbon::ButtonClick, events, show("ButtonClick"));
+    for (mgRibbon *r : {ribbon, black, silver}) {
+        QObject::connect(r, &mgRibbon::TabClick, events, show("TabClick"));
+        QObject::connect(r, &mgRibbon::CatClick, events, show("CatClick"));
+        QObject::connect(r, &mgRibbon::ButtonClick, events, show("ButtonClick"));
+    }
     return page;
 }
 
