@@ -1,7 +1,6 @@
 // The grid's settings, colours, stored record, layout, scrolling and painting.
 #include "ZereZive.h"
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace ZereZiveDefs;
@@ -89,6 +88,9 @@ private slots:
     void paintsTotalsLineAndRowNumbers();
     void emptyGridRaisesRequestRowData();
     void badColoursAndFontsDoNotStopPainting();
+    void focusHidesTheFocusRectangle_data();
+    void focusHidesTheFocusRectangle();
+    void themeChangeRaisedBeforeTheSchemeIsApplied();
     void sortTriangles();
     void shadedHeaderBands();
     void extremeSettingsStillPaint_data();
@@ -932,6 +934,69 @@ void TestGridView::extremeSettingsStillPaint()
     f.g.RemoveRow(0);
     QVERIFY(f.g.PaintCount > before);
     QCOMPARE(f.g.Rows(), 40);
+}
+
+
+void TestGridView::focusHidesTheFocusRectangle_data()
+{
+    QTest::addColumn<bool>("hide");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<bool>("mouseInside");
+    QTest::addColumn<bool>("shownAfterOut");
+    QTest::addColumn<bool>("shownAfterIn");
+    QTest::newRow("not hidden: losing the focus keeps it") << false << true << false << true << true;
+    QTest::newRow("english: hidden, then drawn again") << true << true << false << false << true;
+    QTest::newRow("other language, mouse over: kept") << true << false << true << true << true;
+    QTest::newRow("other language, mouse away: stays hidden") << true << false << false << false << false;
+}
+
+void TestGridView::focusHidesTheFocusRectangle()
+{
+    QFETCH(bool, hide);
+    QFETCH(bool, english);
+    QFETCH(bool, mouseInside);
+    QFETCH(bool, shownAfterOut);
+    QFETCH(bool, shownAfterIn);
+    Fixture f(2, QSize(400, 300));
+    f.g.SetThemeColor(5);
+    f.g.SetBackColorSel(0xFF0000);
+    f.g.SetFocusRectColor(0x0000FF);
+    f.g.SetFocusRectStyle(2);
+    f.g.SetFocusRectMode(1);
+    f.g.SetFocusRectHide(hide);
+    f.g.IsEnglishLocale = english;
+    f.g.MouseInside = mouseInside;
+    f.rows(4);
+    f.paint();
+    f.g.RowColSet(1, -1);
+    // The one-pixel frame runs along the top of the current row, over the blue highlight.
+    const QPoint frame(f.g.Columns[1].Left + 20, f.g.RowTop(1, 0) + 1);
+    auto shown = [&] { return f.at(frame.x(), frame.y()) == QColor(Qt::red); };
+    QVERIFY(shown());
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&f.g, &out);
+    QCOMPARE(shown(), shownAfterOut);
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(&f.g, &in);
+    QCOMPARE(shown(), shownAfterIn);
+}
+
+void TestGridView::themeChangeRaisedBeforeTheSchemeIsApplied()
+{
+    Fixture f(2);
+    f.g.SetThemeColor(0);
+    f.g.SetBackColorSel(0x0000FF);
+    f.rows(2);
+    f.paint();
+    uint32_t seen = 0;
+    connect(&f.g, &ZereZive::ThemeChanged, this, [&] { seen = f.g.BackColorSel(); });
+    QSignalSpy spy(&f.g, &ZereZive::ThemeChanged);
+    QEvent change(QEvent::ThemeChange);
+    QCoreApplication::sendEvent(&f.g, &change);
+    QCOMPARE(spy.count(), 1);
+    // The host's handler still sees the colours of before; then the Blue scheme is applied again.
+    QCOMPARE(seen, 0x0000FFu);
+    QCOMPARE(f.g.BackColorSel(), 0xC56A31u);
 }
 
 QTEST_MAIN(TestGridView)
