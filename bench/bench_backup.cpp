@@ -49,33 +49,38 @@ School &school()
     return s;
 }
 
-// Follows Progress as a window does and keeps the longest stretch between two reports.
+// Follows Progress as a window does and keeps the longest stretch between two reports, with the
+// reports that open and close it (-1 a report of the snapshot or of the database check, 101 the
+// end of the whole operation).
 struct GapMeter {
     QElapsedTimer t;
     qint64 longest = 0;
     qint64 last = 0;
+    int lastMark = 0;
+    int gapFrom = 0, gapTo = 0;
     int reports = 0;
+    void mark(int value)
+    {
+        const qint64 now = t.elapsed();
+        if (now - last > longest) {
+            longest = now - last;
+            gapFrom = lastMark;
+            gapTo = value;
+        }
+        last = now;
+        lastMark = value;
+    }
     void attach(clsHuffman &h)
     {
         t.start();
-        QObject::connect(&h, &clsHuffman::Progress, [this](int) {
-            const qint64 now = t.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
+        QObject::connect(&h, &clsHuffman::Progress, [this](int p) {
+            mark(p);
             ++reports;
         });
     }
     // A report from the snapshot phase: the window answers there too.
-    void beat()
-    {
-        const qint64 now = t.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    }
-    void finish()
-    {
-        longest = std::max(longest, t.elapsed() - last);
-    }
+    void beat() { mark(-1); }
+    void finish() { mark(101); }
 };
 
 void setSizes(benchmark::State &state)
@@ -92,18 +97,24 @@ void BM_Backup(benchmark::State &state)
     School &s = school();
     const QString target = QDir(s.backups).filePath(QStringLiteral("bench_Backup.bk"));
     qint64 gap = 0;
-    int reports = 0;
+    int reports = 0, gapFrom = 0, gapTo = 0;
     for (auto _ : state) {
         clsHuffman h;
         GapMeter m;
         m.attach(h);
         Companies::backupCompany(s.folder, target, h, [&m] { m.beat(); });
         m.finish();
-        gap = std::max(gap, m.longest);
+        if (m.longest >= gap) {
+            gap = m.longest;
+            gapFrom = m.gapFrom;
+            gapTo = m.gapTo;
+        }
         reports = m.reports;
     }
     state.counters["longest_gap_ms"] = double(gap);
     state.counters["progress_reports"] = reports;
+    state.counters["gap_from"] = gapFrom;
+    state.counters["gap_to"] = gapTo;
     setSizes(state);
 }
 
@@ -111,18 +122,24 @@ void BM_Restore(benchmark::State &state)
 {
     School &s = school();
     qint64 gap = 0;
-    int reports = 0;
+    int reports = 0, gapFrom = 0, gapTo = 0;
     for (auto _ : state) {
         clsHuffman h;
         GapMeter m;
         m.attach(h);
         Companies::restoreCompany(s.backupFile, s.folder, h, [&m] { m.beat(); });
         m.finish();
-        gap = std::max(gap, m.longest);
+        if (m.longest >= gap) {
+            gap = m.longest;
+            gapFrom = m.gapFrom;
+            gapTo = m.gapTo;
+        }
         reports = m.reports;
     }
     state.counters["longest_gap_ms"] = double(gap);
     state.counters["progress_reports"] = reports;
+    state.counters["gap_from"] = gapFrom;
+    state.counters["gap_to"] = gapTo;
     setSizes(state);
 }
 

@@ -218,6 +218,9 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be written: %1").arg(e.databaseText()));
         }
     }
+    // The window answers between the snapshot and the packing too.
+    if (keepAnswering)
+        keepAnswering();
     try {
         huffman.EncodeFile(snapName, backupFile);
     } catch (const HuffmanError &e) {
@@ -253,6 +256,8 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
     } catch (const HuffmanError &e) {
         failHuffman(e);
     }
+    if (keepAnswering)
+        keepAnswering();
     const QString problem = companyDatabaseProblem(work, keepAnswering);
     removeSidecars(work);
     if (!problem.isEmpty())
