@@ -65,6 +65,8 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setGeometry(twRect(831, 2760, 3375, 480));
     txtPassword->setEchoMode(QLineEdit::Password);
+    // A star for every character typed.
+    txtPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     txtPassword->setAlignment(Qt::AlignCenter);
     txtPassword->setFont(QFont(QStringLiteral("DejaVu Sans"), 18, QFont::Bold));
 

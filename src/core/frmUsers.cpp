@@ -75,6 +75,8 @@ frmUsers::frmUsers(QWidget *parent) : QWidget(parent)
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setGeometry(twRect(1560, 1260, 3120, 375));
     txtPassword->setEchoMode(QLineEdit::Password);
+    // A star for every character typed.
+    txtPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     txtPassword->setMaxLength(15);
     Frame1->setEnabled(false);
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 class TestLogin : public QObject {
@@ -122,6 +123,7 @@ void TestLogin::signsInAndExtendsCaption()
     QTest::keyClick(cbo, Qt::Key_Return);
     auto *pw = w->findChild<QLineEdit *>("txtPassword");
     QCOMPARE(pw->echoMode(), QLineEdit::Password);
+    QCOMPARE(pw->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, pw), int('*'));
     QTest::keyClicks(pw, "Secret");
     QPointer<frmLogin> guard(w);
     QTest::keyClick(pw, Qt::Key_Return);

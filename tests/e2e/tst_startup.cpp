@@ -1,12 +1,20 @@
 // From the start of the program to a signed-in main window and back, driven as a user would.
 #include "AppState.h"
+#include "CommandTable.h"
+#include "DemoSchool.h"
+#include "MdiMain.h"
+#include "Rights.h"
+#include "ShellWindows.h"
 #include "TestSupport.h"
 #include "Workspace.h"
 #include "frmCompanyMaster.h"
 #include "frmLogin.h"
+#include "frmPosition.h"
 #include "frmSplash.h"
+#include "frmUsers.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -25,8 +33,11 @@ private slots:
     void splashHandsOverToTheList();
     void signInAndBack();
     void listIsBuiltAnewOnReturn();
+    void demoSchoolUserAndPositionThatRefuses();
 
 private:
+    // From the company list on screen: opens the only school and signs in as `user`.
+    static MdiMain *signInFromTheList(const QString &user, const QString &password);
     template <class T> static T *shown()
     {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -44,6 +55,10 @@ void TestStartup::cleanup()
             open << w;
     qDeleteAll(open);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Workspace::setMainWindowFactory(nullptr);
+    Workspace::setEndProgram(nullptr);
+    CommandTable::clearWindows();
+    frmUsers::inputBox() = nullptr;
     App::reset();
     App::setProgramFolder(QString());
 }
@@ -157,6 +172,106 @@ void TestStartup::listIsBuiltAnewOnReturn()
     list->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(list));
     QCOMPARE(lv1->topLevelItemCount(), 2);
+}
+
+MdiMain *TestStartup::signInFromTheList(const QString &user, const QString &password)
+{
+    frmCompanyMaster *list = shown<frmCompanyMaster>();
+    if (!list)
+        return nullptr;
+    QTest::keyClick(list->findChild<QTreeWidget *>("lv1"), Qt::Key_Return);
+    frmLogin *login = shown<frmLogin>();
+    if (!login)
+        return nullptr;
+    auto *cbo = login->findChild<QComboBox *>("cboUserName");
+    cbo->setCurrentIndex(cbo->findText(user));
+    auto *pw = login->findChild<QLineEdit *>("txtPassword");
+    QTest::keyClicks(pw, password);
+    QTest::keyClick(pw, Qt::Key_Return);
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    return qobject_cast<MdiMain *>(Workspace::mainWindow());
+}
+
+// What a newcomer does on the first day: the demo school from the company list, the real main
+// window, a position that may not add or delete users, a user who holds it, and that user's
+// sign-in, which the position then restricts.
+void TestStartup::demoSchoolUserAndPositionThatRefuses()
+{
+    TestSupport::ProgramFolder prog;
+    DemoSchool::make(QDir(prog.path()).filePath("Data/Demo"), 30);
+    CommandTable::clearWindows();
+    ShellWindows::registerAll();
+    Workspace::setEndProgram([] {});
+    Msg::ScriptGuard boxes;
+
+    Workspace::showCompanyList();
+    auto *lv1 = shown<frmCompanyMaster>()->findChild<QTreeWidget *>("lv1");
+    QCOMPARE(lv1->topLevelItemCount(), 1);
+    QCOMPARE(lv1->topLevelItem(0)->text(0), DemoSchool::schoolName());
+    QPointer<MdiMain> main = signInFromTheList("admin", "ADMIN");
+    QVERIFY(main);
+    QCOMPARE(main->windowTitle(), QString::fromLatin1(MdiMain::DesignCaption) + " [School Name: " + DemoSchool::schoolName() + ", " +
+                                      DemoSchool::schoolCity() + "]");
+    QVERIFY(main->menuAction("mnuUserProfile")->isVisible());
+
+    // The position "Clerk": every right ticked except adding and deleting users.
+    main->runMenuCommand("mnuUserProfile");
+    auto *pos = qobject_cast<frmPosition *>(main->defaultInstance("frmPosition"));
+    QVERIFY(pos);
+    QTest::mouseClick(pos->findChild<CommandButton *>("cmdAdd"), Qt::LeftButton);
+    QTest::keyClicks(pos->findChild<QLineEdit *>("txtPositionName"), "Clerk");
+    for (RightsEntry e : Rights::entries())
+        for (RightsAction a : Rights::actions())
+            if (!(e == RightsEntry::User && (a == RightsAction::Add || a == RightsAction::Delete)))
+                QTest::mouseClick(pos->box(e, a), Qt::LeftButton, {}, QPoint(4, pos->box(e, a)->height() / 2));
+    QTest::mouseClick(pos->findChild<CommandButton *>("cmdAdd"), Qt::LeftButton);
+    QCOMPARE(boxes.last().text, QStringLiteral("New Position has been Added."));
+    pos->close();
+
+    // The user "clerk" in that position.
+    main->runMenuCommand("mnuUser");
+    QPointer<QWidget> users = main->defaultInstance("frmUsers");
+    QVERIFY(users);
+    QTest::mouseClick(users->findChild<CommandButton *>("cmdAdd"), Qt::LeftButton);
+    QTest::keyClicks(users->findChild<QLineEdit *>("txtUserName"), "clerk");
+    auto *cboPosition = users->findChild<QComboBox *>("cboPosition");
+    QCOMPARE(cboPosition->itemText(cboPosition->count() - 1), QStringLiteral("SUPER USER"));
+    cboPosition->setCurrentIndex(cboPosition->findText("Clerk"));
+    QTest::keyClicks(users->findChild<QLineEdit *>("txtPassword"), "pw");
+    QTest::mouseClick(users->findChild<CommandButton *>("cmdAdd"), Qt::LeftButton);
+    QCOMPARE(boxes.last().text, QStringLiteral("New user has been added."));
+    QTRY_VERIFY(!users);
+    const int boxesSoFar = boxes.shown().size();
+
+    // Back to the list, and in again as the clerk.
+    main->runMenuCommand("mnuExit");
+    QTRY_VERIFY(!main);
+    QVERIFY(shown<frmCompanyMaster>());
+    main = signInFromTheList("clerk", "PW");
+    QVERIFY(main);
+    QCOMPARE(App::CurrentUserPosition, QStringLiteral("Clerk"));
+    QCOMPARE(boxes.shown().size(), boxesSoFar);
+
+    // The position decides: no positions window, the users window without New and Delete, and
+    // the admin (another position) closed to a search.
+    QVERIFY(!main->menuAction("mnuUserProfile")->isVisible());
+    QVERIFY(main->menuAction("mnuUser")->isEnabled());
+    QVERIFY(currentUserRefused(RightsEntry::User, RightsAction::Add));
+    QVERIFY(!currentUserRefused(RightsEntry::Fees, RightsAction::Add));
+    main->runMenuCommand("mnuUser");
+    users = main->defaultInstance("frmUsers");
+    QVERIFY(users);
+    QVERIFY(users->findChild<CommandButton *>("cmdAdd")->isHidden());
+    QVERIFY(users->findChild<CommandButton *>("cmdDelete")->isHidden());
+    QVERIFY(!users->findChild<CommandButton *>("cmdUpdate")->isHidden());
+    frmUsers::inputBox() = [](QWidget *, const QString &, const QString &) { return QStringLiteral("admin"); };
+    QTest::mouseClick(users->findChild<CommandButton *>("cmdUpdate"), Qt::LeftButton);
+    QCOMPARE(boxes.last().text, QStringLiteral("No Rights"));
+    main->close();
+    QTRY_VERIFY(!main);
 }
 
 QTEST_MAIN(TestStartup)
