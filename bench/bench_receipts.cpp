@@ -33,6 +33,12 @@ struct School {
     QVector<qint64> students;
     ReceiptEntry entry;      // 12 lines: 3 heads x 4 months
     qint64 nextNo = 0;
+    // A stored receipt and line whose values the bare insert writes again and again.
+    std::optional<Row> bareVoucher, bareLine;
+    // The students opened: every active one but those the save benchmarks pile receipts on, whose
+    // thousands of receipts no real student has.
+    QVector<qint64> openable;
+    QVector<QString> openableRegns;
     School()
     {
         file = DemoSchool::make(QDir(dir.path()).filePath(QStringLiteral("School")), kStudents, 1).file;
@@ -96,6 +102,16 @@ struct School {
         entry.oldBalance = QStringLiteral("0.00");
         entry.receiptAmt = plain(entry.grid.gridTotal());
         nextNo = nextReceiptNo(db);
+
+        bareVoucher = db.first(QStringLiteral("SELECT * FROM FeesVoucher WHERE OT1 IS NULL LIMIT 1"));
+        bareLine = db.first(QStringLiteral("SELECT * FROM FeesTransaction WHERE Month IS NOT NULL LIMIT 1"));
+        const QSet<qint64> busy{entry.student.studentId, bareVoucher->id(QStringLiteral("StudentID")),
+                                bareLine->id(QStringLiteral("StudentID"))};
+        for (const Row &r : db.query(QStringLiteral("SELECT StudentID, RegnNo FROM Student WHERE OT1 = 'Active' ORDER BY StudentID")))
+            if (!busy.contains(r.id(QStringLiteral("StudentID")))) {
+                openable.push_back(r.id(QStringLiteral("StudentID")));
+                openableRegns.push_back(r.text(QStringLiteral("RegnNo")));
+            }
     }
 };
 
@@ -134,8 +150,8 @@ void BM_BareInsert12Lines(benchmark::State &state)
     v.prepare(QStringLiteral("INSERT INTO FeesVoucher VALUES (%1)").arg(marks(int(vcols.size()))));
     t.prepare(QStringLiteral("INSERT INTO FeesTransaction VALUES (%1)").arg(marks(int(tcols.size()))));
     // The values of a stored receipt and line, under new ids and numbers.
-    const Row vr = *s.db.first(QStringLiteral("SELECT * FROM FeesVoucher WHERE OT1 IS NULL LIMIT 1"));
-    const Row tr = *s.db.first(QStringLiteral("SELECT * FROM FeesTransaction WHERE Month IS NOT NULL LIMIT 1"));
+    const Row &vr = *s.bareVoucher;
+    const Row &tr = *s.bareLine;
     const int noCol = int(vcols.indexOf(QStringLiteral("ReceiptNo")));
     const int tNoCol = int(tcols.indexOf(QStringLiteral("ReceiptNo")));
     qint64 id = 50000000;
@@ -161,7 +177,7 @@ void BM_OpenStudent(benchmark::State &state)
     School &s = school();
     int i = 0;
     for (auto _ : state) {
-        const qint64 id = s.students[(i++ * 7919) % s.students.size()];
+        const qint64 id = s.openable[(i++ * 7919) % s.openable.size()];
         const auto st = readStudent(s.db, id);
         const DueKey key{st->studentId, st->classId, st->categoryId, st->routeId};
         const DueContext ctx = DueContext::load(s.db, key);
@@ -181,9 +197,7 @@ void BM_WindowLookupAndGrid(benchmark::State &state)
     Msg::ScriptGuard quiet;
     frmFeesTransaction w;
     w.cmdAdd_Click();
-    QVector<QString> regns;
-    for (const Row &r : s.db.query(QStringLiteral("SELECT RegnNo FROM Student WHERE OT1 = 'Active' ORDER BY StudentID")))
-        regns.push_back(r.text(QStringLiteral("RegnNo")));
+    const QVector<QString> &regns = s.openableRegns;
     int i = 0;
     for (auto _ : state) {
         w.txtRegnNo->setText(regns[(i++ * 7919) % regns.size()]);
