@@ -109,9 +109,9 @@ void CompanyListView::invalidFolderBox()
     Msg::box(QStringLiteral("Path is not Valid\rPlease Enter a valid path"), QStringLiteral("Path not Valid"), Msg::Icon::Information);
 }
 
-void CompanyListView::chooseFolder()
+void CompanyListView::chooseFolder(ErrorForm form)
 {
-    trapped(m_options.folderKeyErrors, [&] {
+    trapped(form, [&] {
         const QString chosen = folderChooser()(m_window);
         if (chosen.isEmpty())
             return;
@@ -140,7 +140,7 @@ void CompanyListView::refreshSelected()
     const CompanyEntry e = selected();
     if (!Msg::askYesNo(QStringLiteral("Are you sure to refresh this company file"), QStringLiteral("Refresh Database")))
         return;
-    if (trapped(m_options.refreshErrors, [&] {
+    if (trapped(m_options.listKeyErrors, [&] {
             CompactRepairAccessDB(App::companyDatabaseFile(e.folder), QStringLiteral("quietmaple"));
         }))
         Msg::box(QStringLiteral("Company has been refreshed successfully"));
@@ -165,7 +165,7 @@ bool CompanyListView::eventFilter(QObject *watched, QEvent *event)
             m_path->setFocus();
             return true;
         case Qt::Key_F3:
-            chooseFolder();
+            chooseFolder(m_options.listKeyErrors);
             return true;
         case Qt::Key_F7:
             refreshSelected();
@@ -186,7 +186,7 @@ bool CompanyListView::eventFilter(QObject *watched, QEvent *event)
             unlockPathBox();
             return true;
         case Qt::Key_F3:
-            chooseFolder();
+            chooseFolder(m_options.folderKeyErrors);
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -17,8 +17,8 @@ class CompanyListView : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        ErrorForm refreshErrors = ErrorForm::Short;          // how a failed F7 is reported
-        ErrorForm folderKeyErrors = ErrorForm::VendorInformation;
+        ErrorForm listKeyErrors = ErrorForm::Short;          // how a failed key of the list (F3, F7) is reported
+        ErrorForm folderKeyErrors = ErrorForm::VendorInformation;   // and a failed key of the path box
     };
     CompanyListView(QWidget *window, QLineEdit *pathBox, QTreeWidget *list, Options options);
 
@@ -49,7 +49,7 @@ private:
     void fill(const QVector<CompanyEntry> &rows);
     void unlockPathBox();
     void lockPathBox();
-    void chooseFolder();
+    void chooseFolder(ErrorForm form);
     void listTypedFolder();
     void refreshSelected();
     void pickSelected();
