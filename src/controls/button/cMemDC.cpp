@@ -1,6 +1,7 @@
 #include "cMemDC.h"
 #include "SystemColors.h"
 #include "mgColor.h"
+#include "mgLine.h"
 #include <QApplication>
 #include <QBitmap>
 #include <QFontDatabase>
@@ -365,22 +366,7 @@ void cMemDC::lineTo(QPoint a, QPoint b, const QPen &pen)
     // A line whose end point is left out, as lines on the surface have always been drawn.
     if (a == b)
         return;
-    QPolygon pts;
-    const int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
-    const int sx = b.x() > a.x() ? 1 : -1, sy = b.y() > a.y() ? 1 : -1;
-    int x = a.x(), y = a.y(), err = dx - dy;
-    while (x != b.x() || y != b.y()) {
-        pts << QPoint(x, y);
-        const int e2 = 2 * err;
-        if (e2 > -dy) {
-            err -= dy;
-            x += sx;
-        }
-        if (e2 < dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+    const QPolygon pts = mgLinePixels(a, b);
     QPen p(pen);
     p.setWidth(0);
     m_painter->save();

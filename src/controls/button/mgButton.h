@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <array>
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -238,6 +239,10 @@ private:
                      std::optional<uint32_t> hoverForeColour = std::nullopt);
     void drawEdges(Shades &shades, int outerPenStyle);
     void drawFocusOutline(int32_t colour, bool solid, bool useContentRect);
+    // The common order of styles 0, 1, 4 and 6: face, caption, for shapes 0 to 3 the edges that
+    // fillShades(shades, edgeState, setLook, face) chooses, the tail and the focus outline.
+    void renderPlainStyle(Shades &s, int &edgeState, int &showResult,
+                          const std::function<void(Shades &, int &, bool, int32_t)> &fillShades);
     void renderStyle0(Shades &s, int &edgeState, int &showResult);
     void renderStyle1(Shades &s, int &edgeState, int &showResult);
     void renderStyle2(Shades &s, int &edgeState, int &showResult);

@@ -2,6 +2,7 @@
 // preparation, face fill, edges, focus outline, caption and the eight face styles.
 #include "mgButton.h"
 #include "mgColor.h"
+#include "mgLine.h"
 #include "WindowsFontMap.h"
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -105,23 +106,7 @@ void mgButton::lineTo(QPoint a, QPoint b)
         p.fillRect(r, c);
         return;
     }
-    QPolygon pts;
-    const int adx = std::abs(dx), ady = std::abs(dy);
-    const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-    int x = a.x(), y = a.y(), err = adx - ady;
-    for (int i = 0; x != b.x() || y != b.y(); ++i) {
-        if (m_penStyle == 0 || (i % 2) == 0)
-            pts << QPoint(x, y);
-        const int e2 = 2 * err;
-        if (e2 > -ady) {
-            err -= ady;
-            x += sx;
-        }
-        if (e2 < adx) {
-            err += adx;
-            y += sy;
-        }
-    }
+    const QPolygon pts = mgLinePixels(a, b, m_penStyle != 0);
     p.setPen(QPen(c, 0));
     p.drawPoints(pts);
 }
@@ -1073,7 +1058,8 @@ void mgButton::standardTail(Shades &s, int &showResult)
     const int32_t T0 = (!isEnabled() && m_mode > CommandMode) ? kGrey : -1;                               \
     Q_UNUSED(G0)
 
-void mgButton::renderStyle0(Shades &s, int &edgeState, int &showResult)
+void mgButton::renderPlainStyle(Shades &s, int &edgeState, int &showResult,
+                                const std::function<void(Shades &, int &, bool, int32_t)> &fillShades)
 {
     MG_COMMON;
     int32_t F = F0, G = G0;
@@ -1085,6 +1071,17 @@ void mgButton::renderStyle0(Shades &s, int &edgeState, int &showResult)
     int32_t focus = T0;
     if (m_buttonShape <= 3) {
         focus = setLook ? 0 : (m_buttonShape >= 1 ? Sh(F, -48) : T0);
+        fillShades(s, edgeState, setLook, F);
+        drawEdges(s, -1);
+    }
+    standardTail(s, showResult);
+    drawFocusOutline(focus, m_value, false);
+}
+
+void mgButton::renderStyle0(Shades &s, int &edgeState, int &showResult)
+{
+    // Three rings: raised at rest, moved one ring inwards in the default look, sunken when set.
+    renderPlainStyle(s, edgeState, showResult, [this](Shades &s, int &edgeState, bool setLook, int32_t) {
         const int32_t L = 0xE9E9E9;
         if (setLook)
             edgeState = 3;
@@ -1102,33 +1099,19 @@ void mgButton::renderStyle0(Shades &s, int &edgeState, int &showResult)
         s[7] = s[8] = row[3];
         s[9] = s[10] = row[4];
         s[11] = s[12] = row[5];
-        drawEdges(s, -1);
-    }
-    standardTail(s, showResult);
-    drawFocusOutline(focus, m_value, false);
+    });
 }
 
 void mgButton::renderStyle1(Shades &s, int &edgeState, int &showResult)
 {
-    MG_COMMON;
-    int32_t F = F0, G = G0;
-    paintFace(F, edgeState, showResult, G, int32_t(m_hoverFaceColor));
-    if (showResult == 0)
-        return;
-    bool cm = m_mode > CommandMode;
-    drawCaption(F, T0, m_value, cm);
-    int32_t focus = T0;
-    if (m_buttonShape <= 3) {
-        focus = setLook ? 0 : (m_buttonShape >= 1 ? Sh(F, -48) : T0);
+    // Two raised rings in a black frame; never the plain look at rest.
+    renderPlainStyle(s, edgeState, showResult, [](Shades &s, int &edgeState, bool setLook, int32_t) {
         edgeState = setLook ? 2 : std::max(edgeState, 1);
         const bool down = edgeState == 2;
         s[1] = s[2] = s[5] = s[6] = down ? kGrey : kWhite;
         s[3] = s[4] = s[7] = s[8] = down ? kWhite : kGrey;
         s[9] = s[10] = s[11] = s[12] = kBlack;
-        drawEdges(s, -1);
-    }
-    standardTail(s, showResult);
-    drawFocusOutline(focus, m_value, false);
+    });
 }
 
 void mgButton::renderStyle2(Shades &s, int &edgeState, int &showResult)
@@ -1232,25 +1215,14 @@ void mgButton::renderStyle3(Shades &s, int &edgeState, int &showResult)
 
 void mgButton::renderStyle4(Shades &s, int &edgeState, int &showResult)
 {
-    MG_COMMON;
-    int32_t F = F0, G = G0;
-    paintFace(F, edgeState, showResult, G, int32_t(m_hoverFaceColor));
-    if (showResult == 0)
-        return;
-    bool cm = m_mode > CommandMode;
-    drawCaption(F, T0, m_value, cm);
-    int32_t focus = T0;
-    if (m_buttonShape <= 3) {
-        focus = setLook ? 0 : (m_buttonShape >= 1 ? Sh(F, -48) : T0);
+    // One thin frame: raised, or sunken when set.
+    renderPlainStyle(s, edgeState, showResult, [](Shades &s, int &edgeState, bool setLook, int32_t) {
         for (int i = 1; i <= 8; ++i)
             s[i] = -1;
         edgeState = setLook ? 2 : std::max(edgeState, 1);
         s[9] = s[10] = edgeState == 2 ? kGrey : kWhite;
         s[11] = s[12] = edgeState == 2 ? kWhite : kGrey;
-        drawEdges(s, -1);
-    }
-    standardTail(s, showResult);
-    drawFocusOutline(focus, m_value, false);
+    });
 }
 
 void mgButton::renderStyle5(Shades &s, int &edgeState, int &showResult)
@@ -1297,26 +1269,15 @@ void mgButton::renderStyle5(Shades &s, int &edgeState, int &showResult)
 
 void mgButton::renderStyle6(Shades &s, int &edgeState, int &showResult)
 {
-    MG_COMMON;
-    int32_t F = F0, G = G0;
-    paintFace(F, edgeState, showResult, G, int32_t(m_hoverFaceColor));
-    if (showResult == 0)
-        return;
-    bool cm = m_mode > CommandMode;
-    drawCaption(F, T0, m_value, cm);
-    int32_t focus = T0;
-    if (m_buttonShape <= 3) {
-        focus = setLook ? 0 : (m_buttonShape >= 1 ? Sh(F, -48) : T0);
+    // Two soft rings whose colours swap when pressed or set.
+    renderPlainStyle(s, edgeState, showResult, [this](Shades &s, int &edgeState, bool setLook, int32_t) {
         const int32_t Lt = Sh(0xDFDFDF, 8);
         for (int i = 1; i <= 4; ++i)
             s[i] = -1;
         edgeState = setLook ? 1 : (pressedLook() ? 1 : 0);
         s[5] = s[6] = s[9] = s[10] = edgeState == 0 ? Lt : kGrey;
         s[7] = s[8] = s[11] = s[12] = edgeState == 0 ? kGrey : Lt;
-        drawEdges(s, -1);
-    }
-    standardTail(s, showResult);
-    drawFocusOutline(focus, m_value, false);
+    });
 }
 
 void mgButton::renderStyle7(Shades &s, int &edgeState, int &showResult)
