@@ -25,7 +25,11 @@ frmResetFinancialYear::frmResetFinancialYear(QWidget *parent) : QWidget(parent)
     h->setAlignment(Qt::AlignCenter);
     QFont f = h->font();
     f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() + 2);
+    // The form's font may be sized in pixels, where the point size reads -1.
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() + 2);
+    else
+        f.setPixelSize(f.pixelSize() + 3);
     h->setFont(f);
     h->setStyleSheet(QStringLiteral("color: #800000;"));
     Kit::label(this, QStringLiteral("lblFrom"), QStringLiteral("From"), 480, 900, 600, 285);

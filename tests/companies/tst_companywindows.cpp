@@ -351,6 +351,13 @@ void tst_companywindows::schoolLifeCycle()
     // --- Reset the financial year of the signed-in company ---
     guard.clear();
     QWidget *fy = showResetFinancialYear();
+    QCOMPARE(fy->windowTitle(), QStringLiteral("Reset Session Dates"));
+    {
+        // The heading is larger than the window's own text, never shrunk to nothing.
+        auto *heading = child<QLabel>(fy, "lblHeading");
+        QCOMPARE(heading->text(), QStringLiteral("Reset Date Range for the current session"));
+        QVERIFY(QFontInfo(heading->font()).pixelSize() > QFontInfo(fy->font()).pixelSize());
+    }
     QCOMPARE(child<QDateEdit>(fy, "dtpStartDate")->date(), QDate(2025, 4, 1));
     child<QDateEdit>(fy, "dtpEndDate")->setDate(QDate(2026, 2, 28));
     guard.answer(QMessageBox::No);
