@@ -7,6 +7,9 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileDialog>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +30,10 @@ private slots:
     void datePickerDefaults();
     void studentPhoto();
     void colours();
+    void focusColouring();
+    void stripedList();
+    void comboDropDownSelectsFirst();
+    void folderChooserCancelled();
 };
 
 void TestInputHelpers::keyFilters_data()
@@ -260,6 +267,81 @@ void TestInputHelpers::colours()
     QCOMPARE(a->palette().color(QPalette::Base), QColor(237, 243, 243));
     QCOMPARE(b->palette().color(QPalette::Base), QColor(237, 243, 243));
     QCOMPARE(l->palette().color(QPalette::Base), labelBefore);
+}
+
+void TestInputHelpers::focusColouring()
+{
+    // The field with the focus is white, every other input keeps the input colour.
+    App::SetProgramColours();
+    QWidget w;
+    auto *a = new QLineEdit(&w);
+    auto *b = new QLineEdit(&w);
+    b->move(0, 40);
+    installFocusColouring(&w);
+    QCOMPARE(a->palette().color(QPalette::Base), QColor(237, 243, 243));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    a->setFocus();
+    QTRY_COMPARE(a->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(b->palette().color(QPalette::Base), QColor(237, 243, 243));
+    b->setFocus();
+    QTRY_COMPARE(b->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(a->palette().color(QPalette::Base), QColor(237, 243, 243));
+}
+
+void TestInputHelpers::stripedList()
+{
+    // A one-pixel line in the marking colour across the top of every second row, and nowhere else.
+    QTreeWidget list;
+    list.setColumnCount(2);
+    list.setRootIsDecorated(false);
+    for (int i = 0; i < 4; ++i)
+        list.addTopLevelItem(new QTreeWidgetItem(QStringList{QString("Row %1").arg(i), "1250.00"}));
+    list.resize(300, 200);
+    StripeListView(&list, QColor(Qt::red));   // a colour that stands out from the list's own
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const QImage shot = list.viewport()->grab().toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    for (int row = 0; row < 4; ++row) {
+        const QRect r = list.visualItemRect(list.topLevelItem(row));
+        const QColor top = shot.pixelColor(int(r.center().x() * dpr), int(r.top() * dpr));
+        const QColor below = shot.pixelColor(int(r.center().x() * dpr), int((r.top() + 2) * dpr));
+        QCOMPARE(top == QColor(Qt::red), row % 2 == 1);
+        QVERIFY(below != QColor(Qt::red));
+    }
+}
+
+void TestInputHelpers::comboDropDownSelectsFirst()
+{
+    QComboBox cbo;
+    ComboDropDown(&cbo);   // an empty list: nothing to select
+    QCOMPARE(cbo.currentIndex(), -1);
+    cbo.addItem("I", qint64(4));
+    cbo.addItem("II", qint64(5));
+    cbo.setCurrentIndex(-1);
+    ComboDropDown(&cbo);
+    QCOMPARE(GetComboID(&cbo), qint64(4));
+    cbo.setCurrentIndex(1);
+    ComboDropDown(&cbo);   // a chosen item stays chosen
+    QCOMPARE(GetComboID(&cbo), qint64(5));
+}
+
+void TestInputHelpers::folderChooserCancelled()
+{
+    QWidget owner;
+    owner.show();
+    QTimer cancel;   // cancels the chooser as soon as it shows
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                d->reject();
+    });
+    cancel.start(10);
+    int flags = 0;
+    const QString chosen = BrowseForFolder(&owner, "Please select a folder", flags);
+    QVERIFY(chosen.isEmpty());
+    QCOMPARE(flags, 1);   // 0 becomes 1, also in the caller's variable
 }
 
 QTEST_MAIN(TestInputHelpers)
