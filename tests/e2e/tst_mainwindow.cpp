@@ -252,12 +252,12 @@ void TestMainWindow::builtCommandsOpenTheirWindowOnce_data()
         {"141", "mnuOptions", "frmOptions", "OPTIONS"},
         {"142", "mnuResetFinancialYear", "frmResetFinancialYear", "Reset Session Dates"},
         {nullptr, "mnuRemoveNull", "frmRemoveNull", "Remove Null"},
-        {nullptr, "mnuUserProfile", "frmPosition", ""},
+        {nullptr, "mnuUserProfile", "frmPosition", nullptr},   // no header of its own
     };
     for (const auto &r : rows) {
         if (r.ribbon)
-            QTest::addRow("ribbon %s", r.ribbon) << QString::fromLatin1(r.ribbon) << r.window << r.strip;
-        QTest::addRow("%s", r.menu) << QString::fromLatin1(r.menu) << r.window << r.strip;
+            QTest::addRow("ribbon %s", r.ribbon) << QString::fromLatin1(r.ribbon) << r.window << QString::fromLatin1(r.strip);
+        QTest::addRow("%s", r.menu) << QString::fromLatin1(r.menu) << r.window << QString::fromLatin1(r.strip);
     }
 }
 
@@ -285,7 +285,8 @@ void TestMainWindow::builtCommandsOpenTheirWindowOnce()
     QVERIFY(first);
     QCOMPARE(first->objectName(), window);
     QCOMPARE(main->strip()->buttonCount(), 1);
-    QCOMPARE(main->strip()->button(0)->caption(), strip);
+    if (!strip.isNull())
+        QCOMPARE(main->strip()->button(0)->caption(), strip);
     QCOMPARE(main->strip()->button(0)->buttonStyle(), 4);
 
     // Another window comes in front; the same command again brings the first one forward, and

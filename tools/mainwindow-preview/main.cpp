@@ -1,12 +1,14 @@
 // Opens the main window on a temporary school for a look at it: the arguments are ribbon keys
 // ("57") or menu item names ("mnuOptions") whose commands run after the window has opened;
-// "menu:mnuDisplay" pops a top-level menu open; "position:Clerk" signs in as a Clerk.
+// "--menu mnuDisplay" (or "menu:mnuDisplay") pops a top-level menu open; "position:Clerk" signs in
+// as a Clerk.
 #include "AppState.h"
 #include "CommandTable.h"
 #include "Database.h"
 #include "FeeSetupCommands.h"
-#include "StudentCommands.h"
 #include "MdiMain.h"
+#include "ReceiptCommands.h"
+#include "StudentCommands.h"
 #include "ShellWindows.h"
 #include "TestSupport.h"
 
@@ -33,10 +35,19 @@ int main(int argc, char **argv)
     ShellWindows::registerAll();
     StudentCommands::registerWindows(&CommandTable::registerWindow);
     FeeSetupCommands::registerWindows(&CommandTable::registerWindow);
+    ReceiptCommands::registerWindows(&CommandTable::registerWindow);
     auto *main = new MdiMain;
+    StudentCommands::setWindowShower([main](const QString &name) { main->showWindow(name); });
     main->setWindowTitle(main->windowTitle() + QStringLiteral(" [School Name: Test School, Dehradun]"));
     main->show();
-    const QStringList commands = app.arguments().mid(1);
+    QStringList commands;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--menu") && i + 1 < args.size())
+            commands << QStringLiteral("menu:") + args[++i];
+        else
+            commands << args[i];
+    }
     QTimer::singleShot(200, main, [main, commands] {
         for (const QString &c : commands) {
             if (c.startsWith(QLatin1String("position:")))
