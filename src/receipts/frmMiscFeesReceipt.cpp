@@ -195,6 +195,7 @@ void frmMiscFeesReceipt::OpenStudentSearch()
 void frmMiscFeesReceipt::FillFeesNames()
 {
     FillCombo(cboFeesName, QStringLiteral("SELECT FeesID, FeesName FROM Fees ORDER BY FeesName"));
+    cboFeesName->setCurrentIndex(-1);   // no head chosen until the clerk comes to the box
 }
 
 void frmMiscFeesReceipt::AddEntry()

@@ -199,7 +199,20 @@ void TestReceiptWindow::clerkByKeyboard()
     QCOMPARE(v.amount(QStringLiteral("BalAmt")), 175.0);
     QCOMPARE(v.text(QStringLiteral("Reason")), QStringLiteral("Sibling"));
     QCOMPARE(v.text(QStringLiteral("Date")), QStringLiteral("2024-05-10"));
-    QCOMPARE(count("SELECT COUNT(*) FROM FeesTransaction"), 4);
+    QCOMPARE(v.amount(QStringLiteral("OldBalance")), 50.0);
+    QCOMPARE(v.amount(QStringLiteral("ConcessionAmt")), 200.0);
+    QCOMPARE(v.id(QStringLiteral("ReceiptNo")), 1);
+    QCOMPARE(v.text(QStringLiteral("MonthsSelected")), QStringLiteral("Apr May "));
+    // The lines month by month, in the grid's order; transport is not charged in May.
+    QStringList lines;
+    for (const Row &l : s->db().query(QStringLiteral("SELECT Month, FeesName, FeesID, FeesValue, VoucherID FROM FeesTransaction ORDER BY rowid")))
+        lines << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(l.text(QStringLiteral("Month")), l.text(QStringLiteral("FeesName")))
+                     .arg(l.id(QStringLiteral("FeesID")))
+                     .arg(l.amount(QStringLiteral("FeesValue")))
+                     .arg(l.id(QStringLiteral("VoucherID")));
+    QCOMPARE(lines, (QStringList{QStringLiteral("Apr Tuition 1 1000 1"), QStringLiteral("Apr Transport Fees 0 300 1"),
+                                 QStringLiteral("May Tuition 1 1000 1"), QStringLiteral("May Transport Fees 0 0 1")}));
 }
 
 void TestReceiptWindow::clerkByMouse()
@@ -230,8 +243,14 @@ void TestReceiptWindow::clerkByMouse()
     QCOMPARE(texts(g).size(), 3);
     QVERIFY(g.shown()[2].text.contains(QStringLiteral("not part of this version")));
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Add"));
-    QCOMPARE(s->db().scalar(QStringLiteral("SELECT PaymentMode FROM FeesVoucher")).toString(), QStringLiteral("Cheque / DD"));
+    const Row v = *s->db().first(QStringLiteral("SELECT * FROM FeesVoucher"));
+    QCOMPARE(v.text(QStringLiteral("PaymentMode")), QStringLiteral("Cheque / DD"));
+    QCOMPARE(v.amount(QStringLiteral("TotalFees")), 1500.0);
+    QCOMPARE(v.amount(QStringLiteral("NetFees")), 1500.0);
+    QCOMPARE(v.amount(QStringLiteral("ReceiptAmt")), 1500.0);
+    QCOMPARE(v.amount(QStringLiteral("BalAmt")), 0.0);
     QCOMPARE(count("SELECT COUNT(*) FROM FeesTransaction WHERE Month = 'Jun'"), 2);
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT SUM(FeesValue) FROM FeesTransaction")).toDouble(), 1500.0);
 }
 
 void TestReceiptWindow::lookups_data()
@@ -469,6 +488,7 @@ void TestReceiptWindow::miscByKeyboard()
     QCOMPARE(m.txtReceiptNo->text(), QStringLiteral("1"));
     QCOMPARE(m.cboFeesName->count(), 4);
     QCOMPARE(m.cboFeesName->itemText(0), QStringLiteral("Annual"));
+    QCOMPARE(m.cboFeesName->currentIndex(), -1);   // no head chosen before the clerk comes to the box
     m.dtpDate->setDate(QDate(2024, 4, 5));
     key(Qt::Key_Return);
     key(Qt::Key_Return);
