@@ -51,7 +51,7 @@ frmCompanyMaster::frmCompanyMaster(QWidget *parent) : QWidget(parent, Qt::Window
 
     auto *side = new QLabel(this);
     side->setObjectName(QStringLiteral("imgSide"));
-    side->setGeometry(0, 0, tw(5400), tw(8055));
+    side->setGeometry(0, 0, tw(5400), tw(6255));
     side->setPixmap(Artwork::companyListSide(side->size()));
 
     auto *panel = new QFrame(this);
@@ -61,6 +61,9 @@ frmCompanyMaster::frmCompanyMaster(QWidget *parent) : QWidget(parent, Qt::Window
     QPalette pal = panel->palette();
     pal.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
     panel->setPalette(pal);
+    // The window around the panel, and below it when expanded, in the panel's grey.
+    setAutoFillBackground(true);
+    setPalette(pal);
 
     QLabel *l17 = label(QStringLiteral("Label17"), QStringLiteral("SELECT SCHOOL"), panel, twRect(210, 120, 4185, 690));
     QFont big(QStringLiteral("DejaVu Sans"), 20, QFont::Bold);
@@ -102,6 +105,9 @@ frmCompanyMaster::frmCompanyMaster(QWidget *parent) : QWidget(parent, Qt::Window
     fraMore = new QFrame(this);
     fraMore->setObjectName(QStringLiteral("fraMore"));
     fraMore->setGeometry(twRect(0, 6360, 14535, 1575));
+    // Its own background covers the side picture below the collapsed window.
+    fraMore->setAutoFillBackground(true);
+    fraMore->setPalette(pal);
     auto *cmdBackup = makeCommandButton(QStringLiteral("cmdBackup"), QStringLiteral("Backup My Data"), fraMore, 120, 240, 3480, 1215);
     auto *cmdRestore = makeCommandButton(QStringLiteral("cmdRestore"), QStringLiteral("Restore My Data"), fraMore, 3680, 240, 3480, 1215);
     auto *cmdTransfer = makeCommandButton(QStringLiteral("cmdTransferSession"), QStringLiteral("Transfer Session"), fraMore, 7240, 240, 3480, 1215);
