@@ -18,6 +18,7 @@
 #include "frmSessionTransfer.h"
 #include "StudentCommands.h"
 #include "frmLogin.h"
+#include "frmCompanyMaster.h"
 #include "mgButton.h"
 
 #include <QApplication>
@@ -107,6 +108,8 @@ class tst_companywindows : public QObject {
 private slots:
     void init();
     void cleanup();
+    void companyListButtonsOpenWindows_data();
+    void companyListButtonsOpenWindows();
     void schoolLifeCycle();
     void createRefusesEmptyBoxes_data();
     void createRefusesEmptyBoxes();
@@ -150,6 +153,55 @@ void tst_companywindows::cleanup()
     Workspace::setEndProgram({});
     CompanyWindows::clear();
     m_pf.reset();
+}
+
+void tst_companywindows::companyListButtonsOpenWindows_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("underMore");   // the button lies in the part that "More" shows
+    QTest::newRow("create") << "cmdCreateCompany" << "frmCreateCompany" << "Create School " << false;
+    QTest::newRow("data folder") << "cmdSetDatabasePath" << "frmChangeDatabasePath" << "Database Path" << false;
+    QTest::newRow("backup") << "cmdBackup" << "frmBackup" << "Backup" << true;
+    QTest::newRow("restore") << "cmdRestore" << "frmRestore" << "Restore" << true;
+    QTest::newRow("new session") << "cmdTransferSession" << "frmChangeSession" << "Change Session" << true;
+    QTest::newRow("delete") << "cmdDeleteCompany" << "frmDeleteCompany" << "Delete Company" << true;
+}
+
+void tst_companywindows::companyListButtonsOpenWindows()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(QString, caption);
+    QFETCH(bool, underMore);
+    Msg::ScriptGuard guard;
+    // The program makes its data folder "Data" on its first start.
+    QDir().mkpath(QDir(m_pf->path()).filePath(QStringLiteral("Data")));
+    auto *list = new frmCompanyMaster;
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    list->load();
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    if (underMore)
+        click(list, "cmdMore");
+    click(list, button.toLatin1().constData());
+    auto opened = [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == window && w->isVisible())
+                return w;
+        return static_cast<QWidget *>(nullptr);
+    };
+    QWidget *w = opened();
+    QVERIFY2(w, qPrintable(window));
+    QCOMPARE(w->windowTitle(), caption);
+    QVERIFY2(guard.shown().isEmpty(), qPrintable(texts(guard).join(" | ")));
+    // A second press brings the open window forward: still one instance.
+    click(list, button.toLatin1().constData());
+    int instances = 0;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        instances += t->objectName() == window && t->isVisible();
+    QCOMPARE(instances, 1);
 }
 
 void tst_companywindows::schoolLifeCycle()
