@@ -623,7 +623,7 @@ void writeAll(Database &db, int studentCount, Rng &rng, Summary &sum)
 QString schoolName() { return QStringLiteral("Greenfield Public School"); }
 QString schoolCity() { return QStringLiteral("Dehradun"); }
 
-Summary make(const QString &folder, int students, quint64 seed)
+Summary make(const QString &folder, int students, quint64 seed, const std::function<void(const QString &file)> &makeEmpty)
 {
     if (students < 0)
         throw DbError(3001, QStringLiteral("Invalid argument."));
@@ -632,9 +632,21 @@ Summary make(const QString &folder, int students, quint64 seed)
     Summary sum;
     sum.file = App::companyDatabaseFile(folder);
     Database db(QStringLiteral("demo-school"));
-    db.create(sum.file);   // refuses an existing company database
+    if (!makeEmpty) {
+        db.create(sum.file);   // refuses an existing company database
+    } else if (QFileInfo::exists(sum.file)) {
+        throw DbError(3204, QStringLiteral("Database '%1' already exists.").arg(QDir::toNativeSeparators(sum.file)));
+    }
     try {
-        Schema::createCompanyDatabase(db);
+        if (makeEmpty) {
+            makeEmpty(sum.file);
+            db.open(sum.file);
+            // The rows below are written with their own keys: the empty database must hold none.
+            if (db.hasRows(QStringLiteral("SELECT 1 FROM Student")) || db.hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher")))
+                throw DbError(3022, QStringLiteral("The empty company database already holds students or receipts."));
+        } else {
+            Schema::createCompanyDatabase(db);
+        }
         Rng rng(seed);
         Transaction tx(db);
         writeAll(db, students, rng, sum);

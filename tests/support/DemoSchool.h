@@ -8,6 +8,7 @@
 // miscellaneous receipts), the school's Company row, its FinancialYear (April 2024 to March
 // 2025) and the first user "admin" with the password "admin" (SUPER USER).
 #include <QString>
+#include <functional>
 
 namespace DemoSchool {
 
@@ -27,6 +28,10 @@ QString schoolCity();
 // Makes `folder` (and its parents) and in it "Corebook12.mdb" with `students` students.
 // Refuses (DbError 3204) when the folder already holds a company database; any other failure
 // leaves no half-made database behind. Throws DbError.
-Summary make(const QString &folder, int students = 5000, quint64 seed = 1);
+// `makeEmpty`, when given, makes the empty company database at the path it is handed (from the
+// shipped template, say) and throws DbError when it cannot; otherwise the database is made from
+// the schema.
+Summary make(const QString &folder, int students = 5000, quint64 seed = 1,
+             const std::function<void(const QString &file)> &makeEmpty = {});
 
 } // namespace DemoSchool
