@@ -187,6 +187,8 @@ private slots:
     void columnSwapAndDrag();
     void headerClicksSort();
     void ctrlHeaderClickAfterColumnsMoved();
+    void clickBesideTheColumnsRepaints_data();
+    void clickBesideTheColumnsRepaints();
     void droppedText();
     void progressValueFollowsMovedColumns();
     void wheelAndEnterLeave();
@@ -772,6 +774,43 @@ void TestGridInput::ctrlHeaderClickAfterColumnsMoved()
     for (int r = 0; r < f.g->Rows(); ++r)
         order << f.g->CellText(r, 1) + f.g->CellText(r, 0);
     QCOMPARE(order.join(','), QString("1a,1b,2a,2b"));
+}
+
+void TestGridInput::clickBesideTheColumnsRepaints_data()
+{
+    QTest::addColumn<bool>("sortFirst");
+    QTest::addColumn<int>("row");
+    QTest::newRow("same row") << false << 1;
+    QTest::newRow("other row") << false << 3;
+    QTest::newRow("after a two-column header sort, same row") << true << 1;
+    QTest::newRow("after a two-column header sort, other row") << true << 3;
+}
+
+void TestGridInput::clickBesideTheColumnsRepaints()
+{
+    // A press in the empty band right of the last column makes the row current with no current
+    // column; the picture must say so at once (no focus frame left on the column clicked before).
+    QFETCH(bool, sortFirst);
+    QFETCH(int, row);
+    Fixture f;
+    f.g->SetAllowColumnSort(true);
+    f.g->SetMultiSelect(1);
+    if (sortFirst) {
+        QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.header(1));
+        QTest::mouseClick(f.vp(), Qt::LeftButton, Qt::ControlModifier, f.header(3));
+    }
+    QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.cell(1, 3));
+    QCOMPARE(f.g->Col(), 3);
+    GRect last;
+    f.g->ColumnEdges(f.g->Cols() - 1, last);
+    QVERIFY(last.right + 20 < f.vp()->width());
+    QTest::mouseClick(f.vp(), Qt::LeftButton, {}, QPoint(last.right + 20, f.cell(row, 0).y()));
+    QCOMPARE(f.g->Row(), row);
+    QCOMPARE(f.g->CurColPos, -1);
+    QCOMPARE(f.selected(), QList<int>{row});
+    const QImage shown = f.g->SurfaceImage().copy();
+    f.g->Refresh();
+    QCOMPARE(shown, f.g->SurfaceImage());
 }
 
 void TestGridInput::droppedText()

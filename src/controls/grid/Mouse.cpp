@@ -215,8 +215,12 @@ void ZereZive::HandleMouseDown(int Button, int Shift, float X, float Y)
                                 needPaint = true;
                         }
                     }
-                    if (colPos != -1 && colPos < Cols()
-                        && (Columns[size_t(ColumnOrder[size_t(colPos)])].DataType == TypeButton || needPaint))
+                    // A press beside the last column still moves the current cell and the
+                    // selection, so the picture follows it there too; a button cell always
+                    // repaints so that it shows pressed.
+                    const bool onButton = colPos >= 0 && colPos < Cols()
+                        && Columns[size_t(ColumnOrder[size_t(colPos)])].DataType == TypeButton;
+                    if (onButton || needPaint || selChanged)
                         Repaint();
                 }
             }
