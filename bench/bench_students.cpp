@@ -80,7 +80,7 @@ void BM_StudentSearch_TypedLetter(benchmark::State &state)
     int i = 0;
     for (auto _ : state)
         w.txtSearch->setText(kLetters[i++ % 2]);
-    state.counters["rows_last"] = double(w.result().size());
+    state.counters["rows_last"] = double(w.resultIds().size());
     state.counters["rows_shown"] = double(w.lv1->topLevelItemCount());
 }
 BENCHMARK(BM_StudentSearch_TypedLetter)->Unit(benchmark::kMillisecond);
@@ -99,7 +99,7 @@ void BM_AddressBook_TypedLetter(benchmark::State &state)
     int i = 0;
     for (auto _ : state)
         w.txtSearch1->setText(kLetters[i++ % 2]);   // "Student Name"
-    state.counters["rows_last"] = double(w.result().size());
+    state.counters["rows_last"] = double(w.resultIds().size());
 }
 BENCHMARK(BM_AddressBook_TypedLetter)->Unit(benchmark::kMillisecond);
 

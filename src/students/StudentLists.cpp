@@ -1,5 +1,8 @@
 #include "StudentLists.h"
 
+#include <QHash>
+#include <QSqlRecord>
+
 namespace Paging {
 
 int pageCount(int rows) { return rows <= 0 ? 0 : (rows + PageSize - 1) / PageSize; }
@@ -55,6 +58,53 @@ int pageOfLink(const QVector<Link> &links, int index)
 
 } // namespace Paging
 
+namespace StudentRows {
+
+QVector<QVariantList> read(Database &db, const QString &columns, const QVector<qint64> &ids)
+{
+    constexpr int Chunk = 200;
+    QHash<qint64, QVariantList> found;
+    found.reserve(ids.size());
+    for (int from = 0; from < ids.size(); from += Chunk) {
+        const int n = std::min(Chunk, int(ids.size()) - from);
+        QStringList marks;
+        QVariantList params;
+        for (int i = 0; i < n; ++i) {
+            marks << QStringLiteral("?");
+            params << ids[from + i];
+        }
+        QSqlQuery c = db.cursor(QStringLiteral("SELECT %1 FROM Student WHERE StudentID IN (%2)").arg(columns, marks.join(QLatin1Char(','))),
+                                params);
+        const int cols = c.record().count();
+        while (c.next()) {
+            QVariantList v;
+            v.reserve(cols);
+            for (int i = 0; i < cols; ++i)
+                v << c.value(i);
+            found.insert(v.value(0).toLongLong(), std::move(v));
+        }
+    }
+    QVector<QVariantList> out;
+    out.reserve(ids.size());
+    for (qint64 id : ids) {
+        auto it = found.constFind(id);
+        if (it != found.constEnd())
+            out.push_back(*it);
+    }
+    return out;
+}
+
+static QVector<qint64> keys(Database &db, const QString &sql, const QVariantList &params)
+{
+    QVector<qint64> out;
+    QSqlQuery c = db.cursor(sql, params);
+    while (c.next())
+        out.push_back(c.value(0).toLongLong());
+    return out;
+}
+
+} // namespace StudentRows
+
 namespace AddressBook {
 
 const QStringList &fieldCaptions()
@@ -86,7 +136,11 @@ const QStringList &monthItems()
     return m;
 }
 
-QString statement(const Query &q, QVariantList *params)
+static const QString kAddressColumns = QStringLiteral(
+    "StudentID, RegnNo, FirstName, FName, MName, ClassName, SectionName, DOB, Phone1, "
+    "RouteName, CategoryName, CasteName, HouseName, FMobile, MMobile, ON1");
+
+QString statement(const Query &q, QVariantList *params, bool keysOnly)
 {
     QStringList where;
     for (int i = 0; i < 3; ++i) {
@@ -108,8 +162,8 @@ QString statement(const Query &q, QVariantList *params)
             order << col + (q.descending[i] ? QStringLiteral(" DESC") : QString());
     }
     order << QStringLiteral("StudentID");
-    QString sql = QStringLiteral("SELECT StudentID, RegnNo, FirstName, FName, MName, ClassName, SectionName, DOB, Phone1, "
-                                 "RouteName, CategoryName, CasteName, HouseName, FMobile, MMobile, ON1 FROM Student");
+    QString sql = QStringLiteral("SELECT ") + (keysOnly ? QStringLiteral("StudentID") : kAddressColumns) +
+                  QStringLiteral(" FROM Student");
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
@@ -151,11 +205,34 @@ QVector<Line> run(Database &db, const Query &q)
     return out;
 }
 
+QVector<qint64> matchingIds(Database &db, const Query &q)
+{
+    QVariantList params;
+    const QString sql = statement(q, &params, true);
+    return StudentRows::keys(db, sql, params);
+}
+
+QVector<Line> lines(Database &db, const QVector<qint64> &ids)
+{
+    QVector<Line> out;
+    for (QVariantList &v : StudentRows::read(db, kAddressColumns, ids)) {
+        Line l;
+        l.id = v.value(0).toLongLong();
+        l.values = std::move(v);
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
 } // namespace AddressBook
 
 namespace StudentSearch {
 
-QString statement(const QString &name, const QString &className, const QString &father, QVariantList *params)
+static const QString kSearchColumns = QStringLiteral("StudentID, FirstName, ClassName, RegnNo, FName, City1");
+
+static QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+
+QString statement(const QString &name, const QString &className, const QString &father, QVariantList *params, bool keysOnly)
 {
     QStringList where;
     const std::pair<const char *, const QString *> filters[] = {{"FirstName", &name}, {"ClassName", &className}, {"FName", &father}};
@@ -165,7 +242,7 @@ QString statement(const QString &name, const QString &className, const QString &
         where << QLatin1String(col) + QStringLiteral(" LIKE ? ESCAPE '\\'");
         *params << likePrefix(*text);
     }
-    QString sql = QStringLiteral("SELECT StudentID, FirstName, ClassName, RegnNo, FName, City1 FROM Student");
+    QString sql = QStringLiteral("SELECT ") + (keysOnly ? QStringLiteral("StudentID") : kSearchColumns) + QStringLiteral(" FROM Student");
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY ClassName, FirstName, LastName, StudentID");
@@ -180,6 +257,22 @@ QVector<Line> run(Database &db, const QString &name, const QString &className, c
     auto s = [&](int i) { const QVariant v = c.value(i); return v.isNull() ? QString() : v.toString(); };
     while (c.next())
         out.push_back({c.value(0).toLongLong(), s(1), s(2), s(3), s(4), s(5)});
+    return out;
+}
+
+QVector<qint64> matchingIds(Database &db, const QString &name, const QString &className, const QString &father)
+{
+    QVariantList params;
+    const QString sql = statement(name, className, father, &params, true);
+    return StudentRows::keys(db, sql, params);
+}
+
+QVector<Line> lines(Database &db, const QVector<qint64> &ids)
+{
+    QVector<Line> out;
+    for (const QVariantList &v : StudentRows::read(db, kSearchColumns, ids))
+        out.push_back({v.value(0).toLongLong(), textOf(v.value(1)), textOf(v.value(2)), textOf(v.value(3)), textOf(v.value(4)),
+                       textOf(v.value(5))});
     return out;
 }
 

@@ -26,6 +26,12 @@ QVector<Link> links(int rows, int page);
 int pageOfLink(const QVector<Link> &links, int index);
 } // namespace Paging
 
+namespace StudentRows {
+// The values of `columns` (Student columns, StudentID first) of the students `ids`, in the order
+// of `ids`; a student removed since is left out. The paged lists read only the rows they show.
+QVector<QVariantList> read(Database &db, const QString &columns, const QVector<qint64> &ids);
+} // namespace StudentRows
+
 namespace AddressBook {
 
 // The 15 field captions of the filter and sort lists, in list order, and their columns.
@@ -49,9 +55,13 @@ struct Line {
     QVariantList values;     // as stored; turned into cell texts only for the rows shown
     QStringList cells() const;
 };
+// Every matching row with its cells (the full list).
 QVector<Line> run(Database &db, const Query &q);
-// The statement and its parameters (for the benchmark's anchor and tests).
-QString statement(const Query &q, QVariantList *params);
+// The keys of the matching rows in list order (a page reads its rows with `lines`).
+QVector<qint64> matchingIds(Database &db, const Query &q);
+QVector<Line> lines(Database &db, const QVector<qint64> &ids);
+// The statement and its parameters; `keysOnly` selects StudentID alone.
+QString statement(const Query &q, QVariantList *params, bool keysOnly = false);
 
 } // namespace AddressBook
 
@@ -64,6 +74,10 @@ struct Line {
 // Students whose name, class name and father's name begin with the texts, by class name, name,
 // last name.
 QVector<Line> run(Database &db, const QString &name, const QString &className, const QString &father);
-QString statement(const QString &name, const QString &className, const QString &father, QVariantList *params);
+// The keys of the same rows in the same order, and the rows of some keys.
+QVector<qint64> matchingIds(Database &db, const QString &name, const QString &className, const QString &father);
+QVector<Line> lines(Database &db, const QVector<qint64> &ids);
+QString statement(const QString &name, const QString &className, const QString &father, QVariantList *params,
+                  bool keysOnly = false);
 
 } // namespace StudentSearch

@@ -180,11 +180,20 @@ void frmAddressBook::RunAddressQuery()
 {
     trapped(ErrorForm::Vendor, [&] {
         SetUpAddressGrid();
-        m_result = AddressBook::run(App::CompanyDatabase(), currentQuery());
+        Database &db = App::CompanyDatabase();
+        // Paged, only the keys of the result are read here (to count it and keep its order); a
+        // page reads the rows it shows.
         if (chkEnableFastSearch->isChecked()) {
+            m_ids = AddressBook::matchingIds(db, currentQuery());
+            m_all.clear();
             fraWindow->setVisible(true);
             ShowAddressPage(0);
         } else {
+            QVector<AddressBook::Line> all = AddressBook::run(db, currentQuery());
+            m_ids.clear();
+            for (const AddressBook::Line &l : std::as_const(all))
+                m_ids.push_back(l.id);
+            m_all = std::move(all);
             fraWindow->setVisible(false);
             ShowAllAddresses();
         }
@@ -201,9 +210,11 @@ void frmAddressBook::addRow(const AddressBook::Line &l)
 void frmAddressBook::ShowAllAddresses()
 {
     trapped(ErrorForm::Short, [&] {
+        if (m_all.size() != m_ids.size())
+            m_all = AddressBook::lines(App::CompanyDatabase(), m_ids);
         lv1->SetRedraw(false);
         lv1->Clear();
-        for (const AddressBook::Line &l : std::as_const(m_result))
+        for (const AddressBook::Line &l : std::as_const(m_all))
             addRow(l);
         lv1->ColForceFit();
         lv1->SetRedraw(true);
@@ -214,13 +225,15 @@ void frmAddressBook::ShowAllAddresses()
 void frmAddressBook::ShowAddressPage(int page)
 {
     trapped(ErrorForm::Vendor, [&] {
+        const int first = std::clamp(PageSize * page, 0, int(m_ids.size()));
+        const QVector<AddressBook::Line> rows =
+            AddressBook::lines(App::CompanyDatabase(), m_ids.mid(first, PageSize));
         fraWindow->setVisible(true);
         lv1->SetRedraw(false);
         lv1->Clear();
-        const int first = PageSize * page;
-        for (int i = first; i < m_result.size() && i < first + PageSize; ++i)
-            addRow(m_result[i]);
-        fraWindow->showPage(int(m_result.size()), page);
+        for (const AddressBook::Line &l : rows)
+            addRow(l);
+        fraWindow->showPage(int(m_ids.size()), page);
         lv1->ColForceFit();
         lv1->SetRedraw(true);
         lv1->Refresh();

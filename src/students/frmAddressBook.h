@@ -26,7 +26,8 @@ public:
     void showCurrentPhoto();
     void cmdPrint_Click();
     AddressBook::Query currentQuery() const;
-    const QVector<AddressBook::Line> &result() const { return m_result; }
+    // The students of the last query, in list order.
+    const QVector<qint64> &resultIds() const { return m_ids; }
 
     QLabel *lblHeader = nullptr;
     QComboBox *cboSearch = nullptr, *cboSearch1 = nullptr, *cboSearch2 = nullptr, *cboSearch3 = nullptr;
@@ -42,6 +43,7 @@ public:
 private:
     void SetUpAddressGrid();
     void addRow(const AddressBook::Line &l);
-    QVector<AddressBook::Line> m_result;
+    QVector<qint64> m_ids;              // the result: its keys in list order
+    QVector<AddressBook::Line> m_all;   // its rows, read only for the full list
     static constexpr int PageSize = Paging::PageSize;
 };

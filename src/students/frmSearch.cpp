@@ -107,11 +107,19 @@ void frmSearch::ResetInputColours()
 void frmSearch::RunStudentSearch()
 {
     trapped(ErrorForm::VendorTrailing, [&] {
-        m_result = StudentSearch::run(App::CompanyDatabase(), txtSearch->text(), txtSearch2->text(), txtSearch3->text());
+        Database &db = App::CompanyDatabase();
+        // Paged, only the keys of the result are read here; a page reads the rows it shows.
         if (chkEnableFastSearch->isChecked()) {
+            m_ids = StudentSearch::matchingIds(db, txtSearch->text(), txtSearch2->text(), txtSearch3->text());
+            m_all.clear();
             fraWindow->setVisible(true);
             ShowSearchPage(0);
         } else {
+            QVector<StudentSearch::Line> all = StudentSearch::run(db, txtSearch->text(), txtSearch2->text(), txtSearch3->text());
+            m_ids.clear();
+            for (const StudentSearch::Line &l : std::as_const(all))
+                m_ids.push_back(l.id);
+            m_all = std::move(all);
             fraWindow->setVisible(false);
             ShowAllSearchRows();
         }
@@ -120,34 +128,36 @@ void frmSearch::RunStudentSearch()
 
 void frmSearch::addRow(const StudentSearch::Line &l)
 {
-    auto *item = new QTreeWidgetItem(lv1, QStringList{QString::number(l.id), l.name, l.className, l.regnNo, l.father, l.city});
-    Q_UNUSED(item);
+    new QTreeWidgetItem(lv1, QStringList{QString::number(l.id), l.name, l.className, l.regnNo, l.father, l.city});
 }
 
 void frmSearch::ShowSearchPage(int page)
 {
     trapped(ErrorForm::Vendor, [&] {
+        const int first = std::clamp(Paging::PageSize * page, 0, int(m_ids.size()));
+        const QVector<StudentSearch::Line> rows = StudentSearch::lines(App::CompanyDatabase(), m_ids.mid(first, Paging::PageSize));
         fraWindow->setVisible(true);
         lv1->setUpdatesEnabled(false);
         lv1->clear();
-        const int first = Paging::PageSize * page;
-        for (int i = first; i < m_result.size() && i < first + Paging::PageSize; ++i)
-            addRow(m_result[i]);
+        for (const StudentSearch::Line &l : rows)
+            addRow(l);
         if (lv1->topLevelItemCount() > 0)
             lv1->setCurrentItem(lv1->topLevelItem(0));
         lv1->setUpdatesEnabled(true);
-        fraWindow->showPage(int(m_result.size()), page);
+        fraWindow->showPage(int(m_ids.size()), page);
     });
 }
 
 void frmSearch::ShowAllSearchRows()
 {
     trapped(ErrorForm::VendorTrailing, [&] {
+        if (m_all.size() != m_ids.size())
+            m_all = StudentSearch::lines(App::CompanyDatabase(), m_ids);
         lv1->setUpdatesEnabled(false);
         lv1->clear();
         QList<QTreeWidgetItem *> items;
-        items.reserve(m_result.size());
-        for (const StudentSearch::Line &l : std::as_const(m_result))
+        items.reserve(m_all.size());
+        for (const StudentSearch::Line &l : std::as_const(m_all))
             items << new QTreeWidgetItem(QStringList{QString::number(l.id), l.name, l.className, l.regnNo, l.father, l.city});
         lv1->addTopLevelItems(items);
         if (!items.isEmpty())

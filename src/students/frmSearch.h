@@ -27,7 +27,8 @@ public:
     QTreeWidget *lv1 = nullptr;
     QCheckBox *chkEnableFastSearch = nullptr;
     PageLinkBar *fraWindow = nullptr;
-    const QVector<StudentSearch::Line> &result() const { return m_result; }
+    // The students of the last search, in list order.
+    const QVector<qint64> &resultIds() const { return m_ids; }
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -35,5 +36,6 @@ protected:
 private:
     void addRow(const StudentSearch::Line &l);
     void ResetInputColours();
-    QVector<StudentSearch::Line> m_result;
+    QVector<qint64> m_ids;                 // the result: its keys in list order
+    QVector<StudentSearch::Line> m_all;    // its rows, read only for the full list
 };

@@ -185,7 +185,7 @@ void frmStudent::buildLayout()
 
     auto *fraFather = new QGroupBox(QStringLiteral("Father's Details"), fraBasic);
     fraFather->setObjectName(QStringLiteral("fraFather"));
-    fraFather->setGeometry(twRect(4980, 60, 5220, 5640));
+    fraFather->setGeometry(twRect(4980, 60, 5220, 5700));
     y = 300;
     row(fraFather, QStringLiteral("Father's Name "), "txtFName", 120, 2160, 2820);
     row(fraFather, QStringLiteral("Father's Mobile"), "txtFMobile", 120, 2160, 2820);
@@ -197,9 +197,9 @@ void frmStudent::buildLayout()
     row(fraFather, QStringLiteral("Educational Qualification"), "txtMQualification", 120, 2160, 2820);
     row(fraFather, QStringLiteral("Mother's Occupation"), "txtMoccupation", 120, 2160, 2820);
     row(fraFather, QStringLiteral("Date of Birth"), "txtMotherDOB", 120, 2160, 1500);
-    row(fraFather, QStringLiteral("Date of Anniversary of parents"), "txtAnniversary", 120, 2160, 1500);
+    row(fraFather, QStringLiteral("Date of Anniversary of parents"), "txtAnniversary", 120, 2700, 1500);
     row(fraFather, QStringLiteral("Email ID"), "txtEmail", 120, 2160, 2820);
-    cmdNext1 = makeCommandButton(QStringLiteral("cmdNext1"), QStringLiteral("Next"), fraFather, 3900, y, 1200, 390);
+    cmdNext1 = makeCommandButton(QStringLiteral("cmdNext1"), QStringLiteral("Next"), fraFather, 3900, y - 60, 1200, 390);
 
     // Official Info: the last school and its exam, the certificates on the left; remarks and status on the right.
     y = 180;
@@ -253,8 +253,8 @@ void frmStudent::buildLayout()
     cboSchoolStatus->addItems({QStringLiteral("Active"), QStringLiteral("Discontinued")});
     cboSchoolStatus->setCurrentIndex(-1);
     cboSchoolStatus->setGeometry(twRect(2520, 300, 2000, 330));
-    label(QStringLiteral("If Discontinued, then date of Discontinue"), fraActive, 120, 780, 3000, 500)->setWordWrap(true);
-    box("txtDiscontinueDate", fraActive, 3120, 780, 1500);
+    label(QStringLiteral("If Discontinued, then date of Discontinue"), fraActive, 120, 720, 2280, 500)->setWordWrap(true);
+    box("txtDiscontinueDate", fraActive, 2520, 780, 1500);
 
     // The command column, outside the data area.
     cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), kAdd, this, 10680, 900, 1860, 540);

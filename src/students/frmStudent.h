@@ -89,5 +89,4 @@ public:
 
 private:
     int LookupToRefill = 0;
-    QString m_regnChecked;   // the admission number the focus check refused last (asked once)
 };

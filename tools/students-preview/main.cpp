@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTimer>
 
 int main(int argc, char **argv)
@@ -39,6 +40,8 @@ int main(int argc, char **argv)
     auto *main = new MdiMain;
     StudentCommands::setWindowShower([main](const QString &name) { main->showWindow(name); });
     main->show();
+    // The whole screen, as a clerk keeps it (no window manager maximises it under a bare display).
+    main->setGeometry(main->screen()->availableGeometry());
     QTimer::singleShot(200, main, [main, args] {
         for (const QString &a : args) {
             if (a.startsWith(QLatin1String("student:"))) {
