@@ -62,6 +62,26 @@ void TestSchema::columnOrder_data()
                                  << (head + QStringList{"MonthsSelected", "ReceiptAmt", "BalAmt", "OldBalance", "OT1"} + pairs);
     QTest::newRow("FeesTransaction") << "FeesTransaction"
                                      << (head + QStringList{"FeesName", "FeesID", "Month", "FeesValue", "MonthsSelected"} + pairs);
+    // Student accounts: the voucher's 26 columns; its lines repeat all but TotalAmount and add the item;
+    // the account lines follow the material issue's order and add what vouchers write besides.
+    const QStringList voucherStudent{"StudentID", "RegnNo", "FirstName", "ClassID", "ClassName", "SectionID", "SectionName",
+                                     "RouteID", "RouteName", "HouseID", "HouseName", "CasteID", "CasteName", "CategoryID",
+                                     "CategoryName"};
+    const QStringList studentNames{"Student1", "Student2", "Student3", "Student4"};
+    QTest::newRow("Voucher") << "Voucher"
+                             << (QStringList{"VoucherID", "TransactionType", "VchNo", "Date", "Terms"} + voucherStudent +
+                                 QStringList{"LongNarration", "TotalAmount"} + studentNames +
+                                 QStringList{"PurchaseBillNo", "PurchaseBillDate", "CashDetails1", "CashDetails2", "CashDetails3"});
+    QTest::newRow("Transaction") << "Transaction"
+                                 << (QStringList{"VoucherID", "TransactionType", "VchNo", "Date", "Terms"} + voucherStudent +
+                                     QStringList{"LongNarration"} + studentNames +
+                                     QStringList{"ItemId", "ItemName", "Qty", "Price", "Subtotal"});
+    QTest::newRow("Tran") << "Tran"
+                          << (QStringList{"VoucherID", "TranType", "VchNo", "Date", "Terms"} + voucherStudent +
+                              QStringList{"LongNarration", "Amount"} + studentNames + QStringList{"AccountID", "DC", "ShortNarration"});
+    QTest::newRow("Options") << "Options" << (seq("OT", 1, 10) + QStringList{"AskForBillPrinting", "BillFooter3"});
+    QTest::newRow("Marks") << "Marks" << QStringList{"SubjectID"};
+    QTest::newRow("FA") << "FA" << QStringList{"ActivityID"};
     QTest::newRow("Company") << "Company" << QStringList{"CompanyName", "DealsIn", "Address", "Address2", "City", "Phone", "Mobile",
                                                          "Email", "Website", "SessionName", "TINNo", "CSTNo"};
     QTest::newRow("FinancialYear") << "FinancialYear" << QStringList{"StartDate", "EndDate"};
