@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 namespace {
 
@@ -92,17 +93,18 @@ void setSizes(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * db);
 }
 
-void BM_Backup(benchmark::State &state)
+// Runs `work` (a backup or a restore through `h`, reporting to `beat`) once per iteration and
+// keeps the longest stretch without events over all of them.
+void measureAnswering(benchmark::State &state,
+                      const std::function<void(clsHuffman &h, const std::function<void()> &beat)> &work)
 {
-    School &s = school();
-    const QString target = QDir(s.backups).filePath(QStringLiteral("bench_Backup.bk"));
     qint64 gap = 0;
     int reports = 0, gapFrom = 0, gapTo = 0;
     for (auto _ : state) {
         clsHuffman h;
         GapMeter m;
         m.attach(h);
-        Companies::backupCompany(s.folder, target, h, [&m] { m.beat(); });
+        work(h, [&m] { m.beat(); });
         m.finish();
         if (m.longest >= gap) {
             gap = m.longest;
@@ -118,29 +120,21 @@ void BM_Backup(benchmark::State &state)
     setSizes(state);
 }
 
+void BM_Backup(benchmark::State &state)
+{
+    School &s = school();
+    const QString target = QDir(s.backups).filePath(QStringLiteral("bench_Backup.bk"));
+    measureAnswering(state, [&](clsHuffman &h, const std::function<void()> &beat) {
+        Companies::backupCompany(s.folder, target, h, beat);
+    });
+}
+
 void BM_Restore(benchmark::State &state)
 {
     School &s = school();
-    qint64 gap = 0;
-    int reports = 0, gapFrom = 0, gapTo = 0;
-    for (auto _ : state) {
-        clsHuffman h;
-        GapMeter m;
-        m.attach(h);
-        Companies::restoreCompany(s.backupFile, s.folder, h, [&m] { m.beat(); });
-        m.finish();
-        if (m.longest >= gap) {
-            gap = m.longest;
-            gapFrom = m.gapFrom;
-            gapTo = m.gapTo;
-        }
-        reports = m.reports;
-    }
-    state.counters["longest_gap_ms"] = double(gap);
-    state.counters["progress_reports"] = reports;
-    state.counters["gap_from"] = gapFrom;
-    state.counters["gap_to"] = gapTo;
-    setSizes(state);
+    measureAnswering(state, [&](clsHuffman &h, const std::function<void()> &beat) {
+        Companies::restoreCompany(s.backupFile, s.folder, h, beat);
+    });
 }
 
 void BM_SnapshotOnly(benchmark::State &state)

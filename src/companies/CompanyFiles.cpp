@@ -208,17 +208,25 @@ QString makeCompanyFolder(const QString &dataFolderText, qint64 &number)
     fail(ErrPathAccess, QStringLiteral("No free company folder name is left in \"%1\".").arg(parent.path()));
 }
 
+namespace {
+// The number and folder of the next company: the register's largest number plus 1, raised past
+// every folder of that name that exists already in the data folder.
+MadeCompany makeNextCompanyFolder()
+{
+    Database &reg = App::CompaniesDatabase();
+    reg.open(App::companiesDatabaseFile());
+    MadeCompany made;
+    made.number = nextCompanyNumber(reg);
+    made.folder = makeCompanyFolder(readDataFolder(reg), made.number);
+    return made;
+}
+} // namespace
+
 MadeCompany createCompany(const NewCompany &c)
 {
     if (c.school.name.isEmpty() || c.userName.isEmpty() || c.password.isEmpty())
         fail(ErrInvalidInput, QStringLiteral("The school name, the user name and the password are required."));
-    Database &reg = App::CompaniesDatabase();
-    reg.open(App::companiesDatabaseFile());
-    const QString dataFolder = readDataFolder(reg);
-
-    MadeCompany made;
-    made.number = nextCompanyNumber(reg);
-    made.folder = makeCompanyFolder(dataFolder, made.number);
+    MadeCompany made = makeNextCompanyFolder();
     try {
         unpackTemplate(made.folder);
         {
@@ -294,13 +302,7 @@ MadeCompany createNewSession(const NewSession &s)
     if (!school)
         fail(ErrNoCurrentRecord, QStringLiteral("The school has no Company row; no session can be made from it."));
 
-    Database &reg = App::CompaniesDatabase();
-    reg.open(App::companiesDatabaseFile());
-    const QString dataFolder = readDataFolder(reg);
-
-    MadeCompany made;
-    made.number = nextCompanyNumber(reg);
-    made.folder = makeCompanyFolder(dataFolder, made.number);
+    MadeCompany made = makeNextCompanyFolder();
     Database &target = App::TargetCompanyDatabase();
     try {
         unpackTemplate(made.folder);

@@ -76,6 +76,20 @@ QLabel *heading(QWidget *parent, const QString &name, const QString &text, int l
     return l;
 }
 
+PickedCompany pickedCompany(QWidget *parent, const QString &headingText)
+{
+    heading(parent, QStringLiteral("lblHeading"), headingText, 120, 120, 6000, 450);
+    PickedCompany p;
+    p.cmdSelectCompany = button(parent, QStringLiteral("cmdSelectCompany"), QStringLiteral("&Select Company"), 120, 660, 2160, 495);
+    label(parent, QStringLiteral("lblCompanyName"), QStringLiteral("Company Name"), 120, 1320, 2160, 285);
+    p.txtCompanyName = box(parent, QStringLiteral("txtCompanyName"), 2280, 1260, 5400, 390, true);
+    label(parent, QStringLiteral("lblCompany"), QStringLiteral("Current Path"), 120, 1800, 2160, 285);
+    p.txtCompany = box(parent, QStringLiteral("txtCompany"), 2280, 1740, 5400, 390, true);
+    // Beyond the visible area.
+    p.txtCompanyID = box(parent, QStringLiteral("txtCompanyID"), 8400, 1740, 1200, 390, true, 10);
+    return p;
+}
+
 } // namespace Kit
 
 namespace Companies {

@@ -24,6 +24,15 @@ QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, i
 QDateEdit *datePicker(QWidget *parent, const QString &name, int left, int top, int width, int height);
 // A heading label in large dark red letters.
 QLabel *heading(QWidget *parent, const QString &name, const QString &text, int left, int top, int width, int height);
+
+// The top of the windows that work on one picked company: the heading, "&Select Company", the
+// locked boxes of the company's name ("Company Name") and folder ("Current Path"), and the company
+// id box beyond the visible area.
+struct PickedCompany {
+    mgButton *cmdSelectCompany;
+    QLineEdit *txtCompanyName, *txtCompany, *txtCompanyID;
+};
+PickedCompany pickedCompany(QWidget *parent, const QString &headingText);
 } // namespace Kit
 
 namespace Companies {

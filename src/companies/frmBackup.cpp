@@ -59,14 +59,11 @@ frmBackup::frmBackup(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Backup"));
     setFixedSize(tw(7800), tw(5280));
 
-    Kit::heading(this, QStringLiteral("lblHeading"), QStringLiteral("Select Company To Backup"), 120, 120, 5400, 450);
-    cmdSelectCompany = Kit::button(this, QStringLiteral("cmdSelectCompany"), QStringLiteral("&Select Company"), 120, 660, 2160, 495);
-    Kit::label(this, QStringLiteral("lblCompanyName"), QStringLiteral("Company Name"), 120, 1320, 2160, 285);
-    txtCompanyName = Kit::box(this, QStringLiteral("txtCompanyName"), 2280, 1260, 5400, 390, true);
-    Kit::label(this, QStringLiteral("lblCompany"), QStringLiteral("Current Path"), 120, 1800, 2160, 285);
-    txtCompany = Kit::box(this, QStringLiteral("txtCompany"), 2280, 1740, 5400, 390, true);
-    // Beyond the visible area.
-    txtCompanyID = Kit::box(this, QStringLiteral("txtCompanyID"), 8400, 1740, 1200, 390, true, 10);
+    const Kit::PickedCompany picked = Kit::pickedCompany(this, QStringLiteral("Select Company To Backup"));
+    cmdSelectCompany = picked.cmdSelectCompany;
+    txtCompanyName = picked.txtCompanyName;
+    txtCompany = picked.txtCompany;
+    txtCompanyID = picked.txtCompanyID;
 
     Kit::label(this, QStringLiteral("lblPath"), QStringLiteral("Select Path Where to Store Backup"), 120, 2400, 5400, 285);
     txtPath = Kit::box(this, QStringLiteral("txtPath"), 120, 2700, 6960, 390, true);
@@ -183,13 +180,11 @@ frmRestore::frmRestore(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Restore"));
     setFixedSize(tw(7800), tw(7680));
 
-    Kit::heading(this, QStringLiteral("lblHeading"), QStringLiteral("Select Company To Restore"), 120, 120, 5400, 450);
-    cmdSelectCompany = Kit::button(this, QStringLiteral("cmdSelectCompany"), QStringLiteral("&Select Company"), 120, 660, 2160, 495);
-    Kit::label(this, QStringLiteral("lblCompanyName"), QStringLiteral("Company Name"), 120, 1320, 2160, 285);
-    txtCompanyName = Kit::box(this, QStringLiteral("txtCompanyName"), 2280, 1260, 5400, 390, true);
-    Kit::label(this, QStringLiteral("lblCompany"), QStringLiteral("Current Path"), 120, 1800, 2160, 285);
-    txtCompany = Kit::box(this, QStringLiteral("txtCompany"), 2280, 1740, 5400, 390, true);
-    txtCompanyID = Kit::box(this, QStringLiteral("txtCompanyID"), 8400, 1740, 1200, 390, true, 10);
+    const Kit::PickedCompany picked = Kit::pickedCompany(this, QStringLiteral("Select Company To Restore"));
+    cmdSelectCompany = picked.cmdSelectCompany;
+    txtCompanyName = picked.txtCompanyName;
+    txtCompany = picked.txtCompany;
+    txtCompanyID = picked.txtCompanyID;
 
     Kit::label(this, QStringLiteral("lblFiles"), QStringLiteral("Select Backed Up File and Click on  Restore Button"), 120, 2340,
                7560, 285);

@@ -148,13 +148,11 @@ frmMapCompanyPath::frmMapCompanyPath(QWidget *parent) : QWidget(parent, Qt::Wind
     setWindowTitle(QStringLiteral("Map Company Path"));
     setFixedSize(tw(7800), tw(4440));
 
-    Kit::heading(this, QStringLiteral("lblHeading"), QStringLiteral("Select Company To Map its Path"), 120, 120, 6000, 450);
-    cmdSelectCompany = Kit::button(this, QStringLiteral("cmdSelectCompany"), QStringLiteral("&Select Company"), 120, 660, 2160, 495);
-    Kit::label(this, QStringLiteral("lblCompanyName"), QStringLiteral("Company Name"), 120, 1320, 2160, 285);
-    txtCompanyName = Kit::box(this, QStringLiteral("txtCompanyName"), 2280, 1260, 5400, 390, true);
-    Kit::label(this, QStringLiteral("lblCompany"), QStringLiteral("Current Path"), 120, 1800, 2160, 285);
-    txtCompany = Kit::box(this, QStringLiteral("txtCompany"), 2280, 1740, 5400, 390, true);
-    txtCompanyID = Kit::box(this, QStringLiteral("txtCompanyID"), 8400, 1740, 1200, 390, true, 10);
+    const Kit::PickedCompany picked = Kit::pickedCompany(this, QStringLiteral("Select Company To Map its Path"));
+    cmdSelectCompany = picked.cmdSelectCompany;
+    txtCompanyName = picked.txtCompanyName;
+    txtCompany = picked.txtCompany;
+    txtCompanyID = picked.txtCompanyID;
     Kit::label(this, QStringLiteral("lblPath"), QStringLiteral("Select New Path to Map"), 120, 2340, 5400, 285);
     txtPath = Kit::box(this, QStringLiteral("txtPath"), 120, 2640, 5640, 390);
     cmdBrowse = Kit::button(this, QStringLiteral("cmdBrowse"), QStringLiteral("Browse Path"), 5880, 2610, 1800, 450);
