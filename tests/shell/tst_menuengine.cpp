@@ -180,11 +180,40 @@ void TestMenuEngine::paints()
     const QRect sep = f.menu->actionGeometry(f.sep);
     for (int x = 35 + 2; x < img.width() - 2; ++x)
         QCOMPARE(img.pixel(x, sep.top() + 2), modDrawing::sysColour(20).rgb());
+    // A titled separator: its title in the highlight colour in the middle of the row, a raised
+    // line (light above, shadow below) on either side of it.
+    const QRect titled = f.menu->actionGeometry(f.titled);
+    const int m = titled.top() + titled.height() / 2;
+    // Text is smoothed at its edges: a pixel within a few steps of the colour counts.
+    auto rowHas = [&](const QRect &row, QRgb colour) {
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = 35; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(colour)) <= 24 && std::abs(qGreen(p) - qGreen(colour)) <= 24 &&
+                    std::abs(qBlue(p) - qBlue(colour)) <= 24)
+                    return true;
+            }
+        return false;
+    };
+    QVERIFY(rowHas(titled, modDrawing::sysColour(13).rgb()));
+    for (int x : {35 + 4 + 3, img.width() - 4 - 3}) {
+        QCOMPARE(img.pixel(x, m), modDrawing::sysColour(20).rgb());
+        QCOMPARE(img.pixel(x, m + 1), modDrawing::sysColour(16).rgb());
+    }
+    QVERIFY(rowHas(student, modDrawing::sysColour(7).rgb()));   // enabled: the menu text colour
     // Selecting an item fills it with the highlight colour.
     f.menu->setActiveAction(f.student);
     img.fill(Qt::black);
     f.menu->render(&img);
     QCOMPARE(img.pixel(img.width() - 3, student.top() + 1), modDrawing::sysColour(13).rgb());
+    // A disabled item is not highlighted and its text is embossed: grey, never the plain menu
+    // text colour.
+    f.student->setEnabled(false);
+    img.fill(Qt::black);
+    f.menu->render(&img);
+    QCOMPARE(img.pixel(img.width() - 3, student.top() + 1), modDrawing::sysColour(4).rgb());
+    QVERIFY(rowHas(student, modDrawing::sysColour(17).rgb()));
+    QVERIFY(!rowHas(student, modDrawing::sysColour(7).rgb()));
 }
 
 QTEST_MAIN(TestMenuEngine)

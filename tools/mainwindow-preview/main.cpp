@@ -1,7 +1,8 @@
 // Opens the main window on a temporary school for a look at it: the arguments are ribbon keys
 // ("57") or menu item names ("mnuOptions") whose commands run after the window has opened;
 // "--menu mnuDisplay" (or "menu:mnuDisplay") pops a top-level menu open; "position:Clerk" signs in
-// as a Clerk.
+// as a Clerk; "caption:mnuSep443=-Reports" gives a menu item another caption first (a titled
+// separator, a picture tag) to look at how the menus draw it.
 #include "AppState.h"
 #include "CommandTable.h"
 #include "Database.h"
@@ -12,6 +13,7 @@
 #include "ShellWindows.h"
 #include "TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -52,6 +54,15 @@ int main(int argc, char **argv)
         for (const QString &c : commands) {
             if (c.startsWith(QLatin1String("position:")))
                 continue;
+            if (c.startsWith(QLatin1String("caption:"))) {
+                const QString spec = c.mid(8);
+                const int eq = int(spec.indexOf(QLatin1Char('=')));
+                if (QAction *a = main->menuAction(spec.left(eq))) {
+                    a->setSeparator(false);
+                    a->setText(spec.mid(eq + 1));
+                }
+                continue;
+            }
             if (c.startsWith(QLatin1String("menu:"))) {
                 // Pops a top-level menu open, as a click on its title does.
                 if (QMenu *m = main->topMenu(c.mid(5)))
