@@ -144,9 +144,12 @@ QString statement(const Query &q, QVariantList *params, bool keysOnly)
 {
     QStringList where;
     for (int i = 0; i < 3; ++i) {
-        const QString col = fieldColumn(q.filterField[i]);
+        QString col = fieldColumn(q.filterField[i]);
         if (col.isEmpty() || q.filterText[i].isEmpty())
             continue;
+        // The date of birth is stored 'yyyy-MM-dd' and typed as shown, dd-MM-yyyy.
+        if (col == QLatin1String("DOB"))
+            col = QStringLiteral("(substr(DOB, 9, 2) || '-' || substr(DOB, 6, 2) || '-' || substr(DOB, 1, 4))");
         where << col + QStringLiteral(" LIKE ? ESCAPE '\\'");
         *params << likePrefix(q.filterText[i]);
     }

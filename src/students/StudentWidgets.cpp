@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QPointer>
 
 namespace StudentWidgets {
@@ -102,6 +104,46 @@ private:
 } // namespace
 
 void onActivation(QWidget *w, std::function<void()> activated) { new ActivationWatch(w, std::move(activated)); }
+
+namespace {
+class CentreOnShow : public QObject {
+public:
+    CentreOnShow(QWidget *w, int raise) : QObject(w), m_w(w), m_raise(raise) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            // After the host has placed the window.
+            QMetaObject::invokeMethod(this, [this] { centre(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void centre()
+    {
+        QWidget *frame = m_w->window();
+        QRect area;
+        for (QWidget *p = m_w->parentWidget(); p; p = p->parentWidget())
+            if (auto *s = qobject_cast<QMdiSubWindow *>(p)) {
+                frame = s;
+                if (s->mdiArea())
+                    area = s->mdiArea()->viewport()->rect();
+                break;
+            }
+        if (area.isNull() && frame->screen())
+            area = frame->screen()->availableGeometry();
+        if (!area.isNull()) {
+            const int left = area.left() + std::max(0, (area.width() - frame->width()) / 2);
+            const int top = area.top() + std::max(0, (area.height() - frame->height() - tw(m_raise)) / 2);
+            frame->move(left, top);
+        }
+        deleteLater();
+    }
+    QWidget *m_w;
+    int m_raise;
+};
+} // namespace
+
+void centreWhenShown(QWidget *w, int raiseTwips) { new CentreOnShow(w, raiseTwips); }
 
 void sendTab(QWidget *w)
 {

@@ -21,6 +21,9 @@ QFont windowFont();
 // Calls `activated` every time `w` becomes the active window: as a window of its own, or as a
 // child window of the main window's workspace.
 void onActivation(QWidget *w, std::function<void()> activated);
+// Centres `w` the first time it is shown: across its workspace (or the screen), and
+// `raiseTwips` higher than the middle.
+void centreWhenShown(QWidget *w, int raiseTwips);
 // Sends the Tab key to `w`, so the focus moves to the next control.
 void sendTab(QWidget *w);
 } // namespace StudentWidgets

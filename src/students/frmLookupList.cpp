@@ -80,6 +80,7 @@ frmLookupList::frmLookupList(Kind kind, QWidget *parent) : QWidget(parent), m_ki
     }
 
     StudentWidgets::onActivation(this, [this] { Workspace::RegMDIChild(this); });
+    StudentWidgets::centreWhenShown(this, 2600);
     installEnterAsTab(this);
     installKeyFilter(txtName, KeyFilterKind::SqlSafe);
     txtName->installEventFilter(this);

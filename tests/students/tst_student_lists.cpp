@@ -21,6 +21,7 @@ private slots:
     void addressColumnsFromFixedList();
     void searchPrefixes_data();
     void searchPrefixes();
+    void pageRowsFollowKeys();
 
 private:
     void school();
@@ -105,6 +106,10 @@ void TestStudentLists::addressFilters_data()
     QTest::newRow("birth month March") << QList<int>{0, 1, 7} << QStringList{"", "", ""} << 3 << QStringList{"14", "10", "11"};
     QTest::newRow("birth month without date of birth") << QList<int>{0, 1, 7} << QStringList{"", "B", ""} << 3 << QStringList{};
     QTest::newRow("father filter skips a Null father") << QList<int>{2, 1, 7} << QStringList{"R", "", ""} << 0 << QStringList{"10", "12"};
+    QTest::newRow("date of birth typed as shown") << QList<int>{10, 1, 7} << QStringList{"05-03", "", ""} << 0 << QStringList{"10"};
+    QTest::newRow("date of birth by year") << QList<int>{10, 1, 7} << QStringList{"", "", ""} << 0
+                                           << QStringList{"14", "10", "12", "11", "13"};
+    QTest::newRow("date of birth, whole date") << QList<int>{1, 10, 7} << QStringList{"", "11-07-2015", ""} << 0 << QStringList{"13"};
 }
 
 void TestStudentLists::addressFilters()
@@ -187,6 +192,45 @@ void TestStudentLists::searchPrefixes()
     for (const auto &l : StudentSearch::run(s->db(), name, className, father))
         got << l.name;
     QCOMPARE(got, names);
+}
+
+// A page reads its rows by key after the search: in the order of the keys, across the chunks in
+// which the keys are asked for, leaving out a student removed since.
+void TestStudentLists::pageRowsFollowKeys()
+{
+    s = std::make_unique<SmallSchool>();
+    Database &db = s->db();
+    {
+        Transaction tx(db);
+        for (int i = 1; i <= 450; ++i)
+            db.exec(QStringLiteral("INSERT INTO Student (StudentID, RegnNo, FirstName, ClassName, FName) VALUES (?, ?, ?, 'I', 'F')"),
+                    {i, QString::number(i), QStringLiteral("S%1").arg(i)});
+        tx.commit();
+    }
+    QVector<qint64> ids;
+    for (int i = 450; i >= 1; --i)
+        ids << i;
+    db.exec(QStringLiteral("DELETE FROM Student WHERE StudentID IN (7, 300)"));
+    const auto book = AddressBook::lines(db, ids);
+    QCOMPARE(book.size(), 448);
+    QCOMPARE(book.first().id, 450);
+    QCOMPARE(book[149].id, 301);
+    QCOMPARE(book[150].id, 299);   // 300 is gone
+    QCOMPARE(book.last().id, 1);
+    QCOMPARE(book[150].cells()[2], QStringLiteral("S299"));
+    const auto found = StudentSearch::lines(db, {5, 7, 250, 3});
+    QCOMPARE(found.size(), 3);
+    QCOMPARE(found[1].id, 250);
+    QCOMPARE(found[1].regnNo, QStringLiteral("250"));
+    // The keys come in the order of the full list.
+    const auto keys = StudentSearch::matchingIds(db, QStringLiteral("S4"), QString(), QString());
+    QStringList names;
+    for (const auto &l : StudentSearch::run(db, QStringLiteral("S4"), QString(), QString()))
+        names << l.name;
+    QStringList byKey;
+    for (const auto &l : StudentSearch::lines(db, keys))
+        byKey << l.name;
+    QCOMPARE(byKey, names);
 }
 
 QTEST_MAIN(TestStudentLists)
