@@ -108,6 +108,8 @@ private slots:
     void findItem_data();
     void findItem();
     void alignmentOfABlock();
+    void formatCells_data();
+    void formatCells();
     void totals();
     void deleteSelected();
     void selectRowRangeStaysInsideTheRows();
@@ -454,6 +456,68 @@ void TestGridSort::alignmentOfABlock()
     QCOMPARE(f.g.CellAlignment(3, 0), 1); // the cells before the bad row keep their new value
     QCOMPARE(f.g.GetInfo(0x1001), QString("English"));
     QCOMPARE(f.g.GetInfo(0x7FFF), QString());
+}
+
+using CellRead = std::function<QVariant(const ZereZive &, int, int)>;
+Q_DECLARE_METATYPE(CellRead)
+
+void TestGridSort::formatCells_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("rowTo");
+    QTest::addColumn<CellRead>("read");
+    QTest::addColumn<QVariant>("expected"); // invalid: the block keeps its old look
+
+    const CellRead back = [](const ZereZive &g, int r, int c) { return QVariant(qlonglong(g.CellBackColor(r, c))); };
+    const CellRead fore = [](const ZereZive &g, int r, int c) { return QVariant(qlonglong(g.CellForeColor(r, c))); };
+    const CellRead image = [](const ZereZive &g, int r, int c) { return QVariant(g.CellImage(r, c)); };
+    const CellRead font = [](const ZereZive &g, int r, int c) { return QVariant(g.CellFontName(r, c)); };
+    const CellRead bold = [](const ZereZive &g, int r, int c) { return QVariant(g.CellFontBold(r, c)); };
+    const CellRead italic = [](const ZereZive &g, int r, int c) { return QVariant(g.CellFontItalic(r, c)); };
+    const CellRead underline = [](const ZereZive &g, int r, int c) { return QVariant(g.CellFontUnderline(r, c)); };
+    const CellRead hand = [](const ZereZive &g, int r, int c) { return QVariant(g.CellHandPointer(r, c)); };
+    const CellRead align = [](const ZereZive &g, int r, int c) { return QVariant(g.CellAlignment(r, c)); };
+
+    QTest::newRow("back colour as hex text") << 1 << "&HFF" << 2 << back << QVariant(qlonglong(255));
+    QTest::newRow("text colour") << 4 << "32768" << 2 << fore << QVariant(qlonglong(32768));
+    QTest::newRow("system colour as hex text") << 4 << "&H80000012" << 2 << fore << QVariant(qlonglong(0x80000012));
+    QTest::newRow("colour too large is refused") << 1 << "1E20" << 2 << back << QVariant();
+    QTest::newRow("image") << 8 << "3" << 2 << image << QVariant(3);
+    QTest::newRow("font name") << 16 << "Courier" << 2 << font << QVariant(QString("Courier"));
+    QTest::newRow("blank font name changes nothing") << 16 << "   " << 2 << font << QVariant();
+    QTest::newRow("bold") << 32 << "1" << 2 << bold << QVariant(true);
+    QTest::newRow("italic by True") << 64 << "True" << 2 << italic << QVariant(true);
+    QTest::newRow("underline") << 128 << "-1" << 2 << underline << QVariant(true);
+    QTest::newRow("hand pointer") << 256 << "1" << 2 << hand << QVariant(true);
+    QTest::newRow("alignment from its own argument") << 512 << "" << 2 << align << QVariant(6);
+    QTest::newRow("a mode outside the table does nothing") << 2 << "&HFF" << 2 << back << QVariant();
+    QTest::newRow("rows past the end are skipped") << 1 << "&HFF0000" << std::numeric_limits<int>::max() << back
+                                                   << QVariant(qlonglong(0xFF0000));
+}
+
+void TestGridSort::formatCells()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, value);
+    QFETCH(int, rowTo);
+    QFETCH(CellRead, read);
+    QFETCH(QVariant, expected);
+    Fixture f;
+    for (int i = 0; i < 4; ++i)
+        f.add("x", "1");
+    QVariant before[4][3];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            before[r][c] = read(f.g, r, c);
+    // Rows 1 to rowTo, columns 0 and 1.
+    f.g.FormatCells(1, rowTo, 0, 1, mode, value, 6);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const bool inside = r >= 1 && r <= rowTo && c <= 1 && expected.isValid();
+            QCOMPARE(read(f.g, r, c), inside ? expected : before[r][c]);
+        }
+    }
 }
 
 void TestGridSort::totals()

@@ -108,18 +108,18 @@ bool ZereZive::OpenWithShell(const QString &FilePath)
 
 QString ZereZive::TotalsText(int col, bool applyFormat) const
 {
-    if (applyFormat)
-        return TotalsText(col);
     const GridColumn &c = Columns[size_t(col)];
     const TotalsColumn t = col < int(TotalsColumns.size()) ? TotalsColumns[size_t(col)] : TotalsColumn();
     if (c.DataType != TypeNumber)
         return t.Caption;
     EnsureSums();
     double v = col < int(ColumnSums.size()) ? ColumnSums[size_t(col)] : 0.0;
-    // The same average as the totals line on screen: the sum over the number of rows.
+    // The average is the sum over the number of rows.
     if (t.ShowAverage && Rows() > 0)
         v /= Rows();
     QString text = QString::number(v, 'g', 15);
+    if (applyFormat && !c.Format.isEmpty())
+        text = FormatCellText(text, c.Format);
     if (!t.Caption.isEmpty())
         text = t.Caption + QLatin1Char(' ') + text;
     return text;

@@ -489,12 +489,24 @@ void ZereZive::FormatCells(int RowFrom, int RowTo, int ColFrom, int ColTo, int M
         RowTo = LastRow;
     if (ColTo == -1)
         ColTo = Cols() - 1;
+    // Cells outside the grid would only be skipped one by one: the loops keep to the grid.
+    RowFrom = std::max(RowFrom, 0);
+    RowTo = std::min(RowTo, LastRow);
+    ColFrom = std::max(ColFrom, 0);
+    ColTo = std::min(ColTo, Cols() - 1);
+    // A colour must fit 32 bits; a value that does not is refused by every cell alike.
+    const double number = rVal(vNewValue);
+    const bool colourFits = number >= double(std::numeric_limits<int32_t>::min()) - 0.5
+        && number <= double(std::numeric_limits<uint32_t>::max()) + 0.5;
+    if ((Mode == KindBackColor || Mode == KindForeColor) && !colourFits)
+        return;
+    const uint32_t colour = uint32_t(int64_t(std::nearbyint(number)));
     for (int r = RowFrom; r <= RowTo; ++r) {
         for (int c = ColFrom; c <= ColTo; ++c) {
             try {
                 switch (Mode) {
-                case KindBackColor: SetCellBackColor(r, c, uint32_t(RoundEven(rVal(vNewValue)))); break;
-                case KindForeColor: SetCellForeColor(r, c, uint32_t(RoundEven(rVal(vNewValue)))); break;
+                case KindBackColor: SetCellBackColor(r, c, colour); break;
+                case KindForeColor: SetCellForeColor(r, c, colour); break;
                 case KindImage: SetCellImage(r, c, rVal(vNewValue)); break;
                 case KindFontName:
                     if (!vNewValue.trimmed().isEmpty())

@@ -76,22 +76,7 @@ void ZereZive::DrawCheckBox(QPainter &p, GRect r, bool checked)
     DrawFrameControl(p, r, 4, checked ? 17408 : 16384);
 }
 
-QString ZereZive::TotalsText(int col) const
-{
-    const GridColumn &c = Columns[size_t(col)];
-    const TotalsColumn t = col < int(TotalsColumns.size()) ? TotalsColumns[size_t(col)] : TotalsColumn();
-    if (c.DataType != TypeNumber)
-        return t.Caption;
-    EnsureSums();
-    double v = col < int(ColumnSums.size()) ? ColumnSums[size_t(col)] : 0.0;
-    // The average is the sum over the number of rows.
-    if (t.ShowAverage && Rows() > 0)
-        v /= Rows();
-    QString text = c.Format.isEmpty() ? QString::number(v, 'g', 15) : FormatCellText(QString::number(v, 'g', 15), c.Format);
-    if (!t.Caption.isEmpty())
-        text = t.Caption + QLatin1Char(' ') + text;
-    return text;
-}
+QString ZereZive::TotalsText(int col) const { return TotalsText(col, true); }
 
 void ZereZive::PaintGrid(bool PaintNow, bool HideFocusRect)
 {

@@ -201,6 +201,11 @@ public:
     void FilterOff(int StartingRow = 0);
     int FindItem(const QString &SearchText, int SearchColumn = -1, int SearchMode = 0, bool MatchCase = false,
                  int StartingRow = 0);
+    // Sets one look of a block of cells: Mode 1 back colour, 4 text colour, 8 image, 16 font name,
+    // 32 bold, 64 italic, 128 underline, 256 hand pointer (vNewValue read as a number, "&H" hex
+    // allowed), 512 alignment (vNewAlign). Cells that cannot take the value are skipped.
+    void FormatCells(int RowFrom = 0, int RowTo = -1, int ColFrom = 0, int ColTo = -1, int Mode = 8,
+                     const QString &vNewValue = QString(), int vNewAlign = 4);
     void FormatCellsAlignment(int RowFrom = 0, int RowTo = -1, int ColFrom = 0, int ColTo = -1, int vAlignment = 4);
     // One item of the user's locale settings, by its Windows item number (0x1001 the language's English name).
     QString GetInfo(int lInfo) const;
@@ -522,8 +527,6 @@ public:
     void CheckRowPos(int pos) const;  // throws the subscript error outside 0..LastRow
     void CheckColumn(int col) const;  // throws the subscript error outside the columns
     void CheckColPos(int pos) const;
-    void FormatCells(int RowFrom = 0, int RowTo = -1, int ColFrom = 0, int ColTo = -1, int Mode = 8,
-                     const QString &vNewValue = QString(), int vNewAlign = 4);
     void Repaint() { PaintGrid(RedrawEnabled, false); }
     void Notice(const char *name) { emit PropertyChanged(QString::fromLatin1(name)); }
 
