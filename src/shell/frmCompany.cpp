@@ -3,45 +3,28 @@
 #include "Database.h"
 #include "InputHelpers.h"
 #include "Messages.h"
-#include "ShellArtwork.h"
+#include "SettingsWindow.h"
 #include "Twips.h"
-#include "WindowsFontMap.h"
 #include "mgButton.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-QFont designFont(const char *family, double points, bool bold)
-{
-    QFont f = WindowsFontMap::mapped(QFont(QLatin1String(family)));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
+using SettingsWindow::designFont;
 
+namespace {
 mgButton *button(QWidget *parent, const char *name, const QString &caption, ShellArtwork::Motif motif, const QColor &c, QRect r)
 {
-    auto *b = new mgButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
+    mgButton *b = SettingsWindow::iconButton(parent, name, caption, motif, c, designFont("Trebuchet MS", 11.25, true), r);
     b->setButtonStyle(7);
-    b->setFont(designFont("Trebuchet MS", 11.25, true));
-    b->setPicture(mgPicture::fromIcon(QIcon(ShellArtwork::draw(motif, 32, c)), QSize(32, 32)));
-    b->setGeometry(r);
     return b;
 }
 } // namespace
 
 frmCompany::frmCompany(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("frmCompany"));
-    setWindowTitle(QStringLiteral("School Information"));
-    setFixedSize(tw(9240), tw(7080));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    SettingsWindow::setUp(this, "frmCompany", QStringLiteral("School Information"), 9240, 7080);
 
     auto *heading = new QLabel(QStringLiteral("SCHOOL INFO"), this);
     heading->setObjectName(QStringLiteral("Label26"));
@@ -119,12 +102,10 @@ void frmCompany::clearBoxes()
 
 void frmCompany::showRow()
 {
-    const std::optional<Row> row = App::CompanyDatabase().first(QStringLiteral("SELECT * FROM Company"));
-    if (!row)
-        throw DbError(3021, QStringLiteral("No current record."));
+    const Row row = SettingsWindow::readRow(QStringLiteral("Company"));
     // An empty (Null) column shows as an empty box; the other boxes still fill.
     for (const Field &f : m_fields)
-        f.box->setText(row->text(QLatin1String(f.column)));
+        f.box->setText(row.text(QLatin1String(f.column)));
 }
 
 void frmCompany::update()
@@ -135,15 +116,10 @@ void frmCompany::update()
             txtCompanyName->setFocus();
             return;
         }
-        Database &db = App::CompanyDatabase();
-        if (!db.hasRows(QStringLiteral("SELECT * FROM Company")))
-            throw DbError(3021, QStringLiteral("No current record."));
-        // The table holds the school's one row.
-        Recordset rs(db, QStringLiteral("Company"));
-        rs.edit(QStringLiteral("1 = 1"), {});
+        QVector<QPair<QString, QVariant>> columns;
         for (const Field &f : m_fields)
-            rs.set(QLatin1String(f.column), f.box->text());
-        rs.update();
+            columns.push_back({QLatin1String(f.column), f.box->text()});
+        SettingsWindow::writeRow(QStringLiteral("Company"), columns);
         clearBoxes();
         showRow();
         Msg::box(QStringLiteral("Company Updated"), windowTitle(), Msg::Icon::Information);

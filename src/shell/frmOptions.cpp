@@ -3,9 +3,8 @@
 #include "Database.h"
 #include "InputHelpers.h"
 #include "Messages.h"
-#include "ShellArtwork.h"
+#include "SettingsWindow.h"
 #include "Twips.h"
-#include "WindowsFontMap.h"
 #include "mgButton.h"
 
 #include <QCheckBox>
@@ -15,26 +14,15 @@
 #include <QLineEdit>
 #include <QTimer>
 
+using SettingsWindow::designFont;
+
 namespace {
-QFont designFont(const char *family, double points, bool bold)
-{
-    QFont f = WindowsFontMap::mapped(QFont(QLatin1String(family)));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
 QString yn(const QCheckBox *c) { return c->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"); }
 } // namespace
 
 frmOptions::frmOptions(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("frmOptions"));
-    setWindowTitle(QStringLiteral("OPTIONS"));
-    setFixedSize(tw(8880), tw(5760));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    SettingsWindow::setUp(this, "frmOptions", QStringLiteral("OPTIONS"), 8880, 5760);
 
     auto *headFrame = new QGroupBox(this);
     headFrame->setObjectName(QStringLiteral("Frame1"));
@@ -76,12 +64,9 @@ frmOptions::frmOptions(QWidget *parent) : QWidget(parent)
     buttons->setObjectName(QStringLiteral("Frame3"));
     buttons->setGeometry(twRect(120, 3660, 8640, 1800));
     auto make = [&](const char *name, const QString &caption, ShellArtwork::Motif m, const QColor &c, int left) {
-        auto *b = new mgButton(caption, buttons);
-        b->setObjectName(QLatin1String(name));
-        b->setPicture(mgPicture::fromIcon(QIcon(ShellArtwork::draw(m, 32, c)), QSize(32, 32)));
+        mgButton *b = SettingsWindow::iconButton(buttons, name, caption, m, c, designFont("Trebuchet MS", 9.75, true),
+                                                 twRect(left, 240, 1335, 1275));
         b->setPictureAlign(2);
-        b->setFont(designFont("Trebuchet MS", 9.75, true));
-        b->setGeometry(twRect(left, 240, 1335, 1275));
         return b;
     };
     cmdUpdate = make("cmdUpdate", QStringLiteral("&Update"), ShellArtwork::Motif::Save, QColor(40, 140, 72), 5640);
@@ -109,30 +94,21 @@ frmOptions::frmOptions(QWidget *parent) : QWidget(parent)
 
 void frmOptions::showOptions()
 {
-    const std::optional<Row> row = App::CompanyDatabase().first(QStringLiteral("SELECT * FROM Options"));
-    if (!row)
-        throw DbError(3021, QStringLiteral("No current record."));
-    txtOT6->setText(row->text(QStringLiteral("OT6")));
+    const Row row = SettingsWindow::readRow(QStringLiteral("Options"));
+    txtOT6->setText(row.text(QStringLiteral("OT6")));
     // Exactly "Y" ticks a box (a lower-case "y" does not).
-    chkGroupAnnualCharges->setChecked(row->value(QStringLiteral("OT8")).toString() == QLatin1String("Y"));
-    chkPrint->setChecked(row->value(QStringLiteral("OT9")).toString() == QLatin1String("Y"));
-    chkLockReceipt->setChecked(row->value(QStringLiteral("OT10")).toString() == QLatin1String("Y"));
+    chkGroupAnnualCharges->setChecked(row.value(QStringLiteral("OT8")).toString() == QLatin1String("Y"));
+    chkPrint->setChecked(row.value(QStringLiteral("OT9")).toString() == QLatin1String("Y"));
+    chkLockReceipt->setChecked(row.value(QStringLiteral("OT10")).toString() == QLatin1String("Y"));
 }
 
 void frmOptions::update()
 {
     trapped(ErrorForm::Vendor, [&] {
-        Database &db = App::CompanyDatabase();
-        if (!db.hasRows(QStringLiteral("SELECT * FROM Options")))
-            throw DbError(3021, QStringLiteral("No current record."));
-        // The table holds the company's one row of options.
-        Recordset rs(db, QStringLiteral("Options"));
-        rs.edit(QStringLiteral("1 = 1"), {});
-        rs.set(QStringLiteral("OT6"), txtOT6->text());
-        rs.set(QStringLiteral("OT8"), yn(chkGroupAnnualCharges));
-        rs.set(QStringLiteral("OT9"), yn(chkPrint));
-        rs.set(QStringLiteral("OT10"), yn(chkLockReceipt));
-        rs.update();
+        SettingsWindow::writeRow(QStringLiteral("Options"), {{QStringLiteral("OT6"), txtOT6->text()},
+                                                             {QStringLiteral("OT8"), yn(chkGroupAnnualCharges)},
+                                                             {QStringLiteral("OT9"), yn(chkPrint)},
+                                                             {QStringLiteral("OT10"), yn(chkLockReceipt)}});
         Msg::box(QStringLiteral("Options updated"), QString(), Msg::Icon::Information);
     });
 }
