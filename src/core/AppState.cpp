@@ -128,27 +128,21 @@ static bool openInto(Database &db, const QString &file)
     return false;
 }
 
-bool OpenCompanyDatabase()
+// The company database of `folder`; no folder at all finds no file.
+static bool openCompanyFolder(Database &db, const QString &folder)
 {
-    if (App::CurrentCompanyFolder.isEmpty()) {
-        App::CompanyDatabase().close();
+    if (folder.isEmpty()) {
+        db.close();
         StandardErrorMessage(3024, QStringLiteral("Could not find file '%1'.").arg(QString::fromLatin1(App::kCompanyFile)),
                              ErrorForm::Vendor);
         return false;
     }
-    return openInto(App::CompanyDatabase(), App::companyDatabaseFile(App::CurrentCompanyFolder));
+    return openInto(db, App::companyDatabaseFile(folder));
 }
 
-bool OpenTargetCompanyDatabase()
-{
-    if (App::TargetCompanyFolder.isEmpty()) {
-        App::TargetCompanyDatabase().close();
-        StandardErrorMessage(3024, QStringLiteral("Could not find file '%1'.").arg(QString::fromLatin1(App::kCompanyFile)),
-                             ErrorForm::Vendor);
-        return false;
-    }
-    return openInto(App::TargetCompanyDatabase(), App::companyDatabaseFile(App::TargetCompanyFolder));
-}
+bool OpenCompanyDatabase() { return openCompanyFolder(App::CompanyDatabase(), App::CurrentCompanyFolder); }
+
+bool OpenTargetCompanyDatabase() { return openCompanyFolder(App::TargetCompanyDatabase(), App::TargetCompanyFolder); }
 
 bool OpenCompaniesDatabase() { return openInto(App::CompaniesDatabase(), App::companiesDatabaseFile()); }
 
