@@ -194,6 +194,8 @@ private slots:
     void wheelAndEnterLeave();
     void scrollBarArrowsStepOverHiddenRows();
     void tooltips();
+    void tooltipOnlyForCutText_data();
+    void tooltipOnlyForCutText();
 };
 
 void TestGridInput::keyboard_data()
@@ -941,6 +943,54 @@ void TestGridInput::tooltips()
     QTest::mouseMove(f.vp(), longCell);
     QVERIFY(!f.g->ToolTipWaiting);
     QVERIFY(!f.g->picToolTip->isVisible());
+}
+
+void TestGridInput::tooltipOnlyForCutText_data()
+{
+    QTest::addColumn<int>("colPos");
+    QTest::addColumn<bool>("rowCheckBoxes");
+    QTest::addColumn<int>("spare");     // pixels of the column beyond the text and its two paddings
+    QTest::addColumn<QString>("cell");  // what to do to the cell first
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("fits exactly") << 3 << false << 0 << "" << false;
+    QTest::newRow("one pixel short") << 3 << false << -1 << "" << true;
+    QTest::newRow("first column, the indent counts, fits") << 0 << true << 0 << "" << false;
+    QTest::newRow("first column, the indent counts, one pixel short") << 0 << true << -1 << "" << true;
+    QTest::newRow("check-box column never") << 2 << false << -40 << "" << false;
+    QTest::newRow("empty cell never") << 3 << false << -40 << "empty" << false;
+    QTest::newRow("cell under edit never") << 3 << false << -40 << "edit" << false;
+}
+
+void TestGridInput::tooltipOnlyForCutText()
+{
+    QFETCH(int, colPos);
+    QFETCH(bool, rowCheckBoxes);
+    QFETCH(int, spare);
+    QFETCH(QString, cell);
+    QFETCH(bool, shown);
+    Fixture f;
+    f.g->SetRowCheckBoxes(rowCheckBoxes);
+    f.g->Refresh();
+    const int col = f.g->ColumnOrder[size_t(colPos)];
+    if (cell == "empty")
+        f.g->SetCellText(1, col, QString());
+    if (cell == "edit") {
+        f.g->SetAllowEdit(true);
+        f.g->ForceCellEdit(1, colPos);
+        QVERIFY(f.g->EditPending());
+    }
+    const QFontMetrics fm(f.g->Font());
+    const int pad = ZereZive::RoundEven(fm.horizontalAdvance("ABCDWXYZ") / 14.0);
+    const int indent = colPos == 0 && f.g->Metrics.FirstColumnIndent >= 4 ? f.g->Metrics.FirstColumnIndent : 0;
+    QVERIFY(!rowCheckBoxes || indent >= 4);
+    f.g->Columns[size_t(col)].PixelWidth = fm.horizontalAdvance(f.g->CellText(1, col)) + 2 * pad + indent + spare;
+    f.g->ShowCellTip(1, colPos);
+    QCOMPARE(f.g->picToolTip->isVisible(), shown);
+    if (shown) {
+        QCOMPARE(f.g->ToolTipText, f.g->CellText(1, col));
+        // One line is lower than the row: the box takes exactly the row's height.
+        QCOMPARE(f.g->picToolTip->height(), int(f.g->RowHeight(1)));
+    }
 }
 
 QTEST_MAIN(TestGridInput)

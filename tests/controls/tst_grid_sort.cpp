@@ -535,6 +535,18 @@ void TestGridSort::totals()
     QCOMPARE(f.g.TotalsText(1), QString("Total 12.5"));
     f.g.SetTotalsLineColAvg(1, true);
     QCOMPARE(f.g.TotalsText(1, false), QString("Total 4.16666666666667"));
+    // A caption or average set for a column that does not exist is ignored; reading one is an error.
+    f.g.SetTotalsLineCaption(99, "x");
+    f.g.SetTotalsLineColAvg(-1, true);
+    for (const auto &read : std::initializer_list<std::function<void()>>{
+             [&] { f.g.TotalsLineCaption(99); }, [&] { f.g.TotalsLineColAvg(-1); }}) {
+        try {
+            read();
+            QFAIL("expected an error");
+        } catch (const ZereZiveError &e) {
+            QCOMPARE(e.number(), 9);
+        }
+    }
     // An interactive edit and the Delete key keep the sums.
     f.g.SetAllowEdit(true);
     f.g.ForceCellEdit(2, 1);
