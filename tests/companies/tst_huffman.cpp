@@ -1,6 +1,8 @@
 // The backup container: exact bytes, round trips, refusal of damaged input, the file operations and the
 // orchardine-pack tool.
 #include "clsHuffman.h"
+#include "Database.h"
+#include "Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,6 +178,7 @@ private slots:
 
     void tool_data();
     void tool();
+    void shippedFiles();
 };
 
 // --- bytes -------------------------------------------------------------------------------------------------
@@ -736,6 +739,53 @@ void tst_Huffman::tool()
     if (out != "<missing>")
         expected << QStringLiteral("out.dat");
     QCOMPARE(folderEntries(dir.path()), expected);
+}
+
+void tst_Huffman::shippedFiles()
+{
+    // The build step makes the program folder's template and company list from the schema.
+    const QString program = QDir(qEnvironmentVariable("ORCH_PROGRAM_DIR", QCoreApplication::applicationDirPath() + "/../bin"))
+                                .filePath(QStringLiteral("orchardine-template"));
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program + " is not built"));
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(program, {dir.path()});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString bk = dir.filePath(QStringLiteral("DB/Corebook12_Backup.bk"));
+    QVERIFY(readFile(bk).startsWith("HE3\r"));
+
+    // The template unpacks to an intact company database: every table with its columns in order, no rows
+    // but the one Options row and the one VoucherNumbering1 row.
+    const QString db = dir.filePath(QStringLiteral("Corebook12.mdb"));
+    clsHuffman h;
+    h.DecodeFile(bk, db);
+    {
+        Database company(QStringLiteral("tst-template"));
+        company.open(db);
+        for (const Schema::Table &t : Schema::companyTables()) {
+            QCOMPARE(company.columns(t.name), t.columnNames());
+            const int rows = company.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t.name)).toInt();
+            QCOMPARE(rows, t.name == QLatin1String("Options") || t.name == QLatin1String("VoucherNumbering1") ? 1 : 0);
+        }
+        QCOMPARE(company.scalar(QStringLiteral("PRAGMA journal_mode")).toString().toLower(), QStringLiteral("delete"));
+    }
+
+    // The company list with its Path row; a second build keeps a list that already exists.
+    const QString companies = dir.filePath(QStringLiteral("Companies12.mdb"));
+    {
+        Database list(QStringLiteral("tst-companies"));
+        list.open(companies);
+        QCOMPARE(list.scalar(QStringLiteral("SELECT count(*) FROM Path")).toInt(), 1);
+        QCOMPARE(list.columns(QStringLiteral("Company")), Schema::companiesTables().at(1).columnNames());
+        list.exec(QStringLiteral("INSERT INTO Company (CompanyID, CompanyName) VALUES (1, 'Kept')"));
+    }
+    p.start(program, {dir.path()});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    Database list(QStringLiteral("tst-companies-again"));
+    list.open(companies);
+    QCOMPARE(list.scalar(QStringLiteral("SELECT CompanyName FROM Company")).toString(), QStringLiteral("Kept"));
 }
 
 QTEST_GUILESS_MAIN(tst_Huffman)
