@@ -41,7 +41,7 @@ QWidget *openInstance(CompanyWindow which)
     return it == registry().end() ? nullptr : it->instance.data();
 }
 
-void show(CompanyWindow which, QWidget *over)
+void show(CompanyWindow which)
 {
     Entry &e = registry()[int(which)];
     if (!e.factory) {
@@ -53,10 +53,9 @@ void show(CompanyWindow which, QWidget *over)
         w = e.factory();
         if (!w)
             return;
+        // A top-level window of its own: closing the company list leaves it open. It places
+        // itself (the company windows open at the top left of the screen).
         w->setAttribute(Qt::WA_DeleteOnClose);
-        // A top-level window of its own: closing the company list leaves it open.
-        if (over)
-            w->move(over->pos() + QPoint(40, 40));
         e.instance = w;
     }
     w->show();

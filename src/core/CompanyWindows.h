@@ -11,9 +11,9 @@ enum class CompanyWindow { CreateCompany, ChangeDatabasePath, ChangeSession, Del
 namespace CompanyWindows {
 using Factory = std::function<QWidget *()>;
 void registerWindow(CompanyWindow which, Factory factory);
-// Shows the window modeless as a top-level window over `over` (one instance each; an open one is
+// Shows the window modeless as a top-level window of its own (one instance each; an open one is
 // brought to the front).
-void show(CompanyWindow which, QWidget *over);
+void show(CompanyWindow which);
 // The open instance, or nullptr.
 QWidget *openInstance(CompanyWindow which);
 void clear();

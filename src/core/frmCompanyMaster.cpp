@@ -115,7 +115,7 @@ frmCompanyMaster::frmCompanyMaster(QWidget *parent) : QWidget(parent, Qt::Window
     fraMore->hide();
 
     auto opens = [this](CommandButton *b, CompanyWindow w) {
-        connect(b, &CommandButton::clicked, this, [this, w] { CompanyWindows::show(w, this); });
+        connect(b, &CommandButton::clicked, this, [this, w] { CompanyWindows::show(w); });
     };
     opens(cmdCreate, CompanyWindow::CreateCompany);
     opens(cmdPath, CompanyWindow::ChangeDatabasePath);

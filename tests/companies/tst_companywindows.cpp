@@ -67,7 +67,7 @@ QWidget *open(CompanyWindow which)
 {
     // A window closed before is gone once its deletion has run.
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    CompanyWindows::show(which, nullptr);
+    CompanyWindows::show(which);
     QWidget *w = CompanyWindows::openInstance(which);
     if (w)
         (void)QTest::qWaitForWindowExposed(w);

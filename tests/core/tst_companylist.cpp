@@ -304,7 +304,7 @@ void TestCompanyList::closeRules()
     // Esc closes the list alone; an open maintenance window stays.
     auto *maintenance = new QWidget;
     CompanyWindows::registerWindow(CompanyWindow::DeleteCompany, [&] { return maintenance; });
-    CompanyWindows::show(CompanyWindow::DeleteCompany, w);
+    CompanyWindows::show(CompanyWindow::DeleteCompany);
     QPointer<frmCompanyMaster> guard(w);
     QTest::keyClick(w->findChild<QTreeWidget *>("lv1"), Qt::Key_Escape);
     QTRY_VERIFY(guard.isNull());
