@@ -537,6 +537,22 @@ void TestGridInput::enterMovesByEditMove()
     QCOMPARE(f.g->CellText(2, 0), QString("w"));
     QCOMPARE(f.g->Col(), 1);
     QCOMPARE(f.selected(), QList<int>{2});
+    // Right from the last column wraps to the first; down from the last row stays there, also
+    // when the text is unchanged and when the host commits with a move.
+    f.startAt(2, 3);
+    f.keys("F2 Enter"); // nothing typed: the commit still moves
+    QCOMPARE(f.g->Col(), 0);
+    f.g->ForceCellEdit(2, 3);
+    QVERIFY(f.g->UpdateCell(true));
+    QCOMPARE(f.g->Col(), 0);
+    QCOMPARE(f.g->Row(), 2);
+    f.g->SetEditMove(2);
+    f.startAt(5, 0);
+    f.g->ForceCellEdit();
+    QVERIFY(f.g->UpdateCell(true));
+    QCOMPARE(f.g->Row(), 5);
+    QCOMPARE(f.g->Col(), 0);
+    QVERIFY(!f.g->EditPending());
 }
 
 void TestGridInput::boundControlEdits()

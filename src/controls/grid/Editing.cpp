@@ -282,11 +282,14 @@ bool ZereZive::UpdateCell(bool bAllowMove)
 
 void ZereZive::ForceCellEdit(int lNewRow, int lNewCol, bool bBlankCell)
 {
+    // -1 keeps the current column (handed on as -1 it would clear it, and no editor could open).
     int colNo = -1;
     if (lNewCol != -1) {
         if (lNewCol < 0 || lNewCol >= Cols())
             return;
         colNo = ColumnOrder[size_t(lNewCol)];
+    } else if (CurColPos >= 0 && CurColPos < Cols()) {
+        colNo = ColumnOrder[size_t(CurColPos)];
     }
     RowColSet(lNewRow, colNo);
     if (LastRow < 0)
