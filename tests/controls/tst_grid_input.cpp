@@ -548,7 +548,9 @@ void TestGridInput::enterMovesByEditMove()
     QCOMPARE(f.g->Row(), 2);
     f.g->SetEditMove(2);
     f.startAt(5, 0);
-    f.g->ForceCellEdit();
+    f.g->ForceCellEdit(); // on the current cell
+    QVERIFY(f.g->EditPending());
+    QCOMPARE(f.g->EditCol, 0);
     QVERIFY(f.g->UpdateCell(true));
     QCOMPARE(f.g->Row(), 5);
     QCOMPARE(f.g->Col(), 0);
