@@ -176,6 +176,8 @@ private slots:
     void controlCharactersNeverOpenTheEditor();
     void lockedColumnNeverEdits();
     void numberCellRefusesLetters();
+    void inputFilter_data();
+    void inputFilter();
     void enterMovesByEditMove();
     void boundControlEdits();
 
@@ -521,6 +523,43 @@ void TestGridInput::numberCellRefusesLetters()
     f.keys("Enter");
     QVERIFY(f.g->CellText(0, 3).size() <= 32767);
     QVERIFY(f.g->CellText(0, 3).size() > 1000);
+}
+
+void TestGridInput::inputFilter_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("codes"); // the characters EditKeyPress saw, 0 for a filtered one
+    QTest::newRow("digits only, the full stop always passes")
+        << "0123456789" << "1 a . 2" << "1.2" << "49 0 46 50";
+    QTest::newRow("backspace passes a filter without it") << "xyz" << "x Bksp y" << "y" << "120 8 121";
+    QTest::newRow("the filter is case-sensitive") << "abc" << "a Shift+A b" << "ab" << "97 0 98";
+    QTest::newRow("lower case") << "<" << "Shift+A b Shift+C" << "abc" << "65 98 67";
+    QTest::newRow("upper case") << ">" << "a Shift+B c" << "ABC" << "97 66 99";
+    QTest::newRow("no filter") << "" << "a 1 ." << "a1." << "97 49 46";
+}
+
+void TestGridInput::inputFilter()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(QString, codes);
+    Fixture f;
+    f.g->SetAllowEdit(true);
+    f.g->SetColInputFilter(3, filter);
+    QStringList seen;
+    QObject::connect(f.g, &ZereZive::EditKeyPress, [&](int col, int &k) {
+        QCOMPARE(col, 3);
+        seen << QString::number(k);
+    });
+    f.startAt(2, 3);
+    f.keys("F2 Bksp " + keys);
+    QCOMPARE(f.g->txtEdit->text(), text);
+    QCOMPARE(seen.mid(1).join(' '), codes); // the first is the backspace that emptied the box
+    f.keys("Enter");
+    QCOMPARE(f.g->CellText(2, 3), text);
 }
 
 void TestGridInput::enterMovesByEditMove()
