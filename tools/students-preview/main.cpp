@@ -6,6 +6,7 @@
 #include "RecordOpeners.h"
 #include "ShellWindows.h"
 #include "StudentCommands.h"
+#include "Subjects.h"
 #include "TestSupport.h"
 #include "Workspace.h"
 #include "frmSearch.h"
@@ -35,6 +36,16 @@ int main(int argc, char **argv)
     App::CompanyDatabase().open(App::companyDatabaseFile(company));
     App::SetProgramColours();
     App::CurrentUserPosition = QStringLiteral("SUPER USER");
+    if (args.contains(QLatin1String("subjects"))) {
+        // A few subjects with their activities, for a look at the subjects window.
+        Database &db = App::CompanyDatabase();
+        Subjects::addSubject(db, QStringLiteral("English"), QStringLiteral("100"),
+                             {{QStringLiteral("Reading"), QStringLiteral("20")}, {QStringLiteral("Recitation"), QStringLiteral("10")}});
+        Subjects::addSubject(db, QStringLiteral("Mathematics"), QStringLiteral("100"),
+                             {{QStringLiteral("Mental Maths"), QStringLiteral("20")}, {QStringLiteral("Maths Lab"), QStringLiteral("20")}});
+        Subjects::addSubject(db, QStringLiteral("Art"), QStringLiteral("50"), {});
+        args.removeAll(QStringLiteral("subjects"));
+    }
     ShellWindows::registerAll();
     StudentCommands::registerWindows(&CommandTable::registerWindow);
     auto *main = new MdiMain;
