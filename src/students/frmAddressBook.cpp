@@ -21,7 +21,7 @@ frmAddressBook::frmAddressBook(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmAddressBook"));
     setFont(StudentWidgets::windowFont());
     setWindowTitle(QStringLiteral("Address Book"));
-    setFixedSize(tw(15600), tw(9000));
+    setFixedSize(tw(15600), tw(8580));
 
     lblHeader = StudentWidgets::header(this, QStringLiteral("lblHeader"), QStringLiteral("ADDRESS BOOK"), 120, 60, 5000, 480);
 
@@ -80,7 +80,7 @@ frmAddressBook::frmAddressBook(QWidget *parent) : QWidget(parent)
 
     lv1 = new ZereZive(this);
     lv1->setObjectName(QStringLiteral("lv1"));
-    lv1->setGeometry(twRect(120, 3240, 15360, 5640));
+    lv1->setGeometry(twRect(120, 3240, 15360, 5220));
     StudentWidgets::styleRecordGrid(lv1);
     lv1->SetAllowWordWrap(true);
     lv1->SetAllowColumnDrag(true);

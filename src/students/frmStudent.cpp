@@ -100,10 +100,10 @@ QLabel *frmStudent::label(const QString &text, QWidget *parent, int left, int to
 
 void frmStudent::buildLayout()
 {
-    setFixedSize(tw(12660), tw(9030));
+    setFixedSize(tw(12660), tw(8580));
     fraForm = new QFrame(this);
     fraForm->setObjectName(QStringLiteral("fraForm"));
-    fraForm->setGeometry(twRect(0, 0, 10560, 9030));
+    fraForm->setGeometry(twRect(0, 0, 10560, 8580));
 
     lblHeader = new QLabel(QStringLiteral("STUDENT ENTRY FORM"), fraForm);
     lblHeader->setObjectName(QStringLiteral("lblHeader"));
@@ -116,28 +116,28 @@ void frmStudent::buildLayout()
     lblLastRegnNo->setStyleSheet(QStringLiteral("color: #0000C0;"));
 
     // Header fields.
-    label(QStringLiteral("Admission No."), fraForm, 120, 900, 2000);
-    box("txtRegnNo", fraForm, 120, 1170, 2000);
-    label(QStringLiteral("Roll No."), fraForm, 2250, 900, 1500);
-    box("txtRollNo", fraForm, 2250, 1170, 1500);
-    label(QStringLiteral("Student Name"), fraForm, 3870, 900, 4300);
-    box("txtFirstName", fraForm, 3870, 1170, 4300);
+    label(QStringLiteral("Admission No."), fraForm, 120, 840, 2000);
+    box("txtRegnNo", fraForm, 120, 1080, 2000);
+    label(QStringLiteral("Roll No."), fraForm, 2250, 840, 1500);
+    box("txtRollNo", fraForm, 2250, 1080, 1500);
+    label(QStringLiteral("Student Name"), fraForm, 3870, 840, 4300);
+    box("txtFirstName", fraForm, 3870, 1080, 4300);
 
     // Lookup row.
     const char *captions[] = {"Class", "Section", "Route", "Caste", "Category", "House"};
     QComboBox **combos[] = {&cboClassName, &cboSectionName, &cboRouteName, &cboCasteName, &cboCategoryName, &cboHouseName};
     for (int i = 0; i < 6; ++i) {
         const int left = 120 + i * 1380;
-        label(QLatin1String(captions[i]), fraForm, left, 1590, 1300);
+        label(QLatin1String(captions[i]), fraForm, left, 1470, 1300);
         auto *c = new QComboBox(fraForm);
         c->setObjectName(QLatin1String(kLookups[i].combo));
-        c->setGeometry(twRect(left, 1860, 1300, 330));
+        c->setGeometry(twRect(left, 1710, 1300, 330));
         QPalette p = c->palette();
         p.setColor(QPalette::Text, QColor(0, 0, 128));
         c->setPalette(p);
         *combos[i] = c;
     }
-    auto *hint = label(QStringLiteral("Press {F3} to create New Class, Section, Route, Caste, Category, House"), fraForm, 120, 2250, 8100);
+    auto *hint = label(QStringLiteral("Press {F3} to create New Class, Section, Route, Caste, Category, House"), fraForm, 120, 2085, 8100);
     hint->setStyleSheet(QStringLiteral("color: #C00000;"));
 
     fraPhoto = new QFrame(fraForm);
@@ -155,18 +155,18 @@ void frmStudent::buildLayout()
     fraBasic = new QFrame(fraForm);
     fraBasic->setObjectName(QStringLiteral("fraBasic"));
     fraBasic->setFrameShape(QFrame::StyledPanel);
-    fraBasic->setGeometry(twRect(120, 3120, 10320, 5790));
+    fraBasic->setGeometry(twRect(120, 2910, 10320, 5640));
     fraOfficial = new QFrame(fraForm);
     fraOfficial->setObjectName(QStringLiteral("fraOfficial"));
     fraOfficial->setFrameShape(QFrame::StyledPanel);
-    fraOfficial->setGeometry(twRect(120, 3120, 10320, 5790));
+    fraOfficial->setGeometry(twRect(120, 2910, 10320, 5640));
 
     // Basic Details: address, contact, gender and date of birth on the left; the parents on the right.
     int y = 180;
     auto row = [&](QWidget *parent, const QString &text, const char *name, int x, int lw, int bw) {
         label(text, parent, x, y + 15, lw);
         box(name, parent, x + lw, y, bw);
-        y += 420;
+        y += 405;
     };
     row(fraBasic, QStringLiteral("Address Line 1"), "txtAddress1", 120, 1560, 3100);
     row(fraBasic, QStringLiteral("Address Line 2"), "txtAddress2", 120, 1560, 3100);
@@ -185,7 +185,7 @@ void frmStudent::buildLayout()
 
     auto *fraFather = new QGroupBox(QStringLiteral("Father's Details"), fraBasic);
     fraFather->setObjectName(QStringLiteral("fraFather"));
-    fraFather->setGeometry(twRect(4980, 60, 5220, 5700));
+    fraFather->setGeometry(twRect(4980, 60, 5220, 5550));
     y = 300;
     row(fraFather, QStringLiteral("Father's Name "), "txtFName", 120, 2160, 2820);
     row(fraFather, QStringLiteral("Father's Mobile"), "txtFMobile", 120, 2160, 2820);
@@ -217,7 +217,7 @@ void frmStudent::buildLayout()
     cboStatus->addItems({QStringLiteral("Pass"), QStringLiteral("Fail")});
     cboStatus->setCurrentIndex(-1);
     cboStatus->setGeometry(twRect(1920, y, 1500, 330));
-    y += 420;
+    y += 405;
     row(fraExams, QStringLiteral("Marks [%]"), "txtMarks", 120, 1800, 1200);
     row(fraExams, QStringLiteral("Board / University"), "txtBoard", 120, 1800, 2800);
     auto *fraCert = new QGroupBox(QStringLiteral("Certificates"), fraOfficial);
@@ -267,8 +267,8 @@ void frmStudent::buildLayout()
     cmdLast = makeCommandButton(QStringLiteral("cmdLast"), QStringLiteral(">>|"), this, 11640, 3990, 900, 450);
 
     // The page buttons come last in the tab order.
-    cmdBasicDetails = makeCommandButton(QStringLiteral("cmdBasicDetails"), QStringLiteral("Basic Details"), fraForm, 120, 2640, 1800, 420);
-    cmdOfficialInfo = makeCommandButton(QStringLiteral("cmdOfficialInfo"), QStringLiteral("Official Info"), fraForm, 1980, 2640, 1800, 420);
+    cmdBasicDetails = makeCommandButton(QStringLiteral("cmdBasicDetails"), QStringLiteral("Basic Details"), fraForm, 120, 2430, 1800, 420);
+    cmdOfficialInfo = makeCommandButton(QStringLiteral("cmdOfficialInfo"), QStringLiteral("Official Info"), fraForm, 1980, 2430, 1800, 420);
 
     // The hidden boxes.
     auto *id = box("txtStudentID", this, 10680, 8400, 900);
