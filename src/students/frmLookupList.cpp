@@ -215,6 +215,11 @@ void frmLookupList::lv1_DblClick()
 
 void frmLookupList::lv1_KeyDown(int keyCode)
 {
+    // Enter moves on from the list as from every other control of the window.
+    if (keyCode == 13) {
+        focusNextChild();
+        return;
+    }
     if (keyCode != 46)
         return;
     DeleteEntry(qint64(Students::leadingNumber(lv1->CellText(lv1->Row(), 0))));

@@ -67,6 +67,7 @@ private slots:
     void lookupRefusals();
     void lookupSearchAsTyped();
     void lookupPickByMouse();
+    void lookupByKeyboard();
 
     void addressBookPagesAndFilters();
     void addressBookOpensStudent();
@@ -200,6 +201,58 @@ void TestListWindows::lookupPickByMouse()
     QCOMPARE(w->cmdSave->caption(), QStringLiteral("&Update"));
     QCOMPARE(w->txtName->text(), QStringLiteral("II"));
     QCOMPARE(w->txtID->text(), QStringLiteral("2"));
+}
+
+// A clerk keeps the house list with the keyboard alone: typing, Enter, Space, the arrow keys and
+// the Delete key, answering the boxes.
+void TestListWindows::lookupByKeyboard()
+{
+    Msg::ScriptGuard g;
+    frmLookupList *w = frmLookupList::make(Masters::Kind::House);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->txtName->setFocus();
+    settle();
+    QTest::keyClicks(w->txtName, QStringLiteral("Yell'ow"));   // the apostrophe is swallowed
+    QCOMPARE(w->txtName->text(), QStringLiteral("Yellow"));
+    QTest::keyClick(w->txtName, Qt::Key_Return);
+    settle();
+    QCOMPARE(QApplication::focusWidget(), w->cmdSave);
+    QTest::keyClick(w->cmdSave, Qt::Key_Space);
+    settle();
+    QCOMPARE(g.last().text, QStringLiteral("New House has been Added."));
+    QCOMPARE(g.last().title, QStringLiteral("House Entry"));
+    QCOMPARE(QApplication::focusWidget(), w->txtName);
+    QCOMPARE(gridColumn(w->lv1, 1), (QStringList{"Green", "Red", "Yellow"}));
+    // Enter on Save saves: with the name box empty it asks for a name.
+    QTest::keyClick(w->txtName, Qt::Key_Return);
+    settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    QCOMPARE(g.last().text, QStringLiteral("Fill up House Name"));
+    QCOMPARE(QApplication::focusWidget(), w->txtName);
+    QTest::keyClick(w->txtName, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    QCOMPARE(QApplication::focusWidget(), w->lv1);
+    QTest::keyClick(w->lv1, Qt::Key_Down);
+    QTest::keyClick(w->lv1, Qt::Key_Down);
+    settle();
+    QCOMPARE(w->lv1->CellText(w->lv1->Row(), 1), QStringLiteral("Red"));
+    g.answer(QMessageBox::Yes);
+    QTest::keyClick(w->lv1, Qt::Key_Delete);
+    settle();
+    QCOMPARE(g.last().text, QStringLiteral("House Deleted"));
+    QCOMPARE(gridColumn(w->lv1, 1), (QStringList{"Green", "Yellow"}));
+    w->lv1->setFocus();
+    settle();
+    QTest::keyClick(w->lv1, Qt::Key_Return);
+    settle();
+    QCOMPARE(QApplication::focusWidget(), w->txtSearch);   // the house window: search box, then Close
+    QTest::keyClicks(w->txtSearch, QStringLiteral("y"));
+    QCOMPARE(gridColumn(w->lv1, 1), QStringList{"Yellow"});
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM House")).toInt(), 2);
 }
 
 void TestListWindows::addressBookPagesAndFilters()
