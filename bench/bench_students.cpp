@@ -9,6 +9,7 @@
 #include "StudentLists.h"
 #include "frmAddressBook.h"
 #include "frmSearch.h"
+#include "ZereZive.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -56,7 +57,6 @@ void barePrefix(benchmark::State &state, const QString &columns)
     for (auto _ : state) {
         QSqlQuery q = db.cursor(QStringLiteral("SELECT %1 FROM Student WHERE FirstName LIKE ? ESCAPE '\\'").arg(columns),
                                 {likePrefix(kLetters[i++ % 2])});
-        rows = 0;
         const int n = q.record().count();
         while (q.next()) {
             for (int c = 0; c < n; ++c)
@@ -64,7 +64,7 @@ void barePrefix(benchmark::State &state, const QString &columns)
             ++rows;
         }
     }
-    state.counters["rows_last"] = double(rows);
+    state.counters["rows_avg"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
 }
 
 void BM_BarePrefixQuery_SearchColumns(benchmark::State &state)
@@ -78,9 +78,12 @@ void BM_StudentSearch_TypedLetter(benchmark::State &state)
     school();
     frmSearch w;
     int i = 0;
-    for (auto _ : state)
+    qint64 rows = 0;
+    for (auto _ : state) {
         w.txtSearch->setText(kLetters[i++ % 2]);
-    state.counters["rows_last"] = double(w.resultIds().size());
+        rows += w.resultIds().size();
+    }
+    state.counters["rows_avg"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
     state.counters["rows_shown"] = double(w.lv1->topLevelItemCount());
 }
 BENCHMARK(BM_StudentSearch_TypedLetter)->Unit(benchmark::kMillisecond);
@@ -97,9 +100,13 @@ void BM_AddressBook_TypedLetter(benchmark::State &state)
     school();
     frmAddressBook w;
     int i = 0;
-    for (auto _ : state)
+    qint64 rows = 0;
+    for (auto _ : state) {
         w.txtSearch1->setText(kLetters[i++ % 2]);   // "Student Name"
-    state.counters["rows_last"] = double(w.resultIds().size());
+        rows += w.resultIds().size();
+    }
+    state.counters["rows_avg"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
+    state.counters["rows_shown"] = double(w.lv1->Rows());
 }
 BENCHMARK(BM_AddressBook_TypedLetter)->Unit(benchmark::kMillisecond);
 
