@@ -1,5 +1,6 @@
 #include "StudentWidgets.h"
 #include "Artwork.h"
+#include "Messages.h"
 #include "Twips.h"
 #include "ZereZive.h"
 
@@ -144,6 +145,12 @@ private:
 } // namespace
 
 void centreWhenShown(QWidget *w, int raiseTwips) { new CentreOnShow(w, raiseTwips); }
+
+bool confirmCancelTransaction()
+{
+    return Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), QString(), Msg::Icon::Question,
+                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
 
 void sendTab(QWidget *w)
 {

@@ -24,6 +24,8 @@ void onActivation(QWidget *w, std::function<void()> activated);
 // Centres `w` the first time it is shown: across its workspace (or the screen), and
 // `raiseTwips` higher than the middle.
 void centreWhenShown(QWidget *w, int raiseTwips);
+// Asks "Do you want to Cancel Transaction?" (Yes and No, no title); true on Yes.
+bool confirmCancelTransaction();
 // Sends the Tab key to `w`, so the focus moves to the next control.
 void sendTab(QWidget *w);
 } // namespace StudentWidgets

@@ -432,8 +432,7 @@ void frmActivity::cmdClose_Click()
         close();
         return;
     }
-    if (Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), QString(), Msg::Icon::Question,
-                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (!StudentWidgets::confirmCancelTransaction())
         return;
     cmdAdd->setCaption(kAdd);
     cmdAdd->setEnabled(true);
@@ -447,8 +446,7 @@ void frmActivity::cmdClose_Click()
 void frmActivity::closeEvent(QCloseEvent *e)
 {
     // A new subject that is not saved is not dropped without a question.
-    if (cmdAdd->caption() == kSave && Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), QString(), Msg::Icon::Question,
-                                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+    if (cmdAdd->caption() == kSave && !StudentWidgets::confirmCancelTransaction()) {
         e->ignore();
         return;
     }

@@ -614,8 +614,7 @@ void frmStudent::cmdClose_Click()
         close();
         return;
     }
-    if (Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), QString(), Msg::Icon::Question,
-                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (!StudentWidgets::confirmCancelTransaction())
         return;
     trapped(ErrorForm::Short, [&] {
         ShowBasicPage();
@@ -695,8 +694,7 @@ void frmStudent::Form_Activate()
 void frmStudent::closeEvent(QCloseEvent *e)
 {
     // A new entry that is not saved is not dropped without a question.
-    if (hasEntryInProgress() && Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), QString(), Msg::Icon::Question,
-                                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+    if (hasEntryInProgress() && !StudentWidgets::confirmCancelTransaction()) {
         e->ignore();
         return;
     }
