@@ -70,6 +70,7 @@ private slots:
     void lookupByKeyboard();
 
     void addressBookPagesAndFilters();
+    void addressBookTypedFilters();
     void addressBookOpensStudent();
     void addressBookExport();
 
@@ -287,6 +288,35 @@ void TestListWindows::addressBookPagesAndFilters()
     w->chkEnableFastSearch->click();
     QCOMPARE(w->lv1->Rows(), 41);
     QVERIFY(w->fraWindow->isHidden());
+    QCOMPARE(g.shown().size(), 0);
+}
+
+// Filters typed key by key: each letter runs the list again and leaves the box open for the next
+// one; Enter moves on to the next box.
+void TestListWindows::addressBookTypedFilters()
+{
+    Msg::ScriptGuard g;
+    for (const char *n : {"Asha", "Ashok", "Anil", "Bina"})
+        s->admit(QLatin1String(n), QString::fromLatin1(n).toUpper());
+    auto *w = new frmAddressBook;
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->txtSearch1->setFocus();   // "Student Name"
+    settle();
+    QTest::keyClick(w->txtSearch1, 'a');
+    QCOMPARE(w->fraWindow->T_Results->text(), QStringLiteral("3"));
+    QTest::keyClicks(w->txtSearch1, QStringLiteral("sh"));
+    QCOMPARE(w->txtSearch1->text(), QStringLiteral("ash"));
+    QCOMPARE(w->fraWindow->T_Results->text(), QStringLiteral("2"));
+    QCOMPARE(gridColumn(w->lv1, 2), (QStringList{"Asha", "Ashok"}));
+    QTest::keyClick(w->txtSearch1, 'o');
+    QCOMPARE(gridColumn(w->lv1, 2), QStringList{"Ashok"});
+    QTest::keyClick(w->txtSearch1, Qt::Key_Backspace);
+    QCOMPARE(w->lv1->Rows(), 2);
+    QTest::keyClick(w->txtSearch1, Qt::Key_Return);
+    settle();
+    QCOMPARE(QApplication::focusWidget(), w->cboSearch2);
     QCOMPARE(g.shown().size(), 0);
 }
 
