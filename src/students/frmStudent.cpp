@@ -708,16 +708,26 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
             imgPhoto_Click();
         return false;
     }
-    // A list's drop-down: Enter takes the item, then the focus moves on from the list.
+    // A list's drop-down: Enter takes the item, then the focus moves on from the list; F3 works
+    // as in the closed list.
     if (auto *view = qobject_cast<QAbstractItemView *>(o)) {
+        QComboBox *combo = nullptr;
+        for (QComboBox *c : findChildren<QComboBox *>())
+            if (c->view() == view)
+                combo = c;
+        if (combo && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F3) {
+            for (const Lookup &l : kLookups)
+                if (combo->objectName() == QLatin1String(l.combo)) {
+                    combo->hidePopup();
+                    LookupToRefill = l.number;
+                    StudentCommands::showWindow(QLatin1String(l.window));
+                    return true;
+                }
+        }
         // The list takes Enter as a shortcut override before any key press.
         if (e->type() == QEvent::ShortcutOverride) {
             auto *ke = static_cast<QKeyEvent *>(e);
             if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-                QComboBox *combo = nullptr;
-                for (QComboBox *c : findChildren<QComboBox *>())
-                    if (c->view() == view)
-                        combo = c;
                 if (combo)
                     QTimer::singleShot(0, combo, [combo] {
                         if (combo->window()->focusWidget() == combo && !combo->view()->isVisible())

@@ -504,6 +504,19 @@ void TestStudentWindow::f3OpensListAndRefills()
     QCOMPARE(focusName(), QStringLiteral("cboHouseName"));
     QTest::keyClick(w->cboRouteName, Qt::Key_F3);
     QCOMPARE(opened.last(), QStringLiteral("frmRoute"));
+    // Entering a list by the keyboard drops it down; F3 then still opens its window.
+    w->cboSectionName->setFocus();
+    settle();
+    key(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("cboRouteName"));
+    QVERIFY(QApplication::activePopupWidget());
+    key(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("cboCasteName"));
+    QVERIFY(QApplication::activePopupWidget());
+    key(Qt::Key_F3);
+    QCOMPARE(opened.last(), QStringLiteral("frmCaste"));
+    QCOMPARE(w->lookupToRefill(), 7);
+    QVERIFY(!QApplication::activePopupWidget());
 }
 
 void TestStudentWindow::refillOnWorkspaceActivation()
