@@ -678,6 +678,12 @@ void frmStudent::checkAdmissionNumber()
 void frmStudent::Form_Activate()
 {
     Workspace::RegMDIChild(this);
+    // The keyboard follows the window: its first usable control (Add, while the data area is locked).
+    if (!isAncestorOf(QApplication::focusWidget()))
+        QTimer::singleShot(0, this, [this] {
+            if (isActiveWindow() && !isAncestorOf(QApplication::focusWidget()))
+                focusNextChild();
+        });
     if (LookupToRefill < 2 || LookupToRefill > 7)
         return;
     for (int i = 0; i < 6; ++i)

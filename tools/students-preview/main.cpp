@@ -53,6 +53,7 @@ int main(int argc, char **argv)
     main->show();
     // The whole screen, as a clerk keeps it (no window manager maximises it under a bare display).
     main->setGeometry(main->screen()->availableGeometry());
+    main->activateWindow();   // keys sent to the display reach the program
     QTimer::singleShot(200, main, [main, args] {
         for (const QString &a : args) {
             if (a.startsWith(QLatin1String("student:"))) {
