@@ -532,6 +532,7 @@ void TestStudentWindow::refillOnWorkspaceActivation()
     QVERIFY(QTest::qWaitForWindowActive(&area));
     area.setActiveSubWindow(studentSub);
     settle();
+    QCOMPARE(QApplication::focusWidget(), student->cmdAdd);   // the keyboard is in the window, on Add
     emit student->cmdAdd->clicked();
     QTest::keyClick(student->cboClassName, Qt::Key_F3);
     QCOMPARE(student->lookupToRefill(), 2);
