@@ -266,6 +266,9 @@ void FillCombo(QComboBox *cbo, const QString &sql, bool addNone, const QString &
                 continue;
             cbo->addItem(q.value(1).toString(), QVariant(q.value(0).toLongLong()));
         }
+        // A list box of items only selects what the user or the window picks: Qt selects the first
+        // item it is given, so take that back.
+        cbo->setCurrentIndex(-1);
     } catch (const DbError &e) {
         Msg::box(QString::number(e.number()) + QLatin1Char('\r') + e.text());
     }

@@ -98,6 +98,10 @@ void frmLogin::load()
             return;
         FillCombo(cboUserName, QStringLiteral("SELECT UserID, UserName FROM Users ORDER BY UserName"), false, QString());
     });
+    // The window opens with the focus in the user list, whose focus handler selects the first user;
+    // the first user is selected even when the desktop does not hand the new window the focus.
+    if (cboUserName->currentIndex() < 0 && cboUserName->count() > 0)
+        cboUserName->setCurrentIndex(0);
     cboUserName->setFocus();
 }
 

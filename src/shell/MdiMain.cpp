@@ -8,9 +8,13 @@
 #include "Rights.h"
 #include "ShellArtwork.h"
 #include "SystemColors.h"
+#include "mgButton.h"
 #include "mgRibbon.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -58,11 +62,13 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent)
     connect(mgRibbon2, &mgRibbon::ButtonClick, this, [this](const QString &id, const QString &) { runRibbonCommand(id); });
     Workspace::setWindowHost(this);
     Workspace::setChildHost([this](QWidget *w) { addChild(w); });
+    qApp->installEventFilter(this);
     load();
 }
 
 MdiMain::~MdiMain()
 {
+    qApp->removeEventFilter(this);
     if (Workspace::windowHost() == this) {
         Workspace::setWindowHost(nullptr);
         Workspace::setChildHost(nullptr);
@@ -382,4 +388,53 @@ void MdiMain::closeEvent(QCloseEvent *e)
             return;
         }
     e->accept();
+}
+
+mgButton *MdiMain::childAccessKeyButton(int key) const
+{
+    QMdiSubWindow *sub = m_mdi->activeSubWindow();
+    QWidget *focus = QApplication::focusWidget();
+    if (!sub || !sub->widget() || !focus || !sub->isAncestorOf(focus))
+        return nullptr;
+    const QString letter = QKeySequence(key).toString();
+    if (letter.size() != 1)
+        return nullptr;
+    for (mgButton *b : sub->widget()->findChildren<mgButton *>()) {
+        const QString keys = b->accessKeys();
+        if (!keys.isEmpty() && keys.at(0).toUpper() == letter.at(0).toUpper() && b->isEnabled()
+            && b->isVisibleTo(sub))
+            return b;
+    }
+    return nullptr;
+}
+
+bool MdiMain::eventFilter(QObject *o, QEvent *e)
+{
+    // The menu bar and a child's button both claim Alt and the letter; without this the two would
+    // take turns. Accepting the override keeps the key from the menu bar's shortcut, and the key
+    // press that follows is the button's.
+    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        const bool altLetter = ke->modifiers() == Qt::AltModifier
+                               && ((ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z)
+                                   || (ke->key() >= Qt::Key_0 && ke->key() <= Qt::Key_9));
+        if (e->type() == QEvent::ShortcutOverride) {
+            if (altLetter && isActiveWindow()) {
+                if (mgButton *b = childAccessKeyButton(ke->key())) {
+                    m_accessKeyButton = b;
+                    m_accessKey = ke->key();
+                    ke->accept();
+                    return true;
+                }
+            }
+        } else if (m_accessKeyButton && altLetter && ke->key() == m_accessKey) {
+            const QPointer<mgButton> b = m_accessKeyButton;
+            m_accessKeyButton = nullptr;
+            m_accessKey = 0;
+            if (b)
+                b->triggerAccessKey();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(o, e);
 }

@@ -14,6 +14,7 @@
 class QAction;
 class QMdiSubWindow;
 class QMenu;
+class mgButton;
 class mgRibbon;
 class MenuEngine;
 class OpenWindowStrip;
@@ -72,6 +73,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    // Alt and a letter: the access key of a command button on the active child window comes before
+    // the menu title with the same letter ("&Add" before "&Administration").
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void buildMenus();
@@ -83,10 +87,15 @@ private:
     void registerSequence(const CommandTable::Command &c);
     void homeToggle();
     QMdiSubWindow *subWindowOf(const QWidget *w) const;
+    // The visible, enabled button of the active child window (holding the focus) whose access key is
+    // `key`, or nullptr.
+    mgButton *childAccessKeyButton(int key) const;
 
     mgRibbon *mgRibbon2 = nullptr;
     OpenWindowStrip *m_strip = nullptr;
     MdiWorkspace *m_mdi = nullptr;
     MenuEngine *m_engine = nullptr;
     QHash<QString, QPointer<QWidget>> m_defaults;
+    QPointer<mgButton> m_accessKeyButton;   // taken over from the menu bar, pressed on the key press
+    int m_accessKey = 0;
 };

@@ -690,7 +690,13 @@ void frmStudent::Form_Activate()
         if (kLookups[i].number == LookupToRefill) {
             LookupToRefill = 0;
             fillLookup(i);
-            findChild<QComboBox *>(QLatin1String(kLookups[i].combo))->setFocus();
+            // The refilled list has nothing selected; its focus handler drops it down and selects
+            // the first entry. It runs by itself only when the focus comes from elsewhere.
+            QComboBox *list = findChild<QComboBox *>(QLatin1String(kLookups[i].combo));
+            const bool hadFocus = list->hasFocus();
+            list->setFocus();
+            if (hadFocus)
+                ComboDropDown(list);
             return;
         }
 }

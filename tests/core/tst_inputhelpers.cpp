@@ -179,9 +179,13 @@ void TestInputHelpers::fillCombo()
     QCOMPARE(GetComboID(&cbo), qint64(0));
 
     db.exec("INSERT INTO Class (ClassID, ClassName) VALUES (1, 'I'), (2, NULL), (3, 'III')");
+    cbo.setCurrentIndex(0);
     FillCombo(&cbo, "SELECT ClassID, ClassName FROM Class ORDER BY ClassID", false, QString());
     QCOMPARE(cbo.count(), 2);
     QCOMPARE(cbo.itemText(1), QString("III"));
+    // Nothing is selected after a fill: a save that follows cannot take the first class by accident.
+    QCOMPARE(cbo.currentIndex(), -1);
+    QCOMPARE(GetComboID(&cbo), qint64(0));
     cbo.setCurrentIndex(1);
     QCOMPARE(GetComboID(&cbo), qint64(3));
 

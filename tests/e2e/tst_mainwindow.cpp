@@ -11,6 +11,7 @@
 #include "StudentCommands.h"
 #include "TestSupport.h"
 #include "Workspace.h"
+#include "CommandButton.h"
 #include "frmLogin.h"
 #include "mgButton.h"
 #include "mgRibbon.h"
@@ -90,6 +91,7 @@ private slots:
     void builtCommandsOpenTheirWindowOnce_data();
     void builtCommandsOpenTheirWindowOnce();
     void commandsOfWindowsNotBuiltSaySo();
+    void childAccessKeyBeforeMenuTitle();
 
 private:
     // The windows of every part of the program, registered as the program itself does.
@@ -346,4 +348,42 @@ void TestMainWindow::commandsOfWindowsNotBuiltSaySo()
 }
 
 QTEST_MAIN(TestMainWindow)
+// Alt+A is the access key of a child window's "&Add" and of the menu title "&Administration": with the
+// focus in the child window the button takes it, every time (the two never take turns); a letter no
+// button of the child carries is left to the menu bar.
+void TestMainWindow::childAccessKeyBeforeMenuTitle()
+{
+    Msg::ScriptGuard boxes;
+    QPointer<MdiMain> main = signIn(QStringLiteral("admin"));
+    QVERIFY(main);
+    auto *w = new Working(QStringLiteral("frmStudent"), QStringLiteral("STUDENT"));
+    auto *box = new QLineEdit(w);
+    box->setObjectName(QStringLiteral("txtName"));
+    w->layout()->addWidget(box);
+    CommandButton *add = makeCommandButton(QStringLiteral("cmdAdd"), QStringLiteral("&Add"), w, 0, 0, 1200, 400);
+    w->layout()->addWidget(add);
+    int clicks = 0;
+    connect(add, &mgButton::clicked, this, [&] { ++clicks; });
+    main->addChild(w);
+    settle();
+    QApplication::setActiveWindow(main);
+    for (int i = 1; i <= 3; ++i) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::AltModifier);
+        settle();
+        QCOMPARE(clicks, i);
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+    // A disabled button gives the letter back to the menu bar.
+    add->setEnabled(false);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::AltModifier);
+    settle();
+    QCOMPARE(clicks, 3);
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    main->close();
+    settle();
+}
+
 #include "tst_mainwindow.moc"

@@ -502,6 +502,8 @@ void TestStudentWindow::f3OpensListAndRefills()
     QCOMPARE(w->cboHouseName->currentText(), QStringLiteral("N.A."));   // the earlier choice is lost
     QCOMPARE(w->cboCasteName->currentText(), QStringLiteral("OBC"));    // the others keep theirs
     QCOMPARE(focusName(), QStringLiteral("cboHouseName"));
+    QVERIFY(QApplication::activePopupWidget());   // the refilled list dropped down
+    QApplication::activePopupWidget()->close();
     QTest::keyClick(w->cboRouteName, Qt::Key_F3);
     QCOMPARE(opened.last(), QStringLiteral("frmRoute"));
     // Entering a list by the keyboard drops it down; F3 then still opens its window.

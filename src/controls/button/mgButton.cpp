@@ -1037,6 +1037,14 @@ void mgButton::keyReleaseEvent(QKeyEvent *e)
     e->accept();
 }
 
+void mgButton::triggerAccessKey()
+{
+    if (!isEnabled())
+        return;
+    setFocus(Qt::ShortcutFocusReason);
+    accessKeyPress(m_accessKeys.isEmpty() ? 0 : m_accessKeys[0].toUpper().unicode());
+}
+
 void mgButton::accessKeyPress(int keyAscii)
 {
     if ((keyAscii == 13 || keyAscii == 27) && m_mode > CommandMode)
@@ -1112,10 +1120,8 @@ bool mgButton::event(QEvent *e)
             accessKeyPress(13);
         else if (id && id == m_escapeId)
             accessKeyPress(27);
-        else if (id && id == m_mnemonicId && isEnabled()) {
-            setFocus(Qt::ShortcutFocusReason);
-            accessKeyPress(m_accessKeys.isEmpty() ? 0 : m_accessKeys[0].toUpper().unicode());
-        }
+        else if (id && id == m_mnemonicId)
+            triggerAccessKey();
         return true;
     }
     case QEvent::ShortcutOverride: {

@@ -94,6 +94,9 @@ public:
     void setHoverBackColor(uint32_t color);
     // The character that clicks the button with Alt (from the last "&" of a caption).
     QString accessKeys() const { return m_accessKeys; }
+    // What the button's access key does (Alt and the underlined letter): the focus, then a click.
+    // Nothing when the button is disabled.
+    void triggerAccessKey();
 
     void refresh();                 // clears a held redraw and redraws
     void delayDrawing(bool delay);  // holds redraws until delayDrawing(false)
