@@ -91,5 +91,9 @@ void RefreshActiveForm();
 QString headerCaption(const QWidget *window);
 // True when `window` (or its EntryWindow) holds an entry that is not saved.
 bool hasEntryInProgress(const QWidget *window);
+// Calls `activated` every time `window` becomes the active child window of the workspace (also
+// when it is first shown); a window that stands alone, every time it becomes the active window.
+// A message box closing over the main window is no new activation of the child.
+void onActivation(QWidget *window, std::function<void()> activated);
 
 } // namespace Workspace

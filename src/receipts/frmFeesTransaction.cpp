@@ -48,6 +48,7 @@ frmFeesTransaction::frmFeesTransaction(QWidget *parent) : ReceiptWindow(parent)
     setWindowTitle(QString());
     W::applyWindowFont(this);
     setFixedSize(tw(12720), tw(7860));
+    Workspace::onActivation(this, [this] { Form_Activate(); });
 
     lblHeader = W::header(this, QStringLiteral("FEES RECEIPT"), 120, 60, 7200, 600);
     cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), kAdd, this, 9840, 150, 1500, 450);
@@ -146,20 +147,13 @@ DueKey frmFeesTransaction::dueKey() const
 
 // --- Events --------------------------------------------------------------------------------------
 
-bool frmFeesTransaction::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        Form_Activate();
-    return QWidget::event(e);
-}
-
 void frmFeesTransaction::Form_Activate()
 {
     Workspace::RegMDIChild(this);
-    // Coming back with a student on the window: the months due are listed again (a receipt may
-    // have been saved elsewhere meanwhile); the months still ticked stay ticked.
+    // Coming back to the window with a student on it (after a search pick, or a receipt saved
+    // elsewhere meanwhile): the months still due are listed again, none of them ticked.
     if (readNumber(txtStudentID->text()) != 0)
-        ListDueMonths(false, true);
+        ListDueMonths();
 }
 
 bool frmFeesTransaction::eventFilter(QObject *o, QEvent *e)
@@ -308,7 +302,7 @@ bool frmFeesTransaction::LookupStudent()
         if (!s)
             return;
         ShowStudent(*s, true);
-        ListDueMonths(true, false);
+        ListDueMonths();
         LoadStudentPhoto(s->studentId, imgPhoto);
         moveOn = lv2->topLevelItemCount() > 0;
     });
@@ -330,46 +324,31 @@ void frmFeesTransaction::takePickedStudent(const PickedStudent &p)
         s->firstName = p.firstName;
         ShowStudent(*s, true);
         txtStudent1->setText(p.firstName);
-        ListDueMonths(true, false);
+        ListDueMonths();
         LoadStudentPhoto(s->studentId, imgPhoto);
     });
 }
 
 // --- Months and grid -----------------------------------------------------------------------------
 
-void frmFeesTransaction::ListDueMonths(bool tellWhenNoDues, bool keepTicks)
+void frmFeesTransaction::ListDueMonths()
 {
-    const auto work = [&] {
-        QSet<int> ticked;
-        if (keepTicks)
-            for (int i = 0; i < lv2->topLevelItemCount(); ++i)
-                if (lv2->topLevelItem(i)->checkState(0) == Qt::Checked)
-                    ticked.insert(lv2->topLevelItem(i)->text(1).toInt());
+    trapped(ErrorForm::Short, [&] {
         const DueContext ctx = DueContext::load(App::CompanyDatabase(), dueKey());
         lv2->clear();
         for (int m : ctx.dueMonths()) {
             auto *it = new QTreeWidgetItem(lv2, {monthName(m), QString::number(m)});
             it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-            it->setCheckState(0, ticked.contains(m) ? Qt::Checked : Qt::Unchecked);
+            it->setCheckState(0, Qt::Unchecked);
         }
-        if (lv2->topLevelItemCount() > 0)
+        if (lv2->topLevelItemCount() > 0) {
             lv2->setCurrentItem(lv2->topLevelItem(0));
-        if (lv2->topLevelItemCount() == 0 && tellWhenNoDues) {
-            Msg::box(QStringLiteral("Fees has been deposited for all months of this particular student"), QStringLiteral("No Dues"),
-                     Msg::Icon::Information);
-            txtRegnNo->setFocus();
+            return;
         }
-    };
-    if (tellWhenNoDues) {
-        trapped(ErrorForm::Short, work);
-        return;
-    }
-    // Listing again on activation stays quiet: a box here would activate the window again when it
-    // closes. A failure leaves the list as it was.
-    try {
-        work();
-    } catch (const std::exception &) {
-    }
+        Msg::box(QStringLiteral("Fees has been deposited for all months of this particular student"), QStringLiteral("No Dues"),
+                 Msg::Icon::Information);
+        txtRegnNo->setFocus();
+    });
 }
 
 void frmFeesTransaction::cmdOK_Click() { BuildDuesGrid(); }

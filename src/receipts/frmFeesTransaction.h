@@ -25,7 +25,7 @@ public:
     void Form_Activate();
     bool LookupStudent() override;
     void OpenStudentSearch() override;
-    void ListDueMonths(bool tellWhenNoDues, bool keepTicks);
+    void ListDueMonths();
     void BuildDuesGrid();
     void RecalculateTotals();
     void RunNetChain();
@@ -40,7 +40,6 @@ public:
     QCheckBox *chkSelectAll = nullptr;
 
 protected:
-    bool event(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:

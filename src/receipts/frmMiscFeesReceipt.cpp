@@ -32,6 +32,7 @@ frmMiscFeesReceipt::frmMiscFeesReceipt(QWidget *parent) : ReceiptWindow(parent)
     setWindowTitle(QString());
     W::applyWindowFont(this);
     setFixedSize(tw(11880), tw(7620));
+    Workspace::onActivation(this, [this] { Workspace::RegMDIChild(this); });
 
     lblHeader = W::header(this, QStringLiteral("MISC. FEES RECEIPT"), 120, 60, 6300, 600);
     cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), kAdd, this, 6600, 150, 1140, 450);
@@ -128,13 +129,6 @@ frmMiscFeesReceipt::frmMiscFeesReceipt(QWidget *parent) : ReceiptWindow(parent)
 
 bool frmMiscFeesReceipt::updateState() const { return cmdAdd->caption() == kUpdate; }
 bool frmMiscFeesReceipt::hasEntryInProgress() const { return entryState() || cmdClose->caption() == kCancel; }
-
-bool frmMiscFeesReceipt::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        Workspace::RegMDIChild(this);
-    return QWidget::event(e);
-}
 
 bool frmMiscFeesReceipt::eventFilter(QObject *o, QEvent *e)
 {

@@ -43,7 +43,6 @@ public:
     QLineEdit *txtFeesConcessionID = nullptr;
 
 protected:
-    bool event(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:

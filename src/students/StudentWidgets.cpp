@@ -58,53 +58,7 @@ QFont windowFont()
     return f;
 }
 
-namespace {
-class ActivationWatch : public QObject {
-public:
-    ActivationWatch(QWidget *w, std::function<void()> f) : QObject(w), m_w(w), m_f(std::move(f)) { w->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        switch (e->type()) {
-        case QEvent::WindowActivate:
-            if (!subWindow())
-                m_f();
-            break;
-        case QEvent::ParentChange:
-        case QEvent::Show:
-            hook();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
 
-private:
-    QMdiSubWindow *subWindow() const
-    {
-        for (QWidget *p = m_w->parentWidget(); p; p = p->parentWidget())
-            if (auto *s = qobject_cast<QMdiSubWindow *>(p))
-                return s;
-        return nullptr;
-    }
-    void hook()
-    {
-        QMdiSubWindow *s = subWindow();
-        if (!s || s == m_hooked)
-            return;
-        m_hooked = s;
-        connect(s, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
-            if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
-                m_f();
-        });
-    }
-    QWidget *m_w;
-    std::function<void()> m_f;
-    QPointer<QMdiSubWindow> m_hooked;
-};
-} // namespace
-
-void onActivation(QWidget *w, std::function<void()> activated) { new ActivationWatch(w, std::move(activated)); }
 
 namespace {
 class CentreOnShow : public QObject {

@@ -18,9 +18,6 @@ void styleRecordGrid(ZereZive *grid);
 QLabel *header(QWidget *parent, const QString &name, const QString &text, int left, int top, int width, int height, int points = 14);
 // The font of the windows' controls (the 8-point sans serif of the office windows).
 QFont windowFont();
-// Calls `activated` every time `w` becomes the active window: as a window of its own, or as a
-// child window of the main window's workspace.
-void onActivation(QWidget *w, std::function<void()> activated);
 // Centres `w` the first time it is shown: across its workspace (or the screen), and
 // `raiseTwips` higher than the middle.
 void centreWhenShown(QWidget *w, int raiseTwips);

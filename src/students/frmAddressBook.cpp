@@ -85,7 +85,7 @@ frmAddressBook::frmAddressBook(QWidget *parent) : QWidget(parent)
     lv1->SetAllowWordWrap(true);
     lv1->SetAllowColumnDrag(true);
 
-    StudentWidgets::onActivation(this, [this] { Workspace::RegMDIChild(this); });
+    Workspace::onActivation(this, [this] { Workspace::RegMDIChild(this); });
     installEnterAsTab(this);
     for (QLineEdit *t : {txtSearch, txtSearch1, txtSearch2})
         connect(t, &QLineEdit::textChanged, this, [this, t] {

@@ -79,7 +79,7 @@ frmLookupList::frmLookupList(Kind kind, QWidget *parent) : QWidget(parent), m_ki
         setTabOrder(cmdClose, txtSearch);
     }
 
-    StudentWidgets::onActivation(this, [this] { Workspace::RegMDIChild(this); });
+    Workspace::onActivation(this, [this] { Workspace::RegMDIChild(this); });
     StudentWidgets::centreWhenShown(this, 2600);
     installEnterAsTab(this);
     installKeyFilter(txtName, KeyFilterKind::SqlSafe);

@@ -310,7 +310,7 @@ frmStudent::frmStudent(QWidget *parent) : QWidget(parent)
         installKeyFilter(it.value(), k);
     }
 
-    StudentWidgets::onActivation(this, [this] { Form_Activate(); });
+    Workspace::onActivation(this, [this] { Form_Activate(); });
     connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
     connect(cmdDelete, &CommandButton::clicked, this, [this] { cmdDelete_Click(); });

@@ -13,6 +13,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QSignalSpy>
@@ -111,7 +114,7 @@ private slots:
     void changedMonthsAskForOK();
     void untickedHeadTakesItsConcession();
     void idleCancelRightsAndLock();
-    void comingBackKeepsTicks();
+    void comingBackListsTheMonthsAgain();
     void miscByKeyboard();
     void miscStoredReceipt();
     void searchPickReachesTheWindowThatAsked();
@@ -448,26 +451,55 @@ void TestReceiptWindow::idleCancelRightsAndLock()
     QVERIFY(w->cmdAdd->isHidden());
 }
 
-void TestReceiptWindow::comingBackKeepsTicks()
+// The window comes back as the active child window of the workspace: the months still due are listed
+// again, none ticked; with nothing due any more the clerk is told so.
+void TestReceiptWindow::comingBackListsTheMonthsAgain()
 {
-    open();
     Msg::ScriptGuard g;
+    QMdiArea area;
+    area.resize(1400, 900);
+    w = std::make_unique<frmFeesTransaction>();
+    QMdiSubWindow *sub = area.addSubWindow(w.get());
+    QMdiSubWindow *other = area.addSubWindow(new QWidget);
+    // The workspace deletes its windows: the fixture's window is taken out of it first.
+    const auto giveBack = qScopeGuard([&] {
+        if (w)
+            w->setParent(nullptr);
+    });
+    area.show();
+    QApplication::setActiveWindow(&area);
+    area.setActiveSubWindow(sub);
+    settle();
     startWithStudent(QStringLiteral("A-1"));
+    QCOMPARE(w->lv2->topLevelItemCount(), 12);
     tickMonths(2);
     w->cmdOK_Click();
-    // A receipt for April saved elsewhere meanwhile; the window is activated again.
+    // A receipt for April saved elsewhere meanwhile; the clerk goes to another window and back.
     ReceiptEntry e = entryFor(s->db(), A1, {4});
     e.receiptNo = QStringLiteral("90");
     QVERIFY(saveReceipt(s->db(), e).ok());
-    QEvent act(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(w.get(), &act);
+    area.setActiveSubWindow(other);
+    area.setActiveSubWindow(sub);
+    settle();
     QCOMPARE(w->lv2->topLevelItemCount(), 11);
     QCOMPARE(w->lv2->topLevelItem(0)->text(0), QStringLiteral("May"));
-    QCOMPARE(w->lv2->topLevelItem(0)->checkState(0), Qt::Checked);
+    for (int i = 0; i < w->lv2->topLevelItemCount(); ++i)
+        QCOMPARE(w->lv2->topLevelItem(i)->checkState(0), Qt::Unchecked);
     QVERIFY(g.shown().isEmpty());
-    // The grid was built for April and May: Save asks for it to be built again.
+    // The grid was built for April and May: a Save with May ticked asks for it to be built again.
+    tickMonths(1);
     w->cmdAdd_Click();
     QVERIFY(g.last().text.startsWith(QStringLiteral("The months ticked have changed")));
+    // Every other month paid elsewhere: coming back says there is nothing due.
+    ReceiptEntry rest = entryFor(s->db(), A1, {5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 3});
+    rest.receiptNo = QStringLiteral("91");
+    QVERIFY(saveReceipt(s->db(), rest).ok());
+    area.setActiveSubWindow(other);
+    area.setActiveSubWindow(sub);
+    settle();
+    QCOMPARE(w->lv2->topLevelItemCount(), 0);
+    QCOMPARE(g.last().text, QStringLiteral("Fees has been deposited for all months of this particular student"));
+    QCOMPARE(g.last().title, QStringLiteral("No Dues"));
 }
 
 void TestReceiptWindow::miscByKeyboard()
