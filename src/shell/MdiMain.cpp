@@ -11,6 +11,7 @@
 #include "mgButton.h"
 #include "mgRibbon.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -390,21 +391,22 @@ void MdiMain::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
-mgButton *MdiMain::childAccessKeyButton(int key) const
+QWidget *MdiMain::childAccessKeyButton(int key) const
 {
     QMdiSubWindow *sub = m_mdi->activeSubWindow();
     QWidget *focus = QApplication::focusWidget();
     if (!sub || !sub->widget() || !focus || !sub->isAncestorOf(focus))
         return nullptr;
-    const QString letter = QKeySequence(key).toString();
-    if (letter.size() != 1)
-        return nullptr;
-    for (mgButton *b : sub->widget()->findChildren<mgButton *>()) {
-        const QString keys = b->accessKeys();
-        if (!keys.isEmpty() && keys.at(0).toUpper() == letter.at(0).toUpper() && b->isEnabled()
-            && b->isVisibleTo(sub))
+    const QKeySequence wanted(Qt::ALT | key);
+    const auto usable = [sub](QWidget *w) { return w->isEnabled() && w->isVisibleTo(sub); };
+    // The program's command buttons first, then Qt's own (check boxes, option buttons).
+    for (mgButton *b : sub->widget()->findChildren<mgButton *>())
+        if (!b->accessKeys().isEmpty() && QKeySequence(Qt::ALT | QKeySequence(b->accessKeys())[0].key()) == wanted
+            && usable(b))
             return b;
-    }
+    for (QAbstractButton *b : sub->widget()->findChildren<QAbstractButton *>())
+        if (QKeySequence::mnemonic(b->text()) == wanted && usable(b))
+            return b;
     return nullptr;
 }
 
@@ -420,7 +422,7 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
                                    || (ke->key() >= Qt::Key_0 && ke->key() <= Qt::Key_9));
         if (e->type() == QEvent::ShortcutOverride) {
             if (altLetter && isActiveWindow()) {
-                if (mgButton *b = childAccessKeyButton(ke->key())) {
+                if (QWidget *b = childAccessKeyButton(ke->key())) {
                     m_accessKeyButton = b;
                     m_accessKey = ke->key();
                     ke->accept();
@@ -428,11 +430,17 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
                 }
             }
         } else if (m_accessKeyButton && altLetter && ke->key() == m_accessKey) {
-            const QPointer<mgButton> b = m_accessKeyButton;
+            const QPointer<QWidget> b = m_accessKeyButton;
             m_accessKeyButton = nullptr;
             m_accessKey = 0;
-            if (b)
-                b->triggerAccessKey();
+            if (auto *own = qobject_cast<mgButton *>(b))
+                own->triggerAccessKey();
+            else if (auto *qt = qobject_cast<QAbstractButton *>(b)) {
+                // As Qt does for a button's own access key: the focus, then a click.
+                if (qt->focusPolicy() != Qt::NoFocus)
+                    qt->setFocus(Qt::ShortcutFocusReason);
+                qt->click();
+            }
             return true;
         }
     }

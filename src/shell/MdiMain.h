@@ -14,7 +14,6 @@
 class QAction;
 class QMdiSubWindow;
 class QMenu;
-class mgButton;
 class mgRibbon;
 class MenuEngine;
 class OpenWindowStrip;
@@ -88,14 +87,14 @@ private:
     void homeToggle();
     QMdiSubWindow *subWindowOf(const QWidget *w) const;
     // The visible, enabled button of the active child window (holding the focus) whose access key is
-    // `key`, or nullptr.
-    mgButton *childAccessKeyButton(int key) const;
+    // Alt and `key`, or nullptr.
+    QWidget *childAccessKeyButton(int key) const;
 
     mgRibbon *mgRibbon2 = nullptr;
     OpenWindowStrip *m_strip = nullptr;
     MdiWorkspace *m_mdi = nullptr;
     MenuEngine *m_engine = nullptr;
     QHash<QString, QPointer<QWidget>> m_defaults;
-    QPointer<mgButton> m_accessKeyButton;   // taken over from the menu bar, pressed on the key press
+    QPointer<QWidget> m_accessKeyButton;   // taken over from the menu bar, pressed on the key press
     int m_accessKey = 0;
 };

@@ -17,6 +17,7 @@
 #include "mgRibbon.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -374,12 +375,23 @@ void TestMainWindow::childAccessKeyBeforeMenuTitle()
         QCOMPARE(clicks, i);
         QVERIFY(!QApplication::activePopupWidget());
     }
-    // A disabled button gives the letter back to the menu bar.
+    // With the button disabled, a check box of the window with the same letter takes it.
+    auto *all = new QCheckBox(QStringLiteral("Select &All"), w);
+    w->layout()->addWidget(all);
+    all->show();
     add->setEnabled(false);
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::AltModifier);
     settle();
     QCOMPARE(clicks, 3);
+    QVERIFY(all->isChecked());
+    QVERIFY(!QApplication::activePopupWidget());
+    // Nothing of the window carries the letter: it is the menu bar's again.
+    all->setEnabled(false);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::AltModifier);
+    settle();
+    QVERIFY(all->isChecked());
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
     main->close();
