@@ -84,6 +84,7 @@ bool Database::isOpen() const
 
 void Database::close()
 {
+    m_prepared.clear();   // the statements go before their connection
     if (QSqlDatabase::contains(m_conn)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_conn, false);
@@ -178,15 +179,54 @@ QSqlQuery Database::cursor(const QString &sql, const QVariantList &params)
     return q;
 }
 
+namespace {
+// Ends the use of a kept statement however its reading ends: its read lock and rows are let go.
+struct Finished {
+    QSqlQuery &q;
+    ~Finished() { q.finish(); }
+};
+} // namespace
+
+QSqlQuery &Database::run(const QString &sql, const QVariantList &params)
+{
+    requireOpen();
+    auto it = m_prepared.find(sql);
+    // A call with another number of values than the last one gets a statement of its own, so that
+    // nothing an earlier call bound is used again.
+    if (it != m_prepared.end() && it->boundValues().size() != params.size()) {
+        m_prepared.erase(it);
+        it = m_prepared.end();
+    }
+    if (it == m_prepared.end()) {
+        if (m_prepared.size() >= 128)
+            m_prepared.clear();
+        QSqlQuery q(handle());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw DbError::fromSql(q.lastError());
+        it = m_prepared.insert(sql, q);
+    }
+    QSqlQuery &q = *it;
+    bindAll(q, params);
+    if (!q.exec()) {
+        const DbError err = DbError::fromSql(q.lastError());
+        q.finish();
+        throw err;
+    }
+    return q;
+}
+
 qint64 Database::exec(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = cursor(sql, params);
+    QSqlQuery &q = run(sql, params);
+    Finished done{q};
     return q.numRowsAffected();
 }
 
 Rows Database::query(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = cursor(sql, params);
+    QSqlQuery &q = run(sql, params);
+    Finished done{q};
     Rows rows;
     const QSqlRecord rec = q.record();
     QStringList names;
@@ -207,7 +247,8 @@ Rows Database::query(const QString &sql, const QVariantList &params)
 
 std::optional<Row> Database::first(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = cursor(sql, params);
+    QSqlQuery &q = run(sql, params);
+    Finished done{q};
     if (!q.next()) {
         if (q.lastError().isValid())
             throw DbError::fromSql(q.lastError());
@@ -225,7 +266,8 @@ std::optional<Row> Database::first(const QString &sql, const QVariantList &param
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = cursor(sql, params);
+    QSqlQuery &q = run(sql, params);
+    Finished done{q};
     if (q.next())
         return q.value(0);
     if (q.lastError().isValid())
@@ -235,7 +277,8 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
 
 bool Database::hasRows(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = cursor(sql, params);
+    QSqlQuery &q = run(sql, params);
+    Finished done{q};
     bool any = q.next();
     if (!any && q.lastError().isValid())
         throw DbError::fromSql(q.lastError());

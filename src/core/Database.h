@@ -3,6 +3,7 @@
 //
 // Every value reaches SQL as a bound parameter. Failures raise DbError, which carries the
 // engine's own error number and text for the standard error box.
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -99,6 +100,10 @@ public:
 
 private:
     void requireOpen() const;
+    // The prepared statement of `sql` on this connection (prepared on first use and kept until the
+    // connection closes), bound with `params` and run. The caller reads it and calls finish().
+    QSqlQuery &run(const QString &sql, const QVariantList &params);
+    QHash<QString, QSqlQuery> m_prepared;
     QString m_role;
     QString m_conn;
     QString m_file;

@@ -403,21 +403,13 @@ void ensureReceiptIndexes(Database &db)
 
 // --- Saving ------------------------------------------------------------------------------------------
 
-PreparedInsert::PreparedInsert(Database &db, const QString &sql) : m_q(db.handle())
+PreparedInsert::PreparedInsert(Database &db, const QString &sql) : m_db(db), m_sql(sql)
 {
     if (!db.isOpen())
         throw DbError(3420, QStringLiteral("Object invalid or no longer set."));
-    if (!m_q.prepare(sql))
-        throw DbError::fromSql(m_q.lastError());
 }
 
-void PreparedInsert::run(const QVariantList &values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        m_q.bindValue(i, values[i]);
-    if (!m_q.exec())
-        throw DbError::fromSql(m_q.lastError());
-}
+void PreparedInsert::run(const QVariantList &values) { m_db.exec(m_sql, values); }
 
 QString monthsText(const QVector<int> &months)
 {

@@ -207,7 +207,8 @@ public:
     void run(const QVariantList &values);
 
 private:
-    QSqlQuery m_q;
+    Database &m_db;   // keeps the statement prepared for the connection's life
+    QString m_sql;
 };
 
 // The months text of a receipt: "Apr May " for April and May.

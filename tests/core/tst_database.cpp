@@ -24,6 +24,7 @@ private slots:
     void recordsetAddsAndEdits();
     void nullReadsAsZeroOrEmpty();
     void rollbackJournal();
+    void keptStatementsLetGoOfTheFile();
 };
 
 void TestDatabase::openReplacesTheConnection()
@@ -247,4 +248,42 @@ void TestDatabase::rollbackJournal()
 }
 
 QTEST_MAIN(TestDatabase)
+// The layer keeps its statements prepared for the life of the connection; none of them holds the
+// file once its answer is read: another connection commits, the table is dropped, a snapshot taken.
+void TestDatabase::keptStatementsLetGoOfTheFile()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    db.exec("CREATE TABLE Kept (a INTEGER, b TEXT)");
+    for (int i = 0; i < 3; ++i)
+        db.exec("INSERT INTO Kept VALUES (?, ?)", {i, QString("x%1").arg(i)});
+    QCOMPARE(db.query("SELECT a, b FROM Kept WHERE a >= ? ORDER BY a", {1}).size(), 2);
+    QCOMPARE(db.query("SELECT a, b FROM Kept WHERE a >= ? ORDER BY a", {0}).size(), 3);   // bound anew
+    QCOMPARE(db.first("SELECT b FROM Kept ORDER BY a")->text("b"), QString("x0"));          // one row of three read
+    QVERIFY(db.hasRows("SELECT 1 FROM Kept"));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM Kept").toInt(), 3);
+
+    Database other("other");
+    other.open(db.fileName());
+    other.exec("INSERT INTO Kept VALUES (9, 'y')");
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM Kept").toInt(), 4);
+
+    // A call with too few values is refused, as it is for a statement never run before.
+    bool refused = false;
+    try {
+        db.exec("INSERT INTO Kept VALUES (?, ?)", {5});
+    } catch (const DbError &) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM Kept").toInt(), 4);
+
+    const QString snapshot = QDir(pf.path()).filePath("snapshot.db");
+    db.exec("VACUUM INTO ?", {snapshot});
+    QVERIFY(QFileInfo::exists(snapshot));
+    db.exec("DROP TABLE Kept");
+    QVERIFY(!db.tableExists("Kept"));
+}
+
 #include "tst_database.moc"
