@@ -198,3 +198,19 @@ void onActivation(QWidget *window, std::function<void()> activated)
 }
 
 } // namespace Workspace
+
+namespace Workspace {
+
+QWidget *SingleInstances::open(const QString &name) const { return m_windows.value(name).data(); }
+
+QWidget *SingleInstances::get(const QString &name)
+{
+    if (QWidget *w = open(name))
+        return w;
+    QWidget *w = m_make(name);
+    if (w)
+        m_windows[name] = w;
+    return w;
+}
+
+} // namespace Workspace

@@ -2,6 +2,8 @@
 // What the windows of core need from the rest of the program, without including it. The
 // composition root (src/app/main.cpp) and the main window set the hooks; each hook has a
 // working default so core runs and is tested on its own.
+#include <QHash>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -95,5 +97,20 @@ bool hasEntryInProgress(const QWidget *window);
 // when it is first shown); a window that stands alone, every time it becomes the active window.
 // A message box closing over the main window is no new activation of the child.
 void onActivation(QWidget *window, std::function<void()> activated);
+
+// The single shared instance of each window of a part of the program, by name: made by `make` on
+// first use, forgotten when the window is deleted (the next use makes it anew).
+class SingleInstances {
+public:
+    explicit SingleInstances(std::function<QWidget *(const QString &)> make) : m_make(std::move(make)) {}
+    // The open instance, or nullptr.
+    QWidget *open(const QString &name) const;
+    // The open instance, or a new one (nullptr when `make` knows no window of that name).
+    QWidget *get(const QString &name);
+
+private:
+    std::function<QWidget *(const QString &)> m_make;
+    QHash<QString, QPointer<QWidget>> m_windows;
+};
 
 } // namespace Workspace

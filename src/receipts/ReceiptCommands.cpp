@@ -6,17 +6,10 @@
 #include "frmFeesTransaction.h"
 #include "frmMiscFeesReceipt.h"
 
-#include <QHash>
-#include <QPointer>
 
 namespace ReceiptCommands {
 
 namespace {
-QHash<QString, QPointer<QWidget>> &instances()
-{
-    static QHash<QString, QPointer<QWidget>> i;
-    return i;
-}
 
 QWidget *make(const QString &name)
 {
@@ -34,17 +27,15 @@ const QStringList &windowNames()
     return n;
 }
 
-QWidget *openInstance(const QString &name) { return instances().value(name).data(); }
-
-QWidget *singleInstance(const QString &name)
+static Workspace::SingleInstances &instances()
 {
-    if (QWidget *w = openInstance(name))
-        return w;
-    QWidget *w = make(name);
-    if (w)
-        instances()[name] = w;
-    return w;
+    static Workspace::SingleInstances i(make);
+    return i;
 }
+
+QWidget *openInstance(const QString &name) { return instances().open(name); }
+
+QWidget *singleInstance(const QString &name) { return instances().get(name); }
 
 void registerWindows(const Registrar &reg)
 {
