@@ -241,6 +241,17 @@ frmCRViewer *frmCRViewer::showReport()
     return viewer;
 }
 
+frmCRViewer *frmCRViewer::showPages(const Reports::PageModel &pages)
+{
+    auto *viewer = new frmCRViewer;
+    viewer->m_model = pages;
+    viewer->m_view->setModel(&viewer->m_model);
+    viewer->showPage(0);
+    viewer->setZoomPercent(115);
+    Workspace::showChild(viewer);
+    return viewer;
+}
+
 void frmCRViewer::bindReport()
 {
     OpenCompanyDatabase();

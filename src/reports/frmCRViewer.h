@@ -51,6 +51,9 @@ public:
     static frmCRViewer *showReport();
     // The open viewer, or nullptr.
     static frmCRViewer *instance();
+    // A preview window of its own for pages that do not come from the company's print table (receipt slips
+    // and bills); it is not the single report viewer and is not re-bound by prints.
+    static frmCRViewer *showPages(const Reports::PageModel &pages);
 
     // Reads the print table again and lays it out with the layout of App::ReportCode. A failure is shown in a
     // message box (the number, a line break, the description) and leaves the view empty.

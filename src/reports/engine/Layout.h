@@ -49,7 +49,8 @@
 //
 // Consecutive cell lines make one row of the grid. A text line whose fields are all empty takes no room.
 // A template is text with fields in braces; a part in square brackets is left out when every field in it is
-// empty ("[Phone: {C5}]"). \{ \} \[ \] \\ stand for themselves.
+// empty ("[Phone: {C5}]"); such a part that would begin the text drops its leading ", " and blanks, so
+// "[{C2}][, {C3}][, {C4}]" never starts with a comma. \{ \} \[ \] \\ stand for themselves.
 //
 //     {T16}            the column of the row (the current row; the first row of a group or page in header
 //                      bands; the last row in footer and totals bands)

@@ -242,8 +242,16 @@ QString Builder::eval(const Template &t, const Context &c) const
     int group = -1;
     bool partHasValue = false;
     auto closeGroup = [&] {
-        if (group >= 0 && partHasValue)
+        if (group >= 0 && partHasValue) {
+            // An optional part that would begin the text drops its leading separator (", " or blanks).
+            if (out.trimmed().isEmpty()) {
+                qsizetype k = 0;
+                while (k < part.size() && (part[k].isSpace() || part[k] == QLatin1Char(',') || part[k] == QLatin1Char(';')))
+                    ++k;
+                part.remove(0, k);
+            }
             out += part;
+        }
         part.clear();
         partHasValue = false;
         group = -1;
