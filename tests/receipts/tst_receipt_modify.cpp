@@ -7,6 +7,7 @@
 #include "RecordOpeners.h"
 #include "StudentPick.h"
 #include "frmFeesTransactionModify.h"
+#include "MiscReceipt.h"
 #include "frmMiscFeesReceipt.h"
 
 #include <QCheckBox>
@@ -141,6 +142,7 @@ private slots:
     void deleteAskedAndClosed();
     void lookupAndPick();
     void openerAndRights();
+    void slipsFromTheWindows();
 };
 
 void TestReceiptModify::gridOfStoredReceipt()
@@ -541,6 +543,56 @@ void TestReceiptModify::openerAndRights()
     s->db().exec(QStringLiteral("UPDATE UserProfile SET View = 'N'"));
     OpenVoucherForModify(r1);
     QVERIFY(!RecordOpeners::openInstance(QStringLiteral("frmFeesTransactionModify")));
+}
+
+void TestReceiptModify::slipsFromTheWindows()
+{
+    twoReceipts();
+    Database &db = s->db();
+    Database &list = App::CompaniesDatabase();
+    auto slip = [&] {
+        QStringList out;
+        for (const Row &r : list.query(QStringLiteral("SELECT N1, T6, T7, T1 FROM Printing ORDER BY rowid")))
+            out << QStringLiteral("%1 %2 %3 #%4").arg(r.text(QStringLiteral("N1")), r.text(QStringLiteral("T6")), r.text(QStringLiteral("T7")),
+                                                     r.text(QStringLiteral("T1")));
+        return out;
+    };
+    open(r2);
+    Msg::ScriptGuard g;
+    // Print reads the grouping option at the moment of printing.
+    db.exec(QStringLiteral("UPDATE Options SET OT6 = 'One time charges', OT8 = 'y'"));
+    QTest::mouseClick(w->cmdPrint, Qt::LeftButton);
+    QCOMPARE(slip(), (QStringList{QStringLiteral("1 Tuition 1000 #2"), QStringLiteral("2 Annual 500 #2"),
+                                  QStringLiteral("3 Transport Fees 300 #2")}));
+    db.exec(QStringLiteral("UPDATE Options SET OT8 = 'Y'"));
+    w->cmdPrint_Click();
+    QCOMPARE(slip(), (QStringList{QStringLiteral("1 One time charges 500.00 #2"), QStringLiteral("2 Tuition 1000.00 #2"),
+                                  QStringLiteral("3 Transport Fees 300.00 #2")}));
+    // A slip that cannot be made (the student is gone) is reported and leaves the last slip whole.
+    db.exec(QStringLiteral("DELETE FROM Student WHERE StudentID = ?"), {A1});
+    w->cmdPrint_Click();
+    QCOMPARE(g.shown().size(), 1);
+    QVERIFY(g.last().text.startsWith(QStringLiteral("Error No. : ")));
+    QCOMPARE(slip().size(), 3);
+    delete w.data();
+
+    // The miscellaneous receipt's slip: every line of its list, from its Print command.
+    MiscEntry m;
+    m.student = *readStudent(db, C3);
+    m.date = QDate(2024, 8, 2);
+    m.receiptNo = QStringLiteral("9");
+    m.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("150")}, {3, QStringLiteral("Exam"), QStringLiteral("50.00")}};
+    m.receiptAmt = QStringLiteral("200");
+    const qint64 misc = saveMiscReceipt(db, m).voucherId;
+    QVERIFY(misc > 0);
+    g.clear();
+    OpenVoucherForModify(misc);
+    auto *mw = qobject_cast<frmMiscFeesReceipt *>(ReceiptCommands::openInstance(QStringLiteral("frmMiscFeesReceipt")));
+    QVERIFY(mw);
+    mw->cmdPrint_Click();
+    QVERIFY(g.shown().isEmpty());
+    QCOMPARE(slip(), (QStringList{QStringLiteral("1 Tuition 150 #9"), QStringLiteral("2 Exam 50 #9")}));   // as the list shows them
+    delete mw;
 }
 
 QTEST_MAIN(TestReceiptModify)
