@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QTreeWidget>
 
@@ -25,6 +26,28 @@ namespace W = FeeSetupWidgets;
 namespace R = ReceiptWidgets;
 
 static const QString kCloseCaption = QStringLiteral("&Close");
+
+// The window's picture beside its heading: a receipt page with its lines and a total.
+static QPixmap receiptPicture(QSize size)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF page(size.width() * 0.18, size.height() * 0.06, size.width() * 0.64, size.height() * 0.88);
+    p.setPen(QPen(QColor(0x1F, 0x3C, 0x88), 1.5));
+    p.setBrush(QColor(0xF3, 0xF3, 0xED));
+    p.drawRoundedRect(page, 3, 3);
+    p.setPen(QPen(QColor(0x7A, 0x8C, 0xB8), 1.2));
+    for (int i = 1; i <= 5; ++i) {
+        const double y = page.top() + page.height() * (0.12 + 0.13 * i);
+        p.drawLine(QPointF(page.left() + page.width() * 0.15, y), QPointF(page.right() - page.width() * (i == 5 ? 0.5 : 0.15), y));
+    }
+    p.setPen(QPen(QColor(0x1F, 0x3C, 0x88), 2));
+    const double y = page.bottom() - page.height() * 0.1;
+    p.drawLine(QPointF(page.left() + page.width() * 0.55, y), QPointF(page.right() - page.width() * 0.15, y));
+    return pm;
+}
 
 frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : ReceiptWindow(parent)
 {
@@ -36,6 +59,7 @@ frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : ReceiptWin
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(twRect(120, 60, 600, 600));
+    Image1->setPixmap(receiptPicture(Image1->size()));
     // The heading names the window; it is no strip header of its own.
     QLabel *heading = W::header(this, QStringLiteral("FEES RECEIPT"), 780, 60, 5400, 600);
     heading->setObjectName(QStringLiteral("lblHeading"));
