@@ -202,14 +202,11 @@ std::optional<SlipLines> miscSlipLines(const MiscSlipSource &s)
     return lines;
 }
 
-static bool optionIsY(Database &company, const QString &column)
+bool groupOneTimeCharges(Database &company)
 {
-    const auto r = company.first(QStringLiteral("SELECT %1 FROM Options").arg(column));
-    return r && !r->isNull(column) && r->value(column).toString() == QLatin1String("Y");
+    const auto r = company.first(QStringLiteral("SELECT OT8 FROM Options"));
+    return r && !r->isNull(QStringLiteral("OT8")) && r->value(QStringLiteral("OT8")).toString() == QLatin1String("Y");
 }
-
-bool groupOneTimeCharges(Database &company) { return optionIsY(company, QStringLiteral("OT8")); }
-bool slipStraightToPrinter(Database &company) { return optionIsY(company, QStringLiteral("OT9")); }
 
 void writeSlipTable(Database &companies, Database &company, const SlipLines &lines, const std::function<void()> &read)
 {

@@ -63,10 +63,9 @@ struct MiscSlipSource {
 };
 std::optional<SlipLines> miscSlipLines(const MiscSlipSource &s);
 
-// The options that steer a fee receipt's slip: OT8 exactly "Y" groups the one-time charges; OT9
-// exactly "Y" sends the slip straight to the printer. No options row reads as neither.
+// The option that chooses the fee receipt's slip: OT8 exactly "Y" groups the one-time charges.
+// No options row reads as the per-head slip.
 bool groupOneTimeCharges(Database &company);
-bool slipStraightToPrinter(Database &company);
 
 // Empties `Printing` of the company-list database `companies` and writes `lines` in their order,
 // each with the company heading (c1 to C13) of the `Company` row of `company`, all in one

@@ -76,7 +76,7 @@ void printFeeReceiptSlip(const ReceiptWindow *w, const QTreeWidget *lv2)
     const auto lines = groupOneTimeCharges(company) ? groupedFeeSlipLines(company, s) : feeSlipLines(company, s);
     if (!lines)
         return;
-    runSlip(*lines, slipStraightToPrinter(company));
+    runSlip(*lines, true);
 }
 
 void printMiscReceiptSlip(const ReceiptWindow *w)

@@ -20,8 +20,9 @@ void printFeeReceiptSlip(const ReceiptWindow *w, const QTreeWidget *lv2);
 // The slip of the miscellaneous receipt on `w`, always to the preview. Nothing for an empty list.
 void printMiscReceiptSlip(const ReceiptWindow *w);
 
-// Writes `lines` into the slip print table and runs "Fees.rpt" over them (the preview, or the
-// printer when `toPrinter`), the table held for this print until the report has read it.
-void runSlip(const Receipts::SlipLines &lines, bool toPrinter);
+// Writes `lines` into the slip print table and runs "Fees.rpt" over them, the table held for this
+// print until the report has read it: to the preview, or, when `byOption` (the fee receipt slips),
+// straight to the printer when the options say so (OT9 "Y", read at every print).
+void runSlip(const Receipts::SlipLines &lines, bool byOption);
 
 } // namespace ReceiptSlipPrint

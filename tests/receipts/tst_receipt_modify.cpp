@@ -5,6 +5,7 @@
 #include "ReceiptFixture.h"
 #include "ReceiptModify.h"
 #include "RecordOpeners.h"
+#include "SlipRun.h"
 #include "StudentPick.h"
 #include "frmFeesTransactionModify.h"
 #include "MiscReceipt.h"
@@ -15,6 +16,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -557,6 +559,10 @@ void TestReceiptModify::slipsFromTheWindows()
                                                      r.text(QStringLiteral("T1")));
         return out;
     };
+    QVERIFY(installSlipLayout());
+    QVector<bool> runs;   // each run: to the printer or not
+    Reports::setSlipOutput([&](const Reports::PageModel &, bool toPrinter) { runs << toPrinter; });
+    const auto noOutput = qScopeGuard([] { Reports::setSlipOutput({}); });
     open(r2);
     Msg::ScriptGuard g;
     // Print reads the grouping option at the moment of printing.
@@ -564,7 +570,7 @@ void TestReceiptModify::slipsFromTheWindows()
     QTest::mouseClick(w->cmdPrint, Qt::LeftButton);
     QCOMPARE(slip(), (QStringList{QStringLiteral("1 Tuition 1000 #2"), QStringLiteral("2 Annual 500 #2"),
                                   QStringLiteral("3 Transport Fees 300 #2")}));
-    db.exec(QStringLiteral("UPDATE Options SET OT8 = 'Y'"));
+    db.exec(QStringLiteral("UPDATE Options SET OT8 = 'Y', OT9 = 'Y'"));
     w->cmdPrint_Click();
     QCOMPARE(slip(), (QStringList{QStringLiteral("1 One time charges 500.00 #2"), QStringLiteral("2 Tuition 1000.00 #2"),
                                   QStringLiteral("3 Transport Fees 300.00 #2")}));
@@ -574,6 +580,7 @@ void TestReceiptModify::slipsFromTheWindows()
     QCOMPARE(g.shown().size(), 1);
     QVERIFY(g.last().text.startsWith(QStringLiteral("Error No. : ")));
     QCOMPARE(slip().size(), 3);
+    QCOMPARE(runs, (QVector<bool>{false, true}));   // the preview, then straight to the printer
     delete w.data();
 
     // The miscellaneous receipt's slip: every line of its list, from its Print command.
@@ -592,6 +599,8 @@ void TestReceiptModify::slipsFromTheWindows()
     mw->cmdPrint_Click();
     QVERIFY(g.shown().isEmpty());
     QCOMPARE(slip(), (QStringList{QStringLiteral("1 Tuition 150 #9"), QStringLiteral("2 Exam 50 #9")}));   // as the list shows them
+    QCOMPARE(runs.size(), 3);
+    QVERIFY(!runs.last());   // the miscellaneous slip always goes to the preview
     delete mw;
 }
 

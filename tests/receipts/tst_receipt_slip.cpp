@@ -3,6 +3,14 @@
 #include "ReceiptFixture.h"
 #include "AmountInWords.h"
 #include "ReceiptSlip.h"
+#include "ReceiptSlipPrint.h"
+#include "SlipRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -83,6 +91,8 @@ private slots:
     void miscLines();
     void printTable();
     void options();
+    void slipPdf_data();
+    void slipPdf();
 };
 
 void TestReceiptSlip::perHeadLines()
@@ -278,12 +288,96 @@ void TestReceiptSlip::options()
     Database &db = s->db();
     for (const auto &[value, grouped] : {std::pair{QVariant(QStringLiteral("Y")), true}, std::pair{QVariant(QStringLiteral("y")), false},
                                          std::pair{QVariant(QStringLiteral("N")), false}, std::pair{QVariant(), false}}) {
-        db.exec(QStringLiteral("UPDATE Options SET OT8 = ?, OT9 = ?"), {value, value});
+        db.exec(QStringLiteral("UPDATE Options SET OT8 = ?"), {value});
         QCOMPARE(groupOneTimeCharges(db), grouped);
-        QCOMPARE(slipStraightToPrinter(db), grouped);
     }
     db.exec(QStringLiteral("DELETE FROM Options"));
     QVERIFY(!groupOneTimeCharges(db));
+}
+
+void TestReceiptSlip::slipPdf_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("expected");
+    const QString words = AmountInWords(QStringLiteral("1500.5"));
+    QTest::newRow("one line per fee head")
+        << "perhead"
+        << QStringList{"Test School", "FEE RECEIPT", "Receipt No.: 12", "Date: 10-05-2024", "Name: Asha", "Adm. No.: A-1",
+                       "Father's Name: Ravi", "Roll No.: 3", "Class: I", "Section: A", "Route: City Loop", "Months: Apr May",
+                       "1", "Tuition", "2000", "2", "Annual", "500", "4", "Transport Fees", "300", "Old Balance", "50.00",
+                       "Total Fees", "2850.00", "Late Fees", "Concession", "200", "Net Fees", "2650", "Amount Received", "1500.50",
+                       "Balance", "1149.5", words, "Remarks: Sibling", "Page 1 of 1"};
+    QTest::newRow("one-time charges grouped")
+        << "grouped"
+        << QStringList{"Test School", "FEE RECEIPT", "Receipt No.: 12", "Route: City Loop", "Months: Apr May", "1", "One time charges",
+                       "500.00", "2", "Tuition", "2000.00", "3", "Transport Fees", "300.00", "Old Balance", "50.00", "Total Fees", "2850.00",
+                       "Late Fees", "0.00", "Concession", "200.00", "Net Fees", "2650.00", "Amount Received", "1500.50", "Balance",
+                       "1149.50", words, "Remarks: Sibling"};
+    QTest::newRow("miscellaneous receipt")
+        << "misc"
+        << QStringList{"Test School", "FEE RECEIPT", "Receipt No.: 40", "Date: 02-08-2024", "Name: Dinesh", "1", "Uniform", "600.00", "2",
+                       "Books", "500", "3", "Tie", "250.00", "Total Fees", "1350.00", "Net Fees", "1350", "Amount Received", "1000.00",
+                       "Balance", "350", AmountInWords(QStringLiteral("1350"))};
+}
+
+void TestReceiptSlip::slipPdf()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, expected);
+    QVERIFY(installSlipLayout());
+    QVERIFY(OpenCompaniesDatabase());
+    Database &db = s->db();
+    db.exec(QStringLiteral("UPDATE Options SET OT6 = 'One time charges', OT9 = 'Y'"));
+    Reports::PageModel pages;
+    int runs = 0;
+    bool toPrinter = false;
+    Reports::setSlipOutput([&](const Reports::PageModel &p, bool printer) {
+        pages = p;
+        toPrinter = printer;
+        ++runs;
+    });
+    const auto reset = qScopeGuard([] { Reports::setSlipOutput({}); });
+    if (kind == QLatin1String("misc")) {
+        MiscSlipSource m;
+        m.receiptNo = QStringLiteral("40");
+        m.date = QDate(2024, 8, 2);
+        m.firstName = QStringLiteral("Dinesh");
+        m.totalFees = QStringLiteral("1350.00");
+        m.netFees = QStringLiteral("1350");
+        m.receiptAmt = QStringLiteral("1000.00");
+        m.balAmt = QStringLiteral("350");
+        m.rows = {{QStringLiteral("Uniform"), QStringLiteral("600.00")}, {QStringLiteral("Books"), QStringLiteral("500")},
+                  {QStringLiteral("Tie"), QStringLiteral("250.00")}};
+        ReceiptSlipPrint::runSlip(*miscSlipLines(m), false);
+        QVERIFY(!toPrinter);   // the miscellaneous slip always goes to the preview
+    } else {
+        const auto lines = kind == QLatin1String("grouped") ? groupedFeeSlipLines(db, source()) : feeSlipLines(db, source());
+        ReceiptSlipPrint::runSlip(*lines, true);
+        QVERIFY(toPrinter);    // OT9 "Y": straight to the printer
+    }
+    QCOMPARE(runs, 1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(kind + QStringLiteral(".pdf"));
+    Reports::renderPageModelToPdf(pages, pdf);
+    if (!qEnvironmentVariableIsEmpty("ORCH_KEEP_REPORTS"))
+        QFile::copy(pdf, QDir(qEnvironmentVariable("ORCH_KEEP_REPORTS")).filePath(kind + QStringLiteral(".pdf")));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    qsizetype at = 0;
+    for (const QString &t : expected) {
+        const qsizetype i = text.indexOf(t, at);
+        QVERIFY2(i >= 0, qPrintable(QStringLiteral("\"%1\" is missing after position %2 of:\n%3").arg(t).arg(at).arg(text)));
+        at = i + t.size();
+    }
+    // A layout that cannot be read fails the print and leaves the previous slip whole.
+    const int before = int(App::CompaniesDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM Printing")).toInt());
+    QVERIFY(QFile::remove(QDir(App::ProgramFolder()).filePath(QStringLiteral("Fees.rpt"))));
+    MiscSlipSource one;
+    one.rows = {{QStringLiteral("Tie"), QStringLiteral("250.00")}};
+    QVERIFY_THROWS_EXCEPTION(std::exception, ReceiptSlipPrint::runSlip(*miscSlipLines(one), false));
+    QCOMPARE(App::CompaniesDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM Printing")).toInt(), before);
 }
 
 QTEST_MAIN(TestReceiptSlip)

@@ -5,6 +5,7 @@
 #include "ReceiptFixture.h"
 #include "RecordOpeners.h"
 #include "StudentCommands.h"
+#include "SlipRun.h"
 #include "StudentPick.h"
 #include "frmFeesTransaction.h"
 #include "frmMiscFeesReceipt.h"
@@ -224,6 +225,10 @@ void TestReceiptWindow::clerkByMouse()
     Msg::ScriptGuard g;
     g.answer(QMessageBox::Ok);
     g.answer(QMessageBox::Yes);   // the slip
+    QVERIFY(installSlipLayout());
+    int previews = 0;
+    Reports::setSlipOutput([&](const Reports::PageModel &, bool toPrinter) { previews += toPrinter ? 100 : 1; });
+    const auto noOutput = qScopeGuard([] { Reports::setSlipOutput({}); });
     QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
     QTest::mouseClick(w->txtRegnNo, Qt::LeftButton);
     QTest::keyClicks(w->txtRegnNo, QStringLiteral("D-4"));
@@ -250,6 +255,7 @@ void TestReceiptWindow::clerkByMouse()
         slip << QStringLiteral("%1 %2 %3 %4").arg(r.text(QStringLiteral("N1")), r.text(QStringLiteral("T6")), r.text(QStringLiteral("T7")),
                                                  r.text(QStringLiteral("T21")));
     QCOMPARE(slip, (QStringList{QStringLiteral("1 Tuition 1000 1500"), QStringLiteral("2 Annual 500 1500")}));
+    QCOMPARE(previews, 1);
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Add"));
     const Row v = *s->db().first(QStringLiteral("SELECT * FROM FeesVoucher"));
     QCOMPARE(v.text(QStringLiteral("PaymentMode")), QStringLiteral("Cheque / DD"));
