@@ -380,6 +380,9 @@ void TestReceiptModify::clerkChangesMonthsAndUpdates()
     QTest::keyClick(w->txtLateFees, Qt::Key_Return);
     settle();
     QCOMPARE(w->txtNetFees->text(), QStringLiteral("970"));
+    // Enter moved on to the concession rate, whose text is selected for typing over.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->txtConcessionRate));
+    QCOMPARE(w->txtConcessionRate->selectedText(), w->txtConcessionRate->text());
     QTest::mouseClick(w->cmdUpdate, Qt::LeftButton);
     settle();
     QCOMPARE(texts(g), QStringList{QStringLiteral("Fees Updated")});
