@@ -149,6 +149,8 @@ QChartView *frmHome::makeChart(QWidget *page, const QString &name, const QString
     chart->addSeries(series);
     auto *categories = new QBarCategoryAxis;
     categories->setTitleText(categoryTitle);
+    // Long names stay readable: the labels lean.
+    categories->setLabelsAngle(-40);
     auto *values = new QValueAxis;
     values->setTitleText(QStringLiteral("Fees Amount"));
     values->setLabelFormat(QStringLiteral("%.0f"));
