@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -23,6 +22,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <QValueAxis>
 
@@ -181,6 +183,7 @@ void frmHome::fillList(QTreeWidget *list, const Home::ListRows &rows)
 void frmHome::RefreshDashboard()
 {
     ++m_refreshes;
+    m_hiddenSinceRefresh = false;
     Database &db = App::CompanyDatabase();
     const QDate from = dtpFromDate->date(), to = dtpDayBook->date();
     // Each step empties its lists first, so a failing one shows nothing rather than old figures.
@@ -281,6 +284,25 @@ bool frmHome::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+void frmHome::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_hiddenSinceRefresh = true;
+}
+
+void frmHome::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown again after being put away: when the workspace does not count that as a new activation
+    // (it was the active child window when it was hidden), refresh all the same, once.
+    if (!event->spontaneous() && m_hiddenSinceRefresh)
+        QTimer::singleShot(0, this, [this] {
+            if (m_hiddenSinceRefresh && isVisible())
+                RefreshDashboard();
+        });
+}
+
 void frmHome::closeEvent(QCloseEvent *event)
 {
     // The dashboard is put away, never closed: the close box of its frame hides it as the main
@@ -291,8 +313,8 @@ void frmHome::closeEvent(QCloseEvent *event)
         if (qobject_cast<QMdiSubWindow *>(p))
             frame = p;
     frame->hide();
-    if (QMainWindow *main = Workspace::mainWindow())
-        if (auto *item = main->findChild<QAction *>(QStringLiteral("mnuShowHomeScreen")))
+    if (frame != this)
+        if (auto *item = frame->window()->findChild<QAction *>(QStringLiteral("mnuShowHomeScreen")))
             item->setText(QStringLiteral("Show &Home Screen"));
     if (Workspace::WindowHost *host = Workspace::windowHost())
         host->registerChild(host->activeChild());

@@ -31,6 +31,8 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QTreeWidget *makeList(QWidget *page, const QString &name, const QString &first, const QString &second, int left, int top,
@@ -52,4 +54,5 @@ private:
     Home::ListRows m_period, m_feeHeads, m_classes, m_months;
     QDate m_from, m_to;
     int m_refreshes = 0;
+    bool m_hiddenSinceRefresh = false;
 };
