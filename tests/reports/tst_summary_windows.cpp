@@ -4,6 +4,7 @@
 #include "ReportHandOff.h"
 #include "SummaryFixture.h"
 #include "summary/frmFeesMonthlySummary.h"
+#include "summary/Kind27Rows.h"
 #include "summary/frmFeesSummary.h"
 
 #include <QCheckBox>
@@ -209,6 +210,12 @@ void TestSummaryWindows::feesSummaryPrintsTheFilledPeriod()
     }
     QCOMPARE(rows[4].mid(2, 5), (QStringList{"1", "I", "Tuition", "5", "2000"}));
     QCOMPARE(rows[21].mid(2, 5), (QStringList{"2", "II", "Rec. Fees", "11", "2300"}));
+    // Read back from the list on screen, the same cross table comes out (as the other summary
+    // windows that print kind 27 use it).
+    const Reports::PrintLines fromScreen = Summary::kind27Rows(Summary::shownList(child<QTreeWidget>(&w, "lv1")));
+    QCOMPARE(fromScreen.size(), 22);
+    QCOMPARE(fromScreen[4].value(QStringLiteral("T2")).toString(), QStringLiteral("Tuition"));
+    QCOMPARE(fromScreen[4].value(QStringLiteral("N2")).toDouble(), 2000.0);
 
     // Only a totals row (no class matched): nothing to print, the previous print stays.
     QTest::keyClicks(child(&w, "txtSearch1"), QStringLiteral("x"));
