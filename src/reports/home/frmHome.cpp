@@ -32,7 +32,7 @@ frmHome::frmHome(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmHome"));
     applyFormFont(this);
-    resize(tw(15360), tw(8400));
+    setFixedSize(tw(15360), tw(8400));
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));

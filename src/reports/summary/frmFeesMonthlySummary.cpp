@@ -24,7 +24,7 @@ frmFeesMonthlySummary::frmFeesMonthlySummary(QWidget *parent)
     for (const QString &m : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec", "Total"})
         columns.push_back({m, 1200, Qt::AlignRight});
     setListColumns(lv1, columns);
-    resize(tw(15360), tw(7900));
+    setFixedSize(tw(15360), tw(7900));
     // The search box and the pickers keep their own colours here.
     finishLoading(InputColours::No);
 

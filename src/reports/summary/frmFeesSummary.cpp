@@ -27,7 +27,7 @@ frmFeesSummary::frmFeesSummary(QWidget *parent) : ReportWindowFrame(QStringLiter
     txtSearch1 = makeTextBox(QStringLiteral("txtSearch1"), 4450, 1040, 2300, 315);
     makeStandardButtons(7000, 1000);
     lv1 = makeList(QStringLiteral("lv1"), 120, 1550, 15000, 6200);
-    resize(tw(15360), tw(7950));
+    setFixedSize(tw(15360), tw(7950));
     finishLoading(InputColours::Yes);
     // "N.A." (all sections) first, then the sections.
     FillCombo(cboSectionName, QStringLiteral("SELECT SectionID, SectionName FROM Section"), true);
