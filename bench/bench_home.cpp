@@ -15,7 +15,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -40,7 +40,10 @@ School &school()
     return s;
 }
 
-using Clock = std::chrono::steady_clock;
+// Processor time of this program: the machine may be shared, and waiting for it is no work of ours.
+struct Clock {
+    static double now() { return double(std::clock()) / CLOCKS_PER_SEC; }
+};
 double g_bare = 0, g_twelve = 0;
 
 // The queries of one refresh, read to their last row and nothing more.
@@ -78,7 +81,7 @@ void BM_Dashboard_BareQueries(benchmark::State &state)
     for (auto _ : state) {
         const auto start = Clock::now();
         bareQueries(App::CompanyDatabase());
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += (Clock::now() - start);
     }
     g_bare = seconds / double(state.iterations());
     state.counters["receipts"] = s.made.receipts;
@@ -99,7 +102,7 @@ void BM_Dashboard_FullRefresh(benchmark::State &state)
         const auto start = Clock::now();
         w.RefreshDashboard();
         QApplication::processEvents();   // the lists and charts take their new rows
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += (Clock::now() - start);
     }
     seconds /= double(state.iterations());
     if (g_bare > 0)
@@ -113,7 +116,7 @@ void BM_MonthList_TwelveQueries(benchmark::State &state)
     for (auto _ : state) {
         const auto start = Clock::now();
         benchmark::DoNotOptimize(Home::monthCollectionPerMonth(App::CompanyDatabase(), kFrom, kTo));
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += (Clock::now() - start);
     }
     g_twelve = seconds / double(state.iterations());
 }
@@ -126,7 +129,7 @@ void BM_MonthList_Grouped(benchmark::State &state)
     for (auto _ : state) {
         const auto start = Clock::now();
         rows = Home::monthCollection(App::CompanyDatabase(), kFrom, kTo);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += (Clock::now() - start);
     }
     seconds /= double(state.iterations());
     if (rows != Home::monthCollectionPerMonth(App::CompanyDatabase(), kFrom, kTo) || rows.size() != 12) {
