@@ -17,6 +17,8 @@ class TestHomeToggle : public QObject {
 
 private slots:
     void toggleKeepsTheWindow();
+    void summaryCommands_data();
+    void summaryCommands();
 };
 
 void TestHomeToggle::toggleKeepsTheWindow()
@@ -67,6 +69,36 @@ void TestHomeToggle::toggleKeepsTheWindow()
 
     // The main window still closes.
     QVERIFY(f.main->close());
+}
+
+void TestHomeToggle::summaryCommands_data()
+{
+    QTest::addColumn<bool>("ribbon");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("ribbon Fees Summary") << true << "124" << "frmFeesSummary";
+    QTest::newRow("menu &Fees Summary") << false << "mnuFeesSummary" << "frmFeesSummary";
+    QTest::newRow("ribbon Monthly") << true << "126" << "frmFeesMonthlySummary";
+    QTest::newRow("menu Fees &Monthly Summary") << false << "mnuFeesMonthlySumary" << "frmFeesMonthlySummary";
+}
+
+void TestHomeToggle::summaryCommands()
+{
+    QFETCH(bool, ribbon);
+    QFETCH(QString, command);
+    QFETCH(QString, window);
+    ShellFixture f;
+    SummaryReports::registerWindows(&CommandTable::registerWindow);
+    auto run = [&] { ribbon ? f.main->runRibbonCommand(command) : f.main->runMenuCommand(command); };
+    run();
+    QWidget *w = f.main->activeChild();
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), window);
+    // A second command brings the same window to the front.
+    run();
+    QCOMPARE(f.main->activeChild(), w);
+    QCOMPARE(f.main->childWindows().size(), 1);
+    QVERIFY(f.boxes.shown().isEmpty());
 }
 
 QTEST_MAIN(TestHomeToggle)
