@@ -14,6 +14,7 @@
 #include "ReceiptCommands.h"
 #include "ShellWindows.h"
 #include "StudentCommands.h"
+#include "summary/SummaryReports.h"
 #include "Workspace.h"
 #include "frmSplash.h"
 
@@ -47,6 +48,8 @@ int main(int argc, char **argv)
     // The fee receipts: the receipt window and the miscellaneous receipt window (also opened on a
     // stored miscellaneous receipt by the record openers).
     ReceiptCommands::registerWindows(&CommandTable::registerWindow);
+    // The monthly and class-wise fees summaries and the home dashboard.
+    SummaryReports::registerWindows(&CommandTable::registerWindow);
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);
