@@ -6,6 +6,7 @@
 //     CommandTable::registerWindow("frmFeesRegister", [] { return new frmFeesRegister; });
 // A command whose window is not registered says plainly that the window is not there yet.
 #include "AppState.h"
+#include "collection/CollectionReports.h"
 #include "CommandTable.h"
 #include "CompanyWindowsRegistration.h"
 #include "ControlMessages.h"
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     // The fee receipts: the receipt window and the miscellaneous receipt window (also opened on a
     // stored miscellaneous receipt by the record openers).
     ReceiptCommands::registerWindows(&CommandTable::registerWindow);
+    CollectionReports::registerWindows(&CommandTable::registerWindow);
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);
