@@ -7,6 +7,7 @@
 #include "RecordOpeners.h"
 #include "TestSupport.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace CollectionFixture {
@@ -70,6 +71,18 @@ inline void addLine(Database &d, qint64 voucherId, const QString &date, qint64 s
            {voucherId, date, studentId, feesId, feesName, month, value});
 }
 
+// A receipt window of the record openers that only notes which receipts it was asked to show.
+class FakeReceiptWindow : public QWidget, public RecordWindow {
+public:
+    FakeReceiptWindow(QString name, QVector<QPair<QString, qint64>> *log) : m_name(std::move(name)), m_log(log) {}
+    bool hasUnsavedChanges() const override { return false; }
+    void openRecord(qint64 id) override { m_log->push_back(qMakePair(m_name, id)); }
+
+private:
+    QString m_name;
+    QVector<QPair<QString, qint64>> *m_log;
+};
+
 // Records which receipt the record openers were asked to open.
 struct OpenedReceipts {
     OpenedReceipts()
@@ -79,7 +92,7 @@ struct OpenedReceipts {
             const QString name = QString::fromLatin1(n);
             RecordOpeners::registerWindow(name, [this, name]() -> QWidget * {
                 opened << qMakePair(name, App::VoucherToModify);
-                auto *w = new QWidget;
+                auto *w = new FakeReceiptWindow(name, &opened);
                 w->setAttribute(Qt::WA_DeleteOnClose);
                 windows << w;
                 return w;
@@ -88,12 +101,12 @@ struct OpenedReceipts {
     }
     ~OpenedReceipts()
     {
-        for (QWidget *w : windows)
-            delete w;
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data();
         RecordOpeners::clear();
     }
     QVector<QPair<QString, qint64>> opened;
-    QVector<QWidget *> windows;
+    QVector<QPointer<QWidget>> windows;
 };
 
 } // namespace CollectionFixture
