@@ -2,11 +2,7 @@
 #include "AppState.h"
 #include "ReportText.h"
 
-#if __has_include("ReportHandOff.h")
 #include "ReportHandOff.h"
-#define ORCH_HAVE_REPORT_ENGINE 1
-#endif
-#include <stdexcept>
 
 namespace CollectionPrint {
 
@@ -80,7 +76,6 @@ QVector<PrintRow> feesCardRows(const QVector<QStringList> &grid, const QVector<Q
 }
 
 namespace {
-#ifdef ORCH_HAVE_REPORT_ENGINE
 Reports::PrintLines lines(const QVector<PrintRow> &rows)
 {
     Reports::PrintLines out;
@@ -93,19 +88,12 @@ Reports::PrintLines lines(const QVector<PrintRow> &rows)
     }
     return out;
 }
-#endif
 
 bool handOff(ReportKind kind, const QVector<PrintRow> &rows, const QString &title)
 {
     if (rows.isEmpty())
         return false;
-#ifdef ORCH_HAVE_REPORT_ENGINE
     return ShowCompiledReport(kind, lines(rows), title, Reports::Heading::Company);
-#else
-    Q_UNUSED(kind);
-    Q_UNUSED(title);
-    throw std::runtime_error("The report viewer is not part of this build.");
-#endif
 }
 } // namespace
 
