@@ -1,6 +1,7 @@
 // The class report: which students a choice lists, the texts of the rows, the window's listing
 // and count, and its print rows.
 #include "CollectionFixture.h"
+#include "ReportHandOff.h"
 #include "collection/ClassReport.h"
 #include "collection/CollectionPrint.h"
 #include "collection/frmClassReport.h"
@@ -60,6 +61,7 @@ private slots:
     void columnsOutsideTheFixedListAreRefused();
     void windowListsCountsAndRelistsOnTyping();
     void printRowsCarryTheListAndCount();
+    void windowPrintsTheListShown();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_pf;
@@ -192,6 +194,35 @@ void tst_classreport::printRowsCarryTheListAndCount()
     QCOMPARE(second.value("T15").toString(), QStringLiteral("3"));
     QVERIFY(!second.contains("T4") && !second.contains("T14") && !second.contains("T16"));
     QVERIFY(CollectionPrint::classReportRows({}, QStringLiteral("0")).isEmpty());
+}
+
+void tst_classreport::windowPrintsTheListShown()
+{
+    int viewers = 0;
+    Reports::setViewerOpener([&] { ++viewers; });
+    Msg::ScriptGuard boxes;
+    frmClassReport w;
+    w.show();
+    auto *print = w.findChild<CommandButton *>(QStringLiteral("cmdPrint"));
+    // Nothing listed yet: nothing printed.
+    App::ReportCode = rptFeesRegister;
+    QTest::mouseClick(print, Qt::LeftButton);
+    QCOMPARE(viewers, 0);
+    QCOMPARE(App::ReportCode, rptFeesRegister);
+
+    QTest::keyClicks(w.findChild<QLineEdit *>(QStringLiteral("txtSearch")), QStringLiteral("II"));
+    QTest::mouseClick(print, Qt::LeftButton);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+    QCOMPARE(viewers, 1);
+    QCOMPARE(App::ReportCode, rptClassReport);
+    const Rows rows = App::CompanyDatabase().query(QStringLiteral("SELECT N1, T1, T5, T15, T16, C1 FROM Printing ORDER BY rowid"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].value("N1").toDouble(), 4.0);
+    QCOMPARE(rows[0].text("T5"), QStringLiteral("Mary D'Souza"));
+    QCOMPARE(rows[1].text("T15"), QStringLiteral("2"));
+    QVERIFY(rows[1].isNull("T16"));
+    QCOMPARE(rows[1].text("C1"), QStringLiteral("Test School"));
+    Reports::setViewerOpener({});
 }
 
 QTEST_MAIN(tst_classreport)

@@ -1,6 +1,7 @@
 // The fees register: which receipts a period and two typed texts list, the pages of twenty with
 // their labels and totals, opening a receipt from the list, and the print rows.
 #include "CollectionFixture.h"
+#include "ReportHandOff.h"
 #include "collection/CollectionPrint.h"
 #include "collection/FeesRegister.h"
 #include "collection/frmFeesRegister.h"
@@ -116,6 +117,7 @@ private slots:
     void pageChangeKeepsTheListedChoice();
     void receiptOpensByDoubleClickEnterAndSpace();
     void printRowsOfThePageShown();
+    void windowPrintIsTitledWithTheListedPeriod();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_pf;
@@ -376,6 +378,39 @@ void tst_feesregister::printRowsOfThePageShown()
     QVERIFY(!first.contains("T16") && !first.contains("FromDate"));
     QCOMPARE(CollectionPrint::feesRegisterTitle(QDate(2024, 4, 1), QDate(2025, 3, 31)),
              QStringLiteral("FEES REGISTER FROM 01-04-2024 TO 31-03-2025"));
+}
+
+void tst_feesregister::windowPrintIsTitledWithTheListedPeriod()
+{
+    fillRegister(App::CompanyDatabase());
+    int viewers = 0;
+    Reports::setViewerOpener([&] { ++viewers; });
+    Msg::ScriptGuard boxes;
+    frmFeesRegister w;
+    w.show();
+    auto *from = w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"));
+    auto *to = w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"));
+    from->setDate(QDate(2024, 4, 1));
+    to->setDate(QDate(2025, 3, 31));
+    QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    // The pickers changed after the listing: the title still names the period listed.
+    from->setDate(QDate(2020, 1, 1));
+    QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+    QCOMPARE(viewers, 1);
+    QCOMPARE(App::ReportCode, rptFeesRegister);
+    const Rows rows = App::CompanyDatabase().query(
+        QStringLiteral("SELECT N1, N2, T2, T4, T12, T15, T16, C1 FROM Printing ORDER BY rowid"));
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows[0].text("T16"), QStringLiteral("FEES REGISTER FROM 01-04-2024 TO 31-03-2025"));
+    QCOMPARE(rows[3].text("T16"), rows[0].text("T16"));
+    QCOMPARE(rows[2].value("N1").toDouble(), 3.0);
+    QCOMPARE(rows[2].text("T4"), QStringLiteral("D'Souza Mary"));
+    QCOMPARE(rows[2].value("N2").toDouble(), 1200.12);
+    QCOMPARE(rows[0].text("T12"), QStringLiteral("5400.12"));
+    QCOMPARE(rows[3].text("T15"), QStringLiteral("5350.12"));
+    QCOMPARE(rows[0].text("C1"), QStringLiteral("Test School"));
+    Reports::setViewerOpener({});
 }
 
 QTEST_MAIN(tst_feesregister)
