@@ -62,6 +62,7 @@ private slots:
     void windowListsCountsAndRelistsOnTyping();
     void printRowsCarryTheListAndCount();
     void windowPrintsTheListShown();
+    void failedQueryEmptiesTheList();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_pf;
@@ -223,6 +224,21 @@ void tst_classreport::windowPrintsTheListShown()
     QVERIFY(rows[1].isNull("T16"));
     QCOMPARE(rows[1].text("C1"), QStringLiteral("Test School"));
     Reports::setViewerOpener({});
+}
+
+void tst_classreport::failedQueryEmptiesTheList()
+{
+    Msg::ScriptGuard boxes;
+    frmClassReport w;
+    w.show();
+    QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QCOMPARE(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount(), 5);
+    App::CompanyDatabase().exec(QStringLiteral("ALTER TABLE Student RENAME TO StudentGone"));
+    QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(boxes.last().text.startsWith(QStringLiteral("Error No. : ")));
+    QCOMPARE(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount(), 0);
+    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtNetFees"))->text(), QString());
 }
 
 QTEST_MAIN(tst_classreport)

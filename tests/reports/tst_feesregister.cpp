@@ -118,6 +118,7 @@ private slots:
     void receiptOpensByDoubleClickEnterAndSpace();
     void printRowsOfThePageShown();
     void windowPrintIsTitledWithTheListedPeriod();
+    void failedQueryLeavesNothingThatLooksLikeFigures();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_pf;
@@ -411,6 +412,25 @@ void tst_feesregister::windowPrintIsTitledWithTheListedPeriod()
     QCOMPARE(rows[3].text("T15"), QStringLiteral("5350.12"));
     QCOMPARE(rows[0].text("C1"), QStringLiteral("Test School"));
     Reports::setViewerOpener({});
+}
+
+void tst_feesregister::failedQueryLeavesNothingThatLooksLikeFigures()
+{
+    fillMany(App::CompanyDatabase(), 25);
+    Msg::ScriptGuard boxes;
+    frmFeesRegister w;
+    w.show();
+    QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QCOMPARE(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount(), 20);
+    App::CompanyDatabase().exec(QStringLiteral("ALTER TABLE FeesVoucher RENAME TO FeesVoucherGone"));
+    QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(boxes.last().text.startsWith(QStringLiteral("Error No. : ")));
+    QVERIFY(!boxes.last().text.contains(QStringLiteral("vendor")));
+    QCOMPARE(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount(), 0);
+    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtSubTotal"))->text(), QString());
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("T_Results"))->text(), QString());
+    QVERIFY(w.pageLabelCaptions().isEmpty());
 }
 
 QTEST_MAIN(tst_feesregister)
