@@ -300,9 +300,9 @@ void tst_feescard::printCarriesTheShownStudentAndReceipts()
     QCOMPARE(tuition.value("T1").toString(), QStringLiteral("Tuition"));
     QCOMPARE(tuition.value("T5").toString(), QStringLiteral("1000.00"));   // April
     QCOMPARE(tuition.value("T14").toString(), QStringLiteral("3000.00"));
-    QCOMPARE(tuition.value("M1").toString(), QStringLiteral("10-04-2024\n02-06-2024\n02-06-2024\n05-04-2025\n     Totals\n"));
-    QCOMPARE(tuition.value("M9").toString(), QStringLiteral("2200.00\n1500.25\n75.50\n1000.00\n4775.75\n"));
-    QCOMPARE(tuition.value("M3").toString(), QStringLiteral("Apr May \nJun Sep \n\nApr \n\n"));
+    QCOMPARE(tuition.value("M1").toString(), QStringLiteral("10-04-2024\r02-06-2024\r02-06-2024\r05-04-2025\r     Totals\r"));
+    QCOMPARE(tuition.value("M9").toString(), QStringLiteral("2200.00\r1500.25\r75.50\r1000.00\r4775.75\r"));
+    QCOMPARE(tuition.value("M3").toString(), QStringLiteral("Apr May \rJun Sep \r\rApr \r\r"));
     QCOMPARE(tuition.value("C1").toString(), QStringLiteral("Test School"));
     const auto totals = printingRow(4);
     QCOMPARE(totals.value("N1").toDouble(), 0.0);

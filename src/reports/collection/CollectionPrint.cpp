@@ -60,7 +60,7 @@ QVector<PrintRow> feesCardRows(const QVector<QStringList> &grid, const QVector<Q
     QStringList texts(10);
     for (const QStringList &r : receipts)
         for (int k = 0; k < 10; ++k)
-            texts[k] += at(r, k + 1) + QLatin1Char('\n');
+            texts[k] += at(r, k + 1) + QLatin1Char('\r');
     QVector<PrintRow> out;
     out.reserve(grid.size());
     for (const QStringList &g : grid) {

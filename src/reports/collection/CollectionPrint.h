@@ -25,7 +25,7 @@ QVector<PrintRow> feesRegisterRows(const QVector<QStringList> &list, const QStri
 QString feesRegisterTitle(const QDate &from, const QDate &to);
 
 // The fees card (kind 26): one row per month-grid row (fifteen texts), each carrying the receipt
-// list as ten texts of one line per receipt (totals row included), every line ended by a line break.
+// list as ten texts of one line per receipt (totals row included), every line ended by a carriage return.
 QVector<PrintRow> feesCardRows(const QVector<QStringList> &grid, const QVector<QStringList> &receipts);
 
 // The hand-offs: nothing (false) for an empty list; otherwise the rows go to the print table with
