@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 // Texts of the report lists: amounts shown "0.00", read back as exact paise.
 namespace ReportText {
@@ -13,6 +14,9 @@ qint64 toPaise(double value);
 qint64 paise(const QString &text);
 // The number a text begins with (the id of a hidden column); 0 when it begins with none.
 qint64 leadingInteger(const QString &text);
+// A stored date ('yyyy-MM-dd', or a date value) read quickly, for lists of many rows; an invalid
+// QDate for Null or anything else.
+QDate storedDate(const QVariant &v);
 // A date as the lists and titles show it, "dd-MM-yyyy"; empty for an invalid date.
 QString date(const QDate &d);
 } // namespace ReportText

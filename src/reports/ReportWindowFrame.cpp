@@ -54,7 +54,10 @@ QTreeWidgetItem *ReportWindowFrame::newListRow(const QTreeWidget *list, const QS
     const int n = list->columnCount();
     for (int i = 0; i < n; ++i) {
         row->setText(i, i < texts.size() ? texts[i] : QString());
-        row->setTextAlignment(i, Qt::Alignment(head->textAlignment(i)));
+        // Left is the list's own alignment: only the others are stored with the cell.
+        const Qt::Alignment a = Qt::Alignment(head->textAlignment(i)) & Qt::AlignHorizontal_Mask;
+        if (a != Qt::AlignLeft && a != Qt::Alignment())
+            row->setTextAlignment(i, a | Qt::AlignVCenter);
     }
     if (id.isValid())
         row->setData(0, Qt::UserRole, id);

@@ -4,10 +4,14 @@
 #include "AppState.h"
 #include "Database.h"
 #include "Messages.h"
+#include "PrintTable.h"
 #include "RecordOpeners.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace CollectionFixture {
@@ -69,6 +73,27 @@ inline void addLine(Database &d, qint64 voucherId, const QString &date, qint64 s
     d.exec(QStringLiteral("INSERT INTO FeesTransaction (VoucherID, Date, StudentID, FeesID, FeesName, Month, FeesValue) "
                           "VALUES (?,?,?,?,?,?,?)"),
            {voucherId, date, studentId, feesId, feesName, month, value});
+}
+
+// The text of a PDF file as poppler's pdftotext reads it (layout kept); empty when it cannot be read.
+inline QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Renders the rows now in the print table with the layout of `kind` and returns the PDF's text.
+inline QString printedText(ReportKind kind)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    Reports::renderPrintTableToPdf(App::CompanyDatabase(), kind, pdf);
+    if (qEnvironmentVariableIsSet("ORCH_KEEP_PDF"))
+        QFile::copy(pdf, qEnvironmentVariable("ORCH_KEEP_PDF") + QStringLiteral("/kind_%1.pdf").arg(int(kind)));
+    return pdfText(pdf);
 }
 
 // A receipt window of the record openers that only notes which receipts it was asked to show.

@@ -223,6 +223,11 @@ void tst_classreport::windowPrintsTheListShown()
     QCOMPARE(rows[1].text("T15"), QStringLiteral("2"));
     QVERIFY(rows[1].isNull("T16"));
     QCOMPARE(rows[1].text("C1"), QStringLiteral("Test School"));
+    // The printed page.
+    const QString pdf = printedText(rptClassReport);
+    for (const char *t : {"Test School", "Class", "Adm. No.", "Mary D'Souza", "Peter D'Souza", "B201", "Star* Gazer",
+                          "09-07-2016", "Students: 2", "Page 1 of 1"})
+        QVERIFY2(pdf.contains(QString::fromUtf8(t)), t);
     Reports::setViewerOpener({});
 }
 

@@ -308,6 +308,12 @@ void tst_feescard::printCarriesTheShownStudentAndReceipts()
     QCOMPARE(totals.value("N1").toDouble(), 0.0);
     QCOMPARE(totals.value("T1").toString(), QStringLiteral("     Totals"));
     QCOMPARE(totals.value("T14").toString(), QStringLiteral("4000.25"));
+    // The printed card: title, month rows, totals and the receipts with their total.
+    const QString pdf = printedText(rptFeesCard);
+    for (const char *t : {"Test School", "FEES CARD OF : Kiran Mehta S/O SH. Raj Mehta CLASS : III REGN. No. C301", "Annual",
+                          "Transport Fees", "3000.00", "4000.25", "10-04-2024", "05-04-2025", "Apr May", "4775.75", "Totals",
+                          "Page 1 of 1"})
+        QVERIFY2(pdf.contains(QString::fromUtf8(t)), t);
     Reports::setViewerOpener({});
 }
 

@@ -411,6 +411,12 @@ void tst_feesregister::windowPrintIsTitledWithTheListedPeriod()
     QCOMPARE(rows[0].text("T12"), QStringLiteral("5400.12"));
     QCOMPARE(rows[3].text("T15"), QStringLiteral("5350.12"));
     QCOMPARE(rows[0].text("C1"), QStringLiteral("Test School"));
+    // The printed page: title, every receipt, the totals of the list.
+    const QString pdf = printedText(rptFeesRegister);
+    for (const char *t : {"Test School", "FEES REGISTER FROM 01-04-2024 TO 31-03-2025", "Ravi", "Asha Rao", "D'Souza Mary",
+                          "Ra*j Kapoor", "A1%4", "1200.12", "2050.00", "5400.12", "5350.12", "5300.14", "Page 1 of 1"})
+        QVERIFY2(pdf.contains(QString::fromUtf8(t)), t);
+    QVERIFY(!pdf.contains(QStringLiteral("999.00")));   // the receipt outside the period
     Reports::setViewerOpener({});
 }
 

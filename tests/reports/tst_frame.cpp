@@ -66,6 +66,8 @@ private slots:
     void amountTexts();
     void storedAmountsRoundHalfToEven_data();
     void storedAmountsRoundHalfToEven();
+    void storedDates_data();
+    void storedDates();
     void listColumnsAndRows();
     void periodFromFirstAndLastReceipt();
     void periodIsTodayWithoutReceipts();
@@ -119,6 +121,27 @@ void tst_frame::storedAmountsRoundHalfToEven()
     QFETCH(double, stored);
     QFETCH(QString, shown);
     QCOMPARE(ReportText::amount(ReportText::toPaise(stored)), shown);
+}
+
+void tst_frame::storedDates_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("iso") << QVariant(QStringLiteral("2024-04-05")) << QDate(2024, 4, 5);
+    QTest::newRow("with a time") << QVariant(QStringLiteral("2025-03-31 10:15:00")) << QDate(2025, 3, 31);
+    QTest::newRow("date value") << QVariant(QDate(2024, 12, 1)) << QDate(2024, 12, 1);
+    QTest::newRow("null") << QVariant() << QDate();
+    QTest::newRow("no date") << QVariant(QStringLiteral("05-04-2024")) << QDate();
+    QTest::newRow("too many digits") << QVariant(QStringLiteral("2024-04-051")) << QDate();
+    QTest::newRow("impossible day") << QVariant(QStringLiteral("2024-02-30")) << QDate();
+}
+
+void tst_frame::storedDates()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QDate, date);
+    QCOMPARE(ReportText::storedDate(stored), date);
+    QCOMPARE(ReportText::date(ReportText::storedDate(stored)), date.isValid() ? date.toString("dd-MM-yyyy") : QString());
 }
 
 void tst_frame::listColumnsAndRows()

@@ -68,7 +68,7 @@ QVector<Receipt> listReceipts(Database &db, const Filter &filter)
     while (q.next()) {
         Receipt r;
         r.voucherId = q.value(0).toLongLong();
-        r.date = dateFrom(q.value(1));
+        r.date = ReportText::storedDate(q.value(1));
         r.receiptNo = text(2);
         r.regnNo = text(3);
         r.rollNo = text(4);

@@ -79,3 +79,6 @@ std::pair<int, int> pageRange(int count, int page, int pageSize = kPageSize);
 Amounts totals(const QVector<Receipt> &receipts, int first, int end);
 
 } // namespace FeesRegister
+
+// Texts, a date and numbers only: a list of receipts grows by moving its memory.
+Q_DECLARE_TYPEINFO(FeesRegister::Receipt, Q_RELOCATABLE_TYPE);
