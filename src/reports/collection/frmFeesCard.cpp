@@ -42,14 +42,14 @@ frmFeesCard::frmFeesCard(QWidget *parent) : ReportWindowFrame(QStringLiteral("fr
     dtpToDate = makeDatePicker(QStringLiteral("dtpToDate"), 2520, 1020, 1500, 315);
     makeStandardButtons(4300, 975);
 
-    lv1 = makeList(QStringLiteral("lv1"), 120, 1440, 15000, 3300);
+    lv1 = makeList(QStringLiteral("lv1"), 120, 1440, 17880, 3300);
     QVector<ListColumn> grid;
     const QStringList &g = FeesCard::gridColumns();
     for (int i = 0; i < g.size(); ++i)
         grid.push_back({g[i], i == 0 ? 0 : i == 1 ? pt(100) : pt(60), i <= 1 ? Qt::AlignLeft : Qt::AlignRight});
     setListColumns(lv1, grid);
 
-    lv2 = makeList(QStringLiteral("lv2"), 120, 4830, 15000, 2400);
+    lv2 = makeList(QStringLiteral("lv2"), 120, 4830, 17880, 2400);
     const QStringList &rc = FeesCard::receiptColumns();
     const double widths[] = {0, 67.5, 50, 140, 70, 70, 70, 70, 70, 70, 70};
     QVector<ListColumn> receipts;
@@ -57,7 +57,7 @@ frmFeesCard::frmFeesCard(QWidget *parent) : ReportWindowFrame(QStringLiteral("fr
         receipts.push_back({rc[i], pt(widths[i]), i >= 4 ? Qt::AlignRight : Qt::AlignLeft});
     setListColumns(lv2, receipts);
     connect(lv2, &QTreeWidget::itemDoubleClicked, this, [this] { openSelectedReceipt(); });
-    resize(tw(15240), tw(7400));
+    resize(tw(18120), tw(7400));
 
     // The admission box keeps its white and the display boxes their grey.
     finishLoading(InputColours::No);
