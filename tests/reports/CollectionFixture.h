@@ -91,8 +91,11 @@ inline QString printedText(ReportKind kind)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     Reports::renderPrintTableToPdf(App::CompanyDatabase(), kind, pdf);
-    if (qEnvironmentVariableIsSet("ORCH_KEEP_PDF"))
-        QFile::copy(pdf, qEnvironmentVariable("ORCH_KEEP_PDF") + QStringLiteral("/kind_%1.pdf").arg(int(kind)));
+    if (qEnvironmentVariableIsSet("ORCH_KEEP_PDF")) {
+        const QString keep = qEnvironmentVariable("ORCH_KEEP_PDF") + QStringLiteral("/kind_%1.pdf").arg(int(kind));
+        QFile::remove(keep);
+        QFile::copy(pdf, keep);
+    }
     return pdfText(pdf);
 }
 
