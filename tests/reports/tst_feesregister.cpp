@@ -119,6 +119,7 @@ private slots:
     void printRowsOfThePageShown();
     void windowPrintIsTitledWithTheListedPeriod();
     void failedQueryLeavesNothingThatLooksLikeFigures();
+    void everyReceiptPrintsOverSeveralPages();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_pf;
@@ -437,6 +438,27 @@ void tst_feesregister::failedQueryLeavesNothingThatLooksLikeFigures()
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtSubTotal"))->text(), QString());
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("T_Results"))->text(), QString());
     QVERIFY(w.pageLabelCaptions().isEmpty());
+}
+
+void tst_feesregister::everyReceiptPrintsOverSeveralPages()
+{
+    fillMany(App::CompanyDatabase(), 120);
+    Reports::setViewerOpener([] {});
+    Msg::ScriptGuard boxes;
+    frmFeesRegister w;
+    w.show();
+    w.findChild<QCheckBox *>(QStringLiteral("chkEnableFastSearch"))->setChecked(false);
+    QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+    QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM Printing")).toInt(), 120);
+    const QString pdf = printedText(rptFeesRegister);
+    // 10 * (1 + ... + 120) = 72600.00, after the last receipt.
+    QVERIFY(pdf.contains(QStringLiteral("Totals (120 receipts)")));
+    QVERIFY(pdf.contains(QStringLiteral("72600.00")));
+    QVERIFY(pdf.indexOf(QStringLiteral("Pupil 120")) < pdf.indexOf(QStringLiteral("72600.00")));
+    QVERIFY(pdf.contains(QStringLiteral("Page 1 of ")) && pdf.contains(QStringLiteral("Page 2 of ")));
+    Reports::setViewerOpener({});
 }
 
 QTEST_MAIN(tst_feesregister)
