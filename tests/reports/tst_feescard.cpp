@@ -2,6 +2,8 @@
 // transport, miscellaneous lines), the receipt list with its totals row, opening a receipt, and the
 // print rows handed to the report viewer.
 #include "CollectionFixture.h"
+#include "DemoSchool.h"
+#include "ReportText.h"
 #include "ReportHandOff.h"
 #include "collection/CollectionPrint.h"
 #include "collection/FeesCard.h"
@@ -107,6 +109,7 @@ private slots:
     void monthGrid_data();
     void monthGrid();
     void receiptListWithTotalsRow();
+    void gridEqualsTheCellByCellSums();
     void windowLookupAndCard();
     void windowOkBeforeAnyStudent();
     void receiptOpensByDoubleClick();
@@ -185,6 +188,45 @@ void tst_feescard::receiptListWithTotalsRow()
     const auto none = FeesCard::receiptList(App::CompanyDatabase(), 12);
     QCOMPARE(none.size(), 1);
     QCOMPARE(none[0].texts[9], QStringLiteral("0.00"));
+}
+
+// The grid is made from two grouped queries; cell by cell, one sum per fee head (or transport) and
+// month, it must come out the same for every student of a demo school.
+void tst_feescard::gridEqualsTheCellByCellSums()
+{
+    TestSupport::ProgramFolder pf;
+    const QString folder = pf.path() + QStringLiteral("/Demo");
+    DemoSchool::make(folder, 150, 7);
+    Database &db = App::CompanyDatabase();
+    db.open(App::companyDatabaseFile(folder));
+    const QDate from(2024, 4, 1), to(2025, 3, 31);
+    const Rows heads = db.query(QStringLiteral("SELECT FeesID, FeesName FROM Fees ORDER BY FeesName"));
+    const Rows students = db.query(QStringLiteral("SELECT DISTINCT StudentID FROM FeesVoucher ORDER BY StudentID"));
+    QVERIFY(students.size() > 50);
+    int paidCells = 0;
+    for (const Row &st : students) {
+        const qint64 id = st.id(QStringLiteral("StudentID"));
+        const auto grid = FeesCard::monthGrid(db, id, from, to);
+        QCOMPARE(grid.size(), heads.size() + 2);
+        for (int h = 0; h <= heads.size(); ++h) {
+            const bool transport = h == heads.size();
+            for (int m = 0; m < 12; ++m) {
+                const QString month = FeesCard::gridColumns()[2 + m];
+                const QVariant sum = transport
+                    ? db.scalar(QStringLiteral("SELECT Sum(FeesValue) FROM FeesTransaction WHERE Month = ? AND StudentID = ? "
+                                               "AND Date BETWEEN ? AND ? GROUP BY FeesName HAVING FeesName = 'Transport Fees'"),
+                                {month, id, dateValue(from), dateValue(to)})
+                    : db.scalar(QStringLiteral("SELECT Sum(FeesValue) FROM FeesTransaction WHERE Month = ? AND StudentID = ? "
+                                               "AND Date BETWEEN ? AND ? GROUP BY FeesID HAVING FeesID = ?"),
+                                {month, id, dateValue(from), dateValue(to), heads[h].id(QStringLiteral("FeesID"))});
+                const QString expected = ReportText::amount(sum.isValid() ? ReportText::toPaise(sum.toDouble()) : 0);
+                if (sum.isValid())
+                    ++paidCells;
+                QCOMPARE(grid[h][2 + m], expected);
+            }
+        }
+    }
+    QVERIFY(paidCells > 500);
 }
 
 void tst_feescard::windowLookupAndCard()
