@@ -49,11 +49,13 @@ void ReportWindowFrame::setListColumns(QTreeWidget *list, const QVector<ListColu
 
 QTreeWidgetItem *ReportWindowFrame::newListRow(const QTreeWidget *list, const QStringList &texts, const QVariant &id)
 {
-    auto *row = new QTreeWidgetItem;
     const QTreeWidgetItem *head = list->headerItem();
     const int n = list->columnCount();
+    QStringList all = texts.mid(0, n);
+    while (all.size() < n)
+        all << QString();
+    auto *row = new QTreeWidgetItem(all);
     for (int i = 0; i < n; ++i) {
-        row->setText(i, i < texts.size() ? texts[i] : QString());
         // Left is the list's own alignment: only the others are stored with the cell.
         const Qt::Alignment a = Qt::Alignment(head->textAlignment(i)) & Qt::AlignHorizontal_Mask;
         if (a != Qt::AlignLeft && a != Qt::Alignment())
