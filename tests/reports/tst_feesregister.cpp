@@ -171,7 +171,13 @@ void tst_feesregister::filters()
 void tst_feesregister::rowTextsAndRounding()
 {
     fillRegister(App::CompanyDatabase());
+    // Null texts show empty, Null amounts "0.00".
+    App::CompanyDatabase().exec(QStringLiteral("UPDATE FeesVoucher SET LateFees = NULL, BalAmt = NULL, RouteName = NULL, "
+                                               "ReceiptNo = NULL WHERE VoucherID = 4"));
     const auto rows = FeesRegister::listReceipts(App::CompanyDatabase(), fullYear());
+    QCOMPARE(FeesRegister::rowTexts(rows[3]),
+             (QStringList{"4", "31-03-2025", "", "A1%4", "1", "Ra*j Kapoor", "I", "A", "General", "", "700.00", "0.00",
+                          "0.00", "700.00", "700.00", "0.00"}));
     QCOMPARE(FeesRegister::rowTexts(rows[0]),
              (QStringList{"2", "05-04-2024", "1", "A102", "1", "Ravi ", "I", "A", "General", "City Loop", "2000.00", "50.00",
                           "0.00", "2050.00", "2000.00", "50.00"}));
