@@ -188,6 +188,11 @@ CommandButton *ReportWindowFrame::makeCloseButton(int left, int top, int width, 
     return b;
 }
 
+void ReportWindowFrame::setFormSize(int widthTwips, int heightTwips)
+{
+    setFixedSize(tw(widthTwips), tw(heightTwips));
+}
+
 void ReportWindowFrame::makeStandardButtons(int left, int top)
 {
     cmdOK = makeButton(QStringLiteral("cmdOK"), QStringLiteral("&OK"), left, top, 1100, 400);

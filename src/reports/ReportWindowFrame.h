@@ -14,6 +14,7 @@
 //       dtpToDate = makeDatePicker("dtpToDate", 2800, 600, 1500, 315);
 //       cmdOK = makeButton("cmdOK", "&OK", ...);
 //       cmdClose = makeCloseButton(...);
+//       setFormSize(15240, 7300);
 //       finishLoading(InputColours::Yes);
 //       connect(cmdOK, &CommandButton::clicked, this, [this] { LoadRegister(); });
 //   }
@@ -86,6 +87,8 @@ protected:
     CommandButton *makeButton(const QString &name, const QString &caption, int left, int top, int width, int height);
     // The close button: a picture and no caption; a click closes the window.
     CommandButton *makeCloseButton(int left, int top, int width, int height);
+    // The window's size in twips (fixed, so the workspace gives it its whole size when it opens).
+    void setFormSize(int widthTwips, int heightTwips);
     // The three buttons of a report window side by side, starting at (left, top).
     void makeStandardButtons(int left, int top);
 

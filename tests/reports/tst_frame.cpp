@@ -28,6 +28,7 @@ public:
         setListColumns(lv1, {{QStringLiteral("ID"), 0}, {QStringLiteral("Name"), 3000},
                              {QStringLiteral("Amount"), 1500, Qt::AlignRight}});
         makeStandardButtons(120, 4300);
+        setFormSize(9300, 4900);
         finishLoading(InputColours::Yes);
     }
     void Form_Activate() override
@@ -150,6 +151,8 @@ void tst_frame::listColumnsAndRows()
     pf.openCompany();
     SampleReport w;
     QCOMPARE(w.windowTitle(), QStringLiteral("SAMPLE REPORT"));
+    QCOMPARE(w.size(), QSize(620, 326));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblHeader"))->text(), QStringLiteral("SAMPLE REPORT"));
     QTreeWidget *lv = w.lv1;
     QCOMPARE(lv->columnCount(), 3);

@@ -35,7 +35,7 @@ frmClassReport::frmClassReport(QWidget *parent) : ReportWindowFrame(QStringLiter
     txtNetFees->setReadOnly(true);
     txtNetFees->setAlignment(Qt::AlignRight);
     makeStandardButtons(11820, 6880);
-    resize(tw(15240), tw(7480));
+    setFormSize(15240, 7480);
 
     finishLoading(InputColours::Yes, Dates::None);
     cboSearch->setCurrentText(QStringLiteral("ClassName"));

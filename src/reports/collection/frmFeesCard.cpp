@@ -57,7 +57,7 @@ frmFeesCard::frmFeesCard(QWidget *parent) : ReportWindowFrame(QStringLiteral("fr
         receipts.push_back({rc[i], pt(widths[i]), i >= 4 ? Qt::AlignRight : Qt::AlignLeft});
     setListColumns(lv2, receipts);
     connect(lv2, &QTreeWidget::itemDoubleClicked, this, [this] { openSelectedReceipt(); });
-    resize(tw(18120), tw(7400));
+    setFormSize(18120, 7400);
 
     // The admission box keeps its white and the display boxes their grey.
     finishLoading(InputColours::No);

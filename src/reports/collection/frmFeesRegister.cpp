@@ -64,7 +64,7 @@ frmFeesRegister::frmFeesRegister(QWidget *parent)
         (*boxes[i])->setAlignment(Qt::AlignRight);
     }
     makeStandardButtons(11820, 6720);
-    resize(tw(15240), tw(7300));
+    setFormSize(15240, 7300);
 
     finishLoading(InputColours::Yes);
     cboSearch1->setCurrentIndex(0);
