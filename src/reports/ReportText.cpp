@@ -7,9 +7,22 @@ namespace ReportText {
 QString amount(qint64 paise)
 {
     const bool negative = paise < 0;
-    const quint64 a = negative ? quint64(-(paise + 1)) + 1 : quint64(paise);
-    return (negative ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+    quint64 a = negative ? quint64(-(paise + 1)) + 1 : quint64(paise);
+    // Written backwards into a small buffer: lists format thousands of these.
+    char16_t buf[32];
+    int i = 32;
+    buf[--i] = char16_t(u'0' + a % 10);
+    a /= 10;
+    buf[--i] = char16_t(u'0' + a % 10);
+    a /= 10;
+    buf[--i] = u'.';
+    do {
+        buf[--i] = char16_t(u'0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (negative)
+        buf[--i] = u'-';
+    return QString(reinterpret_cast<const QChar *>(buf + i), 32 - i);
 }
 
 qint64 toPaise(double value)
