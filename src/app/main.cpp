@@ -6,6 +6,7 @@
 //     CommandTable::registerWindow("frmFeesRegister", [] { return new frmFeesRegister; });
 // A command whose window is not registered says plainly that the window is not there yet.
 #include "AppState.h"
+#include "collection/CollectionReports.h"
 #include "CommandTable.h"
 #include "CompanyWindowsRegistration.h"
 #include "ControlMessages.h"
@@ -50,6 +51,8 @@ int main(int argc, char **argv)
     ReceiptCommands::registerWindows(&CommandTable::registerWindow);
     // The monthly and class-wise fees summaries and the home dashboard.
     SummaryReports::registerWindows(&CommandTable::registerWindow);
+    // The class report, the fees register and the fees card.
+    CollectionReports::registerWindows(&CommandTable::registerWindow);
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);
