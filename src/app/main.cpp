@@ -8,6 +8,7 @@
 #include "AppState.h"
 #include "CommandTable.h"
 #include "CompanyWindowsRegistration.h"
+#include "dues/DuesWindows.h"
 #include "ControlMessages.h"
 #include "FeeSetupCommands.h"
 #include "MdiMain.h"
@@ -47,6 +48,8 @@ int main(int argc, char **argv)
     // The fee receipts: the receipt window and the miscellaneous receipt window (also opened on a
     // stored miscellaneous receipt by the record openers).
     ReceiptCommands::registerWindows(&CommandTable::registerWindow);
+    // Dues and defaulters: fees dues, defaulters, demand register, yearly receivable, balance fees.
+    DuesReports::registerWindows(&CommandTable::registerWindow);
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);
