@@ -4,7 +4,6 @@
 #include "SchoolDues.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 
@@ -50,7 +49,13 @@ QString plainNumber(double amount)
     const double v = Money::roundPaise(amount);
     if (v == 0.0)
         return QStringLiteral("0");
-    return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    QString s = QString::number(v, 'f', 2);
+    // "1500.00" -> "1500", "1234.50" -> "1234.5"
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s;
 }
 
 QString fixed2(double amount)
@@ -356,20 +361,17 @@ ListTable feesReceivableList(Database &db, qint64 classId, qint64 categoryId)
 {
     ListTable t;
     t.columns = receivableColumns();
-    QVector<ActiveStudent> students;
-    for (const ActiveStudent &s : loadActiveStudents(db))
-        if (s.classId == classId && s.categoryId == categoryId)
-            students.push_back(s);
+    // The students of the class and category, the sums of their receipts and the plans of the class and
+    // category: three queries, whatever the number of students.
+    const QVector<ActiveStudent> students = loadActiveStudents(db, classId, categoryId);
     if (!students.isEmpty()) {
-        const SchoolDues::Result dues = SchoolDues::compute(db, SchoolDues::Receipts);
-        const YearlyPlans plans = YearlyPlans::load(db);
+        const QHash<qint64, ReceiptSums> receipts = loadReceiptSums(db, classId, categoryId);
+        const YearlyPlans plans = YearlyPlans::load(db, classId, categoryId);
         for (const ActiveStudent &s : students) {
-            const SchoolDues::StudentDues *d = dues.find(s.studentId);
+            const ReceiptSums r = receipts.value(s.studentId);
             const double fees = plans.receivable(s);
-            const double concession = d ? d->totalConcession : 0.0;
-            const double received = d ? d->totalReceipts : 0.0;
-            t.rows.push_back({QString::number(s.studentId), s.regnNo, s.firstName, s.father, plainNumber(fees), plainNumber(concession),
-                              plainNumber(received), plainNumber(fees - concession - received)});
+            t.rows.push_back({QString::number(s.studentId), s.regnNo, s.firstName, s.father, plainNumber(fees), plainNumber(r.concession),
+                              plainNumber(r.received), plainNumber(fees - r.concession - r.received)});
         }
     }
     appendTotalsRow(t, 3, 4);

@@ -12,12 +12,12 @@ const QString kActive = QStringLiteral("Discontinued");
 // The student's row texts as the lists show them.
 QString nameOf(const Row &s) { return s.text(QStringLiteral("FirstName")) + QLatin1Char(' ') + s.text(QStringLiteral("LastName")); }
 
-// Active students of a month without a receipt line for it. NOT EXISTS: a receipt line without a
-// student takes nobody off the list.
+// Active students of a month without a receipt line for it. A receipt line without a student takes
+// nobody off the list.
 QString unpaidStudents(const QString &extra)
 {
     return QStringLiteral("SELECT * FROM Student WHERE (OT1 <> ?) AND StudentID IS NOT NULL") + extra +
-           QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM FeesTransaction t WHERE t.StudentID = Student.StudentID AND t.Month = ?) "
+           QStringLiteral(" AND StudentID NOT IN (SELECT StudentID FROM FeesTransaction WHERE Month = ? AND StudentID IS NOT NULL) "
                           "ORDER BY StudentID");
 }
 
@@ -199,12 +199,13 @@ ListTable feesReceivableList(Database &db, qint64 classId, qint64 categoryId)
                                                 "AND StudentID IS NOT NULL ORDER BY StudentID"),
                                  {kActive, categoryId, classId})) {
         const qint64 id = s.id(QStringLiteral("StudentID"));
-        const double fees = GetStudentYearlyReceivable(id, db);
-        const double concession = GetStudentTotalConcession(id, db);
-        const double received = GetStudentTotalReceipts(id, db);
-        t.rows.push_back({QString::number(id), s.text(QStringLiteral("RegnNo")), s.text(QStringLiteral("FirstName")),
-                          s.text(QStringLiteral("FName")), plainNumber(fees), plainNumber(concession), plainNumber(received),
-                          plainNumber(fees - concession - received)});
+        QStringList row{QString::number(id), s.text(QStringLiteral("RegnNo")), s.text(QStringLiteral("FirstName")),
+                        s.text(QStringLiteral("FName"))};
+        row << plainNumber(GetStudentYearlyReceivable(id, db)) << plainNumber(GetStudentTotalConcession(id, db))
+            << plainNumber(GetStudentTotalReceipts(id, db));
+        // The balance asks the three routines again.
+        row << plainNumber(GetStudentYearlyReceivable(id, db) - GetStudentTotalConcession(id, db) - GetStudentTotalReceipts(id, db));
+        t.rows.push_back(row);
     }
     appendTotalsRow(t, 3, 4);
     return t;

@@ -38,14 +38,16 @@ QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString()
 
 } // namespace
 
-QVector<ActiveStudent> loadActiveStudents(Database &db)
+namespace {
+
+QVector<ActiveStudent> activeStudents(Database &db, const QString &where, const QVariantList &params)
 {
     QVector<ActiveStudent> out;
     QSqlQuery q = db.cursor(
         QStringLiteral("SELECT StudentID, ClassID, SectionID, RouteID, CategoryID, RegnNo, RollNo, FirstName, LastName, FName, "
-                       "ClassName, SectionName, Phone1, FMobile FROM Student WHERE (OT1 <> ?) AND StudentID IS NOT NULL "
-                       "ORDER BY StudentID"),
-        {QStringLiteral("Discontinued")});
+                       "ClassName, SectionName, Phone1, FMobile FROM Student WHERE (OT1 <> ?) AND StudentID IS NOT NULL") +
+            where + QStringLiteral(" ORDER BY StudentID"),
+        QVariantList{QStringLiteral("Discontinued")} + params);
     while (q.next()) {
         ActiveStudent s;
         s.studentId = idOf(q.value(0));
@@ -64,6 +66,27 @@ QVector<ActiveStudent> loadActiveStudents(Database &db)
         s.mobile = textOf(q.value(13));
         out.push_back(std::move(s));
     }
+    return out;
+}
+
+} // namespace
+
+QVector<ActiveStudent> loadActiveStudents(Database &db) { return activeStudents(db, QString(), {}); }
+
+QVector<ActiveStudent> loadActiveStudents(Database &db, qint64 classId, qint64 categoryId)
+{
+    return activeStudents(db, QStringLiteral(" AND (CategoryID = ?) AND ClassID = ?"), {categoryId, classId});
+}
+
+QHash<qint64, ReceiptSums> loadReceiptSums(Database &db, qint64 classId, qint64 categoryId)
+{
+    QHash<qint64, ReceiptSums> out;
+    QSqlQuery q = db.cursor(QStringLiteral("SELECT StudentID, Sum(COALESCE(ReceiptAmt, 0)), Sum(COALESCE(ConcessionAmt, 0)) FROM FeesVoucher "
+                                           "WHERE StudentID IN (SELECT StudentID FROM Student WHERE (OT1 <> ?) AND (CategoryID = ?) "
+                                           "AND ClassID = ?) GROUP BY StudentID"),
+                            {QStringLiteral("Discontinued"), categoryId, classId});
+    while (q.next())
+        out.insert(idOf(q.value(0)), {Money::roundPaise(amountOf(q.value(1))), Money::roundPaise(amountOf(q.value(2)))});
     return out;
 }
 
@@ -182,7 +205,7 @@ std::optional<double> DuesTables::headDemand(const ActiveStudent &s, const FeeHe
     return c == m_conceded.constEnd() ? p.value() : p.value() - c.value();
 }
 
-YearlyPlans YearlyPlans::load(Database &db)
+YearlyPlans YearlyPlans::load(Database &db, qint64 classId, qint64 categoryId)
 {
     YearlyPlans y;
     // The months of a head or route: its first row's flags, read by name.
@@ -203,13 +226,16 @@ YearlyPlans YearlyPlans::load(Database &db)
     const QHash<qint64, int> feesMonths = monthCounts(QStringLiteral("SELECT * FROM Fees"), QStringLiteral("FeesID"));
     const QHash<qint64, int> routeMonths = monthCounts(QStringLiteral("SELECT * FROM Route"), QStringLiteral("RouteID"));
     {
-        QSqlQuery q = db.cursor(QStringLiteral("SELECT ClassID, CategoryID, FeesID, FeesValue FROM FeesPlan"));
+        QSqlQuery q = db.cursor(QStringLiteral("SELECT ClassID, CategoryID, FeesID, FeesValue FROM FeesPlan WHERE ClassID = ? AND CategoryID = ?"),
+                                {classId, categoryId});
         while (q.next())
             if (!anyNull(q, 2))
                 y.m_fees[{idOf(q.value(0)), idOf(q.value(1))}] += amountOf(q.value(3)) * feesMonths.value(idOf(q.value(2)), 0);
     }
     {
-        QSqlQuery q = db.cursor(QStringLiteral("SELECT ClassID, CategoryID, RouteID, RouteValue FROM RoutePlan"));
+        QSqlQuery q = db.cursor(
+            QStringLiteral("SELECT ClassID, CategoryID, RouteID, RouteValue FROM RoutePlan WHERE ClassID = ? AND CategoryID = ?"),
+            {classId, categoryId});
         while (q.next())
             if (!anyNull(q, 3))
                 y.m_routes[Triple{idOf(q.value(0)), idOf(q.value(1)), idOf(q.value(2))}] +=

@@ -19,6 +19,16 @@ struct ActiveStudent {
 
 // The students whose status is set and is not "Discontinued", by id.
 QVector<ActiveStudent> loadActiveStudents(Database &db);
+// The same, of one class and category only.
+QVector<ActiveStudent> loadActiveStudents(Database &db, qint64 classId, qint64 categoryId);
+
+// What the receipts of a student come to, miscellaneous receipts included.
+struct ReceiptSums {
+    double received = 0.0;     // Sum(ReceiptAmt)
+    double concession = 0.0;   // Sum(ConcessionAmt)
+};
+// The receipt sums of the active students of a class and category, by student.
+QHash<qint64, ReceiptSums> loadReceiptSums(Database &db, qint64 classId, qint64 categoryId);
 
 struct FeeHead {
     qint64 feesId = 0;
@@ -65,7 +75,8 @@ private:
 // The year's fees by the plans, for the fees receivable.
 class YearlyPlans {
 public:
-    static YearlyPlans load(Database &db);
+    // The plans of one class and category.
+    static YearlyPlans load(Database &db, qint64 classId, qint64 categoryId);
     // Every plan of the student's class and category times the months its head is charged, plus every
     // route plan of his class, category and route times the months the route is charged.
     double receivable(const ActiveStudent &s) const;
