@@ -93,6 +93,15 @@ Texts receivable(Database &db, bool perStudent)
     return all;
 }
 
+// One OK of the window: the class and category with the most students.
+Texts receivableLargest(Database &db, bool perStudent)
+{
+    static const std::optional<Row> r = db.first(QStringLiteral(
+        "SELECT ClassID, CategoryID, count(*) AS n FROM Student GROUP BY ClassID, CategoryID ORDER BY n DESC"));
+    const qint64 c = r->id(QStringLiteral("ClassID")), k = r->id(QStringLiteral("CategoryID"));
+    return (perStudent ? Dues::PerStudent::feesReceivableList(db, c, k) : Dues::feesReceivableList(db, c, k)).rows;
+}
+
 Texts balance(Database &db, bool perStudent)
 {
     const Dues::BalanceSearch none;
@@ -155,6 +164,7 @@ void wholeSchool(benchmark::State &state, const std::string &name, ListFn fn)
 DUES_LIST_BENCH(FeesDuesYear, fees)
 DUES_LIST_BENCH(Defaulters, defaulters)
 DUES_LIST_BENCH(DemandRegisterApril, demand)
+DUES_LIST_BENCH(ReceivableLargestClass, receivableLargest)
 DUES_LIST_BENCH(ReceivableEveryClass, receivable)
 DUES_LIST_BENCH(BalanceFees, balance)
 

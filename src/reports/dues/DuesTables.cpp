@@ -80,10 +80,11 @@ QVector<ActiveStudent> loadActiveStudents(Database &db, qint64 classId, qint64 c
 
 QHash<qint64, ReceiptSums> loadReceiptSums(Database &db, qint64 classId, qint64 categoryId)
 {
+    // Each student's receipts through the index on their student: the class's students only.
     QHash<qint64, ReceiptSums> out;
-    QSqlQuery q = db.cursor(QStringLiteral("SELECT StudentID, Sum(COALESCE(ReceiptAmt, 0)), Sum(COALESCE(ConcessionAmt, 0)) FROM FeesVoucher "
-                                           "WHERE StudentID IN (SELECT StudentID FROM Student WHERE (OT1 <> ?) AND (CategoryID = ?) "
-                                           "AND ClassID = ?) GROUP BY StudentID"),
+    QSqlQuery q = db.cursor(QStringLiteral("SELECT v.StudentID, Sum(COALESCE(v.ReceiptAmt, 0)), Sum(COALESCE(v.ConcessionAmt, 0)) "
+                                           "FROM Student s CROSS JOIN FeesVoucher v WHERE v.StudentID = s.StudentID AND (s.OT1 <> ?) "
+                                           "AND (s.CategoryID = ?) AND s.ClassID = ? GROUP BY v.StudentID"),
                             {QStringLiteral("Discontinued"), categoryId, classId});
     while (q.next())
         out.insert(idOf(q.value(0)), {Money::roundPaise(amountOf(q.value(1))), Money::roundPaise(amountOf(q.value(2)))});
