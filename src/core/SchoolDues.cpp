@@ -45,14 +45,6 @@ struct Head {
     bool charged[13];
 };
 
-int monthNumber(const QString &name)
-{
-    for (int m = 1; m <= 12; ++m)
-        if (name.compare(FeeMonths::name(m), Qt::CaseInsensitive) == 0)
-            return m;
-    return 0;
-}
-
 // The month dues of every student.
 void monthDues(Database &db, QVector<StudentDues> &rows, const QVector<Key> &placement)
 {
@@ -230,10 +222,19 @@ Result compute(Database &db, unsigned parts)
     }
 
     if (parts & PaidMonths) {
-        QSqlQuery q = db.cursor(QStringLiteral("SELECT DISTINCT StudentID, Month FROM FeesTransaction WHERE Month IS NOT NULL"));
+        // The engine turns the month's name into its number (Month compares without regard to case), so
+        // that only numbers come back for the many receipt lines.
+        QString number = QStringLiteral("CASE Month");
+        QVariantList names;
+        for (int m = 1; m <= 12; ++m) {
+            number += QStringLiteral(" WHEN ? THEN %1").arg(m);
+            names << FeeMonths::name(m);
+        }
+        QSqlQuery q = db.cursor(
+            QStringLiteral("SELECT DISTINCT StudentID, %1 ELSE 0 END FROM FeesTransaction WHERE Month IS NOT NULL").arg(number), names);
         while (q.next()) {
             const auto it = res.m_index.constFind(idOf(q.value(0)));
-            const int m = monthNumber(q.value(1).toString());
+            const int m = q.value(1).toInt();
             if (it != res.m_index.constEnd() && m > 0)
                 res.m_rows[it.value()].paidMonths |= quint16(1u << m);
         }

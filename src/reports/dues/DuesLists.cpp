@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <cmath>
+#include <cstdlib>
 
 namespace Dues {
 
@@ -13,35 +14,39 @@ namespace Dues {
 
 double leadingNumber(const QString &text)
 {
-    QString digits;
+    // The characters that may make up the number, blanks skipped, into a small buffer for strtod.
+    char buf[64];
+    int n = 0;
     bool seenDigit = false, seenPoint = false, seenExponent = false;
-    for (QChar c : text) {
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+    for (QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c == u' ' || c == u'\t')
             continue;   // blanks are skipped wherever they stand
-        if (c.isDigit() && c.unicode() < 128) {
-            digits += c;
+        if (n >= int(sizeof buf) - 1)
+            break;
+        if (c >= u'0' && c <= u'9') {
+            buf[n++] = char(c);
             seenDigit = true;
-        } else if ((c == QLatin1Char('-') || c == QLatin1Char('+')) &&
-                   (digits.isEmpty() || digits.endsWith(QLatin1Char('e')))) {
-            digits += c;
-        } else if (c == QLatin1Char('.') && !seenPoint && !seenExponent) {
-            digits += c;
+        } else if ((c == u'-' || c == u'+') && (n == 0 || buf[n - 1] == 'e')) {
+            buf[n++] = char(c);
+        } else if (c == u'.' && !seenPoint && !seenExponent) {
+            buf[n++] = '.';
             seenPoint = true;
-        } else if ((c == QLatin1Char('e') || c == QLatin1Char('E')) && seenDigit && !seenExponent) {
-            digits += QLatin1Char('e');
+        } else if ((c == u'e' || c == u'E') && seenDigit && !seenExponent) {
+            buf[n++] = 'e';
             seenExponent = true;
         } else {
             break;
         }
     }
     // Drop what cannot end a number ("12e", "5-", "-").
-    while (!digits.isEmpty() && !digits.back().isDigit() && digits.back() != QLatin1Char('.'))
-        digits.chop(1);
-    if (!seenDigit)
+    while (n > 0 && !(buf[n - 1] >= '0' && buf[n - 1] <= '9') && buf[n - 1] != '.')
+        --n;
+    if (!seenDigit || n == 0)
         return 0.0;
-    bool ok = false;
-    const double v = digits.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    buf[n] = 0;
+    const double v = std::strtod(buf, nullptr);
+    return std::isfinite(v) ? v : 0.0;
 }
 
 QString plainNumber(double amount)
