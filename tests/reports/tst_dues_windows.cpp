@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -50,6 +51,15 @@ template <typename T> T *child(QWidget *w, const char *name)
 }
 
 const QString T = QStringLiteral("     Totals");
+
+// The text of a PDF as poppler lays it out.
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 } // namespace
 
@@ -288,6 +298,39 @@ private slots:
         QVERIFY(boxes.last().text.startsWith(QStringLiteral("Error No. : ")));
         QVERIFY(boxes.last().text.endsWith(QStringLiteral("please contact your Program vendor.")));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Printing")).toInt(), 2);
+    }
+
+    void balanceReportPrints()
+    {
+        Database &db = App::CompanyDatabase();
+        Msg::ScriptGuard boxes;
+        frmBalanceFeesReport w;
+        click(&w, "cmdOK");
+        click(&w, "cmdPrint");
+        const QString pdf = QDir(m_folder->path()).filePath(QStringLiteral("balance.pdf"));
+        Reports::renderPrintTableToPdf(db, rptBalanceFeesReport, pdf);
+        const QString text = pdfText(pdf);
+        for (const QString &expected : {QStringLiteral("Test School"), QStringLiteral("BALANCE FEES REPORT"), QStringLiteral("Asha Rao"),
+                                        QStringLiteral("Ravi Rao"), QStringLiteral("0135-1"), QStringLiteral("A101"), QStringLiteral("600.00"),
+                                        QStringLiteral("Gita Sen"), QStringLiteral("1234.50"), QStringLiteral("1,834.50")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
+        QVERIFY(text.indexOf(QStringLiteral("Asha Rao")) < text.indexOf(QStringLiteral("Gita Sen")));
+        if (qEnvironmentVariableIsSet("DUES_KEEP_PDF"))
+            QFile::copy(pdf, qEnvironmentVariable("DUES_KEEP_PDF") + QStringLiteral("/balance.pdf"));
+
+        // A search that finds nobody prints the report's heading and a total of 0.00, nothing of an earlier print.
+        child<QLineEdit>(&w, "txtSearch")->setText(QStringLiteral("XII"));
+        click(&w, "cmdOK");
+        click(&w, "cmdPrint");
+        Reports::renderPrintTableToPdf(db, rptBalanceFeesReport, pdf);
+        const QString empty = pdfText(pdf);
+        QVERIFY2(empty.contains(QStringLiteral("BALANCE FEES REPORT")) && empty.contains(QStringLiteral("Test School")), qPrintable(empty));
+        QVERIFY(empty.contains(QStringLiteral("Balance Amt.")) && empty.contains(QStringLiteral("0.00")));
+        QVERIFY(!empty.contains(QStringLiteral("students")));
+        QVERIFY(!empty.contains(QStringLiteral("Asha")));
+        if (qEnvironmentVariableIsSet("DUES_KEEP_PDF"))
+            QFile::copy(pdf, qEnvironmentVariable("DUES_KEEP_PDF") + QStringLiteral("/balance_empty.pdf"));
+        QVERIFY(boxes.shown().isEmpty());
     }
 
     void registeredByName()
