@@ -145,9 +145,27 @@ QVector<Column> feesDuesColumns(Database &db, bool includeOldBalance)
 
 namespace {
 
-QStringList feesDuesRow(const ActiveStudent &s, int monthNo, const DuesTables &tables, bool includeOldBalance, double oldBalance)
+// The texts of amounts, made once per amount: a school has few distinct fee amounts.
+class AmountTexts {
+public:
+    const QString &plain(double v)
+    {
+        auto it = m_plain.constFind(v);
+        if (it == m_plain.constEnd())
+            it = m_plain.insert(v, plainNumber(v));
+        return it.value();
+    }
+
+private:
+    QHash<double, QString> m_plain;
+};
+
+QStringList feesDuesRow(const ActiveStudent &s, const QString &id, int monthNo, const DuesTables &tables, bool includeOldBalance,
+                        double oldBalance, AmountTexts &texts)
 {
-    QStringList row{QString::number(s.studentId), FeeMonths::name(monthNo), s.regnNo, s.rollNo, s.name, s.father};
+    QStringList row;
+    row.reserve(int(tables.heads.size()) + 10);
+    row << id << FeeMonths::name(monthNo) << s.regnNo << s.rollNo << s.name << s.father;
     double total = 0.0;
     if (includeOldBalance) {
         row << fixed2(oldBalance);
@@ -155,15 +173,15 @@ QStringList feesDuesRow(const ActiveStudent &s, int monthNo, const DuesTables &t
     }
     for (const FeeHead &h : tables.heads) {
         const std::optional<double> a = tables.headAmount(s, h, monthNo);
-        row << (a ? plainNumber(*a) : QString());
+        row << (a ? texts.plain(*a) : QString());
         if (a)
             total += *a;
     }
     const std::optional<double> t = tables.transport(s, monthNo);
-    row << (t ? plainNumber(*t) : QString());
+    row << (t ? texts.plain(*t) : QString());
     if (t)
         total += *t;
-    row << plainNumber(total);
+    row << texts.plain(Money::roundPaise(total));
     return row;
 }
 
@@ -184,17 +202,22 @@ ListTable feesDuesList(Database &db, const FeesDuesFilter &f)
             (!f.routeId || s.routeId == f.routeId))
             students.push_back(s);
     const double min = leadingNumber(f.minText), max = leadingNumber(f.maxText);
+    AmountTexts texts;
+    QVector<QString> ids(students.size());
     for (int m : f.months) {
         if (m < 1 || m > 12)
             continue;
-        for (const ActiveStudent &s : students) {
+        for (int i = 0; i < students.size(); ++i) {
+            const ActiveStudent &s = students[i];
             const SchoolDues::StudentDues *d = dues.find(s.studentId);
             if (!d || d->paid(m))
                 continue;
             const double due = d->month[m];
             if (!(due > 0.0) || !withinBounds(due, min, max))
                 continue;
-            t.rows.push_back(feesDuesRow(s, m, tables, f.includeOldBalance, d->oldBalance));
+            if (ids[i].isEmpty())
+                ids[i] = QString::number(s.studentId);
+            t.rows.push_back(feesDuesRow(s, ids[i], m, tables, f.includeOldBalance, d->oldBalance, texts));
         }
     }
     appendTotalsRow(t, 2, 6);
