@@ -45,6 +45,26 @@ struct Head {
     bool charged[13];
 };
 
+// The number of a three-letter month name, letters compared without regard to case; 0 for any
+// other text. Called for every student and month of the receipt lines, so it compares bytes.
+int monthNumber(const QString &name)
+{
+    if (name.size() != 3)
+        return 0;
+    char c[3];
+    for (int i = 0; i < 3; ++i) {
+        const char16_t u = name[i].unicode();
+        if (u > 127)
+            return 0;
+        c[i] = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    }
+    static const char names[] = "janfebmaraprmayjunjulaugsepoctnovdec";
+    for (int m = 0; m < 12; ++m)
+        if (c[0] == names[3 * m] && c[1] == names[3 * m + 1] && c[2] == names[3 * m + 2])
+            return m + 1;
+    return 0;
+}
+
 // The month dues of every student.
 void monthDues(Database &db, QVector<StudentDues> &rows, const QVector<Key> &placement)
 {
@@ -222,19 +242,10 @@ Result compute(Database &db, unsigned parts)
     }
 
     if (parts & PaidMonths) {
-        // The engine turns the month's name into its number (Month compares without regard to case), so
-        // that only numbers come back for the many receipt lines.
-        QString number = QStringLiteral("CASE Month");
-        QVariantList names;
-        for (int m = 1; m <= 12; ++m) {
-            number += QStringLiteral(" WHEN ? THEN %1").arg(m);
-            names << FeeMonths::name(m);
-        }
-        QSqlQuery q = db.cursor(
-            QStringLiteral("SELECT DISTINCT StudentID, %1 ELSE 0 END FROM FeesTransaction WHERE Month IS NOT NULL").arg(number), names);
+        QSqlQuery q = db.cursor(QStringLiteral("SELECT DISTINCT StudentID, Month FROM FeesTransaction WHERE Month IS NOT NULL"));
         while (q.next()) {
             const auto it = res.m_index.constFind(idOf(q.value(0)));
-            const int m = q.value(1).toInt();
+            const int m = monthNumber(q.value(1).toString());
             if (it != res.m_index.constEnd() && m > 0)
                 res.m_rows[it.value()].paidMonths |= quint16(1u << m);
         }
