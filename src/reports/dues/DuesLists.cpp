@@ -291,11 +291,23 @@ ListTable mergeDefaulterRows(Database &db, const QVector<UnpaidRow> &rows, const
     {
         Transaction tx(db);
         db.exec(QStringLiteral("DELETE FROM Printing2"));
-        const QString insert = QStringLiteral(
-            "INSERT INTO Printing2 (N1, T1, T2, T3, T4, T5, T6, T7, T8, T9, N2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        for (const UnpaidRow &m : merged)
-            db.exec(insert, {m.studentId, m.month, m.regnNo, m.rollNo, m.name, m.father, m.className, m.section, m.phone, m.mobile,
-                             m.amount});
+        // Up to 64 rows per statement.
+        constexpr int kBatch = 64;
+        const QString head = QStringLiteral("INSERT INTO Printing2 (N1, T1, T2, T3, T4, T5, T6, T7, T8, T9, N2) VALUES ");
+        const QString one = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (int from = 0; from < merged.size(); from += kBatch) {
+            const int n = std::min(kBatch, int(merged.size()) - from);
+            QStringList values;
+            QVariantList params;
+            params.reserve(n * 11);
+            for (int i = from; i < from + n; ++i) {
+                const UnpaidRow &m = merged[i];
+                values << one;
+                params << m.studentId << m.month << m.regnNo << m.rollNo << m.name << m.father << m.className << m.section << m.phone
+                       << m.mobile << m.amount;
+            }
+            db.exec(head + values.join(QStringLiteral(", ")), params);
+        }
         tx.commit();
     }
 
