@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,6 +20,7 @@ private slots:
     void widths();
     void followsOpeningAndActivation();
     void feeWindowStaysBehindOnTopLevelActivation();
+    void workspaceScrollsToATallWindow();
     void twoWindowsOfOneKind();
     void closingRebuilds();
     void noChildShowsProgramButton();
@@ -73,9 +76,12 @@ void TestStrip::followsOpeningAndActivation()
     QCOMPARE(s->button(0)->buttonStyle(), 5);
     QCOMPARE(s->button(0)->backColor(), OpenWindowStrip::FaceColour);
     QVERIFY(!s->button(0)->font().bold());
+    // The highlighted button carries the window's icon, also for a window without one of its own.
+    QVERIFY(!s->button(2)->picture().isNull());
     // Activating another window moves the highlight.
     f.main->workspace()->setActiveSubWindow(s->windowOf(0));
     QCOMPARE(s->button(0)->buttonStyle(), 4);
+    QVERIFY(!s->button(0)->picture().isNull());
     QCOMPARE(s->button(2)->buttonStyle(), 5);
     // A click on a button brings its window forward.
     emit s->button(1)->clicked();
@@ -112,6 +118,25 @@ void TestStrip::feeWindowStaysBehindOnTopLevelActivation()
     f.main->workspace()->setActiveSubWindow(s->windowOf(0));
     settle();
     QCOMPARE(s->button(0)->buttonStyle(), 4);
+}
+
+// On a small screen a window taller than the workspace is reached by scrolling the workspace.
+void TestStrip::workspaceScrollsToATallWindow()
+{
+    ShellFixture f;
+    ShellFixture::standIn(QStringLiteral("frmFees"), QStringLiteral("CREATE FEES HEADING"));
+    f.main->resize(1366, 768);
+    f.main->runMenuCommand(QStringLiteral("mnuFeesHead"));
+    QMdiSubWindow *sw = f.main->strip()->windowOf(0);
+    sw->resize(600, 1400);
+    settle();
+    QMdiArea *area = f.main->workspace();
+    QScrollBar *bar = area->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    settle();
+    QVERIFY(sw->geometry().bottom() <= area->viewport()->height());
+    QVERIFY(sw->geometry().bottom() > area->viewport()->height() - 40);
 }
 
 void TestStrip::twoWindowsOfOneKind()
