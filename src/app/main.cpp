@@ -9,6 +9,7 @@
 #include "collection/CollectionReports.h"
 #include "CommandTable.h"
 #include "CompanyWindowsRegistration.h"
+#include "dues/DuesWindows.h"
 #include "ControlMessages.h"
 #include "FeeSetupCommands.h"
 #include "MdiMain.h"
@@ -53,6 +54,8 @@ int main(int argc, char **argv)
     SummaryReports::registerWindows(&CommandTable::registerWindow);
     // The class report, the fees register and the fees card.
     CollectionReports::registerWindows(&CommandTable::registerWindow);
+    // Dues and defaulters: fees dues, defaulters, demand register, yearly receivable, balance fees.
+    DuesReports::registerWindows(&CommandTable::registerWindow);
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);
