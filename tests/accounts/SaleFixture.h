@@ -1,0 +1,77 @@
+#pragma once
+// A small school for the material voucher tests:
+//   - students A-1 (class I, section A, route City Loop, house Red, caste OBC, category General),
+//     B-2 (discontinued), O'Neil (a quote in the admission number, no father's name) and
+//     Z-9 with the id 5000000000;
+//   - items Pencil (1, 5), Notebook (2, 12.5), Uniform (3, 450) and an item 4 without a name;
+//   - material numbering as given (the template says "Automatic").
+#include "AccountRules.h"
+#include "AppState.h"
+#include "Database.h"
+#include "MaterialVoucher.h"
+#include "Messages.h"
+#include "TestSupport.h"
+
+#include <memory>
+
+namespace SaleFixture {
+
+inline void addStudent(Database &d, qint64 id, const QString &regn, const QVariant &first, const QVariant &father,
+                       const QString &status)
+{
+    d.exec(QStringLiteral("INSERT INTO Student (StudentID, RegnNo, FirstName, FName, ClassID, ClassName, CategoryID, CategoryName, "
+                          "RouteID, RouteName, SectionID, SectionName, CasteID, CasteName, HouseID, HouseName, OT1) "
+                          "VALUES (?,?,?,?,1,'I',1,'General',1,'City Loop',1,'A',1,'OBC',2,'Red',?)"),
+           {id, regn, first, father, status});
+}
+
+inline void fill(Database &d)
+{
+    Transaction tx(d);
+    addStudent(d, 1, QStringLiteral("A-1"), QStringLiteral("Asha"), QStringLiteral("Ravi"), QStringLiteral("Active"));
+    addStudent(d, 2, QStringLiteral("B-2"), QStringLiteral("Bela"), QStringLiteral("Mohan"), QStringLiteral("Discontinued"));
+    addStudent(d, 3, QStringLiteral("O'Neil"), QStringLiteral("Owen"), QVariant(), QStringLiteral("Active"));
+    addStudent(d, Q_INT64_C(5000000000), QStringLiteral("Z-9"), QStringLiteral("Zoya"), QStringLiteral("Zaid"), QStringLiteral("Active"));
+    d.exec(QStringLiteral("INSERT INTO Items (ItemId, ItemName, SalePrice) VALUES (1, 'Pencil', 5), (2, 'Notebook', 12.5), "
+                          "(3, 'Uniform', 450), (4, NULL, 9)"));
+    d.exec(QStringLiteral("UPDATE Company SET CompanyName = 'Test School', Address = '1 Mall Road', City = 'Dehradun', "
+                          "DealsIn = 'Books', Phone = NULL"));
+    tx.commit();
+}
+
+struct School {
+    std::unique_ptr<TestSupport::ProgramFolder> prog;
+    Database &db() { return App::CompanyDatabase(); }
+    explicit School(const QString &numbering = QStringLiteral("Automatic"))
+    {
+        prog = std::make_unique<TestSupport::ProgramFolder>();
+        prog->openCompany();
+        App::SetProgramColours();
+        App::CurrentUserPosition = QStringLiteral("SUPER USER");
+        fill(db());
+        setNumbering(numbering);
+        Accounts::ensureAccountSchema(db());
+    }
+    void setNumbering(const QString &sale) { db().exec(QStringLiteral("UPDATE VoucherNumbering1 SET Sale = ?"), {sale}); }
+    qint64 count(const QString &sql, const QVariantList &params = {}) { return db().scalar(sql, params).toLongLong(); }
+};
+
+// A voucher for A-1 of the lines (item, qty, price): amounts worked out as the window does.
+inline Accounts::MaterialVoucher voucherFor(Database &db, const QString &regn, const QString &terms,
+                                            const QVector<std::tuple<qint64, double, double>> &lines,
+                                            const QDate &date = QDate(2024, 6, 5))
+{
+    using namespace Accounts;
+    MaterialVoucher v;
+    v.date = date;
+    v.terms = terms;
+    v.student = *findStudentByRegnNo(db, regn);
+    v.narration = QStringLiteral("Session kit");
+    for (const auto &[id, qty, price] : lines) {
+        const auto item = readItem(db, id);
+        v.lines << MaterialLine{id, item ? item->name : QString(), qty, paiseOf(price), lineAmountPaise(qty, price)};
+    }
+    return v;
+}
+
+} // namespace SaleFixture
