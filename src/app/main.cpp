@@ -5,6 +5,7 @@
 // for every window it supplies, e.g.
 //     CommandTable::registerWindow("frmFeesRegister", [] { return new frmFeesRegister; });
 // A command whose window is not registered says plainly that the window is not there yet.
+#include "AccountCommands.h"
 #include "AppState.h"
 #include "CommandTable.h"
 #include "CompanyWindowsRegistration.h"
@@ -47,6 +48,8 @@ int main(int argc, char **argv)
     // The fee receipts: the receipt window and the miscellaneous receipt window (also opened on a
     // stored miscellaneous receipt by the record openers).
     ReceiptCommands::registerWindows(&CommandTable::registerWindow);
+    // Student accounts: the item master and the material issue window.
+    AccountCommands::registerWindows(&CommandTable::registerWindow);
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);
