@@ -679,6 +679,12 @@ bool frmSale1::eventFilter(QObject *o, QEvent *e)
         return false;
     auto *ke = static_cast<QKeyEvent *>(e);
     const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+    // The date picker: Enter and Tab go on to the next field (Tab would otherwise step through
+    // the day, month and year).
+    if (o == dtpDate && (enter || ke->key() == Qt::Key_Tab)) {
+        focusNextChild();
+        return true;
+    }
     if (o == txtRegnNo && enter)
         return !LookupStudent();   // a refused lookup keeps the focus here
     if (o == cboItemName) {
