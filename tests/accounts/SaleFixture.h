@@ -75,3 +75,46 @@ inline Accounts::MaterialVoucher voucherFor(Database &db, const QString &regn, c
 }
 
 } // namespace SaleFixture
+
+namespace SaleFixture {
+
+// The first way in which the stored material vouchers are not whole, or an empty text: every
+// voucher has at least one item line, lines and account line share its key, number and date, its
+// total is the sum of its lines, a credit voucher has exactly one account line with that total and
+// a cash voucher none; no key is used twice; no line belongs to no voucher.
+inline QString materialFaults(Database &db)
+{
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT VoucherID FROM Voucher GROUP BY VoucherID HAVING COUNT(*) > 1)"))
+            .toLongLong() > 0)
+        return QStringLiteral("a key used twice");
+    if (db.hasRows(QStringLiteral("SELECT 1 FROM \"Transaction\" t WHERE NOT EXISTS (SELECT 1 FROM Voucher v WHERE v.VoucherID = t.VoucherID)")))
+        return QStringLiteral("an item line without its voucher");
+    if (db.hasRows(QStringLiteral("SELECT 1 FROM Tran t WHERE NOT EXISTS (SELECT 1 FROM Voucher v WHERE v.VoucherID = t.VoucherID)")))
+        return QStringLiteral("an account line without its voucher");
+    const Rows bad = db.query(QStringLiteral(
+        "SELECT v.VoucherID, v.Terms, v.TotalAmount, "
+        "(SELECT COUNT(*) FROM \"Transaction\" t WHERE t.VoucherID = v.VoucherID) AS n, "
+        "(SELECT COUNT(*) FROM \"Transaction\" t WHERE t.VoucherID = v.VoucherID AND (t.VchNo IS NOT v.VchNo OR t.Date IS NOT v.Date)) AS odd, "
+        "(SELECT ROUND(SUM(Subtotal) * 100) FROM \"Transaction\" t WHERE t.VoucherID = v.VoucherID) AS lines, "
+        "(SELECT COUNT(*) FROM Tran r WHERE r.VoucherID = v.VoucherID) AS tn, "
+        "(SELECT ROUND(SUM(Amount) * 100) FROM Tran r WHERE r.VoucherID = v.VoucherID) AS ta "
+        "FROM Voucher v WHERE v.TransactionType = 'Material'"));
+    for (const Row &r : bad) {
+        const qint64 total = qint64(std::llround(r.amount(QStringLiteral("TotalAmount")) * 100));
+        const QString id = QString::number(r.id(QStringLiteral("VoucherID")));
+        if (r.id(QStringLiteral("n")) < 1)
+            return QStringLiteral("voucher %1 without lines").arg(id);
+        if (r.id(QStringLiteral("odd")) > 0)
+            return QStringLiteral("voucher %1 with lines of another number or date").arg(id);
+        if (qint64(r.amount(QStringLiteral("lines"))) != total)
+            return QStringLiteral("voucher %1: total is not the sum of its lines").arg(id);
+        const bool credit = r.text(QStringLiteral("Terms")) == QLatin1String("Credit");
+        if (r.id(QStringLiteral("tn")) != (credit ? 1 : 0))
+            return QStringLiteral("voucher %1: %2 account lines").arg(id).arg(r.id(QStringLiteral("tn")));
+        if (credit && qint64(r.amount(QStringLiteral("ta"))) != total)
+            return QStringLiteral("voucher %1: account line is not the total").arg(id);
+    }
+    return QString();
+}
+
+} // namespace SaleFixture

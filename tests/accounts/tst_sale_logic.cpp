@@ -1,7 +1,10 @@
 // The rules of material vouchers and of the item master: line arithmetic in paise, the rows a
 // cash and a credit voucher are stored as, numbering at the moment of saving, saving again,
 // refusals, and items.
+#include "DemoSchool.h"
 #include "SaleFixture.h"
+
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -26,6 +29,7 @@ private slots:
     void saveAgain();
     void refusals();
     void items();
+    void demoSchoolMaterials();
 };
 
 void TestSaleLogic::lineArithmetic_data()
@@ -233,6 +237,28 @@ void TestSaleLogic::items()
     QCOMPARE(lines[0].id("ItemId"), 2);
     QCOMPARE(lines[0].text("ItemName"), QStringLiteral("Notebook"));
     QCOMPARE(lines[0].amount("Price"), 12.5);
+}
+
+void TestSaleLogic::demoSchoolMaterials()
+{
+    QTemporaryDir dir;
+    const DemoSchool::Summary sum = DemoSchool::make(dir.filePath(QStringLiteral("Demo")), 300, 7);
+    Database d(QStringLiteral("demo-check"));
+    d.open(sum.file);
+    QCOMPARE(sum.items, 12);
+    QVERIFY(sum.materialVouchers > 100);
+    QVERIFY(sum.creditVouchers > 20 && sum.creditVouchers < sum.materialVouchers);
+    QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM Voucher WHERE TransactionType = 'Material'")).toInt(), sum.materialVouchers);
+    QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Transaction\"")).toInt(), sum.materialLines);
+    QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM Tran")).toInt(), sum.creditVouchers);
+    QCOMPARE(materialFaults(d), QString());
+    // No discontinued student is issued anything; the numbers run with the dates.
+    QVERIFY(!d.hasRows(QStringLiteral("SELECT 1 FROM Voucher v JOIN Student s ON s.StudentID = v.StudentID WHERE s.OT1 = 'Discontinued'")));
+    QVERIFY(!d.hasRows(QStringLiteral("SELECT 1 FROM Voucher a JOIN Voucher b ON b.VchNo = a.VchNo + 1 WHERE b.Date < a.Date")));
+    // The next voucher of the school follows on.
+    QCOMPARE(nextVoucherId(d), sum.materialVouchers + 1);
+    QCOMPARE(proposeMaterialVchNo(d, Numbering::Automatic, QDate(2025, 3, 31)).value(), sum.materialVouchers + 1);
+    d.close();
 }
 
 QTEST_GUILESS_MAIN(TestSaleLogic)
