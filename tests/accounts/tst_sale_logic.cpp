@@ -254,9 +254,9 @@ void TestSaleLogic::demoSchoolMaterials()
     QCOMPARE(materialFaults(d), QString());
     // No discontinued student is issued anything; the numbers run with the dates.
     QVERIFY(!d.hasRows(QStringLiteral("SELECT 1 FROM Voucher v JOIN Student s ON s.StudentID = v.StudentID WHERE s.OT1 = 'Discontinued'")));
-    QVERIFY(!d.hasRows(QStringLiteral("SELECT 1 FROM Voucher a JOIN Voucher b ON b.VchNo = a.VchNo + 1 WHERE b.Date < a.Date")));
-    // The next voucher of the school follows on.
-    QCOMPARE(nextVoucherId(d), sum.materialVouchers + 1);
+    QVERIFY(!d.hasRows(QStringLiteral("SELECT 1 FROM Voucher a JOIN Voucher b ON b.VchNo = a.VchNo + 1 AND b.TransactionType = a.TransactionType "
+                                      "WHERE a.TransactionType = 'Material' AND b.Date < a.Date")));
+    // The next material voucher of the school is numbered on.
     QCOMPARE(proposeMaterialVchNo(d, Numbering::Automatic, QDate(2025, 3, 31)).value(), sum.materialVouchers + 1);
     d.close();
 }

@@ -618,7 +618,9 @@ void writeAll(Database &db, int studentCount, Rng &rng, Summary &sum)
         sum.lines += int(r.lines.size());
     }
     sum.students = studentCount;
-    writeMaterials(db, students, rng.next(), sum);
+    // The materials draw from a generator of their own: the rest of the school stays as the seed makes it.
+    Rng fork = rng;
+    writeMaterials(db, students, fork.next() ^ 0x6d61746572ull, sum);
 }
 
 // --- Items and a session of material vouchers -------------------------------------------------
@@ -681,14 +683,17 @@ void writeMaterials(Database &db, const QVector<Student> &students, quint64 seed
     tranCols[1] = QStringLiteral("TranType");
     Inserter tran(db, QStringLiteral("Tran"), tranCols + QStringList{"Amount"} + names);
     const QVector<Route> rts = routes();
-    qint64 id = 0;
+    // Keys follow the largest stored VoucherID: one sequence over every kind of voucher.
+    qint64 id = db.scalar(QStringLiteral("SELECT COALESCE(MAX(VoucherID), 0) FROM Voucher")).toLongLong();
+    qint64 vchNo = 0;
     for (const Issue &is : issues) {
         ++id;
+        ++vchNo;
         const Student &s = students[is.student];
         const bool routeKnown = s.routeIx >= 0;
         const QString terms = is.credit ? QStringLiteral("Credit") : QStringLiteral("Cash");
         const QString narration = is.credit ? QStringLiteral("Issued on account") : QStringLiteral("Paid at the counter");
-        const QVariantList h{id, QStringLiteral("Material"), id, dateValue(is.date), terms, s.id, s.regnNo, s.name,
+        const QVariantList h{id, QStringLiteral("Material"), vchNo, dateValue(is.date), terms, s.id, s.regnNo, s.name,
                              s.classIx + 1, kClasses[s.classIx], s.sectionIx + 1, kSections[s.sectionIx],
                              routeKnown ? rts[s.routeIx].id : 0, routeKnown ? rts[s.routeIx].name : QString(), s.houseIx + 1,
                              kHouses[s.houseIx], s.casteIx + 1, kCastes[s.casteIx], s.categoryIx + 1,
