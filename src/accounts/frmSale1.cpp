@@ -53,7 +53,7 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmSale1"));
     setWindowTitle(QString());
     W::applyWindowFont(this);
-    setFixedSize(tw(13080), tw(8400));
+    setFixedSize(tw(13080), tw(8040));
 
     lblHeader = W::header(this, QStringLiteral("MATERIAL ISSUE"), 120, 60, 5400, 600);
     cmdNew = makeCommandButton(QStringLiteral("cmdNew"), kNew, this, 6600, 150, 1380, 450);
@@ -92,7 +92,7 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
     txtStudent4 = lockedBox(p, QStringLiteral("txtStudent4"), 4080, 1260, 3660, 345);
 
     // The item lines.
-    fraItem = W::frame(this, QStringLiteral("fraItem"), QStringLiteral("Item Entry"), 120, 2520, 12840, 4440);
+    fraItem = W::frame(this, QStringLiteral("fraItem"), QStringLiteral("Item Entry"), 120, 2520, 12840, 4200);
     QWidget *f = fraItem;
     W::label(f, QString(), QStringLiteral("Item Name"), 240, 300, 3000, 300);
     cboItemName = new QComboBox(f);
@@ -110,26 +110,26 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
     lv1 = W::reportList(f, QStringLiteral("lv1"),
                         {QStringLiteral("ID"), QStringLiteral("Item Name"), QStringLiteral("Qty"), QStringLiteral("Price"),
                          QStringLiteral("Amount")},
-                        {0, 5400, 1900, 1900, 2400}, 240, 1080, 12360, 2880);
+                        {0, 5400, 1900, 1900, 2400}, 240, 1080, 12360, 2640);
     lv1->setToolTip(QStringLiteral("Double Click to edit.  Press <Delete> to Delete."));
     for (int c = 2; c <= 4; ++c)
         lv1->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    lblQty = W::label(f, QStringLiteral("lblQty"), QString(), 5640, 4020, 1800, 300);
+    lblQty = W::label(f, QStringLiteral("lblQty"), QString(), 5640, 3780, 1800, 300);
     lblQty->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    W::label(this, QString(), QStringLiteral("Narration [F4]"), 240, 7080, 1400, 300);
-    txtLongNarration = W::box(this, QStringLiteral("txtLongNarration"), 1680, 7050, 6600, 345);
+    W::label(this, QString(), QStringLiteral("Narration [F4]"), 240, 6840, 1400, 300);
+    txtLongNarration = W::box(this, QStringLiteral("txtLongNarration"), 1680, 6810, 6600, 345);
     txtLongNarration->setMaxLength(250);
-    W::label(this, QString(), QStringLiteral("Total Amount:"), 8760, 7080, 1500, 300);
-    txtTotalAmount = W::box(this, QStringLiteral("txtTotalAmount"), 10320, 7050, 2280, 345);
+    W::label(this, QString(), QStringLiteral("Total Amount:"), 8760, 6840, 1500, 300);
+    txtTotalAmount = W::box(this, QStringLiteral("txtTotalAmount"), 10320, 6810, 2280, 345);
     txtTotalAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtTotalAmount->setReadOnly(true);
     txtTotalAmount->setFocusPolicy(Qt::NoFocus);
 
-    cmdFirst = makeCommandButton(QStringLiteral("cmdFirst"), QStringLiteral("|<<"), this, 240, 7620, 900, 450);
-    cmdPrev = makeCommandButton(QStringLiteral("cmdPrev"), QStringLiteral("<<"), this, 1200, 7620, 900, 450);
-    cmdNext = makeCommandButton(QStringLiteral("cmdNext"), QStringLiteral(">>"), this, 2160, 7620, 900, 450);
-    cmdLast = makeCommandButton(QStringLiteral("cmdLast"), QStringLiteral(">>|"), this, 3120, 7620, 900, 450);
+    cmdFirst = makeCommandButton(QStringLiteral("cmdFirst"), QStringLiteral("|<<"), this, 240, 7380, 900, 450);
+    cmdPrev = makeCommandButton(QStringLiteral("cmdPrev"), QStringLiteral("<<"), this, 1200, 7380, 900, 450);
+    cmdNext = makeCommandButton(QStringLiteral("cmdNext"), QStringLiteral(">>"), this, 2160, 7380, 900, 450);
+    cmdLast = makeCommandButton(QStringLiteral("cmdLast"), QStringLiteral(">>|"), this, 3120, 7380, 900, 450);
 
     auto *hidden = new QWidget(this);
     hidden->setObjectName(QStringLiteral("fraHidden"));
