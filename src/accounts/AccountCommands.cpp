@@ -43,12 +43,3 @@ void openItemMaster() { Workspace::showChild(singleInstance(QStringLiteral("frmI
 
 } // namespace AccountCommands
 
-namespace AccountCommands {
-
-void showBill(QWidget *)
-{
-    // The bill rows are in the print table; the layout run comes with the report engine.
-    Workspace::notThereYet(QStringLiteral("The bill print"));
-}
-
-} // namespace AccountCommands

@@ -21,8 +21,5 @@ void registerWindows(const Registrar &reg);
 
 // F3 in the material issue window: shows the item master (brought to the front when open).
 void openItemMaster();
-// Runs the bill layout "StudentBill.rpt" of the program folder over the bill rows now in the print
-// table of the company-list database, in preview. Throws on failure (the caller's error box).
-void showBill(QWidget *owner);
 
 } // namespace AccountCommands

@@ -1,81 +1,52 @@
 #include "MaterialBill.h"
 #include "AmountInWords.h"
-#include "AppState.h"
 #include "ReceiptLogic.h"
+#include "SlipRun.h"
 
-#include <QDir>
 #include <QLocale>
 
 namespace Accounts {
 
-Fields billHeading(Database &company)
-{
-    static const QVector<QPair<const char *, const char *>> map{{"C1", "CompanyName"}, {"C2", "Address"}, {"C3", "Address2"},
-                                                                 {"C4", "City"},        {"C5", "Phone"},   {"C6", "Mobile"},
-                                                                 {"C7", "Email"},       {"C8", "TINNo"},   {"C9", "CSTNo"},
-                                                                 {"C13", "DealsIn"}};
-    const auto r = company.first(QStringLiteral("SELECT * FROM Company LIMIT 1"));
-    Fields out;
-    for (const auto &[col, field] : map)
-        out << qMakePair(QString::fromLatin1(col), QVariant(r ? r->text(QString::fromLatin1(field)) : QString()));
-    return out;
-}
-
-QVector<Fields> billRows(const MaterialVoucher &v, const Fields &heading)
+Reports::PrintLines billLines(const MaterialVoucher &v)
 {
     using Receipts::fixed2;
     using Receipts::plain;
-    QVector<Fields> out;
+    Reports::PrintLines out;
     const StudentCopy &s = v.student;
     const QString date = QLocale::c().toString(v.date, QStringLiteral("dd-MMM-yyyy"));
     const double total = rupees(v.totalPaise());
     const QString words = AmountInWords(plain(total));
     int n = 0;
-    for (const MaterialLine &l : v.lines) {
-        Fields f{{QStringLiteral("T1"), s.firstName},
-                 {QStringLiteral("T2"), s.fatherName},
-                 {QStringLiteral("T3"), s.className},
-                 {QStringLiteral("T4"), s.categoryName},
-                 {QStringLiteral("T5"), s.regnNo},
-                 {QStringLiteral("T6"), v.terms},
-                 {QStringLiteral("T9"), date},
-                 {QStringLiteral("T10"), QStringLiteral(" ") + v.vchNoText},
-                 {QStringLiteral("T11"), s.className},
-                 {QStringLiteral("T12"), s.categoryName},
-                 {QStringLiteral("T13"), s.houseName},
-                 {QStringLiteral("T14"), s.sectionName},
-                 {QStringLiteral("N1"), ++n},
-                 {QStringLiteral("T15"), l.itemName},
-                 {QStringLiteral("T16"), plain(l.qty)},
-                 {QStringLiteral("T17"), fixed2(rupees(l.pricePaise))},
-                 {QStringLiteral("T18"), fixed2(rupees(l.amountPaise))},
-                 {QStringLiteral("T24"), plain(v.totalQty())},
-                 {QStringLiteral("T30"), fixed2(total)},
-                 {QStringLiteral("M7"), words},
-                 {QStringLiteral("M10"), v.narration}};
-        f += heading;
-        out << f;
-    }
+    for (const MaterialLine &l : v.lines)
+        out << Reports::PrintLine()
+                   .set(QStringLiteral("T1"), s.firstName)
+                   .set(QStringLiteral("T2"), s.fatherName)
+                   .set(QStringLiteral("T3"), s.className)
+                   .set(QStringLiteral("T4"), s.categoryName)
+                   .set(QStringLiteral("T5"), s.regnNo)
+                   .set(QStringLiteral("T6"), v.terms)
+                   .set(QStringLiteral("T9"), date)
+                   .set(QStringLiteral("T10"), QStringLiteral(" ") + v.vchNoText)
+                   .set(QStringLiteral("T11"), s.className)
+                   .set(QStringLiteral("T12"), s.categoryName)
+                   .set(QStringLiteral("T13"), s.houseName)
+                   .set(QStringLiteral("T14"), s.sectionName)
+                   .set(QStringLiteral("N1"), ++n)
+                   .set(QStringLiteral("T15"), l.itemName)
+                   .set(QStringLiteral("T16"), plain(l.qty))
+                   .set(QStringLiteral("T17"), fixed2(rupees(l.pricePaise)))
+                   .set(QStringLiteral("T18"), fixed2(rupees(l.amountPaise)))
+                   .set(QStringLiteral("T24"), plain(v.totalQty()))
+                   .set(QStringLiteral("T30"), fixed2(total))
+                   .set(QStringLiteral("M7"), words)
+                   .set(QStringLiteral("M10"), v.narration);
     return out;
 }
 
-void fillBillPrintTable(Database &companies, const QVector<Fields> &rows)
+bool printBill(const MaterialVoucher &v)
 {
-    Transaction tx(companies);
-    companies.exec(QStringLiteral("DELETE FROM Printing"));
-    for (const Fields &f : rows) {
-        QStringList cols, marks;
-        QVariantList values;
-        for (const auto &[c, v] : f) {
-            cols << QStringLiteral("\"%1\"").arg(c);
-            marks << QStringLiteral("?");
-            values << v;
-        }
-        companies.exec(QStringLiteral("INSERT INTO Printing (%1) VALUES (%2)").arg(cols.join(','), marks.join(',')), values);
-    }
-    tx.commit();
+    return Reports::PrintSlip(QString::fromLatin1(Reports::kBillFile), Reports::SlipDestination::Preview, int(v.lines.size()),
+                              billLines(v));
 }
-
-QString billLayoutFile() { return QDir(App::ProgramFolder()).filePath(QStringLiteral("StudentBill.rpt")); }
 
 } // namespace Accounts

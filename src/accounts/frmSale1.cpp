@@ -549,17 +549,7 @@ void frmSale1::cmdPrint_Click()
         trapped(ErrorForm::Short, [&] { PrintMaterialBill(); });
 }
 
-bool frmSale1::PrintMaterialBill()
-{
-    const QVector<Fields> rows = billRows(currentVoucher(), billHeading(App::CompanyDatabase()));
-    if (rows.isEmpty())
-        return false;
-    if (!OpenCompaniesDatabase())
-        return false;
-    fillBillPrintTable(App::CompaniesDatabase(), rows);
-    AccountCommands::showBill(this);
-    return true;
-}
+bool frmSale1::PrintMaterialBill() { return printBill(currentVoucher()); }
 
 bool frmSale1::askCancel()
 {

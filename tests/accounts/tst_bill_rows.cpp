@@ -1,8 +1,12 @@
-// The print rows of the material bill in the company-list database: one per line, each with the
-// head, totals, words and the school's heading; the table replaced in one transaction.
+// The material bill: one print row per line in the company-list database, each with the head, totals,
+// words and the school's heading, and the page of "StudentBill.rpt" as a PDF reader sees it.
 #include "MaterialBill.h"
+#include "PageModel.h"
 #include "SaleFixture.h"
+#include "SlipRun.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Accounts;
@@ -11,32 +15,41 @@ using namespace SaleFixture;
 class TestBillRows : public QObject {
     Q_OBJECT
     std::unique_ptr<School> s;
+    int runs = 0;
+    Reports::PageModel pages;
     Database &db() { return s->db(); }
-    Database &companies()
-    {
-        if (!App::CompaniesDatabase().isOpen())
-            App::CompaniesDatabase().open(App::companiesDatabaseFile());
-        return App::CompaniesDatabase();
-    }
-    Rows printed() { return companies().query(QStringLiteral("SELECT * FROM Printing ORDER BY rowid")); }
+    Rows printed() { return App::CompaniesDatabase().query(QStringLiteral("SELECT * FROM Printing ORDER BY rowid")); }
 
 private slots:
-    void init() { s = std::make_unique<School>(); }
+    void init()
+    {
+        s = std::make_unique<School>();
+        const QString layout =
+            QDir(qEnvironmentVariable("ORCH_SOURCE_DIR", QStringLiteral(".."))).filePath(QStringLiteral("src/reports/layouts/StudentBill.rpt"));
+        QVERIFY(QFile::copy(layout, QDir(s->prog->path()).filePath(QStringLiteral("StudentBill.rpt"))));
+        runs = 0;
+        Reports::setSlipOutput([this](const Reports::PageModel &p, bool toPrinter) {
+            ++runs;
+            QVERIFY(!toPrinter);   // the bill always goes to the preview
+            pages = p;
+        });
+    }
     void cleanup()
     {
+        Reports::setSlipOutput({});
         App::CompaniesDatabase().close();
         s.reset();
     }
     void threeLines();
-    void numberAndHeadingEdges();
-    void replacedInOneTransaction();
+    void edges();
 };
 
 void TestBillRows::threeLines()
 {
     MaterialVoucher v = voucherFor(db(), QStringLiteral("A-1"), kCredit, {{1, 2.5, 5}, {2, 1, 12.5}, {3, 2, 1250.25}});
     v.vchNoText = QStringLiteral("7");
-    fillBillPrintTable(companies(), billRows(v, billHeading(db())));
+    QVERIFY(printBill(v));
+    QCOMPARE(runs, 1);
     const Rows r = printed();
     QCOMPARE(r.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -65,39 +78,46 @@ void TestBillRows::threeLines()
     QCOMPARE(r[0].text("T18"), QStringLiteral("12.50"));
     QCOMPARE(r[1].text("T17"), QStringLiteral("12.50"));
     QCOMPARE(r[2].text("T18"), QStringLiteral("2500.50"));
-    // Columns the bill does not name stay empty.
-    QVERIFY(r[0].isNull("T7") && r[0].isNull("M1") && r[0].isNull("C10"));
+    QVERIFY(r[0].isNull("T7") && r[0].isNull("M1"));   // columns the bill does not name stay empty
+
+    // The page as a PDF reader sees it: every line, the totals and the amount in words, in order.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
+    Reports::renderPageModelToPdf(pages, pdf);
+    if (!qEnvironmentVariableIsEmpty("ORCH_KEEP_REPORTS"))
+        QFile::copy(pdf, QDir(qEnvironmentVariable("ORCH_KEEP_REPORTS")).filePath(QStringLiteral("bill.pdf")));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    qsizetype at = 0;
+    for (const char *t : {"Test School", "Books", "1 Mall Road", "Dehradun", "BILL", "Bill No.: 7", "Date: 05-Jun-2024", "Name: Asha",
+                          "Adm. No.: A-1", "Father's Name: Ravi", "Terms: Credit", "Class: I", "Section: A", "Category: General",
+                          "House: Red", "1", "Pencil", "2.5", "5.00", "12.50", "2", "Notebook", "1", "12.50", "12.50", "3", "Uniform",
+                          "2", "1250.25", "2500.50", "Total", "5.5", "2525.50", "TWO THOUSAND FIVE HUNDRED TWENTY FIVE PAISE: FIFTY",
+                          "Narration: Session kit"}) {
+        const qsizetype found = text.indexOf(QLatin1String(t), at);
+        QVERIFY2(found >= 0, qPrintable(QStringLiteral("\"%1\" not found after position %2 in:\n%3").arg(QLatin1String(t)).arg(at).arg(text)));
+        at = found + qsizetype(qstrlen(t));
+    }
 }
 
-void TestBillRows::numberAndHeadingEdges()
+void TestBillRows::edges()
 {
+    // No number (not required): the blank alone; a missing father's name and a Null phone print nothing.
     MaterialVoucher v = voucherFor(db(), QStringLiteral("O'Neil"), kCash, {{2, 1, 0.5}});
     v.vchNoText.clear();
-    db().exec(QStringLiteral("DELETE FROM Company"));
-    const auto rows = billRows(v, billHeading(db()));
-    QCOMPARE(rows.size(), 1);
-    fillBillPrintTable(companies(), rows);
+    QVERIFY(printBill(v));
     const Row r = printed().value(0);
     QCOMPARE(r.text("T10"), QStringLiteral(" "));
     QCOMPARE(r.text("T2"), QString());
-    QCOMPARE(r.text("C1"), QString());
+    QVERIFY(r.isNull("C5"));
     QCOMPARE(r.text("M7"), QStringLiteral("PAISE: FIFTY ONLY"));
-    QVERIFY(billRows(voucherFor(db(), QStringLiteral("A-1"), kCash, {}), billHeading(db())).isEmpty());
+    // A voucher without lines prints nothing and leaves the last bill in the table.
+    QVERIFY(!printBill(voucherFor(db(), QStringLiteral("A-1"), kCash, {})));
+    QCOMPARE(runs, 1);
+    QCOMPARE(printed().size(), 1);
 }
 
-void TestBillRows::replacedInOneTransaction()
-{
-    companies().exec(QStringLiteral("INSERT INTO Printing (T1) VALUES ('old slip'), ('old slip')"));
-    const MaterialVoucher v = voucherFor(db(), QStringLiteral("A-1"), kCash, {{1, 1, 5}, {2, 1, 12.5}});
-    QVector<Fields> rows = billRows(v, billHeading(db()));
-    rows[1] << qMakePair(QStringLiteral("NoSuchColumn"), QVariant(1));
-    QVERIFY_THROWS_EXCEPTION(DbError, fillBillPrintTable(companies(), rows));
-    QCOMPARE(printed().size(), 2);
-    QCOMPARE(printed()[0].text("T1"), QStringLiteral("old slip"));
-    fillBillPrintTable(companies(), billRows(v, billHeading(db())));
-    QCOMPARE(printed().size(), 2);
-    QCOMPARE(printed()[1].text("T15"), QStringLiteral("Notebook"));
-}
-
-QTEST_GUILESS_MAIN(TestBillRows)
+QTEST_MAIN(TestBillRows)
 #include "tst_bill_rows.moc"

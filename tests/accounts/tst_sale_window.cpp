@@ -4,6 +4,7 @@
 #include "AccountCommands.h"
 #include "MaterialBill.h"
 #include "SaleFixture.h"
+#include "SlipRun.h"
 #include "frmItems.h"
 #include "frmSale1.h"
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <QScopeGuard>
 
 using namespace Accounts;
 using namespace SaleFixture;
@@ -407,6 +409,11 @@ void TestSaleWindow::billOfShownVoucher()
 {
     Msg::ScriptGuard g;
     g.s.handler = [](const Msg::Box &) { return QMessageBox::Yes; };
+    QVERIFY(QFile::copy(QDir(qEnvironmentVariable("ORCH_SOURCE_DIR", QStringLiteral(".."))).filePath(QStringLiteral("src/reports/layouts/StudentBill.rpt")),
+                        QDir(s->prog->path()).filePath(QStringLiteral("StudentBill.rpt"))));
+    int runs = 0;
+    Reports::setSlipOutput([&runs](const Reports::PageModel &, bool) { ++runs; });
+    auto restore = qScopeGuard([] { Reports::setSlipOutput({}); });
     saveMaterialVoucher(s->db(), voucherFor(s->db(), QStringLiteral("A-1"), kCredit, {{1, 2, 5}, {2, 1, 12.5}, {3, 1, 450}}),
                         Numbering::Automatic);
     open();
@@ -417,6 +424,8 @@ void TestSaleWindow::billOfShownVoucher()
     w->cmdPrint_Click();
     QCOMPARE(g.shown().value(0).text, QStringLiteral("Do you want to Print Bill"));
     QCOMPARE(g.shown().value(0).title, QStringLiteral("Bill Print"));
+    QCOMPARE(runs, 1);
+    QCOMPARE(g.shown().size(), 1);   // no error box
     const Rows r = App::CompaniesDatabase().query(QStringLiteral("SELECT * FROM Printing ORDER BY rowid"));
     QCOMPARE(r.size(), 2);
     QCOMPARE(r[1].amount("N1"), 2.0);
@@ -436,6 +445,7 @@ void TestSaleWindow::billOfShownVoucher()
     enter(QStringLiteral("A-1"), {{2, QStringLiteral("1"), QStringLiteral("450")}});
     w->cmdNew_Click();
     QVERIFY(texts(g).contains(QStringLiteral("Do you want to Print Bill")));
+    QCOMPARE(runs, 2);
     const Rows after = App::CompaniesDatabase().query(QStringLiteral("SELECT * FROM Printing"));
     QCOMPARE(after.size(), 1);
     QCOMPARE(after[0].text("T15"), QStringLiteral("Uniform"));
