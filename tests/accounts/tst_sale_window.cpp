@@ -344,6 +344,21 @@ void TestSaleWindow::linesAndTotals()
     // The item without a name is not offered.
     QCOMPARE(w->cboItemName->count(), 3);
     w->cboItemName->hidePopup();
+
+    // A line whose item was deleted from the master meanwhile comes back with no item chosen, never
+    // with another item in its place; Add Item then asks for one.
+    w->cboItemName->setCurrentIndex(1);   // Pencil
+    w->txtQty->setText(QStringLiteral("2"));
+    w->txtSubTotal->setText(QStringLiteral("10"));
+    w->cmdAddItem_Click();
+    w->cboItemName->hidePopup();
+    QVERIFY(deleteItem(s->db(), 1));
+    w->lv1->setCurrentItem(w->lv1->topLevelItem(0));
+    w->lv1_DblClick();
+    w->cboItemName->hidePopup();
+    QCOMPARE(w->cboItemName->currentIndex(), -1);
+    QVERIFY(!w->cmdAddItem->isEnabled());
+    QCOMPARE(w->txtQty->text(), QStringLiteral("2"));
 }
 
 void TestSaleWindow::browseChangeDelete()
