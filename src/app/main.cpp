@@ -5,6 +5,7 @@
 // for every window it supplies, e.g.
 //     CommandTable::registerWindow("frmFeesRegister", [] { return new frmFeesRegister; });
 // A command whose window is not registered says plainly that the window is not there yet.
+#include "AccountCommands.h"
 #include "AppState.h"
 #include "collection/CollectionReports.h"
 #include "CommandTable.h"
@@ -56,6 +57,8 @@ int main(int argc, char **argv)
     CollectionReports::registerWindows(&CommandTable::registerWindow);
     // Dues and defaulters: fees dues, defaulters, demand register, yearly receivable, balance fees.
     DuesReports::registerWindows(&CommandTable::registerWindow);
+    // Student accounts: the item master and the material issue window.
+    AccountCommands::registerWindows(&CommandTable::registerWindow);
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);
