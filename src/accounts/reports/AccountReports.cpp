@@ -312,4 +312,111 @@ BalanceList studentBalances(Database &db, const QDate &asOn, const BalanceFilter
     return out;
 }
 
+// --- Print rows ---------------------------------------------------------------------------------
+
+static QString day(const QDate &d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
+
+QString registerTitle(RegisterKind kind, const QDate &from, const QDate &to)
+{
+    return registerHeader(kind) + QStringLiteral(" FROM ") + day(from) + QStringLiteral(" TO ") + day(to);
+}
+
+QVector<PrintRow> registerPrintRows(const RegisterList &list, const QString &title)
+{
+    QVector<PrintRow> out;
+    for (const RegisterLine &l : list.lines)
+        out.push_back({{QStringLiteral("T16"), title},
+                       {QStringLiteral("N1"), l.voucherId},
+                       {QStringLiteral("T1"), l.date},
+                       {QStringLiteral("T2"), l.vchNo},
+                       {QStringLiteral("T3"), l.regnNo},
+                       {QStringLiteral("T4"), l.student1},
+                       {QStringLiteral("T5"), l.student2},
+                       {QStringLiteral("T6"), l.student3},
+                       {QStringLiteral("T7"), l.remarks},
+                       {QStringLiteral("N2"), double(l.amountPaise) / 100.0}});
+    if (out.isEmpty())
+        out.push_back({{QStringLiteral("T16"), title}});
+    return out;
+}
+
+QString materialTitle(const QDate &from, const QDate &to)
+{
+    return QStringLiteral("MATERIAL ISSUE REGISTER FROM ") + day(from) + QStringLiteral(" TO ") + day(to);
+}
+
+QVector<PrintRow> materialPrintRows(const MaterialList &list, const QString &title)
+{
+    QVector<PrintRow> out;
+    for (const MaterialLine &l : list.lines)
+        out.push_back({{QStringLiteral("T16"), title},
+                       {QStringLiteral("N1"), l.voucherId},
+                       {QStringLiteral("T1"), l.date},
+                       {QStringLiteral("T2"), l.vchNo},
+                       {QStringLiteral("T3"), l.terms},
+                       {QStringLiteral("T4"), l.regnNo},
+                       {QStringLiteral("T5"), l.student1},
+                       {QStringLiteral("T6"), l.student2},
+                       {QStringLiteral("T7"), l.student3},
+                       {QStringLiteral("T8"), l.itemName},
+                       {QStringLiteral("T9"), l.qty},
+                       {QStringLiteral("T10"), l.price},
+                       {QStringLiteral("T11"), l.subtotal},
+                       {QStringLiteral("T21"), list.totalQty},
+                       {QStringLiteral("T22"), list.totalSubtotal}});
+    if (out.isEmpty())
+        out.push_back({{QStringLiteral("T16"), title}, {QStringLiteral("T21"), list.totalQty}, {QStringLiteral("T22"), list.totalSubtotal}});
+    return out;
+}
+
+QString ledgerTitle(const QDate &from, const QDate &to) { return day(from) + QStringLiteral(" TO ") + day(to); }
+
+QVector<PrintRow> ledgerPrintRows(const Ledger &ledger, const LedgerStudent &st, const QString &title)
+{
+    const PrintRow head{{QStringLiteral("T11"), st.regnNo}, {QStringLiteral("T12"), st.name}, {QStringLiteral("T14"), st.father},
+                        {QStringLiteral("T15"), st.className}, {QStringLiteral("T16"), title}};
+    const PrintRow totals{{QStringLiteral("T8"), fixed2(ledger.chargesPaise)},
+                          {QStringLiteral("T9"), fixed2(ledger.receiptsPaise)},
+                          {QStringLiteral("T10"), fixed2(ledger.balancePaise())}};
+    QVector<PrintRow> out;
+    for (const LedgerLine &l : ledger.lines) {
+        PrintRow r = head;
+        r += {{QStringLiteral("N1"), l.voucherId},
+              {QStringLiteral("T2"), l.date},
+              {QStringLiteral("T3"), l.tranType},
+              {QStringLiteral("T4"), l.vchNo},
+              {QStringLiteral("T5"), l.remarks},
+              {QStringLiteral("T6"), l.charge ? fixed2(l.amountPaise) : QString()},
+              {QStringLiteral("T7"), l.charge ? QString() : fixed2(l.amountPaise)},
+              {QStringLiteral("M1"), l.items},
+              {QStringLiteral("M2"), l.itemLines}};
+        r += totals;
+        out.push_back(r);
+    }
+    if (out.isEmpty())
+        out.push_back(head + totals);
+    return out;
+}
+
+QVector<PrintRow> balancesPrintRows(const BalanceList &list, const QDate &asOn)
+{
+    const QString title = QStringLiteral("OUTSTANDING RECEIVABLE REPORT AS ON ");
+    QVector<PrintRow> out;
+    for (const BalanceLine &l : list.lines)
+        out.push_back({{QStringLiteral("T16"), title},
+                       {QStringLiteral("T17"), day(asOn)},
+                       {QStringLiteral("T1"), l.regnNo},
+                       {QStringLiteral("T2"), l.name},
+                       {QStringLiteral("T3"), l.father},
+                       {QStringLiteral("T4"), l.className},
+                       {QStringLiteral("T5"), l.section},
+                       {QStringLiteral("T6"), l.category},
+                       {QStringLiteral("T7"), l.route},
+                       {QStringLiteral("T8"), l.house},
+                       {QStringLiteral("N2"), double(l.balancePaise) / 100.0}});
+    if (out.isEmpty())
+        out.push_back({{QStringLiteral("T16"), title}, {QStringLiteral("T17"), day(asOn)}});
+    return out;
+}
+
 } // namespace AccountReports

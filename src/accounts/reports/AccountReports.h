@@ -147,4 +147,24 @@ QHash<qint64, qint64> balancesAsOn(Database &db, const QDate &asOn);
 // then admission number.
 BalanceList studentBalances(Database &db, const QDate &asOn, const BalanceFilters &filters);
 
+// --- Print rows ---------------------------------------------------------------------------------
+// One row of the print table: column name -> value, in writing order. The company heading is
+// added by the print hand-off. An empty list gives one row that carries only the title (and the
+// totals), so that an empty report of the same kind is printed.
+using PrintRow = QVector<QPair<QString, QVariant>>;
+
+// "RECEIPT REGISTER FROM 01-04-2024 TO 31-03-2025"
+QString registerTitle(RegisterKind kind, const QDate &from, const QDate &to);
+QVector<PrintRow> registerPrintRows(const RegisterList &list, const QString &title);
+
+// "MATERIAL ISSUE REGISTER FROM 01-04-2024 TO 31-03-2025"
+QString materialTitle(const QDate &from, const QDate &to);
+QVector<PrintRow> materialPrintRows(const MaterialList &list, const QString &title);
+
+// "01-04-2024 TO 31-03-2025"
+QString ledgerTitle(const QDate &from, const QDate &to);
+QVector<PrintRow> ledgerPrintRows(const Ledger &ledger, const LedgerStudent &student, const QString &title);
+
+QVector<PrintRow> balancesPrintRows(const BalanceList &list, const QDate &asOn);
+
 } // namespace AccountReports
