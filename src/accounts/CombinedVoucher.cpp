@@ -1,4 +1,5 @@
 #include "CombinedVoucher.h"
+#include "AccountRules.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -18,28 +19,18 @@ std::optional<Kind> kindOfHeader(const QString &header)
 QString headerOf(Kind kind) { return kind == Kind::Payment ? QStringLiteral("PAYMENT") : QStringLiteral("RECEIPT"); }
 QString storedKind(Kind kind) { return kind == Kind::Payment ? QStringLiteral("Payment") : QStringLiteral("Receipt"); }
 
-QStringList storedKinds(Kind kind)
-{
-    return kind == Kind::Payment ? QStringList{QStringLiteral("Combined Payment"), QStringLiteral("Payment")}
-                                 : QStringList{QStringLiteral("Combined Receipt"), QStringLiteral("Receipt")};
-}
+QStringList storedKinds(Kind kind) { return kind == Kind::Payment ? Accounts::paymentKinds() : Accounts::receiptKinds(); }
 
 std::optional<Kind> kindOfStored(const QString &t)
 {
-    if (t == QLatin1String("Payment") || t == QLatin1String("Combined Payment"))
+    if (Accounts::paymentKinds().contains(t))
         return Kind::Payment;
-    if (t == QLatin1String("Receipt") || t == QLatin1String("Combined Receipt"))
+    if (Accounts::receiptKinds().contains(t))
         return Kind::Receipt;
     return std::nullopt;
 }
 
-QString debitCredit(const QString &tranType)
-{
-    const auto k = kindOfStored(tranType);
-    if (!k)
-        return QString();
-    return *k == Kind::Payment ? QStringLiteral("D") : QStringLiteral("C");
-}
+QString debitCredit(const QString &tranType) { return Accounts::debitCreditOf(tranType); }
 
 qint64 Voucher::totalPaise() const
 {
@@ -53,32 +44,29 @@ qint64 Voucher::totalPaise() const
 
 LookupResult lookupStudent(Database &db, const QString &regnNo, StudentLine *line)
 {
-    const std::optional<Row> r = db.first(
-        QStringLiteral("SELECT StudentID, OT1, FirstName, FName, ClassID, ClassName, CategoryID, CategoryName, RouteID, RouteName, "
-                       "CasteID, CasteName, SectionID, SectionName, HouseID, HouseName FROM Student WHERE RegnNo = ?"),
-        {regnNo});
-    if (!r)
+    const std::optional<Accounts::StudentCopy> st = Accounts::findStudentByRegnNo(db, regnNo);
+    if (!st)
         return LookupResult::NotFound;
-    if (r->text(QStringLiteral("OT1")) == QLatin1String("Discontinued"))
+    if (st->discontinued())
         return LookupResult::Discontinued;
     if (line) {
         StudentLine &l = *line;
-        l.studentId = r->id(QStringLiteral("StudentID"));
+        l.studentId = st->studentId;
         l.regnNo = regnNo;
-        l.name = r->text(QStringLiteral("FirstName"));
-        l.father = r->text(QStringLiteral("FName"));
-        l.className = r->text(QStringLiteral("ClassName"));
-        l.categoryName = r->text(QStringLiteral("CategoryName"));
-        l.classId = r->id(QStringLiteral("ClassID"));
-        l.categoryId = r->id(QStringLiteral("CategoryID"));
-        l.routeId = r->id(QStringLiteral("RouteID"));
-        l.routeName = r->text(QStringLiteral("RouteName"));
-        l.casteId = r->id(QStringLiteral("CasteID"));
-        l.casteName = r->text(QStringLiteral("CasteName"));
-        l.sectionId = r->id(QStringLiteral("SectionID"));
-        l.sectionName = r->text(QStringLiteral("SectionName"));
-        l.houseId = r->id(QStringLiteral("HouseID"));
-        l.houseName = r->text(QStringLiteral("HouseName"));
+        l.name = st->firstName;
+        l.father = st->fatherName;
+        l.className = st->className;
+        l.categoryName = st->categoryName;
+        l.classId = st->classId;
+        l.categoryId = st->categoryId;
+        l.routeId = st->routeId;
+        l.routeName = st->routeName;
+        l.casteId = st->casteId;
+        l.casteName = st->casteName;
+        l.sectionId = st->sectionId;
+        l.sectionName = st->sectionName;
+        l.houseId = st->houseId;
+        l.houseName = st->houseName;
     }
     return LookupResult::Found;
 }
@@ -158,27 +146,12 @@ QString lineRefusal(const StudentLine &line, const QString &typedAmount)
 
 QString numberingSetting(Database &db, Kind kind)
 {
-    const std::optional<Row> r = db.first(QStringLiteral("SELECT Payment, Receipt FROM VoucherNumbering1"));
-    if (!r)
-        return QString();
-    return r->text(kind == Kind::Payment ? QStringLiteral("Payment") : QStringLiteral("Receipt"));
+    return Accounts::numberingText(db, kind == Kind::Payment ? QStringLiteral("Payment") : QStringLiteral("Receipt"));
 }
 
-qint64 proposeNumber(Database &db, Kind kind)
-{
-    const QStringList k = storedKinds(kind);
-    const QVariant a = db.scalar(QStringLiteral("SELECT MAX(VchNo) FROM Voucher WHERE TransactionType IN (?, ?)"), {k[0], k[1]});
-    if (a.isNull())
-        return 1;
-    return std::llround(a.toDouble()) + 1;
-}
+qint64 proposeNumber(Database &db, Kind kind) { return Accounts::nextVchNoOfKinds(db, storedKinds(kind)); }
 
-bool numberTaken(Database &db, Kind kind, double vchNo)
-{
-    const QStringList k = storedKinds(kind);
-    return db.hasRows(QStringLiteral("SELECT VoucherID FROM Voucher WHERE TransactionType IN (?, ?) AND VchNo = ?"),
-                      {k[0], k[1], vchNo});
-}
+bool numberTaken(Database &db, Kind kind, double vchNo) { return Accounts::vchNoUsedOfKinds(db, storedKinds(kind), vchNo); }
 
 // --- Financial year -----------------------------------------------------------------------------
 
@@ -201,22 +174,10 @@ QString financialYearRefusal(Database &db, const QDate &date)
 
 std::optional<qint64> browse(Database &db, Step step, Kind windowKind, qint64 shownId, const QString &shownTranType)
 {
-    const bool takeFirst = step == Step::First || step == Step::Next;
-    const QString order = takeFirst ? QStringLiteral(" ORDER BY Date, VchNo, VoucherID")
-                                    : QStringLiteral(" ORDER BY Date DESC, VchNo DESC, VoucherID DESC");
-    QVariant v;
-    if (shownId != 0) {
-        const QString cmp = (step == Step::First || step == Step::Previous) ? QStringLiteral("<") : QStringLiteral(">");
-        v = db.scalar(QStringLiteral("SELECT VoucherID FROM Voucher WHERE VoucherID %1 ? AND TransactionType = ?").arg(cmp) + order +
-                          QStringLiteral(" LIMIT 1"),
-                      {shownId, shownTranType});
-    } else {
-        v = db.scalar(QStringLiteral("SELECT VoucherID FROM Voucher WHERE TransactionType = ?") + order + QStringLiteral(" LIMIT 1"),
-                      {storedKind(windowKind)});
-    }
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    return v.toLongLong();
+    // From a shown voucher the candidates are of its own stored kind; otherwise of the kind new
+    // vouchers of the window are stored with.
+    const QStringList kinds{shownId != 0 ? shownTranType : storedKind(windowKind)};
+    return Accounts::browseVoucher(db, kinds, shownId, Accounts::Browse(int(step)));
 }
 
 std::optional<Voucher> load(Database &db, qint64 id)
@@ -283,51 +244,45 @@ std::optional<QString> lastNarration(Database &db, Kind kind)
 
 static double amountOf(qint64 paise) { return double(paise) / 100.0; }
 
-static void writeLines(Database &db, qint64 id, const Voucher &v)
+static Accounts::VoucherRows rowsOf(const Voucher &v)
 {
+    Accounts::VoucherRows rows;
+    rows.header = {{QStringLiteral("TransactionType"), v.tranType},
+                   {QStringLiteral("VchNo"), v.vchNo},
+                   {QStringLiteral("Date"), dateValue(v.date)},
+                   {QStringLiteral("LongNarration"), v.longNarration},
+                   {QStringLiteral("TotalAmount"), amountOf(v.totalPaise())}};
     const QString dc = debitCredit(v.tranType);
     for (const StudentLine &l : v.lines) {
-        Recordset rs(db, QStringLiteral("Tran"));
-        rs.addNew();
-        rs.set(QStringLiteral("VoucherID"), id);
-        rs.set(QStringLiteral("Date"), dateValue(v.date));
-        rs.set(QStringLiteral("VchNo"), v.vchNo);
-        rs.set(QStringLiteral("TranType"), v.tranType);
-        rs.set(QStringLiteral("AccountID"), l.studentId);
+        Accounts::Fields f{{QStringLiteral("Date"), dateValue(v.date)},
+                           {QStringLiteral("VchNo"), v.vchNo},
+                           {QStringLiteral("TranType"), v.tranType},
+                           {QStringLiteral("AccountID"), l.studentId}};
         if (!dc.isEmpty())
-            rs.set(QStringLiteral("DC"), dc);
-        rs.set(QStringLiteral("StudentID"), l.studentId);
-        rs.set(QStringLiteral("RegnNo"), l.regnNo);
-        rs.set(QStringLiteral("Student1"), l.name);
-        rs.set(QStringLiteral("Student2"), l.father);
-        rs.set(QStringLiteral("Student3"), l.className);
-        rs.set(QStringLiteral("ShortNarration"), l.remarks);
-        rs.set(QStringLiteral("Amount"), amountOf(l.amountPaise));
-        rs.set(QStringLiteral("Student4"), l.categoryName);
-        rs.set(QStringLiteral("RouteID"), l.routeId);
-        rs.set(QStringLiteral("RouteName"), l.routeName);
-        rs.set(QStringLiteral("CategoryID"), l.categoryId);
-        rs.set(QStringLiteral("CategoryName"), l.categoryName);
-        rs.set(QStringLiteral("ClassID"), l.classId);
-        rs.set(QStringLiteral("ClassName"), l.className);
-        rs.set(QStringLiteral("SectionID"), l.sectionId);
-        rs.set(QStringLiteral("SectionName"), l.sectionName);
-        rs.set(QStringLiteral("CasteID"), l.casteId);
-        rs.set(QStringLiteral("CasteName"), l.casteName);
-        rs.set(QStringLiteral("HouseID"), l.houseId);
-        rs.set(QStringLiteral("HouseName"), l.houseName);
-        rs.update();
+            f.push_back({QStringLiteral("DC"), dc});
+        f += {{QStringLiteral("StudentID"), l.studentId},
+              {QStringLiteral("RegnNo"), l.regnNo},
+              {QStringLiteral("Student1"), l.name},
+              {QStringLiteral("Student2"), l.father},
+              {QStringLiteral("Student3"), l.className},
+              {QStringLiteral("ShortNarration"), l.remarks},
+              {QStringLiteral("Amount"), amountOf(l.amountPaise)},
+              {QStringLiteral("Student4"), l.categoryName},
+              {QStringLiteral("RouteID"), l.routeId},
+              {QStringLiteral("RouteName"), l.routeName},
+              {QStringLiteral("CategoryID"), l.categoryId},
+              {QStringLiteral("CategoryName"), l.categoryName},
+              {QStringLiteral("ClassID"), l.classId},
+              {QStringLiteral("ClassName"), l.className},
+              {QStringLiteral("SectionID"), l.sectionId},
+              {QStringLiteral("SectionName"), l.sectionName},
+              {QStringLiteral("CasteID"), l.casteId},
+              {QStringLiteral("CasteName"), l.casteName},
+              {QStringLiteral("HouseID"), l.houseId},
+              {QStringLiteral("HouseName"), l.houseName}};
+        rows.accountLines.push_back(f);
     }
-}
-
-static void writeHeader(Recordset &rs, qint64 id, const Voucher &v)
-{
-    rs.set(QStringLiteral("VoucherID"), id);
-    rs.set(QStringLiteral("TransactionType"), v.tranType);
-    rs.set(QStringLiteral("VchNo"), v.vchNo);
-    rs.set(QStringLiteral("Date"), dateValue(v.date));
-    rs.set(QStringLiteral("LongNarration"), v.longNarration);
-    rs.set(QStringLiteral("TotalAmount"), amountOf(v.totalPaise()));
+    return rows;
 }
 
 qint64 save(Database &db, const Voucher &v)
@@ -336,33 +291,12 @@ qint64 save(Database &db, const Voucher &v)
         throw std::invalid_argument("No Entry to Save");
     if (!v.date.isValid())
         throw DbError(13, QStringLiteral("Type mismatch"));
-    Transaction tx(db);
-    qint64 id = v.id;
-    if (id == 0) {
-        id = db.nextKey(QStringLiteral("Voucher"), QStringLiteral("VoucherID"));
-        Recordset rs(db, QStringLiteral("Voucher"));
-        rs.addNew();
-        writeHeader(rs, id, v);
-        rs.update();
-    } else {
-        Recordset rs(db, QStringLiteral("Voucher"));
-        rs.edit(QStringLiteral("VoucherID = ?"), {id});
-        writeHeader(rs, id, v);
-        if (rs.update() == 0)
-            throw DbError(3021, QStringLiteral("No current record."));
-        db.exec(QStringLiteral("DELETE FROM Tran WHERE VoucherID = ?"), {id});
-    }
-    writeLines(db, id, v);
-    tx.commit();
-    return id;
+    if (v.id == 0)
+        return Accounts::saveNewVoucher(db, rowsOf(v));
+    Accounts::saveVoucherAgain(db, v.id, rowsOf(v), Accounts::HeaderWrite::EditInPlace);
+    return v.id;
 }
 
-void remove(Database &db, qint64 id)
-{
-    Transaction tx(db);
-    db.exec(QStringLiteral("DELETE FROM Tran WHERE VoucherID = ?"), {id});
-    db.exec(QStringLiteral("DELETE FROM Voucher WHERE VoucherID = ?"), {id});
-    tx.commit();
-}
+void remove(Database &db, qint64 id) { Accounts::deleteVoucher(db, id); }
 
 } // namespace CombinedVoucher

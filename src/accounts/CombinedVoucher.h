@@ -112,8 +112,9 @@ std::optional<QString> lastNarration(Database &db, Kind kind);
 
 // --- Saving -------------------------------------------------------------------------------------
 // Saves `v` in one transaction. A voucher with id 0 gets a new key from the one voucher sequence;
-// a saved voucher keeps its key: its header row is rewritten and its lines replaced. On any
-// failure nothing is changed and DbError is thrown. Returns the key. Throws std::invalid_argument
+// a saved voucher keeps its key: its header row is edited in place and its lines replaced (one
+// deleted meanwhile is written whole again under its key). On any failure nothing is changed and
+// DbError is thrown. Returns the key. Throws std::invalid_argument
 // for a voucher without lines (nothing is written).
 qint64 save(Database &db, const Voucher &v);
 // Deletes the voucher's lines and header in one transaction.

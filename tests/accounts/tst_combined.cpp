@@ -257,10 +257,10 @@ void TestCombined::saveAgainReplacesLines()
     QCOMPARE(back.tranType, QStringLiteral("Combined Receipt"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE DC = 'C' AND TranType = 'Combined Receipt'")), 2);
     QCOMPARE(s->db().scalar(QStringLiteral("SELECT TotalAmount FROM Voucher")).toDouble(), 16.0);
-    // A voucher deleted meanwhile is not written back.
+    // A voucher deleted meanwhile by another copy of the program is written whole again under its key.
     remove(s->db(), id);
-    QVERIFY_THROWS_EXCEPTION(DbError, save(s->db(), shown));
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Tran")), 0);
+    QCOMPARE(save(s->db(), shown), id);
+    QCOMPARE(load(s->db(), id)->lines, shown.lines);
 }
 
 void TestCombined::failedSaveLeavesTheVoucher()

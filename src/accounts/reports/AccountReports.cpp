@@ -1,4 +1,5 @@
 #include "AccountReports.h"
+#include "AccountRules.h"
 
 #include <QLocale>
 #include <cmath>
@@ -202,10 +203,7 @@ MaterialList materialRegister(Database &db, const QDate &from, const QDate &to, 
 
 // --- Student ledger -----------------------------------------------------------------------------
 
-bool isCharge(const QString &t)
-{
-    return t == QLatin1String("Payment") || t == QLatin1String("Combined Payment") || t == QLatin1String("Material");
-}
+bool isCharge(const QString &t) { return Accounts::isChargeKind(t); }
 
 static bool usesShortNarration(const QString &t)
 {
