@@ -285,14 +285,23 @@ static Accounts::VoucherRows rowsOf(const Voucher &v)
     return rows;
 }
 
-qint64 save(Database &db, const Voucher &v)
+qint64 save(Database &db, const Voucher &v, bool autoNumber)
 {
     if (v.lines.isEmpty())
         throw std::invalid_argument("No Entry to Save");
     if (!v.date.isValid())
         throw DbError(13, QStringLiteral("Type mismatch"));
-    if (v.id == 0)
-        return Accounts::saveNewVoucher(db, rowsOf(v));
+    if (v.id == 0) {
+        Accounts::VoucherRows rows = rowsOf(v);
+        const auto kind = kindOfStored(v.tranType);
+        if (autoNumber && kind) {
+            rows.atSave = [vchNo = v.vchNo, kind = *kind](Database &d, Accounts::VoucherRows &r) {
+                if (vchNo == 0 || numberTaken(d, kind, vchNo))
+                    Accounts::setEverywhere(r, QStringLiteral("VchNo"), double(proposeNumber(d, kind)));
+            };
+        }
+        return Accounts::saveNewVoucher(db, rows);
+    }
     Accounts::saveVoucherAgain(db, v.id, rowsOf(v), Accounts::HeaderWrite::EditInPlace);
     return v.id;
 }

@@ -116,7 +116,10 @@ std::optional<QString> lastNarration(Database &db, Kind kind);
 // deleted meanwhile is written whole again under its key). On any failure nothing is changed and
 // DbError is thrown. Returns the key. Throws std::invalid_argument
 // for a voucher without lines (nothing is written).
-qint64 save(Database &db, const Voucher &v);
+// `autoNumber` (a new voucher under "Automatic" numbering): a number left at 0, or one that
+// another voucher of the kind took meanwhile, is replaced by the next number of the kind, taken in
+// the same transaction as the key.
+qint64 save(Database &db, const Voucher &v, bool autoNumber = false);
 // Deletes the voucher's lines and header in one transaction.
 void remove(Database &db, qint64 id);
 

@@ -5,6 +5,7 @@
 // for every window it supplies, e.g.
 //     CommandTable::registerWindow("frmFeesRegister", [] { return new frmFeesRegister; });
 // A command whose window is not registered says plainly that the window is not there yet.
+#include "reports/AccountReportWindows.h"
 #include "AppState.h"
 #include "CommandTable.h"
 #include "CompanyWindowsRegistration.h"
@@ -47,6 +48,9 @@ int main(int argc, char **argv)
     // The fee receipts: the receipt window and the miscellaneous receipt window (also opened on a
     // stored miscellaneous receipt by the record openers).
     ReceiptCommands::registerWindows(&CommandTable::registerWindow);
+    // Student accounts, part two: the payment and receipt voucher, the payment and receipt
+    // registers, the material issue register, the student ledger and the student balances.
+    AccountReports::registerWindows(&CommandTable::registerWindow);
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -231,11 +231,23 @@ void TestCombined::saveNew()
     QCOMPARE(back.lines, v.lines);
     QCOMPARE(back.date, v.date);
     QCOMPARE(back.longNarration, v.longNarration);
+    // Under automatic numbering a voucher saved without a number, or with one taken meanwhile,
+    // gets the next number of its kind; a free typed number is kept.
+    v.vchNo = 0;
+    const qint64 n1 = save(s->db(), v, true);
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT VchNo FROM Voucher WHERE VoucherID = ?"), {n1}).toInt(), 1);
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT MIN(VchNo) FROM Tran WHERE VoucherID = ?"), {n1}).toInt(), 1);
+    v.vchNo = 1;
+    const qint64 n2 = save(s->db(), v, true);
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT VchNo FROM Voucher WHERE VoucherID = ?"), {n2}).toInt(), 2);
+    v.vchNo = 10;
+    const qint64 n3 = save(s->db(), v, true);
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT VchNo FROM Voucher WHERE VoucherID = ?"), {n3}).toInt(), 10);
     // No lines: nothing at all is written.
     Voucher empty = v;
     empty.lines.clear();
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, save(s->db(), empty));
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 3);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 6);
 }
 
 void TestCombined::saveAgainReplacesLines()

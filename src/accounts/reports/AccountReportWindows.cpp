@@ -1,4 +1,5 @@
 #include "AccountReportWindows.h"
+#include "../frmCombinedPayment.h"
 
 #include "InputHelpers.h"
 #include "Messages.h"
@@ -100,6 +101,7 @@ bool printRows(ReportKind kind, const QVector<PrintRow> &rows, const QString &ti
 
 void registerWindows(const Registrar &reg)
 {
+    reg(QStringLiteral("frmCombinedPayment"), [] { return new frmCombinedPayment; });
     reg(QStringLiteral("frmPaymentRegister"), [] { return new frmPaymentRegister; });
     reg(QStringLiteral("frmSaleRegister"), [] { return new frmSaleRegister; });
     reg(QStringLiteral("frmStudentBalances"), [] { return new frmStudentBalances; });

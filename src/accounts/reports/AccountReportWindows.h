@@ -14,8 +14,8 @@ class QTreeWidgetItem;
 namespace AccountReports {
 using WindowFactory = std::function<QWidget *()>;
 using Registrar = std::function<void(const QString &name, WindowFactory factory)>;
-// Registers the four windows with the main window's command table and the student ledger with
-// the record openers:   AccountReports::registerWindows(&CommandTable::registerWindow);
+// Registers the payment and receipt voucher window and the four report windows with the main
+// window's command table, and the student ledger with the record openers:   AccountReports::registerWindows(&CommandTable::registerWindow);
 void registerWindows(const Registrar &reg);
 // Hands print rows to the report viewer as report `kind`; false when it failed (reported).
 bool printRows(ReportKind kind, const QVector<PrintRow> &rows, const QString &title);
