@@ -16,10 +16,7 @@
 #include <QPointer>
 #include <QTreeWidget>
 
-#if __has_include("ReportHandOff.h")
 #include "ReportHandOff.h"
-#define ORCH_HAVE_REPORT_HANDOFF 1
-#endif
 
 using namespace AccountReports;
 
@@ -78,7 +75,6 @@ namespace AccountReports {
 
 bool printRows(ReportKind kind, const QVector<PrintRow> &rows, const QString &title)
 {
-#ifdef ORCH_HAVE_REPORT_HANDOFF
     return trapped(ErrorForm::VendorTrailing, [&] {
         Reports::PrintLines lines;
         lines.reserve(rows.size());
@@ -90,13 +86,6 @@ bool printRows(ReportKind kind, const QVector<PrintRow> &rows, const QString &ti
         }
         ShowCompiledReport(kind, lines, title, Reports::Heading::Company);
     });
-#else
-    (void)kind;
-    (void)rows;
-    (void)title;
-    Workspace::notThereYet(QStringLiteral("The report viewer"));
-    return false;
-#endif
 }
 
 void registerWindows(const Registrar &reg)
