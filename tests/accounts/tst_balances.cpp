@@ -1,9 +1,11 @@
 // Student balances: who is listed as on a date, the filters, whole-paise balances and agreement
 // with the balance of one student worked by the per-student procedure.
+#include "DemoSchool.h"
 #include "FeeArithmetic.h"
 #include "reports/AccountReports.h"
 #include "tst_ledger_fixture.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -30,6 +32,7 @@ private slots:
     void filters();
     void settledAccountInWholePaise();
     void agreesWithThePerStudentBalance();
+    void demoSchoolVouchersAgree();
 };
 
 void TestBalances::init()
@@ -128,6 +131,41 @@ void TestBalances::agreesWithThePerStudentBalance()
         const QHash<qint64, qint64> grouped = balancesAsOn(s->db(), d);
         for (int i = 100; i < 160; ++i)
             QCOMPARE(grouped.value(i, 0), paiseOf(GetStudentItemsBalance(i, d, s->db())));
+    }
+}
+
+void TestBalances::demoSchoolVouchersAgree()
+{
+    // The demo school's year of payment and receipt vouchers: every voucher's total is the sum of
+    // its lines, and the balances list agrees to the paisa with the lines, student by student.
+    const QString folder = QDir(s->folder()).filePath(QStringLiteral("Demo"));
+    const DemoSchool::Summary sum = DemoSchool::make(folder, 300, 3);
+    QVERIFY(sum.paymentVouchers >= 24 && sum.receiptVouchers > 0);
+    Database db(QStringLiteral("demo-balances"));
+    db.open(sum.file);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tran")).toInt(), sum.accountLines);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Voucher v WHERE ROUND(v.TotalAmount * 100) <> "
+                                      "(SELECT ROUND(SUM(t.Amount) * 100) FROM Tran t WHERE t.VoucherID = v.VoucherID)"))
+                 .toInt(),
+             0);
+    QVERIFY(db.scalar(QStringLiteral("SELECT MIN(c) FROM (SELECT COUNT(*) AS c FROM Tran GROUP BY VoucherID)")).toInt() > 5);
+    QHash<qint64, qint64> expected;
+    for (const Row &r : db.query(QStringLiteral("SELECT StudentID, TranType, DC, Amount FROM Tran")))
+        expected[r.id("StudentID")] += (r.text("DC") == QLatin1String("D") ? 1 : -1) * paiseOf(r.amount("Amount"));
+    const BalanceList list = studentBalances(db, QDate(2025, 3, 31), {});
+    QVERIFY(list.lines.size() > 10);
+    qint64 total = 0;
+    int owing = 0;
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+        if (it.value() > 0) {
+            total += it.value();
+            ++owing;
+        }
+    QCOMPARE(list.lines.size(), owing);
+    QCOMPARE(list.totalPaise, total);
+    for (const BalanceLine &l : list.lines) {
+        QCOMPARE(l.balancePaise, expected.value(l.studentId));
+        QCOMPARE(paiseOf(GetStudentItemsBalance(l.studentId, QDate(2025, 3, 31), db)), l.balancePaise);
     }
 }
 
