@@ -82,6 +82,7 @@ frmCombinedPayment::frmCombinedPayment(QWidget *parent) : QWidget(parent)
     lblHeader->setGeometry(twRect(120, 60, 6000, 420));
     lblHeader->setFont(QFont(QStringLiteral("Liberation Sans"), 14, QFont::Bold));
     lblHeader->setStyleSheet(QStringLiteral("color: #C00000;"));
+    setWindowTitle(lblHeader->text());
 
     auto *fraVoucher = new QGroupBox(QStringLiteral("Voucher Information"), this);
     fraVoucher->setObjectName(QStringLiteral("fraVoucher"));
@@ -234,6 +235,7 @@ void frmCombinedPayment::applyMode()
 
 void frmCombinedPayment::voucherKindChosen()
 {
+    setWindowTitle(lblHeader->text());
     // What is shown stays; it is a new entry of the chosen kind from now on.
     if (m_mode == Mode::Shown) {
         m_mode = Mode::New;

@@ -156,6 +156,7 @@ void frmPaymentRegister::Form_Activate() { Refill(); }
 void frmPaymentRegister::Refill()
 {
     trappedVendor([&] {
+        setWindowTitle(lblHeader->text());
         const auto kind = registerKindOfHeader(lblHeader->text());
         if (!kind)
             throw DbError(3075, QStringLiteral("Not a register: ") + lblHeader->text());
