@@ -268,17 +268,17 @@ std::optional<LedgerStudent> findLedgerStudent(Database &db, const QString &regn
 
 QHash<qint64, qint64> balancesAsOn(Database &db, const QDate &asOn)
 {
-    // Each row counts in whole paise, so a settled account sums to exactly 0.
+    // Amounts are stored to the paisa: each student's sum is rounded to whole paise once, so a
+    // settled account is exactly 0.
     const QString sql = QStringLiteral(
-        "SELECT StudentID, SUM(CASE WHEN TranType IN (?, ?, ?) THEN CAST(ROUND(COALESCE(Amount, 0) * 100) AS INTEGER) "
-        "ELSE -CAST(ROUND(COALESCE(Amount, 0) * 100) AS INTEGER) END) AS Paise "
-        "FROM Tran WHERE Date <= ? AND TranType IN (?, ?, ?, ?, ?) GROUP BY StudentID");
+        "SELECT StudentID, SUM(CASE WHEN TranType IN (?, ?, ?) THEN Amount WHEN TranType IN (?, ?) THEN -Amount END) "
+        "FROM Tran WHERE Date <= ? GROUP BY +StudentID");
     QHash<qint64, qint64> out;
     QSqlQuery q = db.cursor(sql, {QStringLiteral("Combined Payment"), QStringLiteral("Payment"), QStringLiteral("Material"),
-                                  dateValue(asOn), QStringLiteral("Combined Payment"), QStringLiteral("Payment"),
-                                  QStringLiteral("Material"), QStringLiteral("Combined Receipt"), QStringLiteral("Receipt")});
+                                  QStringLiteral("Combined Receipt"), QStringLiteral("Receipt"), dateValue(asOn)});
     while (q.next())
-        out.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
+        if (!q.isNull(1))
+            out.insert(q.value(0).toLongLong(), paiseOf(q.value(1).toDouble()));
     q.finish();
     return out;
 }
@@ -287,26 +287,36 @@ BalanceList studentBalances(Database &db, const QDate &asOn, const BalanceFilter
 {
     if (!asOn.isValid())
         throw DbError(13, QStringLiteral("Type mismatch"));
-    QString sql = QStringLiteral("SELECT StudentID, RegnNo, FirstName, FName, ClassName, SectionName, CategoryName, RouteName, "
-                                 "HouseName FROM Student WHERE COALESCE(OT1, '') <> ?");
-    QVariantList params{QStringLiteral("Discontinued")};
-    addPrefixFilters(sql, params, balanceColumns(),
-                     {f.regnNo, f.student1, f.student2, f.student3, f.section, f.category, f.route, f.house});
-    sql += QStringLiteral(" ORDER BY ClassName, RegnNo");
+    // One statement: the balances of all students summed in one pass over the account rows
+    // (grouped without the student index, which would cost a row lookup per account row), joined
+    // to the students of the list; only those who owe come back. Amounts are stored to the paisa,
+    // so each student's sum is rounded to whole paise once.
+    QString sql = QStringLiteral(
+        "SELECT s.StudentID, s.RegnNo, s.FirstName, s.FName, s.ClassName, s.SectionName, s.CategoryName, s.RouteName, "
+        "s.HouseName, b.Balance FROM Student s JOIN ("
+        "SELECT StudentID, SUM(CASE WHEN TranType IN (?, ?, ?) THEN Amount WHEN TranType IN (?, ?) THEN -Amount END) AS Balance "
+        "FROM Tran WHERE Date <= ? GROUP BY +StudentID) b ON b.StudentID = s.StudentID "
+        "WHERE b.Balance >= 0.005 AND COALESCE(s.OT1, '') <> ?");
+    QVariantList params{QStringLiteral("Combined Payment"), QStringLiteral("Payment"), QStringLiteral("Material"),
+                        QStringLiteral("Combined Receipt"), QStringLiteral("Receipt"), dateValue(asOn), QStringLiteral("Discontinued")};
+    QStringList prefixed;
+    for (const QString &c : balanceColumns())
+        prefixed << QStringLiteral("s.") + c;
+    addPrefixFilters(sql, params, prefixed, {f.regnNo, f.student1, f.student2, f.student3, f.section, f.category, f.route, f.house});
+    sql += QStringLiteral(" ORDER BY s.ClassName, s.RegnNo");
 
-    const QHash<qint64, qint64> balances = balancesAsOn(db, asOn);
     BalanceList out;
-    for (const Row &r : db.query(sql, params)) {
-        const qint64 id = r.id(QStringLiteral("StudentID"));
-        const qint64 paise = balances.value(id, 0);
+    QSqlQuery q = db.cursor(sql, params);
+    auto text = [&q](int i) { return q.isNull(i) ? QString() : q.value(i).toString(); };
+    while (q.next()) {
+        const qint64 paise = paiseOf(q.value(9).toDouble());
         if (paise <= 0)
             continue;
-        out.lines.push_back({id, r.text(QStringLiteral("RegnNo")), r.text(QStringLiteral("FirstName")), r.text(QStringLiteral("FName")),
-                             r.text(QStringLiteral("ClassName")), r.text(QStringLiteral("SectionName")),
-                             r.text(QStringLiteral("CategoryName")), r.text(QStringLiteral("RouteName")),
-                             r.text(QStringLiteral("HouseName")), paise});
-        out.totalPaise += paise;
+        BalanceLine l{q.value(0).toLongLong(), text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8), paise};
+        out.totalPaise += l.balancePaise;
+        out.lines.push_back(std::move(l));
     }
+    q.finish();
     return out;
 }
 
