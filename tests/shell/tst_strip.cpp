@@ -2,6 +2,7 @@
 // closing of child windows, with each button keyed to its own window.
 #include "OpenWindowStrip.h"
 #include "ShellFixture.h"
+#include "FeeSetupCommands.h"
 #include "mgButton.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ private slots:
     void widths_data();
     void widths();
     void followsOpeningAndActivation();
+    void feeWindowStaysBehindOnTopLevelActivation();
     void twoWindowsOfOneKind();
     void closingRebuilds();
     void noChildShowsProgramButton();
@@ -83,6 +85,33 @@ void TestStrip::followsOpeningAndActivation()
     f.active()->findChild<QLabel *>(QStringLiteral("lblHeader"))->setText(QStringLiteral("ROUTES"));
     Workspace::RegMDIChild(f.active());
     QCOMPARE(s->button(1)->caption(), QStringLiteral("ROUTES"));
+}
+
+// A fee set-up window behind another child window does not take the highlight when the main
+// window becomes active again (after a message box, say): the strip highlights the window in front.
+void TestStrip::feeWindowStaysBehindOnTopLevelActivation()
+{
+    ShellFixture f;
+    FeeSetupCommands::registerWindows(&CommandTable::registerWindow);
+    OpenWindowStrip *s = f.main->strip();
+    f.main->runMenuCommand(QStringLiteral("mnuFeesHead"));
+    f.main->runRibbonCommand(QStringLiteral("57"));
+    settle();
+    QCOMPARE(s->buttonCount(), 2);
+    QCOMPARE(f.active()->objectName(), QStringLiteral("frmCompany"));
+    QWidget *fees = s->windowOf(0)->widget();
+    QCOMPARE(fees->objectName(), QStringLiteral("frmFees"));
+    QCOMPARE(s->button(1)->buttonStyle(), 4);
+    // What every widget of the main window receives when it becomes the active window again.
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(fees, &activate);
+    settle();
+    QCOMPARE(s->button(1)->buttonStyle(), 4);
+    QCOMPARE(s->button(0)->buttonStyle(), 5);
+    // Its own activation in the workspace still highlights it.
+    f.main->workspace()->setActiveSubWindow(s->windowOf(0));
+    settle();
+    QCOMPARE(s->button(0)->buttonStyle(), 4);
 }
 
 void TestStrip::twoWindowsOfOneKind()
