@@ -6,8 +6,14 @@
 #include "reports/AccountReportWindows.h"
 #include "tst_ledger_fixture.h"
 
+#include "PrintTable.h"
+
 #include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +44,20 @@ class TestAccountReportWindows : public QObject {
     std::unique_ptr<School> s;
     int viewerShown = 0;
     Rows printed() { return s->db().query(QStringLiteral("SELECT * FROM Printing ORDER BY rowid")); }
+    // The rows now in the print table laid out as report `kind`, as text (pdftotext -layout).
+    QString pdfText(ReportKind kind)
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+        Reports::renderPrintTableToPdf(s->db(), kind, pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (!p.waitForFinished(30000))
+            return QString();
+        if (qEnvironmentVariableIsSet("ACCOUNT_PDF_DIR"))
+            QFile::copy(pdf, QDir(qEnvironmentVariable("ACCOUNT_PDF_DIR")).filePath(QStringLiteral("kind_%1.pdf").arg(int(kind))));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
 
 private slots:
     void init()
@@ -113,6 +133,11 @@ void TestAccountReportWindows::balancesOpenTheLedger()
     QCOMPARE(p[1].text("T1"), QStringLiteral("A1"));
     QCOMPARE(p[1].amount("N2"), 300.0);
     QCOMPARE(p[0].text("C1"), QStringLiteral("Test School"));
+    const QString text = pdfText(rptStudentBalances);
+    QVERIFY2(text.contains(QStringLiteral("OUTSTANDING RECEIVABLE REPORT AS ON ") +
+                           QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"))), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Test School")));
+    QVERIFY(text.contains(QStringLiteral("Asha")) && text.contains(QStringLiteral("300.00")) && text.contains(QStringLiteral("380.25")));
     delete ledger;
 }
 
@@ -159,6 +184,10 @@ void TestAccountReportWindows::ledgerLookupFillAndPrint()
     QCOMPARE(p[0].text("T6"), QStringLiteral("500.00"));
     QCOMPARE(p[0].text("T7"), QString());
     QCOMPARE(p[1].text("T10"), QStringLiteral("300.00"));
+    const QString text = pdfText(rptStudentLedger);
+    QVERIFY2(text.contains(QStringLiteral("STUDENT LEDGER FROM 01-04-2024 TO 31-03-2025")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Trip")) && text.contains(QStringLiteral("500.00")) && text.contains(QStringLiteral("200.00")));
+    QVERIFY(text.contains(QStringLiteral("Balance 300.00")));
 }
 
 void TestAccountReportWindows::registerFollowsItsHeader()
@@ -188,6 +217,9 @@ void TestAccountReportWindows::registerFollowsItsHeader()
     QCOMPARE(p[1].amount("N1"), 1.0);
     QCOMPARE(p[1].amount("N2"), 80.25);
     QCOMPARE(p[1].text("T3"), QStringLiteral("B2"));
+    const QString text = pdfText(rptPaymentRegister);
+    QVERIFY2(text.contains(QStringLiteral("PAYMENT REGISTER FROM ")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Bala")) && text.contains(QStringLiteral("80.25")) && text.contains(QStringLiteral("580.25")));
 }
 
 void TestAccountReportWindows::emptyListsPrintEmptyReports()
@@ -203,6 +235,8 @@ void TestAccountReportWindows::emptyListsPrintEmptyReports()
     QCOMPARE(p.size(), 1);
     QVERIFY(p[0].text("T16").startsWith(QStringLiteral("MATERIAL ISSUE REGISTER FROM ")));
     QVERIFY(p[0].isNull("T8"));
+    QString text = pdfText(rptSaleRegister);
+    QVERIFY2(text.contains(QStringLiteral("MATERIAL ISSUE REGISTER FROM ")), qPrintable(text));
 
     auto bal = std::make_unique<frmStudentBalances>();
     child<QDateEdit>(bal.get(), "dtpToDate")->setDate(QDate(2020, 1, 1));
@@ -213,6 +247,9 @@ void TestAccountReportWindows::emptyListsPrintEmptyReports()
     QCOMPARE(p.size(), 1);
     QCOMPARE(p[0].text("T17"), QStringLiteral("01-01-2020"));
     QCOMPARE(viewerShown, 2);
+    text = pdfText(rptStudentBalances);
+    QVERIFY2(text.contains(QStringLiteral("OUTSTANDING RECEIVABLE REPORT AS ON 01-01-2020")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("student")), qPrintable(text));   // no count of a line that is only the title
 }
 
 QTEST_MAIN(TestAccountReportWindows)

@@ -273,30 +273,17 @@ void writeAccountVouchers(Database &db, const QVector<Student> &students, const 
     if (byClass.isEmpty())
         return;
 
-    qint64 id = db.scalar(QStringLiteral("SELECT COALESCE(MAX(VoucherID), 0) FROM Voucher")).toLongLong();
-    int paymentNo = 0, receiptNo = 0;
-    Inserter head(db, QStringLiteral("Voucher"), {"VoucherID", "TransactionType", "VchNo", "Date", "LongNarration", "TotalAmount"});
-    Inserter tran(db, QStringLiteral("Tran"),
-                  {"VoucherID", "Date", "VchNo", "TranType", "AccountID", "DC", "StudentID", "RegnNo", "Student1", "Student2",
-                   "Student3", "ShortNarration", "Amount", "Student4", "RouteID", "RouteName", "CategoryID", "CategoryName",
-                   "ClassID", "ClassName", "SectionID", "SectionName", "CasteID", "CasteName", "HouseID", "HouseName"});
-    auto write = [&](const QString &kind, int vchNo, const QDate &date, const QString &narration,
-                     const QVector<QPair<const Student *, double>> &lines, const QString &remark) {
-        ++id;
-        qint64 totalPaise = 0;
-        for (const auto &l : lines)
-            totalPaise += std::llround(l.second * 100);
-        head.add({id, kind, vchNo, dateValue(date), narration, double(totalPaise) / 100.0});
-        const QString dc = kind == QLatin1String("Payment") ? QStringLiteral("D") : QStringLiteral("C");
-        for (const auto &[s, amount] : lines) {
-            const bool routeKnown = s->routeIx >= 0;
-            tran.add({id, dateValue(date), vchNo, kind, s->id, dc, s->id, s->regnNo, s->name, s->father, kClasses[s->classIx],
-                      remark, amount, kCategories[s->categoryIx], routeKnown ? rts[s->routeIx].id : 0,
-                      routeKnown ? rts[s->routeIx].name : QString(), s->categoryIx + 1,
-                      kCategories[s->categoryIx], s->classIx + 1, kClasses[s->classIx], s->sectionIx + 1, kSections[s->sectionIx],
-                      s->casteIx + 1, kCastes[s->casteIx], s->houseIx + 1, kHouses[s->houseIx]});
-        }
-        sum.accountLines += int(lines.size());
+    // The vouchers are made first and written in date order, so that keys and numbers follow the dates.
+    struct Pending {
+        QString kind;
+        QDate date;
+        QString narration, remark;
+        QVector<QPair<const Student *, double>> lines;
+    };
+    QVector<Pending> pending;
+    auto make = [&](const QString &kind, const QDate &date, const QString &narration,
+                    const QVector<QPair<const Student *, double>> &lines, const QString &remark) {
+        pending.push_back({kind, date, narration, remark, lines});
     };
     for (int month = 0; month < 12; ++month) {
         const int vouchersThisMonth = rng.between(2, 3);
@@ -311,7 +298,7 @@ void writeAccountVouchers(Database &db, const QVector<Student> &students, const 
             QVector<QPair<const Student *, double>> lines;
             for (const Student *s : pupils)
                 lines.push_back({s, c.amount});
-            write(QStringLiteral("Payment"), ++paymentNo, charged, remark + QStringLiteral(" for class ") + kClasses[classIx], lines,
+            make(QStringLiteral("Payment"), charged, remark + QStringLiteral(" for class ") + kClasses[classIx], lines,
                   remark);
             ++sum.paymentVouchers;
             // Most pay within a fortnight; a few pay less, a few pay more than charged.
@@ -328,10 +315,38 @@ void writeAccountVouchers(Database &db, const QVector<Student> &students, const 
             }
             const QDate received = std::min(charged.addDays(rng.between(3, 14)), kSessionEnd);
             if (!paid.isEmpty()) {
-                write(QStringLiteral("Receipt"), ++receiptNo, received, remark + QStringLiteral(" received"), paid, QString());
+                make(QStringLiteral("Receipt"), received, remark + QStringLiteral(" received"), paid, QString());
                 ++sum.receiptVouchers;
             }
         }
+    }
+    std::stable_sort(pending.begin(), pending.end(), [](const Pending &a, const Pending &b) { return a.date < b.date; });
+
+    qint64 id = db.scalar(QStringLiteral("SELECT COALESCE(MAX(VoucherID), 0) FROM Voucher")).toLongLong();
+    int paymentNo = 0, receiptNo = 0;
+    Inserter head(db, QStringLiteral("Voucher"), {"VoucherID", "TransactionType", "VchNo", "Date", "LongNarration", "TotalAmount"});
+    Inserter tran(db, QStringLiteral("Tran"),
+                  {"VoucherID", "Date", "VchNo", "TranType", "AccountID", "DC", "StudentID", "RegnNo", "Student1", "Student2",
+                   "Student3", "ShortNarration", "Amount", "Student4", "RouteID", "RouteName", "CategoryID", "CategoryName",
+                   "ClassID", "ClassName", "SectionID", "SectionName", "CasteID", "CasteName", "HouseID", "HouseName"});
+    for (const Pending &v : pending) {
+        ++id;
+        const bool payment = v.kind == QLatin1String("Payment");
+        const int vchNo = payment ? ++paymentNo : ++receiptNo;
+        qint64 totalPaise = 0;
+        for (const auto &l : v.lines)
+            totalPaise += std::llround(l.second * 100);
+        head.add({id, v.kind, vchNo, dateValue(v.date), v.narration, double(totalPaise) / 100.0});
+        const QString dc = payment ? QStringLiteral("D") : QStringLiteral("C");
+        for (const auto &[s, amount] : v.lines) {
+            const bool routeKnown = s->routeIx >= 0;
+            tran.add({id, dateValue(v.date), vchNo, v.kind, s->id, dc, s->id, s->regnNo, s->name, s->father, kClasses[s->classIx],
+                      v.remark, amount, kCategories[s->categoryIx], routeKnown ? rts[s->routeIx].id : 0,
+                      routeKnown ? rts[s->routeIx].name : QString(), s->categoryIx + 1, kCategories[s->categoryIx],
+                      s->classIx + 1, kClasses[s->classIx], s->sectionIx + 1, kSections[s->sectionIx], s->casteIx + 1,
+                      kCastes[s->casteIx], s->houseIx + 1, kHouses[s->houseIx]});
+        }
+        sum.accountLines += int(v.lines.size());
     }
 }
 
