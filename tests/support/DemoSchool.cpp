@@ -714,7 +714,9 @@ void writeAll(Database &db, int studentCount, Rng &rng, Summary &sum)
     sum.students = studentCount;
 
     // --- A year of payment and receipt vouchers ------------------------------------------------
-    Rng accounts(rng.next());
+    // The account vouchers draw from a generator of their own: the rest of the school stays as the seed makes it.
+    Rng forked = rng;
+    Rng accounts(forked.next() ^ 0x7061796d656e74ull);
     writeAccountVouchers(db, students, rts, accounts, sum);
 }
 
