@@ -44,11 +44,12 @@ using Clock = std::chrono::steady_clock;
 std::map<qint64, qint64> g_perStudent, g_grouped;
 double g_perStudentSeconds = 0, g_groupedSeconds = 0;
 
-// The described procedure: the students of the list, then one balance query per student.
+// The described procedure: every student of the list with all his columns, then one balance (two
+// queries) per student, and a line for each who owes.
 std::map<qint64, qint64> perStudent(Database &db)
 {
     std::map<qint64, qint64> out;
-    const Rows students = db.query(QStringLiteral("SELECT StudentID FROM Student WHERE COALESCE(OT1, '') <> 'Discontinued' "
+    const Rows students = db.query(QStringLiteral("SELECT * FROM Student WHERE COALESCE(OT1, '') <> 'Discontinued' "
                                                   "ORDER BY ClassName, RegnNo"));
     for (const Row &r : students) {
         const qint64 id = r.id(QStringLiteral("StudentID"));

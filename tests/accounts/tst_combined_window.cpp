@@ -104,6 +104,14 @@ void TestCombinedWindow::receiptForSeveralStudents()
     open(QStringLiteral("RECEIPT"));
     QVERIFY(!btn("cmdAddItemDr")->isEnabled());
     Msg::ScriptGuard g;
+    // Enter walks the entry: date, number (proposed on entering), admission number.
+    c<QDateEdit>("dtpDate")->setFocus();
+    settle();
+    key(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("txtVchNo"));
+    QCOMPARE(box("txtVchNo")->text(), QStringLiteral("1"));
+    key(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
     typeLine(QStringLiteral("A1"), QStringLiteral("1000"), QStringLiteral("Books"));
     QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
     typeLine(QStringLiteral("B2"), QStringLiteral("250.5"));
