@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,6 +20,7 @@ private slots:
     void widths();
     void followsOpeningAndActivation();
     void feeWindowStaysBehindOnTopLevelActivation();
+    void workspaceScrollsToATallWindow();
     void twoWindowsOfOneKind();
     void closingRebuilds();
     void noChildShowsProgramButton();
@@ -112,6 +115,25 @@ void TestStrip::feeWindowStaysBehindOnTopLevelActivation()
     f.main->workspace()->setActiveSubWindow(s->windowOf(0));
     settle();
     QCOMPARE(s->button(0)->buttonStyle(), 4);
+}
+
+// On a small screen a window taller than the workspace is reached by scrolling the workspace.
+void TestStrip::workspaceScrollsToATallWindow()
+{
+    ShellFixture f;
+    ShellFixture::standIn(QStringLiteral("frmFees"), QStringLiteral("CREATE FEES HEADING"));
+    f.main->resize(1366, 768);
+    f.main->runMenuCommand(QStringLiteral("mnuFeesHead"));
+    QMdiSubWindow *sw = f.main->strip()->windowOf(0);
+    sw->resize(600, 1400);
+    settle();
+    QMdiArea *area = f.main->workspace();
+    QScrollBar *bar = area->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    settle();
+    QVERIFY(sw->geometry().bottom() <= area->viewport()->height());
+    QVERIFY(sw->geometry().bottom() > area->viewport()->height() - 40);
 }
 
 void TestStrip::twoWindowsOfOneKind()
