@@ -97,6 +97,8 @@ private slots:
     void entryInProgressAsksFirst();
     void kindSwitchSavesAsNew();
     void outsideTheFinancialYear();
+    void rights_data();
+    void rights();
 };
 
 void TestCombinedWindow::receiptForSeveralStudents()
@@ -353,6 +355,57 @@ void TestCombinedWindow::outsideTheFinancialYear()
     c<QDateEdit>("dtpDate")->setDate(QDate(2025, 3, 31));
     QTest::mouseClick(btn("cmdSave"), Qt::LeftButton);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 1);
+}
+
+void TestCombinedWindow::rights_data()
+{
+    QTest::addColumn<QString>("add");
+    QTest::addColumn<QString>("modify");
+    QTest::addColumn<QString>("del");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<bool>("saveAtLoad");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("saveShown");
+    QTest::addColumn<bool>("deleteShown");
+    QTest::newRow("all allowed") << "Y" << "Y" << "Y" << "Y" << true << true << true << true;
+    QTest::newRow("no add: Save hidden until Modify Y shows it") << "N" << "Y" << "Y" << "Y" << false << true << true << true;
+    QTest::newRow("no add, modify not set") << "N" << "" << "Y" << "Y" << false << true << false << true;
+    QTest::newRow("no modify") << "Y" << "N" << "Y" << "Y" << true << true << false << true;
+    QTest::newRow("no delete") << "Y" << "Y" << "N" << "Y" << true << true << true << false;
+    QTest::newRow("no view: nothing is shown") << "Y" << "Y" << "Y" << "N" << true << false << true << true;
+}
+
+void TestCombinedWindow::rights()
+{
+    QFETCH(QString, add);
+    QFETCH(QString, modify);
+    QFETCH(QString, del);
+    QFETCH(QString, view);
+    QFETCH(bool, saveAtLoad);
+    QFETCH(bool, shown);
+    QFETCH(bool, saveShown);
+    QFETCH(bool, deleteShown);
+    App::CurrentUserPosition = QStringLiteral("CLERK");
+    s->db().exec(QStringLiteral("INSERT INTO UserProfile (Position, Entry, \"Add\", Modify, \"Delete\", View, Print) "
+                                "VALUES ('CLERK', 'Account Vouchers', ?, ?, ?, ?, 'Y')"),
+                 {add, modify, del, view});
+    Voucher v;
+    v.tranType = QStringLiteral("Payment");
+    v.date = QDate(2024, 6, 1);
+    StudentLine l;
+    lookupStudent(s->db(), QStringLiteral("A1"), &l);
+    l.amountPaise = 100;
+    v.lines = {l};
+    save(s->db(), v, true);
+    open(QStringLiteral("PAYMENT"));
+    QCOMPARE(btn("cmdSave")->isVisibleTo(w.get()), saveAtLoad);
+    Msg::ScriptGuard g;
+    QTest::mouseClick(btn("cmdFirst"), Qt::LeftButton);
+    QCOMPARE(w->mode() == frmCombinedPayment::Mode::Shown, shown);
+    if (shown) {
+        QCOMPARE(btn("cmdSave")->isVisibleTo(w.get()), saveShown);
+        QCOMPARE(btn("cmdDelete")->isVisibleTo(w.get()), deleteShown);
+    }
 }
 
 QTEST_MAIN(TestCombinedWindow)
