@@ -6,6 +6,7 @@
 //     CommandTable::registerWindow("frmFeesRegister", [] { return new frmFeesRegister; });
 // A command whose window is not registered says plainly that the window is not there yet.
 #include "AccountCommands.h"
+#include "reports/AccountReportWindows.h"
 #include "AppState.h"
 #include "collection/CollectionReports.h"
 #include "CommandTable.h"
@@ -59,6 +60,9 @@ int main(int argc, char **argv)
     DuesReports::registerWindows(&CommandTable::registerWindow);
     // Student accounts: the item master and the material issue window.
     AccountCommands::registerWindows(&CommandTable::registerWindow);
+    // Student accounts, part two: the payment and receipt voucher, the payment and receipt
+    // registers, the material issue register, the student ledger and the student balances.
+    AccountReports::registerWindows(&CommandTable::registerWindow);
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);

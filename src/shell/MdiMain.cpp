@@ -333,6 +333,9 @@ void MdiMain::voucherSequence(const CommandTable::Command &c)
     }
     if (header)
         header->setText(c.header);
+    // A window that follows its kind is told of the choice (what it shows becomes a new entry).
+    if (w->metaObject()->indexOfSlot("voucherKindChosen()") >= 0)
+        QMetaObject::invokeMethod(w, "voucherKindChosen");
     App::CurrentVoucherType = c.voucherType;
     if (made)
         addChild(w);

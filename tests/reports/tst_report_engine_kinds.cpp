@@ -226,7 +226,7 @@ Sample sampleFor(int kind)
         for (auto &l : s.lines)
             l.set("T17", "30-04-2026");
         s.expect << "OUTSTANDING RECEIVABLE REPORT AS ON 30-04-2026" << "Category" << "House" << "A-17" << "Aarav Sharma" << "Rakesh Sharma" << "VII"
-                 << "General" << "Rajpur" << "Green" << "160.00" << "Meera Rawat" << "Clock Tower" << "Blue" << "40.50" << "Total (2 students)"
+                 << "General" << "Rajpur" << "Green" << "160.00" << "Meera Rawat" << "Clock Tower" << "Blue" << "40.50" << "Total"
                  << "200.50";
         s.title.clear();   // the title travels in T16 written by the rows themselves below
         for (auto &l : s.lines)

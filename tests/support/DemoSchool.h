@@ -6,7 +6,8 @@
 // category, eight transport routes with their plans, concessions for some students, a session's
 // receipts with their lines (ordinary receipts month by month, receipts of an old balance alone,
 // miscellaneous receipts), a dozen priced items and a session of material vouchers issued to
-// students on cash and on credit, the school's Company row, its FinancialYear (April 2024 to March
+// students on cash and on credit, a year of payment and receipt vouchers of the student accounts
+// (each covering a whole class), the school's Company row, its FinancialYear (April 2024 to March
 // 2025) and the first user "admin" with the password "admin" (SUPER USER).
 #include <QString>
 #include <functional>
@@ -24,6 +25,9 @@ struct Summary {
     int materialVouchers = 0;   // Voucher rows of kind "Material"
     int creditVouchers = 0;     // of them on credit terms (one Tran row each)
     int materialLines = 0;      // Transaction rows
+    int paymentVouchers = 0; // payment and receipt vouchers of the student accounts (Voucher rows)
+    int receiptVouchers = 0;
+    int accountLines = 0;    // their Tran rows, one per student
 };
 
 // The school's name and city (the Company row).
