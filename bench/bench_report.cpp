@@ -45,7 +45,7 @@ struct School {
         // The demo school's receipts, listed as the fees register lists them, repeated up to a year of a large
         // school.
         const Rows receipts = db.query(QStringLiteral(
-            "SELECT Date, ReceiptNo, RegnNo, RollNo, FirstName, LastName, ClassName, Section, CategoryName, RouteName, TotalFees, "
+            "SELECT Date, ReceiptNo, RegnNo, RollNo, FirstName, LastName, ClassName, SectionName, CategoryName, RouteName, TotalFees, "
             "LateFees, ConcessionAmt, NetFees, ReceiptAmt, BalAmt FROM FeesVoucher ORDER BY Date, ReceiptNo"));
         double t[4] = {0, 0, 0, 0};
         for (int i = 0; i < kRows; ++i) {
@@ -54,7 +54,7 @@ struct School {
             l.set("N1", i + 1).set("T1", dateFrom(r.value("Date")).toString("dd-MM-yyyy")).set("T2", r.text("ReceiptNo"))
                 .set("T3", r.text("RegnNo")).set("T17", r.text("RollNo"))
                 .set("T4", (r.text("FirstName") + QLatin1Char(' ') + r.text("LastName")).trimmed()).set("T5", r.text("ClassName"))
-                .set("T6", r.text("Section")).set("T7", r.text("CategoryName")).set("T8", r.text("RouteName"))
+                .set("T6", r.text("SectionName")).set("T7", r.text("CategoryName")).set("T8", r.text("RouteName"))
                 .set("N2", r.amount("TotalFees")).set("N3", r.amount("LateFees")).set("N4", r.amount("ConcessionAmt"))
                 .set("N5", r.amount("NetFees")).set("N6", r.amount("ReceiptAmt")).set("N7", r.amount("BalAmt"));
             t[0] += r.amount("TotalFees");
