@@ -141,6 +141,28 @@ void BM_RenderEngineToPdf(benchmark::State &state)
 }
 BENCHMARK(BM_RenderEngineToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The engine's two steps before painting, apart: reading the rows, laying them out.
+void BM_ReadRows(benchmark::State &state)
+{
+    School &s = school();
+    fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
+    const Layout layout = layoutForKind(rptFeesRegister);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readReportData(App::CompanyDatabase(), layout));
+}
+BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BuildPages(benchmark::State &state)
+{
+    School &s = school();
+    fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
+    const Layout layout = layoutForKind(rptFeesRegister);
+    const ReportData rows = readReportData(App::CompanyDatabase(), layout);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildPageModel(layout, rows));
+}
+BENCHMARK(BM_BuildPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The same texts and lines at the same places, drawn by a plain loop (the places taken from a page model made
 // before the loop is timed).
 void BM_PlainPainterLoop(benchmark::State &state)
