@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -39,10 +40,32 @@ public:
         q.setItalic(f.italic);
         m_metrics.push_back(std::make_shared<QFontMetricsF>(q));
         m_cache.push_back({});
+        m_advance.push_back(std::array<double, 14>{});
+        m_advance.back().fill(-1);
         return int(m_fonts.size() - 1);
     }
     double width(int font, const QString &text)
     {
+        // Numbers, dates and receipt numbers (digits and a few signs, which fonts do not kern) add up their
+        // characters' advances: most cells of a long report are such texts, many of them never repeated.
+        if (!text.isEmpty() && text.size() <= 64) {
+            double w = 0;
+            bool plain = true;
+            for (QChar c : text) {
+                const ushort u = c.unicode();
+                const int k = (u >= '0' && u <= '9') ? u - '0' : u == '.' ? 10 : u == '-' ? 11 : u == ',' ? 12 : u == '/' ? 13 : -1;
+                if (k < 0) {
+                    plain = false;
+                    break;
+                }
+                double &a = m_advance[font][k];
+                if (a < 0)
+                    a = m_metrics[font]->horizontalAdvance(QString(c)) / kMeasureScale;
+                w += a;
+            }
+            if (plain)
+                return w;
+        }
         auto &cache = m_cache[font];
         const auto it = cache.constFind(text);
         if (it != cache.constEnd())
@@ -69,6 +92,7 @@ private:
     QVector<PageFont> &m_fonts;
     QVector<std::shared_ptr<QFontMetricsF>> m_metrics;
     QVector<QHash<QString, double>> m_cache;
+    QVector<std::array<double, 14>> m_advance;   // digits, '.', '-', ',', '/'
 };
 
 // What a template is evaluated against.
