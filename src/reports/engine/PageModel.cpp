@@ -177,7 +177,7 @@ private:
     // Lays `band` out from y = 0; returns its height.
     double lay(const Band &band, const Context &c, QVector<PageItem> &out, bool emphasis = false);
     double layColumnHeads(QVector<PageItem> &out);
-    void place(const QVector<PageItem> &items, double dy);
+    void place(QVector<PageItem> &items, double dy);
     void startPage(const Context &c);
     void emitBand(const Band &band, const Context &c, bool emphasis = false);
     void emitDetail(int row);
@@ -198,6 +198,7 @@ private:
     Band m_detail;                        // the detail band in use
     QVector<int> m_firstRowOfPage;
     std::vector<std::unique_ptr<ReportData>> m_owned;
+    QVector<PageItem> m_scratch;
 };
 
 QString Builder::fieldText(const Field &f, const Context &c) const
@@ -262,6 +263,9 @@ QString Builder::fieldText(const Field &f, const Context &c) const
 
 QString Builder::eval(const Template &t, const Context &c) const
 {
+    // Most cells are one field alone.
+    if (t.segments.size() == 1 && t.segments[0].group < 0)
+        return t.segments[0].isField ? fieldText(t.segments[0].field, c) : t.segments[0].literal;
     QString out, part;
     int group = -1;
     bool partHasValue = false;
@@ -477,10 +481,10 @@ double Builder::layColumnHeads(QVector<PageItem> &out)
     return y + 2.5;
 }
 
-void Builder::place(const QVector<PageItem> &items, double dy)
+void Builder::place(QVector<PageItem> &items, double dy)
 {
     Page &p = M.pages.last();
-    for (PageItem it : items) {
+    for (PageItem &it : items) {
         it.pos.ry() += dy;
         it.end.ry() += dy;
         p.items.push_back(std::move(it));
@@ -517,7 +521,8 @@ void Builder::emitBand(const Band &band, const Context &c, bool emphasis)
 {
     if (!band.present && &band != &m_detail)
         return;
-    QVector<PageItem> items;
+    QVector<PageItem> &items = m_scratch;   // kept between bands: a row costs no new list
+    items.clear();
     const double h = lay(band, c, items, emphasis);
     if (m_y + h > m_bottom + 0.01 && !m_fresh) {
         startPage(c);
