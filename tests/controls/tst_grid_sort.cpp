@@ -92,6 +92,8 @@ private slots:
 
     void sortOrders_data();
     void sortOrders();
+    void textIgnoresCaseInEveryLocale_data();
+    void textIgnoresCaseInEveryLocale();
     void sameOrderAsTheLaidDownQuicksort_data();
     void sameOrderAsTheLaidDownQuicksort();
     void longRunsOfEqualKeys_data();
@@ -152,6 +154,35 @@ void TestGridSort::sortOrders()
     QCOMPARE(f.column(col), expected);
     QCOMPARE(done.count(), 1);
     QCOMPARE(f.g.Columns[size_t(col)].SortType, state);
+}
+
+void TestGridSort::textIgnoresCaseInEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("expected");
+    for (const char *loc : {"C", "en_IN", "hi_IN", "en_GB"}) {
+        QTest::addRow("%s ascending", loc) << QString::fromLatin1(loc) << 2 << "a,a,b,b";
+        QTest::addRow("%s descending", loc) << QString::fromLatin1(loc) << 1 << "b,b,a,a";
+    }
+}
+
+// The program may start with LANG=C.UTF-8, C, en_IN or hi_IN: texts equal apart from letter case
+// sort together in each.
+void TestGridSort::textIgnoresCaseInEveryLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, state);
+    QFETCH(QString, expected);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    Fixture f;
+    for (const char *v : {"apple", "Banana", "banana", "Apple"})
+        f.g.AddItem(QStringLiteral("%1\t\t\t0\t").arg(QLatin1String(v)));
+    f.g.Sort(0, state);
+    QLocale::setDefault(before);
+    QCOMPARE(f.column(0).toLower().replace(QLatin1String("apple"), QLatin1String("a")).replace(QLatin1String("banana"), QLatin1String("b")),
+             expected);
 }
 
 void TestGridSort::sameOrderAsTheLaidDownQuicksort_data()

@@ -1,5 +1,5 @@
-// Compacting a company database in place: a checked copy renamed over the original; on failure
-// the original is untouched and no temporary file is left.
+// Compacting a company database in place: checked and rewritten inside one transaction; on failure
+// the database is untouched and no temporary file is left.
 #include "AppState.h"
 #include "Compaction.h"
 #include "TestSupport.h"

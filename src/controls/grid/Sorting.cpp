@@ -58,7 +58,9 @@ struct ZereZive::SortKeys {
             c.text.reserve(size_t(n));
             for (int r = 0; r < n; ++r) {
                 const GridRow &row = grid->RowRecords[size_t(r)];
-                c.text.push_back(collator.sortKey(TextOf(row, row.Cells[size_t(col)])));
+                // Folded first: texts that differ only in letter case sort together in every locale, also
+                // in the C locale, whose collation would otherwise put every capital first.
+                c.text.push_back(collator.sortKey(TextOf(row, row.Cells[size_t(col)]).toCaseFolded()));
             }
             break;
         case KeyKind::Number:
@@ -258,7 +260,10 @@ void ZereZive::Sort(int vCol1, int vCol1SortType, int vCol2, int vCol2SortType)
     if (primary.SortType != 0) {
         SortKeys keys;
         keys.grid = this;
-        keys.collator = QCollator(QLocale());
+        // The C locale (LANG=C, C.UTF-8) collates by code point; the grid sorts text as a person
+        // reads it there too.
+        const QLocale here;
+        keys.collator = QCollator(here.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : here);
         keys.collator.setCaseSensitivity(Qt::CaseInsensitive);
         SortRange(0, LastRow, SortColumn1, primary.SortType, keys);
         SortBySecondKey(keys);

@@ -1,0 +1,126 @@
+#pragma once
+// The frame every report window of the program stands on: a header label, one or two striped
+// report lists, the period pickers, the OK / Print / Close buttons, Enter moving on like Tab,
+// registration in the open-window strip on activation, and the trapped error boxes.
+//
+// A report window derives from it, places its own controls with the make* helpers (positions in
+// twips), then calls finishLoading() once at the end of its constructor:
+//
+//   frmFeesRegister::frmFeesRegister() : ReportWindowFrame("frmFeesRegister", "FEES REGISTER")
+//   {
+//       lv1 = makeList("lv1", 120, 1200, 14000, 5000);
+//       setListColumns(lv1, {{"VoucherID", 0}, {"Date", 2293, Qt::AlignHCenter}, ...});
+//       dtpFromDate = makeDatePicker("dtpFromDate", 600, 600, 1500, 315);
+//       dtpToDate = makeDatePicker("dtpToDate", 2800, 600, 1500, 315);
+//       cmdOK = makeButton("cmdOK", "&OK", ...);
+//       cmdClose = makeCloseButton(...);
+//       finishLoading(InputColours::Yes);
+//       connect(cmdOK, &CommandButton::clicked, this, [this] { LoadRegister(); });
+//   }
+//
+// Rows carry their record id as item data (rowId()); the texts shown are computed by the window's
+// rules. Amount texts of the lists ("0.00") are read back with ReportText::paise().
+#include "CommandButton.h"
+
+#include <QColor>
+#include <QDate>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Texts of the report lists: amounts shown "0.00", read back as exact paise.
+namespace ReportText {
+// An amount in paise as the lists show it: two decimals, no thousands separator, "-" for negatives.
+QString amount(qint64 paise);
+// A stored amount (a double, Null reads 0) to paise, halves to the even paisa.
+qint64 toPaise(double value);
+// The number a text begins with, in paise: "1500.00" gives 150000, "12abc" 1200, "" or "abc" 0.
+// Digits beyond the second decimal are rounded half to even.
+qint64 paise(const QString &text);
+// The number a text begins with (the id of a hidden column); 0 when it begins with none.
+qint64 leadingInteger(const QString &text);
+// A date as the lists and titles show it, "dd-MM-yyyy"; empty for an invalid date.
+QString date(const QDate &d);
+} // namespace ReportText
+
+// One column of a report list.
+struct ListColumn {
+    QString caption;
+    int widthTwips = 1440;                  // 0: a hidden column (ids)
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
+class ReportWindowFrame : public QWidget {
+    Q_OBJECT
+public:
+    // `name` is the window's name (its object name, "frmFeesRegister"); `header` the caption of
+    // lblHeader and of the window ("FEES REGISTER").
+    ReportWindowFrame(const QString &name, const QString &header, QWidget *parent = nullptr);
+
+    // --- List helpers (public so that rules and tests can read what a list shows) -----------------
+    // Sets the column heads of a report list (widths in twips, width 0 hides the column).
+    static void setListColumns(QTreeWidget *list, const QVector<ListColumn> &columns);
+    // Adds a row: the texts of the columns from the first (the hidden id column included), the
+    // alignment of each column, and `id` as the row's item data. Returns the row.
+    static QTreeWidgetItem *addListRow(QTreeWidget *list, const QStringList &texts, const QVariant &id = QVariant());
+    // The item data of a row (its record id); an invalid QVariant for none.
+    static QVariant rowId(const QTreeWidgetItem *row);
+    // The texts of every row of a list, column by column (what the list shows).
+    static QVector<QStringList> listTexts(const QTreeWidget *list);
+
+    // The list's rows have been replaced: stripes and scroll position start again.
+    static void listFilled(QTreeWidget *list);
+
+protected:
+    enum class InputColours { No, Yes };
+    enum class Dates { None, FirstAndLastReceipt };
+
+    // --- Controls, placed in twips ------------------------------------------------------------
+    QLabel *makeLabel(const QString &name, const QString &text, int left, int top, int width, int height);
+    QLineEdit *makeTextBox(const QString &name, int left, int top, int width, int height, int maxLength = 50);
+    // A drop-down list of fixed items (no typing).
+    QComboBox *makeComboList(const QString &name, const QStringList &items, int left, int top, int width, int height);
+    QCheckBox *makeCheckBox(const QString &name, const QString &caption, int left, int top, int width, int height);
+    QDateEdit *makeDatePicker(const QString &name, int left, int top, int width, int height);
+    // A report list in report view: whole-row selection, no sorting, striped in picGrdClr.
+    QTreeWidget *makeList(const QString &name, int left, int top, int width, int height);
+    CommandButton *makeButton(const QString &name, const QString &caption, int left, int top, int width, int height);
+    // The close button: a picture and no caption; a click closes the window.
+    CommandButton *makeCloseButton(int left, int top, int width, int height);
+    // The three buttons of a report window side by side, starting at (left, top).
+    void makeStandardButtons(int left, int top);
+
+    // The end of loading: input colours (when asked), the period pickers from the first and last
+    // receipt dates (when the window has them), Enter as Tab over every control made so far, and
+    // registration in the strip on each activation. Call it once, last, from the constructor.
+    void finishLoading(InputColours colours, Dates dates = Dates::FirstAndLastReceipt);
+
+    // Runs `work` trapping any failure: the short standard error box ("Error No. : " n CR text)
+    // for loading, queries and lists; the long one (with the vendor sentence) for prints.
+    static bool trappedShort(const std::function<void()> &work);
+    static bool trappedVendor(const std::function<void()> &work);
+
+    // Called each time the window becomes the active child window: registers it in the strip.
+    virtual void Form_Activate();
+
+    // The controls the report windows share, named as the windows name them.
+    QLabel *lblHeader = nullptr;
+    QTreeWidget *lv1 = nullptr;
+    QTreeWidget *lv2 = nullptr;
+    QColor picGrdClr{237, 243, 243};   // the stripe colour of the lists
+    QDateEdit *dtpFromDate = nullptr;
+    QDateEdit *dtpToDate = nullptr;
+    CommandButton *cmdOK = nullptr;
+    CommandButton *cmdPrint = nullptr;
+    CommandButton *cmdClose = nullptr;
+};

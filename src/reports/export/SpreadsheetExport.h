@@ -1,0 +1,94 @@
+#pragma once
+// Spreadsheet export: the lists of the report windows written as a new .xlsx workbook and opened
+// with the desktop's program for spreadsheets.
+//
+// A caller fills a Sheet cell by cell (row and column counted from 1, column 1 is column A, as the
+// lists and their printed forms count them), then hands it to exportAndOpen():
+//
+//     SpreadsheetExport::Sheet sheet;
+//     sheet.setText(1, 1, "DEFAULTERS ", true);
+//     sheet.setNumber(4, 1, 1);
+//     SpreadsheetExport::exportAndOpen(sheet, "Defaulters List");
+//
+// Every export is a new file in the user's documents folder, named after what it holds and when it
+// was made ("Defaulters List 2026-12-12 17.05.09.xlsx"); an earlier export is never overwritten.
+// The workbook is written under a temporary name and renamed when complete, so a failure (disk
+// full, folder not writable) leaves no half-written file behind. Column widths fit the longest
+// text of each column.
+#include "Database.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace SpreadsheetExport {
+
+// A failure to write a workbook: number 75 (path or file access), with a description that names
+// the file.
+class ExportError : public DbError {
+public:
+    explicit ExportError(const QString &text) : DbError(75, text) {}
+};
+
+class Sheet {
+public:
+    struct Cell {
+        bool isNumber = false;
+        QString text;          // the text of a text cell
+        double number = 0.0;   // the value of a number cell
+        QString numberFormat;  // e.g. "0.00"; empty: the general format
+        bool bold = false;
+    };
+
+    void setText(int row, int col, const QString &text, bool bold = false);
+    void setNumber(int row, int col, double value, const QString &numberFormat = QString(), bool bold = false);
+    // A text as a list shows an amount: written as a number when the whole text reads as one
+    // ("1500", "-12.5", "2000.00": the last with the format "0.00"), otherwise as the text.
+    void setAmountText(int row, int col, const QString &text, bool bold = false);
+    // Every cell of the sheet in bold, written or not.
+    void setAllBold(bool on) { m_allBold = on; }
+    bool allBold() const { return m_allBold; }
+
+    // The cell at (row, col), or nullptr when nothing was written there.
+    const Cell *cell(int row, int col) const;
+    const QMap<QPair<int, int>, Cell> &cells() const { return m_cells; }
+    int lastColumn() const;
+    // The width (in characters, as the spreadsheet counts them) that fits column `col`'s texts.
+    double fittedWidth(int col) const;
+
+private:
+    QMap<QPair<int, int>, Cell> m_cells;
+    bool m_allBold = false;
+};
+
+// The folder new workbooks go to: the user's documents folder unless a test set another.
+QString folder();
+void setFolder(const QString &folderOverride);   // an empty text restores the documents folder
+
+// A name for a new workbook in `dir` that says what and when, not yet taken by a file there:
+// "<what> yyyy-MM-dd hh.mm.ss.xlsx", then " (2)", " (3)" ... before the extension when taken.
+// Characters a file name cannot hold become "-".
+QString newFileName(const QString &dir, const QString &what, const QDateTime &when = QDateTime::currentDateTime());
+
+// Writes `sheet` to a new workbook named after `what` in folder() and returns its full path.
+// Throws ExportError (nothing left on disk) when the folder cannot be made or the file written.
+QString write(const Sheet &sheet, const QString &what);
+
+// Opens a file with the desktop's program for it. Tests replace the opener; it returns false when
+// no program opened the file.
+using Opener = std::function<bool(const QString &file)>;
+void setOpener(Opener opener);   // an empty function restores QDesktopServices
+bool openWithDesktop(const QString &file);
+
+// The whole export of a report window's Print: writes the workbook and opens it. A failure shows the
+// standard error box (vendor form) and returns an empty text; when no program opens the file, a box
+// says where it was saved. Returns the path written.
+QString exportAndOpen(const Sheet &sheet, const QString &what);
+
+// The text of the box shown when no program opened the workbook at `file`.
+QString notOpenedMessage(const QString &file);
+
+} // namespace SpreadsheetExport

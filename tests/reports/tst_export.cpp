@@ -1,0 +1,181 @@
+// The spreadsheet export helper: what lands in the workbook (read back from the file), the names of
+// new workbooks, failures that leave nothing behind, and the message when no program opens the file.
+#include "Messages.h"
+#include "export/SpreadsheetExport.h"
+#include "XlsxReadBack.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace SpreadsheetExport;
+
+class tst_Export : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QStringList m_opened;
+
+    QStringList filesIn(const QString &dir) const
+    {
+        return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir d(m_dir.path());
+        d.removeRecursively();
+        QDir().mkpath(m_dir.path());
+        setFolder(m_dir.path());
+        m_opened.clear();
+        setOpener([this](const QString &f) {
+            m_opened << f;
+            return true;
+        });
+    }
+    void cleanup()
+    {
+        setOpener({});
+        setFolder(QString());
+    }
+
+    void cellsReadBack()
+    {
+        Sheet s;
+        s.setText(1, 3, QStringLiteral("FEES DUES REPORT FOR THE CLASS : <All Classes>"), true);
+        s.setText(2, 1, QStringLiteral("Fees -->"), true);
+        s.setText(2, 2, QStringLiteral("Month"), true);
+        s.setNumber(4, 1, 1);
+        s.setText(4, 2, QStringLiteral("Apr"));
+        s.setAmountText(4, 3, QStringLiteral("1500"));
+        s.setAmountText(4, 4, QStringLiteral("1234.5"));
+        s.setAmountText(5, 4, QStringLiteral("2734.50"), true);
+        s.setAmountText(4, 5, QStringLiteral("A-12"));
+        s.setAmountText(4, 6, QStringLiteral("-12.5"));
+        s.setText(4, 7, QString());
+
+        const QString file = write(s, QStringLiteral("Fees Dues"));
+        QVERIFY(QFileInfo(file).isFile());
+        QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(m_dir.path()).absoluteFilePath());
+        const XlsxReadBack::Workbook wb = XlsxReadBack::read(file);
+        QVERIFY(wb.ok);
+        QCOMPARE(wb.cellText("C1"), QStringLiteral("FEES DUES REPORT FOR THE CLASS : <All Classes>"));
+        QVERIFY(wb.cells["C1"].bold);
+        QCOMPARE(wb.cellText("A2"), QStringLiteral("Fees -->"));
+        QVERIFY(wb.cells["B2"].bold);
+        QVERIFY(wb.cells["A4"].isNumber);
+        QCOMPARE(wb.cellText("A4"), QStringLiteral("1"));
+        QVERIFY(!wb.cells["A4"].bold);
+        QCOMPARE(wb.cellText("B4"), QStringLiteral("Apr"));
+        QVERIFY(wb.cells["C4"].isNumber);
+        QCOMPARE(wb.cellText("C4").toDouble(), 1500.0);
+        QCOMPARE(wb.cells["C4"].numberFormat, QString());
+        QCOMPARE(wb.cellText("D4").toDouble(), 1234.5);
+        QVERIFY(wb.cells["D5"].isNumber);
+        QCOMPARE(wb.cellText("D5").toDouble(), 2734.5);
+        QCOMPARE(wb.cells["D5"].numberFormat, QStringLiteral("0.00"));
+        QVERIFY(wb.cells["D5"].bold);
+        QVERIFY(!wb.cells["E4"].isNumber);
+        QCOMPARE(wb.cellText("E4"), QStringLiteral("A-12"));
+        QCOMPARE(wb.cellText("F4").toDouble(), -12.5);
+        QVERIFY(!wb.has("A7"));
+        // The title's column is wide enough for the title; a short column keeps the usual width.
+        QVERIFY2(wb.widths.value(3) >= 46.0, qPrintable(QString::number(wb.widths.value(3))));
+        QVERIFY(wb.widths.value(2) >= 8.0 && wb.widths.value(2) < 12.0);
+        QVERIFY(!filesIn(m_dir.path()).join(' ').contains(QLatin1String(".part")));
+    }
+
+    void wholeSheetBold()
+    {
+        Sheet s;
+        s.setAllBold(true);
+        s.setText(1, 1, QStringLiteral("DEFAULTERS "));
+        s.setText(1, 2, QStringLiteral("LIST"));
+        s.setText(3, 1, QStringLiteral("Pending Amt"));
+        s.setAmountText(4, 1, QStringLiteral("1200.00"));
+        const XlsxReadBack::Workbook wb = XlsxReadBack::read(write(s, QStringLiteral("Defaulters List")));
+        QVERIFY(wb.ok);
+        for (const QString &r : {QStringLiteral("A1"), QStringLiteral("B1"), QStringLiteral("A3"), QStringLiteral("A4")})
+            QVERIFY2(wb.cells[r].bold, qPrintable(r));
+        QCOMPARE(wb.cells["A4"].numberFormat, QStringLiteral("0.00"));
+        QCOMPARE(wb.cellText("A1"), QStringLiteral("DEFAULTERS "));
+    }
+
+    void namesSayWhatAndWhenAndNeverRepeat()
+    {
+        const QDateTime when(QDate(2026, 12, 12), QTime(17, 5, 9));
+        const QString first = newFileName(m_dir.path(), QStringLiteral("Fees Dues"), when);
+        QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("Fees Dues 2026-12-12 17.05.09.xlsx"));
+        QFile f(first);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QCOMPARE(QFileInfo(newFileName(m_dir.path(), QStringLiteral("Fees Dues"), when)).fileName(),
+                 QStringLiteral("Fees Dues 2026-12-12 17.05.09 (2).xlsx"));
+        QCOMPARE(QFileInfo(newFileName(m_dir.path(), QStringLiteral("Class 1/A: \"x\""), when)).fileName(),
+                 QStringLiteral("Class 1-A- -x- 2026-12-12 17.05.09.xlsx"));
+
+        // Two exports in the same second: two files, the first one untouched.
+        Sheet a, b;
+        a.setText(1, 1, QStringLiteral("first"));
+        b.setText(1, 1, QStringLiteral("second"));
+        const QString fa = write(a, QStringLiteral("Twice"));
+        const QString fb = write(b, QStringLiteral("Twice"));
+        QVERIFY(fa != fb);
+        QCOMPARE(XlsxReadBack::read(fa).cellText("A1"), QStringLiteral("first"));
+        QCOMPARE(XlsxReadBack::read(fb).cellText("A1"), QStringLiteral("second"));
+    }
+
+    void failureLeavesNothingAndSaysSo()
+    {
+        // The folder cannot be made: a file stands where a folder of its path should be.
+        const QString blocker = QDir(m_dir.path()).filePath(QStringLiteral("blocker"));
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        setFolder(QDir(blocker).filePath(QStringLiteral("Documents")));
+        Sheet s;
+        s.setText(1, 1, QStringLiteral("x"));
+        QVERIFY_THROWS_EXCEPTION(ExportError, write(s, QStringLiteral("Fees Dues")));
+
+        Msg::ScriptGuard boxes;
+        QCOMPARE(exportAndOpen(s, QStringLiteral("Fees Dues")), QString());
+        QCOMPARE(boxes.shown().size(), 1);
+        QVERIFY(boxes.last().text.startsWith(QStringLiteral("Error No. : 75\r")));
+        QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(blocker)));
+        QVERIFY(boxes.last().text.endsWith(QStringLiteral("please contact your Program vendor.")));
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(filesIn(m_dir.path()), QStringList{QStringLiteral("blocker")});
+    }
+
+    void writeFailureRemovesThePart()
+    {
+        // A cell outside the sheet makes the writer fail half-way: no file of any name stays.
+        Sheet s;
+        s.setText(1, 1, QStringLiteral("x"));
+        s.setText(2000000, 1, QStringLiteral("beyond the last row"));
+        QVERIFY_THROWS_EXCEPTION(ExportError, write(s, QStringLiteral("Too Long")));
+        QCOMPARE(filesIn(m_dir.path()), QStringList());
+    }
+
+    void opensOrSaysWhere()
+    {
+        Sheet s;
+        s.setText(1, 1, QStringLiteral("x"));
+        Msg::ScriptGuard boxes;
+        const QString opened = exportAndOpen(s, QStringLiteral("Opened"));
+        QCOMPARE(m_opened, QStringList{opened});
+        QVERIFY(boxes.shown().isEmpty());
+
+        setOpener([](const QString &) { return false; });
+        const QString notOpened = exportAndOpen(s, QStringLiteral("Not Opened"));
+        QVERIFY(QFileInfo(notOpened).isFile());
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.last().text, notOpenedMessage(notOpened));
+        QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(notOpened)));
+    }
+};
+
+QTEST_MAIN(tst_Export)
+#include "tst_export.moc"

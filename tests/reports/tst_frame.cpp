@@ -1,0 +1,226 @@
+// The report window frame: list helpers, amount texts, period defaults, keys, activation, closing.
+#include "ReportWindowFrame.h"
+#include "TestSupport.h"
+#include "Workspace.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+class SampleReport : public ReportWindowFrame {
+public:
+    SampleReport() : ReportWindowFrame(QStringLiteral("frmSample"), QStringLiteral("SAMPLE REPORT"))
+    {
+        dtpFromDate = makeDatePicker(QStringLiteral("dtpFromDate"), 600, 600, 1500, 315);
+        dtpToDate = makeDatePicker(QStringLiteral("dtpToDate"), 2800, 600, 1500, 315);
+        txtSearch = makeTextBox(QStringLiteral("txtSearch"), 4600, 600, 1500, 315);
+        cboSearch = makeComboList(QStringLiteral("cboSearch"), {QStringLiteral("A"), QStringLiteral("B")}, 6200, 600, 1500, 315);
+        lv1 = makeList(QStringLiteral("lv1"), 120, 1100, 9000, 3000);
+        setListColumns(lv1, {{QStringLiteral("ID"), 0}, {QStringLiteral("Name"), 3000},
+                             {QStringLiteral("Amount"), 1500, Qt::AlignRight}});
+        makeStandardButtons(120, 4300);
+        finishLoading(InputColours::Yes);
+    }
+    void Form_Activate() override
+    {
+        ++activations;
+        ReportWindowFrame::Form_Activate();
+    }
+    QLineEdit *txtSearch = nullptr;
+    QComboBox *cboSearch = nullptr;
+    int activations = 0;
+    using ReportWindowFrame::cmdClose;
+    using ReportWindowFrame::dtpFromDate;
+    using ReportWindowFrame::dtpToDate;
+    using ReportWindowFrame::lv1;
+};
+
+class FakeHost : public Workspace::WindowHost {
+public:
+    void registerChild(QWidget *w) override { registered << w; }
+    QWidget *activeChild() const override { return nullptr; }
+    QVector<QWidget *> registered;
+};
+
+void addReceipt(Database &db, qint64 id, const QString &date)
+{
+    db.exec(QStringLiteral("INSERT INTO FeesVoucher (VoucherID, Date, ReceiptNo, StudentID) VALUES (?, ?, ?, 1)"),
+            {id, date, id});
+}
+
+} // namespace
+
+class tst_frame : public QObject {
+    Q_OBJECT
+private slots:
+    void amountTexts_data();
+    void amountTexts();
+    void storedAmountsRoundHalfToEven_data();
+    void storedAmountsRoundHalfToEven();
+    void listColumnsAndRows();
+    void periodFromFirstAndLastReceipt();
+    void periodIsTodayWithoutReceipts();
+    void enterMovesOnLikeTab();
+    void activationRegistersInTheStrip();
+    void closeButtonClosesTheWindow();
+};
+
+void tst_frame::amountTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("paise");
+    QTest::newRow("plain") << "1500.00" << qint64(150000);
+    QTest::newRow("no decimals") << "1500" << qint64(150000);
+    QTest::newRow("one decimal") << "12.5" << qint64(1250);
+    QTest::newRow("leading blanks") << "  7.05" << qint64(705);
+    QTest::newRow("trailing text") << "12abc" << qint64(1200);
+    QTest::newRow("negative") << "-3.10" << qint64(-310);
+    QTest::newRow("empty") << "" << qint64(0);
+    QTest::newRow("words") << "     Totals" << qint64(0);
+    QTest::newRow("half to even down") << "2.125" << qint64(212);
+    QTest::newRow("half to even up") << "2.135" << qint64(214);
+    QTest::newRow("above half") << "2.1251" << qint64(213);
+    QTest::newRow("point only") << ".50" << qint64(50);
+}
+
+void tst_frame::amountTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, paise);
+    QCOMPARE(ReportText::paise(text), paise);
+    // What the lists show reads back to the same paise.
+    QCOMPARE(ReportText::paise(ReportText::amount(paise)), paise);
+}
+
+void tst_frame::storedAmountsRoundHalfToEven_data()
+{
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole") << 1500.0 << "1500.00";
+    QTest::newRow("binary fraction") << 0.1 + 0.2 << "0.30";
+    QTest::newRow("half to even down") << 2.665 << "2.66";
+    QTest::newRow("half to even up") << 2.675 << "2.68";
+    QTest::newRow("negative") << -12.5 << "-12.50";
+    QTest::newRow("small negative") << -0.05 << "-0.05";
+    QTest::newRow("zero") << 0.0 << "0.00";
+}
+
+void tst_frame::storedAmountsRoundHalfToEven()
+{
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(ReportText::amount(ReportText::toPaise(stored)), shown);
+}
+
+void tst_frame::listColumnsAndRows()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    SampleReport w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("SAMPLE REPORT"));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblHeader"))->text(), QStringLiteral("SAMPLE REPORT"));
+    QTreeWidget *lv = w.lv1;
+    QCOMPARE(lv->columnCount(), 3);
+    QVERIFY(lv->isColumnHidden(0));
+    QCOMPARE(lv->columnWidth(1), 200);   // 3000 twips
+    QCOMPARE(lv->headerItem()->text(2), QStringLiteral("Amount"));
+
+    ReportWindowFrame::addListRow(lv, {QStringLiteral("17"), QStringLiteral("Asha"), QStringLiteral("10.00")}, qint64(17));
+    QTreeWidgetItem *r = ReportWindowFrame::addListRow(lv, {QString(), QStringLiteral("     Totals")});
+    QCOMPARE(ReportWindowFrame::rowId(lv->topLevelItem(0)).toLongLong(), qint64(17));
+    QVERIFY(!ReportWindowFrame::rowId(r).isValid());
+    QVERIFY(lv->topLevelItem(0)->textAlignment(2) & Qt::AlignRight);
+    QCOMPARE(r->text(2), QString());
+    const auto texts = ReportWindowFrame::listTexts(lv);
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts[0], (QStringList{QStringLiteral("17"), QStringLiteral("Asha"), QStringLiteral("10.00")}));
+    QVERIFY(lv->alternatingRowColors());
+    QCOMPARE(lv->palette().color(QPalette::AlternateBase), QColor(237, 243, 243));
+    // Input colours of the frame's loading.
+    QCOMPARE(w.txtSearch->palette().color(QPalette::Base), App::inputBackColour());
+}
+
+void tst_frame::periodFromFirstAndLastReceipt()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    addReceipt(db, 1, QStringLiteral("2024-06-10"));
+    addReceipt(db, 2, QStringLiteral("2024-04-03"));
+    addReceipt(db, 3, QStringLiteral("2025-02-27"));
+    SampleReport w;
+    QCOMPARE(w.dtpFromDate->date(), QDate(2024, 4, 3));
+    QCOMPARE(w.dtpToDate->date(), QDate(2025, 2, 27));
+    QCOMPARE(w.dtpFromDate->displayFormat(), QStringLiteral("dd-MM-yyyy"));
+}
+
+void tst_frame::periodIsTodayWithoutReceipts()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    SampleReport w;
+    QCOMPARE(w.dtpFromDate->date(), QDate::currentDate());
+    QCOMPARE(w.dtpToDate->date(), QDate::currentDate());
+}
+
+void tst_frame::enterMovesOnLikeTab()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    SampleReport w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    w.txtSearch->setFocus();
+    QTRY_VERIFY(w.txtSearch->hasFocus());
+    QTest::keyClick(w.txtSearch, Qt::Key_Return);
+    QTRY_VERIFY(!w.txtSearch->hasFocus());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.cboSearch));
+}
+
+void tst_frame::activationRegistersInTheStrip()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    FakeHost host;
+    Workspace::setWindowHost(&host);
+    QMdiArea area;
+    area.resize(1200, 800);
+    auto *w = new SampleReport;
+    auto *other = new QLabel(QStringLiteral("other"));
+    QMdiSubWindow *sw = area.addSubWindow(w);
+    QMdiSubWindow *so = area.addSubWindow(other);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    area.setActiveSubWindow(so);
+    const int before = w->activations;
+    area.setActiveSubWindow(sw);
+    QTRY_COMPARE(w->activations, before + 1);
+    QVERIFY(host.registered.contains(w));
+    Workspace::setWindowHost(nullptr);
+}
+
+void tst_frame::closeButtonClosesTheWindow()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    auto *w = new SampleReport;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<SampleReport> p(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    QTRY_VERIFY(p.isNull());
+}
+
+QTEST_MAIN(tst_frame)
+#include "tst_frame.moc"
