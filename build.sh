@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 mode=${1:-run}
 
 PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
-          libgl-dev libxlsxwriter-dev libbenchmark-dev zlib1g-dev fonts-liberation fonts-dejavu-core
+          libgl-dev libxlsxwriter-dev libbenchmark-dev zlib1g-dev fonts-liberation fonts-dejavu-core fonts-noto-core
           xvfb imagemagick xdotool unzip)
 
 install_missing() {
@@ -37,10 +37,17 @@ configure_and_build() {
   cmake --build "$dir" -j "$jobs"
 }
 
+# The program and the files of its program folder only: no test, benchmark or tool it does not need.
+configure_and_build_program() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$jobs" --target orchardine
+}
+
 case "$mode" in
   run)
     install_missing
-    configure_and_build "${BUILD_DIR:-build}"
+    configure_and_build_program "${BUILD_DIR:-build}"
     exec "${BUILD_DIR:-build}/bin/orchardine"
     ;;
   build)

@@ -2,6 +2,7 @@
 // The program-wide state that the windows share, in one place. Everything starts empty; nothing
 // is persisted. One user interface thread reads and writes it.
 #include "Database.h"
+#include "ReportKind.h"
 #include <QColor>
 #include <QString>
 #include <cstdint>
@@ -19,28 +20,6 @@ enum DialogCallerCode : int {
     SearchForFeesReceipt = 101,
     SearchForReceiptModify = 102,
     SearchForMiscReceipt = 103,
-};
-
-// The report layout the report viewer shows; there are no kinds 14 to 20.
-enum ReportKind : int {
-    NoReport = 0,
-    rptFeesRegister = 11,
-    rptFeesMonthlySummary = 12,
-    rptFeesDues = 13,
-    rptBalanceFeesReport = 21,
-    rptReceiptBook = 22,
-    rptFeesStructure = 23,
-    rptFeesHeadWiseConcession = 24,
-    rptConcessionRegister = 25,
-    rptFeesCard = 26,
-    rptFeesSummary = 27,
-    rptCategoryWiseDetails = 28,
-    rptClassReport = 29,
-    rptPaymentRegister = 30,
-    rptSaleRegister = 31,
-    rptStudentLedger = 32,
-    rptStudentBalances = 33,
-    rptDailySummary = 34,
 };
 
 namespace App {

@@ -195,6 +195,8 @@ private slots:
     void progressValueFollowsMovedColumns();
     void wheelAndEnterLeave();
     void scrollBarArrowsStepOverHiddenRows();
+    void ctrlEndWithTotalsLine_data();
+    void ctrlEndWithTotalsLine();
     void tooltips();
     void tooltipOnlyForCutText_data();
     void tooltipOnlyForCutText();
@@ -962,6 +964,33 @@ void TestGridInput::scrollBarArrowsStepOverHiddenRows()
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     QCOMPARE(f.g->ScrollValue(1), bar->maximum());
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+// Ctrl+End with the totals line shown goes to the bottom of the scroll range: the last row is
+// wholly visible above the totals line; Shift+End the same; Ctrl+Home back to the top.
+void TestGridInput::ctrlEndWithTotalsLine_data()
+{
+    QTest::addColumn<bool>("totals");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("totals, ctrl") << true << int(Qt::ControlModifier);
+    QTest::newRow("totals, shift") << true << int(Qt::ShiftModifier);
+    QTest::newRow("no totals, ctrl") << false << int(Qt::ControlModifier);
+}
+
+void TestGridInput::ctrlEndWithTotalsLine()
+{
+    QFETCH(bool, totals);
+    QFETCH(int, modifiers);
+    Fixture f(40);
+    f.g->SetTotalsLineShow(totals);
+    f.g->setFocus();
+    QTest::keyClick(f.g, Qt::Key_End, Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents();
+    QCOMPARE(f.g->CurRow, 39);
+    QCOMPARE(f.g->ScrollValue(1), f.g->verticalScrollBar()->maximum());
+    QTest::keyClick(f.g, Qt::Key_Home, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.g->ScrollValue(1), 0);
 }
 
 void TestGridInput::tooltips()

@@ -359,12 +359,16 @@ void ZereZive::HandleKeyDown(int &KeyCode, int Shift)
                         emit SelectionChanged();
                     }
                     targetRow = home ? 0 : LastRow;
+                    // The range first: a totals line shown since the last layout lengthens it.
+                    UpdateScrollBars();
                     SetScrollValue(1, home ? ScrollMin(1) : ScrollMax(1));
                     KeyCode = 0;
                 }
             } else if (ctrlHeld) {
                 if (UpdateCell(false) && LastRow >= 0) {
                     targetRow = home ? 0 : LastRow;
+                    // The range first: a totals line shown since the last layout lengthens it.
+                    UpdateScrollBars();
                     SetScrollValue(1, home ? ScrollMin(1) : ScrollMax(1));
                     KeyCode = 0;
                 }

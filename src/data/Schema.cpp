@@ -306,6 +306,14 @@ void createCompanyDatabase(Database &db)
     db.exec(QStringLiteral("CREATE INDEX ix_RoutePlan_Triple ON RoutePlan (ClassID, CategoryID, RouteID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_FeesConcession_Student ON FeesConcession (StudentID, FeesID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_Tran_StudentID ON Tran (StudentID)"));
+    // The student accounts: a voucher's rows by key, and the numbering of each kind.
+    db.exec(QStringLiteral("CREATE INDEX ix_Items_ItemID ON Items (ItemId)"));
+    db.exec(QStringLiteral("CREATE INDEX ix_Voucher_VoucherID ON Voucher (VoucherID)"));
+    db.exec(QStringLiteral("CREATE INDEX ix_Voucher_Kind ON Voucher (TransactionType, VchNo)"));
+    db.exec(QStringLiteral("CREATE INDEX ix_Transaction_VoucherID ON \"Transaction\" (VoucherID)"));
+    db.exec(QStringLiteral("CREATE INDEX ix_Transaction_KindNo ON \"Transaction\" (TransactionType, VchNo)"));
+    db.exec(QStringLiteral("CREATE INDEX ix_Transaction_KindDate ON \"Transaction\" (TransactionType, Date, VchNo)"));
+    db.exec(QStringLiteral("CREATE INDEX ix_Tran_VoucherID ON Tran (VoucherID)"));
     db.exec(QStringLiteral("INSERT INTO Options (OT6, OT8, OT9, OT10, AskForBillPrinting, BillFooter3) VALUES (?, ?, ?, ?, ?, ?)"),
             {QStringLiteral("One Time Charges"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"),
              QStringLiteral("Y"), QStringLiteral("Show Last Voucher Narration")});

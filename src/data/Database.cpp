@@ -1,6 +1,8 @@
 #include "Database.h"
 
 #include <QAtomicInt>
+#include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>

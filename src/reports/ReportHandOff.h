@@ -1,0 +1,21 @@
+#pragma once
+// The print hand-off of every report window: the window's output lines go into the company database's
+// `Printing`, the report kind into App::ReportCode, and the report viewer shows them.
+#include "AppState.h"
+#include "PrintTable.h"
+
+#include <functional>
+
+// Returns false and does nothing when `lines` is empty. Otherwise fills Printing of App::CompanyDatabase()
+// (Reports::fillPrintTable, one transaction), sets App::ReportCode = kind and shows the report viewer
+// frmCRViewer (single instance; it re-binds the new rows when it is open already). Throws DbError or
+// std::exception on failure; ReportCode then keeps its old value and no viewer opens, and the caller shows
+// the long standard error box (StandardErrorMessage(e, ErrorForm::...) of Messages.h, "vendor" form).
+bool ShowCompiledReport(ReportKind kind, const Reports::PrintLines &lines, const QString &title,
+                        Reports::Heading heading = Reports::Heading::Company);
+
+namespace Reports {
+// Shows the report viewer for App::ReportCode. The viewer installs itself here; tests may replace it.
+using ViewerOpener = std::function<void()>;
+void setViewerOpener(ViewerOpener opener);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The print tables that carry a report from the window that prints it to the layout that shows it.
+//
+// The company database's `Printing` holds the output lines of the last report printed: one row per line,
+// in the order of the window's list. A print fills it in one transaction, so a failed print leaves the
+// previous report whole. Rows keep their order through SQLite's hidden rowid (the table has no key of its
+// own); readers order by it.
+#include "Database.h"
+#include "ReportKind.h"
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+namespace Reports {
+
+// One output line of a report print: column name of `Printing` -> value ("T1", "N3", "C10", "M2").
+// Column names are matched without regard to case; setting a column twice keeps the last value.
+class PrintLine {
+public:
+    PrintLine &set(const QString &column, const QVariant &value);   // chainable
+    const QVector<QPair<QString, QVariant>> &cells() const { return m_cells; }
+    // The value set for `column`, or an invalid QVariant.
+    QVariant value(const QString &column) const;
+
+private:
+    QVector<QPair<QString, QVariant>> m_cells;
+};
+using PrintLines = QVector<PrintLine>;
+
+// The company heading a print writes with every row: c1..C9 from the company's `Company` row, and C13
+// (DealsIn) with CompanyWithDealsIn. None writes no heading at all.
+enum class Heading { Company, CompanyWithDealsIn, None };
+
+// Empties `Printing` of `db` and writes `lines` in list order, in ONE transaction: on any failure the previous
+// rows stay whole and DbError is thrown. `title` goes into T16 of every row when not empty. The company heading
+// is read once per call (a company without its `Company` row fails the print). A column the table lacks, or a
+// text longer than its column takes (255 characters; 50 for T36 to T39), fails the print too.
+void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading);
+
+// Renders the rows now in `Printing` of `db` with the layout of `kind` to a PDF file (tests and export).
+// Throws std::runtime_error with a clear message on a layout fault, DbError on a database fault.
+void renderPrintTableToPdf(Database &db, ReportKind kind, const QString &pdfFile);
+
+// ---- Shared by the print tables of both databases ---------------------------------------------------
+
+// The heading columns and the `Company` fields they take, in writing order.
+struct HeadingColumn {
+    const char *column;
+    const char *field;
+};
+const QVector<HeadingColumn> &headingColumns(Heading heading);
+
+// The heading values of `companyDb`'s first `Company` row (one read), in the order of headingColumns().
+// Throws DbError when the company has no such row.
+QVariantList readHeading(Database &companyDb, Heading heading);
+
+// Empties `table` of `db` and writes `lines`, each completed with `extra` (columns a line does not set itself:
+// the title, the heading), in one transaction. `maxLength` gives the longest text a column takes (0: no limit;
+// names in upper case). Throws DbError; on failure the table keeps its previous rows.
+void fillTable(Database &db, const QString &table, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extra,
+               const QHash<QString, int> &maxLength);
+
+} // namespace Reports

@@ -1,0 +1,176 @@
+// The company print table: one transaction per print, rows in list order, the title and the company heading on
+// every row, failures that leave the previous report whole; the hand-off that sets the report code.
+#include "AppState.h"
+#include "PrintTable.h"
+#include "ReportHandOff.h"
+#include "TestSupport.h"
+#include <QTest>
+
+using Reports::Heading;
+using Reports::PrintLine;
+using Reports::PrintLines;
+
+class TestPrintTable : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void rowsKeepOrderTitleAndHeading_data();
+    void rowsKeepOrderTitleAndHeading();
+    void aLineSettingAColumnTwiceKeepsTheLastValue();
+    void failedFillKeepsThePreviousReport_data();
+    void failedFillKeepsThePreviousReport();
+    void handOffEmptyListChangesNothing();
+    void handOffSetsCodeAndShowsViewer();
+    void handOffFailureKeepsCodeAndShowsNothing();
+
+private:
+    std::unique_ptr<TestSupport::ProgramFolder> m_pf;
+    int m_viewerShown = 0;
+    Database &db() { return App::CompanyDatabase(); }
+    QStringList column(const QString &c)
+    {
+        QStringList out;
+        for (const Row &r : db().query(QStringLiteral("SELECT %1 FROM Printing ORDER BY rowid").arg(c)))
+            out << (r.isNull(c) ? QStringLiteral("<null>") : r.text(c));
+        return out;
+    }
+};
+
+void TestPrintTable::init()
+{
+    m_pf = std::make_unique<TestSupport::ProgramFolder>();
+    m_pf->openCompany();
+    db().exec("UPDATE Company SET Address = ?, Address2 = NULL, Phone = ?, Mobile = '', Email = ?, TINNo = ?, CSTNo = ?, DealsIn = ?",
+              {"12 Rajpur Road", "0135-2740000", "office@school.in", "TIN-9", "CST-4", "Books and uniforms"});
+    m_viewerShown = 0;
+    Reports::setViewerOpener([this] { ++m_viewerShown; });
+}
+
+void TestPrintTable::cleanup()
+{
+    Reports::setViewerOpener({});
+    m_pf.reset();
+}
+
+void TestPrintTable::rowsKeepOrderTitleAndHeading_data()
+{
+    QTest::addColumn<int>("heading");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("c1");
+    QTest::addColumn<QStringList>("c13");
+    const QStringList school(3, "Test School"), deals(3, "Books and uniforms"), nulls(3, "<null>");
+    QTest::newRow("company") << int(Heading::Company) << "FEES REGISTER FROM 01-04-2026 TO 31-03-2027" << school << nulls;
+    QTest::newRow("with deals in") << int(Heading::CompanyWithDealsIn) << "BALANCE FEES REPORT" << school << deals;
+    QTest::newRow("no heading, no title") << int(Heading::None) << "" << nulls << nulls;
+}
+
+void TestPrintTable::rowsKeepOrderTitleAndHeading()
+{
+    QFETCH(int, heading);
+    QFETCH(QString, title);
+    QFETCH(QStringList, c1);
+    QFETCH(QStringList, c13);
+    // A previous report of more rows is replaced, not added to.
+    Reports::fillPrintTable(db(), PrintLines(5, PrintLine().set("T1", "old")), "OLD", Heading::Company);
+
+    PrintLines lines;
+    for (const char *name : {"Zoya", "Aman", "Meera"})
+        lines << PrintLine().set("t1", name).set("N1", 1500.5).set("M1", QString(1000, 'x'));
+    Reports::fillPrintTable(db(), lines, title, Heading(heading));
+
+    QCOMPARE(column("T1"), (QStringList{"Zoya", "Aman", "Meera"}));
+    QCOMPARE(column("N1"), QStringList(3, "1500.5"));
+    QCOMPARE(column("T16"), title.isEmpty() ? QStringList(3, "<null>") : QStringList(3, title));
+    QCOMPARE(column("C1"), c1);
+    QCOMPARE(column("C13"), c13);
+    if (Heading(heading) != Heading::None) {
+        QCOMPARE(column("C2"), QStringList(3, "12 Rajpur Road"));
+        QCOMPARE(column("C3"), QStringList(3, "<null>"));   // a Null company field stays Null
+        QCOMPARE(column("C4"), QStringList(3, "Dehradun"));
+        QCOMPARE(column("C5"), QStringList(3, "0135-2740000"));
+        QCOMPARE(column("C6"), QStringList(3, ""));
+        QCOMPARE(column("C7"), QStringList(3, "office@school.in"));
+        QCOMPARE(column("C8"), QStringList(3, "TIN-9"));
+        QCOMPARE(column("C9"), QStringList(3, "CST-4"));
+    }
+}
+
+void TestPrintTable::aLineSettingAColumnTwiceKeepsTheLastValue()
+{
+    Reports::fillPrintTable(db(), {PrintLine().set("T1", "first").set("t1", "second").set("T16", "own title")}, "TITLE",
+                            Heading::None);
+    QCOMPARE(column("T1"), QStringList{"second"});
+    QCOMPARE(column("T16"), QStringList{"own title"});   // a line's own T16 is not overwritten by the title
+}
+
+void TestPrintTable::failedFillKeepsThePreviousReport_data()
+{
+    QTest::addColumn<PrintLines>("lines");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("emptyCompany");
+    QTest::addColumn<QString>("fault");
+    const PrintLine good = PrintLine().set("T1", "new");
+    QTest::newRow("unknown column") << PrintLines{good, PrintLine().set("T99", "x")} << "" << false << "T99";
+    QTest::newRow("title over 255") << PrintLines{good} << QString(256, 'A') << false << "T16";
+    QTest::newRow("T36 over 50") << PrintLines{good, good, PrintLine().set("T36", QString(51, 'b'))} << "" << false << "T36";
+    QTest::newRow("C40 over 255") << PrintLines{PrintLine().set("C40", QString(300, 'c'))} << "" << false << "C40";
+    QTest::newRow("no company row") << PrintLines{good} << "" << true << "Company";
+}
+
+void TestPrintTable::failedFillKeepsThePreviousReport()
+{
+    QFETCH(PrintLines, lines);
+    QFETCH(QString, title);
+    QFETCH(bool, emptyCompany);
+    QFETCH(QString, fault);
+    Reports::fillPrintTable(db(), {PrintLine().set("T1", "a"), PrintLine().set("T1", "b")}, "PREVIOUS", Heading::Company);
+    if (emptyCompany)
+        db().exec("DELETE FROM Company");
+    try {
+        Reports::fillPrintTable(db(), lines, title, Heading::Company);
+        QFAIL("the fill should have failed");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(fault), qPrintable(e.text()));
+    }
+    QVERIFY(!db().inTransaction());
+    QCOMPARE(column("T1"), (QStringList{"a", "b"}));
+    QCOMPARE(column("T16"), QStringList(2, "PREVIOUS"));
+    // Exactly 255 and 50 characters are taken.
+    Reports::fillPrintTable(db(), {PrintLine().set("T36", QString(50, 'x'))}, QString(255, 'A'), Heading::None);
+    QCOMPARE(column("T16"), QStringList{QString(255, 'A')});
+}
+
+void TestPrintTable::handOffEmptyListChangesNothing()
+{
+    Reports::fillPrintTable(db(), {PrintLine().set("T1", "kept")}, "", Heading::Company);
+    App::ReportCode = rptFeesCard;
+    QVERIFY(!ShowCompiledReport(rptFeesRegister, {}, "FEES REGISTER"));
+    QCOMPARE(App::ReportCode, rptFeesCard);
+    QCOMPARE(column("T1"), QStringList{"kept"});
+    QCOMPARE(m_viewerShown, 0);
+}
+
+void TestPrintTable::handOffSetsCodeAndShowsViewer()
+{
+    QVERIFY(ShowCompiledReport(rptBalanceFeesReport, {PrintLine().set("T1", "one")}, "BALANCE FEES REPORT"));
+    QCOMPARE(App::ReportCode, rptBalanceFeesReport);
+    QCOMPARE(m_viewerShown, 1);
+    QVERIFY(ShowCompiledReport(rptClassReport, {PrintLine().set("T1", "two"), PrintLine().set("T1", "three")}, ""));
+    QCOMPARE(App::ReportCode, rptClassReport);
+    QCOMPARE(m_viewerShown, 2);
+    QCOMPARE(column("T1"), (QStringList{"two", "three"}));
+    QCOMPARE(column("T16"), QStringList(2, "<null>"));
+}
+
+void TestPrintTable::handOffFailureKeepsCodeAndShowsNothing()
+{
+    QVERIFY(ShowCompiledReport(rptFeesRegister, {PrintLine().set("T1", "one")}, "FIRST"));
+    QVERIFY_THROWS_EXCEPTION(DbError, ShowCompiledReport(rptFeesCard, {PrintLine().set("NoSuchColumn", 1)}, "SECOND"));
+    QCOMPARE(App::ReportCode, rptFeesRegister);
+    QCOMPARE(m_viewerShown, 1);
+    QCOMPARE(column("T16"), QStringList{"FIRST"});
+}
+
+QTEST_GUILESS_MAIN(TestPrintTable)
+#include "tst_report_engine_printtable.moc"
