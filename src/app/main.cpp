@@ -12,6 +12,7 @@
 #include "FeeSetupCommands.h"
 #include "MdiMain.h"
 #include "ReceiptCommands.h"
+#include "registers/RegisterReports.h"
 #include "ShellWindows.h"
 #include "StudentCommands.h"
 #include "Workspace.h"
@@ -47,6 +48,8 @@ int main(int argc, char **argv)
     // The fee receipts: the receipt window and the miscellaneous receipt window (also opened on a
     // stored miscellaneous receipt by the record openers).
     ReceiptCommands::registerWindows(&CommandTable::registerWindow);
+    // The receipt registers and the fee set-up reports.
+    RegisterReports::registerWindows(&CommandTable::registerWindow);
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,6 @@
 #include "frmFeesStructure.h"
 #include "AppState.h"
+#include "Twips.h"
 #include "Database.h"
 #include "FeeReports.h"
 #include "InputHelpers.h"

@@ -4,7 +4,7 @@
 //   columns from the second on; row 3 + i the i-th row of the list (the totals row too), the
 //   second column in A as text, the others from B on (amounts as numbers). Every cell bold.
 #include "RegisterList.h"
-#include "SpreadsheetExport.h"
+#include "export/SpreadsheetExport.h"
 
 namespace Registers {
 

@@ -1,6 +1,5 @@
 #include "RegisterPrints.h"
 #include "ReportHandOff.h"
-#include "summary/Kind27Rows.h"
 
 namespace Registers {
 
@@ -27,11 +26,21 @@ bool printReceiptBook(const ListTable &shown, const QString &title)
 
 Reports::PrintLines crossTableLines(const ListTable &shown)
 {
-    Summary::SummaryList list;
-    list.headers = shown.captions();
-    for (const ListRow &r : shown.rows)
-        list.rows.push_back(r.cells);
-    return Summary::kind27Rows(list);
+    Reports::PrintLines lines;
+    const QStringList captions = shown.captions();
+    for (int i = 0; i + 1 < shown.rows.size(); ++i) {
+        const ListRow &r = shown.rows[i];
+        for (int c = 2; c < captions.size(); ++c) {
+            Reports::PrintLine line;
+            line.set(QStringLiteral("N1"), numericValue(r.cell(0)))
+                .set(QStringLiteral("T1"), r.cell(1))
+                .set(QStringLiteral("T2"), captions[c])
+                .set(QStringLiteral("N3"), c - 1)
+                .set(QStringLiteral("N2"), numericValue(r.cell(c)));
+            lines.push_back(line);
+        }
+    }
+    return lines;
 }
 
 bool printCrossTable(const ListTable &shown, const QString &title)

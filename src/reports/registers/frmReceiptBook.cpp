@@ -1,5 +1,6 @@
 #include "frmReceiptBook.h"
 #include "AppState.h"
+#include "Twips.h"
 #include "Database.h"
 #include "RegisterPrints.h"
 #include "RegisterWindowKit.h"
