@@ -24,7 +24,7 @@ bool printReceiptBook(const ListTable &shown, const QString &title)
     return ShowCompiledReport(rptReceiptBook, receiptBookLines(shown), title, Reports::Heading::CompanyWithDealsIn);
 }
 
-Reports::PrintLines crossTableLines(const ListTable &shown)
+Reports::PrintLines crossTableLines(const ListTable &shown, int labelColumn)
 {
     Reports::PrintLines lines;
     const QStringList captions = shown.captions();
@@ -33,7 +33,7 @@ Reports::PrintLines crossTableLines(const ListTable &shown)
         for (int c = 2; c < captions.size(); ++c) {
             Reports::PrintLine line;
             line.set(QStringLiteral("N1"), numericValue(r.cell(0)))
-                .set(QStringLiteral("T1"), r.cell(1))
+                .set(QStringLiteral("T1"), r.cell(labelColumn))
                 .set(QStringLiteral("T2"), captions[c])
                 .set(QStringLiteral("N3"), c - 1)
                 .set(QStringLiteral("N2"), numericValue(r.cell(c)));
@@ -43,9 +43,9 @@ Reports::PrintLines crossTableLines(const ListTable &shown)
     return lines;
 }
 
-bool printCrossTable(const ListTable &shown, const QString &title)
+bool printCrossTable(const ListTable &shown, const QString &title, int labelColumn)
 {
-    return ShowCompiledReport(rptFeesSummary, crossTableLines(shown), title, Reports::Heading::None);
+    return ShowCompiledReport(rptFeesSummary, crossTableLines(shown, labelColumn), title, Reports::Heading::None);
 }
 
 } // namespace Registers

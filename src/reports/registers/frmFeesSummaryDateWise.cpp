@@ -46,5 +46,5 @@ void frmFeesSummaryDateWise::PrintDateWise()
 {
     if (!m_filled)
         return;
-    trappedVendor([this] { printCrossTable(m_shown.list, dateWiseTitle(m_from, m_to)); });
+    trappedVendor([this] { printCrossTable(m_shown.list, dateWiseTitle(m_from, m_to), 0); });
 }
