@@ -5,6 +5,7 @@
 // After the runs it prints the ratios and whether the two ways gave identical cells.
 //
 //   bench_registers [--benchmark_filter=...]
+#include "Database.h"
 #include "DemoSchool.h"
 #include "registers/DateWiseSummary.h"
 #include "registers/DayBook.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
