@@ -38,8 +38,10 @@ struct School {
         last = dateFrom(db.scalar(QStringLiteral("SELECT MAX(Date) FROM FeesVoucher")));
     }
     ReceiptFilter year() const { return {first, last, {}, {}, {}, {}, {}}; }
-    // The cell-by-cell day book asks ~12 queries per receipt: it is measured over one month.
+    // The cell-by-cell ways ask a query per cell (the date-wise summary's read every line of the
+    // year for each cell): they are measured over one month and ten days.
     ReceiptFilter month() const { return {first, first.addDays(30), {}, {}, {}, {}, {}}; }
+    QDate tenDaysEnd() const { return first.addDays(9); }
 };
 
 School &school()
@@ -49,7 +51,7 @@ School &school()
 }
 
 std::map<std::string, double> g_seconds;   // seconds per run, by benchmark
-std::map<std::string, bool> g_identical;
+std::map<std::string, ListTable> g_tables;  // the list of the last run, by benchmark
 
 void record(benchmark::State &state, const std::string &name, double seconds)
 {
@@ -103,43 +105,71 @@ void timed(benchmark::State &state, const std::string &name, F f)
     double secs = 0;
     for (auto _ : state) {
         const auto t = Clock::now();
-        benchmark::DoNotOptimize(f());
+        ListTable table = f();
         secs += since(t);
+        state.counters["rows"] = double(table.rows.size());
+        g_tables[name] = std::move(table);
     }
     record(state, name, secs);
 }
 
 void BM_DayBook_Grouped(benchmark::State &state)
 {
-    timed(state, "daybook_grouped", [] { return queryDayBook(school().db, school().month(), DayBookLayout::Plain).list.rows.size(); });
+    timed(state, "daybook_grouped", [] { return queryDayBook(school().db, school().month(), DayBookLayout::Plain).list; });
 }
 
 void BM_DayBook_PerCell(benchmark::State &state)
 {
-    timed(state, "daybook_percell", [] { return queryDayBookPerCell(school().db, school().month(), DayBookLayout::Plain).list.rows.size(); });
+    timed(state, "daybook_percell", [] { return queryDayBookPerCell(school().db, school().month(), DayBookLayout::Plain).list; });
 }
 
 void BM_DayBook_GroupedWholeYear(benchmark::State &state)
 {
-    timed(state, "daybook_year", [] { return queryDayBook(school().db, school().year(), DayBookLayout::StudentDetails).list.rows.size(); });
+    timed(state, "daybook_year", [] { return queryDayBook(school().db, school().year(), DayBookLayout::StudentDetails).list; });
 }
 
 void BM_DateWise_Grouped(benchmark::State &state)
 {
-    timed(state, "datewise_grouped", [] { return queryDateWise(school().db, school().first, school().last, {}).list.rows.size(); });
+    timed(state, "datewise_grouped", [] { return queryDateWise(school().db, school().first, school().tenDaysEnd(), {}).list; });
+}
+
+void BM_DateWise_GroupedWholeYear(benchmark::State &state)
+{
+    timed(state, "datewise_year", [] { return queryDateWise(school().db, school().first, school().last, {}).list; });
 }
 
 void BM_DateWise_PerCell(benchmark::State &state)
 {
-    timed(state, "datewise_percell", [] { return queryDateWisePerCell(school().db, school().first, school().last, {}).list.rows.size(); });
+    timed(state, "datewise_percell", [] { return queryDateWisePerCell(school().db, school().first, school().tenDaysEnd(), {}).list; });
 }
 
+void BM_Probe_MonthReceipts(benchmark::State &state)
+{
+    timed(state, "probe_receipts", [] { return queryReceiptBook(school().db, school().month()).list; });
+}
+void BM_Probe_MonthSums(benchmark::State &state)
+{
+    School &s = school();
+    for (auto _ : state) {
+        QVariantList params{QStringLiteral("Transport Fees")};
+        params += receiptParams(s.month());
+        QSqlQuery q = s.db.cursor(QStringLiteral("SELECT t.VoucherID, t.FeesID, CASE WHEN t.FeesName = ? THEN 1 ELSE 0 END AS tr, "
+                                           "SUM(t.FeesValue) FROM FeesVoucher v JOIN FeesTransaction t ON t.VoucherID = v.VoucherID "
+                                           "WHERE ") + receiptCondition(QStringLiteral("v")) + QStringLiteral(" GROUP BY t.VoucherID, t.FeesID, tr"), params);
+        int n = 0;
+        while (q.next()) { benchmark::DoNotOptimize(q.value(3)); ++n; }
+        state.counters["rows"] = n;
+    }
+}
+BENCHMARK(BM_Probe_MonthReceipts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Probe_MonthSums)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiptBook_BareQuery)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReceiptBook)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DayBook_Grouped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayBook_PerCell)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DayBook_GroupedWholeYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DateWise_Grouped)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DateWise_GroupedWholeYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DateWise_PerCell)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 bool sameCells(const ListTable &a, const ListTable &b)
@@ -158,14 +188,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    school();   // made before any timing
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    School &s = school();
-    const bool dayBookSame = sameCells(queryDayBook(s.db, s.month(), DayBookLayout::Plain).list,
-                                       queryDayBookPerCell(s.db, s.month(), DayBookLayout::Plain).list);
-    const bool dateWiseSame =
-        sameCells(queryDateWise(s.db, s.first, s.last, {}).list, queryDateWisePerCell(s.db, s.first, s.last, {}).list);
+    // The cells of the two ways, as their last runs left them.
+    auto same = [](const char *a, const char *b) {
+        return g_tables.count(a) && g_tables.count(b) && g_tables[a].rows.size() > 1 && sameCells(g_tables[a], g_tables[b]);
+    };
+    const bool dayBookSame = same("daybook_grouped", "daybook_percell");
+    const bool dateWiseSame = same("datewise_grouped", "datewise_percell");
     auto ratio = [](const char *a, const char *b) {
         return g_seconds.count(a) && g_seconds.count(b) && g_seconds[b] > 0 ? g_seconds[a] / g_seconds[b] : 0.0;
     };

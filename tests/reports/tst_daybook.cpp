@@ -143,8 +143,9 @@ void TestDayBook::groupedEqualsPerCell()
     db.open(made.file);
     const QDate from = dateFrom(db.scalar(QStringLiteral("SELECT MIN(Date) FROM FeesVoucher")));
     const QDate to = from.addDays(75);
+    // Every receipt of the period, and those of the classes beginning with "I" (ids spread out).
+    for (const ReceiptFilter &f : {ReceiptFilter{from, to, {}, {}, {}, {}, {}}, ReceiptFilter{from, to, QStringLiteral("I"), {}, {}, {}, {}}})
     for (DayBookLayout layout : {DayBookLayout::Plain, DayBookLayout::StudentDetails}) {
-        const ReceiptFilter f{from, to, {}, {}, {}, {}, {}};
         const DayBook grouped = queryDayBook(db, f, layout);
         const DayBook perCell = queryDayBookPerCell(db, f, layout);
         QVERIFY(grouped.list.rows.size() > 20);

@@ -2,6 +2,7 @@
 #include "Database.h"
 
 #include <QHash>
+#include <algorithm>
 #include <functional>
 
 namespace Registers {
@@ -10,30 +11,33 @@ namespace {
 
 struct Receipt {
     qint64 id = 0;
-    QStringList fixed;     // the cells of the layout before the fee heads, column 0 included
+    QStringList texts;     // the text cells of the layout before the amounts, column 0 included
+    qint64 amounts[6] = {};   // "Total Amt." to "Bal. Amt.", in paise as shown
     double received = 0;
 };
 
 QVector<Receipt> readReceipts(Database &db, const ReceiptFilter &filter, DayBookLayout layout)
 {
     QVector<Receipt> out;
-    const QString sql = QStringLiteral("SELECT VoucherID, Date, ReceiptNo, MonthsSelected, RegnNo, FirstName, LastName, ClassName, "
-                                       "TotalFees, LateFees, ConcessionAmt, NetFees, ReceiptAmt, BalAmt FROM FeesVoucher WHERE ")
-        + receiptCondition() + QStringLiteral(" ORDER BY Date, ReceiptNo, ClassName, SectionName, RegnNo, VoucherID");
+    const bool plain = layout == DayBookLayout::Plain;
+    const QString sql = QStringLiteral("SELECT VoucherID, TotalFees, LateFees, ConcessionAmt, NetFees, ReceiptAmt, BalAmt, ReceiptNo")
+        + (plain ? QString() : QStringLiteral(", Date, MonthsSelected, RegnNo, FirstName, LastName, ClassName"))
+        + QStringLiteral(" FROM FeesVoucher WHERE ") + receiptCondition()
+        + QStringLiteral(" ORDER BY Date, ReceiptNo, ClassName, SectionName, RegnNo, VoucherID");
     QSqlQuery q = db.cursor(sql, receiptParams(filter));
     while (q.next()) {
         Receipt r;
         r.id = q.value(0).toLongLong();
-        r.received = q.value(12).toDouble();
-        r.fixed << QString::number(r.id);
-        if (layout == DayBookLayout::Plain) {
-            r.fixed << q.value(2).toString();
+        for (int c = 0; c < 6; ++c)
+            r.amounts[c] = paiseOf(q.value(c + 1).toDouble());
+        r.received = q.value(5).toDouble();
+        r.texts << QString::number(r.id);
+        if (plain) {
+            r.texts << q.value(7).toString();
         } else {
-            r.fixed << dateText(dateFrom(q.value(1))) << q.value(2).toString() << q.value(3).toString() << q.value(4).toString()
-                    << q.value(5).toString() + QLatin1Char(' ') + q.value(6).toString() << q.value(7).toString();
+            r.texts << dateText(dateFrom(q.value(8))) << q.value(7).toString() << q.value(9).toString() << q.value(10).toString()
+                    << q.value(11).toString() + QLatin1Char(' ') + q.value(12).toString() << q.value(13).toString();
         }
-        for (int c = 8; c <= 13; ++c)
-            r.fixed << amountText(q.value(c).toDouble());
         out.push_back(std::move(r));
     }
     return out;
@@ -41,29 +45,44 @@ QVector<Receipt> readReceipts(Database &db, const ReceiptFilter &filter, DayBook
 
 using CellSum = std::function<double(qint64 voucherId, qint64 feesId)>;   // feesId < 0: transport
 
-DayBook build(DayBookLayout layout, const QVector<Receipt> &receipts,
-              const QVector<FeeHead> &heads, const CellSum &sum)
+DayBook build(DayBookLayout layout, const QVector<Receipt> &receipts, const QVector<FeeHead> &heads, const CellSum &sum)
 {
     DayBook book;
     book.layout = layout;
     book.list = dayBookColumns(heads, layout);
     long double received = 0;
+    const int amountColumns = 6 + int(heads.size()) + 1;
+    QVector<qint64> totals(amountColumns, 0);   // in paise: the sums of the amounts as shown
     book.list.rows.reserve(receipts.size() + 1);
     for (const Receipt &rc : receipts) {
         ListRow row;
         row.id = rc.id;
-        row.cells = rc.fixed;
-        for (const FeeHead &h : heads)
-            row.cells << amountText(sum(rc.id, h.id));
-        row.cells << amountText(sum(rc.id, -1));
+        row.cells.reserve(rc.texts.size() + amountColumns);
+        row.cells += rc.texts;
+        int k = 0;
+        for (qint64 p : rc.amounts) {
+            row.cells << paiseText(p);
+            totals[k++] += p;
+        }
+        for (const FeeHead &h : heads) {
+            const qint64 p = paiseOf(sum(rc.id, h.id));
+            row.cells << paiseText(p);
+            totals[k++] += p;
+        }
+        const qint64 p = paiseOf(sum(rc.id, -1));
+        row.cells << paiseText(p);
+        totals[k++] += p;
         received += rc.received;
         book.list.rows.push_back(std::move(row));
     }
     if (!book.list.rows.isEmpty()) {
-        ListRow totals;
-        totals.cells << QString() << QStringLiteral("Total:");
-        sumColumns(book.list.rows, book.firstAmountColumn(), book.list.columnCount() - 1, totals);
-        book.list.rows.push_back(std::move(totals));
+        ListRow last;
+        last.cells << QString() << QStringLiteral("Total:");
+        while (last.cells.size() < book.firstAmountColumn())
+            last.cells << QString();
+        for (qint64 t : totals)
+            last.cells << paiseText(t);
+        book.list.rows.push_back(std::move(last));
     }
     book.totalReceived = double(received);
     return book;
@@ -97,29 +116,46 @@ DayBook queryDayBook(Database &db, const ReceiptFilter &filter, DayBookLayout la
 {
     const QVector<FeeHead> heads = feeHeads(db);
     const QVector<Receipt> receipts = readReceipts(db, filter, layout);
-    // Sums per receipt and fee head, and per receipt for transport, of the receipts chosen.
-    const QString chosen = QStringLiteral("VoucherID IN (SELECT VoucherID FROM FeesVoucher WHERE ") + receiptCondition()
-        + QStringLiteral(")");
-    QHash<QPair<qint64, qint64>, double> byHead;
-    {
-        QSqlQuery q = db.cursor(QStringLiteral("SELECT VoucherID, FeesID, SUM(FeesValue) FROM FeesTransaction WHERE ") + chosen
-                                    + QStringLiteral(" GROUP BY VoucherID, FeesID"),
-                                receiptParams(filter));
-        while (q.next())
-            byHead.insert({q.value(0).toLongLong(), q.value(1).toLongLong()}, q.value(2).toDouble());
+    // One query gives, per receipt, the sum of every fee head and of the transport lines (found by
+    // their name, whatever their head): one row per receipt. It reads the lines of the receipts'
+    // id range through the lines' receipt index; rows of receipts not chosen are passed over.
+    QHash<qint64, int> chosen;
+    chosen.reserve(receipts.size());
+    qint64 low = 0, high = -1;
+    for (int i = 0; i < receipts.size(); ++i) {
+        const qint64 id = receipts[i].id;
+        chosen.insert(id, i);
+        low = high < low ? id : std::min(low, id);
+        high = std::max(high, id);
     }
-    QHash<qint64, double> transport;
-    {
-        QVariantList params{transportLineName()};
-        params += receiptParams(filter);
-        QSqlQuery q = db.cursor(QStringLiteral("SELECT VoucherID, SUM(FeesValue) FROM FeesTransaction WHERE FeesName = ? AND ") + chosen
-                                    + QStringLiteral(" GROUP BY VoucherID"),
-                                params);
-        while (q.next())
-            transport.insert(q.value(0).toLongLong(), q.value(1).toDouble());
+    const int n = int(heads.size());
+    QVector<double> sums((n + 1) * receipts.size(), 0.0);   // per receipt: the heads, then transport
+    if (!receipts.isEmpty()) {
+        QString sql = QStringLiteral("SELECT VoucherID");
+        QVariantList params;
+        for (const FeeHead &h : heads) {
+            sql += QStringLiteral(", SUM(CASE WHEN FeesID = ? THEN FeesValue END)");
+            params << h.id;
+        }
+        sql += QStringLiteral(", SUM(CASE WHEN FeesName = ? THEN FeesValue END) FROM FeesTransaction "
+                              "WHERE VoucherID BETWEEN ? AND ? GROUP BY VoucherID");
+        params << transportLineName() << low << high;
+        QSqlQuery q = db.cursor(sql, params);
+        while (q.next()) {
+            const auto it = chosen.constFind(q.value(0).toLongLong());
+            if (it == chosen.constEnd())
+                continue;
+            double *row = sums.data() + qsizetype(it.value()) * (n + 1);
+            for (int c = 0; c <= n; ++c)
+                row[c] += q.value(c + 1).toDouble();   // a sum of no value reads 0
+        }
     }
+    QHash<qint64, int> column;
+    for (int c = 0; c < n; ++c)
+        column.insert(heads[c].id, c);
     return build(layout, receipts, heads, [&](qint64 vid, qint64 fid) {
-        return fid < 0 ? transport.value(vid, 0.0) : byHead.value({vid, fid}, 0.0);
+        const double *row = sums.constData() + qsizetype(chosen.value(vid)) * (n + 1);
+        return fid < 0 ? row[n] : row[column.value(fid)];
     });
 }
 

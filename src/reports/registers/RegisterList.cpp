@@ -1,9 +1,9 @@
 #include "RegisterList.h"
-#include "FeeArithmetic.h"
 
 #include <QLocale>
 #include <QVariant>
 #include <cmath>
+#include <cstdlib>
 
 namespace Registers {
 
@@ -15,13 +15,40 @@ QStringList ListTable::captions() const
     return out;
 }
 
-QString amountText(double value)
+qint64 paiseOf(double value)
 {
-    double r = Money::roundPaiseHalfEven(value);
-    if (r == 0.0)
-        r = 0.0;   // no "-0.00"
-    return QString::number(r, 'f', 2);
+    // A stored half paisa may come back from the double a hair off one half.
+    if (!std::isfinite(value))
+        return 0;
+    const double x = value * 100.0;
+    const double fl = std::floor(x);
+    if (std::fabs(x - fl - 0.5) < 1e-7)
+        return (qint64(fl) % 2 == 0) ? qint64(fl) : qint64(fl) + 1;
+    return qint64(std::llround(x));
 }
+
+QString paiseText(qint64 paise)
+{
+    char buf[32];
+    char *end = buf + sizeof buf;
+    char *p = end;
+    const bool negative = paise < 0;
+    quint64 a = negative ? quint64(-(paise + 1)) + 1 : quint64(paise);
+    *--p = char('0' + a % 10);
+    a /= 10;
+    *--p = char('0' + a % 10);
+    a /= 10;
+    *--p = '.';
+    do {
+        *--p = char('0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (negative)
+        *--p = '-';
+    return QString::fromLatin1(p, int(end - p));
+}
+
+QString amountText(double value) { return paiseText(paiseOf(value)); }
 
 QString groupedAmountText(double value)
 {
@@ -59,28 +86,32 @@ QString plainNumber(const QVariant &value)
 
 double numericValue(const QString &text)
 {
-    int i = 0;
+    const QChar *c = text.constData();
     const int n = int(text.size());
-    while (i < n && text[i].isSpace())
+    int i = 0;
+    while (i < n && c[i].isSpace())
         ++i;
-    const int start = i;
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        ++i;
+    char buf[64];
+    int len = 0;
+    if (i < n && (c[i] == QLatin1Char('-') || c[i] == QLatin1Char('+')))
+        buf[len++] = char(c[i++].unicode());
     bool digits = false;
-    while (i < n && text[i].isDigit()) {
-        ++i;
+    while (i < n && len < 60 && c[i].unicode() >= '0' && c[i].unicode() <= '9') {
+        buf[len++] = char(c[i++].unicode());
         digits = true;
     }
-    if (i < n && text[i] == QLatin1Char('.')) {
+    if (i < n && c[i] == QLatin1Char('.') && len < 60) {
+        buf[len++] = '.';
         ++i;
-        while (i < n && text[i].isDigit()) {
-            ++i;
+        while (i < n && len < 62 && c[i].unicode() >= '0' && c[i].unicode() <= '9') {
+            buf[len++] = char(c[i++].unicode());
             digits = true;
         }
     }
     if (!digits)
         return 0.0;
-    return text.mid(start, i - start).toDouble();
+    buf[len] = 0;
+    return std::strtod(buf, nullptr);
 }
 
 void sumColumns(const QVector<ListRow> &rows, int first, int last, ListRow &totals)

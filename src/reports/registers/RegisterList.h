@@ -33,6 +33,9 @@ struct ListTable {
 // An amount as the lists show it: rounded to two decimals, a half to the even paisa, "0.00"
 // (no grouping; a leading minus sign when negative, never "-0.00").
 QString amountText(double value);
+// The amount of amountText() in whole paise, and the text of a number of paise.
+qint64 paiseOf(double value);
+QString paiseText(qint64 paise);
 // The same with thousands separators ("#,##0.00"): 1234.5 gives "1,234.50".
 QString groupedAmountText(double value);
 // A stored number as plain text: at most 15 significant digits, no grouping, no trailing zeros
