@@ -12,7 +12,7 @@ mode=${1:-run}
 
 PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
           libgl-dev libxlsxwriter-dev libbenchmark-dev zlib1g-dev fonts-liberation fonts-dejavu-core fonts-noto-core
-          xvfb imagemagick xdotool unzip)
+          xvfb imagemagick xdotool unzip poppler-utils)
 
 install_missing() {
   local missing=()

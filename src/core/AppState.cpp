@@ -76,7 +76,8 @@ void copyShipped(const QString &from, const QString &to)
 {
     QDir().mkpath(to);
     for (const QString &rel : {QString::fromLatin1(kCompaniesFile), QString::fromLatin1(kTemplateFile),
-                               QStringLiteral("2.jpg"), QStringLiteral("HAPPY.jpg")}) {
+                               QStringLiteral("2.jpg"), QStringLiteral("HAPPY.jpg"),
+                               QStringLiteral("Fees.rpt"), QStringLiteral("StudentBill.rpt")}) {
         const QString src = QDir(from).filePath(rel), dst = QDir(to).filePath(rel);
         if (QFileInfo::exists(src) && !QFileInfo::exists(dst)) {
             QDir().mkpath(QFileInfo(dst).absolutePath());

@@ -1,5 +1,6 @@
 #include "FeeEntryWindow.h"
 #include "Messages.h"
+#include "Workspace.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -8,6 +9,13 @@ const QString FeeEntryWindow::kAdd = QStringLiteral("&Add");
 const QString FeeEntryWindow::kSave = QStringLiteral("&Save");
 const QString FeeEntryWindow::kClose = QStringLiteral("&Close");
 const QString FeeEntryWindow::kCancel = QStringLiteral("&Cancel");
+
+FeeEntryWindow::FeeEntryWindow(QWidget *parent) : QWidget(parent)
+{
+    // Registered in the strip when it becomes the active child window of the workspace, never when
+    // the main window as a whole becomes active again while another child window is in front.
+    Workspace::onActivation(this, [this] { Workspace::RegMDIChild(this); });
+}
 
 void FeeEntryWindow::makeCommands(int left, int top, int width)
 {
@@ -62,9 +70,3 @@ void FeeEntryWindow::cmdClose_Click()
     });
 }
 
-bool FeeEntryWindow::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        Workspace::RegMDIChild(this);
-    return QWidget::event(e);
-}

@@ -32,7 +32,7 @@ protected:
     static const QString kClose;
     static const QString kCancel;
 
-    explicit FeeEntryWindow(QWidget *parent) : QWidget(parent) {}
+    explicit FeeEntryWindow(QWidget *parent);
     // Makes the four commands one under the other (480 twips high, 600 apart) and wires them.
     void makeCommands(int left, int top, int width);
     QString caption() const { return windowTitle(); }
@@ -47,5 +47,4 @@ protected:
     // The entry is given up (after the clerk said yes to the Cancel question).
     virtual void CancelEntry() = 0;
 
-    bool event(QEvent *e) override;
 };

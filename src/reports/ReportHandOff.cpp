@@ -1,4 +1,5 @@
 #include "ReportHandOff.h"
+#include "frmCRViewer.h"
 
 namespace Reports {
 namespace {
@@ -20,5 +21,7 @@ bool ShowCompiledReport(ReportKind kind, const Reports::PrintLines &lines, const
     App::ReportCode = kind;
     if (Reports::opener())
         Reports::opener()();
+    else
+        frmCRViewer::showReport();
     return true;
 }

@@ -15,7 +15,8 @@ bool ShowCompiledReport(ReportKind kind, const Reports::PrintLines &lines, const
                         Reports::Heading heading = Reports::Heading::Company);
 
 namespace Reports {
-// Shows the report viewer for App::ReportCode. The viewer installs itself here; tests may replace it.
+// Replaces the showing of the report viewer (frmCRViewer::showReport) after a print; an empty opener restores
+// the viewer. Tests of report windows use it to see the hand-off without a viewer window.
 using ViewerOpener = std::function<void()>;
 void setViewerOpener(ViewerOpener opener);
 }

@@ -53,6 +53,10 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent)
     mgRibbon2->setVisible(false);
     m_mdi = new MdiWorkspace(central);
     m_mdi->setObjectName(QStringLiteral("MdiWorkspace"));
+    // A window taller or wider than the workspace (a small screen) stays reachable: the workspace
+    // scrolls.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_strip = new OpenWindowStrip(m_mdi, central);
     col->addWidget(mgRibbon2);
     col->addWidget(m_strip);

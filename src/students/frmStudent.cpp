@@ -505,7 +505,9 @@ StudentEntry frmStudent::readControls() const
     for (const Lookup &l : kLookups) {
         auto *c = findChild<QComboBox *>(QLatin1String(l.combo));
         e.set(QLatin1String(l.idColumn), GetComboID(c));
-        e.set(QLatin1String(l.nameColumn), c->currentText());
+        // Empty text, never Null, when no entry is chosen.
+        const QString name = c->currentText();
+        e.set(QLatin1String(l.nameColumn), name.isEmpty() ? QStringLiteral("") : name);
     }
     e.set(QStringLiteral("ReportC"), chkReportC->isChecked() ? 1 : 0);
     e.set(QStringLiteral("CC"), chkCC->isChecked() ? 1 : 0);

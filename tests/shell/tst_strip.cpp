@@ -2,11 +2,14 @@
 // closing of child windows, with each button keyed to its own window.
 #include "OpenWindowStrip.h"
 #include "ShellFixture.h"
+#include "FeeSetupCommands.h"
 #include "mgButton.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,6 +19,8 @@ private slots:
     void widths_data();
     void widths();
     void followsOpeningAndActivation();
+    void feeWindowStaysBehindOnTopLevelActivation();
+    void workspaceScrollsToATallWindow();
     void twoWindowsOfOneKind();
     void closingRebuilds();
     void noChildShowsProgramButton();
@@ -83,6 +88,52 @@ void TestStrip::followsOpeningAndActivation()
     f.active()->findChild<QLabel *>(QStringLiteral("lblHeader"))->setText(QStringLiteral("ROUTES"));
     Workspace::RegMDIChild(f.active());
     QCOMPARE(s->button(1)->caption(), QStringLiteral("ROUTES"));
+}
+
+// A fee set-up window behind another child window does not take the highlight when the main
+// window becomes active again (after a message box, say): the strip highlights the window in front.
+void TestStrip::feeWindowStaysBehindOnTopLevelActivation()
+{
+    ShellFixture f;
+    FeeSetupCommands::registerWindows(&CommandTable::registerWindow);
+    OpenWindowStrip *s = f.main->strip();
+    f.main->runMenuCommand(QStringLiteral("mnuFeesHead"));
+    f.main->runRibbonCommand(QStringLiteral("57"));
+    settle();
+    QCOMPARE(s->buttonCount(), 2);
+    QCOMPARE(f.active()->objectName(), QStringLiteral("frmCompany"));
+    QWidget *fees = s->windowOf(0)->widget();
+    QCOMPARE(fees->objectName(), QStringLiteral("frmFees"));
+    QCOMPARE(s->button(1)->buttonStyle(), 4);
+    // What every widget of the main window receives when it becomes the active window again.
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(fees, &activate);
+    settle();
+    QCOMPARE(s->button(1)->buttonStyle(), 4);
+    QCOMPARE(s->button(0)->buttonStyle(), 5);
+    // Its own activation in the workspace still highlights it.
+    f.main->workspace()->setActiveSubWindow(s->windowOf(0));
+    settle();
+    QCOMPARE(s->button(0)->buttonStyle(), 4);
+}
+
+// On a small screen a window taller than the workspace is reached by scrolling the workspace.
+void TestStrip::workspaceScrollsToATallWindow()
+{
+    ShellFixture f;
+    ShellFixture::standIn(QStringLiteral("frmFees"), QStringLiteral("CREATE FEES HEADING"));
+    f.main->resize(1366, 768);
+    f.main->runMenuCommand(QStringLiteral("mnuFeesHead"));
+    QMdiSubWindow *sw = f.main->strip()->windowOf(0);
+    sw->resize(600, 1400);
+    settle();
+    QMdiArea *area = f.main->workspace();
+    QScrollBar *bar = area->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    settle();
+    QVERIFY(sw->geometry().bottom() <= area->viewport()->height());
+    QVERIFY(sw->geometry().bottom() > area->viewport()->height() - 40);
 }
 
 void TestStrip::twoWindowsOfOneKind()

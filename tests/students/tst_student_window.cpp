@@ -87,6 +87,7 @@ private slots:
     void admitByKeyboard();
     void saveRefusalsKeepEntry_data();
     void saveRefusalsKeepEntry();
+    void unchosenListsStoreEmptyText();
     void impossibleDateKeepsFocus();
     void admissionNumberInUse();
     void browseShowsAndLeavesEntry();
@@ -223,6 +224,32 @@ void TestStudentWindow::saveRefusalsKeepEntry()
     QCOMPARE(focusName(), focus);
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
     QCOMPARE(s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Student")).toInt(), 0);
+}
+
+// Route, caste and house left unchosen store the empty text in their name columns, not Null, so
+// registers that compare the names as text count the student.
+void TestStudentWindow::unchosenListsStoreEmptyText()
+{
+    Msg::ScriptGuard g;
+    open();
+    click(w->cmdAdd);
+    box("txtRegnNo")->setText(QStringLiteral("9"));
+    box("txtFirstName")->setText(QStringLiteral("Asha"));
+    w->cboClassName->setCurrentIndex(0);
+    w->cboSectionName->setCurrentIndex(0);
+    w->cboCategoryName->setCurrentIndex(0);
+    w->cboRouteName->setCurrentIndex(-1);
+    w->cboCasteName->setCurrentIndex(-1);
+    w->cboHouseName->setCurrentIndex(-1);
+    click(w->cmdAdd);
+    QCOMPARE(g.last().text, QStringLiteral("New Student has been Added."));
+    const auto row = s->db().first(QStringLiteral("SELECT RouteName IS NULL AS rn, CasteName IS NULL AS cn, HouseName IS NULL AS hn, "
+                                                  "RouteName, CasteName, HouseName FROM Student WHERE RegnNo = '9'"));
+    QVERIFY(row);
+    for (const char *c : {"rn", "cn", "hn"})
+        QCOMPARE(row->id(QLatin1String(c)), 0);
+    for (const char *c : {"RouteName", "CasteName", "HouseName"})
+        QCOMPARE(row->text(QLatin1String(c)), QString());
 }
 
 void TestStudentWindow::impossibleDateKeepsFocus()

@@ -1,0 +1,815 @@
+#include "PageModel.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace Reports {
+
+namespace {
+
+constexpr double kMm = 72.0 / 25.4;   // points per millimetre
+constexpr double kMeasureScale = 16;  // fonts are measured at 16 pixels per point
+constexpr double kCellPad = 1.5;      // points between a cell's text and its column edge
+
+// Measures texts in points, one set of metrics per font, with a cache for the texts that repeat.
+class Measure {
+public:
+    explicit Measure(QVector<PageFont> &fonts) : m_fonts(fonts) {}
+    int font(const PageFont &f)
+    {
+        for (int i = 0; i < m_fonts.size(); ++i)
+            if (m_fonts[i] == f)
+                return i;
+        m_fonts.push_back(f);
+        QFont q(f.family);
+        q.setPixelSize(std::max(1, int(std::lround(f.size * kMeasureScale))));
+        q.setBold(f.bold);
+        q.setItalic(f.italic);
+        m_metrics.push_back(std::make_shared<QFontMetricsF>(q));
+        m_cache.push_back({});
+        return int(m_fonts.size() - 1);
+    }
+    double width(int font, const QString &text)
+    {
+        auto &cache = m_cache[font];
+        const auto it = cache.constFind(text);
+        if (it != cache.constEnd())
+            return *it;
+        const double w = m_metrics[font]->horizontalAdvance(text) / kMeasureScale;
+        if (cache.size() < 20000)
+            cache.insert(text, w);
+        return w;
+    }
+    double ascent(int font) const { return m_metrics[font]->ascent() / kMeasureScale; }
+    // The baseline of a line of `font`, from the line's top: the text centred in its line height.
+    double baseline(int font) const
+    {
+        const double a = ascent(font), d = m_metrics[font]->descent() / kMeasureScale;
+        return (lineHeight(font) - a - d) / 2 + a;
+    }
+    double lineHeight(int font) const { return m_fonts[font].size * 1.32; }
+    QString elide(int font, const QString &text, double width) const
+    {
+        return m_metrics[font]->elidedText(text, Qt::ElideRight, width * kMeasureScale);
+    }
+
+private:
+    QVector<PageFont> &m_fonts;
+    QVector<std::shared_ptr<QFontMetricsF>> m_metrics;
+    QVector<QHash<QString, double>> m_cache;
+};
+
+// What a template is evaluated against.
+struct Context {
+    const QVector<QVariant> *row = nullptr;
+    int from = 0, to = 0;   // the rows of the group or report, [from, to)
+    int page = 0, pages = 0;
+};
+
+QString normaliseDateFormat(QString f)
+{
+    // "dd-mm-yyyy" and "dd-mmm-yyyy" as the office writes them: months, not minutes.
+    f.replace(QLatin1String("mmm"), QLatin1String("MMM"));
+    f.replace(QLatin1String("mm"), QLatin1String("MM"));
+    return f;
+}
+
+QString plainNumber(double v)
+{
+    if (!std::isfinite(v))
+        return QString();
+    return QString::number(v, 'g', 15);
+}
+
+QStringList wrapText(const QString &text, double width, Measure &m, int font)
+{
+    QStringList out;
+    QString norm = text;
+    norm.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString &para : norm.split(QLatin1Char('\n'))) {
+        const QStringList words = para.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QString line;
+        for (const QString &w : words) {
+            const QString tryLine = line.isEmpty() ? w : line + QLatin1Char(' ') + w;
+            if (!line.isEmpty() && m.width(font, tryLine) > width) {
+                out << line;
+                line = w;
+            } else {
+                line = tryLine;
+            }
+        }
+        out << line;
+    }
+    // Leading empty lines (texts that begin with a line break) carry nothing.
+    while (out.size() > 1 && out.first().isEmpty())
+        out.removeFirst();
+    return out;
+}
+
+class Builder {
+public:
+    Builder(const Layout &layout, const ReportData &data) : L(layout), D(data), m_measure(M.fonts)
+    {
+        M.width = L.pageWidth() * kMm;
+        M.height = L.pageHeight() * kMm;
+        M.landscape = L.landscape;
+        M.paper = L.paper;
+        m_left = L.marginLeft * kMm;
+        m_right = M.width - L.marginRight * kMm;
+        m_top = L.marginTop * kMm;
+        for (int i = 0; i < D.columns.size(); ++i)
+            m_index.insert(D.columns[i], i);
+        m_today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+    }
+    PageModel run();
+
+private:
+    int fontOf(const Style &s)
+    {
+        PageFont f{L.fontFamily, s.size > 0 ? s.size : L.fontSize, s.bold, s.italic};
+        return m_measure.font(f);
+    }
+    QVariant value(const Context &c, const QString &column) const
+    {
+        if (!c.row)
+            return {};
+        const auto it = m_index.constFind(column);
+        return it == m_index.constEnd() ? QVariant() : c.row->value(*it);
+    }
+    QString fieldText(const Field &f, const Context &c) const;
+    QString eval(const Template &t, const Context &c) const;
+    // Lays `band` out from y = 0; returns its height.
+    double lay(const Band &band, const Context &c, QVector<PageItem> &out, bool emphasis = false);
+    double layColumnHeads(QVector<PageItem> &out);
+    void place(const QVector<PageItem> &items, double dy);
+    void startPage(const Context &c);
+    void emitBand(const Band &band, const Context &c, bool emphasis = false);
+    void emitDetail(int row);
+    void runRows(const ReportData &data);
+    void buildCrossTab();
+
+    const Layout &L;
+    const ReportData &D;
+    const ReportData *m_data = nullptr;   // the rows being laid out (the cross table's own rows in that mode)
+    PageModel M;
+    Measure m_measure;
+    QHash<QString, int> m_index;
+    QString m_today;
+    double m_left = 0, m_right = 0, m_top = 0, m_bottom = 0, m_y = 0;
+    bool m_fresh = false;                 // nothing but headers on the page yet
+    QVector<ColumnDef> m_columns;         // the grid in use
+    QVector<double> m_colX;               // left edge of each column, points
+    Band m_detail;                        // the detail band in use
+    QVector<int> m_firstRowOfPage;
+    std::vector<std::unique_ptr<ReportData>> m_owned;
+};
+
+QString Builder::fieldText(const Field &f, const Context &c) const
+{
+    switch (f.kind) {
+    case Field::Page:
+        return QString::number(c.page);
+    case Field::Pages:
+        return QString::number(c.pages);
+    case Field::Today:
+        return m_today;
+    case Field::Count:
+        return QString::number(c.to - c.from);
+    case Field::Sum: {
+        int decimals = 2;
+        bool thousands = false;
+        const bool formatted = isNumberFormat(f.format, &decimals, &thousands);
+        const double scale = std::pow(10.0, decimals);
+        const auto it = m_index.constFind(f.column);
+        long long units = 0;
+        if (it != m_index.constEnd() && m_data)
+            for (int r = c.from; r < c.to; ++r) {
+                const QVariant &v = m_data->rows[r][*it];
+                if (v.isNull())
+                    continue;
+                const double d = v.typeId() == QMetaType::QString ? leadingNumber(v.toString()) : v.toDouble();
+                units += std::llround(d * scale);
+            }
+        const double sum = double(units) / scale;
+        return formatted ? formatNumber(sum, decimals, thousands) : plainNumber(sum);
+    }
+    case Field::Column:
+        break;
+    }
+    const QVariant v = value(c, f.column);
+    if (v.isNull() || !v.isValid())
+        return QString();
+    if (f.format.isEmpty()) {
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return plainNumber(v.toDouble());
+        default:
+            return v.toString();
+        }
+    }
+    int decimals = 0;
+    bool thousands = false;
+    if (isNumberFormat(f.format, &decimals, &thousands)) {
+        if (v.typeId() == QMetaType::QString) {
+            if (v.toString().trimmed().isEmpty())
+                return QString();
+            return formatNumber(leadingNumber(v.toString()), decimals, thousands);
+        }
+        return formatNumber(v.toDouble(), decimals, thousands);
+    }
+    QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
+    if (!d.isValid())
+        return v.toString();
+    return QLocale::c().toString(d, normaliseDateFormat(f.format));
+}
+
+QString Builder::eval(const Template &t, const Context &c) const
+{
+    QString out, part;
+    int group = -1;
+    bool partHasValue = false;
+    auto closeGroup = [&] {
+        if (group >= 0 && partHasValue) {
+            // An optional part that would begin the text drops its leading separator (", " or blanks).
+            if (out.trimmed().isEmpty()) {
+                qsizetype k = 0;
+                while (k < part.size() && (part[k].isSpace() || part[k] == QLatin1Char(',') || part[k] == QLatin1Char(';')))
+                    ++k;
+                part.remove(0, k);
+            }
+            out += part;
+        }
+        part.clear();
+        partHasValue = false;
+        group = -1;
+    };
+    for (const Segment &s : t.segments) {
+        if (s.group != group) {
+            closeGroup();
+            group = s.group;
+        }
+        QString piece = s.isField ? fieldText(s.field, c) : s.literal;
+        if (group < 0) {
+            out += piece;
+        } else {
+            if (s.isField && !piece.trimmed().isEmpty())
+                partHasValue = true;
+            part += piece;
+        }
+    }
+    closeGroup();
+    // One line: line breaks of a stored text become blanks unless a wrapping cell asks for them.
+    return out;
+}
+
+double Builder::lay(const Band &band, const Context &c, QVector<PageItem> &out, bool emphasis)
+{
+    double y = 0;
+    double rowHeight = 0;       // height of the current row of cells, 0 when none is open
+    double lastTextHeight = 0;  // the text line that `also` joins
+    double lastTextTop = 0;
+    const double printable = m_right - m_left;
+    auto closeRow = [&] {
+        y += rowHeight;
+        rowHeight = 0;
+    };
+    if (emphasis) {
+        PageItem r;
+        r.kind = PageItem::Line;
+        r.pos = QPointF(m_left, y + 0.8);
+        r.end = QPointF(m_right, y + 0.8);
+        out.push_back(r);
+        y += 1.6;
+    }
+    for (const BandLine &bl : band.lines) {
+        switch (bl.kind) {
+        case BandLine::Rule: {
+            closeRow();
+            PageItem r;
+            r.kind = PageItem::Line;
+            r.pos = QPointF(m_left, y + 2);
+            r.end = QPointF(m_right, y + 2);
+            out.push_back(r);
+            y += 4;
+            break;
+        }
+        case BandLine::Space:
+            closeRow();
+            y += bl.space * kMm;
+            break;
+        case BandLine::Text:
+        case BandLine::Also: {
+            const int f = fontOf(bl.style);
+            QString text = eval(bl.text, c);
+            if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+                text = text.simplified();
+            bool hasField = false;
+            for (const Segment &s : bl.text.segments)
+                hasField = hasField || s.isField;
+            double top;
+            if (bl.kind == BandLine::Text) {
+                closeRow();
+                // A line of fields that are all empty (no address, no second title) takes no room.
+                if (hasField && text.trimmed().isEmpty()) {
+                    lastTextTop = y;
+                    lastTextHeight = 0;
+                    break;
+                }
+                top = y;
+                lastTextTop = y;
+                lastTextHeight = m_measure.lineHeight(f);
+                y += lastTextHeight;
+            } else {
+                if (lastTextHeight == 0 && !text.isEmpty()) {   // the line it joins took no room
+                    lastTextHeight = m_measure.lineHeight(f);
+                    y += lastTextHeight;
+                }
+                top = lastTextTop;
+            }
+            if (text.isEmpty())
+                break;
+            double w = m_measure.width(f, text);
+            if (w > printable) {
+                text = m_measure.elide(f, text, printable);
+                w = m_measure.width(f, text);
+            }
+            PageItem it;
+            it.font = f;
+            it.text = text;
+            it.width = w;
+            const double x = bl.align == Align::Left ? m_left : bl.align == Align::Right ? m_right - w : m_left + (printable - w) / 2;
+            it.pos = QPointF(x, top + m_measure.baseline(f));
+            out.push_back(it);
+            break;
+        }
+        case BandLine::Cell: {
+            Style st = bl.style;
+            if (emphasis)
+                st.bold = true;
+            const int f = fontOf(st);
+            const double lh = m_measure.lineHeight(f);
+            if (bl.column < 0 || bl.column >= m_columns.size())
+                break;
+            const int lastCol = std::clamp(bl.columnEnd < 0 ? bl.column : bl.columnEnd, bl.column, int(m_columns.size() - 1));
+            double spanWidth = 0;
+            for (int k = bl.column; k <= lastCol; ++k)
+                spanWidth += m_columns[k].width;
+            const Align align = bl.alignSet ? bl.align : m_columns[bl.column].align;
+            const double x0 = m_colX[bl.column] + kCellPad, cw = spanWidth * kMm - 2 * kCellPad;
+            const QString text = eval(bl.text, c);
+            QStringList lines;
+            if (bl.wrap)
+                lines = wrapText(text, cw, m_measure, f);
+            else
+                lines << ((text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) ? text.simplified() : text);
+            const double h = lh * std::max<qsizetype>(1, lines.size());
+            rowHeight = std::max(rowHeight, h);
+            for (int i = 0; i < lines.size(); ++i) {
+                QString t = lines[i];
+                if (t.isEmpty())
+                    continue;
+                double w = m_measure.width(f, t);
+                if (w > cw) {
+                    t = m_measure.elide(f, t, cw);
+                    w = m_measure.width(f, t);
+                }
+                PageItem it;
+                it.font = f;
+                it.text = t;
+                it.width = w;
+                const double x = align == Align::Left ? x0 : align == Align::Right ? x0 + cw - w : x0 + (cw - w) / 2;
+                it.pos = QPointF(x, y + i * lh + m_measure.baseline(f));
+                out.push_back(it);
+            }
+            break;
+        }
+        }
+    }
+    closeRow();
+    return y;
+}
+
+double Builder::layColumnHeads(QVector<PageItem> &out)
+{
+    Style st;
+    st.bold = true;
+    const int f = fontOf(st);
+    const double lh = m_measure.lineHeight(f);
+    double y = 0;
+    PageItem r;
+    r.kind = PageItem::Line;
+    r.pos = QPointF(m_left, y + 1);
+    r.end = QPointF(m_right, y + 1);
+    out.push_back(r);
+    y += 2;
+    // A head wider than its column goes on to a second (and third) line; the heads sit on the bottom line.
+    QVector<QStringList> heads;
+    int lines = 1;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const double cw = m_columns[i].width * kMm - 2 * kCellPad;
+        QStringList h = m_columns[i].head.isEmpty() ? QStringList() : wrapText(m_columns[i].head, cw, m_measure, f);
+        while (h.size() > 3)
+            h[2] += QLatin1Char(' ') + h.takeAt(3);
+        lines = std::max(lines, int(h.size()));
+        heads << h;
+    }
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const ColumnDef &col = m_columns[i];
+        const double x0 = m_colX[i] + kCellPad, cw = col.width * kMm - 2 * kCellPad;
+        const int first = lines - int(heads[i].size());
+        for (int k = 0; k < heads[i].size(); ++k) {
+            QString t = heads[i][k];
+            double w = m_measure.width(f, t);
+            if (w > cw) {
+                t = m_measure.elide(f, t, cw);
+                w = m_measure.width(f, t);
+            }
+            PageItem it;
+            it.font = f;
+            it.text = t;
+            it.width = w;
+            const double x = col.align == Align::Left ? x0 : col.align == Align::Right ? x0 + cw - w : x0 + (cw - w) / 2;
+            it.pos = QPointF(x, y + (first + k) * lh + m_measure.baseline(f));
+            out.push_back(it);
+        }
+    }
+    y += lines * lh;
+    r.pos = QPointF(m_left, y + 1);
+    r.end = QPointF(m_right, y + 1);
+    out.push_back(r);
+    return y + 2.5;
+}
+
+void Builder::place(const QVector<PageItem> &items, double dy)
+{
+    Page &p = M.pages.last();
+    for (PageItem it : items) {
+        it.pos.ry() += dy;
+        it.end.ry() += dy;
+        p.items.push_back(std::move(it));
+    }
+}
+
+void Builder::startPage(const Context &c)
+{
+    M.pages.push_back({});
+    m_firstRowOfPage.push_back(c.row ? c.from : -1);
+    m_y = m_top;
+    QVector<PageItem> items;
+    if (L.pageHeader.present) {
+        const double h = lay(L.pageHeader, c, items);
+        place(items, m_y);
+        m_y += h;
+        items.clear();
+    }
+    if (M.pages.size() == 1 && L.reportHeader.present) {
+        const double h = lay(L.reportHeader, c, items);
+        place(items, m_y);
+        m_y += h;
+        items.clear();
+    }
+    if (L.columnHeads.present && !m_columns.isEmpty()) {
+        const double h = layColumnHeads(items);
+        place(items, m_y);
+        m_y += h;
+    }
+    m_fresh = true;
+}
+
+void Builder::emitBand(const Band &band, const Context &c, bool emphasis)
+{
+    if (!band.present && &band != &m_detail)
+        return;
+    QVector<PageItem> items;
+    const double h = lay(band, c, items, emphasis);
+    if (m_y + h > m_bottom + 0.01 && !m_fresh) {
+        startPage(c);
+    }
+    place(items, m_y);
+    m_y += h;
+    m_fresh = false;
+}
+
+void Builder::emitDetail(int r)
+{
+    Context c;
+    c.row = &m_data->rows[r];
+    c.from = r;
+    c.to = r + 1;
+    bool emphasis = false;
+    if (!L.emphasisColumn.isEmpty())
+        emphasis = value(c, L.emphasisColumn).toString().trimmed() == L.emphasisText;
+    emitBand(m_detail, c, emphasis);
+}
+
+void Builder::runRows(const ReportData &data)
+{
+    m_data = &data;
+    const int n = int(data.rows.size());
+    const int groupIdx = L.groupColumn.isEmpty() ? -1 : int(m_index.value(L.groupColumn, -1));
+    Context first;
+    if (n > 0) {
+        first.row = &data.rows[0];
+        first.from = 0;
+        first.to = 1;
+    }
+    startPage(first);
+    int groupStart = 0;
+    auto groupContext = [&](int from, int to, int rowIdx) {
+        Context c;
+        c.row = &data.rows[rowIdx];
+        c.from = from;
+        c.to = to;
+        return c;
+    };
+    for (int r = 0; r < n; ++r) {
+        if (groupIdx >= 0) {
+            const bool newGroup = r == 0 || data.rows[r][groupIdx] != data.rows[r - 1][groupIdx];
+            if (newGroup) {
+                if (r > 0)
+                    emitBand(L.groupFooter, groupContext(groupStart, r, r - 1));
+                groupStart = r;
+                int end = r + 1;
+                while (end < n && data.rows[end][groupIdx] == data.rows[r][groupIdx])
+                    ++end;
+                emitBand(L.groupHeader, groupContext(r, end, r));
+            }
+        }
+        emitDetail(r);
+    }
+    if (groupIdx >= 0 && n > 0)
+        emitBand(L.groupFooter, groupContext(groupStart, n, n - 1));
+}
+
+void Builder::buildCrossTab()
+{
+    const CrossTab &x = L.crossTab;
+    auto col = [&](const QString &name) { return int(m_index.value(name, -1)); };
+    const int rk = col(x.rowKey), rl = col(x.rowLabel), ck = col(x.colKey), cl = col(x.colLabel), vv = col(x.value);
+    int decimals = 2;
+    bool thousands = false;
+    isNumberFormat(x.format, &decimals, &thousands);
+    const double scale = std::pow(10.0, decimals);
+    // Rows in the order they first appear; columns by their number.
+    QVector<QString> rowKeys;
+    QHash<QString, int> rowOf;
+    std::map<double, QString> columns;
+    for (const auto &r : D.rows) {
+        const QString key = rk >= 0 ? r[rk].toString() : QString();
+        if (!rowOf.contains(key)) {
+            rowOf.insert(key, int(rowKeys.size()));
+            rowKeys << key;
+        }
+        const double c = ck >= 0 ? r[ck].toDouble() : 0;
+        if (!columns.count(c))
+            columns[c] = cl >= 0 ? r[cl].toString() : QString();
+    }
+    QHash<double, int> colIndex;
+    QVector<QString> heads;
+    for (const auto &[num, head] : columns) {
+        colIndex.insert(num, int(heads.size()));
+        heads << head;
+    }
+    // The cross table's own rows: the first source row of each row key (title, heading, label), with the
+    // cells appended as columns X1 .. Xn.
+    auto data = std::make_unique<ReportData>();
+    data->columns = D.columns;
+    for (int i = 0; i < heads.size(); ++i)
+        data->columns << QStringLiteral("X%1").arg(i + 1);
+    QVector<QVector<long long>> units(rowKeys.size(), QVector<long long>(heads.size(), 0));
+    QVector<QVector<bool>> has(rowKeys.size(), QVector<bool>(heads.size(), false));
+    data->rows.resize(rowKeys.size());
+    for (const auto &r : D.rows) {
+        const int ri = rowOf.value(rk >= 0 ? r[rk].toString() : QString());
+        if (data->rows[ri].isEmpty())
+            data->rows[ri] = r;
+        const int ci = colIndex.value(ck >= 0 ? r[ck].toDouble() : 0);
+        const QVariant &v = vv >= 0 ? r[vv] : QVariant();
+        const double d = v.typeId() == QMetaType::QString ? leadingNumber(v.toString()) : v.toDouble();
+        units[ri][ci] += std::llround(d * scale);
+        has[ri][ci] = true;
+    }
+    for (int ri = 0; ri < rowKeys.size(); ++ri)
+        for (int ci = 0; ci < heads.size(); ++ci)
+            data->rows[ri].push_back(has[ri][ci] ? QVariant(formatNumber(double(units[ri][ci]) / scale, decimals, thousands)) : QVariant());
+    for (int i = int(D.columns.size()); i < data->columns.size(); ++i)
+        m_index.insert(data->columns[i], i);
+
+    // Column chunks that fit the page width, the label repeated on each.
+    const double printable = L.printableWidth();
+    const int perChunk = std::max(1, int((printable - x.labelWidth + 0.01) / x.cellWidth));
+    const int chunks = heads.isEmpty() ? 1 : int((heads.size() + perChunk - 1) / perChunk);
+    Template labelTpl;
+    {
+        Segment s;
+        s.isField = true;
+        s.field.column = x.rowLabel;
+        labelTpl.segments << s;
+    }
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        m_columns.clear();
+        m_detail = Band();
+        m_detail.present = true;
+        m_columns.push_back({QStringLiteral("label"), x.labelWidth, Align::Left, x.labelHead});
+        BandLine label;
+        label.kind = BandLine::Cell;
+        label.column = 0;
+        label.text = labelTpl;
+        m_detail.lines << label;
+        for (int i = chunk * perChunk; i < std::min<int>(int(heads.size()), (chunk + 1) * perChunk); ++i) {
+            m_columns.push_back({QStringLiteral("x%1").arg(i + 1), x.cellWidth, Align::Right, heads[i]});
+            BandLine cell;
+            cell.kind = BandLine::Cell;
+            cell.column = int(m_columns.size() - 1);
+            cell.align = Align::Right;
+            Segment s;
+            s.isField = true;
+            s.field.column = QStringLiteral("X%1").arg(i + 1);
+            cell.text.segments << s;
+            m_detail.lines << cell;
+        }
+        m_colX.clear();
+        double xx = m_left;
+        for (const ColumnDef &c : m_columns) {
+            m_colX << xx;
+            xx += c.width * kMm;
+        }
+        runRows(*data);
+    }
+    m_owned.push_back(std::move(data));
+}
+
+PageModel Builder::run()
+{
+    // The page footer's height is kept free at the bottom of every page.
+    QVector<PageItem> scratch;
+    Context sample;
+    if (!D.rows.isEmpty()) {
+        sample.row = &D.rows[0];
+        sample.to = 1;
+    }
+    const double footer = L.pageFooter.present ? lay(L.pageFooter, sample, scratch) : 0;
+    const double footerTop = M.height - L.marginBottom * kMm - footer;
+    m_bottom = footerTop;
+
+    if (L.crossTab.present) {
+        buildCrossTab();
+    } else {
+        m_columns = L.columns;
+        double xx = m_left;
+        for (const ColumnDef &c : m_columns) {
+            m_colX << xx;
+            xx += c.width * kMm;
+        }
+        m_detail = L.detail;
+        runRows(D);
+    }
+    // The totals, then the page footers now that the number of pages is known.
+    Context all;
+    all.from = 0;
+    all.to = int(m_data->rows.size());
+    if (all.to > 0)
+        all.row = &m_data->rows[all.to - 1];
+    emitBand(L.totals, all);
+    const int pages = int(M.pages.size());
+    if (L.pageFooter.present)
+        for (int p = 0; p < pages; ++p) {
+            Context c;
+            const int first = m_firstRowOfPage.value(p, -1);
+            if (first >= 0 && first < m_data->rows.size()) {
+                c.row = &m_data->rows[first];
+                c.from = first;
+                c.to = first + 1;
+            }
+            c.page = p + 1;
+            c.pages = pages;
+            QVector<PageItem> items;
+            lay(L.pageFooter, c, items);
+            Page &pg = M.pages[p];
+            for (PageItem it : items) {
+                it.pos.ry() += footerTop;
+                it.end.ry() += footerTop;
+                pg.items.push_back(std::move(it));
+            }
+        }
+    return std::move(M);
+}
+
+} // namespace
+
+QStringList PageModel::pageLines(int index) const
+{
+    QStringList out;
+    if (index < 0 || index >= pages.size())
+        return out;
+    QVector<const PageItem *> texts;
+    for (const PageItem &it : pages[index].items)
+        if (it.kind == PageItem::Text)
+            texts << &it;
+    std::stable_sort(texts.begin(), texts.end(), [](const PageItem *a, const PageItem *b) {
+        if (std::fabs(a->pos.y() - b->pos.y()) > 0.5)
+            return a->pos.y() < b->pos.y();
+        return a->pos.x() < b->pos.x();
+    });
+    double y = -1e9;
+    QString line;
+    for (const PageItem *t : texts) {
+        if (std::fabs(t->pos.y() - y) > 0.5) {
+            if (y > -1e8)
+                out << line;
+            line = t->text;
+            y = t->pos.y();
+        } else {
+            line += QLatin1Char(' ') + t->text;
+        }
+    }
+    if (y > -1e8)
+        out << line;
+    return out;
+}
+
+PageModel buildPageModel(const Layout &layout, const ReportData &data) { return Builder(layout, data).run(); }
+
+void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
+{
+    if (index < 0 || index >= model.pages.size())
+        return;
+    const double f = dpi / 72.0;
+    QVector<QFont> fonts;
+    for (const PageFont &pf : model.fonts) {
+        QFont q(pf.family);
+        q.setPixelSize(std::max(1, int(std::lround(pf.size * f))));
+        q.setBold(pf.bold);
+        q.setItalic(pf.italic);
+        fonts << q;
+    }
+    QPen pen(Qt::black);
+    pen.setWidthF(std::max(1.0, 0.5 * f));
+    painter.setPen(pen);
+    int current = -1;
+    for (const PageItem &it : model.pages[index].items) {
+        if (it.kind == PageItem::Line) {
+            painter.drawLine(QPointF(it.pos.x() * f, it.pos.y() * f), QPointF(it.end.x() * f, it.end.y() * f));
+            continue;
+        }
+        if (it.font != current && it.font >= 0 && it.font < fonts.size()) {
+            painter.setFont(fonts[it.font]);
+            current = it.font;
+        }
+        painter.drawText(QPointF(it.pos.x() * f, it.pos.y() * f), it.text);
+    }
+}
+
+void renderPageModel(const PageModel &model, QPagedPaintDevice &device)
+{
+    const QPageSize size(QSizeF(model.landscape ? model.height : model.width, model.landscape ? model.width : model.height),
+                         QPageSize::Point);
+    device.setPageLayout(QPageLayout(size, model.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw std::runtime_error("The report cannot be printed: the printer or file could not be opened.");
+    const double dpi = device.logicalDpiX();
+    // The device's paintable area starts at its own margins; the page model counts from the paper's edge.
+    const QRectF paint = device.pageLayout().paintRectPixels(int(dpi));
+    painter.translate(-paint.left(), -paint.top());
+    for (int p = 0; p < model.pages.size(); ++p) {
+        if (p > 0 && !device.newPage()) {
+            painter.end();
+            throw std::runtime_error("The report cannot be printed: a new page could not be started.");
+        }
+        paintPage(painter, model, p, dpi);
+    }
+    if (model.pages.isEmpty())
+        painter.drawText(QPointF(0, 0), QString());
+    painter.end();
+}
+
+void renderPageModelToPdf(const PageModel &model, const QString &pdfFile, const QString &title)
+{
+    {
+        QFile probe(pdfFile);
+        if (!probe.open(QIODevice::WriteOnly))
+            throw std::runtime_error(QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(pdfFile, probe.errorString()).toStdString());
+    }
+    QPdfWriter writer(pdfFile);
+    writer.setCreator(QStringLiteral("Orchardine"));
+    if (!title.isEmpty())
+        writer.setTitle(title);
+    writer.setResolution(600);
+    renderPageModel(model, writer);
+}
+
+} // namespace Reports

@@ -1,0 +1,404 @@
+#include "frmCRViewer.h"
+#include "AppState.h"
+#include "Messages.h"
+#include "Report.h"
+#include "ReportHandOff.h"
+#include "Workspace.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace Reports {
+
+PageView::PageView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pageView"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+double PageView::pixelsPerInch() const { return logicalDpiX() > 0 ? logicalDpiX() : 96.0; }
+
+void PageView::setModel(const PageModel *model)
+{
+    m_model = model;
+    m_page = 0;
+    resize(sizeHint());
+    update();
+}
+
+void PageView::setPage(int page)
+{
+    m_page = page;
+    update();
+}
+
+void PageView::setZoom(double zoom)
+{
+    m_zoom = zoom;
+    resize(sizeHint());
+    update();
+}
+
+QSize PageView::sizeHint() const
+{
+    if (!m_model || m_model->pages.isEmpty())
+        return QSize(400, 300);
+    const double f = m_zoom * pixelsPerInch() / 72.0;
+    return QSize(int(m_model->width * f) + 24, int(m_model->height * f) + 24);
+}
+
+void PageView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(128, 128, 128));
+    if (!m_model || m_page < 0 || m_page >= m_model->pages.size())
+        return;
+    const double dpi = m_zoom * pixelsPerInch();
+    const double f = dpi / 72.0;
+    const QRectF paper(12, 12, m_model->width * f, m_model->height * f);
+    p.fillRect(paper.translated(3, 3), QColor(80, 80, 80));
+    p.fillRect(paper, Qt::white);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(paper.topLeft());
+    paintPage(p, *m_model, m_page, dpi);
+}
+
+} // namespace Reports
+
+namespace {
+QPointer<frmCRViewer> g_viewer;
+frmCRViewer::SaveChooser g_saveChooser;
+frmCRViewer::FileOpener g_fileOpener;
+const int kZooms[] = {50, 75, 100, 115, 125, 150, 200, 300};
+
+QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text, const QString &tip)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+} // namespace
+
+frmCRViewer::frmCRViewer(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmCRViewer"));
+    setWindowTitle(QStringLiteral("Report"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(980, 680);
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 4, 4, 4);
+    m_first = toolButton(this, QStringLiteral("cmdFirstPage"), QStringLiteral("|<"), QStringLiteral("First page"));
+    m_prev = toolButton(this, QStringLiteral("cmdPreviousPage"), QStringLiteral("<"), QStringLiteral("Previous page"));
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(QStringLiteral("lblPage"));
+    m_pageLabel->setMinimumWidth(110);
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    m_next = toolButton(this, QStringLiteral("cmdNextPage"), QStringLiteral(">"), QStringLiteral("Next page"));
+    m_last = toolButton(this, QStringLiteral("cmdLastPage"), QStringLiteral(">|"), QStringLiteral("Last page"));
+    auto *zoomOutButton = toolButton(this, QStringLiteral("cmdZoomOut"), QStringLiteral("-"), QStringLiteral("Zoom out"));
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->setObjectName(QStringLiteral("cboZoom"));
+    m_zoomBox->setFocusPolicy(Qt::NoFocus);
+    for (int z : kZooms)
+        m_zoomBox->addItem(QStringLiteral("%1 %").arg(z), z);
+    auto *zoomInButton = toolButton(this, QStringLiteral("cmdZoomIn"), QStringLiteral("+"), QStringLiteral("Zoom in"));
+    auto *printButton = new QPushButton(QStringLiteral("&Print..."), this);
+    printButton->setObjectName(QStringLiteral("cmdPrint"));
+    auto *exportButton = new QPushButton(QStringLiteral("&Export to PDF..."), this);
+    exportButton->setObjectName(QStringLiteral("cmdExport"));
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    for (QWidget *w : std::initializer_list<QWidget *>{m_first, m_prev, m_pageLabel, m_next, m_last})
+        bar->addWidget(w);
+    bar->addSpacing(16);
+    bar->addWidget(zoomOutButton);
+    bar->addWidget(m_zoomBox);
+    bar->addWidget(zoomInButton);
+    bar->addSpacing(16);
+    bar->addWidget(printButton);
+    bar->addWidget(exportButton);
+    bar->addStretch(1);
+    bar->addWidget(cmdClose);
+
+    m_view = new Reports::PageView;
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("CRViewer1"));
+    m_scroll->setWidget(m_view);
+    m_scroll->setAlignment(Qt::AlignHCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(bar);
+    layout->addWidget(m_scroll, 1);
+
+    connect(m_first, &QToolButton::clicked, this, &frmCRViewer::firstPage);
+    connect(m_prev, &QToolButton::clicked, this, &frmCRViewer::previousPage);
+    connect(m_next, &QToolButton::clicked, this, &frmCRViewer::nextPage);
+    connect(m_last, &QToolButton::clicked, this, &frmCRViewer::lastPage);
+    connect(zoomInButton, &QToolButton::clicked, this, &frmCRViewer::zoomIn);
+    connect(zoomOutButton, &QToolButton::clicked, this, &frmCRViewer::zoomOut);
+    connect(m_zoomBox, &QComboBox::activated, this, [this](int i) { setZoomPercent(m_zoomBox->itemData(i).toInt()); });
+    connect(printButton, &QPushButton::clicked, this, &frmCRViewer::printReport);
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportPdf(); });
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+
+    // Keys (on the page view and the window): Esc presses the close button (the window's cancel button);
+    // Page Up / Page Down and Ctrl+Home / Ctrl+End move through the pages.
+    m_scroll->installEventFilter(this);
+    Workspace::onActivation(this, [this] { Workspace::RegMDIChild(this); });
+    setZoomPercent(115);
+    updateCommands();
+}
+
+frmCRViewer::~frmCRViewer() = default;
+
+bool frmCRViewer::handleKey(QKeyEvent *e)
+{
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        cmdClose->click();
+        return true;
+    case Qt::Key_PageDown:
+        nextPage();
+        return true;
+    case Qt::Key_PageUp:
+        previousPage();
+        return true;
+    case Qt::Key_Home:
+        if (ctrl) {
+            firstPage();
+            return true;
+        }
+        break;
+    case Qt::Key_End:
+        if (ctrl) {
+            lastPage();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool frmCRViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll && event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmCRViewer::keyPressEvent(QKeyEvent *e)
+{
+    if (!handleKey(e))
+        QWidget::keyPressEvent(e);
+}
+
+frmCRViewer *frmCRViewer::instance() { return g_viewer.data(); }
+
+frmCRViewer *frmCRViewer::showReport()
+{
+    if (g_viewer) {
+        g_viewer->bindReport();
+        QWidget *frame = g_viewer->parentWidget() ? g_viewer->parentWidget() : g_viewer.data();
+        frame->showNormal();
+        frame->raise();
+        frame->activateWindow();
+        return g_viewer;
+    }
+    auto *viewer = new frmCRViewer;
+    g_viewer = viewer;
+    viewer->bindReport();
+    Workspace::showChild(viewer);
+    return viewer;
+}
+
+frmCRViewer *frmCRViewer::showPages(const Reports::PageModel &pages)
+{
+    auto *viewer = new frmCRViewer;
+    viewer->m_model = pages;
+    viewer->m_view->setModel(&viewer->m_model);
+    viewer->showPage(0);
+    viewer->setZoomPercent(115);
+    Workspace::showChild(viewer);
+    return viewer;
+}
+
+void frmCRViewer::bindReport()
+{
+    OpenCompanyDatabase();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_model = Reports::PageModel();
+    try {
+        if (Reports::hasLayout(App::ReportCode))
+            m_model = Reports::buildPrintTableReport(App::CompanyDatabase(), App::ReportCode);
+    } catch (const DbError &e) {
+        m_model = Reports::PageModel();
+        QApplication::restoreOverrideCursor();
+        Msg::box(QStringLiteral("%1\n%2").arg(e.number()).arg(e.text()));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } catch (const Reports::LayoutError &e) {
+        m_model = Reports::PageModel();
+        QApplication::restoreOverrideCursor();
+        Msg::box(e.message());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } catch (const std::exception &e) {
+        m_model = Reports::PageModel();
+        QApplication::restoreOverrideCursor();
+        Msg::box(QString::fromUtf8(e.what()));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    QApplication::restoreOverrideCursor();
+    m_view->setModel(&m_model);
+    showPage(0);
+    setZoomPercent(115);
+}
+
+int frmCRViewer::currentPage() const { return m_view->page(); }
+double frmCRViewer::zoom() const { return m_view->zoom(); }
+
+void frmCRViewer::showPage(int page)
+{
+    const int n = pageCount();
+    page = n == 0 ? 0 : std::clamp(page, 0, n - 1);
+    m_view->setPage(page);
+    m_scroll->ensureVisible(0, 0);
+    updateCommands();
+}
+
+void frmCRViewer::updateCommands()
+{
+    const int n = pageCount(), p = currentPage();
+    m_pageLabel->setText(n == 0 ? QStringLiteral("No pages") : QStringLiteral("Page %1 of %2").arg(p + 1).arg(n));
+    m_first->setEnabled(p > 0);
+    m_prev->setEnabled(p > 0);
+    m_next->setEnabled(p + 1 < n);
+    m_last->setEnabled(p + 1 < n);
+}
+
+void frmCRViewer::firstPage() { showPage(0); }
+void frmCRViewer::previousPage() { showPage(currentPage() - 1); }
+void frmCRViewer::nextPage() { showPage(currentPage() + 1); }
+void frmCRViewer::lastPage() { showPage(pageCount() - 1); }
+
+void frmCRViewer::setZoomPercent(int percent)
+{
+    percent = std::clamp(percent, 25, 400);
+    m_view->setZoom(percent / 100.0);
+    int index = m_zoomBox->findData(percent);
+    if (index < 0) {
+        m_zoomBox->addItem(QStringLiteral("%1 %").arg(percent), percent);
+        index = m_zoomBox->count() - 1;
+    }
+    m_zoomBox->setCurrentIndex(index);
+}
+
+void frmCRViewer::zoomIn()
+{
+    const int now = int(std::lround(zoom() * 100));
+    for (int z : kZooms)
+        if (z > now) {
+            setZoomPercent(z);
+            return;
+        }
+}
+
+void frmCRViewer::zoomOut()
+{
+    const int now = int(std::lround(zoom() * 100));
+    int best = kZooms[0];
+    for (int z : kZooms)
+        if (z < now)
+            best = z;
+    setZoomPercent(best);
+}
+
+void frmCRViewer::printReport()
+{
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        Msg::box(QStringLiteral("No printer is installed on this computer, so the report cannot be printed. "
+                                "Use \"Export to PDF\" to save it as a file."),
+                 QString(), Msg::Icon::Information);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Report"));
+    printer.setFromTo(1, std::max(1, pageCount()));
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, std::max(1, pageCount()));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try {
+        Reports::PageModel chosen = m_model;
+        if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+            const int from = printer.fromPage() - 1, to = std::min(pageCount(), printer.toPage());
+            chosen.pages = m_model.pages.mid(from, std::max(0, to - from));
+        } else if (printer.printRange() == QPrinter::CurrentPage) {
+            chosen.pages = m_model.pages.mid(currentPage(), 1);
+        }
+        Reports::renderPageModel(chosen, printer);
+    } catch (const std::exception &e) {
+        Msg::box(QString::fromUtf8(e.what()));
+    }
+}
+
+void frmCRViewer::writePdf(const QString &file) const { Reports::renderPageModelToPdf(m_model, file, QStringLiteral("Report")); }
+
+QString frmCRViewer::exportPdf()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath();
+    const QString suggested = QDir(dir).filePath(QStringLiteral("Report.pdf"));
+    QString file;
+    if (g_saveChooser)
+        file = g_saveChooser(this, suggested);
+    else
+        file = QFileDialog::getSaveFileName(this, QStringLiteral("Export to PDF"), suggested, QStringLiteral("PDF files (*.pdf)"));
+    if (file.isEmpty())
+        return QString();
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    try {
+        writePdf(file);
+    } catch (const std::exception &e) {
+        Msg::box(QString::fromUtf8(e.what()));
+        return QString();
+    }
+    if (g_fileOpener)
+        g_fileOpener(file);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    return file;
+}
+
+void frmCRViewer::setSaveChooser(SaveChooser chooser) { g_saveChooser = std::move(chooser); }
+void frmCRViewer::setFileOpener(FileOpener opener) { g_fileOpener = std::move(opener); }

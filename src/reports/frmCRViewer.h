@@ -1,0 +1,105 @@
+#pragma once
+// The report viewer: shows the report that the last print wrote into the company's print table, laid out
+// with the layout of App::ReportCode; pages, zoom, print and PDF export. One instance; a print while it is
+// open re-binds it to the new rows.
+#include "PageModel.h"
+
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QPushButton;
+
+namespace Reports {
+
+// Paints one page of a page model at a zoom; the scroll area around it moves over the page.
+class PageView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PageView(QWidget *parent = nullptr);
+    void setModel(const PageModel *model);
+    void setPage(int page);
+    void setZoom(double zoom);   // 1.0 = the page at its printed size on this screen
+    int page() const { return m_page; }
+    double zoom() const { return m_zoom; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    double pixelsPerInch() const;
+    const PageModel *m_model = nullptr;
+    int m_page = 0;
+    double m_zoom = 1.15;
+};
+
+} // namespace Reports
+
+class frmCRViewer : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmCRViewer(QWidget *parent = nullptr);
+    ~frmCRViewer() override;
+
+    // Shows the single viewer for App::ReportCode (made and shown as a child window when not open; brought to
+    // the front and re-bound when open). Returns the viewer.
+    static frmCRViewer *showReport();
+    // The open viewer, or nullptr.
+    static frmCRViewer *instance();
+    // A preview window of its own for pages that do not come from the company's print table (receipt slips
+    // and bills); it is not the single report viewer and is not re-bound by prints.
+    static frmCRViewer *showPages(const Reports::PageModel &pages);
+
+    // Reads the print table again and lays it out with the layout of App::ReportCode. A failure is shown in a
+    // message box (the number, a line break, the description) and leaves the view empty.
+    void bindReport();
+
+    const Reports::PageModel &model() const { return m_model; }
+    int currentPage() const;   // 0-based
+    int pageCount() const { return int(m_model.pages.size()); }
+    double zoom() const;
+
+    // Page and zoom commands.
+    void firstPage();
+    void previousPage();
+    void nextPage();
+    void lastPage();
+    void setZoomPercent(int percent);
+    void zoomIn();
+    void zoomOut();
+    // Print: the system's print dialog over the installed printers; a machine without any printer is told so.
+    void printReport();
+    // Export: a file chooser, then the PDF; the file opens with the desktop's PDF viewer when there is one.
+    // Returns the file written, or an empty text when nothing was written.
+    QString exportPdf();
+    // Writes the PDF file without asking (the export's own step). Throws std::runtime_error.
+    void writePdf(const QString &file) const;
+
+    // Tests replace the file chooser and the opening of the written file.
+    using SaveChooser = std::function<QString(QWidget *parent, const QString &suggested)>;
+    static void setSaveChooser(SaveChooser chooser);
+    using FileOpener = std::function<void(const QString &file)>;
+    static void setFileOpener(FileOpener opener);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    bool handleKey(QKeyEvent *e);
+    void showPage(int page);
+    void updateCommands();
+
+    Reports::PageModel m_model;
+    Reports::PageView *m_view = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QComboBox *m_zoomBox = nullptr;
+    QPushButton *cmdClose = nullptr;
+    QToolButton *m_first = nullptr, *m_prev = nullptr, *m_next = nullptr, *m_last = nullptr;
+};

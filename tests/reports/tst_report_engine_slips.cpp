@@ -1,0 +1,249 @@
+// Receipt slips and bills: the slip print table of the company list, the shared writer steps, the layout files
+// of the program folder and the destination chosen by Options.OT9 at every run.
+#include "AppState.h"
+#include "Layout.h"
+#include "SlipRun.h"
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Reports::PrintLine;
+using Reports::PrintLines;
+using Reports::SlipDestination;
+
+namespace {
+QString sourceLayout(const QString &name)
+{
+    return QDir(qEnvironmentVariable("ORCH_SOURCE_DIR", QStringLiteral(".."))).filePath(QStringLiteral("src/reports/layouts/") + name);
+}
+
+PrintLines slipLines()
+{
+    PrintLines lines;
+    const QStringList heads{"Tuition Fees", "Computer Fees", "Transport Fees"};
+    const QStringList amounts{"3000.00", "400.00", "300.00"};
+    for (int i = 0; i < heads.size(); ++i)
+        lines << PrintLine()
+                     .set("T1", "R-205").set("T2", "02-04-2026").set("T3", "Aarav Sharma").set("T4", "Rakesh Sharma").set("T5", "VII")
+                     .set("T6", heads[i]).set("T7", amounts[i]).set("T8", "3700.00").set("T9", "50.00").set("T10", "100.00")
+                     .set("T11", "3650.00").set("T12", "A-17").set("T17", "12").set("T21", "3650.00").set("T22", "0.00")
+                     .set("T23", "0.00").set("T24", "Sibling").set("T29", "B").set("T30", "Rajpur").set("N1", i + 1)
+                     .set("M1", "Apr May ").set("M7", "THREE THOUSAND SIX HUNDRED FIFTY ONLY");
+    return lines;
+}
+
+struct Output {
+    int runs = 0;
+    bool toPrinter = false;
+    Reports::PageModel pages;
+};
+} // namespace
+
+class TestSlips : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void destinationFollowsOT9AtEveryRun_data();
+    void destinationFollowsOT9AtEveryRun();
+    void slipShowsItsLinesAndHeading();
+    void billShowsItsLines();
+    void gridWithoutRowsPrintsNothing();
+    void gridWithoutLinesRunsOnAnEmptyTable();
+    void failedFillKeepsThePreviousSlip();
+    void faultyLayoutFileIsRefused_data();
+    void faultyLayoutFileIsRefused();
+    void buildPlacesTheLayoutFiles();
+
+private:
+    QStringList slipRows(const QString &column)
+    {
+        QStringList out;
+        for (const Row &r : App::CompaniesDatabase().query(QStringLiteral("SELECT %1 FROM Printing ORDER BY rowid").arg(column)))
+            out << r.text(column);
+        return out;
+    }
+    std::unique_ptr<TestSupport::ProgramFolder> m_pf;
+    Output m_out;
+};
+
+void TestSlips::init()
+{
+    m_pf = std::make_unique<TestSupport::ProgramFolder>();
+    m_pf->openCompany();
+    for (const char *f : {"Fees.rpt", "StudentBill.rpt"})
+        QVERIFY(QFile::copy(sourceLayout(f), QDir(m_pf->path()).filePath(f)));
+    App::CompanyDatabase().exec("UPDATE Company SET CompanyName = ?, Address = ?, DealsIn = ?, TINNo = NULL",
+                                {"Doon Valley Public School", "12 Rajpur Road", "Day and boarding school"});
+    m_out = Output();
+    Reports::setSlipOutput([this](const Reports::PageModel &pages, bool toPrinter) {
+        ++m_out.runs;
+        m_out.toPrinter = toPrinter;
+        m_out.pages = pages;
+    });
+}
+
+void TestSlips::cleanup()
+{
+    Reports::setSlipOutput({});
+    m_pf.reset();
+}
+
+void TestSlips::destinationFollowsOT9AtEveryRun_data()
+{
+    QTest::addColumn<QVariant>("ot9");
+    QTest::addColumn<int>("destination");
+    QTest::addColumn<bool>("printer");
+    QTest::newRow("Y") << QVariant("Y") << int(SlipDestination::ByOption) << true;
+    QTest::newRow("lower-case y") << QVariant("y") << int(SlipDestination::ByOption) << false;
+    QTest::newRow("N") << QVariant("N") << int(SlipDestination::ByOption) << false;
+    QTest::newRow("empty") << QVariant("") << int(SlipDestination::ByOption) << false;
+    QTest::newRow("null") << QVariant() << int(SlipDestination::ByOption) << false;
+    QTest::newRow("Y with a blank") << QVariant("Y ") << int(SlipDestination::ByOption) << false;
+    QTest::newRow("bill ignores Y") << QVariant("Y") << int(SlipDestination::Preview) << false;
+}
+
+void TestSlips::destinationFollowsOT9AtEveryRun()
+{
+    QFETCH(QVariant, ot9);
+    QFETCH(int, destination);
+    QFETCH(bool, printer);
+    // An earlier run to the printer leaves nothing behind: each run reads OT9 afresh.
+    App::CompanyDatabase().exec("UPDATE Options SET OT9 = 'Y'");
+    QVERIFY(Reports::PrintSlip(Reports::kFeesSlipFile, SlipDestination::ByOption, 3, slipLines()));
+    QVERIFY(m_out.toPrinter);
+    App::CompanyDatabase().exec("UPDATE Options SET OT9 = ?", {ot9});
+    QVERIFY(Reports::PrintSlip(Reports::kFeesSlipFile, SlipDestination(destination), 3, slipLines()));
+    QCOMPARE(m_out.runs, 2);
+    QCOMPARE(m_out.toPrinter, printer);
+}
+
+void TestSlips::slipShowsItsLinesAndHeading()
+{
+    QVERIFY(Reports::PrintSlip(Reports::kFeesSlipFile, SlipDestination::ByOption, 4, slipLines()));
+    QCOMPARE(m_out.runs, 1);
+    QCOMPARE(m_out.pages.pages.size(), 1);
+    // Every row carries the heading of the company database, DealsIn included; a Null field stays Null.
+    QCOMPARE(slipRows("C1"), QStringList(3, "Doon Valley Public School"));
+    QCOMPARE(slipRows("C13"), QStringList(3, "Day and boarding school"));
+    QCOMPARE(App::CompaniesDatabase().scalar("SELECT count(*) FROM Printing WHERE C8 IS NULL").toInt(), 3);
+    QCOMPARE(slipRows("T6"), (QStringList{"Tuition Fees", "Computer Fees", "Transport Fees"}));
+
+    // The page as a PDF reader sees it.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("slip.pdf");
+    Reports::renderPageModelToPdf(m_out.pages, pdf);
+    if (!qEnvironmentVariableIsEmpty("ORCH_KEEP_REPORTS"))
+        QFile::copy(pdf, QDir(qEnvironmentVariable("ORCH_KEEP_REPORTS")).filePath("slip.pdf"));
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    qsizetype at = 0;
+    for (const char *t : {"Doon Valley Public School", "Day and boarding school", "12 Rajpur Road, Dehradun", "FEE RECEIPT",
+                          "Receipt No.: R-205", "Date: 02-04-2026", "Name: Aarav Sharma", "Adm. No.: A-17", "Father's Name: Rakesh Sharma",
+                          "Roll No.: 12", "Class: VII", "Section: B", "Route: Rajpur", "Months: Apr May", "1", "Tuition Fees", "3000.00",
+                          "2", "Computer Fees", "400.00", "3", "Transport Fees", "300.00", "Total Fees", "3700.00", "Late Fees", "50.00",
+                          "Concession", "100.00", "Net Fees", "3650.00", "Amount Received", "3650.00", "Balance", "0.00",
+                          "THREE THOUSAND SIX HUNDRED FIFTY ONLY", "Remarks: Sibling", "Page 1 of 1"}) {
+        const qsizetype i = text.indexOf(QLatin1String(t), at);
+        QVERIFY2(i >= 0, qPrintable(QStringLiteral("\"%1\" is missing from:\n%2").arg(t, text)));
+        at = i + qsizetype(strlen(t));
+    }
+}
+
+void TestSlips::billShowsItsLines()
+{
+    PrintLines lines;
+    lines << PrintLine().set("N1", 1).set("T15", "Note Book").set("T16", "4").set("T17", "25.00").set("T18", "100.00")
+          << PrintLine().set("N1", 2).set("T15", "Tie").set("T16", "1").set("T17", "60.00").set("T18", "60.00");
+    for (auto &l : lines)
+        l.set("T1", "Aarav Sharma").set("T2", "Rakesh Sharma").set("T5", "A-17").set("T6", "Credit").set("T9", "02-Apr-2026")
+            .set("T10", " S-3").set("T11", "VII").set("T12", "General").set("T13", "Green").set("T14", "B").set("T24", "5")
+            .set("T30", "160.00").set("M7", "ONE HUNDRED SIXTY ONLY").set("M10", "Books for the new session");
+    App::CompanyDatabase().exec("UPDATE Options SET OT9 = 'Y'");
+    QVERIFY(Reports::PrintSlip(Reports::kBillFile, SlipDestination::Preview, 2, lines));
+    QVERIFY(!m_out.toPrinter);
+    const QString page = m_out.pages.pageLines(0).join('\n');
+    for (const char *t : {"BILL", "Bill No.: S-3", "Date: 02-Apr-2026", "Name: Aarav Sharma", "Terms: Credit", "Category: General",
+                          "House: Green", "Note Book", "25.00", "100.00", "Tie", "60.00", "Total 5 160.00", "ONE HUNDRED SIXTY ONLY",
+                          "Narration: Books for the new session"})
+        QVERIFY2(page.contains(QLatin1String(t)), qPrintable(QStringLiteral("\"%1\" is missing from:\n%2").arg(t, page)));
+}
+
+void TestSlips::gridWithoutRowsPrintsNothing()
+{
+    QVERIFY(Reports::PrintSlip(Reports::kFeesSlipFile, SlipDestination::ByOption, 3, slipLines()));
+    QVERIFY(!Reports::PrintSlip(Reports::kFeesSlipFile, SlipDestination::ByOption, 0, {}));
+    QCOMPARE(m_out.runs, 1);
+    QCOMPARE(slipRows("T6").size(), 3);
+}
+
+void TestSlips::gridWithoutLinesRunsOnAnEmptyTable()
+{
+    QVERIFY(Reports::PrintSlip(Reports::kFeesSlipFile, SlipDestination::ByOption, 3, slipLines()));
+    QVERIFY(Reports::PrintSlip(Reports::kFeesSlipFile, SlipDestination::ByOption, 2, {}));
+    QCOMPARE(m_out.runs, 2);
+    QCOMPARE(slipRows("T6").size(), 0);
+    QCOMPARE(m_out.pages.pages.size(), 1);
+}
+
+void TestSlips::failedFillKeepsThePreviousSlip()
+{
+    QVERIFY(Reports::PrintSlip(Reports::kFeesSlipFile, SlipDestination::ByOption, 3, slipLines()));
+    PrintLines bad = slipLines();
+    bad[1].set("T31", "no such column");
+    QVERIFY_THROWS_EXCEPTION(DbError, Reports::PrintSlip(Reports::kFeesSlipFile, SlipDestination::ByOption, 3, bad));
+    App::CompanyDatabase().exec("DELETE FROM Company");
+    QVERIFY_THROWS_EXCEPTION(DbError, Reports::PrintSlip(Reports::kFeesSlipFile, SlipDestination::ByOption, 3, slipLines()));
+    QCOMPARE(m_out.runs, 1);
+    QCOMPARE(slipRows("T6"), (QStringList{"Tuition Fees", "Computer Fees", "Transport Fees"}));
+}
+
+void TestSlips::faultyLayoutFileIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");   // empty: the file is removed
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("missing") << QByteArray() << "the file is missing";
+    QTest::newRow("not a layout") << QByteArray("Standard Jet DB\0\0\1", 18) << "the file is not text";
+    QTest::newRow("broken field") << QByteArray("orchardine-layout 1\nband detail\ntext left : {T1\n") << "line 3: a field { has no closing }";
+}
+
+void TestSlips::faultyLayoutFileIsRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, fault);
+    const QString file = QDir(m_pf->path()).filePath("Fees.rpt");
+    QFile::remove(file);
+    if (!content.isEmpty()) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    try {
+        Reports::PrintSlip(Reports::kFeesSlipFile, SlipDestination::ByOption, 3, slipLines());
+        QFAIL("a faulty layout file ran");
+    } catch (const Reports::LayoutError &e) {
+        QVERIFY2(e.message().contains(file) && e.message().contains(fault), qPrintable(e.message()));
+    }
+    QCOMPARE(m_out.runs, 0);
+}
+
+void TestSlips::buildPlacesTheLayoutFiles()
+{
+    const QString programDir = qEnvironmentVariable("ORCH_PROGRAM_DIR");
+    if (programDir.isEmpty())
+        QSKIP("run through ctest to know the build's program folder");
+    for (const char *f : {"Fees.rpt", "StudentBill.rpt"}) {
+        QFile built(QDir(programDir).filePath(f)), source(sourceLayout(f));
+        QVERIFY2(built.open(QIODevice::ReadOnly), f);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QCOMPARE(built.readAll(), source.readAll());
+        Reports::loadLayout(built.fileName());   // and it parses
+    }
+}
+
+QTEST_MAIN(TestSlips)
+#include "tst_report_engine_slips.moc"

@@ -1,0 +1,221 @@
+// The report viewer: opens on a print, registers in the open-window strip, re-binds on the next print without
+// a second window, moves through pages, exports a PDF, tells plainly when there is no printer, closes with Esc.
+#include "AppState.h"
+#include "Messages.h"
+#include "ReportHandOff.h"
+#include "TestSupport.h"
+#include "Workspace.h"
+#include "frmCRViewer.h"
+
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Reports::Heading;
+using Reports::PrintLine;
+using Reports::PrintLines;
+
+namespace {
+struct RecordingHost : Workspace::WindowHost {
+    QVector<QWidget *> registered;
+    void registerChild(QWidget *w) override { registered << w; }
+    QWidget *activeChild() const override { return nullptr; }
+};
+
+PrintLines registerRows(int n, const QString &prefix)
+{
+    PrintLines lines;
+    for (int i = 1; i <= n; ++i)
+        lines << PrintLine().set("N1", i).set("T2", QStringLiteral("%1-%2").arg(prefix).arg(i)).set("T4", QStringLiteral("Student %1").arg(i)).set("N2", 100);
+    return lines;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+} // namespace
+
+class TestViewer : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensRegistersAndRebinds();
+    void pageAndZoomCommands();
+    void exportsThePdf();
+    void bindingFailureIsShownAndLeavesTheViewEmpty();
+    void kindWithoutLayoutShowsNothing();
+    void noPrinterIsToldPlainly();
+    void escapeCloses();
+
+private:
+    std::unique_ptr<TestSupport::ProgramFolder> m_pf;
+    RecordingHost m_host;
+    QTemporaryDir m_tmp;
+};
+
+void TestViewer::init()
+{
+    m_pf = std::make_unique<TestSupport::ProgramFolder>();
+    m_pf->openCompany();
+    m_host.registered.clear();
+    Workspace::setWindowHost(&m_host);
+}
+
+void TestViewer::cleanup()
+{
+    if (frmCRViewer::instance())
+        delete frmCRViewer::instance();
+    Workspace::setWindowHost(nullptr);
+    frmCRViewer::setSaveChooser({});
+    frmCRViewer::setFileOpener({});
+    m_pf.reset();
+}
+
+void TestViewer::opensRegistersAndRebinds()
+{
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3, "R"), "FEES REGISTER FROM 01-04-2026 TO 30-04-2026"));
+    frmCRViewer *v = frmCRViewer::instance();
+    QVERIFY(v);
+    QVERIFY(v->isVisible());
+    QCOMPARE(v->windowTitle(), QStringLiteral("Report"));
+    QCOMPARE(v->zoom(), 1.15);
+    QCOMPARE(v->pageCount(), 1);
+    QVERIFY(v->model().pageLines(0).join('\n').contains("R-3"));
+    if (!qEnvironmentVariableIsEmpty("ORCH_VIEWER_SHOT"))
+        v->grab().save(qEnvironmentVariable("ORCH_VIEWER_SHOT"));
+    v->activateWindow();
+    QTRY_VERIFY(m_host.registered.contains(v));
+
+    // A second print, of another kind, while the viewer is open: the same window shows the new rows.
+    v->setZoomPercent(200);
+    QVERIFY(ShowCompiledReport(rptClassReport, {PrintLine().set("T1", "VII").set("T5", "Zoya Khan").set("T15", "1")}, ""));
+    QCOMPARE(frmCRViewer::instance(), v);
+    QCOMPARE(v->zoom(), 1.15);
+    const QString page = v->model().pageLines(0).join('\n');
+    QVERIFY(page.contains("Zoya Khan"));
+    QVERIFY(!page.contains("R-3"));
+}
+
+void TestViewer::pageAndZoomCommands()
+{
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(120, "R"), "FEES REGISTER"));
+    frmCRViewer *v = frmCRViewer::instance();
+    const int n = v->pageCount();
+    QVERIFY(n >= 3);
+    QCOMPARE(v->currentPage(), 0);
+    v->previousPage();
+    QCOMPARE(v->currentPage(), 0);
+    v->nextPage();
+    QCOMPARE(v->currentPage(), 1);
+    v->lastPage();
+    QCOMPARE(v->currentPage(), n - 1);
+    v->nextPage();
+    QCOMPARE(v->currentPage(), n - 1);
+    QTest::keyClick(v->findChild<QWidget *>("CRViewer1"), Qt::Key_PageUp);
+    QCOMPARE(v->currentPage(), n - 2);
+    v->firstPage();
+    QCOMPARE(v->currentPage(), 0);
+    QCOMPARE(v->findChild<QLabel *>("lblPage")->text(), QStringLiteral("Page 1 of %1").arg(n));
+    v->zoomIn();
+    QCOMPARE(v->zoom(), 1.25);
+    v->zoomOut();
+    v->zoomOut();
+    QCOMPARE(v->zoom(), 1.0);
+    // The page view grows with the zoom.
+    const int w100 = v->findChild<QWidget *>("pageView")->width();
+    v->setZoomPercent(200);
+    QVERIFY(v->findChild<QWidget *>("pageView")->width() > w100 * 19 / 10);
+}
+
+void TestViewer::exportsThePdf()
+{
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(2, "EXP"), "FEES REGISTER FROM 01-04-2026 TO 30-04-2026"));
+    frmCRViewer *v = frmCRViewer::instance();
+    const QString target = m_tmp.filePath("out/register");
+    QDir().mkpath(m_tmp.filePath("out"));
+    QString suggested, opened;
+    frmCRViewer::setSaveChooser([&](QWidget *, const QString &s) {
+        suggested = s;
+        return target;
+    });
+    frmCRViewer::setFileOpener([&](const QString &f) { opened = f; });
+    const QString written = v->exportPdf();
+    QCOMPARE(written, target + ".pdf");
+    QCOMPARE(opened, written);
+    QVERIFY(suggested.endsWith("Report.pdf"));
+    QProcess p;
+    p.start("pdftotext", {written, "-"});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(text.contains("FEES REGISTER FROM 01-04-2026 TO 30-04-2026") && text.contains("EXP-2"), qPrintable(text));
+
+    // A chooser that is cancelled writes nothing; a folder that cannot be written is told.
+    frmCRViewer::setSaveChooser([](QWidget *, const QString &) { return QString(); });
+    opened.clear();
+    QVERIFY(v->exportPdf().isEmpty());
+    QVERIFY(opened.isEmpty());
+    Msg::ScriptGuard g;
+    frmCRViewer::setSaveChooser([&](QWidget *, const QString &) { return m_tmp.filePath("no/such/folder/r.pdf"); });
+    QVERIFY(v->exportPdf().isEmpty());
+    QCOMPARE(g.shown().size(), 1);
+    QVERIFY(g.last().text.contains("cannot be written"));
+    QVERIFY(opened.isEmpty());
+}
+
+void TestViewer::bindingFailureIsShownAndLeavesTheViewEmpty()
+{
+    Msg::ScriptGuard g;
+    App::CompanyDatabase().exec("DROP TABLE Printing");
+    App::ReportCode = rptFeesRegister;
+    frmCRViewer *v = frmCRViewer::showReport();
+    QVERIFY(v);
+    QCOMPARE(v->pageCount(), 0);
+    QCOMPARE(g.shown().size(), 1);
+    QVERIFY2(g.last().text.contains("\n") && g.last().text.contains("Printing"), qPrintable(g.last().text));
+    QVERIFY(!g.last().text.contains("Error No."));
+}
+
+void TestViewer::kindWithoutLayoutShowsNothing()
+{
+    Msg::ScriptGuard g;
+    Reports::fillPrintTable(App::CompanyDatabase(), registerRows(2, "R"), "T", Heading::Company);
+    App::ReportCode = ReportKind(15);
+    frmCRViewer *v = frmCRViewer::showReport();
+    QCOMPARE(v->pageCount(), 0);
+    QVERIFY(g.shown().isEmpty());
+    QCOMPARE(v->findChild<QLabel *>("lblPage")->text(), QStringLiteral("No pages"));
+}
+
+void TestViewer::noPrinterIsToldPlainly()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this machine has a printer");
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(2, "R"), "T"));
+    Msg::ScriptGuard g;
+    frmCRViewer::instance()->printReport();
+    QCOMPARE(g.shown().size(), 1);
+    QVERIFY(g.last().text.startsWith("No printer is installed on this computer"));
+}
+
+void TestViewer::escapeCloses()
+{
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(2, "R"), "T"));
+    QPointer<frmCRViewer> v = frmCRViewer::instance();
+    v->activateWindow();
+    QTest::keyClick(v->findChild<QWidget *>("CRViewer1"), Qt::Key_Escape);
+    settle();
+    QVERIFY(!v);
+    QVERIFY(!frmCRViewer::instance());
+    // The next print opens a new viewer.
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(1, "N"), "T"));
+    QVERIFY(frmCRViewer::instance());
+}
+
+QTEST_MAIN(TestViewer)
+#include "tst_viewer.moc"
