@@ -143,26 +143,6 @@ void BM_DateWise_PerCell(benchmark::State &state)
     timed(state, "datewise_percell", [] { return queryDateWisePerCell(school().db, school().first, school().tenDaysEnd(), {}).list; });
 }
 
-void BM_Probe_MonthReceipts(benchmark::State &state)
-{
-    timed(state, "probe_receipts", [] { return queryReceiptBook(school().db, school().month()).list; });
-}
-void BM_Probe_MonthSums(benchmark::State &state)
-{
-    School &s = school();
-    for (auto _ : state) {
-        QVariantList params{QStringLiteral("Transport Fees")};
-        params += receiptParams(s.month());
-        QSqlQuery q = s.db.cursor(QStringLiteral("SELECT t.VoucherID, t.FeesID, CASE WHEN t.FeesName = ? THEN 1 ELSE 0 END AS tr, "
-                                           "SUM(t.FeesValue) FROM FeesVoucher v JOIN FeesTransaction t ON t.VoucherID = v.VoucherID "
-                                           "WHERE ") + receiptCondition(QStringLiteral("v")) + QStringLiteral(" GROUP BY t.VoucherID, t.FeesID, tr"), params);
-        int n = 0;
-        while (q.next()) { benchmark::DoNotOptimize(q.value(3)); ++n; }
-        state.counters["rows"] = n;
-    }
-}
-BENCHMARK(BM_Probe_MonthReceipts)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Probe_MonthSums)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiptBook_BareQuery)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReceiptBook)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DayBook_Grouped)->Unit(benchmark::kMillisecond);
