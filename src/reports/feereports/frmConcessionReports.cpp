@@ -162,7 +162,8 @@ void frmConcessionRegister::showPage(const ConcessionPage &page)
                           .arg(l.current ? QStringLiteral("#ff0000") : QStringLiteral("#0000ff"), l.caption.toHtmlEscaped()));
         link->setCursor(Qt::PointingHandCursor);
         link->adjustSize();
-        link->move(tw(left), tw(100));
+        link->setGeometry(tw(left), tw(100), link->width(), tw(285));
+        link->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         left += link->width() * 15 + 90;
         const int target = l.pageIndex;
         connect(link, &QLabel::linkActivated, this, [this, target] { ShowConcessionRegisterPage(target); });
