@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -50,7 +51,8 @@ School &school()
     return s;
 }
 
-std::map<std::string, double> g_seconds;   // seconds per run, by benchmark
+std::map<std::string, double> g_seconds;   // seconds per run, by benchmark (wall clock)
+std::map<std::string, double> g_cpu;       // processor seconds per run, by benchmark
 std::map<std::string, ListTable> g_tables;  // the list of the last run, by benchmark
 
 void record(benchmark::State &state, const std::string &name, double seconds)
@@ -60,6 +62,12 @@ void record(benchmark::State &state, const std::string &name, double seconds)
 
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double cpuNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 void BM_ReceiptBook_BareQuery(benchmark::State &state)
 {
@@ -102,15 +110,18 @@ void BM_ReceiptBook(benchmark::State &state)
 template <typename F>
 void timed(benchmark::State &state, const std::string &name, F f)
 {
-    double secs = 0;
+    double secs = 0, cpu = 0;
     for (auto _ : state) {
         const auto t = Clock::now();
+        const double c = cpuNow();
         ListTable table = f();
         secs += since(t);
+        cpu += cpuNow() - c;
         state.counters["rows"] = double(table.rows.size());
         g_tables[name] = std::move(table);
     }
     record(state, name, secs);
+    g_cpu[name] = cpu / double(state.iterations());
 }
 
 void BM_DayBook_Grouped(benchmark::State &state)
@@ -182,9 +193,13 @@ int main(int argc, char **argv)
         return g_seconds.count(a) && g_seconds.count(b) && g_seconds[b] > 0 ? g_seconds[a] / g_seconds[b] : 0.0;
     };
     std::printf("receipt book / bare query: %.2fx (at most 2x)\n", ratio("receipt_book", "receipt_bare"));
-    std::printf("day book, cell by cell / grouped: %.1fx (at least 20x); identical cells: %s\n", ratio("daybook_percell", "daybook_grouped"),
-                dayBookSame ? "yes" : "NO");
-    std::printf("date-wise summary, cell by cell / grouped: %.1fx (at least 20x); identical cells: %s\n",
-                ratio("datewise_percell", "datewise_grouped"), dateWiseSame ? "yes" : "NO");
+    auto cpuRatio = [](const char *a, const char *b) {
+        return g_cpu.count(a) && g_cpu.count(b) && g_cpu[b] > 0 ? g_cpu[a] / g_cpu[b] : 0.0;
+    };
+    std::printf("day book, cell by cell / grouped: %.1fx wall, %.1fx processor (at least 20x); identical cells: %s\n",
+                ratio("daybook_percell", "daybook_grouped"), cpuRatio("daybook_percell", "daybook_grouped"), dayBookSame ? "yes" : "NO");
+    std::printf("date-wise summary, cell by cell / grouped: %.1fx wall, %.1fx processor (at least 20x); identical cells: %s\n",
+                ratio("datewise_percell", "datewise_grouped"), cpuRatio("datewise_percell", "datewise_grouped"),
+                dateWiseSame ? "yes" : "NO");
     return dayBookSame && dateWiseSame ? 0 : 1;
 }
