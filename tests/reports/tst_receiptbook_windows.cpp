@@ -8,11 +8,14 @@
 #include "XlsxReadBack.h"
 #include "export/SpreadsheetExport.h"
 #include "feereports/frmConcessionReports.h"
+#include "feereports/frmFeesStructure.h"
+#include "registers/RegisterReports.h"
 #include "registers/frmFeesDayBook.h"
 #include "registers/frmFeesSummaryDateWise.h"
 #include "registers/frmReceiptBook.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +67,8 @@ private slots:
     void dayBookLayoutsSummaryAndExport();
     void dateWiseFollowsSearchBox();
     void concessionRegisterPages();
+    void everyWindowRegistered();
+    void feeReportWindows();
 
 private:
     QList<qint64> m_opened;   // receipts handed to the receipt windows
@@ -243,6 +248,55 @@ void TestRegisterWindows::concessionRegisterPages()
     lv->setCurrentItem(lv->topLevelItem(0));
     QTest::keyClick(lv, Qt::Key_Enter);
     QCOMPARE(m_opened, QList<qint64>({5}));
+}
+
+void TestRegisterWindows::everyWindowRegistered()
+{
+    auto school = RegistersFixture::makeSchool();
+    QStringList names;
+    RegisterReports::registerWindows([&](const QString &name, std::function<QWidget *()> factory) {
+        std::unique_ptr<QWidget> w(factory());
+        QCOMPARE(w->objectName(), name);
+        names << name;
+    });
+    QCOMPARE(names, QStringList({"frmReceiptBook", "frmFeesDayBook", "frmFeesSummaryDateWise", "frmFeesStructure",
+                                 "frmFeesCategoryWiseDetails", "frmFeesHeadWiseConcession", "frmConcessionRegister"}));
+}
+
+void TestRegisterWindows::feeReportWindows()
+{
+    auto school = RegistersFixture::makeSchool();
+    school.db().exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (1, 'I'), (2, 'II')"));
+    school.db().exec(QStringLiteral("INSERT INTO Category (CategoryID, CategoryName) VALUES (1, 'General'), (2, 'Staff')"));
+    frmFeesStructure w;
+    w.show();
+    auto pick = [&](const char *combo, const char *text) {
+        auto *c = w.findChild<QComboBox *>(QString::fromLatin1(combo));
+        c->setCurrentIndex(c->findText(QString::fromLatin1(text)));
+    };
+    QTreeWidget *lv = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    click(&w, "cmdOK");   // nothing chosen: no plan row
+    QCOMPARE(lv->topLevelItemCount(), 0);
+    pick("cboClassName", "II");
+    pick("cboCategoryName", "General");
+    pick("cboRouteName", "Bus 1");
+    click(&w, "cmdOK");
+    QCOMPARE(column(lv, 5).last(), QStringLiteral("8500.00"));
+    // The print is titled by the choice the list was filled for.
+    pick("cboCategoryName", "Staff");
+    click(&w, "cmdPrint");
+    QCOMPARE(App::ReportCode, rptFeesStructure);
+    QCOMPARE(school.db().scalar(QStringLiteral("SELECT MIN(T16) FROM Printing")).toString(),
+             QStringLiteral("FEES STRUCTURE FOR THE CLASS : II CATEGORY : General ROUTE : Bus 1"));
+
+    frmFeesHeadWiseConcession c;
+    c.show();
+    QTreeWidget *clv = c.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    c.LoadConcessions();
+    QCOMPARE(clv->topLevelItemCount(), 5);
+    QTest::keyClicks(c.findChild<QLineEdit *>(QStringLiteral("txtSearch")), QStringLiteral("t"));
+    QCOMPARE(column(clv, 0), QStringList({"II", "III", "     Totals"}));
+    QCOMPARE(column(clv, 7).last(), QStringLiteral("150.00"));
 }
 
 QTEST_MAIN(TestRegisterWindows)
