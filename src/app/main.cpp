@@ -15,6 +15,7 @@
 #include "registers/RegisterReports.h"
 #include "ShellWindows.h"
 #include "StudentCommands.h"
+#include "summary/SummaryReports.h"
 #include "Workspace.h"
 #include "frmSplash.h"
 
@@ -48,6 +49,8 @@ int main(int argc, char **argv)
     // The fee receipts: the receipt window and the miscellaneous receipt window (also opened on a
     // stored miscellaneous receipt by the record openers).
     ReceiptCommands::registerWindows(&CommandTable::registerWindow);
+    // The monthly and class-wise fees summaries and the home dashboard.
+    SummaryReports::registerWindows(&CommandTable::registerWindow);
     // The receipt registers and the fee set-up reports.
     RegisterReports::registerWindows(&CommandTable::registerWindow);
 

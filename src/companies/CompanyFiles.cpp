@@ -68,11 +68,18 @@ QString cleanFolder(const QString &folder)
     return canon.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canon;
 }
 
-QString quoted(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+// A name read from a database file, quoted for SQL: embedded quotes are doubled.
+QString quoted(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
 
-// Copies the rows of `table` chosen by `where` from `from` into the same table of `to`, column i
-// of the source row into column i of the new row. `adjust` may change a row before it is written
-// (it gets the target's column names and the values).
+// Copies the rows of `table` chosen by `where` from `from` into the same table of `to`, column by
+// name (without regard to case): a school made by an older schema, whose columns stand in another
+// order or are fewer, keeps every value in its own column. Columns only one side has are left out.
+// `adjust` may change a row before it is written (it gets the target's column names and the values).
 int copyRows(Database &from, Database &to, const QString &table, const QString &where = QString(),
              const QVariantList &params = {},
              const std::function<bool(const QStringList &, QVariantList &)> &adjust = {})
@@ -81,16 +88,24 @@ int copyRows(Database &from, Database &to, const QString &table, const QString &
     const QStringList dst = to.columns(table);
     if (src.isEmpty() || dst.isEmpty())
         fail(ErrNotACompany, QStringLiteral("The table '%1' is missing.").arg(table));
-    const int n = int(std::min(src.size(), dst.size()));
-    QStringList cols, marks;
-    for (int i = 0; i < n; ++i) {
-        cols << quoted(dst[i]);
-        marks << QStringLiteral("?");
+    QStringList names, cols, srcCols, marks;
+    for (const QString &d : dst) {
+        for (const QString &sc : src) {
+            if (sc.compare(d, Qt::CaseInsensitive) == 0) {
+                names << d;
+                cols << quoted(d);
+                srcCols << quoted(sc);
+                marks << QStringLiteral("?");
+                break;
+            }
+        }
     }
+    if (names.isEmpty())
+        fail(ErrNotACompany, QStringLiteral("The table '%1' has no column of the program's.").arg(table));
+    const int n = int(names.size());
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(table), cols.join(QStringLiteral(", ")),
                                                                               marks.join(QStringLiteral(", ")));
-    const QStringList names = dst.mid(0, n);
-    QString select = QStringLiteral("SELECT * FROM %1").arg(quoted(table));
+    QString select = QStringLiteral("SELECT %1 FROM %2").arg(srcCols.join(QStringLiteral(", ")), quoted(table));
     if (!where.isEmpty())
         select += QStringLiteral(" WHERE ") + where;
     select += QStringLiteral(" ORDER BY rowid");

@@ -96,7 +96,8 @@ QVector<qint64> transferStudents(Database &db, const QVector<qint64> &studentIds
     const QStringList cols = db.columns(QStringLiteral("Student"));
     QStringList quotedCols, marks;
     for (const QString &c : cols) {
-        quotedCols << QLatin1Char('"') + c + QLatin1Char('"');
+        // Names read from the file: embedded quotes doubled.
+        quotedCols << QLatin1Char('"') + QString(c).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
         marks << QStringLiteral("?");
     }
     const QString insert = QStringLiteral("INSERT INTO Student (%1) VALUES (%2)")

@@ -288,8 +288,15 @@ void frmUsers::update()
             txtUserName->selectAll();
             return;
         }
-        ExecuteSql(QStringLiteral("UPDATE Users SET UserName = ?, UserFullName = ?, UserPosition = ?, Password = ? WHERE UserID = ?"),
-                   {name, name, cboPosition->currentText(), txtPassword->text(), *m_foundUserId});
+        const qint64 changed =
+            ExecuteSql(QStringLiteral("UPDATE Users SET UserName = ?, UserFullName = ?, UserPosition = ?, Password = ? WHERE UserID = ?"),
+                       {name, name, cboPosition->currentText(), txtPassword->text(), *m_foundUserId});
+        if (changed == 0) {
+            // Deleted meanwhile (another copy of the program): nothing was updated.
+            Msg::box(QStringLiteral("This user no longer exists; nothing was updated."), caption(), Msg::Icon::Information);
+            toIdle();
+            return;
+        }
         Msg::box(QStringLiteral("User updated"), caption(), Msg::Icon::Information);
         toIdle();
     });
@@ -318,8 +325,25 @@ void frmUsers::deleteUser()
                          QStringLiteral("\rAre you sure you want to Delete this user?"),
                      caption(), Msg::Icon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
-        db.exec(QStringLiteral("DELETE FROM Users WHERE UserID = ?"), {*m_foundUserId});
+        // The count is taken again under the write lock, with the delete: another copy of the
+        // program may have deleted users while the question was open.
+        qint64 deleted = 0;
+        {
+            Transaction t(db);
+            if (db.scalar(QStringLiteral("SELECT Count(UserName) AS a FROM Users")).toLongLong() <= 1) {
+                t.commit();
+                Msg::box(QStringLiteral("One User must be available to operate the software"));
+                return;
+            }
+            deleted = db.exec(QStringLiteral("DELETE FROM Users WHERE UserID = ?"), {*m_foundUserId});
+            t.commit();
+        }
         clearBoxes();
+        if (deleted == 0) {
+            Msg::box(QStringLiteral("This user no longer exists; nothing was deleted."), caption(), Msg::Icon::Information);
+            toIdle();
+            return;
+        }
         Msg::box(QStringLiteral("User Deleted."), caption(), Msg::Icon::Information);
         toIdle();
     });

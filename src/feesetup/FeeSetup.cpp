@@ -250,10 +250,10 @@ void updateMaster(Database &db, MasterKind kind, const MasterRow &row)
     tx.commit();
 }
 
-void deleteMaster(Database &db, MasterKind kind, qint64 id)
+qint64 deleteMaster(Database &db, MasterKind kind, qint64 id)
 {
     const MasterSettings &s = masterSettings(kind);
-    db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?").arg(s.table, s.idColumn), {id});
+    return db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?").arg(s.table, s.idColumn), {id});
 }
 
 // --- Plans --------------------------------------------------------------------------------------
@@ -409,10 +409,10 @@ PlanOutcome updatePlan(Database &db, PlanKind kind, const PlanEntry &entry)
     return out;
 }
 
-void deletePlan(Database &db, PlanKind kind, qint64 planId)
+qint64 deletePlan(Database &db, PlanKind kind, qint64 planId)
 {
     const PlanSettings &s = planSettings(kind);
-    db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?").arg(s.table, s.planIdColumn), {planId});
+    return db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?").arg(s.table, s.planIdColumn), {planId});
 }
 
 QString planName(Database &db, PlanKind kind, qint64 planId)
@@ -584,9 +584,9 @@ void updateConcession(Database &db, const Concession &c)
     tx.commit();
 }
 
-void deleteConcession(Database &db, qint64 id)
+qint64 deleteConcession(Database &db, qint64 id)
 {
-    db.exec(QStringLiteral("DELETE FROM FeesConcession WHERE FeesConcessionID = ?"), {id});
+    return db.exec(QStringLiteral("DELETE FROM FeesConcession WHERE FeesConcessionID = ?"), {id});
 }
 
 const QStringList &concessionSearchColumns()

@@ -100,7 +100,8 @@ void validateMaster(MasterKind kind, const MasterRow &row);
 qint64 addMaster(Database &db, MasterKind kind, const MasterRow &row);
 // Rewrites the row of `row.id` (no duplicate-name test). Refuses a row that no longer exists.
 void updateMaster(Database &db, MasterKind kind, const MasterRow &row);
-void deleteMaster(Database &db, MasterKind kind, qint64 id);
+// Returns the number of rows deleted: 0 when the record was gone already.
+qint64 deleteMaster(Database &db, MasterKind kind, qint64 id);
 
 // --- Fee plans and route plans ------------------------------------------------------------------
 enum class PlanKind { Fees, Route };
@@ -161,7 +162,8 @@ PlanOutcome savePlan(Database &db, PlanKind kind, const PlanEntry &entry);
 // Deletes the plan's rows and writes them again from `entry` under the same number, in one
 // transaction. When nothing would be written the plan is left as it was (outcome.written == 0).
 PlanOutcome updatePlan(Database &db, PlanKind kind, const PlanEntry &entry);
-void deletePlan(Database &db, PlanKind kind, qint64 planId);
+// Returns the number of rows deleted: 0 when the plan was gone already.
+qint64 deletePlan(Database &db, PlanKind kind, qint64 planId);
 // The plan-name column of the plan's first row (empty when there is none or it is Null).
 QString planName(Database &db, PlanKind kind, qint64 planId);
 
@@ -217,7 +219,8 @@ std::optional<Concession> loadConcession(Database &db, qint64 id);
 qint64 addConcession(Database &db, const Concession &c);
 // Rewrites the concession under its own key, in one transaction, with the same checks.
 void updateConcession(Database &db, const Concession &c);
-void deleteConcession(Database &db, qint64 id);
+// Returns the number of rows deleted: 0 when the concession was gone already.
+qint64 deleteConcession(Database &db, qint64 id);
 
 // The columns the list may be searched by, in the order of the search box.
 const QStringList &concessionSearchColumns();

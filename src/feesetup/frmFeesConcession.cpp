@@ -489,9 +489,12 @@ void frmFeesConcession::cmdDelete_Click()
                                  QStringLiteral("Are you sure you want to Delete this Fees Concession?");
         if (!Msg::askYesNo(question, caption()))
             return;
-        deleteConcession(db, id);
+        // Deleted meanwhile by another copy of the program: said so, never "Deleted".
+        const bool deleted = deleteConcession(db, id) > 0;
         BackToIdle(false);
-        Msg::box(QStringLiteral("Fees Concession Settings Deleted"), caption(), Msg::Icon::Information);
+        Msg::box(deleted ? QStringLiteral("Fees Concession Settings Deleted")
+                         : QStringLiteral("No Fees Concession Settings to delete: it has been deleted meanwhile."),
+                 caption(), Msg::Icon::Information);
     });
 }
 

@@ -382,10 +382,11 @@ void frmMasterWindow::cmdDelete_Click()
         }
         if (!Msg::askYesNo(s.deleteQuestionLead + row->name + QLatin1Char('\r') + s.deleteQuestion, caption()))
             return;
-        deleteMaster(db, m_kind, id);
+        // Deleted meanwhile by another copy of the program: said so, never "Deleted".
+        const bool deleted = deleteMaster(db, m_kind, id) > 0;
         BackToBrowsing(false);
         FillList();
-        Msg::box(s.deleted, caption(), Msg::Icon::Information);
+        Msg::box(deleted ? s.deleted : s.nothingToDelete, caption(), Msg::Icon::Information);
     });
 }
 

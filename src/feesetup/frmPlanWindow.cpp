@@ -372,10 +372,11 @@ void frmPlanWindow::cmdDelete_Click()
         const qint64 planId = qint64(leadingNumber(txtPlanID->text()));
         if (!Msg::askYesNo(s.deleteLead + planName(db, m_kind, planId) + QLatin1Char('\r') + s.deleteQuestion, caption()))
             return;
-        deletePlan(db, m_kind, planId);
+        // Deleted meanwhile by another copy of the program: said so, never "Deleted".
+        const bool deleted = deletePlan(db, m_kind, planId) > 0;
         BackToBrowsing();
         FillPlanList();
-        Msg::box(s.deleted, caption(), Msg::Icon::Information);
+        Msg::box(deleted ? s.deleted : s.nothingToDelete, caption(), Msg::Icon::Information);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "RecordOpeners.h"
 #include "Workspace.h"
 #include "frmFeesTransaction.h"
+#include "frmFeesTransactionModify.h"
 #include "frmMiscFeesReceipt.h"
 
 
@@ -17,6 +18,8 @@ QWidget *make(const QString &name)
         return new frmFeesTransaction;
     if (name == QLatin1String("frmMiscFeesReceipt"))
         return new frmMiscFeesReceipt;
+    if (name == QLatin1String("frmFeesTransactionModify"))
+        return new frmFeesTransactionModify;
     return nullptr;
 }
 } // namespace
@@ -54,6 +57,10 @@ void registerWindows(const Registrar &reg)
         }
         return singleInstance(QStringLiteral("frmMiscFeesReceipt"));
     });
+    // A stored fee receipt opens in the one receipt modification window, which reads
+    // App::VoucherToModify when it is made; an open one is pointed at the receipt by the opener.
+    RecordOpeners::registerWindow(QStringLiteral("frmFeesTransactionModify"),
+                                  [] { return singleInstance(QStringLiteral("frmFeesTransactionModify")); });
 }
 
 void openFeesReceiptWindow() { Workspace::showChild(singleInstance(QStringLiteral("frmFeesTransaction"))); }

@@ -2,8 +2,9 @@
 // The fee receipt windows as the main window's commands open them: frmFeesTransaction and
 // frmMiscFeesReceipt. The composition root registers them with the command table:
 //     ReceiptCommands::registerWindows(&CommandTable::registerWindow);
-// which also registers the miscellaneous receipt window with the record openers, so a
-// miscellaneous receipt double-clicked in a report opens in it.
+// which also registers the miscellaneous receipt window and the receipt modification window
+// frmFeesTransactionModify with the record openers, so a receipt opened from a report opens in
+// the window of its kind.
 #include <QString>
 #include <QStringList>
 #include <functional>

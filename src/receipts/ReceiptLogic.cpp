@@ -149,7 +149,7 @@ static std::array<bool, 13> flagsByPosition(const Row &r)
     return f;
 }
 
-DueContext DueContext::load(Database &db, const DueKey &key)
+DueContext DueContext::load(Database &db, const DueKey &key, qint64 exceptVoucherId)
 {
     DueContext c;
     c.m_key = key;
@@ -202,7 +202,8 @@ DueContext DueContext::load(Database &db, const DueKey &key)
         t.planValue = p ? p->amount(QStringLiteral("RouteValue")) : 0.0;
         c.m_routes.push_back(t);
     }
-    for (const Row &r : db.query(QStringLiteral("SELECT FeesID, FeesName, Month FROM FeesTransaction WHERE StudentID = ?"), {key.studentId})) {
+    for (const Row &r : db.query(QStringLiteral("SELECT FeesID, FeesName, Month FROM FeesTransaction WHERE StudentID = ? AND VoucherID <> ?"),
+                                 {key.studentId, exceptVoucherId})) {
         const int m = monthNumber(r.text(QStringLiteral("Month")));
         if (m == 0)
             continue;   // a miscellaneous line names no month
@@ -608,6 +609,39 @@ SaveResult checkReceipt(const ReceiptEntry &e)
     return ok;
 }
 
+int writeReceiptRows(Database &db, qint64 voucherId, qint64 receiptNo, const ReceiptEntry &e, const ReceiptTotals &t,
+                     const QVariantList &tail)
+{
+    const QString months = monthsText(e.grid.months);
+    const QVariantList head = receiptHeadValues(voucherId, e.date.isValid() ? e.date : QDate::currentDate(), receiptNo, e.student, t,
+                                                e.concessionRate, e.reason, e.payment);
+    QVariantList v = head;
+    v << months << fromPaise(t.received) << fromPaise(t.bal) << fromPaise(t.old);
+    v += tail;
+    db.exec(QStringLiteral("INSERT INTO FeesVoucher (%1, MonthsSelected, ReceiptAmt, BalAmt, OldBalance, %2) VALUES (%3)")
+                .arg(receiptHeadColumns(), copiedStudentColumns(), placeholders(35)),
+            v);
+
+    const QString lineSql = QStringLiteral("INSERT INTO FeesTransaction (%1, FeesName, FeesID, Month, FeesValue, MonthsSelected, %2) "
+                                           "VALUES (%3)")
+                                .arg(receiptHeadColumns(), copiedStudentColumns(), placeholders(36));
+    PreparedInsert line(db, lineSql);
+    int lines = 0;
+    for (int k = 0; k < e.grid.months.size(); ++k) {
+        for (const GridRow &row : e.grid.rows) {
+            if (!row.ticked)
+                continue;
+            const double value = k < row.cells.size() && row.cells[k] ? fromPaise(toPaise(*row.cells[k])) : 0.0;
+            QVariantList l = head;
+            l << row.name << row.feesId << monthName(e.grid.months[k]) << value << months;
+            l += tail;
+            line.run(l);
+            ++lines;
+        }
+    }
+    return lines;
+}
+
 SaveResult saveReceipt(Database &db, const ReceiptEntry &e)
 {
     const SaveResult checked = checkReceipt(e);
@@ -633,34 +667,7 @@ SaveResult saveReceipt(Database &db, const ReceiptEntry &e)
 
         const qint64 voucherId = nextVoucherId(db);
         const ReceiptTotals t = receiptTotals(toPaise(e.grid.gridTotal()), e.oldBalance, e.lateFees, e.concessionAmt, e.receiptAmt);
-        const QString months = monthsText(e.grid.months);
-        const QVariantList head = receiptHeadValues(voucherId, e.date.isValid() ? e.date : QDate::currentDate(), receiptNo, e.student, t,
-                                                    e.concessionRate, e.reason, e.payment);
-
-        QVariantList v = head;
-        v << months << fromPaise(t.received) << fromPaise(t.bal) << fromPaise(t.old);
-        v += *tail;
-        db.exec(QStringLiteral("INSERT INTO FeesVoucher (%1, MonthsSelected, ReceiptAmt, BalAmt, OldBalance, %2) VALUES (%3)")
-                    .arg(receiptHeadColumns(), copiedStudentColumns(), placeholders(35)),
-                v);
-
-        const QString lineSql = QStringLiteral("INSERT INTO FeesTransaction (%1, FeesName, FeesID, Month, FeesValue, MonthsSelected, %2) "
-                                               "VALUES (%3)")
-                                    .arg(receiptHeadColumns(), copiedStudentColumns(), placeholders(36));
-        PreparedInsert line(db, lineSql);
-        int lines = 0;
-        for (int k = 0; k < e.grid.months.size(); ++k) {
-            for (const GridRow &row : e.grid.rows) {
-                if (!row.ticked)
-                    continue;
-                const double value = k < row.cells.size() && row.cells[k] ? fromPaise(toPaise(*row.cells[k])) : 0.0;
-                QVariantList l = head;
-                l << row.name << row.feesId << monthName(e.grid.months[k]) << value << months;
-                l += *tail;
-                line.run(l);
-                ++lines;
-            }
-        }
+        const int lines = writeReceiptRows(db, voucherId, receiptNo, e, t, *tail);
         tx.commit();
         return savedResult(voucherId, receiptNo, lines, t);
     } catch (const DbError &err) {

@@ -76,7 +76,8 @@ struct Charge {
 class DueContext {
 public:
     // Reads the fee heads, plans, route, route plan, concessions and the student's saved lines.
-    static DueContext load(Database &db, const DueKey &key);
+    // The lines of receipt `exceptVoucherId` (a receipt being changed) do not count as received.
+    static DueContext load(Database &db, const DueKey &key, qint64 exceptVoucherId = 0);
 
     const DueKey &key() const { return m_key; }
     const QVector<Charge> &heads() const { return m_heads; }
@@ -232,6 +233,12 @@ ReceiptTotals receiptTotals(qint64 feesPaise, const QString &oldBalance, const Q
                             const QString &receiptAmt);
 // True when a net typed over the one worked out differs from it by more than a paisa.
 bool netTypedDiffers(const QString &netFees, qint64 net);
+
+// Writes the receipt row and one line per ticked month and ticked grid row of `e` under
+// `voucherId` and `receiptNo`, with the totals `t` and the student's copied columns `tail`.
+// Runs inside the caller's transaction; returns the number of lines. Throws DbError.
+int writeReceiptRows(Database &db, qint64 voucherId, qint64 receiptNo, const ReceiptEntry &e, const ReceiptTotals &t,
+                     const QVariantList &tail);
 
 // The columns a receipt row and each of its lines begin with, the values of them, and the six
 // student columns (section, caste, house) both end with, read again from the register.

@@ -326,7 +326,7 @@ void ReceiptWindow::storeReceipt(const std::function<SaveResult()> &save, bool s
         Msg::box(QStringLiteral("New Fees has been Added."), caption(), Msg::Icon::Information);
         if (Msg::box(QStringLiteral("Do you want to Print Slip"), QStringLiteral("Slip Printing"), Msg::Icon::Question,
                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-            Workspace::notThereYet(QStringLiteral("The receipt slip"));
+            PrintSlip();
     });
     BackToIdle();
 }

@@ -115,6 +115,8 @@ protected:
     virtual void BackToIdle() = 0;
     virtual void ClearWindow() = 0;
     virtual void OpenStudentSearch() = 0;
+    // Prints the slip of the receipt the window shows (errors reach the caller).
+    virtual void PrintSlip() = 0;
 
     // Every box back to empty (not the editors inside the date picker and the combo boxes).
     void clearBoxes();

@@ -1,6 +1,8 @@
 #include "frmFeesTransaction.h"
 #include "AppState.h"
 #include "FeeArithmetic.h"
+#include "FeeGridView.h"
+#include "ReceiptSlipPrint.h"
 #include "FeeSetupWidgets.h"
 #include "InputHelpers.h"
 #include "Messages.h"
@@ -24,23 +26,7 @@ using namespace Receipts;
 namespace W = FeeSetupWidgets;
 namespace R = ReceiptWidgets;
 
-namespace {
-const QString kTotals = QStringLiteral("     Totals");
-
-QTreeWidget *checkList(QWidget *parent, const QString &name, int left, int top, int width, int height)
-{
-    auto *l = new QTreeWidget(parent);
-    l->setObjectName(name);
-    l->setGeometry(twRect(left, top, width, height));
-    l->setRootIsDecorated(false);
-    l->setUniformRowHeights(true);
-    l->setSelectionMode(QAbstractItemView::SingleSelection);
-    l->setAllColumnsShowFocus(true);
-    l->header()->setSectionsMovable(false);
-    l->setSortingEnabled(false);
-    return l;
-}
-} // namespace
+using FeeGridView::checkList;
 
 frmFeesTransaction::frmFeesTransaction(QWidget *parent) : ReceiptWindow(parent)
 {
@@ -254,6 +240,8 @@ void frmFeesTransaction::BackToIdle()
     cmdAdd->setEnabled(true);
 }
 
+void frmFeesTransaction::PrintSlip() { ReceiptSlipPrint::printFeeReceiptSlip(this, lv2); }
+
 void frmFeesTransaction::cmdClose_Click()
 {
     trapped(ErrorForm::Short, [&] { closeOrCancel(entryState()); });
@@ -356,10 +344,7 @@ void frmFeesTransaction::cmdOK_Click() { BuildDuesGrid(); }
 void frmFeesTransaction::BuildDuesGrid()
 {
     trapped(ErrorForm::Short, [&] {
-        QVector<int> months;
-        for (int i = 0; i < lv2->topLevelItemCount(); ++i)
-            if (lv2->topLevelItem(i)->checkState(0) == Qt::Checked)
-                months.push_back(lv2->topLevelItem(i)->text(1).toInt());
+        const QVector<int> months = FeeGridView::tickedMonths(lv2);
         Database &db = App::CompanyDatabase();
         const DueKey key = dueKey();
         const DueContext ctx = DueContext::load(db, key);
@@ -383,38 +368,7 @@ void frmFeesTransaction::BuildDuesGrid()
 void frmFeesTransaction::FillGrid()
 {
     m_fillingGrid = true;
-    lv1->clear();
-    QStringList heads{QStringLiteral("Fees Head"), QStringLiteral("ID")};
-    for (int m : m_grid.months)
-        heads << monthName(m);
-    heads << QStringLiteral("Total");
-    lv1->setColumnCount(int(heads.size()));
-    lv1->setHeaderLabels(heads);
-    lv1->setColumnWidth(0, tw(2000));
-    lv1->setColumnHidden(1, true);
-    for (int c = 2; c < heads.size(); ++c) {
-        lv1->setColumnWidth(c, tw(1200));
-        lv1->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    }
-    for (const GridRow &row : m_grid.rows) {
-        QStringList cells{row.name, QString::number(row.feesId)};
-        for (const auto &c : row.cells)
-            cells << (c ? plain(*c) : QString());
-        cells << plain(row.total);
-        auto *it = new QTreeWidgetItem(lv1, cells);
-        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-        it->setCheckState(0, Qt::Checked);
-        for (int c = 2; c < heads.size(); ++c)
-            it->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    }
-    auto *totals = new QTreeWidgetItem(lv1, QStringList{QString(), kTotals});
-    totals->setFlags(totals->flags() | Qt::ItemIsUserCheckable);
-    totals->setCheckState(0, Qt::Unchecked);
-    const QVector<double> sums = m_grid.columnSums();
-    for (int k = 0; k < sums.size(); ++k) {
-        totals->setText(2 + k, fixed2(sums[k]));
-        totals->setTextAlignment(2 + k, Qt::AlignRight | Qt::AlignVCenter);
-    }
+    FeeGridView::show(lv1, m_grid);
     m_fillingGrid = false;
 }
 
@@ -440,15 +394,8 @@ void frmFeesTransaction::RecalculateTotals()
     const int n = lv1->topLevelItemCount();
     if (n == 0)
         return;
-    // The rows of the grid and the rows on screen are the same rows in the same order; the last
-    // row on screen is the totals row.
-    for (int i = 0; i < m_grid.rows.size() && i < n - 1; ++i)
-        m_grid.rows[i].ticked = lv1->topLevelItem(i)->checkState(0) == Qt::Checked;
-    QTreeWidgetItem *totals = lv1->topLevelItem(n - 1);
-    const QVector<double> sums = m_grid.columnSums();
     m_fillingGrid = true;
-    for (int k = 0; k < sums.size(); ++k)
-        totals->setText(2 + k, fixed2(sums[k]));
+    FeeGridView::retotal(lv1, m_grid);
     m_fillingGrid = false;
     txtTotalFees->setText(fixed2(fromPaise(toPaise(m_grid.gridTotal()) + toPaise(readNumber(txtOldBalance->text())))));
     // A head's concession leaves the receipt with its row.

@@ -47,6 +47,7 @@ private:
     void SaveEntry() override;
     void BackToIdle() override;
     void ClearWindow() override { ClearReceiptEntry(); }
+    void PrintSlip() override;
     void ClearReceiptEntry();
     void ClearStudent();
     // The months, the grid and what was worked out from it.

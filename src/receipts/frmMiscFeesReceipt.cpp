@@ -1,4 +1,5 @@
 #include "frmMiscFeesReceipt.h"
+#include "ReceiptSlipPrint.h"
 #include "AppState.h"
 #include "FeeSetupWidgets.h"
 #include "InputHelpers.h"
@@ -281,9 +282,11 @@ void frmMiscFeesReceipt::cmdPrint_Click()
     trapped(ErrorForm::Short, [&] {
         if (txtVoucherID->text().isEmpty() || lv1->topLevelItemCount() == 0)
             return;   // nothing on screen to print
-        Workspace::notThereYet(QStringLiteral("The receipt slip"));
+        PrintSlip();
     });
 }
+
+void frmMiscFeesReceipt::PrintSlip() { ReceiptSlipPrint::printMiscReceiptSlip(this); }
 
 void frmMiscFeesReceipt::cmdClose_Click()
 {

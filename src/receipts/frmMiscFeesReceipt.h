@@ -52,6 +52,7 @@ private:
     void BackToIdle() override;
     void ClearWindow() override { ClearMiscReceipt(); }
     void OpenStudentSearch() override;
+    void PrintSlip() override;
     void ClearMiscReceipt();
     void ShowStudent(const Receipts::Student &s);
     void FillFeesNames();

@@ -188,12 +188,10 @@ void OpenWindowStrip::highlight(int index)
     QMdiSubWindow *active = m_area ? m_area->activeSubWindow() : nullptr;
     if (!active)
         return;
+    // The icon its frame shows: the window's own, or the program's for a window without one.
     QWidget *inner = active->widget();
-    // A window without an icon of its own shows no picture.
-    if (inner && inner->testAttribute(Qt::WA_SetWindowIcon))
-        b->setPicture(mgPicture::fromIcon(inner->windowIcon(), QSize(16, 16)));
-    else
-        b->setPicture(mgPicture());
+    const QIcon icon = inner && inner->testAttribute(Qt::WA_SetWindowIcon) ? inner->windowIcon() : active->windowIcon();
+    b->setPicture(icon.isNull() ? mgPicture() : mgPicture::fromIcon(icon, QSize(16, 16)));
     b->setBackColor(ActiveColour);
     b->setCaptionAlign(0);
     b->setFontStyle(2);

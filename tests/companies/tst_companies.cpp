@@ -72,6 +72,7 @@ private slots:
 
     // --- new session ---
     void session_promotesAndCopies();
+    void session_copiesColumnsByName();
     void session_refusedWithoutSchoolOrName();
     void session_failureLeavesNothing();
 
@@ -96,6 +97,7 @@ private slots:
     // --- maintenance of the signed-in company ---
     void financialYear_reset();
     void transfer_copiesStudents();
+    void transfer_oddColumnName();
     void transfer_allOrNothing();
     void lookup_wildcards();
     void repair_fillsNulls();
@@ -313,6 +315,43 @@ void tst_companies::session_promotesAndCopies()
     QCOMPARE(reg.text("StartDate"), QStringLiteral("2025-04-01"));
     QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(reg.text("Path"))), m.folder);
     QCOMPARE(hashOf(App::companyDatabaseFile(source)), sourceHash);
+}
+
+// A school made by an older program: its Student table holds the columns in another order and one
+// column the program no longer knows (with a quote in its name). The new session keeps every value
+// in its own column.
+void tst_companies::session_copiesColumnsByName()
+{
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    const QString source = schoolWithStudents();
+    {
+        Open src(source);
+        QStringList cols = src.db.columns(QStringLiteral("Student"));
+        std::reverse(cols.begin(), cols.end());
+        QStringList q;
+        for (const QString &c : cols)
+            q << QLatin1Char('"') + c + QLatin1Char('"');
+        src.db.exec(QStringLiteral("CREATE TABLE Student2 AS SELECT 'x' AS \"Old\"\"Col\", %1 FROM Student").arg(q.join(QStringLiteral(", "))));
+        src.db.exec(QStringLiteral("DROP TABLE Student"));
+        src.db.exec(QStringLiteral("ALTER TABLE Student2 RENAME TO Student"));
+    }
+    NewSession s;
+    s.sourceFolder = source;
+    s.sessionName = QStringLiteral("2025-26");
+    s.startDate = QDate(2025, 4, 1);
+    s.endDate = QDate(2026, 3, 31);
+    s.pairs = {{1, "I", 2, "II"}, {2, "II", 3, "III"}};
+    const MadeCompany m = createNewSession(s);
+    App::TargetCompanyDatabase().close();
+    App::CompanyDatabase().close();
+    Open o(m.folder);
+    const Row bela = *o.db.first(QStringLiteral("SELECT * FROM Student WHERE StudentID = 11"));
+    QCOMPARE(bela.text("FirstName"), QStringLiteral("Bela"));
+    QCOMPARE(bela.text("RegnNo"), QStringLiteral("R11"));
+    QCOMPARE(bela.amount("ON1"), 150.75);
+    QCOMPARE(bela.id("ClassID"), 3);
+    QVERIFY(!bela.has(QStringLiteral("Old\"Col")));
 }
 
 void tst_companies::session_refusedWithoutSchoolOrName()
@@ -775,6 +814,21 @@ void tst_companies::transfer_copiesStudents()
     QCOMPARE(old.id("SessionID"), 1);
     QCOMPARE(old.text("ClassName"), QStringLiteral("II"));
     QCOMPARE(listStudents(db, 2, 2, 2).size(), 2);
+}
+
+// A column whose name holds a quote (added to the file by hand, say) is copied like any other.
+void tst_companies::transfer_oddColumnName()
+{
+    TestSupport::ProgramFolder pf;
+    const QString folder = pf.openCompany();
+    fillSchool(folder);
+    Database &db = App::CompanyDatabase();
+    db.exec(QStringLiteral("ALTER TABLE Student ADD COLUMN \"Note\"\"s\" TEXT"));
+    db.exec(QStringLiteral("UPDATE Student SET \"Note\"\"s\" = 'kept' WHERE StudentID = 10"));
+    TransferTarget t{2, QStringLiteral("2025-26"), 2, QStringLiteral("II"), 2, QStringLiteral("B")};
+    const QVector<qint64> made = transferStudents(db, {10}, t);
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT \"Note\"\"s\" FROM Student WHERE StudentID = ?"), {made[0]}).toString(), QStringLiteral("kept"));
 }
 
 void tst_companies::transfer_allOrNothing()

@@ -21,6 +21,7 @@ private slots:
     void updateKeepsIdAndChecksName();
     void deleteActsOnTheSearchedUser();
     void lastUserStays();
+    void changedMeanwhile();
     void escapeAsksOnlyWhileAdding();
     void rightsHideButtons();
 
@@ -238,6 +239,54 @@ void TestUsers::lastUserStays()
     click(w, "cmdDelete");
     QCOMPARE(boxes.last().text, QStringLiteral("One User must be available to operate the software"));
     QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT count(*) FROM Users")).toInt(), 1);
+}
+
+// Another copy of the program deletes users while this window has one on screen: an update or a
+// delete of a user that is gone says so (never "User updated" / "User Deleted."), and the last
+// user is kept even when the other deletion came while the question was open.
+void TestUsers::changedMeanwhile()
+{
+    addUser(3, "clerk1", "Clerk", "pw1");
+    Msg::ScriptGuard boxes;
+    Database other(QStringLiteral("other-copy"));
+    other.open(App::CompanyDatabase().fileName());
+    {
+        frmUsers w;
+        searchFor(w, "clerk1");
+        other.exec(QStringLiteral("DELETE FROM Users WHERE UserID = 3"));
+        box(w, "txtPassword")->setText("x");
+        click(w, "cmdUpdate");
+        QCOMPARE(boxes.last().text, QStringLiteral("This user no longer exists; nothing was updated."));
+        QVERIFY(!App::CompanyDatabase().hasRows(QStringLiteral("SELECT 1 FROM Users WHERE UserID = 3")));
+    }
+    addUser(3, "clerk1", "Clerk", "pw1");
+    {
+        frmUsers w;
+        searchFor(w, "clerk1");
+        // While the question is open, the other copy deletes every other user.
+        boxes.s.handler = [&](const Msg::Box &) {
+            other.exec(QStringLiteral("DELETE FROM Users WHERE UserID <> 3"));
+            return QMessageBox::Yes;
+        };
+        click(w, "cmdDelete");
+        boxes.s.handler = nullptr;
+        QCOMPARE(boxes.last().text, QStringLiteral("One User must be available to operate the software"));
+        QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT count(*) FROM Users")).toInt(), 1);
+    }
+    addUser(4, "head1", "Head", "pw2");
+    addUser(5, "head2", "Head", "pw3");
+    {
+        frmUsers w;
+        searchFor(w, "clerk1");
+        boxes.s.handler = [&](const Msg::Box &) {
+            other.exec(QStringLiteral("DELETE FROM Users WHERE UserID = 3"));
+            return QMessageBox::Yes;
+        };
+        click(w, "cmdDelete");
+        boxes.s.handler = nullptr;
+        QCOMPARE(boxes.last().text, QStringLiteral("This user no longer exists; nothing was deleted."));
+        QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT count(*) FROM Users")).toInt(), 2);
+    }
 }
 
 void TestUsers::escapeAsksOnlyWhileAdding()

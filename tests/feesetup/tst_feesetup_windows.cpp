@@ -186,6 +186,7 @@ class TestFeeSetupWindows : public QObject {
     Q_OBJECT
 private slots:
     void feeHeads();
+    void feeHeadDeletedMeanwhile();
     void feeHeadSaveFailureCanBeRetried();
     void routes();
     void plans();
@@ -312,6 +313,27 @@ void TestFeeSetupWindows::feeHeads()
     QCOMPARE(w->lv1->CellText(0, 1), QStringLiteral("Tuition Fee"));
     type(w->txtSearch1, "'");
     QCOMPARE(w->lv1->Rows(), 0);
+    w->close();
+}
+
+// A head deleted by another copy of the program while the question was open: the window says there
+// was nothing to delete, never "Fees Deleted".
+void TestFeeSetupWindows::feeHeadDeletedMeanwhile()
+{
+    School s = makeSchool();
+    Msg::ScriptGuard g;
+    auto *w = open<frmFees>("frmFees");
+    enterMaster(w, "Exam Fee", "One Time", {7});
+    QCOMPARE(g.last().text, QStringLiteral("New Fees has been Added."));
+    doubleClickGridRow(w, s.db().scalar(QStringLiteral("SELECT FeesID FROM Fees WHERE FeesName = 'Exam Fee'")).toLongLong());
+    QCOMPARE(w->txtName->text(), QStringLiteral("Exam Fee"));
+    g.s.handler = [&](const Msg::Box &) {
+        s.db().exec(QStringLiteral("DELETE FROM Fees"));
+        return QMessageBox::Yes;
+    };
+    click(w->cmdDelete);
+    g.s.handler = nullptr;
+    QCOMPARE(g.last().text, QStringLiteral("No Fees to Delete."));
     w->close();
 }
 

@@ -15,7 +15,9 @@
 #include "Schema.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <memory>
 
 namespace ReceiptFixture {
@@ -93,6 +95,16 @@ struct School {
     }
     qint64 count(const QString &sql, const QVariantList &params = {}) { return db().scalar(sql, params).toLongLong(); }
 };
+
+// Puts the receipt slip's layout "Fees.rpt" of the source tree into the program folder.
+inline bool installSlipLayout()
+{
+    // The source tree as the test run names it, else the one the build folder lies in.
+    const QString source = qEnvironmentVariable("ORCH_SOURCE_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../.."));
+    const QString from = QDir(source).filePath(QStringLiteral("src/reports/layouts/Fees.rpt"));
+    const QString to = QDir(App::ProgramFolder()).filePath(QStringLiteral("Fees.rpt"));
+    return QFile::exists(to) || QFile::copy(from, to);
+}
 
 // The entry of the worked example: student A-1, the months given, the grid built for them.
 inline Receipts::ReceiptEntry entryFor(Database &db, qint64 studentId, const QVector<int> &months)

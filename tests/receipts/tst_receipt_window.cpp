@@ -5,6 +5,7 @@
 #include "ReceiptFixture.h"
 #include "RecordOpeners.h"
 #include "StudentCommands.h"
+#include "SlipRun.h"
 #include "StudentPick.h"
 #include "frmFeesTransaction.h"
 #include "frmMiscFeesReceipt.h"
@@ -223,7 +224,11 @@ void TestReceiptWindow::clerkByMouse()
     open();
     Msg::ScriptGuard g;
     g.answer(QMessageBox::Ok);
-    g.answer(QMessageBox::Yes);   // the slip: not there yet
+    g.answer(QMessageBox::Yes);   // the slip
+    QVERIFY(installSlipLayout());
+    int previews = 0;
+    Reports::setSlipOutput([&](const Reports::PageModel &, bool toPrinter) { previews += toPrinter ? 100 : 1; });
+    const auto noOutput = qScopeGuard([] { Reports::setSlipOutput({}); });
     QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
     QTest::mouseClick(w->txtRegnNo, Qt::LeftButton);
     QTest::keyClicks(w->txtRegnNo, QStringLiteral("D-4"));
@@ -243,8 +248,14 @@ void TestReceiptWindow::clerkByMouse()
     QCOMPARE(w->txtTotalFees->text(), QStringLiteral("1500.00"));
     w->cboPaymentMode->setCurrentIndex(1);
     QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
-    QCOMPARE(texts(g).size(), 3);
-    QVERIFY(g.shown()[2].text.contains(QStringLiteral("not part of this version")));
+    QCOMPARE(texts(g), (QStringList{QStringLiteral("New Fees has been Added."), QStringLiteral("Do you want to Print Slip")}));
+    // The slip of the receipt as saved: one line per ticked head.
+    QStringList slip;
+    for (const Row &r : App::CompaniesDatabase().query(QStringLiteral("SELECT N1, T6, T7, T21 FROM Printing ORDER BY rowid")))
+        slip << QStringLiteral("%1 %2 %3 %4").arg(r.text(QStringLiteral("N1")), r.text(QStringLiteral("T6")), r.text(QStringLiteral("T7")),
+                                                 r.text(QStringLiteral("T21")));
+    QCOMPARE(slip, (QStringList{QStringLiteral("1 Tuition 1000 1500"), QStringLiteral("2 Annual 500 1500")}));
+    QCOMPARE(previews, 1);
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Add"));
     const Row v = *s->db().first(QStringLiteral("SELECT * FROM FeesVoucher"));
     QCOMPARE(v.text(QStringLiteral("PaymentMode")), QStringLiteral("Cheque / DD"));

@@ -76,9 +76,12 @@ void TestStrip::followsOpeningAndActivation()
     QCOMPARE(s->button(0)->buttonStyle(), 5);
     QCOMPARE(s->button(0)->backColor(), OpenWindowStrip::FaceColour);
     QVERIFY(!s->button(0)->font().bold());
+    // The highlighted button carries the window's icon, also for a window without one of its own.
+    QVERIFY(!s->button(2)->picture().isNull());
     // Activating another window moves the highlight.
     f.main->workspace()->setActiveSubWindow(s->windowOf(0));
     QCOMPARE(s->button(0)->buttonStyle(), 4);
+    QVERIFY(!s->button(0)->picture().isNull());
     QCOMPARE(s->button(2)->buttonStyle(), 5);
     // A click on a button brings its window forward.
     emit s->button(1)->clicked();

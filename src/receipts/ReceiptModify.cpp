@@ -1,0 +1,114 @@
+#include "ReceiptModify.h"
+
+namespace Receipts {
+
+static QString storedNumber(const Row &r, const QString &col) { return r.isNull(col) ? QString() : plain(r.amount(col)); }
+
+std::optional<StoredReceipt> loadStoredReceipt(Database &db, qint64 voucherId)
+{
+    const auto r = db.first(QStringLiteral("SELECT * FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
+    if (!r)
+        return std::nullopt;
+    StoredReceipt s;
+    s.voucherId = r->id(QStringLiteral("VoucherID"));
+    s.date = dateFrom(r->value(QStringLiteral("Date")));
+    s.receiptNo = storedNumber(*r, QStringLiteral("ReceiptNo"));
+    Student &st = s.student;
+    st.studentId = r->id(QStringLiteral("StudentID"));
+    st.regnNo = r->text(QStringLiteral("RegnNo"));
+    st.firstName = r->text(QStringLiteral("FirstName"));
+    st.lastName = r->text(QStringLiteral("LastName"));
+    st.fatherName = r->text(QStringLiteral("FName"));
+    st.rollNo = r->text(QStringLiteral("RollNo"));
+    st.classId = r->id(QStringLiteral("ClassID"));
+    st.className = r->text(QStringLiteral("ClassName"));
+    st.categoryId = r->id(QStringLiteral("CategoryID"));
+    st.categoryName = r->text(QStringLiteral("CategoryName"));
+    st.routeId = r->id(QStringLiteral("RouteID"));
+    st.routeName = r->text(QStringLiteral("RouteName"));
+    s.oldBalance = storedNumber(*r, QStringLiteral("OldBalance"));
+    s.totalFees = storedNumber(*r, QStringLiteral("TotalFees"));
+    s.lateFees = storedNumber(*r, QStringLiteral("LateFees"));
+    s.concessionRate = storedNumber(*r, QStringLiteral("ConcessionRate"));
+    s.concessionAmt = storedNumber(*r, QStringLiteral("ConcessionAmt"));
+    s.netFees = storedNumber(*r, QStringLiteral("NetFees"));
+    s.receiptAmt = storedNumber(*r, QStringLiteral("ReceiptAmt"));
+    s.balAmt = storedNumber(*r, QStringLiteral("BalAmt"));
+    s.reason = r->text(QStringLiteral("Reason"));
+    s.payment.mode = r->text(QStringLiteral("PaymentMode"));
+    s.payment.bankName = r->text(QStringLiteral("BankName"));
+    s.payment.chequeNo = r->text(QStringLiteral("ChequeNo"));
+    s.payment.chequeDate = r->text(QStringLiteral("ChequeDate"));
+    s.misc = r->text(QStringLiteral("OT1")) == QLatin1String("Misc");
+    return s;
+}
+
+QVector<int> receiptMonths(Database &db, qint64 voucherId)
+{
+    QSet<int> found;
+    for (const Row &r : db.query(QStringLiteral("SELECT DISTINCT Month FROM FeesTransaction WHERE VoucherID = ?"), {voucherId}))
+        if (const int m = monthNumber(r.text(QStringLiteral("Month"))))
+            found.insert(m);
+    QVector<int> out;
+    for (int m : feeYearMonths())
+        if (found.contains(m))
+            out.push_back(m);
+    return out;
+}
+
+DuesGrid buildStoredReceiptGrid(Database &db, const DueKey &key, qint64 voucherId, double oldBalance, const QVector<int> &tickedMonths)
+{
+    const DueContext ctx = DueContext::load(db, key, voucherId);
+    DuesGrid g = buildDuesGrid(ctx, oldBalance, tickedMonths);
+    QSet<qint64> heads;
+    bool transport = false;
+    for (const Row &r : db.query(QStringLiteral("SELECT FeesID, FeesName FROM FeesTransaction WHERE VoucherID = ?"), {voucherId})) {
+        heads.insert(r.id(QStringLiteral("FeesID")));
+        if (r.text(QStringLiteral("FeesName")).compare(QLatin1String("Transport Fees"), Qt::CaseInsensitive) == 0)
+            transport = true;
+    }
+    for (GridRow &row : g.rows)
+        row.ticked = row.transport ? transport : heads.contains(row.feesId);
+    return g;
+}
+
+SaveResult updateReceipt(Database &db, qint64 voucherId, const ReceiptEntry &e)
+{
+    const SaveResult checked = checkReceipt(e);
+    if (checked.status != SaveResult::Saved)
+        return checked;
+    try {
+        Transaction tx(db);
+        if (!db.hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher WHERE VoucherID = ?"), {voucherId}))
+            return refusal(QStringLiteral("This receipt is no longer on file: it has been deleted meanwhile."), QStringLiteral("txtReceiptNo"));
+        const qint64 receiptNo = typedReceiptNo(e.receiptNo);
+        if (receiptNo <= 0)
+            return refusal(QStringLiteral("Please enter a Receipt No. (a whole number above 0)."), QStringLiteral("txtReceiptNo"));
+        if (receiptNoUsed(db, receiptNo, voucherId))
+            return refusal(QStringLiteral("Receipt No. %1 has already been used. Please enter another Receipt No.").arg(receiptNo),
+                           QStringLiteral("txtReceiptNo"));
+        const auto tail = copiedStudentValues(db, e.student.studentId);
+        if (!tail)
+            return refusal(QStringLiteral("This student is no longer on file. Please select the student again."), QStringLiteral("txtRegnNo"));
+
+        db.exec(QStringLiteral("DELETE FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
+        db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE VoucherID = ?"), {voucherId});
+        const ReceiptTotals t = receiptTotals(toPaise(e.grid.gridTotal()), e.oldBalance, e.lateFees, e.concessionAmt, e.receiptAmt);
+        const int lines = writeReceiptRows(db, voucherId, receiptNo, e, t, *tail);
+        tx.commit();
+        return savedResult(voucherId, receiptNo, lines, t);
+    } catch (const DbError &err) {
+        return failedResult(err);
+    }
+}
+
+bool deleteReceipt(Database &db, qint64 voucherId)
+{
+    Transaction tx(db);
+    const qint64 n = db.exec(QStringLiteral("DELETE FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
+    db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE VoucherID = ?"), {voucherId});
+    tx.commit();
+    return n > 0;
+}
+
+} // namespace Receipts

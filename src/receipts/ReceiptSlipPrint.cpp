@@ -1,0 +1,91 @@
+#include "ReceiptSlipPrint.h"
+#include "AppState.h"
+#include "ReceiptLogic.h"
+#include "ReceiptWindow.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+using namespace Receipts;
+
+namespace ReceiptSlipPrint {
+
+FeeSlipSource feeSlipSource(const ReceiptWindow *w, const QTreeWidget *lv2)
+{
+    FeeSlipSource s;
+    s.receiptNo = w->txtReceiptNo->text();
+    s.date = w->dtpDate->date();
+    s.firstName = w->txtFirstName->text();
+    s.lastName = w->txtLastName->text();
+    s.fatherName = w->txtStudent2->text();
+    s.className = w->txtClassName->text();
+    s.rollNo = w->txtRollNo->text();
+    s.regnNo = w->txtRegnNo->text();
+    s.studentId = w->txtStudentID->text();
+    s.totalFees = w->txtTotalFees->text();
+    s.lateFees = w->txtLateFees->text();
+    s.concessionAmt = w->txtConcessionAmt->text();
+    s.netFees = w->txtNetFees->text();
+    s.receiptAmt = w->txtReceiptAmt->text();
+    s.balAmt = w->txtBalAmt->text();
+    s.oldBalance = w->txtOldBalance->text();
+    s.reason = w->txtReason->text();
+    for (int i = 0; i < lv2->topLevelItemCount(); ++i)
+        if (lv2->topLevelItem(i)->checkState(0) == Qt::Checked)
+            s.tickedMonths << lv2->topLevelItem(i)->text(0);
+    const QTreeWidget *lv1 = w->lv1;
+    const int last = lv1->columnCount() - 1;
+    for (int i = 0; i < lv1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *it = lv1->topLevelItem(i);
+        s.rows.push_back({it->checkState(0) == Qt::Checked, it->text(0), it->text(1), it->text(last)});
+    }
+    return s;
+}
+
+MiscSlipSource miscSlipSource(const ReceiptWindow *w)
+{
+    MiscSlipSource s;
+    s.receiptNo = w->txtReceiptNo->text();
+    s.date = w->dtpDate->date();
+    s.firstName = w->txtFirstName->text();
+    s.lastName = w->txtLastName->text();
+    s.fatherName = w->txtStudent2->text();
+    s.className = w->txtClassName->text();
+    s.rollNo = w->txtRollNo->text();
+    s.regnNo = w->txtRegnNo->text();
+    s.totalFees = w->txtTotalFees->text();
+    s.lateFees = w->txtLateFees->text();
+    s.concessionAmt = w->txtConcessionAmt->text();
+    s.netFees = w->txtNetFees->text();
+    s.receiptAmt = w->txtReceiptAmt->text();
+    s.balAmt = w->txtBalAmt->text();
+    s.oldBalance = w->txtOldBalance->text();
+    // The list's columns: the fee head's number, its name and the amount.
+    const QTreeWidget *lv1 = w->lv1;
+    for (int i = 0; i < lv1->topLevelItemCount(); ++i)
+        s.rows.push_back({lv1->topLevelItem(i)->text(1), lv1->topLevelItem(i)->text(2)});
+    return s;
+}
+
+void printFeeReceiptSlip(const ReceiptWindow *w, const QTreeWidget *lv2)
+{
+    OpenCompaniesDatabase();
+    Database &company = App::CompanyDatabase();
+    const FeeSlipSource s = feeSlipSource(w, lv2);
+    const auto lines = groupOneTimeCharges(company) ? groupedFeeSlipLines(company, s) : feeSlipLines(company, s);
+    if (!lines)
+        return;
+    runSlip(*lines, true);
+}
+
+void printMiscReceiptSlip(const ReceiptWindow *w)
+{
+    OpenCompaniesDatabase();
+    const auto lines = miscSlipLines(miscSlipSource(w));
+    if (!lines)
+        return;
+    runSlip(*lines, false);
+}
+
+} // namespace ReceiptSlipPrint

@@ -1,0 +1,533 @@
+#include "frmFeesTransactionModify.h"
+#include "AppState.h"
+#include "FeeGridView.h"
+#include "FeeSetupWidgets.h"
+#include "InputHelpers.h"
+#include "Messages.h"
+#include "ReceiptModify.h"
+#include "ReceiptSlipPrint.h"
+#include "ReceiptWidgets.h"
+#include "Rights.h"
+#include "Twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QTreeWidget>
+
+using namespace Receipts;
+namespace W = FeeSetupWidgets;
+namespace R = ReceiptWidgets;
+
+static const QString kCloseCaption = QStringLiteral("&Close");
+
+// The window's picture beside its heading: a receipt page with its lines and a total.
+static QPixmap receiptPicture(QSize size)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF page(size.width() * 0.18, size.height() * 0.06, size.width() * 0.64, size.height() * 0.88);
+    p.setPen(QPen(QColor(0x1F, 0x3C, 0x88), 1.5));
+    p.setBrush(QColor(0xF3, 0xF3, 0xED));
+    p.drawRoundedRect(page, 3, 3);
+    p.setPen(QPen(QColor(0x7A, 0x8C, 0xB8), 1.2));
+    for (int i = 1; i <= 5; ++i) {
+        const double y = page.top() + page.height() * (0.12 + 0.13 * i);
+        p.drawLine(QPointF(page.left() + page.width() * 0.15, y), QPointF(page.right() - page.width() * (i == 5 ? 0.5 : 0.15), y));
+    }
+    p.setPen(QPen(QColor(0x1F, 0x3C, 0x88), 2));
+    const double y = page.bottom() - page.height() * 0.1;
+    p.drawLine(QPointF(page.left() + page.width() * 0.55, y), QPointF(page.right() - page.width() * 0.15, y));
+    return pm;
+}
+
+frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : ReceiptWindow(parent)
+{
+    setObjectName(QStringLiteral("frmFeesTransactionModify"));
+    setWindowTitle(QString());
+    W::applyWindowFont(this);
+    setFixedSize(tw(12720), tw(7860));
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(twRect(120, 60, 600, 600));
+    Image1->setPixmap(receiptPicture(Image1->size()));
+    // The heading names the window; it is no strip header of its own.
+    QLabel *heading = W::header(this, QStringLiteral("FEES RECEIPT"), 780, 60, 5400, 600);
+    heading->setObjectName(QStringLiteral("lblHeading"));
+    cmdPrint = makeCommandButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), this, 6840, 150, 1500, 450);
+    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("De&lete"), this, 8340, 150, 1500, 450);
+    cmdUpdate = makeCommandButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), this, 9840, 150, 1500, 450);
+    cmdAdd = cmdUpdate;   // the shared receipt steps see a window that is never entering a new receipt
+    cmdClose = R::closeButton(this, 12180, 60, 420, 420);
+
+    fraFeesInformation = W::frame(this, QStringLiteral("fraFeesInformation"), QStringLiteral("Fees Information"), 120, 720, 12480, 7020);
+    QWidget *f = fraFeesInformation;
+
+    W::label(f, QString(), QStringLiteral("Date"), 240, 330, 1200, 300);
+    makeDatePicker(f, 1560, 300);
+    W::label(f, QString(), QStringLiteral("Receipt No."), 3300, 330, 1100, 300);
+    txtReceiptNo = W::box(f, QStringLiteral("txtReceiptNo"), 4440, 300, 1320, 330);
+    txtReceiptNo->setAlignment(Qt::AlignCenter);
+
+    makeStudentBlock(f, 3360);
+    makePhoto(f, 10560);
+
+    lv2 = FeeGridView::checkList(f, QStringLiteral("lv2"), 240, 2100, 1560, 3480);
+    lv2->setHeaderLabels({QStringLiteral("Month"), QStringLiteral("ID")});
+    lv2->setColumnWidth(0, tw(1300));
+    lv2->setColumnHidden(1, true);
+    cmdOK = makeCommandButton(QStringLiteral("cmdOK"), QStringLiteral("&OK"), f, 240, 5700, 1560, 450);
+
+    lv1 = FeeGridView::checkList(f, QStringLiteral("lv1"), 1920, 2100, 7800, 3480);
+    lv1->setHeaderLabels({QStringLiteral("Fees Head")});
+    chkSelectAll = new QCheckBox(QStringLiteral("Select &All"), f);
+    chkSelectAll->setObjectName(QStringLiteral("chkSelectAll"));
+    chkSelectAll->setGeometry(twRect(1920, 5700, 1800, 330));
+
+    makeAmountColumn(f, true, {.labelLeft = 9900, .labelWidth = 1260, .boxLeft = 11160, .boxWidth = 1200, .top = 2100, .step = 435});
+
+    makePaymentRow(f, {.top = 6240,
+                       .bankWidth = 2280,
+                       .chequeNoLabelLeft = 6780,
+                       .chequeNoLabelWidth = 1500,
+                       .chequeNoLeft = 8280,
+                       .chequeNoWidth = 1440,
+                       .chequeDateLabelLeft = 9900,
+                       .chequeDateLabelWidth = 1260,
+                       .chequeDateLeft = 11160,
+                       .chequeDateWidth = 1200,
+                       .remarksTop = 6630,
+                       .remarksWidth = 6600,
+                       .remarksHintLeft = 8280});
+    cboPaymentMode->setCurrentIndex(-1);
+    makeHiddenFrame();
+
+    const QList<QWidget *> order{dtpDate,        txtReceiptNo,  txtRegnNo,   lv2,           cmdOK,         lv1,
+                                 chkSelectAll,   txtLateFees,   txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt,
+                                 txtBalAmt,      cboPaymentMode, txtBankName, txtChequeNo,   txtChequeDate, txtReason,
+                                 cmdUpdate,      cmdPrint,      cmdDelete,   txtOldBalance, cmdClose};
+    chainTabOrder(order);
+    txtOldBalance->setReadOnly(false);
+    txtOldBalance->setFocusPolicy(Qt::StrongFocus);
+
+    StripeListView(lv1);
+    StripeListView(lv2);
+    installEnterAsTab(this);
+    // Installed after Enter-as-Tab, so these handlers see a key first.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w) ||
+            qobject_cast<QTreeWidget *>(w) || qobject_cast<QCheckBox *>(w))
+            w->installEventFilter(this);
+
+    connect(cmdOK, &CommandButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
+    connect(cmdDelete, &CommandButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(cmdPrint, &CommandButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdClose, &CommandButton::clicked, this, [this] { cmdClose_Click(); });
+    connect(chkSelectAll, &QCheckBox::clicked, this, [this] { chkSelectAll_Click(); });
+    connect(lv1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) { lv1_ItemCheck(item); });
+    connect(lv2, &QTreeWidget::itemChanged, this, [this] {
+        if (!m_quiet)
+            m_changed = true;
+    });
+    connect(txtConcessionRate, &QLineEdit::textChanged, this, [this] {
+        if (m_quiet)
+            return;
+        txtConcessionAmt->setText(plain(round2Even(readNumber(txtTotalFees->text()) * (readNumber(txtConcessionRate->text()) / 100.0))));
+        RunNetChain();
+    });
+    connect(txtConcessionRate, &QLineEdit::textEdited, this, [this] { m_concessionFromHeads = false; });
+    connect(txtConcessionAmt, &QLineEdit::textEdited, this, [this] { m_concessionFromHeads = false; });
+    connect(txtOldBalance, &QLineEdit::textEdited, this, [this] { RetotalFeesGrid(); });
+    for (QLineEdit *b : findChildren<QLineEdit *>())
+        connect(b, &QLineEdit::textEdited, this, [this] { m_changed = true; });
+    connect(cboPaymentMode, &QComboBox::activated, this, [this] { m_changed = true; });
+    connect(dtpDate, &QDateEdit::dateChanged, this, [this] {
+        if (!m_quiet)
+            m_changed = true;
+    });
+
+    // Loading.
+    trapped(ErrorForm::Short, [&] {
+        ClearReceiptWindow();
+        if (!EnsureCompanyDatabase())
+            return;
+        fraFeesInformation->setEnabled(true);
+        if (currentUserRefused(RightsEntry::Fees, RightsAction::Modify))
+            cmdUpdate->hide();
+        if (currentUserRefused(RightsEntry::Fees, RightsAction::Delete))
+            cmdDelete->hide();
+        if (currentUserRefused(RightsEntry::Fees, RightsAction::Print))
+            cmdPrint->hide();
+        LoadReceipt(App::VoucherToModify);
+    });
+    ResetBoxColours();
+    dtpDate->setFocus();
+}
+
+DueKey frmFeesTransactionModify::dueKey() const
+{
+    DueKey k;
+    k.studentId = qint64(readNumber(txtStudentID->text()));
+    k.classId = qint64(readNumber(txtClassID->text()));
+    k.categoryId = qint64(readNumber(txtCategoryID->text()));
+    k.routeId = qint64(readNumber(txtRouteID->text()));
+    return k;
+}
+
+// --- Loading -------------------------------------------------------------------------------------
+
+void frmFeesTransactionModify::openRecord(qint64 voucherId)
+{
+    trapped(ErrorForm::Short, [&] {
+        ClearReceiptWindow();
+        fraFeesInformation->setEnabled(true);
+        LoadReceipt(voucherId);
+    });
+    ResetBoxColours();
+}
+
+void frmFeesTransactionModify::LoadReceipt(qint64 voucherId)
+{
+    trapped(ErrorForm::Short, [&] {
+        if (currentUserRefused(RightsEntry::Fees, RightsAction::View))
+            return;
+        Database &db = App::CompanyDatabase();
+        // Read whole before anything is shown: a receipt is either on the window or not at all.
+        const auto stored = loadStoredReceipt(db, voucherId);
+        if (!stored || stored->misc)
+            return;
+        const QScopedValueRollback quiet(m_quiet, true);
+        m_voucherId = stored->voucherId;
+        const Student &s = stored->student;
+        txtVoucherID->setText(QString::number(stored->voucherId));
+        if (stored->date.isValid())
+            dtpDate->setDate(stored->date);
+        txtReceiptNo->setText(stored->receiptNo);
+        txtRegnNo->setText(s.regnNo);
+        putStudent(s);
+        txtStudent1->setText(s.firstName + QLatin1Char(' ') + s.lastName);
+        txtLastName->setText(s.lastName);
+        txtRollNo->setText(s.rollNo);
+        txtOldBalance->setText(stored->oldBalance);
+        FillMonthList();
+        FillFeesGrid();
+        // The stored amounts over those worked out from today's fee set-up.
+        txtTotalFees->setText(stored->totalFees);
+        txtLateFees->setText(stored->lateFees);
+        txtConcessionRate->setText(stored->concessionRate);
+        txtConcessionAmt->setText(stored->concessionAmt);
+        txtNetFees->setText(stored->netFees);
+        txtReceiptAmt->setText(stored->receiptAmt);
+        txtBalAmt->setText(stored->balAmt);
+        txtReason->setText(stored->reason);
+        txtBankName->setText(stored->payment.bankName);
+        txtChequeNo->setText(stored->payment.chequeNo);
+        txtChequeDate->setText(stored->payment.chequeDate);
+        m_lateFeesApplied = stored->lateFees;
+        m_concessionFromHeads = toPaise(readNumber(stored->concessionAmt)) == toPaise(m_grid.tickedConcession());
+        if (stored->payment.mode == QLatin1String("Cash"))
+            cboPaymentMode->setCurrentIndex(0);
+        else if (stored->payment.mode == QLatin1String("Cheque / DD"))
+            cboPaymentMode->setCurrentIndex(1);
+        LoadStudentPhoto(s.studentId, imgPhoto);
+        m_changed = false;
+    });
+}
+
+void frmFeesTransactionModify::FillMonthList()
+{
+    trapped(ErrorForm::Short, [&] {
+        const QScopedValueRollback quiet(m_quiet, true);
+        lv2->clear();
+        const QVector<int> paid = m_voucherId ? receiptMonths(App::CompanyDatabase(), m_voucherId) : QVector<int>();
+        for (int m : feeYearMonths()) {
+            auto *it = new QTreeWidgetItem(lv2, {monthName(m), QString::number(m)});
+            it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+            it->setCheckState(0, paid.contains(m) ? Qt::Checked : Qt::Unchecked);
+        }
+        lv2->setCurrentItem(lv2->topLevelItem(0));
+    });
+}
+
+void frmFeesTransactionModify::ClearReceiptWindow()
+{
+    const QScopedValueRollback quiet(m_quiet, true);
+    clearBoxes();
+    chkSelectAll->setChecked(false);
+    lv1->clear();
+    lv2->clear();
+    m_grid = DuesGrid();
+    m_voucherId = 0;
+    m_concessionFromHeads = false;
+    m_lateFeesApplied.clear();
+    imgPhoto->clear();
+    m_changed = false;
+}
+
+void frmFeesTransactionModify::ResetBoxColours()
+{
+    colourInputs();
+    // Here the old balance, roll number and total take the input colour; only the student's
+    // boxes are grey.
+    for (QLineEdit *b : {txtOldBalance, txtRollNo, txtTotalFees})
+        R::setBack(b, App::inputBackColour());
+}
+
+// --- Events --------------------------------------------------------------------------------------
+
+bool frmFeesTransactionModify::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::FocusIn) {
+        for (QLineEdit *b : {txtLateFees, txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt, txtBalAmt})
+            if (o == b)
+                R::selectAllSoon(b);
+        return false;
+    }
+    if (e->type() == QEvent::FocusOut) {
+        if (o == txtReceiptAmt)
+            showBalance();
+        return false;
+    }
+    if (e->type() == QEvent::KeyRelease && o == txtConcessionAmt) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (!ke->isAutoRepeat() && ke->key() != Qt::Key_Tab && ke->key() != Qt::Key_Backtab && ke->key() != Qt::Key_Return &&
+            ke->key() != Qt::Key_Enter)
+            RunNetChain();
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    auto *ke = static_cast<QKeyEvent *>(e);
+    const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+    if (o == txtRegnNo) {
+        if (enter)
+            return !LookupStudent();   // a student not taken keeps the focus here
+        if (ke->key() == Qt::Key_F4) {
+            OpenStudentSearch();
+            return true;
+        }
+    }
+    if (o == txtLateFees && (enter || ke->key() == Qt::Key_Tab))
+        RunNetChain();
+    // Enter moves on from the date picker, the lists and the check box too.
+    if (enter && (o == dtpDate || o->parent() == dtpDate || o == lv1 || o == lv2 || o == chkSelectAll)) {
+        focusNextChild();
+        return true;
+    }
+    return false;
+}
+
+// --- The student ----------------------------------------------------------------------------------
+
+void frmFeesTransactionModify::ShowStudent(const Student &s)
+{
+    const QScopedValueRollback quiet(m_quiet, true);
+    putStudent(s);
+    txtRegnNo->setText(s.regnNo);
+    txtLastName->setText(s.lastName);
+    txtRollNo->setText(s.rollNo);
+    txtStudent1->setText(s.firstName + QLatin1Char(' ') + s.lastName);
+    FillMonthList();
+    LoadStudentPhoto(s.studentId, imgPhoto);
+    m_changed = true;
+}
+
+bool frmFeesTransactionModify::LookupStudent()
+{
+    bool moveOn = false;
+    trapped(ErrorForm::Short, [&] {
+        const auto s = studentOfRegnNo();
+        if (!s)
+            return;
+        ShowStudent(*s);
+        moveOn = true;
+    });
+    return moveOn;
+}
+
+void frmFeesTransactionModify::OpenStudentSearch() { StudentPick::openSearchFor(this, SearchForReceiptModify); }
+
+void frmFeesTransactionModify::takePickedStudent(const PickedStudent &p)
+{
+    trapped(ErrorForm::Short, [&] {
+        // The pick is read again in full and taken as the admission-number lookup takes a student.
+        const auto s = readStudent(App::CompanyDatabase(), p.studentId);
+        if (!s)
+            return;
+        if (s->discontinued()) {
+            Msg::box(QStringLiteral("Student has been discontinued and fees can not be entered"));
+            return;
+        }
+        ShowStudent(*s);
+    });
+}
+
+// --- Months, grid and amounts ------------------------------------------------------------------
+
+void frmFeesTransactionModify::cmdOK_Click()
+{
+    FillFeesGrid();
+    m_changed = true;
+}
+
+void frmFeesTransactionModify::FillFeesGrid()
+{
+    trapped(ErrorForm::Short, [&] {
+        const QScopedValueRollback quiet(m_quiet, true);
+        m_grid = buildStoredReceiptGrid(App::CompanyDatabase(), dueKey(), m_voucherId, readNumber(txtOldBalance->text()),
+                                        FeeGridView::tickedMonths(lv2));
+        FeeGridView::show(lv1, m_grid);
+        txtTotalFees->setText(fixed2(fromPaise(toPaise(m_grid.gridTotal()) + toPaise(readNumber(txtOldBalance->text())))));
+        txtConcessionAmt->setText(plain(m_grid.tickedConcession()));
+        m_concessionFromHeads = true;
+        if (m_grid.concessionFound())
+            txtReason->setText(m_grid.reason());
+        RunNetChain();
+    });
+}
+
+void frmFeesTransactionModify::lv1_ItemCheck(QTreeWidgetItem *)
+{
+    if (m_quiet)
+        return;
+    m_changed = true;
+    RetotalFeesGrid();
+}
+
+void frmFeesTransactionModify::chkSelectAll_Click()
+{
+    {
+        const QScopedValueRollback quiet(m_quiet, true);
+        const Qt::CheckState s = chkSelectAll->isChecked() ? Qt::Checked : Qt::Unchecked;
+        for (int i = 0; i < lv1->topLevelItemCount(); ++i)
+            lv1->topLevelItem(i)->setCheckState(0, s);
+    }
+    m_changed = true;
+    RetotalFeesGrid();
+}
+
+void frmFeesTransactionModify::RetotalFeesGrid()
+{
+    if (lv1->topLevelItemCount() == 0)
+        return;
+    {
+        const QScopedValueRollback quiet(m_quiet, true);
+        FeeGridView::retotal(lv1, m_grid);
+    }
+    txtTotalFees->setText(fixed2(fromPaise(toPaise(m_grid.gridTotal()) + toPaise(readNumber(txtOldBalance->text())))));
+    // A head's concession leaves the receipt with its row, as on the receipt entry window.
+    if (m_concessionFromHeads)
+        txtConcessionAmt->setText(plain(m_grid.tickedConcession()));
+    RunNetChain();
+}
+
+void frmFeesTransactionModify::RunNetChain()
+{
+    const NetChain c = netChain(txtTotalFees->text(), txtLateFees->text(), txtConcessionAmt->text());
+    txtNetFees->setText(c.netFees);
+    txtReceiptAmt->setText(c.receiptAmt);
+    txtBalAmt->setText(c.balAmt);
+    m_lateFeesApplied = txtLateFees->text();
+}
+
+// --- Update, Delete, Print, Close -----------------------------------------------------------------
+
+Receipts::ReceiptEntry frmFeesTransactionModify::currentEntry() const
+{
+    ReceiptEntry e;
+    e.date = dtpDate->date();
+    e.receiptNo = txtReceiptNo->text();
+    readWindow(e);
+    e.tickedMonths = FeeGridView::tickedMonths(lv2);
+    e.grid = m_grid;
+    return e;
+}
+
+void frmFeesTransactionModify::cmdUpdate_Click()
+{
+    trapped(ErrorForm::Short, [&] {
+        if (txtVoucherID->text().isEmpty() || m_voucherId == 0) {
+            Msg::box(QStringLiteral("No Fees Transaction to update"), QString(), Msg::Icon::Information);
+            return;
+        }
+        if (txtRegnNo->text().isEmpty() || txtStudentID->text().isEmpty()) {
+            Msg::box(QStringLiteral("Please select a student"), caption(), Msg::Icon::Information);
+            txtRegnNo->setFocus();
+            return;
+        }
+        // Late fees typed and not yet confirmed count now.
+        if (txtLateFees->text() != m_lateFeesApplied)
+            RunNetChain();
+        showBalance();
+        const ReceiptEntry e = currentEntry();
+        // The boxes must show what will be stored: a total that no longer matches the grid (the
+        // stored total of a receipt whose fees have changed since, or an old balance typed over)
+        // is worked out again and shown before anything is written.
+        const qint64 total = toPaise(e.grid.gridTotal()) + toPaise(readNumber(e.oldBalance));
+        const DueKey k = dueKey();
+        const bool gridOfWindow = e.grid.built && FeeGridView::tickedMonths(lv2) == e.grid.months && e.grid.key.studentId == k.studentId &&
+                                  e.grid.key.classId == k.classId && e.grid.key.categoryId == k.categoryId && e.grid.key.routeId == k.routeId;
+        if (gridOfWindow && toPaise(readNumber(txtTotalFees->text())) != total) {
+            RetotalFeesGrid();
+            Msg::box(QStringLiteral("The amounts have been worked out again from the fees shown. Please check them and press Update "
+                                    "again."),
+                     caption(), Msg::Icon::Information);
+            txtLateFees->setFocus();
+            return;
+        }
+        m_lastSave = updateReceipt(App::CompanyDatabase(), m_voucherId, e);
+        if (m_lastSave.status == SaveResult::Refused) {
+            Msg::box(m_lastSave.message, caption(), Msg::Icon::Information);
+            if (auto *w = findChild<QWidget *>(m_lastSave.focus))
+                w->setFocus();
+            return;
+        }
+        if (m_lastSave.status == SaveResult::Failed) {
+            Msg::box(standardErrorText(m_lastSave.errorNumber, m_lastSave.message, ErrorForm::Short) +
+                     QStringLiteral("\r\rThe receipt has not been changed."));
+            return;
+        }
+        cmdClose->setCaption(kCloseCaption);
+        ClearReceiptWindow();
+        fraFeesInformation->setEnabled(false);
+        Msg::box(QStringLiteral("Fees Updated"), caption(), Msg::Icon::Information);
+    });
+}
+
+void frmFeesTransactionModify::cmdDelete_Click()
+{
+    trapped(ErrorForm::Short, [&] {
+        if (txtVoucherID->text().isEmpty() || m_voucherId == 0) {
+            Msg::box(QStringLiteral("No Fees Transaction to Delete."), caption(), Msg::Icon::Information);
+            return;
+        }
+        if (Msg::box(QStringLiteral("Are you sure you want to Delete this Fees Transaction?"), caption(), Msg::Icon::Question,
+                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+            return;
+        deleteReceipt(App::CompanyDatabase(), m_voucherId);
+        ClearReceiptWindow();
+        cmdClose->setCaption(kCloseCaption);
+        fraFeesInformation->setEnabled(false);
+        Msg::box(QStringLiteral("Fees Transaction Deleted"), caption(), Msg::Icon::Information);
+        close();
+    });
+}
+
+void frmFeesTransactionModify::cmdPrint_Click()
+{
+    trapped(ErrorForm::Short, [&] { PrintSlip(); });
+}
+
+void frmFeesTransactionModify::PrintSlip() { ReceiptSlipPrint::printFeeReceiptSlip(this, lv2); }
+
+void frmFeesTransactionModify::cmdClose_Click() { close(); }

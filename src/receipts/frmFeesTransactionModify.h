@@ -1,0 +1,75 @@
+#pragma once
+// The receipt modification window: one stored fee receipt with its student, months, fee-head by
+// month grid and amounts, to be given another student, other months, heads and amounts and
+// written back under its own voucher id (Update), deleted, or printed again.
+//
+// It opens on the receipt named by App::VoucherToModify. States: showing a receipt (the voucher id
+// in txtVoucherID, the frame enabled) and cleared after Update (no voucher id, the frame disabled,
+// cmdClose "&Close"). Delete closes the window.
+#include "ReceiptWindow.h"
+#include "RecordOpeners.h"
+#include "Workspace.h"
+
+class QCheckBox;
+class QTreeWidgetItem;
+
+class frmFeesTransactionModify : public ReceiptWindow, public StudentPickTarget, public RecordWindow {
+    Q_OBJECT
+public:
+    explicit frmFeesTransactionModify(QWidget *parent = nullptr);
+
+    bool hasUnsavedChanges() const override { return m_changed; }
+    void openRecord(qint64 voucherId) override;
+    void takePickedStudent(const PickedStudent &student) override;
+
+    // The handlers, as the controls call them.
+    void cmdOK_Click();
+    void cmdUpdate_Click();
+    void cmdDelete_Click();
+    void cmdPrint_Click();
+    void cmdClose_Click();
+    void chkSelectAll_Click();
+    bool LookupStudent() override;
+    void OpenStudentSearch() override;
+    void FillMonthList();
+    void FillFeesGrid();
+    void RetotalFeesGrid();
+    void RunNetChain();
+
+    // What Update would write, read from the window as it stands.
+    Receipts::ReceiptEntry currentEntry() const;
+    const Receipts::DuesGrid &grid() const { return m_grid; }
+    qint64 voucherId() const { return m_voucherId; }
+
+    QLabel *Image1 = nullptr;
+    QTreeWidget *lv2 = nullptr;
+    CommandButton *cmdOK = nullptr;
+    CommandButton *cmdUpdate = nullptr;
+    CommandButton *cmdDelete = nullptr;
+    CommandButton *cmdPrint = nullptr;
+    QCheckBox *chkSelectAll = nullptr;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void LoadReceipt(qint64 voucherId);
+    void ClearReceiptWindow();
+    void ResetBoxColours();
+    void ShowStudent(const Receipts::Student &s);
+    void PrintSlip() override;
+    void lv1_ItemCheck(QTreeWidgetItem *item);
+    Receipts::DueKey dueKey() const;
+    // ReceiptWindow's entry steps: this window takes no new receipts.
+    void AddEntry() override {}
+    void SaveEntry() override {}
+    void BackToIdle() override {}
+    void ClearWindow() override { ClearReceiptWindow(); }
+
+    qint64 m_voucherId = 0;          // the receipt shown; 0 when cleared
+    Receipts::DuesGrid m_grid;       // the grid on screen
+    bool m_quiet = false;            // the program fills boxes and ticks: no handler runs
+    bool m_concessionFromHeads = false;
+    bool m_changed = false;
+    QString m_lateFeesApplied;
+};

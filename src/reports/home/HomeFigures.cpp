@@ -1,0 +1,155 @@
+#include "HomeFigures.h"
+#include "Schema.h"
+#include "summary/SummaryAmounts.h"
+
+#include <QVarLengthArray>
+
+namespace Home {
+
+using Summary::amountText;
+using Summary::Rounding;
+using Summary::sumUnits;
+
+namespace {
+
+ListRows strength(Database &db, const QString &column)
+{
+    // COUNT(*): the students of a group without a name count too.
+    const QString sql = QStringLiteral("SELECT %1 AS n, COUNT(*) AS a FROM Student WHERE OT1 <> 'Discontinued' "
+                                       "GROUP BY %1 ORDER BY %1")
+                            .arg(column);
+    ListRows rows;
+    QSqlQuery q = db.cursor(sql);
+    while (q.next())
+        rows.push_back({q.value(0).isNull() ? QString() : q.value(0).toString(), QString::number(q.value(1).toLongLong())});
+    return rows;
+}
+
+ListRows collection(Database &db, const QString &nameColumn, const QString &amountColumn, const QString &table,
+                    const QDate &from, const QDate &to)
+{
+    const QString sql = QStringLiteral("SELECT %1 AS n, %2 AS s FROM %3 WHERE Date BETWEEN ? AND ? GROUP BY %1 ORDER BY %1")
+                            .arg(nameColumn, sumUnits(amountColumn), table);
+    ListRows rows;
+    QSqlQuery q = db.cursor(sql, {dateValue(from), dateValue(to)});
+    while (q.next())
+        rows.push_back({q.value(0).isNull() ? QString() : q.value(0).toString(),
+                        amountText(q.value(1).toLongLong(), Rounding::HalfAway)});
+    return rows;
+}
+
+} // namespace
+
+ListRows classStrength(Database &db) { return strength(db, QStringLiteral("ClassName")); }
+ListRows routeStrength(Database &db) { return strength(db, QStringLiteral("RouteName")); }
+
+ListRows periodSummary(Database &db, const QDate &from, const QDate &to)
+{
+    static const char *const captions[] = {"Total Fees", "Old Balances Collected", "Late Fees Collected", "Concession Given",
+                                           "Net Fees Due", "Total Receipts", "Balances Left"};
+    static const char *const columns[] = {"TotalFees", "OldBalance", "LateFees", "ConcessionAmt", "NetFees", "ReceiptAmt", "BalAmt"};
+    // One pass over the receipts of the period. A sum is Null when no receipt (or no receipt of
+    // the payment mode) carries the column at all; it then shows "0.00".
+    QStringList sums;
+    for (const char *c : columns)
+        sums << QStringLiteral("%1, COUNT(%2)").arg(sumUnits(QString::fromLatin1(c)), QString::fromLatin1(c));
+    sums << QStringLiteral("%1, COUNT(CASE WHEN PaymentMode = 'Cash' THEN ReceiptAmt END)")
+                .arg(sumUnits(QStringLiteral("CASE WHEN PaymentMode = 'Cash' THEN ReceiptAmt END")));
+    sums << QStringLiteral("%1, COUNT(CASE WHEN PaymentMode = 'Cheque / DD' THEN ReceiptAmt END)")
+                .arg(sumUnits(QStringLiteral("CASE WHEN PaymentMode = 'Cheque / DD' THEN ReceiptAmt END")));
+    const auto r = db.first(QStringLiteral("SELECT %1 FROM FeesVoucher WHERE Date BETWEEN ? AND ?").arg(sums.join(QStringLiteral(", "))),
+                            {dateValue(from), dateValue(to)});
+    auto figure = [&](int i) {
+        if (!r || r->value(2 * i + 1).toLongLong() == 0)
+            return QStringLiteral("0.00");
+        return Summary::plainText(r->value(2 * i).toLongLong());
+    };
+    ListRows rows;
+    for (int i = 0; i < 7; ++i)
+        rows.push_back({QString::fromLatin1(captions[i]), figure(i)});
+    const ListRow separator{QString(30, QLatin1Char('-')), QString(14, QLatin1Char('-'))};
+    rows.push_back(separator);
+    rows.push_back({QStringLiteral("Total Receipts In Cash"), figure(7)});
+    rows.push_back({QStringLiteral("Total Receipts By Cheque/DD"), figure(8)});
+    rows.push_back(separator);
+    return rows;
+}
+
+ListRows feeHeadCollection(Database &db, const QDate &from, const QDate &to)
+{
+    return collection(db, QStringLiteral("FeesName"), QStringLiteral("FeesValue"), QStringLiteral("FeesTransaction"), from, to);
+}
+
+ListRows classCollection(Database &db, const QDate &from, const QDate &to)
+{
+    return collection(db, QStringLiteral("ClassName"), QStringLiteral("NetFees"), QStringLiteral("FeesVoucher"), from, to);
+}
+
+ListRows monthCollection(Database &db, const QDate &from, const QDate &to)
+{
+    const QStringList &names = Schema::monthColumns();
+    qint64 units[12] = {};
+    bool present[12] = {};
+    const QString sql = QStringLiteral("SELECT Month, %1 FROM FeesTransaction WHERE Date BETWEEN ? AND ? AND Month IS NOT NULL "
+                                       "GROUP BY Month")
+                            .arg(sumUnits(QStringLiteral("FeesValue")));
+    QSqlQuery q = db.cursor(sql, {dateValue(from), dateValue(to)});
+    while (q.next()) {
+        const QString m = q.value(0).toString();
+        for (int i = 0; i < 12; ++i)
+            if (names[i].compare(m, Qt::CaseInsensitive) == 0) {
+                units[i] += q.value(1).toLongLong();
+                present[i] = true;
+            }
+    }
+    ListRows rows;
+    for (int i = 0; i < 12; ++i)
+        if (present[i])
+            rows.push_back({names[i], amountText(units[i], Rounding::HalfAway)});
+    return rows;
+}
+
+ListRows monthCollectionPerMonth(Database &db, const QDate &from, const QDate &to)
+{
+    const QString sql = QStringLiteral("SELECT Month, %1 AS a FROM FeesTransaction WHERE Date BETWEEN ? AND ? "
+                                       "GROUP BY Month HAVING Month = ?")
+                            .arg(sumUnits(QStringLiteral("FeesValue")));
+    ListRows rows;
+    for (const QString &m : Schema::monthColumns())
+        if (const auto r = db.first(sql, {dateValue(from), dateValue(to), m}))
+            rows.push_back({m, amountText(r->value(1).toLongLong(), Rounding::HalfAway)});
+    return rows;
+}
+
+QVector<ChartPoint> chartPoints(const ListRows &rows)
+{
+    QVector<ChartPoint> points;
+    for (const ListRow &r : rows)
+        points.push_back({r.name, Summary::leadingNumber(r.figure)});
+    return points;
+}
+
+Reports::PrintLines dailySummaryPrintLines(const ListRows &period, const ListRows &feeHeads, const ListRows &months,
+                                           const ListRows &classes)
+{
+    Reports::PrintLines lines;
+    const std::pair<const char *, const ListRows *> sections[] = {
+        {"PARTICULARS", &period}, {"Fees Head", &feeHeads}, {"Month", &months}, {"Class", &classes}};
+    for (const auto &[section, rows] : sections)
+        for (const ListRow &r : *rows) {
+            Reports::PrintLine line;
+            line.set(QStringLiteral("T1"), QString::fromLatin1(section))
+                .set(QStringLiteral("T2"), r.name)
+                .set(QStringLiteral("N1"), Summary::leadingNumber(r.figure));
+            lines.push_back(line);
+        }
+    return lines;
+}
+
+QString dailySummaryTitle(const QDate &from, const QDate &to)
+{
+    return QStringLiteral("DAILY SUMMARY REPORT FROM ") + from.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(" TO ") +
+           to.toString(QStringLiteral("dd-MM-yyyy"));
+}
+
+} // namespace Home

@@ -1,0 +1,92 @@
+#include "SummaryAmounts.h"
+
+#include <cstdlib>
+
+namespace Summary {
+
+QString sumUnits(const QString &column)
+{
+    return QStringLiteral("SUM(CAST(ROUND(COALESCE(%1, 0) * %2) AS INTEGER))").arg(column).arg(kUnitsPerRupee);
+}
+
+qint64 paiseOf(qint64 units, Rounding rounding)
+{
+    const qint64 sign = units < 0 ? -1 : 1;
+    const qint64 a = units < 0 ? -units : units;
+    qint64 q = a / kUnitsPerPaisa;
+    const qint64 r = a % kUnitsPerPaisa;
+    const qint64 half = kUnitsPerPaisa / 2;
+    if (r > half || (r == half && (rounding == Rounding::HalfAway || (q % 2) == 1)))
+        ++q;
+    return sign * q;
+}
+
+QString paiseText(qint64 paise)
+{
+    const qint64 a = paise < 0 ? -paise : paise;
+    return QStringLiteral("%1%2.%3")
+        .arg(paise < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString amountText(qint64 units, Rounding rounding) { return paiseText(paiseOf(units, rounding)); }
+
+QString plainText(qint64 units)
+{
+    const qint64 a = units < 0 ? -units : units;
+    QString text = QString::number(a / kUnitsPerRupee);
+    if (const qint64 frac = a % kUnitsPerRupee) {
+        QString digits = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        text += QLatin1Char('.') + digits;
+    }
+    return units < 0 ? QLatin1Char('-') + text : text;
+}
+
+double leadingNumber(const QString &text)
+{
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    const int start = i;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    bool digits = false, point = false;
+    while (i < n) {
+        if (text[i].isDigit() && text[i].unicode() < 128)
+            digits = true;
+        else if (text[i] == QLatin1Char('.') && !point)
+            point = true;
+        else
+            break;
+        ++i;
+    }
+    if (!digits)
+        return 0.0;
+    return text.mid(start, i - start).toDouble();
+}
+
+qint64 leadingPaise(const QString &text)
+{
+    const double v = leadingNumber(text) * 100.0;
+    return qint64(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+QStringList totalsRow(const QVector<QStringList> &rows, int columns)
+{
+    QStringList totals;
+    totals << QString() << QStringLiteral("     Totals");
+    for (int c = 2; c < columns; ++c) {
+        qint64 sum = 0;
+        for (const QStringList &r : rows)
+            if (c < r.size())
+                sum += leadingPaise(r[c]);
+        totals << paiseText(sum);
+    }
+    return totals;
+}
+
+} // namespace Summary

@@ -1,0 +1,58 @@
+#include "frmFeesMonthlySummary.h"
+#include "AppState.h"
+#include "MonthlySummary.h"
+#include "ReportHandOff.h"
+#include "SummaryPrint.h"
+#include "Twips.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+frmFeesMonthlySummary::frmFeesMonthlySummary(QWidget *parent)
+    : ReportWindowFrame(QStringLiteral("frmFeesMonthlySummary"), QStringLiteral("FEES MONTHLY SUMMARY"), parent)
+{
+    makeLabel(QStringLiteral("lblFeesHead"), QStringLiteral("Fees Head"), 120, 640, 900, 255);
+    txtSearch = makeTextBox(QStringLiteral("txtSearch"), 1050, 600, 2600, 315);
+    makeLabel(QStringLiteral("lblFrom"), QStringLiteral("From"), 3900, 640, 500, 255);
+    dtpFromDate = makeDatePicker(QStringLiteral("dtpFromDate"), 4400, 600, 1600, 315);
+    makeLabel(QStringLiteral("lblTo"), QStringLiteral("To"), 6200, 640, 300, 255);
+    dtpToDate = makeDatePicker(QStringLiteral("dtpToDate"), 6500, 600, 1600, 315);
+    makeStandardButtons(8400, 560);
+    lv1 = makeList(QStringLiteral("lv1"), 120, 1100, 15000, 6600);
+    QVector<ListColumn> columns{{QStringLiteral("FeesID"), 0}, {QStringLiteral("Fees Head"), 2000}};
+    for (const QString &m : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec", "Total"})
+        columns.push_back({m, 1200, Qt::AlignRight});
+    setListColumns(lv1, columns);
+    setFixedSize(tw(15360), tw(7900));
+    // The search box and the pickers keep their own colours here.
+    finishLoading(InputColours::No);
+
+    connect(cmdOK, &CommandButton::clicked, this, &frmFeesMonthlySummary::FillMonthlySummary);
+    connect(txtSearch, &QLineEdit::textChanged, this, &frmFeesMonthlySummary::FillMonthlySummary);
+    connect(cmdPrint, &CommandButton::clicked, this, &frmFeesMonthlySummary::Print);
+}
+
+void frmFeesMonthlySummary::FillMonthlySummary()
+{
+    // The list shows either a complete summary or nothing: a failed query leaves it empty.
+    lv1->clear();
+    m_list = {};
+    trappedShort([&] {
+        Summary::SummaryList list = Summary::monthlySummaryList(
+            Summary::monthlySummary(App::CompanyDatabase(), txtSearch->text(), dtpFromDate->date(), dtpToDate->date()));
+        for (const QStringList &row : list.rows)
+            addListRow(lv1, row, row.value(0).isEmpty() ? QVariant() : QVariant(row.value(0).toLongLong()));
+        m_list = std::move(list);
+    });
+    listFilled(lv1);
+}
+
+void frmFeesMonthlySummary::Print()
+{
+    if (m_list.isEmpty())
+        return;
+    trappedVendor([&] {
+        ShowCompiledReport(rptFeesMonthlySummary, Summary::monthlySummaryPrintLines(m_list), Summary::monthlySummaryTitle());
+    });
+}

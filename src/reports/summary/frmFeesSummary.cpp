@@ -1,0 +1,90 @@
+#include "frmFeesSummary.h"
+#include "AppState.h"
+#include "FeesSummary.h"
+#include "InputHelpers.h"
+#include "Kind27Rows.h"
+#include "ReportHandOff.h"
+#include "Twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+frmFeesSummary::frmFeesSummary(QWidget *parent) : ReportWindowFrame(QStringLiteral("frmFeesSummary"), QStringLiteral("FEES SUMMARY"), parent)
+{
+    makeLabel(QStringLiteral("lblFrom"), QStringLiteral("From"), 120, 640, 500, 255);
+    dtpFromDate = makeDatePicker(QStringLiteral("dtpFromDate"), 650, 600, 1600, 315);
+    makeLabel(QStringLiteral("lblTo"), QStringLiteral("To"), 2400, 640, 300, 255);
+    dtpToDate = makeDatePicker(QStringLiteral("dtpToDate"), 2700, 600, 1600, 315);
+    makeLabel(QStringLiteral("lblSection"), QStringLiteral("Section"), 4500, 640, 700, 255);
+    cboSectionName = makeComboList(QStringLiteral("cboSectionName"), {}, 5250, 600, 1500, 315);
+    chkShowOldBalance = makeCheckBox(QStringLiteral("chkShowOldBalance"), QStringLiteral("&Show Old Balance"), 7000, 620, 2000, 285);
+    makeLabel(QStringLiteral("lblFeesHead"), QStringLiteral("Fees Head"), 120, 1080, 900, 255);
+    txtSearch = makeTextBox(QStringLiteral("txtSearch"), 1050, 1040, 2600, 315);
+    makeLabel(QStringLiteral("lblClass"), QStringLiteral("Class"), 3900, 1080, 500, 255);
+    txtSearch1 = makeTextBox(QStringLiteral("txtSearch1"), 4450, 1040, 2300, 315);
+    makeStandardButtons(7000, 1000);
+    lv1 = makeList(QStringLiteral("lv1"), 120, 1550, 15000, 6200);
+    setFixedSize(tw(15360), tw(7950));
+    finishLoading(InputColours::Yes);
+    // "N.A." (all sections) first, then the sections.
+    FillCombo(cboSectionName, QStringLiteral("SELECT SectionID, SectionName FROM Section"), true);
+    cboSectionName->setCurrentIndex(0);
+
+    connect(cmdOK, &CommandButton::clicked, this, [this] { FillSummary(chkShowOldBalance->isChecked()); });
+    connect(txtSearch, &QLineEdit::textChanged, this, [this] { FillSummary(false); });
+    connect(txtSearch1, &QLineEdit::textChanged, this, [this] { FillSummary(false); });
+    connect(cmdPrint, &CommandButton::clicked, this, &frmFeesSummary::Print);
+}
+
+void frmFeesSummary::FillSummary(bool oldBalance)
+{
+    // Columns and rows are built together from one result: a failure leaves an empty list under no
+    // stale headings.
+    lv1->clear();
+    m_list = {};
+    Summary::FeesSummaryChoice choice;
+    choice.from = dtpFromDate->date();
+    choice.to = dtpToDate->date();
+    // "N.A." means every section; a section chosen means exactly that one.
+    if (cboSectionName->currentIndex() > 0)
+        choice.section = cboSectionName->currentText();
+    choice.feesTyped = txtSearch->text();
+    choice.classTyped = txtSearch1->text();
+    trappedShort([&] {
+        Summary::SummaryList list = Summary::feesSummaryList(Summary::feesSummary(App::CompanyDatabase(), choice), oldBalance);
+        QVector<ListColumn> columns;
+        const int n = int(list.headers.size());
+        for (int c = 0; c < n; ++c) {
+            ListColumn col{list.headers[c], 1500, Qt::AlignRight};
+            if (c == 0)
+                col = {list.headers[c], 0};
+            else if (c == 1)
+                col = {list.headers[c], 2500};
+            else if (c == n - 1 || (oldBalance && c == 2))
+                col.alignment = Qt::AlignLeft;   // the last column and "Old Bal." read from the left
+            columns.push_back(col);
+        }
+        setListColumns(lv1, columns);
+        for (const QStringList &row : list.rows)
+            addListRow(lv1, row, row.value(0).isEmpty() ? QVariant() : QVariant(row.value(0).toLongLong()));
+        m_list = std::move(list);
+        m_from = choice.from;
+        m_to = choice.to;
+    });
+    if (m_list.isEmpty())
+        setListColumns(lv1, {});
+    listFilled(lv1);
+}
+
+void frmFeesSummary::Print()
+{
+    if (m_list.isEmpty())
+        return;
+    trappedVendor([&] {
+        const QString range = Summary::receiptNumberRange(App::CompanyDatabase(), m_from, m_to);
+        ShowCompiledReport(rptFeesSummary, Summary::kind27Rows(m_list, range), Summary::feesSummaryTitle(m_from, m_to));
+    });
+}

@@ -1,0 +1,277 @@
+// Changed and deleted receipts survive a program killed at any moment: this program, started again
+// as a child, changes, deletes and saves receipts in a loop and is killed with SIGKILL at random
+// moments, again and again. Before each write the child says what the receipt will be ("B"), and
+// after its commit that it is ("C"). After every kill the receipt in flight is either as it was or
+// as it was to become; at the end the database is sound, every receipt matches what was committed,
+// no receipt number is used twice, no line is without its receipt and no receipt without lines,
+// and every receipt's lines add up to its totals.
+//
+// A short run in the normal suite; ORCH_SLOW_TESTS=1 runs 220 kills (about a minute).
+#include "FeeArithmetic.h"
+#include "ReceiptFixture.h"
+#include "ReceiptModify.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+#include <cstdio>
+#include <signal.h>
+#include <sys/types.h>
+
+using namespace Receipts;
+
+namespace {
+
+// What a receipt is, as far as the test follows it: absent, or its number, lines and total.
+struct State {
+    bool present = false;
+    qint64 receiptNo = 0;
+    int lines = 0;
+    qint64 total = 0;   // paise
+    bool operator==(const State &o) const
+    {
+        return present == o.present && (!present || (receiptNo == o.receiptNo && lines == o.lines && total == o.total));
+    }
+    QString text() const
+    {
+        return present ? QStringLiteral("receipt %1, %2 lines, total %3").arg(receiptNo).arg(lines).arg(total) : QStringLiteral("absent");
+    }
+};
+
+State stateOf(Database &db, qint64 voucherId)
+{
+    State s;
+    const auto r = db.first(QStringLiteral("SELECT ReceiptNo, TotalFees, (SELECT COUNT(*) FROM FeesTransaction t WHERE t.VoucherID = v.VoucherID) "
+                                           "AS n FROM FeesVoucher v WHERE VoucherID = ?"),
+                            {voucherId});
+    if (!r)
+        return s;
+    s.present = true;
+    s.receiptNo = r->id(QStringLiteral("ReceiptNo"));
+    s.lines = int(r->id(QStringLiteral("n")));
+    s.total = toPaise(r->amount(QStringLiteral("TotalFees")));
+    return s;
+}
+
+void say(const char *fmt, long long a, long long b = 0, long long c = 0, long long d = 0)
+{
+    std::printf(fmt, a, b, c, d);
+    std::fflush(stdout);
+}
+
+// A fee receipt entry of `student` for `months`, every row of the grid paid.
+ReceiptEntry entryOf(const Student &st, const DuesGrid &grid, const QString &receiptNo, const QString &oldBalance, QRandomGenerator &rng)
+{
+    ReceiptEntry e;
+    e.student = st;
+    e.date = QDate(2024, 4, 1).addDays(int(rng.bounded(360)));
+    e.receiptNo = receiptNo;
+    e.tickedMonths = grid.months;
+    e.grid = grid;
+    e.oldBalance = oldBalance;
+    e.lateFees = rng.bounded(4) == 0 ? QStringLiteral("25") : QString();
+    e.concessionAmt = plain(e.grid.tickedConcession());
+    const NetChain c = netChain(fixed2(fromPaise(toPaise(e.grid.gridTotal()) + toPaise(readNumber(oldBalance)))), e.lateFees, e.concessionAmt);
+    e.netFees = c.netFees;
+    e.receiptAmt = plain(std::max(0.0, readNumber(c.netFees) - double(rng.bounded(3)) * 100.0));
+    return e;
+}
+
+// The child: changes, deletes and saves fee receipts until it is killed.
+int runChild(const QString &file, quint32 seed)
+{
+    Database db(QStringLiteral("modify-crash-child"));
+    try {
+        db.open(file);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    }
+    QRandomGenerator rng(seed);
+    for (;;) {
+        const int op = int(rng.bounded(10));
+        const Rows receipts = db.query(QStringLiteral("SELECT VoucherID FROM FeesVoucher ORDER BY VoucherID"));
+        if (op < 2 && !receipts.isEmpty()) {
+            const qint64 v = receipts[int(rng.bounded(int(receipts.size())))].id(QStringLiteral("VoucherID"));
+            say("B %lld 0 0 0\n", v);
+            const bool gone = deleteReceipt(db, v);
+            say(gone ? "C %lld\n" : "R %lld\n", v);
+        } else if (op < 7 && !receipts.isEmpty()) {
+            const qint64 v = receipts[int(rng.bounded(int(receipts.size())))].id(QStringLiteral("VoucherID"));
+            const auto stored = loadStoredReceipt(db, v);
+            if (!stored)
+                continue;
+            const Student &st = stored->student;
+            const DueKey key{st.studentId, st.classId, st.categoryId, st.routeId};
+            // Its months, one more due month, or one fewer.
+            QVector<int> months = receiptMonths(db, v);
+            const QVector<int> due = DueContext::load(db, key, v).dueMonths();
+            if (rng.bounded(2) == 0 && months.size() > 1)
+                months.removeLast();
+            else
+                for (int m : due)
+                    if (!months.contains(m)) {
+                        months.push_back(m);
+                        break;
+                    }
+            DuesGrid grid = buildStoredReceiptGrid(db, key, v, readNumber(stored->oldBalance), months);
+            for (GridRow &r : grid.rows)
+                r.ticked = true;
+            int lines = 0;
+            for (const GridRow &r : grid.rows)
+                lines += r.ticked ? int(grid.months.size()) : 0;
+            if (lines == 0)
+                continue;
+            const ReceiptEntry e = entryOf(st, grid, stored->receiptNo, stored->oldBalance, rng);
+            const qint64 total = toPaise(grid.gridTotal()) + toPaise(readNumber(stored->oldBalance));
+            say("B %lld %lld %lld %lld\n", v, qint64(readNumber(stored->receiptNo)), lines, total);
+            const SaveResult r = updateReceipt(db, v, e);
+            if (r.status == SaveResult::Failed)
+                std::fprintf(stderr, "update failed: %s\n", qPrintable(r.message));
+            say(r.ok() ? "C %lld\n" : "R %lld\n", v);
+        } else {
+            const Rows students = db.query(QStringLiteral("SELECT StudentID FROM Student WHERE OT1 = 'Active'"));
+            const auto st = readStudent(db, students[int(rng.bounded(int(students.size())))].id(QStringLiteral("StudentID")));
+            const DueKey key{st->studentId, st->classId, st->categoryId, st->routeId};
+            const QVector<int> due = DueContext::load(db, key).dueMonths();
+            if (due.isEmpty())
+                continue;
+            const DuesGrid grid = buildDuesGrid(db, key, due.mid(0, 1 + int(rng.bounded(2))));
+            int lines = 0;
+            for (const GridRow &r : grid.rows)
+                lines += int(grid.months.size());
+            if (lines == 0)
+                continue;
+            const qint64 v = nextVoucherId(db), no = nextReceiptNo(db);
+            const ReceiptEntry e = entryOf(*st, grid, QString::number(no), fixed2(grid.oldBalance), rng);
+            say("B %lld %lld %lld %lld\n", v, no, lines, toPaise(grid.gridTotal()) + toPaise(grid.oldBalance));
+            const SaveResult r = saveReceipt(db, e);
+            if (r.status == SaveResult::Failed)
+                std::fprintf(stderr, "save failed: %s\n", qPrintable(r.message));
+            say(r.ok() ? "C %lld\n" : "R %lld\n", v);
+        }
+    }
+}
+
+} // namespace
+
+class TestReceiptModifyCrash : public QObject {
+    Q_OBJECT
+private slots:
+    void killedWhileChanging();
+};
+
+void TestReceiptModifyCrash::killedWhileChanging()
+{
+    const bool slow = qEnvironmentVariable("ORCH_SLOW_TESTS") == QLatin1String("1");
+    const int rounds = qEnvironmentVariableIntValue("ORCH_CRASH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("ORCH_CRASH_ROUNDS")
+                                                                             : (slow ? 220 : 12);
+    ReceiptFixture::School school;
+    Database &db = school.db();
+    {
+        Transaction tx(db);
+        for (qint64 id = 100; id < 700; ++id)
+            ReceiptFixture::addStudent(db, id, QStringLiteral("S-%1").arg(id), QStringLiteral("Pupil %1").arg(id), QStringLiteral("Parent"), 1,
+                                       QStringLiteral("I"), id % 2, QStringLiteral("Active"), double(id % 7) * 10.0);
+        tx.commit();
+    }
+    // Receipts to change from the first round on.
+    for (qint64 id = 100; id < 160; ++id)
+        QVERIFY(saveReceipt(db, ReceiptFixture::entryFor(db, id, {4, 5})).ok());
+    QHash<qint64, State> expected;
+    for (const Row &r : db.query(QStringLiteral("SELECT VoucherID FROM FeesVoucher")))
+        expected.insert(r.id(QStringLiteral("VoucherID")), stateOf(db, r.id(QStringLiteral("VoucherID"))));
+    const QString file = db.fileName();
+    db.close();
+
+    QRandomGenerator rng(20240601);
+    int inFlight = 0, committed = 0;
+    QStringList childErrors;
+    for (int round = 0; round < rounds; ++round) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), file, QString::number(round + 1)});
+        QVERIFY(p.waitForStarted());
+        QVERIFY2(p.waitForReadyRead(30000), "the child wrote nothing");
+        QTest::qWait(int(rng.bounded(60)));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        const QByteArray err = p.readAllStandardError().trimmed();
+        if (!err.isEmpty() && childErrors.size() < 3)
+            childErrors << QString::fromLocal8Bit(err);
+
+        // Replay what the child said: a begun write (B) and its commit (C) or refusal (R).
+        qint64 pendingId = 0;
+        State pending;
+        bool open = false;
+        for (const QByteArray &raw : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = raw.trimmed().split(' ');
+            if (f.size() == 5 && f[0] == "B") {
+                pendingId = f[1].toLongLong();
+                pending.present = f[2].toLongLong() != 0;
+                pending.receiptNo = f[2].toLongLong();
+                pending.lines = f[3].toInt();
+                pending.total = f[4].toLongLong();
+                open = true;
+            } else if (f.size() == 2 && (f[0] == "C" || f[0] == "R") && open && f[1].toLongLong() == pendingId) {
+                if (f[0] == "C") {
+                    expected[pendingId] = pending;
+                    ++committed;
+                }
+                open = false;
+            }
+        }
+        if (!open)
+            continue;
+        // The write the kill came into: the receipt is whole, before or after it.
+        ++inFlight;
+        db.open(file);
+        const State now = stateOf(db, pendingId);
+        const State before = expected.value(pendingId);
+        QVERIFY2(now == before || now == pending,
+                 qPrintable(QStringLiteral("receipt %1 is %2; it was %3 and was to become %4")
+                                .arg(pendingId)
+                                .arg(now.text(), before.text(), pending.text())));
+        expected[pendingId] = now;
+        db.close();
+    }
+    qInfo("%d rounds, %d writes committed, %d killed in flight", rounds, committed, inFlight);
+    QVERIFY2(committed > rounds / 2, qPrintable(childErrors.join(QLatin1Char('\n'))));
+
+    db.open(file);
+    QCOMPARE(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT ReceiptNo FROM FeesVoucher GROUP BY ReceiptNo HAVING COUNT(*) > 1)")).toInt(),
+             0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction t WHERE NOT EXISTS "
+                                      "(SELECT 1 FROM FeesVoucher v WHERE v.VoucherID = t.VoucherID)")).toInt(),
+             0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher v WHERE NOT EXISTS "
+                                      "(SELECT 1 FROM FeesTransaction t WHERE t.VoucherID = v.VoucherID)")).toInt(),
+             0);
+    for (const Row &v : db.query(QStringLiteral("SELECT v.*, (SELECT SUM(FeesValue) FROM FeesTransaction t WHERE t.VoucherID = v.VoucherID) "
+                                                "AS s FROM FeesVoucher v"))) {
+        const qint64 total = toPaise(v.amount(QStringLiteral("TotalFees")));
+        const qint64 net = toPaise(v.amount(QStringLiteral("NetFees")));
+        QCOMPARE(net, total + toPaise(v.amount(QStringLiteral("LateFees"))) - toPaise(v.amount(QStringLiteral("ConcessionAmt"))));
+        QCOMPARE(toPaise(v.amount(QStringLiteral("BalAmt"))), net - toPaise(v.amount(QStringLiteral("ReceiptAmt"))));
+        QCOMPARE(toPaise(v.amount(QStringLiteral("s"))), total - toPaise(v.amount(QStringLiteral("OldBalance"))));
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const State now = stateOf(db, it.key());
+        QVERIFY2(now == it.value(), qPrintable(QStringLiteral("receipt %1 is %2, committed as %3").arg(it.key()).arg(now.text(), it.value().text())));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 4 && QByteArray(argv[1]) == "--child") {
+        QCoreApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]), quint32(QByteArray(argv[3]).toUInt()));
+    }
+    QApplication app(argc, argv);
+    TestReceiptModifyCrash t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_receipt_modify_crash.moc"
