@@ -1,5 +1,6 @@
 #include "RegisterPrints.h"
 #include "ReportHandOff.h"
+#include "summary/Kind27Rows.h"
 
 namespace Registers {
 
@@ -26,21 +27,16 @@ bool printReceiptBook(const ListTable &shown, const QString &title)
 
 Reports::PrintLines crossTableLines(const ListTable &shown, int labelColumn)
 {
-    Reports::PrintLines lines;
-    const QStringList captions = shown.captions();
-    for (int i = 0; i + 1 < shown.rows.size(); ++i) {
-        const ListRow &r = shown.rows[i];
-        for (int c = 2; c < captions.size(); ++c) {
-            Reports::PrintLine line;
-            line.set(QStringLiteral("N1"), numericValue(r.cell(0)))
-                .set(QStringLiteral("T1"), r.cell(labelColumn))
-                .set(QStringLiteral("T2"), captions[c])
-                .set(QStringLiteral("N3"), c - 1)
-                .set(QStringLiteral("N2"), numericValue(r.cell(c)));
-            lines.push_back(line);
-        }
+    // The list as the shared kind-27 writer takes it: key, label, amounts.
+    Summary::SummaryList list;
+    list.headers = shown.captions();
+    for (const ListRow &r : shown.rows) {
+        QStringList cells = r.cells;
+        if (cells.size() > 1)
+            cells[1] = r.cell(labelColumn);
+        list.rows.push_back(cells);
     }
-    return lines;
+    return Summary::kind27Rows(list);
 }
 
 bool printCrossTable(const ListTable &shown, const QString &title, int labelColumn)
