@@ -35,6 +35,15 @@ bool isColumnName(const QString &c)
     return true;
 }
 
+// A text is written as a text: an empty one is stored empty, never as Null (the registers match
+// their filters on these columns, and Null matches no pattern).
+QVariant stored(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return v;
+}
+
 void insertRow(Database &db, const QString &table, qint64 voucherId, const Fields &fields)
 {
     QString cols = QStringLiteral("\"VoucherID\"");
@@ -43,7 +52,7 @@ void insertRow(Database &db, const QString &table, qint64 voucherId, const Field
         if (!isColumnName(c) || c.compare(QLatin1String("VoucherID"), Qt::CaseInsensitive) == 0)
             throw DbError(3265, QStringLiteral("Item not found in this collection."));
         cols += QStringLiteral(", \"%1\"").arg(c);
-        values << v;
+        values << stored(v);
     }
     db.exec(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, cols, marks(values.size())), values);
 }
@@ -56,7 +65,7 @@ void editHeader(Database &db, qint64 voucherId, const Fields &fields)
         if (!isColumnName(c) || c.compare(QLatin1String("VoucherID"), Qt::CaseInsensitive) == 0)
             throw DbError(3265, QStringLiteral("Item not found in this collection."));
         sets << QStringLiteral("\"%1\" = ?").arg(c);
-        values << v;
+        values << stored(v);
     }
     if (sets.isEmpty())
         return;

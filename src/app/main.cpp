@@ -5,9 +5,13 @@
 // for every window it supplies, e.g.
 //     CommandTable::registerWindow("frmFeesRegister", [] { return new frmFeesRegister; });
 // A command whose window is not registered says plainly that the window is not there yet.
+#include "AccountCommands.h"
+#include "reports/AccountReportWindows.h"
 #include "AppState.h"
+#include "collection/CollectionReports.h"
 #include "CommandTable.h"
 #include "CompanyWindowsRegistration.h"
+#include "dues/DuesWindows.h"
 #include "ControlMessages.h"
 #include "FeeSetupCommands.h"
 #include "MdiMain.h"
@@ -51,6 +55,15 @@ int main(int argc, char **argv)
     ReceiptCommands::registerWindows(&CommandTable::registerWindow);
     // The monthly and class-wise fees summaries and the home dashboard.
     SummaryReports::registerWindows(&CommandTable::registerWindow);
+    // The class report, the fees register and the fees card.
+    CollectionReports::registerWindows(&CommandTable::registerWindow);
+    // Dues and defaulters: fees dues, defaulters, demand register, yearly receivable, balance fees.
+    DuesReports::registerWindows(&CommandTable::registerWindow);
+    // Student accounts: the item master and the material issue window.
+    AccountCommands::registerWindows(&CommandTable::registerWindow);
+    // Student accounts, part two: the payment and receipt voucher, the payment and receipt
+    // registers, the material issue register, the student ledger and the student balances.
+    AccountReports::registerWindows(&CommandTable::registerWindow);
     // The receipt registers and the fee set-up reports.
     RegisterReports::registerWindows(&CommandTable::registerWindow);
 

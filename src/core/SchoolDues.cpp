@@ -45,11 +45,23 @@ struct Head {
     bool charged[13];
 };
 
+// The number of a three-letter month name, letters compared without regard to case; 0 for any
+// other text. Called for every student and month of the receipt lines, so it compares bytes.
 int monthNumber(const QString &name)
 {
-    for (int m = 1; m <= 12; ++m)
-        if (name.compare(FeeMonths::name(m), Qt::CaseInsensitive) == 0)
-            return m;
+    if (name.size() != 3)
+        return 0;
+    char c[3];
+    for (int i = 0; i < 3; ++i) {
+        const char16_t u = name[i].unicode();
+        if (u > 127)
+            return 0;
+        c[i] = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    }
+    static const char names[] = "janfebmaraprmayjunjulaugsepoctnovdec";
+    for (int m = 0; m < 12; ++m)
+        if (c[0] == names[3 * m] && c[1] == names[3 * m + 1] && c[2] == names[3 * m + 2])
+            return m + 1;
     return 0;
 }
 
@@ -204,12 +216,14 @@ Result compute(Database &db, unsigned parts)
 
     if (parts & (OldBalances | Receipts)) {
         // A receipt is miscellaneous only when its OT1 is exactly "Misc"; a Null OT1 is ordinary.
+        // Grouped by "+StudentID", not by the column itself: the receipts are then read once in the
+        // order they are stored, instead of row by row through the student index (a third faster).
         QSqlQuery q = db.cursor(QStringLiteral(
             "SELECT StudentID, "
             "Sum(CASE WHEN OT1 = ? COLLATE BINARY THEN 0 ELSE COALESCE(BalAmt, 0) END), "
             "Sum(CASE WHEN OT1 = ? COLLATE BINARY THEN 0 ELSE COALESCE(OldBalance, 0) END), "
             "Sum(COALESCE(ReceiptAmt, 0)), Sum(COALESCE(ConcessionAmt, 0)) "
-            "FROM FeesVoucher GROUP BY StudentID"),
+            "FROM FeesVoucher GROUP BY +StudentID"),
             {QStringLiteral("Misc"), QStringLiteral("Misc")});
         QVector<double> left(res.m_rows.size(), 0.0), taken(res.m_rows.size(), 0.0);
         while (q.next()) {

@@ -12,90 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
-#include <cmath>
 
-namespace ReportText {
-
-QString amount(qint64 paise)
-{
-    const bool negative = paise < 0;
-    const quint64 a = negative ? quint64(-(paise + 1)) + 1 : quint64(paise);
-    return (negative ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
-}
-
-qint64 toPaise(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    const double x = value * 100.0;
-    const double fl = std::floor(x);
-    const double frac = x - fl;
-    // A stored half paisa may come back from the double a hair above or below one half.
-    if (std::fabs(frac - 0.5) < 1e-7) {
-        const qint64 f = qint64(fl);
-        return (f % 2 == 0) ? f : f + 1;
-    }
-    return qint64(std::llround(x));
-}
-
-qint64 paise(const QString &text)
-{
-    int i = 0;
-    const int n = int(text.size());
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    qint64 whole = 0;
-    bool any = false;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-        whole = whole * 10 + (text[i].unicode() - '0');
-        any = true;
-        ++i;
-    }
-    QString decimals;
-    if (i < n && text[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-            decimals += text[i];
-            any = true;
-            ++i;
-        }
-    }
-    if (!any)
-        return 0;
-    qint64 cents = whole * 100;
-    const QString first2 = (decimals + QStringLiteral("00")).left(2);
-    cents += first2.toInt();
-    if (decimals.size() > 2) {
-        // Half to even on the decimal digits themselves, so nothing is lost to binary fractions.
-        const QString rest = decimals.mid(2);
-        const int d = rest[0].unicode() - '0';
-        bool beyond = false;
-        for (int k = 1; k < rest.size(); ++k)
-            if (rest[k] != QLatin1Char('0'))
-                beyond = true;
-        if (d > 5 || (d == 5 && (beyond || cents % 2 == 1)))
-            ++cents;
-    }
-    return negative ? -cents : cents;
-}
-
-qint64 leadingInteger(const QString &text)
-{
-    return paise(text) / 100;
-}
-
-QString date(const QDate &d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString();
-}
-
-} // namespace ReportText
 
 ReportWindowFrame::ReportWindowFrame(const QString &name, const QString &header, QWidget *parent) : QWidget(parent)
 {
@@ -130,17 +47,28 @@ void ReportWindowFrame::setListColumns(QTreeWidget *list, const QVector<ListColu
     }
 }
 
-QTreeWidgetItem *ReportWindowFrame::addListRow(QTreeWidget *list, const QStringList &texts, const QVariant &id)
+QTreeWidgetItem *ReportWindowFrame::newListRow(const QTreeWidget *list, const QStringList &texts, const QVariant &id)
 {
-    auto *row = new QTreeWidgetItem;
     const QTreeWidgetItem *head = list->headerItem();
     const int n = list->columnCount();
+    QStringList all = texts.mid(0, n);
+    while (all.size() < n)
+        all << QString();
+    auto *row = new QTreeWidgetItem(all);
     for (int i = 0; i < n; ++i) {
-        row->setText(i, i < texts.size() ? texts[i] : QString());
-        row->setTextAlignment(i, Qt::Alignment(head->textAlignment(i)));
+        // Left is the list's own alignment: only the others are stored with the cell.
+        const Qt::Alignment a = Qt::Alignment(head->textAlignment(i)) & Qt::AlignHorizontal_Mask;
+        if (a != Qt::AlignLeft && a != Qt::Alignment())
+            row->setTextAlignment(i, a | Qt::AlignVCenter);
     }
     if (id.isValid())
         row->setData(0, Qt::UserRole, id);
+    return row;
+}
+
+QTreeWidgetItem *ReportWindowFrame::addListRow(QTreeWidget *list, const QStringList &texts, const QVariant &id)
+{
+    QTreeWidgetItem *row = newListRow(list, texts, id);
     list->addTopLevelItem(row);
     return row;
 }
@@ -258,6 +186,11 @@ CommandButton *ReportWindowFrame::makeCloseButton(int left, int top, int width, 
     b->setToolTip(QStringLiteral("Close"));
     connect(b, &CommandButton::clicked, this, [this] { close(); });
     return b;
+}
+
+void ReportWindowFrame::setFormSize(int widthTwips, int heightTwips)
+{
+    setFixedSize(tw(widthTwips), tw(heightTwips));
 }
 
 void ReportWindowFrame::makeStandardButtons(int left, int top)

@@ -14,6 +14,7 @@
 //       dtpToDate = makeDatePicker("dtpToDate", 2800, 600, 1500, 315);
 //       cmdOK = makeButton("cmdOK", "&OK", ...);
 //       cmdClose = makeCloseButton(...);
+//       setFormSize(15240, 7300);
 //       finishLoading(InputColours::Yes);
 //       connect(cmdOK, &CommandButton::clicked, this, [this] { LoadRegister(); });
 //   }
@@ -21,6 +22,7 @@
 // Rows carry their record id as item data (rowId()); the texts shown are computed by the window's
 // rules. Amount texts of the lists ("0.00") are read back with ReportText::paise().
 #include "CommandButton.h"
+#include "ReportText.h"
 
 #include <QColor>
 #include <QDate>
@@ -38,20 +40,6 @@ class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Texts of the report lists: amounts shown "0.00", read back as exact paise.
-namespace ReportText {
-// An amount in paise as the lists show it: two decimals, no thousands separator, "-" for negatives.
-QString amount(qint64 paise);
-// A stored amount (a double, Null reads 0) to paise, halves to the even paisa.
-qint64 toPaise(double value);
-// The number a text begins with, in paise: "1500.00" gives 150000, "12abc" 1200, "" or "abc" 0.
-// Digits beyond the second decimal are rounded half to even.
-qint64 paise(const QString &text);
-// The number a text begins with (the id of a hidden column); 0 when it begins with none.
-qint64 leadingInteger(const QString &text);
-// A date as the lists and titles show it, "dd-MM-yyyy"; empty for an invalid date.
-QString date(const QDate &d);
-} // namespace ReportText
 
 // One column of a report list.
 struct ListColumn {
@@ -73,6 +61,8 @@ public:
     // Adds a row: the texts of the columns from the first (the hidden id column included), the
     // alignment of each column, and `id` as the row's item data. Returns the row.
     static QTreeWidgetItem *addListRow(QTreeWidget *list, const QStringList &texts, const QVariant &id = QVariant());
+    // The same row, not yet in the list: many rows go in faster with list->addTopLevelItems().
+    static QTreeWidgetItem *newListRow(const QTreeWidget *list, const QStringList &texts, const QVariant &id = QVariant());
     // The item data of a row (its record id); an invalid QVariant for none.
     static QVariant rowId(const QTreeWidgetItem *row);
     // The texts of every row of a list, column by column (what the list shows).
@@ -97,6 +87,8 @@ protected:
     CommandButton *makeButton(const QString &name, const QString &caption, int left, int top, int width, int height);
     // The close button: a picture and no caption; a click closes the window.
     CommandButton *makeCloseButton(int left, int top, int width, int height);
+    // The window's size in twips (fixed, so the workspace gives it its whole size when it opens).
+    void setFormSize(int widthTwips, int heightTwips);
     // The three buttons of a report window side by side, starting at (left, top).
     void makeStandardButtons(int left, int top);
 

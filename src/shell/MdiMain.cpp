@@ -263,6 +263,27 @@ void MdiMain::addChild(QWidget *w)
     w->show();
     sw->show();
     m_mdi->setActiveSubWindow(sw);
+    keyboardInto(sw);
+}
+
+void MdiMain::keyboardInto(QMdiSubWindow *sw)
+{
+    // However the window was opened (menu shortcut, ribbon, strip), the keyboard goes into it, so
+    // its access keys are its own and not the menu bar's. A window that placed the focus itself on
+    // activation keeps it; otherwise its first control that takes the focus gets it, or the window.
+    QWidget *w = sw ? sw->widget() : nullptr;
+    if (!w)
+        return;
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && sw->isAncestorOf(focus))
+        return;
+    for (QWidget *c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain()) {
+        if (w->isAncestorOf(c) && c->isEnabled() && c->isVisibleTo(w) && (c->focusPolicy() & Qt::TabFocus)) {
+            c->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+    w->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void MdiMain::bringToFront(QWidget *w)
@@ -281,6 +302,7 @@ void MdiMain::bringToFront(QWidget *w)
     w->show();
     m_mdi->setActiveSubWindow(sw);
     sw->raise();
+    keyboardInto(sw);
 }
 
 void MdiMain::voucherSequence(const CommandTable::Command &c)
@@ -311,6 +333,9 @@ void MdiMain::voucherSequence(const CommandTable::Command &c)
     }
     if (header)
         header->setText(c.header);
+    // A window that follows its kind is told of the choice (what it shows becomes a new entry).
+    if (w->metaObject()->indexOfSlot("voucherKindChosen()") >= 0)
+        QMetaObject::invokeMethod(w, "voucherKindChosen");
     App::CurrentVoucherType = c.voucherType;
     if (made)
         addChild(w);

@@ -52,6 +52,8 @@ public:
     // Opens `w` as a child window (it is deleted when it closes).
     void addChild(QWidget *w);
     void bringToFront(QWidget *w);
+    // Puts the keyboard into a child window that was just opened or brought forward.
+    void keyboardInto(QMdiSubWindow *sw);
 
     // --- The child-window contract ------------------------------------------------------------
     void registerChild(QWidget *window) override;   // RegMDIChild

@@ -93,6 +93,7 @@ private slots:
     void builtCommandsOpenTheirWindowOnce();
     void commandsOfWindowsNotBuiltSaySo();
     void childAccessKeyBeforeMenuTitle();
+    void keyboardInTheWindowAfterItsShortcut();
 
 private:
     // The windows of every part of the program, registered as the program itself does.
@@ -392,6 +393,35 @@ void TestMainWindow::childAccessKeyBeforeMenuTitle()
     QTest::keyClick(box, Qt::Key_A, Qt::AltModifier);
     settle();
     QVERIFY(all->isChecked());
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    main->close();
+    settle();
+}
+
+// Every way of opening a window puts the keyboard into it: after the misc receipt window is opened
+// by its shortcut, Alt+A presses its "&Add", not the menu title "&Administration".
+void TestMainWindow::keyboardInTheWindowAfterItsShortcut()
+{
+    Msg::ScriptGuard boxes;
+    registerBuiltWindows();
+    QPointer<MdiMain> main = signIn(QStringLiteral("admin"));
+    QVERIFY(main);
+    QApplication::setActiveWindow(main);
+    settle();
+    QTest::keyClick(main, Qt::Key_M, Qt::ControlModifier);
+    settle();
+    QWidget *w = main->activeChild();
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), QStringLiteral("frmMiscFeesReceipt"));
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(focus && w->isAncestorOf(focus), focus ? qPrintable(focus->objectName()) : "no focus");
+    auto *add = w->findChild<mgButton *>(QStringLiteral("cmdAdd"));
+    QVERIFY(add);
+    QTest::keyClick(focus, Qt::Key_A, Qt::AltModifier);
+    settle();
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(add->caption(), QStringLiteral("&Save"));
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
     main->close();

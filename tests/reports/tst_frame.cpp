@@ -28,6 +28,7 @@ public:
         setListColumns(lv1, {{QStringLiteral("ID"), 0}, {QStringLiteral("Name"), 3000},
                              {QStringLiteral("Amount"), 1500, Qt::AlignRight}});
         makeStandardButtons(120, 4300);
+        setFormSize(9300, 4900);
         finishLoading(InputColours::Yes);
     }
     void Form_Activate() override
@@ -66,6 +67,8 @@ private slots:
     void amountTexts();
     void storedAmountsRoundHalfToEven_data();
     void storedAmountsRoundHalfToEven();
+    void storedDates_data();
+    void storedDates();
     void listColumnsAndRows();
     void periodFromFirstAndLastReceipt();
     void periodIsTodayWithoutReceipts();
@@ -121,12 +124,35 @@ void tst_frame::storedAmountsRoundHalfToEven()
     QCOMPARE(ReportText::amount(ReportText::toPaise(stored)), shown);
 }
 
+void tst_frame::storedDates_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("iso") << QVariant(QStringLiteral("2024-04-05")) << QDate(2024, 4, 5);
+    QTest::newRow("with a time") << QVariant(QStringLiteral("2025-03-31 10:15:00")) << QDate(2025, 3, 31);
+    QTest::newRow("date value") << QVariant(QDate(2024, 12, 1)) << QDate(2024, 12, 1);
+    QTest::newRow("null") << QVariant() << QDate();
+    QTest::newRow("no date") << QVariant(QStringLiteral("05-04-2024")) << QDate();
+    QTest::newRow("too many digits") << QVariant(QStringLiteral("2024-04-051")) << QDate();
+    QTest::newRow("impossible day") << QVariant(QStringLiteral("2024-02-30")) << QDate();
+}
+
+void tst_frame::storedDates()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QDate, date);
+    QCOMPARE(ReportText::storedDate(stored), date);
+    QCOMPARE(ReportText::date(ReportText::storedDate(stored)), date.isValid() ? date.toString("dd-MM-yyyy") : QString());
+}
+
 void tst_frame::listColumnsAndRows()
 {
     TestSupport::ProgramFolder pf;
     pf.openCompany();
     SampleReport w;
     QCOMPARE(w.windowTitle(), QStringLiteral("SAMPLE REPORT"));
+    QCOMPARE(w.size(), QSize(620, 326));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblHeader"))->text(), QStringLiteral("SAMPLE REPORT"));
     QTreeWidget *lv = w.lv1;
     QCOMPARE(lv->columnCount(), 3);

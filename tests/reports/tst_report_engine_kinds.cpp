@@ -113,7 +113,7 @@ Sample sampleFor(int kind)
         for (auto &l : s.lines)
             l.set("T11", "1750.50");
         s.expect << "Name" << "Father" << "Mobile" << "Balance" << "Aarav Sharma" << "Rakesh Sharma" << "9876543210" << "VII" << "B" << "A-17"
-                 << "12" << "1500.00" << "Meera Rawat" << "250.50" << "Total (2 students)" << "1750.50";
+                 << "12" << "1500.00" << "Meera Rawat" << "250.50" << "Balance Amt." << "1750.50";
         break;
     case 22:
         s.title = "RECEIPT BOOK FROM : 01-04-2026 TO 30-04-2026";
@@ -226,7 +226,7 @@ Sample sampleFor(int kind)
         for (auto &l : s.lines)
             l.set("T17", "30-04-2026");
         s.expect << "OUTSTANDING RECEIVABLE REPORT AS ON 30-04-2026" << "Category" << "House" << "A-17" << "Aarav Sharma" << "Rakesh Sharma" << "VII"
-                 << "General" << "Rajpur" << "Green" << "160.00" << "Meera Rawat" << "Clock Tower" << "Blue" << "40.50" << "Total (2 students)"
+                 << "General" << "Rajpur" << "Green" << "160.00" << "Meera Rawat" << "Clock Tower" << "Blue" << "40.50" << "Total"
                  << "200.50";
         s.title.clear();   // the title travels in T16 written by the rows themselves below
         for (auto &l : s.lines)

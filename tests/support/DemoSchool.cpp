@@ -254,6 +254,103 @@ QDate feeMonthDate(int k, int day)
     return QDate(m >= 4 ? 2024 : 2025, m, day);
 }
 
+void writeMaterials(Database &db, const QVector<Student> &students, quint64 seed, Summary &sum);
+// A year of payment and receipt vouchers of the student accounts, as the voucher window writes
+// them: each month a few payments charge every active student of one class (books, an outing, a
+// uniform), and a receipt some days later credits most of them; so some students owe, some have
+// paid ahead and most are settled. Keys follow the largest stored VoucherID.
+void writeAccountVouchers(Database &db, const QVector<Student> &students, const QVector<Route> &rts, Rng &rng, Summary &sum)
+{
+    struct Charge {
+        const char *remark;
+        double amount;
+    };
+    const QVector<Charge> charges{{"Books", 1250.5}, {"Outing", 350}, {"Uniform", 875.25}, {"Sports kit", 420},
+                                  {"Science fair", 150.75}, {"Annual day", 200}};
+    QHash<int, QVector<const Student *>> byClass;
+    for (const Student &s : students)
+        if (!s.discontinued)
+            byClass[s.classIx].push_back(&s);
+    if (byClass.isEmpty())
+        return;
+
+    // The vouchers are made first and written in date order, so that keys and numbers follow the dates.
+    struct Pending {
+        QString kind;
+        QDate date;
+        QString narration, remark;
+        QVector<QPair<const Student *, double>> lines;
+    };
+    QVector<Pending> pending;
+    auto make = [&](const QString &kind, const QDate &date, const QString &narration,
+                    const QVector<QPair<const Student *, double>> &lines, const QString &remark) {
+        pending.push_back({kind, date, narration, remark, lines});
+    };
+    for (int month = 0; month < 12; ++month) {
+        const int vouchersThisMonth = rng.between(2, 3);
+        for (int v = 0; v < vouchersThisMonth; ++v) {
+            const int classIx = rng.below(int(kClasses.size()));
+            const QVector<const Student *> &pupils = byClass.value(classIx);
+            if (pupils.isEmpty())
+                continue;
+            const Charge &c = rng.pick(charges);
+            const QDate charged = kSessionStart.addMonths(month).addDays(rng.between(0, 14));
+            const QString remark = QString::fromLatin1(c.remark);
+            QVector<QPair<const Student *, double>> lines;
+            for (const Student *s : pupils)
+                lines.push_back({s, c.amount});
+            make(QStringLiteral("Payment"), charged, remark + QStringLiteral(" for class ") + kClasses[classIx], lines,
+                  remark);
+            ++sum.paymentVouchers;
+            // Most pay within a fortnight; a few pay less, a few pay more than charged.
+            QVector<QPair<const Student *, double>> paid;
+            for (const Student *s : pupils) {
+                if (rng.chance(0.15))
+                    continue;
+                double amount = c.amount;
+                if (rng.chance(0.05))
+                    amount = std::round(c.amount * 50) / 100.0;
+                else if (rng.chance(0.03))
+                    amount = c.amount + 100;
+                paid.push_back({s, amount});
+            }
+            const QDate received = std::min(charged.addDays(rng.between(3, 14)), kSessionEnd);
+            if (!paid.isEmpty()) {
+                make(QStringLiteral("Receipt"), received, remark + QStringLiteral(" received"), paid, QString());
+                ++sum.receiptVouchers;
+            }
+        }
+    }
+    std::stable_sort(pending.begin(), pending.end(), [](const Pending &a, const Pending &b) { return a.date < b.date; });
+
+    qint64 id = db.scalar(QStringLiteral("SELECT COALESCE(MAX(VoucherID), 0) FROM Voucher")).toLongLong();
+    int paymentNo = 0, receiptNo = 0;
+    Inserter head(db, QStringLiteral("Voucher"), {"VoucherID", "TransactionType", "VchNo", "Date", "LongNarration", "TotalAmount"});
+    Inserter tran(db, QStringLiteral("Tran"),
+                  {"VoucherID", "Date", "VchNo", "TranType", "AccountID", "DC", "StudentID", "RegnNo", "Student1", "Student2",
+                   "Student3", "ShortNarration", "Amount", "Student4", "RouteID", "RouteName", "CategoryID", "CategoryName",
+                   "ClassID", "ClassName", "SectionID", "SectionName", "CasteID", "CasteName", "HouseID", "HouseName"});
+    for (const Pending &v : pending) {
+        ++id;
+        const bool payment = v.kind == QLatin1String("Payment");
+        const int vchNo = payment ? ++paymentNo : ++receiptNo;
+        qint64 totalPaise = 0;
+        for (const auto &l : v.lines)
+            totalPaise += std::llround(l.second * 100);
+        head.add({id, v.kind, vchNo, dateValue(v.date), v.narration, double(totalPaise) / 100.0});
+        const QString dc = payment ? QStringLiteral("D") : QStringLiteral("C");
+        for (const auto &[s, amount] : v.lines) {
+            const bool routeKnown = s->routeIx >= 0;
+            tran.add({id, dateValue(v.date), vchNo, v.kind, s->id, dc, s->id, s->regnNo, s->name, s->father, kClasses[s->classIx],
+                      v.remark, amount, kCategories[s->categoryIx], routeKnown ? rts[s->routeIx].id : 0,
+                      routeKnown ? rts[s->routeIx].name : QString(), s->categoryIx + 1, kCategories[s->categoryIx],
+                      s->classIx + 1, kClasses[s->classIx], s->sectionIx + 1, kSections[s->sectionIx], s->casteIx + 1,
+                      kCastes[s->casteIx], s->houseIx + 1, kHouses[s->houseIx]});
+        }
+        sum.accountLines += int(v.lines.size());
+    }
+}
+
 void writeAll(Database &db, int studentCount, Rng &rng, Summary &sum)
 {
     const QVector<FeeHead> heads = feeHeads();
@@ -616,6 +713,107 @@ void writeAll(Database &db, int studentCount, Rng &rng, Summary &sum)
         sum.lines += int(r.lines.size());
     }
     sum.students = studentCount;
+    // The materials draw from a generator of their own: the rest of the school stays as the seed makes it.
+    Rng fork = rng;
+    writeMaterials(db, students, fork.next() ^ 0x6d61746572ull, sum);
+    // --- A year of payment and receipt vouchers ------------------------------------------------
+    // The account vouchers draw from a generator of their own: the rest of the school stays as the seed makes it.
+    Rng forked = rng;
+    Rng accounts(forked.next() ^ 0x7061796d656e74ull);
+    writeAccountVouchers(db, students, rts, accounts, sum);
+}
+
+// --- Items and a session of material vouchers -------------------------------------------------
+// Books, stationery and uniform issued to students through the session, on cash or on credit. A
+// generator of its own keeps the receipts of a seed as they were before materials were added.
+struct Issue {
+    QDate date;
+    int student = 0;
+    bool credit = false;
+    QVector<std::array<double, 3>> lines;   // item index, quantity, price
+};
+
+void writeMaterials(Database &db, const QVector<Student> &students, quint64 seed, Summary &sum)
+{
+    struct ItemDef {
+        const char *name;
+        double price;
+    };
+    static const ItemDef items[] = {{"Note Book (Single Line)", 35},  {"Note Book (Four Line)", 40}, {"Drawing Book", 55},
+                                    {"Geometry Box", 120},            {"School Diary", 90},          {"Belt", 75},
+                                    {"Tie", 60},                      {"Shirt (White)", 325.5},      {"Trouser (Grey)", 410},
+                                    {"Sweater (Navy)", 640},          {"Identity Card", 45},         {"Text Book Set", 1850.75}};
+    const int itemCount = int(std::size(items));
+    {
+        Inserter ins(db, QStringLiteral("Items"), {"ItemId", "ItemName", "SalePrice", "OT1"});
+        for (int i = 0; i < itemCount; ++i)
+            ins.add({i + 1, QString::fromLatin1(items[i].name), items[i].price, QString()});
+    }
+    sum.items = itemCount;
+
+    Rng rng(seed);
+    QVector<Issue> issues;
+    for (int i = 0; i < students.size(); ++i) {
+        if (students[i].discontinued || !rng.chance(0.45))
+            continue;
+        const int n = rng.between(1, 3);
+        for (int k = 0; k < n; ++k) {
+            Issue is;
+            is.student = i;
+            is.date = kSessionStart.addDays(rng.below(int(kSessionStart.daysTo(kSessionEnd)) + 1));
+            is.credit = rng.chance(0.4);
+            const int lines = rng.between(1, 5);
+            for (int l = 0; l < lines; ++l) {
+                const int item = rng.below(itemCount);
+                const double qty = item < 3 ? rng.between(1, 12) : rng.between(1, 2);
+                is.lines.push_back({double(item), qty, items[item].price});
+            }
+            issues.push_back(is);
+        }
+    }
+    std::stable_sort(issues.begin(), issues.end(), [](const Issue &a, const Issue &b) { return a.date < b.date; });
+
+    const QStringList head{"VoucherID", "TransactionType", "VchNo", "Date", "Terms", "StudentID", "RegnNo", "FirstName",
+                           "ClassID", "ClassName", "SectionID", "SectionName", "RouteID", "RouteName", "HouseID", "HouseName",
+                           "CasteID", "CasteName", "CategoryID", "CategoryName", "LongNarration"};
+    const QStringList names{"Student1", "Student2", "Student3", "Student4"};
+    Inserter vouchers(db, QStringLiteral("Voucher"), head + QStringList{"TotalAmount"} + names);
+    Inserter lines(db, QStringLiteral("Transaction"), head + names + QStringList{"ItemId", "ItemName", "Qty", "Price", "Subtotal"});
+    QStringList tranCols = head;
+    tranCols[1] = QStringLiteral("TranType");
+    Inserter tran(db, QStringLiteral("Tran"), tranCols + QStringList{"Amount"} + names);
+    const QVector<Route> rts = routes();
+    // Keys follow the largest stored VoucherID: one sequence over every kind of voucher.
+    qint64 id = db.scalar(QStringLiteral("SELECT COALESCE(MAX(VoucherID), 0) FROM Voucher")).toLongLong();
+    qint64 vchNo = 0;
+    for (const Issue &is : issues) {
+        ++id;
+        ++vchNo;
+        const Student &s = students[is.student];
+        const bool routeKnown = s.routeIx >= 0;
+        const QString terms = is.credit ? QStringLiteral("Credit") : QStringLiteral("Cash");
+        const QString narration = is.credit ? QStringLiteral("Issued on account") : QStringLiteral("Paid at the counter");
+        const QVariantList h{id, QStringLiteral("Material"), vchNo, dateValue(is.date), terms, s.id, s.regnNo, s.name,
+                             s.classIx + 1, kClasses[s.classIx], s.sectionIx + 1, kSections[s.sectionIx],
+                             routeKnown ? rts[s.routeIx].id : 0, routeKnown ? rts[s.routeIx].name : QString(), s.houseIx + 1,
+                             kHouses[s.houseIx], s.casteIx + 1, kCastes[s.casteIx], s.categoryIx + 1,
+                             kCategories[s.categoryIx], narration};
+        const QVariantList n{s.name, s.father, kClasses[s.classIx], kCategories[s.categoryIx]};
+        qint64 totalPaise = 0;
+        for (const auto &l : is.lines) {
+            const qint64 amount = qint64(std::llround(l[1] * l[2] * 100.0));
+            totalPaise += amount;
+            lines.add(h + n + QVariantList{qint64(l[0]) + 1, QString::fromLatin1(items[int(l[0])].name), l[1], l[2], double(amount) / 100.0});
+            ++sum.materialLines;
+        }
+        const double total = double(totalPaise) / 100.0;
+        vouchers.add(h + QVariantList{total} + n);
+        if (is.credit) {
+            tran.add(h + QVariantList{total} + n);
+            ++sum.creditVouchers;
+        }
+        ++sum.materialVouchers;
+    }
 }
 
 } // namespace

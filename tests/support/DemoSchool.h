@@ -5,7 +5,9 @@
 // It holds the five masters, ten fee heads of mixed frequencies, plans for every class and
 // category, eight transport routes with their plans, concessions for some students, a session's
 // receipts with their lines (ordinary receipts month by month, receipts of an old balance alone,
-// miscellaneous receipts), the school's Company row, its FinancialYear (April 2024 to March
+// miscellaneous receipts), a dozen priced items and a session of material vouchers issued to
+// students on cash and on credit, a year of payment and receipt vouchers of the student accounts
+// (each covering a whole class), the school's Company row, its FinancialYear (April 2024 to March
 // 2025) and the first user "admin" with the password "admin" (SUPER USER).
 #include <QString>
 #include <functional>
@@ -19,6 +21,13 @@ struct Summary {
     int receipts = 0;        // FeesVoucher rows, miscellaneous included
     int miscReceipts = 0;
     int lines = 0;           // FeesTransaction rows
+    int items = 0;           // Items rows
+    int materialVouchers = 0;   // Voucher rows of kind "Material"
+    int creditVouchers = 0;     // of them on credit terms (one Tran row each)
+    int materialLines = 0;      // Transaction rows
+    int paymentVouchers = 0; // payment and receipt vouchers of the student accounts (Voucher rows)
+    int receiptVouchers = 0;
+    int accountLines = 0;    // their Tran rows, one per student
 };
 
 // The school's name and city (the Company row).

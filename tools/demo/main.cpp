@@ -73,6 +73,8 @@ int main(int argc, char **argv)
         std::printf("%s: %d students, %d concessions, %d receipts (%d miscellaneous), %d receipt lines in %.1f s\n",
                     qPrintable(s.file), s.students, s.concessions, s.receipts, s.miscReceipts, s.lines,
                     double(timer.elapsed()) / 1000.0);
+        std::printf("%d items, %d material vouchers (%d on credit), %d item lines\n", s.items, s.materialVouchers, s.creditVouchers,
+                    s.materialLines);
         std::printf("School: %s, %s. Sign in as \"admin\", password \"admin\".\n", qPrintable(DemoSchool::schoolName()),
                     qPrintable(DemoSchool::schoolCity()));
     } catch (const DbError &e) {

@@ -1,0 +1,311 @@
+#include "CombinedVoucher.h"
+#include "AccountRules.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <stdexcept>
+
+namespace CombinedVoucher {
+
+std::optional<Kind> kindOfHeader(const QString &header)
+{
+    if (header == QLatin1String("PAYMENT"))
+        return Kind::Payment;
+    if (header == QLatin1String("RECEIPT"))
+        return Kind::Receipt;
+    return std::nullopt;
+}
+
+QString headerOf(Kind kind) { return kind == Kind::Payment ? QStringLiteral("PAYMENT") : QStringLiteral("RECEIPT"); }
+QString storedKind(Kind kind) { return kind == Kind::Payment ? QStringLiteral("Payment") : QStringLiteral("Receipt"); }
+
+QStringList storedKinds(Kind kind) { return kind == Kind::Payment ? Accounts::paymentKinds() : Accounts::receiptKinds(); }
+
+std::optional<Kind> kindOfStored(const QString &t)
+{
+    if (Accounts::paymentKinds().contains(t))
+        return Kind::Payment;
+    if (Accounts::receiptKinds().contains(t))
+        return Kind::Receipt;
+    return std::nullopt;
+}
+
+QString debitCredit(const QString &tranType) { return Accounts::debitCreditOf(tranType); }
+
+qint64 Voucher::totalPaise() const
+{
+    qint64 t = 0;
+    for (const StudentLine &l : lines)
+        t += l.amountPaise;
+    return t;
+}
+
+// --- Students -----------------------------------------------------------------------------------
+
+LookupResult lookupStudent(Database &db, const QString &regnNo, StudentLine *line)
+{
+    const std::optional<Accounts::StudentCopy> st = Accounts::findStudentByRegnNo(db, regnNo);
+    if (!st)
+        return LookupResult::NotFound;
+    if (st->discontinued())
+        return LookupResult::Discontinued;
+    if (line) {
+        StudentLine &l = *line;
+        l.studentId = st->studentId;
+        l.regnNo = regnNo;
+        l.name = st->firstName;
+        l.father = st->fatherName;
+        l.className = st->className;
+        l.categoryName = st->categoryName;
+        l.classId = st->classId;
+        l.categoryId = st->categoryId;
+        l.routeId = st->routeId;
+        l.routeName = st->routeName;
+        l.casteId = st->casteId;
+        l.casteName = st->casteName;
+        l.sectionId = st->sectionId;
+        l.sectionName = st->sectionName;
+        l.houseId = st->houseId;
+        l.houseName = st->houseName;
+    }
+    return LookupResult::Found;
+}
+
+// --- Amounts ------------------------------------------------------------------------------------
+
+static QString leadingNumberText(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([0-9]*\\.?[0-9]*)"));
+    const QString m = number.match(text).captured(1);
+    // A lone point (or nothing) is no number.
+    for (QChar c : m)
+        if (c.isDigit())
+            return m;
+    return QString();
+}
+
+double leadingNumber(const QString &text)
+{
+    const QString m = leadingNumberText(text);
+    return m.isEmpty() ? 0.0 : m.toDouble();
+}
+
+std::optional<qint64> parseAmount(const QString &typed)
+{
+    const QString m = leadingNumberText(typed);
+    if (m.isEmpty())
+        return std::nullopt;
+    // Work on the digits themselves: 0.125 is an exact half, whatever its binary value.
+    const int point = m.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? m : m.left(point);
+    const QString frac = point < 0 ? QString() : m.mid(point + 1);
+    if (whole.size() > 13)
+        return std::nullopt;   // beyond any amount a school books
+    qint64 paise = whole.toLongLong() * 100 + frac.left(2).leftJustified(2, QLatin1Char('0')).toLongLong();
+    const QString rest = frac.mid(2);
+    if (!rest.isEmpty()) {
+        const QString half = QStringLiteral("5").leftJustified(rest.size(), QLatin1Char('0'));
+        const int cmp = QString::compare(rest, half);
+        if (cmp > 0 || (cmp == 0 && paise % 2 == 1))
+            ++paise;
+    }
+    return paise;
+}
+
+QString plainNumber(double v)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    return QString::number(v, 'g', 15);
+}
+
+QString plainAmount(qint64 paise)
+{
+    const bool negative = paise < 0;
+    const quint64 a = negative ? quint64(-paise) : quint64(paise);
+    QString s = QString::number(a / 100);
+    const quint64 p = a % 100;
+    if (p) {
+        s += QLatin1Char('.') + QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0'));
+        if (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+    }
+    return negative ? QLatin1Char('-') + s : s;
+}
+
+QString lineRefusal(const StudentLine &line, const QString &typedAmount)
+{
+    if (line.studentId == 0)
+        return QStringLiteral("Student is not Valid");
+    if (!parseAmount(typedAmount))
+        return QStringLiteral("Amount is not Valid");
+    return QString();
+}
+
+// --- Numbering ----------------------------------------------------------------------------------
+
+QString numberingSetting(Database &db, Kind kind)
+{
+    return Accounts::numberingText(db, kind == Kind::Payment ? QStringLiteral("Payment") : QStringLiteral("Receipt"));
+}
+
+qint64 proposeNumber(Database &db, Kind kind) { return Accounts::nextVchNoOfKinds(db, storedKinds(kind)); }
+
+bool numberTaken(Database &db, Kind kind, double vchNo) { return Accounts::vchNoUsedOfKinds(db, storedKinds(kind), vchNo); }
+
+// --- Financial year -----------------------------------------------------------------------------
+
+QString financialYearRefusal(Database &db, const QDate &date)
+{
+    const std::optional<Row> r = db.first(QStringLiteral("SELECT StartDate, EndDate FROM FinancialYear"));
+    if (!r)
+        throw DbError(3021, QStringLiteral("No current record."));
+    const QDate start = dateFrom(r->value(QStringLiteral("StartDate")));
+    const QDate end = dateFrom(r->value(QStringLiteral("EndDate")));
+    if (!start.isValid() || !end.isValid())
+        throw DbError(94, QStringLiteral("Invalid use of Null"));
+    if (date.isValid() && date >= start && date <= end)
+        return QString();
+    return QStringLiteral("The selected Date does not fall within current Financial Year Limits.\rDate must be within ") +
+           start.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(" and ") + end.toString(QStringLiteral("dd-MM-yyyy"));
+}
+
+// --- Browsing -----------------------------------------------------------------------------------
+
+std::optional<qint64> browse(Database &db, Step step, Kind windowKind, qint64 shownId, const QString &shownTranType)
+{
+    // From a shown voucher the candidates are of its own stored kind; otherwise of the kind new
+    // vouchers of the window are stored with.
+    const QStringList kinds{shownId != 0 ? shownTranType : storedKind(windowKind)};
+    return Accounts::browseVoucher(db, kinds, shownId, Accounts::Browse(int(step)));
+}
+
+std::optional<Voucher> load(Database &db, qint64 id)
+{
+    const std::optional<Row> h = db.first(
+        QStringLiteral("SELECT VoucherID, TransactionType, VchNo, Date, LongNarration FROM Voucher WHERE VoucherID = ?"), {id});
+    if (!h)
+        return std::nullopt;
+    Voucher v;
+    v.id = id;
+    v.tranType = h->text(QStringLiteral("TransactionType"));
+    v.vchNo = h->amount(QStringLiteral("VchNo"));
+    v.date = dateFrom(h->value(QStringLiteral("Date")));
+    v.longNarration = h->text(QStringLiteral("LongNarration"));
+    for (const Row &r : db.query(QStringLiteral("SELECT StudentID, RegnNo, Student1, Student2, Student3, ShortNarration, Amount, "
+                                                "Student4, RouteID, RouteName, CategoryID, CategoryName, ClassID, ClassName, "
+                                                "SectionID, SectionName, CasteID, CasteName, HouseID, HouseName "
+                                                "FROM Tran WHERE VoucherID = ? ORDER BY rowid"),
+                                 {id})) {
+        StudentLine l;
+        l.studentId = r.id(QStringLiteral("StudentID"));
+        l.regnNo = r.text(QStringLiteral("RegnNo"));
+        l.name = r.text(QStringLiteral("Student1"));
+        l.father = r.text(QStringLiteral("Student2"));
+        l.className = r.text(QStringLiteral("Student3"));
+        l.remarks = r.text(QStringLiteral("ShortNarration"));
+        l.amountPaise = parseAmount(QString::number(r.amount(QStringLiteral("Amount")), 'f', 6)).value_or(0);
+        l.categoryName = r.text(QStringLiteral("Student4"));
+        l.routeId = r.id(QStringLiteral("RouteID"));
+        l.routeName = r.text(QStringLiteral("RouteName"));
+        l.categoryId = r.id(QStringLiteral("CategoryID"));
+        l.classId = r.id(QStringLiteral("ClassID"));
+        l.sectionId = r.id(QStringLiteral("SectionID"));
+        l.sectionName = r.text(QStringLiteral("SectionName"));
+        l.casteId = r.id(QStringLiteral("CasteID"));
+        l.casteName = r.text(QStringLiteral("CasteName"));
+        l.houseId = r.id(QStringLiteral("HouseID"));
+        l.houseName = r.text(QStringLiteral("HouseName"));
+        // The category name of the line is kept once (Student4 and CategoryName carry the same).
+        if (l.categoryName.isEmpty())
+            l.categoryName = r.text(QStringLiteral("CategoryName"));
+        v.lines.push_back(l);
+    }
+    return v;
+}
+
+// --- Narration ----------------------------------------------------------------------------------
+
+std::optional<QString> lastNarration(Database &db, Kind kind)
+{
+    const std::optional<Row> o = db.first(QStringLiteral("SELECT BillFooter3 FROM Options"));
+    if (!o || o->text(QStringLiteral("BillFooter3")) != QLatin1String("Show Last Voucher Narration"))
+        return std::nullopt;
+    const QStringList k = storedKinds(kind);
+    const std::optional<Row> r = db.first(QStringLiteral("SELECT LongNarration FROM Voucher WHERE LongNarration <> '' AND "
+                                                         "TransactionType IN (?, ?) ORDER BY VoucherID DESC LIMIT 1"),
+                                          {k[0], k[1]});
+    if (!r)
+        return std::nullopt;
+    return r->text(QStringLiteral("LongNarration"));
+}
+
+// --- Saving -------------------------------------------------------------------------------------
+
+static double amountOf(qint64 paise) { return double(paise) / 100.0; }
+
+static Accounts::VoucherRows rowsOf(const Voucher &v)
+{
+    Accounts::VoucherRows rows;
+    rows.header = {{QStringLiteral("TransactionType"), v.tranType},
+                   {QStringLiteral("VchNo"), v.vchNo},
+                   {QStringLiteral("Date"), dateValue(v.date)},
+                   {QStringLiteral("LongNarration"), v.longNarration},
+                   {QStringLiteral("TotalAmount"), amountOf(v.totalPaise())}};
+    const QString dc = debitCredit(v.tranType);
+    for (const StudentLine &l : v.lines) {
+        Accounts::Fields f{{QStringLiteral("Date"), dateValue(v.date)},
+                           {QStringLiteral("VchNo"), v.vchNo},
+                           {QStringLiteral("TranType"), v.tranType},
+                           {QStringLiteral("AccountID"), l.studentId}};
+        if (!dc.isEmpty())
+            f.push_back({QStringLiteral("DC"), dc});
+        f += {{QStringLiteral("StudentID"), l.studentId},
+              {QStringLiteral("RegnNo"), l.regnNo},
+              {QStringLiteral("Student1"), l.name},
+              {QStringLiteral("Student2"), l.father},
+              {QStringLiteral("Student3"), l.className},
+              {QStringLiteral("ShortNarration"), l.remarks},
+              {QStringLiteral("Amount"), amountOf(l.amountPaise)},
+              {QStringLiteral("Student4"), l.categoryName},
+              {QStringLiteral("RouteID"), l.routeId},
+              {QStringLiteral("RouteName"), l.routeName},
+              {QStringLiteral("CategoryID"), l.categoryId},
+              {QStringLiteral("CategoryName"), l.categoryName},
+              {QStringLiteral("ClassID"), l.classId},
+              {QStringLiteral("ClassName"), l.className},
+              {QStringLiteral("SectionID"), l.sectionId},
+              {QStringLiteral("SectionName"), l.sectionName},
+              {QStringLiteral("CasteID"), l.casteId},
+              {QStringLiteral("CasteName"), l.casteName},
+              {QStringLiteral("HouseID"), l.houseId},
+              {QStringLiteral("HouseName"), l.houseName}};
+        rows.accountLines.push_back(f);
+    }
+    return rows;
+}
+
+qint64 save(Database &db, const Voucher &v, bool autoNumber)
+{
+    if (v.lines.isEmpty())
+        throw std::invalid_argument("No Entry to Save");
+    if (!v.date.isValid())
+        throw DbError(13, QStringLiteral("Type mismatch"));
+    if (v.id == 0) {
+        Accounts::VoucherRows rows = rowsOf(v);
+        const auto kind = kindOfStored(v.tranType);
+        if (autoNumber && kind) {
+            rows.atSave = [vchNo = v.vchNo, kind = *kind](Database &d, Accounts::VoucherRows &r) {
+                if (vchNo == 0 || numberTaken(d, kind, vchNo))
+                    Accounts::setEverywhere(r, QStringLiteral("VchNo"), double(proposeNumber(d, kind)));
+            };
+        }
+        return Accounts::saveNewVoucher(db, rows);
+    }
+    Accounts::saveVoucherAgain(db, v.id, rowsOf(v), Accounts::HeaderWrite::EditInPlace);
+    return v.id;
+}
+
+void remove(Database &db, qint64 id) { Accounts::deleteVoucher(db, id); }
+
+} // namespace CombinedVoucher

@@ -1,0 +1,711 @@
+#include "frmSale1.h"
+#include "AccountCommands.h"
+#include "AppState.h"
+#include "FeeSetupWidgets.h"
+#include "InputHelpers.h"
+#include "MaterialBill.h"
+#include "Messages.h"
+#include "ReceiptLogic.h"
+#include "ReceiptWidgets.h"
+#include "Rights.h"
+#include "Twips.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTreeWidget>
+
+namespace W = FeeSetupWidgets;
+namespace R = ReceiptWidgets;
+using namespace Accounts;
+using Receipts::plain;
+using Receipts::readNumber;
+
+namespace {
+const QString kNew = QStringLiteral("&New");
+const QString kSave = QStringLiteral("&Save");
+const QString kUpdate = QStringLiteral("&Update");
+const QString kClose = QStringLiteral("&Close");
+const QString kCancel = QStringLiteral("&Cancel");
+
+// Item data of a list line: the quantity and the price and amount in paise.
+constexpr int kQtyRole = Qt::UserRole + 1;
+constexpr int kPriceRole = Qt::UserRole + 2;
+constexpr int kAmountRole = Qt::UserRole + 3;
+
+bool refused(RightsAction a) { return currentUserRefused(RightsEntry::Sales, a); }
+
+QLineEdit *lockedBox(QWidget *parent, const QString &name, int left, int top, int width, int height)
+{
+    QLineEdit *b = R::displayBox(parent, name, left, top, width, height);
+    return b;
+}
+} // namespace
+
+frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmSale1"));
+    setWindowTitle(QString());
+    W::applyWindowFont(this);
+    setFixedSize(tw(13080), tw(8040));
+
+    lblHeader = W::header(this, QStringLiteral("MATERIAL ISSUE"), 120, 60, 5400, 600);
+    cmdNew = makeCommandButton(QStringLiteral("cmdNew"), kNew, this, 6600, 150, 1380, 450);
+    cmdPrint = makeCommandButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), this, 8040, 150, 1380, 450);
+    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("De&lete"), this, 9480, 150, 1380, 450);
+    cmdClose = makeCommandButton(QStringLiteral("cmdClose"), kClose, this, 10920, 150, 1380, 450);
+
+    // The voucher head.
+    fraParty = W::frame(this, QStringLiteral("fraParty"), QStringLiteral("Party Information"), 120, 720, 12840, 1740);
+    QWidget *p = fraParty;
+    W::label(p, QString(), QStringLiteral("Date"), 240, 360, 600, 300);
+    dtpDate = new QDateEdit(p);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate->setGeometry(twRect(960, 330, 1560, 345));
+    dtpDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    dtpDate->setCalendarPopup(true);
+    dtpDate->setToolTip(QStringLiteral("Click to Choose Start Date"));
+    lblDay = W::label(p, QStringLiteral("lblDay"), QString(), 2580, 360, 700, 300);
+    W::label(p, QString(), QStringLiteral("Vch No"), 3360, 360, 720, 300);
+    txtVchNo = W::box(p, QStringLiteral("txtVchNo"), 4080, 330, 1200, 345);
+    txtVchNo->setAlignment(Qt::AlignCenter);
+    W::label(p, QString(), QStringLiteral("Terms"), 5520, 360, 720, 300);
+    cboTerms = new QComboBox(p);
+    cboTerms->setObjectName(QStringLiteral("cboTerms"));
+    cboTerms->setGeometry(twRect(6240, 330, 1500, 345));
+    cboTerms->addItems({kCash, kCredit});
+    W::label(p, QString(), QStringLiteral("Admission No."), 240, 840, 1300, 300);
+    txtRegnNo = W::box(p, QStringLiteral("txtRegnNo"), 1560, 810, 1560, 345);
+    W::label(p, QString(), QStringLiteral("Name"), 3360, 840, 720, 300);
+    txtStudent1 = lockedBox(p, QStringLiteral("txtStudent1"), 4080, 810, 3660, 345);
+    W::label(p, QString(), QStringLiteral("Father / Guardian"), 7980, 840, 1500, 300);
+    txtStudent2 = lockedBox(p, QStringLiteral("txtStudent2"), 9480, 810, 3120, 345);
+    W::label(p, QString(), QStringLiteral("Class"), 240, 1290, 1300, 300);
+    txtStudent3 = lockedBox(p, QStringLiteral("txtStudent3"), 1560, 1260, 1560, 345);
+    W::label(p, QString(), QStringLiteral("Category"), 3360, 1290, 720, 300);
+    txtStudent4 = lockedBox(p, QStringLiteral("txtStudent4"), 4080, 1260, 3660, 345);
+
+    // The item lines.
+    fraItem = W::frame(this, QStringLiteral("fraItem"), QStringLiteral("Item Entry"), 120, 2520, 12840, 4200);
+    QWidget *f = fraItem;
+    W::label(f, QString(), QStringLiteral("Item Name"), 240, 300, 3000, 300);
+    cboItemName = new QComboBox(f);
+    cboItemName->setObjectName(QStringLiteral("cboItemName"));
+    cboItemName->setGeometry(twRect(240, 600, 5400, 345));
+    W::label(f, QString(), QStringLiteral("Qty"), 5760, 300, 1500, 300);
+    txtQty = W::box(f, QStringLiteral("txtQty"), 5760, 600, 1800, 345);
+    W::label(f, QString(), QStringLiteral("Price"), 7680, 300, 1500, 300);
+    txtPrice = W::box(f, QStringLiteral("txtPrice"), 7680, 600, 1800, 345);
+    W::label(f, QString(), QStringLiteral("Amount"), 9600, 300, 1500, 300);
+    txtSubTotal = W::box(f, QStringLiteral("txtSubTotal"), 9600, 600, 1800, 345);
+    for (QLineEdit *b : {txtQty, txtPrice, txtSubTotal})
+        b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cmdAddItem = makeCommandButton(QStringLiteral("cmdAddItem"), QStringLiteral("&Add Item"), f, 11520, 570, 1200, 400);
+    lv1 = W::reportList(f, QStringLiteral("lv1"),
+                        {QStringLiteral("ID"), QStringLiteral("Item Name"), QStringLiteral("Qty"), QStringLiteral("Price"),
+                         QStringLiteral("Amount")},
+                        {0, 5400, 1900, 1900, 2400}, 240, 1080, 12360, 2640);
+    lv1->setToolTip(QStringLiteral("Double Click to edit.  Press <Delete> to Delete."));
+    for (int c = 2; c <= 4; ++c)
+        lv1->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    lblQty = W::label(f, QStringLiteral("lblQty"), QString(), 5640, 3780, 1800, 300);
+    lblQty->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    W::label(this, QString(), QStringLiteral("Narration [F4]"), 240, 6840, 1400, 300);
+    txtLongNarration = W::box(this, QStringLiteral("txtLongNarration"), 1680, 6810, 6600, 345);
+    txtLongNarration->setMaxLength(250);
+    W::label(this, QString(), QStringLiteral("Total Amount:"), 8760, 6840, 1500, 300);
+    txtTotalAmount = W::box(this, QStringLiteral("txtTotalAmount"), 10320, 6810, 2280, 345);
+    txtTotalAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    txtTotalAmount->setReadOnly(true);
+    txtTotalAmount->setFocusPolicy(Qt::NoFocus);
+
+    cmdFirst = makeCommandButton(QStringLiteral("cmdFirst"), QStringLiteral("|<<"), this, 240, 7380, 900, 450);
+    cmdPrev = makeCommandButton(QStringLiteral("cmdPrev"), QStringLiteral("<<"), this, 1200, 7380, 900, 450);
+    cmdNext = makeCommandButton(QStringLiteral("cmdNext"), QStringLiteral(">>"), this, 2160, 7380, 900, 450);
+    cmdLast = makeCommandButton(QStringLiteral("cmdLast"), QStringLiteral(">>|"), this, 3120, 7380, 900, 450);
+
+    auto *hidden = new QWidget(this);
+    hidden->setObjectName(QStringLiteral("fraHidden"));
+    hidden->hide();
+    txtVoucherID = R::hiddenBox(hidden, QStringLiteral("txtVoucherID"));
+    txtTransactionType = R::hiddenBox(hidden, QStringLiteral("txtTransactionType"));
+    txtStudentID = R::hiddenBox(hidden, QStringLiteral("txtStudentID"));
+    txtClassID = R::hiddenBox(hidden, QStringLiteral("txtClassID"));
+    txtClassName = R::hiddenBox(hidden, QStringLiteral("txtClassName"));
+    txtSectionID = R::hiddenBox(hidden, QStringLiteral("txtSectionID"));
+    txtSectionName = R::hiddenBox(hidden, QStringLiteral("txtSectionName"));
+    txtRouteID = R::hiddenBox(hidden, QStringLiteral("txtRouteID"));
+    txtRouteName = R::hiddenBox(hidden, QStringLiteral("txtRouteName"));
+    txtHouseID = R::hiddenBox(hidden, QStringLiteral("txtHouseID"));
+    txtHouseName = R::hiddenBox(hidden, QStringLiteral("txtHouseName"));
+    txtCasteID = R::hiddenBox(hidden, QStringLiteral("txtCasteID"));
+    txtCasteName = R::hiddenBox(hidden, QStringLiteral("txtCasteName"));
+    txtCategoryID = R::hiddenBox(hidden, QStringLiteral("txtCategoryID"));
+    txtCategoryName = R::hiddenBox(hidden, QStringLiteral("txtCategoryName"));
+
+    const QList<QWidget *> order{dtpDate,    txtVchNo,         cboTerms, txtRegnNo, cboItemName, txtQty,    txtPrice,
+                                 txtSubTotal, cmdAddItem,      lv1,      txtLongNarration, cmdNew, cmdPrint, cmdDelete,
+                                 cmdClose,   cmdFirst,         cmdPrev,  cmdNext,   cmdLast};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    installEnterAsTab(this);
+    for (QLineEdit *b : {txtQty, txtPrice, txtSubTotal, txtVchNo})
+        installKeyFilter(b, KeyFilterKind::Numeric);
+    for (QWidget *w : std::initializer_list<QWidget *>{dtpDate, txtVchNo, txtRegnNo, cboItemName, txtQty, txtPrice, txtSubTotal, lv1,
+                                                        txtLongNarration, cmdNew})
+        w->installEventFilter(this);
+
+    connect(cmdNew, &CommandButton::clicked, this, [this] { cmdNew_Click(); });
+    connect(cmdDelete, &CommandButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(cmdPrint, &CommandButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdClose, &CommandButton::clicked, this, [this] { cmdClose_Click(); });
+    connect(cmdAddItem, &CommandButton::clicked, this, [this] { cmdAddItem_Click(); });
+    connect(cmdFirst, &CommandButton::clicked, this, [this] { Browse(Accounts::Browse::First); });
+    connect(cmdPrev, &CommandButton::clicked, this, [this] { Browse(Accounts::Browse::Previous); });
+    connect(cmdNext, &CommandButton::clicked, this, [this] { Browse(Accounts::Browse::Next); });
+    connect(cmdLast, &CommandButton::clicked, this, [this] { Browse(Accounts::Browse::Last); });
+    connect(lv1, &QTreeWidget::itemDoubleClicked, this, [this] { lv1_DblClick(); });
+    connect(txtQty, &QLineEdit::textEdited, this, [this] { ComputeSubTotal(); });
+    connect(txtPrice, &QLineEdit::textEdited, this, [this] { ComputeSubTotal(); });
+    connect(txtSubTotal, &QLineEdit::textEdited, this, [this] { SubTotalTyped(); });
+    // An admission number changed after a lookup no longer names the looked-up student.
+    connect(txtRegnNo, &QLineEdit::textEdited, this, [this] {
+        if (m_mode == Mode::New && m_student)
+            putStudent(std::nullopt);
+    });
+    Workspace::onActivation(this, [this] {
+        if (m_itemMasterOpened)
+            trapped(ErrorForm::Short, [&] { FillItemCombo(); });
+    });
+
+    // Loading.
+    cmdAddItem->setEnabled(false);
+    StripeListView(lv1);
+    ColourInputControls(this);
+    App::CallerType = SearchForFeesReceipt;
+    trapped(ErrorForm::Short, [&] {
+        EnsureCompanyDatabase();
+        ensureAccountSchema(App::CompanyDatabase());
+        ResetInputColours();
+        dtpDate->setDate(QDate::currentDate());
+        setMode(Mode::Idle);
+        applyRights();
+        if (App::EditFlag == 1) {
+            m_openedForRecord = true;
+            ShowMaterialVoucher(App::ShownVoucher);
+        }
+    });
+}
+
+// --- Modes and rights -----------------------------------------------------------------------------------
+
+void frmSale1::setMode(Mode m)
+{
+    m_mode = m;
+    const bool entry = m != Mode::Idle;
+    cmdNew->setCaption(m == Mode::Idle ? kNew : m == Mode::New ? kSave : kUpdate);
+    cmdClose->setCaption(entry ? kCancel : kClose);
+    fraParty->setEnabled(entry);
+    fraItem->setEnabled(entry);
+    cmdPrint->setEnabled(m == Mode::Shown);
+    cmdDelete->setEnabled(m == Mode::Shown);
+    for (CommandButton *b : {cmdFirst, cmdPrev, cmdNext, cmdLast})
+        b->setEnabled(m != Mode::New);
+    txtVoucherID->setText(m_voucherId ? QString::number(m_voucherId) : QString());
+}
+
+// A new entry follows the "Add" right; a shown voucher "Modify", "Delete" and "Print".
+void frmSale1::applyRights()
+{
+    if (m_mode == Mode::Shown) {
+        cmdNew->setVisible(!refused(RightsAction::Modify));
+        cmdDelete->setVisible(!refused(RightsAction::Delete));
+        cmdPrint->setVisible(!refused(RightsAction::Print));
+    } else {
+        cmdNew->setVisible(!refused(RightsAction::Add));
+        cmdDelete->setVisible(!refused(RightsAction::Delete));
+        cmdPrint->setVisible(!refused(RightsAction::Print));
+    }
+}
+
+// --- Filling the window ------------------------------------------------------------------------------------
+
+void frmSale1::ResetInputColours()
+{
+    for (QLineEdit *b : findChildren<QLineEdit *>())
+        W::setInputColour(b);
+    R::setBack(txtTotalAmount, R::displayGrey());
+}
+
+void frmSale1::FillItemCombo()
+{
+    const QVector<Item> items = itemChoices(App::CompanyDatabase());
+    cboItemName->clear();
+    for (const Item &i : items)
+        cboItemName->addItem(i.name, QVariant::fromValue<qint64>(i.id));
+    cboItemName->setCurrentIndex(-1);
+}
+
+void frmSale1::putStudent(const std::optional<StudentCopy> &s)
+{
+    m_student = s;
+    const StudentCopy c = s.value_or(StudentCopy{});
+    auto id = [&](qint64 v) { return s ? QString::number(v) : QString(); };
+    txtStudentID->setText(id(c.studentId));
+    txtStudent1->setText(c.firstName);
+    txtStudent2->setText(c.fatherName);
+    txtStudent3->setText(c.className);
+    txtStudent4->setText(c.categoryName);
+    txtClassID->setText(id(c.classId));
+    txtClassName->setText(c.className);
+    txtSectionID->setText(id(c.sectionId));
+    txtSectionName->setText(c.sectionName);
+    txtRouteID->setText(id(c.routeId));
+    txtRouteName->setText(c.routeName);
+    txtHouseID->setText(id(c.houseId));
+    txtHouseName->setText(c.houseName);
+    txtCasteID->setText(id(c.casteId));
+    txtCasteName->setText(c.casteName);
+    txtCategoryID->setText(id(c.categoryId));
+    txtCategoryName->setText(c.categoryName);
+}
+
+void frmSale1::ClearForm()
+{
+    for (QLineEdit *b : findChildren<QLineEdit *>())
+        if (b->parent() != dtpDate && !qobject_cast<QComboBox *>(b->parentWidget()))
+            b->clear();
+    lv1->clear();
+    cboItemName->clear();
+    lblQty->clear();
+    lblDay->clear();
+    m_student.reset();
+    m_voucherId = 0;
+    txtVoucherID->clear();
+}
+
+void frmSale1::ClearItemEntry()
+{
+    txtQty->clear();
+    txtPrice->clear();
+    txtSubTotal->clear();
+}
+
+void frmSale1::showDay() { lblDay->setText(QStringLiteral("(") + QLocale::c().toString(dtpDate->date(), QStringLiteral("ddd")) + QStringLiteral(")")); }
+
+void frmSale1::ProposeMaterialVchNo()
+{
+    const Numbering n = numberingSetting(App::CompanyDatabase(), QStringLiteral("Sale"));
+    if (n == Numbering::NotRequired) {
+        R::setBack(txtVchNo, R::displayGrey());
+        txtVchNo->setFocusPolicy(Qt::ClickFocus);
+        return;
+    }
+    txtVchNo->setFocusPolicy(Qt::StrongFocus);
+    if (const auto next = proposeMaterialVchNo(App::CompanyDatabase(), n, dtpDate->date()))
+        txtVchNo->setText(QString::number(*next));
+}
+
+void frmSale1::TestTypedVchNo()
+{
+    if (m_voucherId != 0 || txtVchNo->text().isEmpty())
+        return;
+    trapped(ErrorForm::Short, [&] {
+        if (numberingSetting(App::CompanyDatabase(), QStringLiteral("Sale")) != Numbering::Manual)
+            return;
+        if (materialVchNoUsed(App::CompanyDatabase(), readNumber(txtVchNo->text()))) {
+            Msg::box(QStringLiteral("Vch No Already exists"), windowTitle());
+            txtVchNo->setFocus();
+        }
+    });
+}
+
+// --- Lines and totals -----------------------------------------------------------------------------------------
+
+void frmSale1::addLine(const MaterialLine &l)
+{
+    auto *it = new QTreeWidgetItem(lv1);
+    it->setText(0, QString::number(l.itemId));
+    it->setData(0, Qt::UserRole, QVariant::fromValue<qint64>(l.itemId));
+    it->setText(1, l.itemName);
+    it->setText(2, plain(l.qty));
+    it->setText(3, plain(rupees(l.pricePaise)));
+    it->setText(4, plain(rupees(l.amountPaise)));
+    it->setData(0, kQtyRole, l.qty);
+    it->setData(0, kPriceRole, QVariant::fromValue<qint64>(l.pricePaise));
+    it->setData(0, kAmountRole, QVariant::fromValue<qint64>(l.amountPaise));
+    for (int c = 2; c <= 4; ++c)
+        it->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+MaterialLine frmSale1::lineOf(const QTreeWidgetItem *it) const
+{
+    return MaterialLine{it->data(0, Qt::UserRole).toLongLong(), it->text(1), it->data(0, kQtyRole).toDouble(),
+                        it->data(0, kPriceRole).toLongLong(), it->data(0, kAmountRole).toLongLong()};
+}
+
+void frmSale1::RecalcItemTotals()
+{
+    const MaterialVoucher v = currentVoucher();
+    lblQty->setText(plain(v.totalQty()));
+    txtTotalAmount->setText(plain(rupees(v.totalPaise())));
+}
+
+void frmSale1::ComputeSubTotal()
+{
+    const double qty = readNumber(txtQty->text());
+    const double price = readNumber(txtPrice->text());
+    if (qty != 0 && price != 0)
+        txtSubTotal->setText(plain(rupees(lineAmountPaise(qty, price))));
+    cmdAddItem->setEnabled(cboItemName->currentIndex() >= 0);
+}
+
+void frmSale1::SubTotalTyped()
+{
+    if (!txtQty->text().isEmpty() && !txtPrice->text().isEmpty())
+        if (const auto price = priceForAmountPaise(readNumber(txtQty->text()), readNumber(txtSubTotal->text())))
+            txtPrice->setText(plain(rupees(*price)));
+    cmdAddItem->setEnabled(true);
+}
+
+MaterialVoucher frmSale1::currentVoucher() const
+{
+    MaterialVoucher v;
+    v.voucherId = m_voucherId;
+    v.vchNoText = txtVchNo->text();
+    v.date = dtpDate->date();
+    v.terms = cboTerms->currentText();
+    if (m_student)
+        v.student = *m_student;
+    v.narration = txtLongNarration->text();
+    for (int i = 0; i < lv1->topLevelItemCount(); ++i)
+        v.lines << lineOf(lv1->topLevelItem(i));
+    return v;
+}
+
+void frmSale1::cmdAddItem_Click()
+{
+    // A line without a chosen item would be stored under item 0, which names no item.
+    if (cboItemName->currentIndex() < 0) {
+        Msg::box(QStringLiteral("Select an Item from the list"), windowTitle(), Msg::Icon::Information);
+        cboItemName->setFocus();
+        return;
+    }
+    trapped(ErrorForm::Short, [&] {
+        addLine(MaterialLine{cboItemName->currentData().toLongLong(), cboItemName->currentText(), readNumber(txtQty->text()),
+                             paiseOf(readNumber(txtPrice->text())), paiseOf(readNumber(txtSubTotal->text()))});
+        ClearItemEntry();
+        cboItemName->setFocus();
+        RecalcItemTotals();
+    });
+}
+
+void frmSale1::lv1_DblClick()
+{
+    trapped(ErrorForm::Short, [&] {
+        QTreeWidgetItem *it = lv1->currentItem();
+        if (!it)
+            return;
+        const MaterialLine l = lineOf(it);
+        FillItemCombo();
+        // An item deleted from the master meanwhile is not replaced by another one.
+        cboItemName->setCurrentIndex(FindComboIndex(cboItemName, l.itemId));
+        txtQty->setText(it->text(2));
+        txtPrice->setText(it->text(3));
+        txtSubTotal->setText(it->text(4));
+        delete it;
+        RecalcItemTotals();
+        ComputeSubTotal();
+    });
+}
+
+void frmSale1::lv1_DeleteKey()
+{
+    trapped(ErrorForm::Short, [&] {
+        if (QTreeWidgetItem *it = lv1->currentItem())
+            delete it;
+        RecalcItemTotals();
+    });
+}
+
+// --- Student ---------------------------------------------------------------------------------------------------
+
+bool frmSale1::LookupStudent()
+{
+    if (m_mode != Mode::New)
+        return true;
+    std::optional<StudentCopy> s;
+    if (!trapped(ErrorForm::Short, [&] { s = findStudentByRegnNo(App::CompanyDatabase(), txtRegnNo->text()); }))
+        return false;
+    if (!s) {
+        putStudent(std::nullopt);
+        Msg::box(QStringLiteral("No Student Found for this Registration No."));
+        txtRegnNo->setFocus();
+        return false;
+    }
+    if (s->discontinued()) {
+        putStudent(std::nullopt);
+        Msg::box(QStringLiteral("Student has been discontinued and can not be entered"));
+        txtRegnNo->setFocus();
+        return false;
+    }
+    putStudent(s);
+    return true;
+}
+
+// --- Commands ----------------------------------------------------------------------------------------------------
+
+void frmSale1::cmdNew_Click()
+{
+    if (m_mode == Mode::Idle) {
+        trapped(ErrorForm::Short, [&] {
+            ClearForm();
+            dtpDate->setDate(QDate::currentDate());
+            App::CurrentVoucherType = kMaterial;
+            txtTransactionType->setText(kMaterial);
+            App::EditFlag = 0;
+            setMode(Mode::New);
+            applyRights();
+            dtpDate->setFocus();
+            FillItemCombo();
+            cboTerms->setCurrentIndex(0);
+            ProposeMaterialVchNo();
+            showDay();
+        });
+        return;
+    }
+    if (!m_student) {
+        Msg::box(QStringLiteral("Student is not Valid"), QString(), Msg::Icon::Information);
+        txtRegnNo->setFocus();
+        return;
+    }
+    if (lv1->topLevelItemCount() == 0) {
+        Msg::box(QStringLiteral("No Items has been entered"), QString(), Msg::Icon::Information);
+        cboItemName->setFocus();
+        return;
+    }
+    SaveMaterialVoucher();
+}
+
+void frmSale1::SaveMaterialVoucher()
+{
+    MaterialVoucher v = currentVoucher();
+    MaterialSaved saved;
+    // One transaction: on failure the stored voucher is as it was and the entry stays on screen.
+    if (!trapped(ErrorForm::Short, [&] {
+            saved = saveMaterialVoucher(App::CompanyDatabase(), v, numberingSetting(App::CompanyDatabase(), QStringLiteral("Sale")));
+        }))
+        return;
+    m_voucherId = saved.voucherId;
+    txtVoucherID->setText(QString::number(saved.voucherId));
+    if (v.vchNo() != saved.vchNo)
+        txtVchNo->setText(plain(saved.vchNo));
+    Msg::box(kMaterial + QStringLiteral(" Transaction Saved"), windowTitle(), Msg::Icon::Information);
+    trapped(ErrorForm::Short, [&] {
+        const auto o = App::CompanyDatabase().first(QStringLiteral("SELECT AskForBillPrinting FROM Options LIMIT 1"));
+        if (o && o->text(QStringLiteral("AskForBillPrinting")).toUpper() == QLatin1String("Y") &&
+            Msg::box(QStringLiteral("Do you want to Print Bill"), QStringLiteral("Bill Print"), Msg::Icon::Question,
+                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            PrintMaterialBill();
+    });
+    ClearForm();
+    setMode(Mode::Idle);
+    applyRights();
+    if (m_openedForRecord)
+        close();
+}
+
+void frmSale1::cmdDelete_Click()
+{
+    if (m_voucherId == 0)
+        return;
+    const QString text = QStringLiteral("Date: ") + QLocale::system().toString(dtpDate->date(), QLocale::ShortFormat) +
+                         QStringLiteral("\rType: ") + txtTransactionType->text() +
+                         QStringLiteral("\rAre you sure you want to Delete this Voucher?");
+    if (Msg::box(text, windowTitle(), Msg::Icon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    if (!trapped(ErrorForm::Short, [&] { deleteVoucher(App::CompanyDatabase(), m_voucherId); }))
+        return;
+    ClearForm();
+    setMode(Mode::Idle);
+    applyRights();
+    Msg::box(QStringLiteral("Voucher Deleted."), QStringLiteral("Deleted"), Msg::Icon::Information);
+}
+
+void frmSale1::cmdPrint_Click()
+{
+    if (Msg::box(QStringLiteral("Do you want to Print Bill"), QStringLiteral("Bill Print"), Msg::Icon::Question,
+                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    if (m_voucherId != 0)
+        trapped(ErrorForm::Short, [&] { PrintMaterialBill(); });
+}
+
+bool frmSale1::PrintMaterialBill() { return printBill(currentVoucher()); }
+
+bool frmSale1::askCancel()
+{
+    return Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), windowTitle(), Msg::Icon::Question,
+                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void frmSale1::cmdClose_Click()
+{
+    if (m_mode == Mode::Idle) {
+        m_closingAsked = true;
+        close();
+        m_closingAsked = false;
+        return;
+    }
+    if (!askCancel())
+        return;
+    trapped(ErrorForm::Short, [&] {
+        ClearForm();
+        setMode(Mode::Idle);
+        applyRights();
+    });
+}
+
+void frmSale1::closeEvent(QCloseEvent *e)
+{
+    // The title bar asks as Close does while an entry is under way.
+    if (m_mode != Mode::Idle && !m_closingAsked && !askCancel()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+void frmSale1::Browse(Accounts::Browse step)
+{
+    std::optional<qint64> id;
+    if (!trapped(ErrorForm::Short, [&] { id = browseVoucher(App::CompanyDatabase(), {kMaterial}, m_voucherId, step); }))
+        return;
+    if (!id) {
+        Msg::box(QStringLiteral("No More Records"), QStringLiteral("That's All"), Msg::Icon::Information);
+        return;
+    }
+    ShowMaterialVoucher(*id);
+}
+
+void frmSale1::ShowMaterialVoucher(qint64 voucherId)
+{
+    trapped(ErrorForm::Short, [&] {
+        if (refused(RightsAction::View))
+            return;
+        Database &db = App::CompanyDatabase();
+        const auto v = loadMaterialVoucher(db, voucherId);
+        if (!v)
+            return;
+        ClearForm();
+        FillItemCombo();
+        m_voucherId = v->voucherId;
+        setMode(Mode::Shown);
+        applyRights();
+        if (numberingSetting(db, QStringLiteral("Sale")) == Numbering::NotRequired) {
+            R::setBack(txtVchNo, R::displayGrey());
+            txtVchNo->setFocusPolicy(Qt::ClickFocus);
+        } else {
+            txtVchNo->setFocusPolicy(Qt::StrongFocus);
+        }
+        txtTransactionType->setText(kMaterial);
+        dtpDate->setDate(v->date);
+        showDay();
+        txtVchNo->setText(v->vchNoText);
+        if (v->terms == kCash)
+            cboTerms->setCurrentIndex(0);
+        else if (v->terms == kCredit)
+            cboTerms->setCurrentIndex(1);
+        putStudent(v->student);
+        txtRegnNo->setText(v->student.regnNo);
+        txtLongNarration->setText(v->narration);
+        for (const MaterialLine &l : v->lines)
+            addLine(l);
+        RecalcItemTotals();
+    });
+}
+
+// --- Keys and focus --------------------------------------------------------------------------------------------------
+
+void frmSale1::EntryShortcutKeys(QWidget *source, int key)
+{
+    if (key != Qt::Key_F2)
+        return;   // F4: the narration box has no search of its own
+    if (source == txtLongNarration)
+        cmdNew->setFocus();
+    else if (source == cmdNew)
+        cmdNew_Click();
+}
+
+bool frmSale1::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::FocusIn) {
+        if (o == txtVchNo || o == txtQty || o == txtPrice || o == txtSubTotal || o == txtLongNarration) {
+            ResetInputColours();
+            auto *box = static_cast<QLineEdit *>(o);
+            W::setFocusColour(box);
+            R::selectAllSoon(box);
+        } else if (o == cboItemName && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason) {
+            ComboDropDown(cboItemName);
+        }
+        return false;
+    }
+    if (e->type() == QEvent::FocusOut) {
+        if (o == dtpDate)
+            showDay();
+        else if (o == txtVchNo && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason)
+            TestTypedVchNo();
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    auto *ke = static_cast<QKeyEvent *>(e);
+    const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+    // The date picker: Enter and Tab go on to the next field (Tab would otherwise step through
+    // the day, month and year).
+    if (o == dtpDate && (enter || ke->key() == Qt::Key_Tab)) {
+        focusNextChild();
+        return true;
+    }
+    if (o == txtRegnNo && enter)
+        return !LookupStudent();   // a refused lookup keeps the focus here
+    if (o == cboItemName) {
+        if ((enter || ke->key() == Qt::Key_Tab) && cboItemName->currentIndex() >= 0) {
+            trapped(ErrorForm::Short, [&] {
+                if (const auto item = readItem(App::CompanyDatabase(), cboItemName->currentData().toLongLong()))
+                    txtPrice->setText(plain(item->salePrice));
+            });
+            return false;
+        }
+        if (ke->key() == Qt::Key_F3) {
+            m_itemMasterOpened = true;
+            AccountCommands::openItemMaster();
+            return true;
+        }
+        if (ke->key() == Qt::Key_F2) {
+            txtLongNarration->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (o == txtLongNarration || o == cmdNew) {
+        if (ke->key() == Qt::Key_F2 || ke->key() == Qt::Key_F4) {
+            EntryShortcutKeys(static_cast<QWidget *>(o), ke->key());
+            return true;
+        }
+        return false;
+    }
+    if (o == lv1 && ke->key() == Qt::Key_Delete) {
+        lv1_DeleteKey();
+        return true;
+    }
+    return false;
+}

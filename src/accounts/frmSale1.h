@@ -1,0 +1,123 @@
+#pragma once
+// The material issue window "MATERIAL ISSUE": items issued to one student on one voucher, on cash
+// or credit terms, with a narration and a total; numbering, browsing, saving again, deleting and
+// the bill.
+//
+// The window keeps its mode (idle, a new voucher, a shown voucher), the shown voucher's key, the
+// looked-up student and the item lines (amounts in paise, as item data of the list) as values of
+// its own; captions, enabled flags and the texts of the boxes are shown from them. Saving writes
+// from those values, never from a caption or a hidden box.
+#include "CommandButton.h"
+#include "MaterialVoucher.h"
+#include "Workspace.h"
+
+#include <QWidget>
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class frmSale1 : public QWidget, public EntryWindow {
+    Q_OBJECT
+public:
+    enum class Mode { Idle, New, Shown };
+
+    explicit frmSale1(QWidget *parent = nullptr);
+
+    Mode mode() const { return m_mode; }
+    qint64 shownVoucher() const { return m_voucherId; }
+    const std::optional<Accounts::StudentCopy> &student() const { return m_student; }
+    // The voucher as the window holds it now (what Save stores and the bill prints).
+    Accounts::MaterialVoucher currentVoucher() const;
+    bool hasEntryInProgress() const override { return m_mode != Mode::Idle; }
+
+    // The handlers, as the controls call them.
+    void cmdNew_Click();
+    void cmdDelete_Click();
+    void cmdPrint_Click();
+    void cmdClose_Click();
+    void cmdAddItem_Click();
+    void lv1_DblClick();
+    void lv1_DeleteKey();
+    void Browse(Accounts::Browse step);
+    // Shows a stored voucher (the browse buttons, and the load when opened for a record).
+    void ShowMaterialVoucher(qint64 voucherId);
+    // Enter in the admission-number box: true when a student was taken.
+    bool LookupStudent();
+    // Fills the bill of what the window shows into the print table and shows it. False when there
+    // is nothing to print.
+    bool PrintMaterialBill();
+
+    QLabel *lblHeader = nullptr;
+    CommandButton *cmdNew = nullptr;
+    CommandButton *cmdPrint = nullptr;
+    CommandButton *cmdDelete = nullptr;
+    CommandButton *cmdClose = nullptr;
+    CommandButton *cmdFirst = nullptr;
+    CommandButton *cmdPrev = nullptr;
+    CommandButton *cmdNext = nullptr;
+    CommandButton *cmdLast = nullptr;
+    QGroupBox *fraParty = nullptr;
+    QGroupBox *fraItem = nullptr;
+    QDateEdit *dtpDate = nullptr;
+    QLabel *lblDay = nullptr;
+    QLineEdit *txtVchNo = nullptr;
+    QComboBox *cboTerms = nullptr;
+    QLineEdit *txtRegnNo = nullptr;
+    QLineEdit *txtStudent1 = nullptr;
+    QLineEdit *txtStudent2 = nullptr;
+    QLineEdit *txtStudent3 = nullptr;
+    QLineEdit *txtStudent4 = nullptr;
+    QComboBox *cboItemName = nullptr;
+    QLineEdit *txtQty = nullptr;
+    QLineEdit *txtPrice = nullptr;
+    QLineEdit *txtSubTotal = nullptr;
+    CommandButton *cmdAddItem = nullptr;
+    QTreeWidget *lv1 = nullptr;
+    QLabel *lblQty = nullptr;
+    QLineEdit *txtLongNarration = nullptr;
+    QLineEdit *txtTotalAmount = nullptr;
+    // The hidden frame: the key, the kind and the looked-up student's ids and names, shown from the values.
+    QLineEdit *txtVoucherID = nullptr;
+    QLineEdit *txtTransactionType = nullptr;
+    QLineEdit *txtStudentID = nullptr;
+    QLineEdit *txtClassID = nullptr, *txtClassName = nullptr, *txtSectionID = nullptr, *txtSectionName = nullptr;
+    QLineEdit *txtRouteID = nullptr, *txtRouteName = nullptr, *txtHouseID = nullptr, *txtHouseName = nullptr;
+    QLineEdit *txtCasteID = nullptr, *txtCasteName = nullptr, *txtCategoryID = nullptr, *txtCategoryName = nullptr;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void setMode(Mode m);
+    void applyRights();
+    void FillItemCombo();
+    void ProposeMaterialVchNo();
+    void TestTypedVchNo();
+    void ComputeSubTotal();
+    void SubTotalTyped();
+    void RecalcItemTotals();
+    void ClearItemEntry();
+    void ClearForm();
+    void ResetInputColours();
+    void putStudent(const std::optional<Accounts::StudentCopy> &s);
+    void addLine(const Accounts::MaterialLine &l);
+    Accounts::MaterialLine lineOf(const QTreeWidgetItem *item) const;
+    void SaveMaterialVoucher();
+    void EntryShortcutKeys(QWidget *source, int key);
+    void showDay();
+    bool askCancel();
+
+    Mode m_mode = Mode::Idle;
+    qint64 m_voucherId = 0;
+    std::optional<Accounts::StudentCopy> m_student;
+    bool m_openedForRecord = false;   // opened to show a voucher: closes after its save
+    bool m_itemMasterOpened = false;  // F3 opened the item master: the item list is read again on activation
+    bool m_closingAsked = false;
+};

@@ -1,0 +1,430 @@
+#include "AccountReportWindows.h"
+#include "../frmCombinedPayment.h"
+
+#include "InputHelpers.h"
+#include "Messages.h"
+#include "RecordOpeners.h"
+#include "Twips.h"
+#include "Workspace.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTreeWidget>
+
+#include "ReportHandOff.h"
+
+using namespace AccountReports;
+
+namespace {
+
+// A caption over its box, both placed in twips.
+QLineEdit *labelled(ReportWindowFrame *w, QLineEdit *(ReportWindowFrame::*make)(const QString &, int, int, int, int, int),
+                    const QString &name, const QString &caption, int left, int top, int width)
+{
+    auto *l = new QLabel(caption, w);
+    l->setGeometry(twRect(left, top, width, 240));
+    return (w->*make)(name, left, top + 240, width, 315, 50);
+}
+
+// Enter or Space in a list runs `action` on the selected line, as a double-click does.
+class ListKeys : public QObject {
+public:
+    ListKeys(QTreeWidget *list, std::function<void()> action) : QObject(list), m_action(std::move(action))
+    {
+        list->installEventFilter(this);
+        QObject::connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { m_action(); });
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent *>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space)
+                m_action();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+QLineEdit *totalBox(QLineEdit *box)
+{
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignRight);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+// The voucher of the selected line is looked up; nothing shows.
+void findSelectedVoucher(QTreeWidget *list)
+{
+    if (list->topLevelItemCount() == 0 || !list->currentItem())
+        return;
+    FindVoucher(ReportText::leadingInteger(list->currentItem()->text(0)));
+}
+
+} // namespace
+
+namespace AccountReports {
+
+bool printRows(ReportKind kind, const QVector<PrintRow> &rows, const QString &title)
+{
+    return trapped(ErrorForm::VendorTrailing, [&] {
+        Reports::PrintLines lines;
+        lines.reserve(rows.size());
+        for (const PrintRow &r : rows) {
+            Reports::PrintLine l;
+            for (const auto &c : r)
+                l.set(c.first, c.second);
+            lines.push_back(l);
+        }
+        ShowCompiledReport(kind, lines, title, Reports::Heading::Company);
+    });
+}
+
+void registerWindows(const Registrar &reg)
+{
+    reg(QStringLiteral("frmCombinedPayment"), [] { return new frmCombinedPayment; });
+    reg(QStringLiteral("frmPaymentRegister"), [] { return new frmPaymentRegister; });
+    reg(QStringLiteral("frmSaleRegister"), [] { return new frmSaleRegister; });
+    reg(QStringLiteral("frmStudentBalances"), [] { return new frmStudentBalances; });
+    // The ledger is one window for the menu and for the balances list.
+    static QPointer<frmStudentLedger> ledger;
+    auto one = [] {
+        if (!ledger)
+            ledger = new frmStudentLedger;
+        return static_cast<QWidget *>(ledger.data());
+    };
+    reg(QStringLiteral("frmStudentLedger"), one);
+    RecordOpeners::registerWindow(QStringLiteral("frmStudentLedger"), one);
+}
+
+} // namespace AccountReports
+
+// --- Payment and receipt register -----------------------------------------------------------------
+
+frmPaymentRegister::frmPaymentRegister(QWidget *parent) : ReportWindowFrame(QStringLiteral("frmPaymentRegister"),
+                                                                             QStringLiteral("PAYMENT REGISTER"), parent)
+{
+    resize(tw(15300), tw(8400));
+    auto *search = new QGroupBox(QStringLiteral("Search"), this);
+    search->setGeometry(twRect(60, 480, 10500, 900));
+    search->lower();
+    txtRegnNo = labelled(this, &frmPaymentRegister::makeTextBox, QStringLiteral("txtRegnNo"), QStringLiteral("Admission No."), 180, 700, 1300);
+    txtStudent1 = labelled(this, &frmPaymentRegister::makeTextBox, QStringLiteral("txtStudent1"), QStringLiteral("Student Name"), 1560, 700, 2200);
+    txtStudent2 = labelled(this, &frmPaymentRegister::makeTextBox, QStringLiteral("txtStudent2"), QStringLiteral("Father Name"), 3840, 700, 2200);
+    txtStudent3 = labelled(this, &frmPaymentRegister::makeTextBox, QStringLiteral("txtStudent3"), QStringLiteral("Class"), 6120, 700, 1200);
+    txtShortNarration = labelled(this, &frmPaymentRegister::makeTextBox, QStringLiteral("txtShortNarration"), QStringLiteral("Remarks"), 7400, 700, 1800);
+    txtSectionName = labelled(this, &frmPaymentRegister::makeTextBox, QStringLiteral("txtSectionName"), QStringLiteral("Section"), 9280, 700, 1200);
+    makeLabel(QStringLiteral("lblFrom"), QStringLiteral("From"), 10800, 700, 1500, 240);
+    dtpFromDate = makeDatePicker(QStringLiteral("dtpFromDate"), 10800, 940, 1500, 315);
+    makeLabel(QStringLiteral("lblTo"), QStringLiteral("To"), 12400, 700, 1500, 240);
+    dtpToDate = makeDatePicker(QStringLiteral("dtpToDate"), 12400, 940, 1500, 315);
+    makeStandardButtons(11300, 60);
+    lv1 = makeList(QStringLiteral("lv1"), 60, 1500, 15100, 6000);
+    setListColumns(lv1, {{QStringLiteral("VoucherID"), 0},
+                         {QStringLiteral("Date"), 1500},
+                         {QStringLiteral("Vch No"), 1000},
+                         {QStringLiteral("Regn No."), 1500},
+                         {QStringLiteral("Student"), 2500},
+                         {QStringLiteral("Father"), 2000},
+                         {QStringLiteral("City"), 1500},
+                         {QStringLiteral("Remarks"), 3000},
+                         {QStringLiteral("Amount"), 1500, Qt::AlignRight}});
+    makeLabel(QStringLiteral("lblTotal"), QStringLiteral("Total Amount"), 11000, 7650, 1400, 300);
+    txtTotalDr = totalBox(makeTextBox(QStringLiteral("txtTotalDr"), 12500, 7600, 2600, 315));
+    finishLoading(InputColours::Yes, Dates::None);
+    // Both dates start at the last fee receipt.
+    trappedShort([&] {
+        const QDate last = InitDatePickerToLastVoucherDate(dtpToDate);
+        dtpFromDate->setDate(last);
+        dtpToDate->setDate(last);
+    });
+    connect(cmdOK, &CommandButton::clicked, this, [this] { Refill(); });
+    connect(cmdPrint, &CommandButton::clicked, this, [this] { Print(); });
+    new ListKeys(lv1, [this] { trappedVendor([&] { findSelectedVoucher(lv1); }); });
+}
+
+void frmPaymentRegister::Form_Activate() { Refill(); }
+
+void frmPaymentRegister::Refill()
+{
+    trappedVendor([&] {
+        setWindowTitle(lblHeader->text());
+        const auto kind = registerKindOfHeader(lblHeader->text());
+        if (!kind)
+            throw DbError(3075, QStringLiteral("Not a register: ") + lblHeader->text());
+        const RegisterFilters f{txtRegnNo->text(), txtStudent1->text(), txtStudent2->text(), txtStudent3->text(),
+                                txtShortNarration->text(), txtSectionName->text()};
+        RegisterList list = paymentRegister(App::CompanyDatabase(), *kind, dtpFromDate->date(), dtpToDate->date(), f);
+        lv1->clear();
+        for (const RegisterLine &l : list.lines)
+            addListRow(lv1, {QString::number(l.voucherId), l.date, l.vchNo, l.regnNo, l.student1, l.student2, l.student3, l.remarks,
+                             fixed2(l.amountPaise)},
+                       l.voucherId);
+        listFilled(lv1);
+        txtTotalDr->setText(grouped2(list.totalPaise));
+        m_list = std::move(list);
+        m_kind = kind;
+        m_title = registerTitle(*kind, dtpFromDate->date(), dtpToDate->date());
+    });
+}
+
+void frmPaymentRegister::Print()
+{
+    if (!m_kind)
+        return;
+    printRows(rptPaymentRegister, registerPrintRows(m_list, m_title), m_title);
+}
+
+// --- Material issue register -------------------------------------------------------------------
+
+frmSaleRegister::frmSaleRegister(QWidget *parent) : ReportWindowFrame(QStringLiteral("frmSaleRegister"),
+                                                                       QStringLiteral("MATERIAL REGISTER"), parent)
+{
+    resize(tw(15300), tw(8400));
+    auto *search = new QGroupBox(QStringLiteral("Search"), this);
+    search->setGeometry(twRect(60, 480, 10500, 900));
+    search->lower();
+    txtRegnNo = labelled(this, &frmSaleRegister::makeTextBox, QStringLiteral("txtRegnNo"), QStringLiteral("Admission No."), 180, 700, 1300);
+    txtStudent1 = labelled(this, &frmSaleRegister::makeTextBox, QStringLiteral("txtStudent1"), QStringLiteral("Student Name"), 1560, 700, 2200);
+    txtStudent2 = labelled(this, &frmSaleRegister::makeTextBox, QStringLiteral("txtStudent2"), QStringLiteral("Father Name"), 3840, 700, 2200);
+    txtStudent3 = labelled(this, &frmSaleRegister::makeTextBox, QStringLiteral("txtStudent3"), QStringLiteral("Class"), 6120, 700, 1200);
+    txtShortNarration = labelled(this, &frmSaleRegister::makeTextBox, QStringLiteral("txtShortNarration"), QStringLiteral("Remarks"), 7400, 700, 1800);
+    txtSectionName = labelled(this, &frmSaleRegister::makeTextBox, QStringLiteral("txtSectionName"), QStringLiteral("Section"), 9280, 700, 1200);
+    makeLabel(QStringLiteral("lblFrom"), QStringLiteral("From"), 10800, 700, 1500, 240);
+    dtpFromDate = makeDatePicker(QStringLiteral("dtpFromDate"), 10800, 940, 1500, 315);
+    dtpFromDate->setToolTip(QStringLiteral("Click to Choose End Date"));
+    makeLabel(QStringLiteral("lblTo"), QStringLiteral("To"), 12400, 700, 1500, 240);
+    dtpToDate = makeDatePicker(QStringLiteral("dtpToDate"), 12400, 940, 1500, 315);
+    dtpToDate->setToolTip(QStringLiteral("Click to Choose End Date"));
+    makeStandardButtons(11300, 60);
+    lv1 = makeList(QStringLiteral("lv1"), 60, 1500, 15100, 6000);
+    setListColumns(lv1, {{QStringLiteral("VoucherID"), 0},
+                         {QStringLiteral("Date"), 1290},
+                         {QStringLiteral("Vch"), 1000},
+                         {QStringLiteral("Terms"), 1200},
+                         {QStringLiteral("Adm. No."), 1200},
+                         {QStringLiteral("Name"), 2000},
+                         {QStringLiteral("Father"), 1500},
+                         {QStringLiteral("Class"), 1200},
+                         {QStringLiteral("Item"), 1500},
+                         {QStringLiteral("Qty"), 1000, Qt::AlignRight},
+                         {QStringLiteral("Price"), 1200, Qt::AlignRight},
+                         {QStringLiteral("Subtotal"), 1400, Qt::AlignRight}});
+    auto *totals = new QGroupBox(this);
+    totals->setGeometry(twRect(8700, 7500, 6450, 560));
+    totals->lower();
+    makeLabel(QStringLiteral("lblQty"), QStringLiteral("Total Qty"), 8800, 7650, 1000, 300);
+    txtQty = totalBox(makeTextBox(QStringLiteral("txtQty"), 9800, 7600, 1400, 315));
+    makeLabel(QStringLiteral("lblSubTotal"), QStringLiteral("Subtotal"), 11400, 7650, 1000, 300);
+    txtSubTotal = totalBox(makeTextBox(QStringLiteral("txtSubTotal"), 12400, 7600, 2600, 315));
+    // Both dates start at today.
+    finishLoading(InputColours::Yes, Dates::None);
+    connect(cmdOK, &CommandButton::clicked, this, [this] { Refill(); });
+    connect(cmdPrint, &CommandButton::clicked, this, [this] { Print(); });
+    new ListKeys(lv1, [this] { trappedShort([&] { findSelectedVoucher(lv1); }); });
+}
+
+void frmSaleRegister::Form_Activate() { Refill(); }
+
+void frmSaleRegister::Refill()
+{
+    trappedShort([&] {
+        const MaterialFilters f{txtRegnNo->text(), txtStudent1->text(), txtStudent2->text(), txtStudent3->text(),
+                                txtShortNarration->text(), txtSectionName->text()};
+        MaterialList list = materialRegister(App::CompanyDatabase(), dtpFromDate->date(), dtpToDate->date(), f);
+        lv1->clear();
+        for (const MaterialLine &l : list.lines)
+            addListRow(lv1, {QString::number(l.voucherId), l.date, l.vchNo, l.terms, l.regnNo, l.student1, l.student2, l.student3,
+                             l.itemName, l.qty, l.price, l.subtotal},
+                       l.voucherId);
+        listFilled(lv1);
+        txtQty->setText(list.totalQty);
+        txtSubTotal->setText(list.totalSubtotal);
+        m_list = std::move(list);
+        m_title = materialTitle(dtpFromDate->date(), dtpToDate->date());
+    });
+}
+
+void frmSaleRegister::Print()
+{
+    if (m_title.isEmpty())
+        return;
+    printRows(rptSaleRegister, materialPrintRows(m_list, m_title), m_title);
+}
+
+// --- Student ledger ----------------------------------------------------------------------------
+
+frmStudentLedger::frmStudentLedger(QWidget *parent) : ReportWindowFrame(QStringLiteral("frmStudentLedger"),
+                                                                         QStringLiteral("STUDENT LEDGER"), parent)
+{
+    resize(tw(15300), tw(8400));
+    txtRegnNo = labelled(this, &frmStudentLedger::makeTextBox, QStringLiteral("txtRegnNo"), QStringLiteral("Admission No."), 120, 600, 1500);
+    txtStudent1 = labelled(this, &frmStudentLedger::makeTextBox, QStringLiteral("txtStudent1"), QStringLiteral("Name"), 1740, 600, 2600);
+    txtStudent2 = labelled(this, &frmStudentLedger::makeTextBox, QStringLiteral("txtStudent2"), QStringLiteral("Father"), 4460, 600, 2600);
+    txtStudent3 = labelled(this, &frmStudentLedger::makeTextBox, QStringLiteral("txtStudent3"), QStringLiteral("Class"), 7180, 600, 1500);
+    for (QLineEdit *e : {txtStudent1, txtStudent2, txtStudent3}) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    txtStudentID = makeTextBox(QStringLiteral("txtStudentID"), 0, 0, 0, 0);
+    txtStudentID->hide();
+    makeLabel(QStringLiteral("lblFrom"), QStringLiteral("From"), 8800, 600, 1500, 240);
+    dtpFromDate = makeDatePicker(QStringLiteral("dtpFromDate"), 8800, 840, 1500, 315);
+    makeLabel(QStringLiteral("lblTo"), QStringLiteral("To"), 10400, 600, 1500, 240);
+    dtpToDate = makeDatePicker(QStringLiteral("dtpToDate"), 10400, 840, 1500, 315);
+    cboShowItems = makeCheckBox(QStringLiteral("cboShowItems"), QStringLiteral("&Show Items Also"), 12100, 860, 1900, 300);
+    makeStandardButtons(11300, 60);
+    lv2 = makeList(QStringLiteral("lv2"), 60, 1400, 15100, 6100);
+    setListColumns(lv2, {{QStringLiteral("ID"), 0},
+                         {QStringLiteral("Date"), 2000},
+                         {QStringLiteral("Type"), 2000},
+                         {QStringLiteral("Vch No."), 1500},
+                         {QStringLiteral("Remarks"), 5000},
+                         {QStringLiteral("Credits"), 2000, Qt::AlignRight},
+                         {QStringLiteral("Receipts"), 2000, Qt::AlignRight},
+                         {QStringLiteral("m1"), 0},
+                         {QStringLiteral("m2"), 0}});
+    makeLabel(QStringLiteral("lblTotalDr"), QStringLiteral("Total Credit"), 5200, 7650, 1100, 300);
+    txtTotalDr = totalBox(makeTextBox(QStringLiteral("txtTotalDr"), 6300, 7600, 1900, 315));
+    makeLabel(QStringLiteral("lblTotalCr"), QStringLiteral("Total Receipt"), 8400, 7650, 1200, 300);
+    txtTotalCr = totalBox(makeTextBox(QStringLiteral("txtTotalCr"), 9600, 7600, 1900, 315));
+    makeLabel(QStringLiteral("lblBalance"), QStringLiteral("Balance"), 11800, 7650, 900, 300);
+    txtBalance = totalBox(makeTextBox(QStringLiteral("txtBalance"), 12700, 7600, 2400, 315));
+    finishLoading(InputColours::Yes, Dates::FirstAndLastReceipt);
+    connect(txtRegnNo, &QLineEdit::returnPressed, this, [this] { LookUpStudent(); });
+    connect(cmdOK, &CommandButton::clicked, this, [this] { FillStudentLedger(); });
+    connect(cmdPrint, &CommandButton::clicked, this, [this] { Print(); });
+    new ListKeys(lv2, [this] { trappedShort([&] { findSelectedVoucher(lv2); }); });
+}
+
+void frmStudentLedger::LookUpStudent()
+{
+    trappedShort([&] {
+        const auto st = findLedgerStudent(App::CompanyDatabase(), txtRegnNo->text());
+        if (!st) {
+            Msg::box(QStringLiteral("No Student Found for this Registration No."));
+            // Back to the box once Enter has moved on.
+            QMetaObject::invokeMethod(this, [this] { txtRegnNo->setFocus(); }, Qt::QueuedConnection);
+            return;
+        }
+        txtStudentID->setText(QString::number(st->studentId));
+        txtStudent1->setText(st->name);
+        txtStudent2->setText(st->father);
+        txtStudent3->setText(st->className);
+    });
+}
+
+void frmStudentLedger::FillStudentLedger()
+{
+    const qint64 id = ReportText::leadingInteger(txtStudentID->text());
+    if (id == 0)
+        return;
+    trappedShort([&] {
+        Ledger l = studentLedger(App::CompanyDatabase(), id, cboShowItems->isChecked());
+        lv2->clear();
+        for (const LedgerLine &x : l.lines)
+            addListRow(lv2, {QString::number(x.voucherId), x.date, x.tranType, x.vchNo, x.remarks,
+                             x.charge ? fixed2(x.amountPaise) : QString(), x.charge ? QString() : fixed2(x.amountPaise), x.items,
+                             x.itemLines},
+                       x.voucherId);
+        listFilled(lv2);
+        txtTotalDr->setText(fixed2(l.chargesPaise));
+        txtTotalCr->setText(fixed2(l.receiptsPaise));
+        txtBalance->setText(fixed2(l.balancePaise()));
+        m_ledger = std::move(l);
+        m_student = {id, txtRegnNo->text(), txtStudent1->text(), txtStudent2->text(), txtStudent3->text()};
+        m_title = ledgerTitle(dtpFromDate->date(), dtpToDate->date());
+        m_filled = true;
+    });
+}
+
+void frmStudentLedger::Print()
+{
+    if (!m_filled)
+        return;
+    printRows(rptStudentLedger, ledgerPrintRows(m_ledger, m_student, m_title), m_title);
+}
+
+// --- Student balances --------------------------------------------------------------------------
+
+frmStudentBalances::frmStudentBalances(QWidget *parent) : ReportWindowFrame(QStringLiteral("frmStudentBalances"),
+                                                                             QStringLiteral("STUDENT BALANCES"), parent)
+{
+    resize(tw(15210), tw(8115));
+    auto *search = new QGroupBox(QStringLiteral("Search"), this);
+    search->setGeometry(twRect(60, 480, 15090, 900));
+    search->lower();
+    const int top = 700;
+    txtRegnNo = labelled(this, &frmStudentBalances::makeTextBox, QStringLiteral("txtRegnNo"), QStringLiteral("Admission No."), 180, top, 1300);
+    txtStudent1 = labelled(this, &frmStudentBalances::makeTextBox, QStringLiteral("txtStudent1"), QStringLiteral("Student Name"), 1560, top, 2200);
+    txtStudent2 = labelled(this, &frmStudentBalances::makeTextBox, QStringLiteral("txtStudent2"), QStringLiteral("Father Name"), 3840, top, 2200);
+    txtStudent3 = labelled(this, &frmStudentBalances::makeTextBox, QStringLiteral("txtStudent3"), QStringLiteral("Class"), 6120, top, 1200);
+    txtSectionName = labelled(this, &frmStudentBalances::makeTextBox, QStringLiteral("txtSectionName"), QStringLiteral("Section"), 7400, top, 1200);
+    txtCategoryName = labelled(this, &frmStudentBalances::makeTextBox, QStringLiteral("txtCategoryName"), QStringLiteral("Category"), 8680, top, 1400);
+    txtRouteName = labelled(this, &frmStudentBalances::makeTextBox, QStringLiteral("txtRouteName"), QStringLiteral("Route"), 10160, top, 1400);
+    txtHouseName = labelled(this, &frmStudentBalances::makeTextBox, QStringLiteral("txtHouseName"), QStringLiteral("House"), 11640, top, 1400);
+    makeLabel(QStringLiteral("lblAsOn"), QStringLiteral("Show Student Balance Report as on"), 6500, 120, 2700, 300);
+    dtpToDate = makeDatePicker(QStringLiteral("dtpToDate"), 9200, 80, 1500, 315);
+    dtpToDate->setToolTip(QStringLiteral("Click to Choose End Date"));
+    makeStandardButtons(11300, 60);
+    lv1 = makeList(QStringLiteral("lv1"), 60, 1500, 15090, 5900);
+    setListColumns(lv1, {{QStringLiteral("StudentID"), 0},
+                         {QStringLiteral("Adm. No."), 1200},
+                         {QStringLiteral("Name"), 2500},
+                         {QStringLiteral("Father"), 3000},
+                         {QStringLiteral("Class"), 1500},
+                         {QStringLiteral("Section"), 1500},
+                         {QStringLiteral("Category"), 1250},
+                         {QStringLiteral("Route"), 1250},
+                         {QStringLiteral("House"), 1250},
+                         {QStringLiteral("Balance Fees"), 1500, Qt::AlignRight}});
+    makeLabel(QStringLiteral("lblTotal"), QStringLiteral("Total"), 11900, 7560, 700, 300);
+    txtBalance = totalBox(makeTextBox(QStringLiteral("txtBalance"), 12600, 7500, 2500, 315));
+    finishLoading(InputColours::Yes, Dates::None);
+    connect(cmdOK, &CommandButton::clicked, this, [this] { Refill(); });
+    connect(cmdPrint, &CommandButton::clicked, this, [this] { Print(); });
+    new ListKeys(lv1, [this] { OpenLedger(); });
+}
+
+void frmStudentBalances::Form_Activate() { Refill(); }
+
+void frmStudentBalances::Refill()
+{
+    // One grouped query for every balance: a failure stops the fill with one box.
+    trappedVendor([&] {
+        const BalanceFilters f{txtRegnNo->text(), txtStudent1->text(), txtStudent2->text(), txtStudent3->text(),
+                               txtSectionName->text(), txtCategoryName->text(), txtRouteName->text(), txtHouseName->text()};
+        BalanceList list = studentBalances(App::CompanyDatabase(), dtpToDate->date(), f);
+        lv1->clear();
+        for (const BalanceLine &l : list.lines)
+            addListRow(lv1, {QString::number(l.studentId), l.regnNo, l.name, l.father, l.className, l.section, l.category, l.route,
+                             l.house, fixed2(l.balancePaise)},
+                       l.studentId);
+        listFilled(lv1);
+        txtBalance->setText(fixed2(list.totalPaise));
+        m_list = std::move(list);
+        m_asOn = dtpToDate->date();
+    });
+}
+
+void frmStudentBalances::Print()
+{
+    if (!m_asOn.isValid())
+        return;
+    printRows(rptStudentBalances, balancesPrintRows(m_list, m_asOn), QStringLiteral("OUTSTANDING RECEIVABLE REPORT AS ON "));
+}
+
+void frmStudentBalances::OpenLedger()
+{
+    if (lv1->topLevelItemCount() == 0 || !lv1->currentItem())
+        return;
+    OpenStudentLedger(rowId(lv1->currentItem()).toLongLong());
+}

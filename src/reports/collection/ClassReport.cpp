@@ -1,0 +1,95 @@
+#include "ClassReport.h"
+
+#include <stdexcept>
+
+namespace ClassReport {
+
+const QStringList &searchColumns()
+{
+    static const QStringList c{QStringLiteral("ClassName"), QStringLiteral("SectionName"), QStringLiteral("CategoryName"),
+                               QStringLiteral("RegnNo"),    QStringLiteral("FirstName"),   QStringLiteral("LastName"),
+                               QStringLiteral("FName"),     QStringLiteral("RollNo"),      QStringLiteral("MName"),
+                               QStringLiteral("Phone1"),    QStringLiteral("FMobile")};
+    return c;
+}
+
+const QStringList &statusItems()
+{
+    static const QStringList s{QStringLiteral("-Select Status-"), QStringLiteral("Active"), QStringLiteral("Discontinued")};
+    return s;
+}
+
+const QVector<Column> &listColumns()
+{
+    static const QVector<Column> c{{QStringLiteral("VoucherID"), 0},  {QStringLiteral("Class"), 1200},
+                                   {QStringLiteral("Section"), 1200}, {QStringLiteral("Adm. No."), 1500},
+                                   {QStringLiteral("Student "), 3000}, {QStringLiteral("Father"), 2000},
+                                   {QStringLiteral("Mother"), 2000},  {QStringLiteral("Route"), 1440},
+                                   {QStringLiteral("Dt. Brth"), 1440}, {QStringLiteral("Dt. Regn"), 1440},
+                                   {QStringLiteral("House"), 1000},   {QStringLiteral("Phone"), 1440},
+                                   {QStringLiteral("Mobile"), 1440}};
+    return c;
+}
+
+namespace {
+
+// The column a chooser names, checked against the fixed list: never a text from a box.
+QString checkedColumn(const QString &name)
+{
+    const int i = int(searchColumns().indexOf(name));
+    if (i < 0)
+        throw std::invalid_argument("The class report cannot search by \"" + name.toStdString() + "\".");
+    return searchColumns().at(i);
+}
+
+QString dateText(const QVariant &v)
+{
+    const QDate d = dateFrom(v);
+    return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString();
+}
+
+} // namespace
+
+QVector<StudentRow> listStudents(Database &db, const Choice &choice)
+{
+    const QString c1 = checkedColumn(choice.column1);
+    const QString c2 = checkedColumn(choice.column2);
+    const QString c3 = checkedColumn(choice.column3);
+    QString status = choice.status;
+    if (status == statusItems().first())
+        status.clear();
+    // Choosing "Discontinued" lists the discontinued students; otherwise they are left out.
+    const bool discontinued = status == QLatin1String("Discontinued");
+    const QString sql =
+        QStringLiteral("SELECT StudentID, ClassName, SectionName, RegnNo, FirstName, LastName, FName, MName, RouteName, "
+                       "DOB, DOR, HouseName, Phone1, FMobile FROM Student WHERE ") +
+        (discontinued ? QString() : QStringLiteral("(OT1 <> 'Discontinued') AND ")) +
+        QStringLiteral("(%1 LIKE ? ESCAPE '\\' AND %2 LIKE ? ESCAPE '\\' AND %3 LIKE ? ESCAPE '\\' AND OT1 LIKE ? ESCAPE '\\') "
+                       "ORDER BY ClassName, RollNo")
+            .arg(c1, c2, c3);
+    QSqlQuery q = db.cursor(sql, {likePrefix(choice.text1), likePrefix(choice.text2), likePrefix(choice.text3),
+                                  likePrefix(status)});
+    QVector<StudentRow> rows;
+    const auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
+    while (q.next()) {
+        StudentRow r;
+        r.studentId = q.value(0).toLongLong();
+        r.texts = QStringList{QString::number(r.studentId),
+                              text(1),
+                              text(2),
+                              text(3),
+                              text(4) + QLatin1Char(' ') + text(5),
+                              text(6),
+                              text(7),
+                              text(8),
+                              dateText(q.value(9)),
+                              dateText(q.value(10)),
+                              text(11),
+                              text(12),
+                              text(13)};
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+} // namespace ClassReport

@@ -1,0 +1,147 @@
+#include "frmFeesCard.h"
+#include "AppState.h"
+#include "CollectionPrint.h"
+#include "InputHelpers.h"
+#include "Messages.h"
+#include "RecordOpeners.h"
+#include "Twips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QDateEdit>
+#include <QTreeWidget>
+
+namespace {
+// Widths given in points, placed as twips.
+constexpr int pt(double points) { return int(points * 20); }
+} // namespace
+
+frmFeesCard::frmFeesCard(QWidget *parent) : ReportWindowFrame(QStringLiteral("frmFeesCard"), QStringLiteral("FEES CARD"), parent)
+{
+    const auto box = [this](const char *name, const char *caption, int left, int top, int labelWidth, int width, bool input) {
+        makeLabel(QStringLiteral("lbl") + QString::fromLatin1(name).mid(3), QString::fromLatin1(caption), left, top + 45,
+                  labelWidth, 255);
+        QLineEdit *t = makeTextBox(QString::fromLatin1(name), left + labelWidth, top, width, 315, input ? 50 : 0);
+        QPalette p = t->palette();
+        p.setColor(QPalette::Base, input ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xE0, 0xE0, 0xE0));
+        t->setPalette(p);
+        t->setReadOnly(!input);
+        if (!input)
+            t->setFocusPolicy(Qt::NoFocus);
+        return t;
+    };
+    txtRegnNo = box("txtRegnNo", "Admission No.", 120, 600, 1200, 1500, true);
+    txtStudentID = box("txtStudentID", "StudentID ", 3000, 600, 900, 900, false);
+    txtStudent1 = box("txtStudent1", "Name", 5000, 600, 600, 3300, false);
+    txtStudent2 = box("txtStudent2", "Father", 9000, 600, 600, 2800, false);
+    txtStudent3 = box("txtStudent3", "Class", 12500, 600, 500, 1500, false);
+
+    makeLabel(QStringLiteral("lblFrom"), QStringLiteral("From"), 120, 1065, 500, 255);
+    dtpFromDate = makeDatePicker(QStringLiteral("dtpFromDate"), 600, 1020, 1500, 315);
+    makeLabel(QStringLiteral("lblTo"), QStringLiteral("To"), 2220, 1065, 300, 255);
+    dtpToDate = makeDatePicker(QStringLiteral("dtpToDate"), 2520, 1020, 1500, 315);
+    makeStandardButtons(4300, 975);
+
+    lv1 = makeList(QStringLiteral("lv1"), 120, 1440, 17880, 3300);
+    QVector<ListColumn> grid;
+    const QStringList &g = FeesCard::gridColumns();
+    for (int i = 0; i < g.size(); ++i)
+        grid.push_back({g[i], i == 0 ? 0 : i == 1 ? pt(100) : pt(60), i <= 1 ? Qt::AlignLeft : Qt::AlignRight});
+    setListColumns(lv1, grid);
+
+    lv2 = makeList(QStringLiteral("lv2"), 120, 4830, 17880, 2400);
+    const QStringList &rc = FeesCard::receiptColumns();
+    const double widths[] = {0, 67.5, 50, 140, 70, 70, 70, 70, 70, 70, 70};
+    QVector<ListColumn> receipts;
+    for (int i = 0; i < rc.size(); ++i)
+        receipts.push_back({rc[i], pt(widths[i]), i >= 4 ? Qt::AlignRight : Qt::AlignLeft});
+    setListColumns(lv2, receipts);
+    connect(lv2, &QTreeWidget::itemDoubleClicked, this, [this] { openSelectedReceipt(); });
+    setFormSize(18120, 7400);
+
+    // The admission box keeps its white and the display boxes their grey.
+    finishLoading(InputColours::No);
+
+    connect(txtRegnNo, &QLineEdit::returnPressed, this, [this] { findStudent(); });
+    connect(cmdOK, &CommandButton::clicked, this, [this] { showCard(); });
+    connect(cmdPrint, &CommandButton::clicked, this, [this] { printReport(); });
+}
+
+void frmFeesCard::findStudent()
+{
+    std::optional<FeesCard::Student> s;
+    const bool ok = trappedShort([&] {
+        if (!EnsureCompanyDatabase())
+            throw DbError(0, QStringLiteral("The school's database is not open."));
+        s = FeesCard::findStudent(App::CompanyDatabase(), txtRegnNo->text());
+    });
+    if (!ok)
+        return;
+    if (!s) {
+        Msg::box(QStringLiteral("No Student Found for this Registration No."));
+        // After the Tab that Enter sends: the focus comes back to the admission box.
+        QMetaObject::invokeMethod(txtRegnNo, [this] { txtRegnNo->setFocus(); }, Qt::QueuedConnection);
+        txtRegnNo->setFocus();
+        return;
+    }
+    m_found = s;
+    txtStudentID->setText(QString::number(s->studentId));
+    txtStudent1->setText(s->name);
+    txtStudent2->setText(s->father);
+    txtStudent3->setText(s->className);
+}
+
+void frmFeesCard::showCard()
+{
+    if (!m_found) {
+        // No student yet: an empty grid; the receipt list stays as it is.
+        lv1->clear();
+        return;
+    }
+    const FeesCard::Student s = *m_found;
+    const QDate from = dtpFromDate->date();
+    const QDate to = dtpToDate->date();
+    QVector<QStringList> grid;
+    QVector<FeesCard::ReceiptRow> receipts;
+    const bool ok = trappedShort([&] {
+        if (!EnsureCompanyDatabase())
+            throw DbError(0, QStringLiteral("The school's database is not open."));
+        grid = FeesCard::monthGrid(App::CompanyDatabase(), s.studentId, from, to);
+        receipts = FeesCard::receiptList(App::CompanyDatabase(), s.studentId);
+    });
+    lv1->clear();
+    lv2->clear();
+    if (!ok) {
+        // Never a card that mixes students or shows zeros in place of figures.
+        m_shown.reset();
+        return;
+    }
+    for (const QStringList &r : grid)
+        addListRow(lv1, r, r[0].isEmpty() ? QVariant() : QVariant(ReportText::leadingInteger(r[0])));
+    for (const auto &r : receipts)
+        addListRow(lv2, r.texts, r.voucherId ? QVariant(r.voucherId) : QVariant());
+    m_shown = s;
+    listFilled(lv1);
+    listFilled(lv2);
+}
+
+void frmFeesCard::openSelectedReceipt()
+{
+    QTreeWidgetItem *row = lv2->currentItem();
+    if (!row || lv2->topLevelItemCount() == 0)
+        return;
+    const QVariant id = rowId(row);
+    if (id.isValid())
+        OpenVoucherForModify(id.toLongLong());
+}
+
+void frmFeesCard::printReport()
+{
+    if (lv1->topLevelItemCount() == 0 || !m_shown)
+        return;
+    const auto grid = listTexts(lv1);
+    const auto receipts = listTexts(lv2);
+    // The title names the student whose card is shown, whatever the boxes say now.
+    const FeesCard::Student s = *m_shown;
+    trappedVendor([&] { CollectionPrint::printFeesCard(grid, receipts, s); });
+}

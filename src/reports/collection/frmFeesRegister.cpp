@@ -1,0 +1,244 @@
+#include "frmFeesRegister.h"
+#include "AppState.h"
+#include "CollectionPrint.h"
+#include "InputHelpers.h"
+#include "RecordOpeners.h"
+#include "Twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+frmFeesRegister::frmFeesRegister(QWidget *parent)
+    : ReportWindowFrame(QStringLiteral("frmFeesRegister"), QStringLiteral("FEES REGISTER"), parent)
+{
+    makeLabel(QStringLiteral("lblFrom"), QStringLiteral("From"), 120, 705, 500, 255);
+    dtpFromDate = makeDatePicker(QStringLiteral("dtpFromDate"), 600, 660, 1500, 315);
+    makeLabel(QStringLiteral("lblTo"), QStringLiteral("To"), 2220, 705, 300, 255);
+    dtpToDate = makeDatePicker(QStringLiteral("dtpToDate"), 2520, 660, 1500, 315);
+    cboSearch = makeComboList(QStringLiteral("cboSearch"), FeesRegister::filterItems(), 4200, 660, 1700, 315);
+    txtSearch = makeTextBox(QStringLiteral("txtSearch"), 5940, 660, 1900, 315, 50);
+    cboSearch1 = makeComboList(QStringLiteral("cboSearch1"), FeesRegister::filterItems(), 8000, 660, 1700, 315);
+    txtSearch1 = makeTextBox(QStringLiteral("txtSearch1"), 9740, 660, 1900, 315, 50);
+    chkEnableFastSearch = makeCheckBox(QStringLiteral("chkEnableFastSearch"), QStringLiteral("Enable &Fast Search"),
+                                       11820, 660, 2200, 315);
+    chkEnableFastSearch->setChecked(true);
+
+    fraWindow = new QFrame(this);
+    fraWindow->setObjectName(QStringLiteral("fraWindow"));
+    fraWindow->setGeometry(twRect(120, 1050, 15000, 345));
+    const auto frameLabel = [this](const QString &name, const QString &text, int left, int width) {
+        auto *l = new QLabel(text, fraWindow);
+        l->setObjectName(name);
+        l->setGeometry(twRect(left, 45, width, 255));
+        return l;
+    };
+    frameLabel(QStringLiteral("lblResults"), QStringLiteral("Results :"), 60, 800);
+    T_Results = frameLabel(QStringLiteral("T_Results"), QString(), 860, 900);
+    frameLabel(QStringLiteral("lblShowing"), QStringLiteral("Showing :"), 1860, 800);
+    T_Showing_Records = frameLabel(QStringLiteral("T_Showing_Records"), QString(), 2660, 1400);
+    lblPageNo = frameLabel(QStringLiteral("lblPageNo"), QStringLiteral("Page No.:"), 4200, 800);
+
+    lv1 = makeList(QStringLiteral("lv1"), 120, 1440, 15000, 5000);
+    QVector<ListColumn> columns;
+    for (const auto &c : FeesRegister::listColumns())
+        columns.push_back({c.caption, c.widthTwips, c.rightAligned ? Qt::AlignRight : c.centred ? Qt::AlignHCenter : Qt::AlignLeft});
+    setListColumns(lv1, columns);
+    lv1->installEventFilter(this);
+    connect(lv1, &QTreeWidget::itemDoubleClicked, this, [this] { openSelectedReceipt(); });
+
+    const char *names[] = {"txtSubTotal", "txtLateFees", "txtConcession", "txtNetFees", "txtReceiptAmt", "txtBalAmt"};
+    const char *captions[] = {"Total Fees", "Late Fees", "Concession", "Net Fees", "Receipt Amt", "Bal. Amt."};
+    QLineEdit **boxes[] = {&txtSubTotal, &txtLateFees, &txtConcession, &txtNetFees, &txtReceiptAmt, &txtBalAmt};
+    for (int i = 0; i < 6; ++i) {
+        const int left = 120 + i * 1560;
+        makeLabel(QStringLiteral("lbl") + QString::fromLatin1(names[i]).mid(3), QString::fromLatin1(captions[i]), left, 6500, 1500, 255);
+        *boxes[i] = makeTextBox(QString::fromLatin1(names[i]), left, 6760, 1500, 315, 0);
+        (*boxes[i])->setReadOnly(true);
+        (*boxes[i])->setAlignment(Qt::AlignRight);
+    }
+    makeStandardButtons(11820, 6720);
+    setFormSize(15240, 7300);
+
+    finishLoading(InputColours::Yes);
+    cboSearch1->setCurrentIndex(0);
+    cboSearch->setCurrentIndex(1);
+
+    connect(cmdOK, &CommandButton::clicked, this, [this] { LoadRegister(); });
+    connect(txtSearch, &QLineEdit::textChanged, this, [this] { LoadRegister(); });
+    connect(txtSearch1, &QLineEdit::textChanged, this, [this] { LoadRegister(); });
+    connect(cmdPrint, &CommandButton::clicked, this, [this] { printReport(); });
+}
+
+void frmFeesRegister::clearListing()
+{
+    lv1->clear();
+    m_receipts.clear();
+    m_hasListing = false;
+    T_Results->clear();
+    T_Showing_Records->clear();
+    showPageLabels({});
+    for (QLineEdit *b : {txtSubTotal, txtLateFees, txtConcession, txtNetFees, txtReceiptAmt, txtBalAmt})
+        b->clear();
+}
+
+void frmFeesRegister::LoadRegister()
+{
+    FeesRegister::Filter f;
+    f.from = dtpFromDate->date();
+    f.to = dtpToDate->date();
+    f.item1 = cboSearch->currentText();
+    f.text1 = txtSearch->text();
+    f.item2 = cboSearch1->currentText();
+    f.text2 = txtSearch1->text();
+    QVector<FeesRegister::Receipt> receipts;
+    const bool ok = trappedShort([&] {
+        if (!EnsureCompanyDatabase())
+            throw DbError(0, QStringLiteral("The school's database is not open."));
+        receipts = FeesRegister::listReceipts(App::CompanyDatabase(), f);
+    });
+    if (!ok) {
+        // Never a stale list, nor zeros that look like figures.
+        clearListing();
+        return;
+    }
+    m_receipts = std::move(receipts);
+    m_listed = f;
+    m_hasListing = true;
+    if (chkEnableFastSearch->isChecked()) {
+        fraWindow->show();
+        FillRegisterPage(0);
+    } else {
+        fraWindow->hide();
+        FillRegisterRows();
+    }
+}
+
+void frmFeesRegister::FillRegisterRows()
+{
+    lv1->setUpdatesEnabled(false);
+    lv1->clear();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(m_receipts.size());
+    for (const auto &r : m_receipts)
+        items << newListRow(lv1, FeesRegister::rowTexts(r), r.voucherId);
+    lv1->addTopLevelItems(items);
+    lv1->setUpdatesEnabled(true);
+    ShowRegisterTotals();
+    listFilled(lv1);
+}
+
+void frmFeesRegister::FillRegisterPage(int page)
+{
+    fraWindow->show();
+    lv1->setUpdatesEnabled(false);
+    lv1->clear();
+    const int n = int(m_receipts.size());
+    const auto [first, end] = FeesRegister::pageRange(n, page);
+    for (int i = first; i < end; ++i)
+        addListRow(lv1, FeesRegister::rowTexts(m_receipts[i]), m_receipts[i].voucherId);
+    lv1->setUpdatesEnabled(true);
+    T_Results->setText(QString::number(n));
+    T_Showing_Records->setText(FeesRegister::showingText(n, page));
+    showPageLabels(FeesRegister::pageLabels(n, page));
+    ShowRegisterTotals();
+    listFilled(lv1);
+}
+
+void frmFeesRegister::showPageLabels(const QVector<FeesRegister::PageLabel> &labels)
+{
+    qDeleteAll(T_Page);
+    T_Page.clear();
+    m_labels = labels;
+    int left = lblPageNo->x() + lblPageNo->width();
+    for (int i = 0; i < labels.size(); ++i) {
+        auto *l = new QLabel(labels[i].caption, fraWindow);
+        l->setObjectName(QStringLiteral("T_Page%1").arg(i + 1));
+        l->setStyleSheet(labels[i].current ? QStringLiteral("color: #FF0000;") : QStringLiteral("color: #0000FF;"));
+        QFont f = l->font();
+        f.setUnderline(true);
+        l->setFont(f);
+        l->setCursor(Qt::PointingHandCursor);
+        l->adjustSize();
+        l->move(left, lblPageNo->y());
+        left += l->width() + tw(90);
+        l->installEventFilter(this);
+        l->show();
+        T_Page.push_back(l);
+    }
+}
+
+QStringList frmFeesRegister::pageLabelCaptions() const
+{
+    QStringList c;
+    for (const QLabel *l : T_Page)
+        c << l->text();
+    return c;
+}
+
+void frmFeesRegister::clickPageLabel(int index)
+{
+    if (index < 0 || index >= m_labels.size())
+        return;
+    const int page = m_labels[index].targetPage;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FillRegisterPage(page);
+    QApplication::restoreOverrideCursor();
+}
+
+void frmFeesRegister::ShowRegisterTotals()
+{
+    FeesRegister::Amounts t{};
+    for (int r = 0; r < lv1->topLevelItemCount(); ++r)
+        for (int k = 0; k < 6; ++k)
+            t[k] += ReportText::paise(lv1->topLevelItem(r)->text(10 + k));
+    QLineEdit *boxes[] = {txtSubTotal, txtLateFees, txtConcession, txtNetFees, txtReceiptAmt, txtBalAmt};
+    for (int k = 0; k < 6; ++k)
+        boxes[k]->setText(ReportText::amount(t[k]));
+}
+
+void frmFeesRegister::openSelectedReceipt()
+{
+    QTreeWidgetItem *row = lv1->currentItem();
+    if (!row || lv1->topLevelItemCount() == 0)
+        return;
+    const QVariant id = rowId(row);
+    if (id.isValid())
+        OpenVoucherForModify(id.toLongLong());
+}
+
+bool frmFeesRegister::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == lv1 && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            openSelectedReceipt();
+            return true;
+        }
+    }
+    if (e->type() == QEvent::MouseButtonRelease) {
+        const int i = int(T_Page.indexOf(qobject_cast<QLabel *>(o)));
+        if (i >= 0) {
+            // The label goes away with the page it shows: change pages after this event.
+            QMetaObject::invokeMethod(this, [this, i] { clickPageLabel(i); }, Qt::QueuedConnection);
+            return true;
+        }
+    }
+    return ReportWindowFrame::eventFilter(o, e);
+}
+
+void frmFeesRegister::printReport()
+{
+    if (lv1->topLevelItemCount() == 0)
+        return;
+    const auto rows = listTexts(lv1);
+    const QStringList totals{txtSubTotal->text(), txtLateFees->text(), txtConcession->text(), txtNetFees->text()};
+    // The title names the period the list was filled for, not what the pickers say now.
+    trappedVendor([&] { CollectionPrint::printFeesRegister(rows, totals, m_listed.from, m_listed.to); });
+}

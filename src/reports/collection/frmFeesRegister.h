@@ -1,0 +1,47 @@
+#pragma once
+// The fees register: the receipts of a period filtered by two typed texts, twenty to a page (fast
+// search) or all at once, with six totals; a receipt opens on double-click, Enter or Space.
+#include "FeesRegister.h"
+#include "ReportWindowFrame.h"
+
+class QFrame;
+
+class frmFeesRegister : public ReportWindowFrame {
+    Q_OBJECT
+public:
+    explicit frmFeesRegister(QWidget *parent = nullptr);
+
+    // Runs the query of the filters now shown and lists the first page (or every receipt).
+    void LoadRegister();
+    // Lists page `page` (from 0) of the receipts of the last listing, without a new query.
+    void FillRegisterPage(int page);
+    void FillRegisterRows();
+    void ShowRegisterTotals();
+    void openSelectedReceipt();
+    void printReport();
+
+    // The page labels now shown, left to right (tests).
+    QStringList pageLabelCaptions() const;
+    void clickPageLabel(int index);
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void clearListing();
+    void showPageLabels(const QVector<FeesRegister::PageLabel> &labels);
+
+    QComboBox *cboSearch, *cboSearch1;
+    QLineEdit *txtSearch, *txtSearch1;
+    QCheckBox *chkEnableFastSearch;
+    QFrame *fraWindow;
+    QLabel *T_Results, *T_Showing_Records, *lblPageNo;
+    QVector<QLabel *> T_Page;
+    QVector<FeesRegister::PageLabel> m_labels;
+    QLineEdit *txtSubTotal, *txtLateFees, *txtConcession, *txtNetFees, *txtReceiptAmt, *txtBalAmt;
+
+    // The receipts of the last listing and the choice they were listed for.
+    QVector<FeesRegister::Receipt> m_receipts;
+    FeesRegister::Filter m_listed;
+    bool m_hasListing = false;
+};

@@ -1,0 +1,91 @@
+#include "DuesExport.h"
+
+namespace Dues {
+
+namespace {
+
+using SpreadsheetExport::Sheet;
+
+// Amount columns are written as numbers where their texts read as numbers.
+bool isAmountColumn(const Column &c) { return c.rightAligned || c.header == QLatin1String("Total"); }
+
+// The list's columns 2 to N from sheet column `firstCol` on, its rows from sheet row 4.
+void putRows(Sheet &s, const ListTable &list, int firstCol, bool boldTotals)
+{
+    for (int r = 0; r < list.rows.size(); ++r) {
+        const bool totals = boldTotals && list.hasTotals && r == list.rows.size() - 1;
+        for (int k = 1; k < list.columns.size(); ++k) {
+            const QString text = list.rows[r].value(k);
+            if (isAmountColumn(list.columns[k]))
+                s.setAmountText(r + 4, firstCol + k - 1, text, totals);
+            else
+                s.setText(r + 4, firstCol + k - 1, text, totals);
+        }
+    }
+}
+
+// The layout of the fees dues and receivable forms below their title.
+Sheet formSheet(const ListTable &list, const QString &title, const QString &a2)
+{
+    Sheet s;
+    s.setText(1, 3, title, true);
+    s.setText(2, 1, a2, true);
+    for (int k = 1; k < list.columns.size(); ++k)
+        s.setText(2, k + 1, list.columns[k].header, true);
+    if (list.columns.size() > 1)
+        s.setText(3, 2, list.columns[1].header, true);
+    // Serial numbers for every row but the totals row.
+    const int serials = list.hasTotals ? int(list.rows.size()) - 1 : int(list.rows.size());
+    for (int r = 1; r <= serials; ++r)
+        s.setNumber(r + 3, 1, r);
+    putRows(s, list, 2, true);
+    return s;
+}
+
+Sheet plainSheet(const ListTable &list, const QStringList &titleCells)
+{
+    Sheet s;
+    s.setAllBold(true);
+    for (int i = 0; i < titleCells.size(); ++i)
+        s.setText(1, i + 1, titleCells[i]);
+    for (int k = 1; k < list.columns.size(); ++k)
+        s.setText(3, k, list.columns[k].header);
+    putRows(s, list, 1, false);
+    return s;
+}
+
+} // namespace
+
+QString tickedMonthsText(const QStringList &tickedMonths)
+{
+    QString out;
+    for (const QString &m : tickedMonths)
+        out += m + QStringLiteral(", ");
+    return out;
+}
+
+Sheet feesDuesSheet(const ListTable &list, const QString &classText, const QStringList &tickedMonths)
+{
+    return formSheet(list,
+                     QStringLiteral("FEES DUES REPORT FOR THE CLASS : ") + classText + QStringLiteral("   FOR THE MONTH OF ") +
+                         tickedMonthsText(tickedMonths),
+                     QStringLiteral("Fees -->"));
+}
+
+Sheet receivableSheet(const ListTable &list, const QString &classText)
+{
+    return formSheet(list, QStringLiteral("FEES RECEIVABLE REPORT FOR THE CLASS : ") + classText + QLatin1Char(' '), QString());
+}
+
+Sheet demandRegisterSheet(const ListTable &list, const QString &monthText)
+{
+    return plainSheet(list, {QStringLiteral("DEMAND"), QStringLiteral("REGISTER"), QStringLiteral("FOR THE "), QStringLiteral("MONTH "),
+                             QStringLiteral(" OF "), monthText});
+}
+
+Sheet defaultersSheet(const ListTable &list)
+{
+    return plainSheet(list, {QStringLiteral("DEFAULTERS "), QStringLiteral("LIST")});
+}
+
+} // namespace Dues

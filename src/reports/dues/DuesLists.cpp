@@ -1,0 +1,462 @@
+#include "DuesLists.h"
+#include "DuesTables.h"
+#include "FeeArithmetic.h"
+#include "SchoolDues.h"
+
+#include <QHash>
+#include <QSet>
+#include <cmath>
+#include <cstdlib>
+
+namespace Dues {
+
+// --- Numbers in texts ------------------------------------------------------------------------------
+
+double leadingNumber(const QString &text)
+{
+    // The characters that may make up the number, blanks skipped, into a small buffer for strtod.
+    char buf[64];
+    int n = 0;
+    bool seenDigit = false, seenPoint = false, seenExponent = false;
+    for (QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c == u' ' || c == u'\t')
+            continue;   // blanks are skipped wherever they stand
+        if (n >= int(sizeof buf) - 1)
+            break;
+        if (c >= u'0' && c <= u'9') {
+            buf[n++] = char(c);
+            seenDigit = true;
+        } else if ((c == u'-' || c == u'+') && (n == 0 || buf[n - 1] == 'e')) {
+            buf[n++] = char(c);
+        } else if (c == u'.' && !seenPoint && !seenExponent) {
+            buf[n++] = '.';
+            seenPoint = true;
+        } else if ((c == u'e' || c == u'E') && seenDigit && !seenExponent) {
+            buf[n++] = 'e';
+            seenExponent = true;
+        } else {
+            break;
+        }
+    }
+    // Drop what cannot end a number ("12e", "5-", "-").
+    while (n > 0 && !(buf[n - 1] >= '0' && buf[n - 1] <= '9') && buf[n - 1] != '.')
+        --n;
+    if (!seenDigit || n == 0)
+        return 0.0;
+    buf[n] = 0;
+    const double v = std::strtod(buf, nullptr);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+QString plainNumber(double amount)
+{
+    const double v = Money::roundPaise(amount);
+    if (v == 0.0)
+        return QStringLiteral("0");
+    QString s = QString::number(v, 'f', 2);
+    // "1500.00" -> "1500", "1234.50" -> "1234.5"
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s;
+}
+
+QString fixed2(double amount)
+{
+    const double v = Money::roundPaise(amount);
+    return QString::number(v == 0.0 ? 0.0 : v, 'f', 2);
+}
+
+QString grouped2(double amount)
+{
+    QString s = fixed2(amount);
+    const bool negative = s.startsWith(QLatin1Char('-'));
+    if (negative)
+        s.remove(0, 1);
+    const int point = int(s.indexOf(QLatin1Char('.')));
+    for (int i = point - 3; i > 0; i -= 3)
+        s.insert(i, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + s : s;
+}
+
+int ListTable::column(const QString &header) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].header == header)
+            return i;
+    return -1;
+}
+
+const QString &ListTable::cell(int row, const QString &header) const
+{
+    static const QString none;
+    const int c = column(header);
+    if (row < 0 || row >= rows.size() || c < 0 || c >= rows[row].size())
+        return none;
+    return rows[row][c];
+}
+
+// Adds the totals row: the label in `labelColumn`, and in every column from `firstAmount` on the sum of
+// the numbers its cells start with, as "0.00". Only when the list has rows.
+void appendTotalsRow(ListTable &t, int labelColumn, int firstAmount, int lastAmount)
+{
+    if (t.rows.isEmpty())
+        return;
+    if (lastAmount < 0)
+        lastAmount = int(t.columns.size()) - 1;
+    QStringList totals(t.columns.size());
+    totals[labelColumn] = QString::fromLatin1(kTotalsLabel);
+    for (int c = firstAmount; c <= lastAmount; ++c) {
+        double sum = 0.0;
+        for (const QStringList &r : t.rows)
+            sum += leadingNumber(r.value(c));
+        totals[c] = fixed2(sum);
+    }
+    t.rows.push_back(totals);
+    t.hasTotals = true;
+}
+
+bool withinBounds(double value, double min, double max)
+{
+    if (max == 0.0)
+        return value >= min;
+    if (min == 0.0)
+        return value <= max;
+    return value >= min && value <= max;
+}
+
+// --- Fees dues -------------------------------------------------------------------------------------
+
+QVector<Column> feesDuesColumns(Database &db, bool includeOldBalance)
+{
+    QVector<Column> c{{QStringLiteral("ID"), 0, false},        {QStringLiteral("Month"), 1000, false},
+                      {QStringLiteral("Adm. No."), 1000, false}, {QStringLiteral("Roll No."), 1000, false},
+                      {QStringLiteral("Name"), 2000, false},     {QStringLiteral("Father"), 2000, false}};
+    if (includeOldBalance)
+        c.push_back({QStringLiteral("Old Bal."), 1200, true});
+    for (const FeeHead &h : loadFeeHeads(db))
+        c.push_back({h.name, 1200, true});
+    c.push_back({QStringLiteral("Transport"), -1, true});
+    c.push_back({QStringLiteral("Total"), -1, false});
+    return c;
+}
+
+namespace {
+
+// The texts of amounts, made once per amount: a school has few distinct fee amounts.
+class AmountTexts {
+public:
+    const QString &plain(double v)
+    {
+        auto it = m_plain.constFind(v);
+        if (it == m_plain.constEnd())
+            it = m_plain.insert(v, plainNumber(v));
+        return it.value();
+    }
+
+private:
+    QHash<double, QString> m_plain;
+};
+
+QStringList feesDuesRow(const ActiveStudent &s, const QString &id, int monthNo, const DuesTables &tables, bool includeOldBalance,
+                        double oldBalance, AmountTexts &texts)
+{
+    QStringList row;
+    row.reserve(int(tables.heads.size()) + 10);
+    row << id << FeeMonths::name(monthNo) << s.regnNo << s.rollNo << s.name << s.father;
+    double total = 0.0;
+    if (includeOldBalance) {
+        row << fixed2(oldBalance);
+        total = oldBalance;
+    }
+    for (const FeeHead &h : tables.heads) {
+        const std::optional<double> a = tables.headAmount(s, h, monthNo);
+        row << (a ? texts.plain(*a) : QString());
+        if (a)
+            total += *a;
+    }
+    const std::optional<double> t = tables.transport(s, monthNo);
+    row << (t ? texts.plain(*t) : QString());
+    if (t)
+        total += *t;
+    row << texts.plain(Money::roundPaise(total));
+    return row;
+}
+
+} // namespace
+
+ListTable feesDuesList(Database &db, const FeesDuesFilter &f)
+{
+    ListTable t;
+    t.columns = feesDuesColumns(db, f.includeOldBalance);
+    if (f.months.isEmpty())
+        return t;
+    const DuesTables tables = DuesTables::load(db);
+    const SchoolDues::Result dues =
+        SchoolDues::compute(db, SchoolDues::MonthDues | SchoolDues::PaidMonths | (f.includeOldBalance ? SchoolDues::OldBalances : 0u));
+    QVector<ActiveStudent> students;
+    for (const ActiveStudent &s : loadActiveStudents(db))
+        if ((!f.classId || s.classId == f.classId) && (!f.sectionId || s.sectionId == f.sectionId) &&
+            (!f.routeId || s.routeId == f.routeId))
+            students.push_back(s);
+    const double min = leadingNumber(f.minText), max = leadingNumber(f.maxText);
+    AmountTexts texts;
+    QVector<QString> ids(students.size());
+    for (int m : f.months) {
+        if (m < 1 || m > 12)
+            continue;
+        for (int i = 0; i < students.size(); ++i) {
+            const ActiveStudent &s = students[i];
+            const SchoolDues::StudentDues *d = dues.find(s.studentId);
+            if (!d || d->paid(m))
+                continue;
+            const double due = d->month[m];
+            if (!(due > 0.0) || !withinBounds(due, min, max))
+                continue;
+            if (ids[i].isEmpty())
+                ids[i] = QString::number(s.studentId);
+            t.rows.push_back(feesDuesRow(s, ids[i], m, tables, f.includeOldBalance, d->oldBalance, texts));
+        }
+    }
+    appendTotalsRow(t, 2, 6);
+    return t;
+}
+
+// --- Unpaid months and defaulters ------------------------------------------------------------------
+
+QVector<UnpaidRow> unpaidMonthRows(Database &db, const QVector<qint64> &classIds, const QVector<int> &months, bool includeOldBalance)
+{
+    QVector<UnpaidRow> out;
+    if (classIds.isEmpty() || months.isEmpty())
+        return out;
+    const SchoolDues::Result dues =
+        SchoolDues::compute(db, SchoolDues::MonthDues | SchoolDues::PaidMonths | (includeOldBalance ? SchoolDues::OldBalances : 0u));
+    QHash<qint64, QVector<ActiveStudent>> byClass;
+    for (const ActiveStudent &s : loadActiveStudents(db))
+        byClass[s.classId].push_back(s);
+    QSet<qint64> balanceTaken;
+    for (qint64 classId : classIds) {
+        const auto students = byClass.constFind(classId);
+        if (students == byClass.constEnd())
+            continue;
+        for (int m : months) {
+            if (m < 1 || m > 12)
+                continue;
+            for (const ActiveStudent &s : students.value()) {
+                const SchoolDues::StudentDues *d = dues.find(s.studentId);
+                if (!d || d->paid(m))
+                    continue;
+                UnpaidRow r = unpaidRowOf(s, m);
+                r.amount = d->month[m];
+                if (includeOldBalance && !balanceTaken.contains(s.studentId)) {
+                    balanceTaken.insert(s.studentId);
+                    r.amount = Money::roundPaise(r.amount + d->oldBalance);
+                }
+                out.push_back(r);
+            }
+        }
+    }
+    return out;
+}
+
+QVector<Column> defaulterColumns()
+{
+    return {{QStringLiteral("ID"), 0, false},        {QStringLiteral("Month"), 1000, false},  {QStringLiteral("Regn No."), 1000, false},
+            {QStringLiteral("Roll No."), 1000, false}, {QStringLiteral("Name"), 2000, false},   {QStringLiteral("Father"), 2000, false},
+            {QStringLiteral("Class"), 1200, false},    {QStringLiteral("Sec"), 800, false},     {QStringLiteral("Phone"), 1500, false},
+            {QStringLiteral("Mobile"), 1800, false},   {QStringLiteral("Pending Amt"), 1500, true}};
+}
+
+ListTable mergeDefaulterRows(Database &db, const QVector<UnpaidRow> &rows, const QString &minText, const QString &maxText)
+{
+    // One merged row per student, in the order of his first working row.
+    QVector<UnpaidRow> merged;
+    QHash<qint64, int> at;
+    for (const UnpaidRow &r : rows) {
+        const auto it = at.constFind(r.studentId);
+        if (it == at.constEnd()) {
+            at.insert(r.studentId, int(merged.size()));
+            merged.push_back(r);
+            continue;
+        }
+        UnpaidRow &m = merged[it.value()];
+        m.month += QStringLiteral(", ") + r.month;
+        m.amount += r.amount;
+    }
+    for (UnpaidRow &m : merged)
+        m.amount = Money::roundPaise(m.amount);
+
+    {
+        Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM Printing2"));
+        // Up to 64 rows per statement.
+        constexpr int kBatch = 64;
+        const QString head = QStringLiteral("INSERT INTO Printing2 (N1, T1, T2, T3, T4, T5, T6, T7, T8, T9, N2) VALUES ");
+        const QString one = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (int from = 0; from < merged.size(); from += kBatch) {
+            const int n = std::min(kBatch, int(merged.size()) - from);
+            QStringList values;
+            QVariantList params;
+            params.reserve(n * 11);
+            for (int i = from; i < from + n; ++i) {
+                const UnpaidRow &m = merged[i];
+                values << one;
+                params << m.studentId << m.month << m.regnNo << m.rollNo << m.name << m.father << m.className << m.section << m.phone
+                       << m.mobile << m.amount;
+            }
+            db.exec(head + values.join(QStringLiteral(", ")), params);
+        }
+        tx.commit();
+    }
+
+    ListTable t;
+    t.columns = defaulterColumns();
+    const double min = leadingNumber(minText), max = leadingNumber(maxText);
+    for (const UnpaidRow &m : merged) {
+        if (!(m.amount > 0.0) || !withinBounds(m.amount, min, max))
+            continue;
+        t.rows.push_back({QString::number(m.studentId), m.month, m.regnNo, m.rollNo, m.name, m.father, m.className, m.section, m.phone,
+                          m.mobile, fixed2(m.amount)});
+    }
+    appendTotalsRow(t, 2, 10);
+    return t;
+}
+
+// --- Demand register -------------------------------------------------------------------------------
+
+QVector<Column> demandRegisterColumns(Database &db)
+{
+    QVector<Column> c{{QStringLiteral("ID"), 0, false}, {QStringLiteral("Class"), 1000, false}, {QStringLiteral("Sec."), 800, false}};
+    for (const FeeHead &h : loadFeeHeads(db))
+        c.push_back({h.name, 1200, true});
+    c.push_back({QStringLiteral("Transport"), 1200, true});
+    c.push_back({QStringLiteral("Total"), 1200, true});
+    return c;
+}
+
+ListTable demandRegister(Database &db, int monthNo)
+{
+    ListTable t;
+    t.columns = demandRegisterColumns(db);
+    const DuesTables tables = DuesTables::load(db);
+    const int heads = int(tables.heads.size());
+
+    // What each class and section comes to, per head and for transport, in one pass over the students.
+    struct Sums {
+        QVector<double> head;
+        double transport = 0.0;
+    };
+    QHash<QPair<qint64, qint64>, Sums> sums;
+    for (const ActiveStudent &s : loadActiveStudents(db)) {
+        Sums &sum = sums[{s.classId, s.sectionId}];
+        if (sum.head.isEmpty())
+            sum.head.fill(0.0, heads);
+        for (int k = 0; k < heads; ++k)
+            if (const std::optional<double> v = tables.headDemand(s, tables.heads[k]))
+                sum.head[k] += *v;
+        if (const std::optional<double> v = tables.transport(s, monthNo))
+            sum.transport += *v;
+    }
+
+    const Rows classes = db.query(QStringLiteral("SELECT ClassID, ClassName FROM Class ORDER BY ClassName"));
+    const Rows sections = db.query(QStringLiteral("SELECT SectionID, SectionName FROM Section ORDER BY SectionName"));
+    for (const Row &c : classes) {
+        for (const Row &sec : sections) {
+            const qint64 classId = c.id(QStringLiteral("ClassID")), sectionId = sec.id(QStringLiteral("SectionID"));
+            const auto found = sums.constFind({classId, sectionId});
+            QStringList row{c.isNull(QStringLiteral("ClassID")) ? QString() : QString::number(classId), c.text(QStringLiteral("ClassName")),
+                            sec.text(QStringLiteral("SectionName"))};
+            double total = 0.0;
+            for (int k = 0; k < heads; ++k) {
+                if (monthNo < 1 || monthNo > 12 || !tables.heads[k].charged[monthNo]) {
+                    row << QString();
+                    continue;
+                }
+                const double a = found == sums.constEnd() ? 0.0 : Money::roundPaise(found->head[k]);
+                row << plainNumber(a);
+                total += a;
+            }
+            const double tr = found == sums.constEnd() ? 0.0 : Money::roundPaise(found->transport);
+            row << plainNumber(tr) << plainNumber(total + tr);
+            t.rows.push_back(row);
+        }
+    }
+    appendTotalsRow(t, 2, 3);
+    return t;
+}
+
+// --- Yearly fees receivable ------------------------------------------------------------------------
+
+QVector<Column> receivableColumns()
+{
+    return {{QStringLiteral("ID"), 0, false},          {QStringLiteral("Regn No."), 1000, false},
+            {QStringLiteral("Name"), 3000, false},       {QStringLiteral("Father"), 2000, false},
+            {QStringLiteral("Total Fees"), 2000, true},  {QStringLiteral("Concession"), 2000, true},
+            {QStringLiteral("Fees Received"), 2000, true}, {QStringLiteral("Balance"), 2000, true}};
+}
+
+ListTable feesReceivableList(Database &db, qint64 classId, qint64 categoryId)
+{
+    ListTable t;
+    t.columns = receivableColumns();
+    // The students of the class and category, the sums of their receipts and the plans of the class and
+    // category: three queries, whatever the number of students.
+    const QVector<ActiveStudent> students = loadActiveStudents(db, classId, categoryId);
+    if (!students.isEmpty()) {
+        const QHash<qint64, ReceiptSums> receipts = loadReceiptSums(db, classId, categoryId);
+        const YearlyPlans plans = YearlyPlans::load(db, classId, categoryId);
+        for (const ActiveStudent &s : students) {
+            const ReceiptSums r = receipts.value(s.studentId);
+            const double fees = plans.receivable(s);
+            t.rows.push_back({QString::number(s.studentId), s.regnNo, s.firstName, s.father, plainNumber(fees), plainNumber(r.concession),
+                              plainNumber(r.received), plainNumber(fees - r.concession - r.received)});
+        }
+    }
+    appendTotalsRow(t, 3, 4);
+    return t;
+}
+
+// --- Balance fees ----------------------------------------------------------------------------------
+
+QVector<Column> balanceColumns()
+{
+    return {{QStringLiteral("StudentID"), 0, false}, {QStringLiteral("Name"), 4000, false},    {QStringLiteral("Father"), 2000, false},
+            {QStringLiteral("Mobile"), 2000, false},   {QStringLiteral("Class"), 1000, false},   {QStringLiteral("Section"), 1000, false},
+            {QStringLiteral("Adm. No"), 1500, false},  {QStringLiteral("Roll No."), 1500, false}, {QStringLiteral("Balance"), 1500, true}};
+}
+
+BalanceList balanceFeesList(Database &db, const BalanceSearch &search)
+{
+    BalanceList out;
+    out.table.columns = balanceColumns();
+    // Each box's text must begin its field; a field without a value matches no box.
+    const Rows found = db.query(
+        QStringLiteral("SELECT StudentID, FirstName, LastName, FName, Phone1, ClassName, SectionName, RegnNo, RollNo FROM Student "
+                       "WHERE (OT1 <> ?) AND (ClassName LIKE ? ESCAPE '\\' AND RegnNo LIKE ? ESCAPE '\\' AND "
+                       "RouteName LIKE ? ESCAPE '\\' AND FirstName LIKE ? ESCAPE '\\' AND RollNo LIKE ? ESCAPE '\\' AND "
+                       "SectionName LIKE ? ESCAPE '\\') ORDER BY ClassName, SectionName, RegnNo, StudentID"),
+        {QStringLiteral("Discontinued"), likePrefix(search.className), likePrefix(search.regnNo), likePrefix(search.route),
+         likePrefix(search.name), likePrefix(search.rollNo), likePrefix(search.section)});
+    if (!found.isEmpty()) {
+        const SchoolDues::Result dues = SchoolDues::compute(db, SchoolDues::OldBalances);
+        for (const Row &r : found) {
+            const qint64 id = r.id(QStringLiteral("StudentID"));
+            const double balance = dues.oldBalance(id);
+            if (!(balance > 0.0))
+                continue;
+            out.table.rows.push_back({QString::number(id),
+                                      r.text(QStringLiteral("FirstName")) + QLatin1Char(' ') + r.text(QStringLiteral("LastName")),
+                                      r.text(QStringLiteral("FName")), r.text(QStringLiteral("Phone1")), r.text(QStringLiteral("ClassName")),
+                                      r.text(QStringLiteral("SectionName")), r.text(QStringLiteral("RegnNo")), r.text(QStringLiteral("RollNo")),
+                                      QString::number(Money::roundPaiseHalfEven(balance), 'f', 2)});
+            out.total += balance;
+        }
+    }
+    out.total = Money::roundPaise(out.total);
+    out.totalText = grouped2(out.total);
+    return out;
+}
+
+} // namespace Dues

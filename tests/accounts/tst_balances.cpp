@@ -1,0 +1,173 @@
+// Student balances: who is listed as on a date, the filters, whole-paise balances and agreement
+// with the balance of one student worked by the per-student procedure.
+#include "DemoSchool.h"
+#include "FeeArithmetic.h"
+#include "reports/AccountReports.h"
+#include "tst_ledger_fixture.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace AccountReports;
+using namespace LedgerFixture;
+
+class TestBalances : public QObject {
+    Q_OBJECT
+    std::unique_ptr<School> s;
+    QStringList listed(const BalanceFilters &f = {}, const QDate &asOn = QDate(2024, 12, 31))
+    {
+        QStringList out;
+        for (const BalanceLine &l : studentBalances(s->db(), asOn, f).lines)
+            out << QStringLiteral("%1=%2").arg(l.regnNo, fixed2(l.balancePaise));
+        return out;
+    }
+
+private slots:
+    void init();
+    void cleanup() { s.reset(); }
+    void whoIsListed();
+    void asOnDate();
+    void filters_data();
+    void filters();
+    void settledAccountInWholePaise();
+    void agreesWithThePerStudentBalance();
+    void demoSchoolVouchersAgree();
+};
+
+void TestBalances::init()
+{
+    s = std::make_unique<School>();
+    s->addStudent({1, "A1", "Asha", "Ravi", "V", "A", "Active"});
+    s->addStudent({2, "B2", "Bala", "Suresh", "IV", "B", "Active"});
+    s->addStudent({3, "C3", "Chitra", "Mohan", "IV", nullptr, nullptr});   // no section, no status
+    s->addStudent({4, "D4", "Dev", "Kiran", "V", "A", "Discontinued"});
+    s->addStudent({5, "E5", "Esha", "Naveen", "V", "A", "Active"});
+    s->addStudent({6, "F_6", "Farah", "Imran", "V", "A", "Active"}, QVariant(), QStringLiteral("Route 2"));
+    const QDate d(2024, 6, 1);
+    s->addTran(1, QStringLiteral("Payment"), 1, d, 1, 500);
+    s->addTran(2, QStringLiteral("Receipt"), 1, d, 1, 200);
+    s->addTran(3, QStringLiteral("Combined Payment"), 2, d, 2, 80.25);
+    s->addTran(4, QStringLiteral("Material"), 3, d, 3, 40);
+    s->addTran(5, QStringLiteral("Payment"), 4, d, 4, 1000);          // discontinued: never listed
+    s->addTran(6, QStringLiteral("Payment"), 5, d, 5, 100);
+    s->addTran(7, QStringLiteral("Combined Receipt"), 5, d, 5, 150);  // receipts exceed charges
+    s->addTran(8, QStringLiteral("Payment"), 6, d, 6, 10);
+}
+
+void TestBalances::whoIsListed()
+{
+    // Class name, then admission number; a Null status or section hides nobody.
+    QCOMPARE(listed(), (QStringList{"B2=80.25", "C3=40.00", "A1=300.00", "F_6=10.00"}));
+    const BalanceList all = studentBalances(s->db(), QDate(2024, 12, 31), {});
+    QCOMPARE(all.totalPaise, 43025);
+    QCOMPARE(all.lines[1].section, QString());
+}
+
+void TestBalances::asOnDate()
+{
+    s->addTran(9, QStringLiteral("Payment"), 7, QDate(2024, 7, 1), 1, 1.5);
+    QCOMPARE(listed({}, QDate(2024, 5, 31)), QStringList());
+    QCOMPARE(listed({}, QDate(2024, 6, 30)).value(2), QStringLiteral("A1=300.00"));
+    QCOMPARE(listed({}, QDate(2024, 7, 1)).value(2), QStringLiteral("A1=301.50"));   // the day itself counts
+}
+
+void TestBalances::filters_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("admission prefix, any case") << 0 << "a" << QStringList{"A1=300.00"};
+    QTest::newRow("name") << 1 << "Ch" << QStringList{"C3=40.00"};
+    QTest::newRow("father") << 2 << "ra" << QStringList{"A1=300.00"};
+    QTest::newRow("class") << 3 << "IV" << QStringList{"B2=80.25", "C3=40.00"};
+    QTest::newRow("section leaves out a Null section") << 4 << "A" << QStringList{"A1=300.00", "F_6=10.00"};
+    QTest::newRow("category Null is left out when typed") << 5 << "Gen" << QStringList{"B2=80.25", "C3=40.00", "A1=300.00"};
+    QTest::newRow("route") << 6 << "Route 2" << QStringList{"F_6=10.00"};
+    QTest::newRow("house") << 7 << "bl" << QStringList{"B2=80.25", "C3=40.00", "A1=300.00", "F_6=10.00"};
+    QTest::newRow("underscore matches itself") << 0 << "F_" << QStringList{"F_6=10.00"};
+    QTest::newRow("percent matches itself") << 0 << "%" << QStringList{};
+    QTest::newRow("quote is plain text") << 1 << "O'" << QStringList{};
+    QTest::newRow("star is plain text") << 0 << "*" << QStringList{};
+}
+
+void TestBalances::filters()
+{
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, expected);
+    BalanceFilters f;
+    QString *boxes[] = {&f.regnNo, &f.student1, &f.student2, &f.student3, &f.section, &f.category, &f.route, &f.house};
+    *boxes[box] = typed;
+    QCOMPARE(listed(f), expected);
+}
+
+void TestBalances::settledAccountInWholePaise()
+{
+    // 0.1 + 0.2 charged and 0.3 received: settled, whatever the float sum says.
+    s->addStudent({20, "Z9", "Zoya", "Amit", "X", "A", "Active"});
+    s->addTran(30, QStringLiteral("Payment"), 8, QDate(2024, 6, 2), 20, 0.1);
+    s->addTran(31, QStringLiteral("Payment"), 9, QDate(2024, 6, 2), 20, 0.2);
+    s->addTran(32, QStringLiteral("Receipt"), 8, QDate(2024, 6, 2), 20, 0.3);
+    QVERIFY(!listed().join(',').contains(QStringLiteral("Z9")));
+    QCOMPARE(balancesAsOn(s->db(), QDate(2024, 12, 31)).value(20, -1), 0);
+}
+
+void TestBalances::agreesWithThePerStudentBalance()
+{
+    // Many students, random kinds, amounts and dates: the grouped balances equal the per-student
+    // procedure to the paisa for every student, on several dates.
+    QRandomGenerator rng(7);
+    const QStringList kinds{"Payment", "Combined Payment", "Material", "Receipt", "Combined Receipt", "Other"};
+    Transaction tx(s->db());
+    for (int i = 100; i < 160; ++i) {
+        s->addStudent({i, "R", "N", "F", "C", "S", "Active"});
+        for (int k = 0; k < 8; ++k)
+            s->addTran(1000 + i * 10 + k, kinds[rng.bounded(kinds.size())], k, QDate(2024, 4, 1).addDays(rng.bounded(300)), i,
+                       rng.bounded(100000) / 100.0);
+    }
+    tx.commit();
+    for (const QDate &d : {QDate(2024, 4, 1), QDate(2024, 9, 15), QDate(2025, 3, 31)}) {
+        const QHash<qint64, qint64> grouped = balancesAsOn(s->db(), d);
+        for (int i = 100; i < 160; ++i)
+            QCOMPARE(grouped.value(i, 0), paiseOf(GetStudentItemsBalance(i, d, s->db())));
+    }
+}
+
+void TestBalances::demoSchoolVouchersAgree()
+{
+    // The demo school's year of payment and receipt vouchers: every voucher's total is the sum of
+    // its lines, and the balances list agrees to the paisa with the lines, student by student.
+    const QString folder = QDir(s->folder()).filePath(QStringLiteral("Demo"));
+    const DemoSchool::Summary sum = DemoSchool::make(folder, 300, 3);
+    QVERIFY(sum.paymentVouchers >= 24 && sum.receiptVouchers > 0);
+    Database db(QStringLiteral("demo-balances"));
+    db.open(sum.file);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tran")).toInt(), sum.accountLines);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Voucher v WHERE ROUND(v.TotalAmount * 100) <> "
+                                      "(SELECT ROUND(SUM(t.Amount) * 100) FROM Tran t WHERE t.VoucherID = v.VoucherID)"))
+                 .toInt(),
+             0);
+    QVERIFY(db.scalar(QStringLiteral("SELECT MIN(c) FROM (SELECT COUNT(*) AS c FROM Tran GROUP BY VoucherID)")).toInt() > 5);
+    QHash<qint64, qint64> expected;
+    for (const Row &r : db.query(QStringLiteral("SELECT StudentID, TranType, DC, Amount FROM Tran")))
+        expected[r.id("StudentID")] += (r.text("DC") == QLatin1String("D") ? 1 : -1) * paiseOf(r.amount("Amount"));
+    const BalanceList list = studentBalances(db, QDate(2025, 3, 31), {});
+    QVERIFY(list.lines.size() > 10);
+    qint64 total = 0;
+    int owing = 0;
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+        if (it.value() > 0) {
+            total += it.value();
+            ++owing;
+        }
+    QCOMPARE(list.lines.size(), owing);
+    QCOMPARE(list.totalPaise, total);
+    for (const BalanceLine &l : list.lines) {
+        QCOMPARE(l.balancePaise, expected.value(l.studentId));
+        QCOMPARE(paiseOf(GetStudentItemsBalance(l.studentId, QDate(2025, 3, 31), db)), l.balancePaise);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestBalances)
+#include "tst_balances.moc"

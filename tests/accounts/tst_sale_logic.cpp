@@ -1,0 +1,265 @@
+// The rules of material vouchers and of the item master: line arithmetic in paise, the rows a
+// cash and a credit voucher are stored as, numbering at the moment of saving, saving again,
+// refusals, and items.
+#include "DemoSchool.h"
+#include "SaleFixture.h"
+
+#include <QTemporaryDir>
+
+#include <QTest>
+
+using namespace Accounts;
+using namespace SaleFixture;
+
+class TestSaleLogic : public QObject {
+    Q_OBJECT
+    std::unique_ptr<School> s;
+    Database &db() { return s->db(); }
+
+private slots:
+    void init() { s = std::make_unique<School>(); }
+    void cleanup() { s.reset(); }
+
+    void lineArithmetic_data();
+    void lineArithmetic();
+    void storedRows_data();
+    void storedRows();
+    void numberAtSave_data();
+    void numberAtSave();
+    void saveAgain();
+    void refusals();
+    void items();
+    void demoSchoolMaterials();
+};
+
+void TestSaleLogic::lineArithmetic_data()
+{
+    QTest::addColumn<double>("qty");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<qint64>("amount");
+    QTest::newRow("half to even, down") << 1.0 << 0.125 << qint64(12);
+    QTest::newRow("half to even, up") << 1.0 << 0.375 << qint64(38);
+    QTest::newRow("decimal quantity") << 2.5 << 3.0 << qint64(750);
+    QTest::newRow("3 x 12.5") << 3.0 << 12.5 << qint64(3750);
+    QTest::newRow("tenths that do not add up in binary") << 3.0 << 0.1 << qint64(30);
+    QTest::newRow("nothing") << 0.0 << 5.0 << qint64(0);
+}
+
+void TestSaleLogic::lineArithmetic()
+{
+    QFETCH(double, qty);
+    QFETCH(double, price);
+    QFETCH(qint64, amount);
+    QCOMPARE(lineAmountPaise(qty, price), amount);
+    QCOMPARE(priceForAmountPaise(4, 10).value(), 250);
+    QCOMPARE(priceForAmountPaise(3, 10).value(), 333);
+    QVERIFY(!priceForAmountPaise(0, 10));
+}
+
+void TestSaleLogic::storedRows_data()
+{
+    QTest::addColumn<QString>("terms");
+    QTest::addColumn<QString>("regn");
+    QTest::newRow("cash") << "Cash" << "A-1";
+    QTest::newRow("credit") << "Credit" << "A-1";
+    QTest::newRow("credit, id beyond 32 bits") << "Credit" << "Z-9";
+    QTest::newRow("credit, no father's name") << "Credit" << "O'Neil";
+}
+
+void TestSaleLogic::storedRows()
+{
+    QFETCH(QString, terms);
+    QFETCH(QString, regn);
+    // A payment voucher first: the material voucher takes the next key of the one sequence.
+    VoucherRows pay;
+    pay.header = {{QStringLiteral("TransactionType"), kPayment}};
+    pay.accountLines << Fields{{QStringLiteral("TranType"), kPayment}, {QStringLiteral("Amount"), 1.0}};
+    QCOMPARE(saveNewVoucher(db(), pay), 1);
+
+    MaterialVoucher v = voucherFor(db(), regn, terms, {{1, 3, 5}, {2, 2.5, 12.5}, {1, 1, 0.125}});
+    QCOMPARE(v.totalPaise(), 1500 + 3125 + 12);
+    const MaterialSaved saved = saveMaterialVoucher(db(), v, Numbering::Automatic);
+    QCOMPARE(saved.voucherId, 2);
+    QCOMPARE(saved.vchNo, 1.0);
+
+    const auto h = voucherHeader(db(), 2);
+    QCOMPARE(h->text("TransactionType"), kMaterial);
+    QCOMPARE(h->text("Terms"), terms);
+    QCOMPARE(h->id("StudentID"), v.student.studentId);
+    QCOMPARE(h->text("RegnNo"), regn);
+    QCOMPARE(h->text("SectionName"), QStringLiteral("A"));
+    QCOMPARE(h->id("HouseID"), 2);
+    QCOMPARE(h->text("Student4"), QStringLiteral("General"));
+    QCOMPARE(h->amount("TotalAmount"), 46.37);
+    QCOMPARE(dateFrom(h->value("Date")), QDate(2024, 6, 5));
+
+    const Rows items = voucherItems(db(), 2);
+    QCOMPARE(items.size(), 3);
+    double sum = 0;
+    for (const Row &r : items) {
+        sum += r.amount("Subtotal");
+        // The columns the material register filters on are texts, never Null.
+        for (const char *c : {"RegnNo", "Student1", "Student2", "Student3", "LongNarration", "SectionName"})
+            QVERIFY2(!r.isNull(QLatin1String(c)), c);
+        QCOMPARE(r.id("VchNo"), 1);
+    }
+    QCOMPARE(items[1].text("ItemName"), QStringLiteral("Notebook"));
+    QCOMPARE(items[1].amount("Qty"), 2.5);
+    QCOMPARE(items[2].amount("Subtotal"), 0.12);
+    QCOMPARE(qint64(std::llround(sum * 100)), v.totalPaise());
+
+    const Rows tran = voucherAccountLines(db(), 2);
+    QCOMPARE(tran.size(), terms == kCredit ? 1 : 0);
+    if (!tran.isEmpty()) {
+        QCOMPARE(tran[0].text("TranType"), kMaterial);
+        QCOMPARE(tran[0].text("Terms"), kCredit);
+        QCOMPARE(tran[0].amount("Amount"), 46.37);
+        QCOMPARE(tran[0].id("StudentID"), v.student.studentId);
+        QCOMPARE(tran[0].text("Student1"), v.student.firstName);
+        QVERIFY(tran[0].isNull("DC"));
+    }
+
+    // Read back as the window shows it.
+    const auto back = loadMaterialVoucher(db(), 2);
+    QVERIFY(back);
+    QCOMPARE(back->vchNoText, QStringLiteral("1"));
+    QCOMPARE(back->lines.size(), 3);
+    QCOMPARE(back->lines[1].pricePaise, 1250);
+    QCOMPARE(back->totalPaise(), v.totalPaise());
+    QCOMPARE(back->student.regnNo, regn);
+    QVERIFY(!loadMaterialVoucher(db(), 1));   // the payment voucher is no material voucher
+}
+
+void TestSaleLogic::numberAtSave_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<double>("stored");
+    // Stored before: numbers 1 and 2 on 5 June, 3 on 6 June.
+    QTest::newRow("automatic ignores the typed number") << "Automatic" << "99" << QDate(2024, 6, 5) << 4.0;
+    QTest::newRow("daily counts the saved date") << "Daily" << "1" << QDate(2024, 6, 5) << 3.0;
+    QTest::newRow("daily, first of a date") << "Daily" << "" << QDate(2024, 6, 7) << 1.0;
+    QTest::newRow("manual keeps a used number") << "Manual" << "2" << QDate(2024, 6, 5) << 2.0;
+    QTest::newRow("manual, 007 is 7") << "Manual" << "007" << QDate(2024, 6, 5) << 7.0;
+    QTest::newRow("not required, empty is 0") << "Not Required" << "" << QDate(2024, 6, 5) << 0.0;
+}
+
+void TestSaleLogic::numberAtSave()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, typed);
+    QFETCH(QDate, date);
+    QFETCH(double, stored);
+    saveMaterialVoucher(db(), voucherFor(db(), QStringLiteral("A-1"), kCash, {{1, 1, 5}}, QDate(2024, 6, 5)), Numbering::Automatic);
+    saveMaterialVoucher(db(), voucherFor(db(), QStringLiteral("A-1"), kCash, {{1, 1, 5}}, QDate(2024, 6, 5)), Numbering::Automatic);
+    saveMaterialVoucher(db(), voucherFor(db(), QStringLiteral("A-1"), kCash, {{1, 1, 5}}, QDate(2024, 6, 6)), Numbering::Automatic);
+    MaterialVoucher v = voucherFor(db(), QStringLiteral("A-1"), kCredit, {{2, 1, 12.5}, {3, 1, 450}}, date);
+    v.vchNoText = typed;
+    const MaterialSaved saved = saveMaterialVoucher(db(), v, numberingOf(setting));
+    QCOMPARE(saved.vchNo, stored);
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM \"Transaction\" WHERE VoucherID = ? AND VchNo = ?"), {saved.voucherId, stored}), 2);
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE VoucherID = ? AND VchNo = ?"), {saved.voucherId, stored}), 1);
+    QCOMPARE(voucherHeader(db(), saved.voucherId)->amount("VchNo"), stored);
+}
+
+void TestSaleLogic::saveAgain()
+{
+    MaterialVoucher v = voucherFor(db(), QStringLiteral("A-1"), kCredit, {{1, 2, 5}, {2, 1, 12.5}, {3, 1, 450}});
+    const MaterialSaved first = saveMaterialVoucher(db(), v, Numbering::Automatic);
+    saveMaterialVoucher(db(), voucherFor(db(), QStringLiteral("Z-9"), kCredit, {{1, 1, 5}}), Numbering::Automatic);
+
+    auto shown = loadMaterialVoucher(db(), first.voucherId);
+    shown->lines.removeAt(1);
+    shown->date = QDate(2024, 7, 1);
+    shown->terms = kCash;
+    // The numbering setting plays no part for a shown voucher: its number stays.
+    const MaterialSaved again = saveMaterialVoucher(db(), *shown, Numbering::Automatic);
+    QCOMPARE(again.voucherId, first.voucherId);
+    QCOMPARE(again.vchNo, 1.0);
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM \"Transaction\" WHERE VoucherID = ? AND Date = '2024-07-01' AND VchNo = 1"),
+                      {first.voucherId}),
+             2);
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM \"Transaction\" WHERE ItemId = 2")), 0);
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE VoucherID = ?"), {first.voucherId}), 0);
+    QCOMPARE(voucherHeader(db(), first.voucherId)->amount("TotalAmount"), 460.0);
+    // The other voucher is untouched.
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM Tran")), 1);
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 2);
+}
+
+void TestSaleLogic::refusals()
+{
+    MaterialVoucher noStudent = voucherFor(db(), QStringLiteral("A-1"), kCredit, {{1, 1, 5}});
+    noStudent.student = StudentCopy{};
+    MaterialVoucher noLines = voucherFor(db(), QStringLiteral("A-1"), kCredit, {});
+    for (const auto &[v, text] : {std::pair{noStudent, "Student is not Valid"}, std::pair{noLines, "No Items has been entered"}}) {
+        try {
+            saveMaterialVoucher(db(), v, Numbering::Automatic);
+            QFAIL("saved");
+        } catch (const VoucherRefused &e) {
+            QCOMPARE(e.text(), QString::fromLatin1(text));
+        }
+    }
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 0);
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM \"Transaction\"")), 0);
+}
+
+void TestSaleLogic::items()
+{
+    // Keys: the largest stored plus one, also across gaps.
+    db().exec(QStringLiteral("UPDATE Items SET ItemId = 7 WHERE ItemId = 4"));
+    QCOMPARE(addItem(db(), QStringLiteral("Belt"), 0), 8);
+    QCOMPARE(addItem(db(), QStringLiteral("Belt"), 35.5), 9);   // names need not be unique
+    QCOMPARE(addItem(db(), QStringLiteral(" "), 1), 10);        // a blank is a name
+    QVERIFY_THROWS_EXCEPTION(VoucherRefused, addItem(db(), QString(), 1));
+    QVector<Item> all = listItems(db());
+    QCOMPARE(all.size(), 7);
+    QCOMPARE(all[0].id, 7);   // the item without a name sorts first
+    QCOMPARE(all[2].name, QStringLiteral("Belt"));
+    QCOMPARE(all[2].id, 8);
+    QCOMPARE(all[3].id, 9);
+    QCOMPARE(all[2].salePrice, 0.0);
+    // The voucher's item list leaves out items without a name.
+    QVector<Item> choices = itemChoices(db());
+    QCOMPARE(choices.size(), 6);
+    QCOMPARE(choices.first().name, QStringLiteral(" "));
+
+    // An issued item renamed, repriced and then deleted: the issued line keeps what it was saved with.
+    const MaterialSaved m = saveMaterialVoucher(db(), voucherFor(db(), QStringLiteral("A-1"), kCash, {{2, 1, 12.5}}), Numbering::Automatic);
+    QVERIFY(updateItem(db(), 2, QStringLiteral("Note book (ruled)"), 14));
+    QCOMPARE(readItem(db(), 2)->name, QStringLiteral("Note book (ruled)"));
+    QCOMPARE(readItem(db(), 2)->salePrice, 14.0);
+    QVERIFY(deleteItem(db(), 2));
+    QVERIFY(!deleteItem(db(), 2));
+    QVERIFY(!updateItem(db(), 2, QStringLiteral("x"), 1));
+    const Rows lines = voucherItems(db(), m.voucherId);
+    QCOMPARE(lines[0].id("ItemId"), 2);
+    QCOMPARE(lines[0].text("ItemName"), QStringLiteral("Notebook"));
+    QCOMPARE(lines[0].amount("Price"), 12.5);
+}
+
+void TestSaleLogic::demoSchoolMaterials()
+{
+    QTemporaryDir dir;
+    const DemoSchool::Summary sum = DemoSchool::make(dir.filePath(QStringLiteral("Demo")), 300, 7);
+    Database d(QStringLiteral("demo-check"));
+    d.open(sum.file);
+    QCOMPARE(sum.items, 12);
+    QVERIFY(sum.materialVouchers > 100);
+    QVERIFY(sum.creditVouchers > 20 && sum.creditVouchers < sum.materialVouchers);
+    QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM Voucher WHERE TransactionType = 'Material'")).toInt(), sum.materialVouchers);
+    QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Transaction\"")).toInt(), sum.materialLines);
+    QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM Tran")).toInt(), sum.creditVouchers);
+    QCOMPARE(materialFaults(d), QString());
+    // No discontinued student is issued anything; the numbers run with the dates.
+    QVERIFY(!d.hasRows(QStringLiteral("SELECT 1 FROM Voucher v JOIN Student s ON s.StudentID = v.StudentID WHERE s.OT1 = 'Discontinued'")));
+    QVERIFY(!d.hasRows(QStringLiteral("SELECT 1 FROM Voucher a JOIN Voucher b ON b.VchNo = a.VchNo + 1 AND b.TransactionType = a.TransactionType "
+                                      "WHERE a.TransactionType = 'Material' AND b.Date < a.Date")));
+    // The next material voucher of the school is numbered on.
+    QCOMPARE(proposeMaterialVchNo(d, Numbering::Automatic, QDate(2025, 3, 31)).value(), sum.materialVouchers + 1);
+    d.close();
+}
+
+QTEST_GUILESS_MAIN(TestSaleLogic)
+#include "tst_sale_logic.moc"

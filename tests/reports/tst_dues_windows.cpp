@@ -1,0 +1,350 @@
+// The five dues windows on the small school of DuesFixture.h: what OK lists, the fees dues window's two
+// views, what Print hands on (a workbook read back, the print table of the balance report), and the
+// failures they report.
+#include "DuesFixture.h"
+#include "ReportHandOff.h"
+#include "TestSupport.h"
+#include "XlsxReadBack.h"
+#include "dues/DuesWindows.h"
+#include "export/SpreadsheetExport.h"
+#include "mgButton.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+QStringList rowsOf(const QTreeWidget *list)
+{
+    QStringList out;
+    for (const QStringList &r : ReportWindowFrame::listTexts(list))
+        out << r.join(QLatin1Char('|'));
+    return out;
+}
+
+void tick(QTreeWidget *list, const QStringList &texts)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (texts.contains(list->topLevelItem(i)->text(0)))
+            list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+}
+
+void click(QWidget *w, const char *name)
+{
+    auto *b = w->findChild<mgButton *>(QString::fromLatin1(name));
+    QVERIFY2(b, name);
+    emit b->clicked();
+}
+
+template <typename T> T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+const QString T = QStringLiteral("     Totals");
+
+// The text of a PDF as poppler lays it out.
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class tst_DuesWindows : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestSupport::ProgramFolder> m_folder;
+    QTemporaryDir m_exports;
+    QStringList m_opened;
+    int m_viewerShown = 0;
+
+    QStringList exports() const { return QDir(m_exports.path()).entryList(QDir::Files | QDir::Hidden); }
+
+private slots:
+    void initTestCase()
+    {
+        m_folder = std::make_unique<TestSupport::ProgramFolder>();
+        m_folder->openCompany();
+        DuesFixture::fill(App::CompanyDatabase());
+        SpreadsheetExport::setFolder(m_exports.path());
+        SpreadsheetExport::setOpener([this](const QString &f) {
+            m_opened << f;
+            return true;
+        });
+        Reports::setViewerOpener([this] { ++m_viewerShown; });
+    }
+    void cleanupTestCase()
+    {
+        SpreadsheetExport::setOpener({});
+        SpreadsheetExport::setFolder(QString());
+        Reports::setViewerOpener({});
+        m_folder.reset();
+    }
+
+    void feesDuesViewsAndExport()
+    {
+        Msg::ScriptGuard boxes;
+        frmFeesDues w;
+        w.show();
+        QVERIFY(w.filterViewShown());
+        auto *classes = child<QComboBox>(&w, "cboClassName");
+        QCOMPARE(classes->itemText(0), QStringLiteral("<All Classes>"));
+        QCOMPARE(classes->count(), 3);
+        QCOMPARE(child<QComboBox>(&w, "cboRouteName")->itemText(0), QStringLiteral("<All Routes>"));
+        auto *months = child<QTreeWidget>(&w, "lv2");
+        QCOMPARE(months->topLevelItemCount(), 12);
+        QCOMPARE(months->topLevelItem(0)->text(0), QStringLiteral("Apr"));
+        QCOMPARE(months->topLevelItem(9)->text(0), QStringLiteral("Jan"));
+        QCOMPARE(ReportWindowFrame::rowId(months->topLevelItem(9)).toInt(), 1);
+        QCOMPARE(months->topLevelItem(11)->checkState(0), Qt::Unchecked);
+
+        // OK without touching the lists: every class, section and route.
+        tick(months, {"Apr", "May", "Jun"});
+        child<QLineEdit>(&w, "txtMin")->setText(QStringLiteral("1100"));
+        click(&w, "cmdOK");
+        QVERIFY(!w.filterViewShown());
+        auto *lv1 = child<QTreeWidget>(&w, "lv1");
+        QCOMPARE(rowsOf(lv1), (QStringList{"2|Apr|A102|2|Bilal |Imran Khan|500|1000||1500", "5|Apr|B201|1|Esha Paul|John Paul||1200||1200",
+                                           "1|May|A101|1|Asha Rao|Ravi Rao||800|300|1100", "5|May|B201|1|Esha Paul|John Paul||1200||1200",
+                                           "5|Jun|B201|1|Esha Paul|John Paul||1200||1200",
+                                           "||" + T + "||||500.00|5400.00|300.00|6200.00"}));
+        QCOMPARE(lv1->headerItem()->text(6), QStringLiteral("Admission"));
+        QCOMPARE(ReportWindowFrame::rowId(lv1->topLevelItem(0)).toLongLong(), qint64(2));
+
+        // Print: the list in the fees dues form, in a new workbook that is opened.
+        m_opened.clear();
+        click(&w, "cmdPrint");
+        QCOMPARE(m_opened.size(), 1);
+        const XlsxReadBack::Workbook wb = XlsxReadBack::read(m_opened.first());
+        QCOMPARE(wb.cellText("C1"), QStringLiteral("FEES DUES REPORT FOR THE CLASS : <All Classes>   FOR THE MONTH OF Apr, May, Jun, "));
+        QCOMPARE(wb.cellText("C4"), QStringLiteral("A102"));
+        QCOMPARE(wb.cellText("J9"), QStringLiteral("6200"));
+        QVERIFY(m_opened.first().contains(QStringLiteral("Fees Dues")));
+
+        // Close goes back to the panel with the choices kept; a second Close closes the window.
+        click(&w, "cmdClose");
+        QVERIFY(w.filterViewShown());
+        QVERIFY(w.isVisible());
+        QCOMPARE(child<QLineEdit>(&w, "txtMin")->text(), QStringLiteral("1100"));
+        QCOMPARE(lv1->topLevelItemCount(), 6);
+        click(&w, "cmdClose");
+        QVERIFY(!w.isVisible());
+        QVERIFY(boxes.shown().isEmpty());
+    }
+
+    void feesDuesFilters()
+    {
+        frmFeesDues w;
+        auto *classes = child<QComboBox>(&w, "cboClassName");
+        classes->setCurrentIndex(classes->findText(QStringLiteral("II")));
+        child<QCheckBox>(&w, "chkShowOldBalance")->setChecked(true);
+        tick(child<QTreeWidget>(&w, "lv2"), {"Apr"});
+        click(&w, "cmdOK");
+        QCOMPARE(rowsOf(child<QTreeWidget>(&w, "lv1")),
+                 (QStringList{"5|Apr|B201|1|Esha Paul|John Paul|-100.00||1200||1100", "||" + T + "||||-100.00|0.00|1200.00|0.00|1100.00"}));
+    }
+
+    void defaultersListAndPhoto()
+    {
+        Msg::ScriptGuard boxes;
+        frmDefaultersList w;
+        w.show();
+        auto *classes = child<QTreeWidget>(&w, "lv3");
+        QCOMPARE(classes->topLevelItemCount(), 2);
+        auto *months = child<QTreeWidget>(&w, "lv2");
+        QCOMPARE(months->topLevelItem(0)->text(0), QStringLiteral("Jan"));
+        auto *lv1 = child<QTreeWidget>(&w, "lv1");
+
+        // Nothing ticked: the columns, no rows, and Print does nothing.
+        click(&w, "cmdOK");
+        QCOMPARE(lv1->topLevelItemCount(), 0);
+        QCOMPARE(lv1->headerItem()->text(10), QStringLiteral("Pending Amt"));
+        const int before = int(exports().size());
+        click(&w, "cmdPrint");
+        QCOMPARE(int(exports().size()), before);
+
+        tick(classes, {"I", "II"});
+        tick(months, {"Apr", "May", "Jun"});
+        child<QCheckBox>(&w, "chkShowOldBalance")->setChecked(true);
+        child<QLineEdit>(&w, "txtMin")->setText(QStringLiteral("2500"));
+        click(&w, "cmdOK");
+        QCOMPARE(rowsOf(lv1), (QStringList{"2|Apr, May|A102|2|Bilal |Imran Khan|I|A|0135-2|98200|2500.00",
+                                           "1|May, Jun|A101|1|Asha Rao|Ravi Rao|I|A|0135-1|98100|2500.00",
+                                           "5|Apr, May, Jun|B201|1|Esha Paul|John Paul|II|A|0135-5|98500|3500.00",
+                                           "||" + T + "||||||||8500.00"}));
+        QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT count(*) FROM Printing2")).toInt(), 5);
+
+        // A key released on a row shows that student's photo; the totals row shows the picture of nobody.
+        const QString photo = QDir(m_folder->path()).filePath(QStringLiteral("bilal.png"));
+        QImage img(20, 20, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(photo));
+        App::CompanyDatabase().exec(QStringLiteral("UPDATE Student SET Photo = ? WHERE StudentID = 2"), {photo});
+        auto *imgPhoto = child<QLabel>(&w, "imgPhoto");
+        lv1->setCurrentItem(lv1->topLevelItem(0));
+        QTest::keyClick(lv1, Qt::Key_Up);
+        QVERIFY(!imgPhoto->pixmap().isNull());
+        QCOMPARE(imgPhoto->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
+
+        m_opened.clear();
+        click(&w, "cmdPrint");
+        QCOMPARE(m_opened.size(), 1);
+        const XlsxReadBack::Workbook wb = XlsxReadBack::read(m_opened.first());
+        QCOMPARE(wb.cellText("A1"), QStringLiteral("DEFAULTERS "));
+        QCOMPARE(wb.cellText("J7"), QStringLiteral("8500"));
+        QVERIFY(boxes.shown().isEmpty());
+    }
+
+    void demandRegisterMonths()
+    {
+        frmDemandRegister w;
+        auto *month = child<QComboBox>(&w, "cboMonth");
+        QCOMPARE(month->currentText(), QStringLiteral("Jan"));
+        auto *lv1 = child<QTreeWidget>(&w, "lv1");
+        QCOMPARE(lv1->headerItem()->text(3), QStringLiteral("Admission"));
+        month->setCurrentIndex(3);
+        click(&w, "cmdOK");
+        QCOMPARE(rowsOf(lv1).first(), QStringLiteral("1|I|A|1000|1800|300|3100"));
+        QCOMPARE(rowsOf(lv1).last(), "||" + T + "|1000.00|3000.00|300.00|4300.00");
+        m_opened.clear();
+        click(&w, "cmdPrint");
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(XlsxReadBack::read(m_opened.first()).cellText("F1"), QStringLiteral("Apr"));
+    }
+
+    void receivableChoices()
+    {
+        frmFeesReceivable w;
+        QCOMPARE(child<QLabel>(&w, "lblHeader")->text(), QStringLiteral("YEARLY FEES RECEIVABLE "));
+        auto *classes = child<QComboBox>(&w, "cboClassName");
+        auto *categories = child<QComboBox>(&w, "cboCategoryName");
+        QCOMPARE(classes->itemText(0), QStringLiteral("I"));
+        QCOMPARE(categories->itemText(0), QStringLiteral("General"));
+        // Nothing chosen: class and category 0, nobody listed.
+        click(&w, "cmdOK");
+        QCOMPARE(child<QTreeWidget>(&w, "lv1")->topLevelItemCount(), 0);
+        classes->setCurrentIndex(0);
+        categories->setCurrentIndex(0);
+        click(&w, "cmdOK");
+        QCOMPARE(rowsOf(child<QTreeWidget>(&w, "lv1")),
+                 (QStringList{"1|A101|Asha|Ravi Rao|13100|50|1150|11900", "2|A102|Bilal|Imran Khan|12500|0|0|12500",
+                              "|||" + T + "|25600.00|50.00|1150.00|24400.00"}));
+        m_opened.clear();
+        click(&w, "cmdPrint");
+        QCOMPARE(XlsxReadBack::read(m_opened.value(0)).cellText("C1"), QStringLiteral("FEES RECEIVABLE REPORT FOR THE CLASS : I "));
+    }
+
+    void balanceSearchAndPrint()
+    {
+        Database &db = App::CompanyDatabase();
+        Msg::ScriptGuard boxes;
+        frmBalanceFeesReport w;
+        auto *lv1 = child<QTreeWidget>(&w, "lv1");
+        auto *total = child<QLineEdit>(&w, "txtTotalCr");
+        QCOMPARE(total->text(), QString());
+
+        // Print before any search: an empty balance report, not what another report left in Printing.
+        db.exec(QStringLiteral("INSERT INTO Printing (T1, T16) VALUES ('left over', 'FEES REGISTER')"));
+        m_viewerShown = 0;
+        click(&w, "cmdPrint");
+        QCOMPARE(m_viewerShown, 1);
+        QCOMPARE(App::ReportCode, rptBalanceFeesReport);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Printing WHERE T1 IS NOT NULL AND T1 <> ''")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT T16 FROM Printing")).toString(), QStringLiteral("BALANCE FEES REPORT"));
+
+        click(&w, "cmdOK");
+        QCOMPARE(rowsOf(lv1), (QStringList{"1|Asha Rao|Ravi Rao|0135-1|I|A|A101|1|600.00", "7|Gita Sen|Ram Sen|0135-7|II|A|B203|3|1234.50"}));
+        QCOMPARE(total->text(), QStringLiteral("1,834.50"));
+
+        // A quote is a character like any other.
+        child<QLineEdit>(&w, "txtSearch3")->setText(QStringLiteral("O'Brien"));
+        click(&w, "cmdOK");
+        QCOMPARE(lv1->topLevelItemCount(), 0);
+        QCOMPARE(total->text(), QStringLiteral("0.00"));
+        QVERIFY(boxes.shown().isEmpty());
+
+        child<QLineEdit>(&w, "txtSearch3")->clear();
+        click(&w, "cmdOK");
+        click(&w, "cmdPrint");
+        const Rows printed = db.query(QStringLiteral("SELECT * FROM Printing ORDER BY rowid"));
+        QCOMPARE(printed.size(), 2);
+        QCOMPARE(printed[0].text("T1"), QStringLiteral("Asha Rao"));
+        QCOMPARE(printed[0].text("T7"), QStringLiteral("1"));
+        QCOMPARE(printed[0].text("T8"), QStringLiteral("600.00"));
+        QCOMPARE(printed[1].text("T6"), QStringLiteral("B203"));
+        for (const Row &r : printed) {
+            QCOMPARE(r.text("T11"), QStringLiteral("1,834.50"));
+            QCOMPARE(r.text("T16"), QStringLiteral("BALANCE FEES REPORT"));
+            QCOMPARE(r.text("c1"), QStringLiteral("Test School"));
+        }
+
+        // A print that fails shows the long error box and leaves the previous rows whole.
+        db.exec(QStringLiteral("ALTER TABLE Company RENAME TO CompanyAway"));
+        click(&w, "cmdPrint");
+        db.exec(QStringLiteral("ALTER TABLE CompanyAway RENAME TO Company"));
+        QCOMPARE(boxes.shown().size(), 1);
+        QVERIFY(boxes.last().text.startsWith(QStringLiteral("Error No. : ")));
+        QVERIFY(boxes.last().text.endsWith(QStringLiteral("please contact your Program vendor.")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Printing")).toInt(), 2);
+    }
+
+    void balanceReportPrints()
+    {
+        Database &db = App::CompanyDatabase();
+        Msg::ScriptGuard boxes;
+        frmBalanceFeesReport w;
+        click(&w, "cmdOK");
+        click(&w, "cmdPrint");
+        const QString pdf = QDir(m_folder->path()).filePath(QStringLiteral("balance.pdf"));
+        Reports::renderPrintTableToPdf(db, rptBalanceFeesReport, pdf);
+        const QString text = pdfText(pdf);
+        for (const QString &expected : {QStringLiteral("Test School"), QStringLiteral("BALANCE FEES REPORT"), QStringLiteral("Asha Rao"),
+                                        QStringLiteral("Ravi Rao"), QStringLiteral("0135-1"), QStringLiteral("A101"), QStringLiteral("600.00"),
+                                        QStringLiteral("Gita Sen"), QStringLiteral("1234.50"), QStringLiteral("1,834.50")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
+        QVERIFY(text.indexOf(QStringLiteral("Asha Rao")) < text.indexOf(QStringLiteral("Gita Sen")));
+        if (qEnvironmentVariableIsSet("DUES_KEEP_PDF"))
+            QFile::copy(pdf, qEnvironmentVariable("DUES_KEEP_PDF") + QStringLiteral("/balance.pdf"));
+
+        // A search that finds nobody prints the report's heading and a total of 0.00, nothing of an earlier print.
+        child<QLineEdit>(&w, "txtSearch")->setText(QStringLiteral("XII"));
+        click(&w, "cmdOK");
+        click(&w, "cmdPrint");
+        Reports::renderPrintTableToPdf(db, rptBalanceFeesReport, pdf);
+        const QString empty = pdfText(pdf);
+        QVERIFY2(empty.contains(QStringLiteral("BALANCE FEES REPORT")) && empty.contains(QStringLiteral("Test School")), qPrintable(empty));
+        QVERIFY(empty.contains(QStringLiteral("Balance Amt.")) && empty.contains(QStringLiteral("0.00")));
+        QVERIFY(!empty.contains(QStringLiteral("students")));
+        QVERIFY(!empty.contains(QStringLiteral("Asha")));
+        if (qEnvironmentVariableIsSet("DUES_KEEP_PDF"))
+            QFile::copy(pdf, qEnvironmentVariable("DUES_KEEP_PDF") + QStringLiteral("/balance_empty.pdf"));
+        QVERIFY(boxes.shown().isEmpty());
+    }
+
+    void registeredByName()
+    {
+        QStringList names;
+        DuesReports::registerWindows([&](const QString &name, const DuesReports::WindowFactory &make) {
+            names << name;
+            std::unique_ptr<QWidget> w(make());
+            QCOMPARE(w->objectName(), name);
+            QVERIFY(w->findChild<QLabel *>(QStringLiteral("lblHeader")));
+        });
+        QCOMPARE(names, (QStringList{"frmFeesDues", "frmDefaultersList", "frmDemandRegister", "frmFeesReceivable", "frmBalanceFeesReport"}));
+    }
+};
+
+QTEST_MAIN(tst_DuesWindows)
+#include "tst_dues_windows.moc"

@@ -1,0 +1,55 @@
+// Opens the item master and the material issue window on a temporary demo school, for a look at them.
+#include "AccountCommands.h"
+#include "AppState.h"
+#include "CommandTable.h"
+#include "DemoSchool.h"
+#include "MdiMain.h"
+#include "ShellWindows.h"
+#include "TestSupport.h"
+#include "frmSale1.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestSupport::ProgramFolder folder;
+    QStringList args = app.arguments().mid(1);
+    int students = 60;
+    if (args.size() >= 2 && args[0] == QLatin1String("--students")) {
+        students = args[1].toInt();
+        args = args.mid(2);
+    }
+    const QString company = QDir(folder.path()).filePath(QStringLiteral("Data 1"));
+    DemoSchool::make(company, students);
+    App::CurrentCompanyFolder = company;
+    App::CompanyDatabase().open(App::companyDatabaseFile(company));
+    App::SetProgramColours();
+    App::CurrentUserPosition = QStringLiteral("SUPER USER");
+    ShellWindows::registerAll();
+    AccountCommands::registerWindows(&CommandTable::registerWindow);
+    auto *main = new MdiMain;
+    main->show();
+    QTimer::singleShot(200, main, [main, args] {
+        for (const QString &a : args) {
+            QMdiSubWindow *s = main->workspace()->activeSubWindow();
+            auto *sale = s ? qobject_cast<frmSale1 *>(s->widget()) : nullptr;
+            if (a == QLatin1String("first") && sale)
+                sale->Browse(Accounts::Browse::First);
+            else if (a == QLatin1String("last") && sale)
+                sale->Browse(Accounts::Browse::Last);
+            else if (a == QLatin1String("new") && sale)
+                sale->cmdNew_Click();
+            else
+                main->showWindow(a);
+            if (sale)
+                sale->cboItemName->hidePopup();
+        }
+    });
+    return app.exec();
+}

@@ -1,0 +1,94 @@
+// Saves, saves again and deletes material vouchers in a loop and reports each commit (see
+// CMakeLists.txt of this folder).
+#include "AccountRules.h"
+#include "Database.h"
+#include "MaterialVoucher.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <cstdio>
+
+using namespace Accounts;
+
+namespace {
+
+void randomLines(MaterialVoucher &v, QRandomGenerator &rng)
+{
+    v.lines.clear();
+    const int n = 1 + int(rng.bounded(20));
+    for (int i = 0; i < n; ++i) {
+        const qint64 item = 1 + rng.bounded(3);
+        const double qty = 1 + rng.bounded(5);
+        const qint64 price = 100 + rng.bounded(50000);
+        v.lines.push_back(MaterialLine{item, QStringLiteral("Item %1").arg(item), qty, price, lineAmountPaise(qty, rupees(price))});
+    }
+    v.terms = rng.bounded(2) ? kCredit : kCash;
+}
+
+void report(const char *what, qint64 id, const MaterialVoucher *v = nullptr)
+{
+    if (v)
+        std::printf("%s %lld %d %s %lld\n", what, static_cast<long long>(id), int(v->lines.size()), qPrintable(v->terms),
+                    static_cast<long long>(v->totalPaise()));
+    else
+        std::printf("%s %lld\n", what, static_cast<long long>(id));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: orchardine-material-crash-child DATABASE SEED\n");
+        return 2;
+    }
+    Database db(QStringLiteral("crash-child"));
+    try {
+        db.open(QString::fromLocal8Bit(argv[1]));
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    }
+    QRandomGenerator rng(quint32(QByteArray(argv[2]).toUInt()));
+    QStringList regnNos;
+    for (const Row &r : db.query(QStringLiteral("SELECT RegnNo FROM Student WHERE OT1 = 'Active' ORDER BY StudentID")))
+        regnNos.push_back(r.text(QStringLiteral("RegnNo")));
+    if (regnNos.isEmpty())
+        return 1;
+    for (;;) {
+        try {
+            const int op = int(rng.bounded(20));
+            const qint64 stored = db.scalar(QStringLiteral("SELECT VoucherID FROM Voucher WHERE TransactionType = 'Material' "
+                                                           "ORDER BY VoucherID LIMIT 1 OFFSET ?"),
+                                            {qint64(rng.bounded(40))})
+                                      .toLongLong();
+            if (op < 4 && stored > 0) {
+                report("A", stored);
+                deleteVoucher(db, stored);
+                report("D", stored);
+            } else if (op < 9 && stored > 0) {
+                auto v = loadMaterialVoucher(db, stored);
+                if (!v)
+                    continue;
+                randomLines(*v, rng);
+                v->date = QDate(2024, 4, 1).addDays(int(rng.bounded(360)));
+                report("A", stored);
+                saveMaterialVoucher(db, *v, Numbering::Automatic);
+                report("S", stored, &*v);
+            } else {
+                MaterialVoucher v;
+                v.student = *findStudentByRegnNo(db, regnNos[int(rng.bounded(int(regnNos.size())))]);
+                v.date = QDate(2024, 4, 1).addDays(int(rng.bounded(360)));
+                v.narration = QStringLiteral("crash round");
+                randomLines(v, rng);
+                const MaterialSaved s = saveMaterialVoucher(db, v, Numbering::Automatic);
+                report("S", s.voucherId, &v);
+            }
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(e.text()));
+            return 1;
+        }
+    }
+}
