@@ -592,12 +592,16 @@ void Builder::buildCrossTab()
     bool thousands = false;
     isNumberFormat(x.format, &decimals, &thousands);
     const double scale = std::pow(10.0, decimals);
-    // Rows in the order they first appear; columns by their number.
+    // Rows in the order they first appear, told apart by their key and label together (a day of
+    // the month repeats across months under another date); columns by their number.
+    auto rowKeyOf = [&](const QVector<QVariant> &r) {
+        return (rk >= 0 ? r[rk].toString() : QString()) + QChar(0x1f) + (rl >= 0 ? r[rl].toString() : QString());
+    };
     QVector<QString> rowKeys;
     QHash<QString, int> rowOf;
     std::map<double, QString> columns;
     for (const auto &r : D.rows) {
-        const QString key = rk >= 0 ? r[rk].toString() : QString();
+        const QString key = rowKeyOf(r);
         if (!rowOf.contains(key)) {
             rowOf.insert(key, int(rowKeys.size()));
             rowKeys << key;
@@ -622,7 +626,7 @@ void Builder::buildCrossTab()
     QVector<QVector<bool>> has(rowKeys.size(), QVector<bool>(heads.size(), false));
     data->rows.resize(rowKeys.size());
     for (const auto &r : D.rows) {
-        const int ri = rowOf.value(rk >= 0 ? r[rk].toString() : QString());
+        const int ri = rowOf.value(rowKeyOf(r));
         if (data->rows[ri].isEmpty())
             data->rows[ri] = r;
         const int ci = colIndex.value(ck >= 0 ? r[ck].toDouble() : 0);
