@@ -125,6 +125,7 @@ private slots:
     void refusedLookupKeepsTheStudent_data();
     void refusedLookupKeepsTheStudent();
     void storedMiscReceiptKeepsItsStudent();
+    void concessionRateAboveAHundred();
     void pickComesBackToTheWindowThatAsked_data();
     void pickComesBackToTheWindowThatAsked();
     void miscRights_data();
@@ -864,6 +865,24 @@ void TestReceiptWindow::storedMiscReceiptKeepsItsStudent()
     QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 1);
     QCOMPARE(m.cmdAdd->caption(), QStringLiteral("&Add"));
     QCOMPARE(m.cmdClose->caption(), QStringLiteral("&Close"));
+}
+
+// A rate above 100 % typed in the window: Save names the concession and stores nothing.
+void TestReceiptWindow::concessionRateAboveAHundred()
+{
+    open();
+    Msg::ScriptGuard g;
+    startWithStudent(QStringLiteral("D-4"));
+    tickMonths(1);
+    w->cmdOK_Click();
+    w->txtConcessionRate->setFocus();
+    type(QStringLiteral("150"));
+    QVERIFY(readNumber(w->txtReceiptAmt->text()) < 0);
+    w->cmdAdd_Click();
+    QCOMPARE(g.last().text, QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."));
+    QCOMPARE(focusName(), QStringLiteral("txtConcessionAmt"));
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 0);
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
 }
 
 namespace {
