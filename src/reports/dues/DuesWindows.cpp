@@ -5,6 +5,7 @@
 #include "ReportHandOff.h"
 #include "Twips.h"
 #include "dues/DuesExport.h"
+#include "dues/DuesTables.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -382,6 +383,7 @@ frmFeesReceivable::frmFeesReceivable() : ReportWindowFrame(QStringLiteral("frmFe
     setTabOrder(cmdOK, lv1);
     setTabOrder(lv1, cmdPrint);
     setTabOrder(cmdPrint, cmdClose);
+    Dues::ensureDuesIndexes(App::CompanyDatabase());
     trappedShort([&] {
         FillCombo(cboClassName, QStringLiteral("SELECT ClassID, ClassName FROM Class ORDER BY ClassName"));
         FillCombo(cboCategoryName, QStringLiteral("SELECT CategoryID, CategoryName FROM Category ORDER BY CategoryName"));
