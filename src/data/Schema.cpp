@@ -306,6 +306,7 @@ void createCompanyDatabase(Database &db)
     db.exec(QStringLiteral("CREATE INDEX ix_RoutePlan_Triple ON RoutePlan (ClassID, CategoryID, RouteID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_FeesConcession_Student ON FeesConcession (StudentID, FeesID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_Tran_StudentID ON Tran (StudentID)"));
+    db.exec(QStringLiteral("CREATE INDEX ix_Tran_Balance ON Tran (StudentID, Date, TranType, Amount)"));
     // The yearly fees receivable of a class: its students, and the receipt sums of each read from the index alone.
     db.exec(QStringLiteral("CREATE INDEX ix_Student_ClassCategory ON Student (ClassID, CategoryID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_FeesVoucher_StudentSums ON FeesVoucher (StudentID, ReceiptAmt, ConcessionAmt)"));
