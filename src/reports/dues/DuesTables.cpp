@@ -82,7 +82,7 @@ void ensureDuesIndexes(Database &db)
 {
     try {
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Student_ClassCategory ON Student (ClassID, CategoryID)"));
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_FeesVoucher_StudentSums ON FeesVoucher (StudentID, ReceiptAmt, ConcessionAmt)"));
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_FeesVoucher_StudentSums ON FeesVoucher (StudentID, ReceiptAmt, ConcessionAmt, OT1, BalAmt, OldBalance)"));
     } catch (const DbError &) {
     }
 }
