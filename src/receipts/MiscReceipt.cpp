@@ -98,7 +98,10 @@ SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
 
         qint64 voucherId = e.voucherId;
         if (voucherId > 0) {
-            db.exec(QStringLiteral("DELETE FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
+            // A receipt deleted meanwhile (another copy of the program) is not made anew.
+            if (db.exec(QStringLiteral("DELETE FROM FeesVoucher WHERE VoucherID = ?"), {voucherId}) == 0)
+                return refusal(QStringLiteral("This receipt has been deleted meanwhile; it was not saved again."),
+                               QStringLiteral("txtReceiptNo"));
             db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE VoucherID = ?"), {voucherId});
         } else {
             voucherId = nextVoucherId(db);

@@ -195,6 +195,15 @@ void TestMiscReceipt::changeAndDelete()
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction WHERE VoucherID = 1")), 0);
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction WHERE VoucherID = 2")), 1);
     QVERIFY(!deleteMiscReceipt(db, 1));
+    // Saving again a receipt that was deleted meanwhile (by another copy of the program) says it is
+    // gone and writes nothing: it is not made anew.
+    MiscEntry gone = loadMiscReceipt(db, 2)->entry;
+    QVERIFY(deleteMiscReceipt(db, 2));
+    const SaveResult refused = saveMiscReceipt(db, gone);
+    QCOMPARE(refused.status, SaveResult::Refused);
+    QCOMPARE(refused.message, QStringLiteral("This receipt has been deleted meanwhile; it was not saved again."));
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 0);
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction")), 0);
 }
 
 void TestMiscReceipt::failedChangeKeepsTheReceipt()
