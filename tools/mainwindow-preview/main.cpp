@@ -2,8 +2,11 @@
 // ("57") or menu item names ("mnuOptions") whose commands run after the window has opened;
 // "--menu mnuDisplay" (or "menu:mnuDisplay") pops a top-level menu open; "position:Clerk" signs in
 // as a Clerk; "caption:mnuSep443=-Reports" gives a menu item another caption first (a titled
-// separator, a picture tag) to look at how the menus draw it.
+// separator, a picture tag) to look at how the menus draw it; "demo:N" opens a demo school of N
+// students (with a year of receipts, materials and vouchers) instead of an empty one.
 #include "AppState.h"
+#include "DemoSchool.h"
+#include "ProgramWindows.h"
 #include "CommandTable.h"
 #include "Database.h"
 #include "FeeSetupCommands.h"
@@ -23,7 +26,18 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     TestSupport::ProgramFolder folder;
-    folder.openCompany(QStringLiteral("Data 1"));
+    int demoStudents = 0;
+    for (const QString &a : app.arguments())
+        if (a.startsWith(QLatin1String("demo:")))
+            demoStudents = a.mid(5).toInt();
+    if (demoStudents > 0) {
+        const QString company = QDir(folder.path()).filePath(QStringLiteral("Demo"));
+        DemoSchool::make(company, demoStudents);
+        App::CurrentCompanyFolder = company;
+        App::CompanyDatabase().open(App::companyDatabaseFile(company));
+    } else {
+        folder.openCompany(QStringLiteral("Data 1"));
+    }
     App::SetProgramColours();
     // "position:NAME" signs in with that position, refused the users window ("User" / "View" = "N").
     App::CurrentUserPosition = QStringLiteral("SUPER USER");
@@ -34,12 +48,8 @@ int main(int argc, char **argv)
                                                        "VALUES (?, 'User', 'N', 'N', 'N', 'N', 'N')"),
                                         {App::CurrentUserPosition});
         }
-    ShellWindows::registerAll();
-    StudentCommands::registerWindows(&CommandTable::registerWindow);
-    FeeSetupCommands::registerWindows(&CommandTable::registerWindow);
-    ReceiptCommands::registerWindows(&CommandTable::registerWindow);
+    registerProgramWindows();
     auto *main = new MdiMain;
-    StudentCommands::setWindowShower([main](const QString &name) { main->showWindow(name); });
     main->setWindowTitle(main->windowTitle() + QStringLiteral(" [School Name: Test School, Dehradun]"));
     main->show();
     QStringList commands;
@@ -52,7 +62,7 @@ int main(int argc, char **argv)
     }
     QTimer::singleShot(200, main, [main, commands] {
         for (const QString &c : commands) {
-            if (c.startsWith(QLatin1String("position:")))
+            if (c.startsWith(QLatin1String("position:")) || c.startsWith(QLatin1String("demo:")))
                 continue;
             if (c.startsWith(QLatin1String("caption:"))) {
                 const QString spec = c.mid(8);
