@@ -1,4 +1,6 @@
 #include "frmCRViewer.h"
+
+#include <QMdiArea>
 #include "AppState.h"
 #include "Messages.h"
 #include "Report.h"
@@ -101,6 +103,18 @@ QToolButton *toolButton(QWidget *parent, const QString &name, const QString &tex
     return b;
 }
 } // namespace
+
+QSize frmCRViewer::sizeHint() const
+{
+    QSize s(980, 680);
+    for (const QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (const auto *area = qobject_cast<const QMdiArea *>(p)) {
+            // Room for the child window's own frame and title bar.
+            s = s.boundedTo(area->viewport()->size() - QSize(12, 34));
+            break;
+        }
+    return s;
+}
 
 frmCRViewer::frmCRViewer(QWidget *parent) : QWidget(parent)
 {

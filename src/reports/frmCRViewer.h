@@ -45,6 +45,8 @@ class frmCRViewer : public QWidget {
 public:
     explicit frmCRViewer(QWidget *parent = nullptr);
     ~frmCRViewer() override;
+    // A large page view, as much of it as the workspace holding the viewer can show.
+    QSize sizeHint() const override;
 
     // Shows the single viewer for App::ReportCode (made and shown as a child window when not open; brought to
     // the front and re-bound when open). Returns the viewer.

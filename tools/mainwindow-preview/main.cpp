@@ -52,6 +52,7 @@ int main(int argc, char **argv)
     auto *main = new MdiMain;
     main->setWindowTitle(main->windowTitle() + QStringLiteral(" [School Name: Test School, Dehradun]"));
     main->show();
+    main->activateWindow();   // keys sent to the display reach the program
     QStringList commands;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
