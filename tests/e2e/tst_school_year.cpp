@@ -1,0 +1,508 @@
+// A school year as the office drives it: the school set up, forty students admitted, receipts
+// taken month by month in the receipt window (some partly paid, a concession, late fees, a
+// miscellaneous receipt), one receipt changed and another deleted in the modification window; then
+// the collection and dues reports filled through their windows, printed to PDF and read back, each
+// checked against one set of figures worked out from the receipts taken.
+//
+// The steps depend on each other and run in order on one school.
+#include "AppState.h"
+#include "Database.h"
+#include "FeeSetup.h"
+#include "Masters.h"
+#include "Messages.h"
+#include "PlaceholderPhoto.h"
+#include "ReportHandOff.h"
+#include "StudentRegister.h"
+#include "TestSupport.h"
+#include "collection/frmFeesRegister.h"
+#include "dues/DuesWindows.h"
+#include "engine/PrintTable.h"
+#include "frmFeesTransaction.h"
+#include "frmFeesTransactionModify.h"
+#include "frmMiscFeesReceipt.h"
+#include "summary/frmFeesMonthlySummary.h"
+#include "summary/frmFeesSummary.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+QString money(qint64 rupees) { return QStringLiteral("%1.00").arg(rupees); }
+
+// The PDF of the rows now in Printing, as text with runs of blanks made one.
+QString pdfText(ReportKind kind)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    Reports::renderPrintTableToPdf(App::CompanyDatabase(), kind, pdf);
+    if (const QString keep = qEnvironmentVariable("SCHOOL_YEAR_PDF_DIR"); !keep.isEmpty()) {
+        const QString to = QDir(keep).filePath(QStringLiteral("kind_%1.pdf").arg(int(kind)));
+        QFile::remove(to);
+        QFile::copy(pdf, to);
+    }
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+}
+
+// The fee plans of the school: class I (S01 to S20) pays Tuition 1000 a month, the first ten of
+// them also the Hill Route 300 a month; class II (S21 to S40) Tuition 1200; both Annual 500 with
+// April. S02 has 100 off Tuition every month.
+struct Line {
+    QString head;   // "Transport" for the route
+    int month = 0;  // 1 to 12; 0 for a line of a miscellaneous receipt
+    qint64 value = 0;
+};
+
+int pupil(const QString &regn) { return regn.mid(1).toInt(); }
+bool classOne(const QString &regn) { return pupil(regn) <= 20; }
+
+// One receipt as the office takes it; its lines and amounts follow from the plans.
+struct Taken {
+    QDate date;
+    QString regn;
+    QVector<int> months;   // the fee months the clerk ticks (the first ones still due)
+    qint64 late = 0;       // late fees typed
+    qint64 received = -1;  // -1: the whole net
+    qint64 voucherId = 0;
+    bool deleted = false;
+    QVector<Line> miscLines;   // set for a miscellaneous receipt
+
+    QVector<Line> lines() const
+    {
+        if (!miscLines.isEmpty())
+            return miscLines;
+        QVector<Line> out;
+        for (int m : months) {
+            out.push_back({QStringLiteral("Tuition"), m, classOne(regn) ? 1000 : 1200});
+            if (m == 4)
+                out.push_back({QStringLiteral("Annual"), m, 500});
+            if (pupil(regn) <= 10)
+                out.push_back({QStringLiteral("Transport"), m, 300});
+        }
+        return out;
+    }
+    qint64 total() const
+    {
+        qint64 t = 0;
+        for (const Line &l : lines())
+            t += l.value;
+        return t;
+    }
+    qint64 concession() const { return regn == QLatin1String("S02") ? 100 * months.size() : 0; }
+    qint64 net() const { return total() + late - concession(); }
+    qint64 paid() const { return received < 0 ? net() : received; }
+};
+
+} // namespace
+
+class TestSchoolYear : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestSupport::ProgramFolder> prog;
+    QVector<Taken> taken;
+    Database &db() { return App::CompanyDatabase(); }
+    qint64 scalar(const QString &sql, const QVariantList &p = {}) { return db().scalar(sql, p).toLongLong(); }
+    double amount(const QString &sql, const QVariantList &p = {}) { return db().scalar(sql, p).toDouble(); }
+
+    qint64 collected() const
+    {
+        qint64 sum = 0;
+        for (const Taken &t : taken)
+            if (!t.deleted)
+                sum += t.paid();
+        return sum;
+    }
+    // The sum of the receipts' lines of a head (and fee month, when given), of a class or both.
+    qint64 linesOf(const QString &head, int month = 0, int classNo = 0) const
+    {
+        qint64 sum = 0;
+        for (const Taken &t : taken)
+            if (!t.deleted && (classNo == 0 || (classNo == 1) == classOne(t.regn)))
+                for (const Line &l : t.lines())
+                    if (l.head == head && (month == 0 || l.month == month))
+                        sum += l.value;
+        return sum;
+    }
+    template <typename F>
+    qint64 sumOf(F f) const
+    {
+        qint64 sum = 0;
+        for (const Taken &t : taken)
+            if (!t.deleted)
+                sum += f(t);
+        return sum;
+    }
+
+    void takeReceipt(Taken &t);
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void setUpTheSchool();
+    void admitStudents();
+    void takeReceipts();
+    void miscellaneousReceipt();
+    void changeAndDeleteReceipts();
+    void feesRegister();
+    void monthlySummary();
+    void balanceAndDefaulters();
+};
+
+void TestSchoolYear::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    prog = std::make_unique<TestSupport::ProgramFolder>();
+    prog->openCompany(QStringLiteral("Data 1"));
+    App::SetProgramColours();
+    App::CurrentUserPosition = QStringLiteral("SUPER USER");
+    PlaceholderPhoto::write(QDir(prog->path()).filePath(QStringLiteral("HAPPY.jpg")));
+    Reports::setViewerOpener([] {});
+}
+
+void TestSchoolYear::cleanupTestCase()
+{
+    Reports::setViewerOpener({});
+    prog.reset();
+}
+
+// The lookup lists, fee heads, the route, the plans: through the functions their windows call.
+void TestSchoolYear::setUpTheSchool()
+{
+    using namespace FeeSetup;
+    for (const char *c : {"I", "II"})
+        QCOMPARE(Masters::add(db(), Masters::Kind::Class, QString::fromLatin1(c)), Masters::Outcome::Done);
+    QCOMPARE(Masters::add(db(), Masters::Kind::Section, QStringLiteral("A")), Masters::Outcome::Done);
+    QCOMPARE(Masters::add(db(), Masters::Kind::Category, QStringLiteral("General")), Masters::Outcome::Done);
+
+    auto head = [&](MasterKind kind, const QString &name, const QString &freq, const QVector<int> &months) {
+        MasterRow r;
+        r.name = name;
+        r.frequency = freq;
+        for (int m : months)
+            r.months[m - 1] = 1;
+        validateMaster(kind, r);
+        return addMaster(db(), kind, r);
+    };
+    const QVector<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const qint64 tuition = head(MasterKind::Fees, QStringLiteral("Tuition"), QStringLiteral("Monthly"), all);
+    const qint64 annual = head(MasterKind::Fees, QStringLiteral("Annual"), QStringLiteral("One Time"), {4});
+    head(MasterKind::Fees, QStringLiteral("Sports"), QStringLiteral("One Time"), {7});   // planned for nobody
+    const qint64 route = head(MasterKind::Route, QStringLiteral("Hill Route"), QStringLiteral("Monthly"), all);
+
+    const QVector<Pick> classes = allClasses(db());
+    const QVector<Pick> categories = allCategories(db());
+    QCOMPARE(classes.size(), 2);
+    auto plan = [&](PlanKind kind, qint64 master, const QString &name, double value, const QVector<Pick> &cls) {
+        PlanEntry e;
+        e.master = Pick{master, name};
+        e.value = value;
+        e.classes = cls;
+        e.categories = categories;
+        QCOMPARE(savePlan(db(), kind, e).written, int(cls.size()));
+    };
+    const Pick classI = classes[0].name == QLatin1String("I") ? classes[0] : classes[1];
+    const Pick classII = classes[0].name == QLatin1String("I") ? classes[1] : classes[0];
+    plan(PlanKind::Fees, tuition, QStringLiteral("Tuition"), 1000, {classI});
+    plan(PlanKind::Fees, tuition, QStringLiteral("Tuition"), 1200, {classII});
+    plan(PlanKind::Fees, annual, QStringLiteral("Annual"), 500, classes);
+    plan(PlanKind::Route, route, QStringLiteral("Hill Route"), 300, {classI});
+}
+
+// Forty students: S01 to S20 in class I (the first ten on the Hill Route), S21 to S40 in class
+// II; through the function the student window's Save calls. S02 has a Tuition concession of 100.
+void TestSchoolYear::admitStudents()
+{
+    const qint64 classI = scalar(QStringLiteral("SELECT ClassID FROM Class WHERE ClassName = 'I'"));
+    const qint64 classII = scalar(QStringLiteral("SELECT ClassID FROM Class WHERE ClassName = 'II'"));
+    const qint64 route = scalar(QStringLiteral("SELECT RouteID FROM Route"));
+    for (int i = 1; i <= 40; ++i) {
+        Students::StudentEntry e;
+        for (const QString &c : Students::writtenColumns())
+            e.set(c, QString());
+        const bool first = i <= 20;
+        e.set(QStringLiteral("FirstName"), QStringLiteral("Pupil %1").arg(i, 2, 10, QLatin1Char('0')));
+        e.set(QStringLiteral("FName"), QStringLiteral("Parent %1").arg(i));
+        e.set(QStringLiteral("RegnNo"), QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')));
+        e.set(QStringLiteral("RollNo"), QString::number(first ? i : i - 20));
+        e.set(QStringLiteral("ClassID"), first ? classI : classII);
+        e.set(QStringLiteral("ClassName"), first ? QStringLiteral("I") : QStringLiteral("II"));
+        e.set(QStringLiteral("SectionID"), scalar(QStringLiteral("SELECT SectionID FROM Section")));
+        e.set(QStringLiteral("SectionName"), QStringLiteral("A"));
+        e.set(QStringLiteral("CategoryID"), scalar(QStringLiteral("SELECT CategoryID FROM Category")));
+        e.set(QStringLiteral("CategoryName"), QStringLiteral("General"));
+        e.set(QStringLiteral("CasteID"), 0);
+        e.set(QStringLiteral("HouseID"), 0);
+        e.set(QStringLiteral("RouteID"), i <= 10 ? route : 0);
+        e.set(QStringLiteral("RouteName"), i <= 10 ? QStringLiteral("Hill Route") : QStringLiteral("N.A."));
+        e.set(QStringLiteral("DOR"), QStringLiteral("01-04-2024"));
+        QVERIFY(!Students::checkStudent(db(), e, 0));
+        QVERIFY(Students::addStudent(db(), e) > 0);
+    }
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Student")), 40);
+
+    const auto s02 = FeeSetup::studentByRegnNo(db(), QStringLiteral("S02"));
+    QVERIFY(s02);
+    const auto heads = FeeSetup::headsOpenTo(db(), s02->id, s02->classId, s02->categoryId);
+    auto it = std::find_if(heads.begin(), heads.end(), [](const FeeSetup::OpenHead &h) { return h.feesName == QLatin1String("Tuition"); });
+    QVERIFY(it != heads.end());
+    FeeSetup::Concession c;
+    c.studentId = s02->id;
+    c.firstName = s02->firstName;
+    c.regnNo = s02->regnNo;
+    c.feesId = it->feesId;
+    c.feesName = it->feesName;
+    c.feesValue = it->value;
+    c.amount = 100;
+    c.rate = 10;
+    c.reason = QStringLiteral("Staff ward");
+    QVERIFY(FeeSetup::addConcession(db(), c) > 0);
+}
+
+void TestSchoolYear::takeReceipt(Taken &t)
+{
+    frmFeesTransaction w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    Msg::ScriptGuard g;
+    g.answer(QMessageBox::Ok);   // "New Fees has been Added."
+    g.answer(QMessageBox::No);   // no slip
+    w.cmdAdd_Click();
+    w.dtpDate->setDate(t.date);
+    w.txtRegnNo->setText(t.regn);
+    w.txtRegnNo->setFocus();
+    QTest::keyClick(w.txtRegnNo, Qt::Key_Return);
+    settle();
+    QVERIFY2(!w.txtStudentID->text().isEmpty(), qPrintable(t.regn));
+    // The months still due come first: those are the ones the clerk ticks.
+    QVERIFY(w.lv2->topLevelItemCount() >= t.months.size());
+    for (int i = 0; i < t.months.size(); ++i) {
+        QCOMPARE(w.lv2->topLevelItem(i)->text(1).toInt(), t.months[i]);
+        w.lv2->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    }
+    w.cmdOK_Click();
+    QCOMPARE(w.txtTotalFees->text(), money(t.total()));
+    QCOMPARE(w.txtConcessionAmt->text(), QString::number(t.concession()));
+    if (t.late) {
+        w.txtLateFees->setFocus();
+        QTest::keyClicks(w.txtLateFees, QString::number(t.late));
+        QTest::keyClick(w.txtLateFees, Qt::Key_Return);
+        settle();
+    }
+    QCOMPARE(w.txtNetFees->text(), QString::number(t.net()));
+    if (t.received >= 0)
+        w.txtReceiptAmt->setText(QString::number(t.received));
+    const qint64 before = scalar(QStringLiteral("SELECT COALESCE(MAX(VoucherID), 0) FROM FeesVoucher"));
+    w.cmdAdd_Click();
+    QCOMPARE(g.shown().size(), 2);
+    QCOMPARE(g.shown().first().text, QStringLiteral("New Fees has been Added."));
+    t.voucherId = scalar(QStringLiteral("SELECT MAX(VoucherID) FROM FeesVoucher"));
+    QVERIFY(t.voucherId > before);
+    const Row v = *db().first(QStringLiteral("SELECT * FROM FeesVoucher WHERE VoucherID = ?"), {t.voucherId});
+    QCOMPARE(v.amount(QStringLiteral("NetFees")), double(t.net()));
+    QCOMPARE(v.amount(QStringLiteral("ReceiptAmt")), double(t.paid()));
+    QCOMPARE(v.amount(QStringLiteral("BalAmt")), double(t.net() - t.paid()));
+    QCOMPARE(v.value(QStringLiteral("Date")).toDate(), t.date);
+}
+
+void TestSchoolYear::takeReceipts()
+{
+    // date, student, fee months, late fees, received
+    taken = {
+        {QDate(2024, 4, 5), QStringLiteral("S01"), {4}},
+        {QDate(2024, 4, 6), QStringLiteral("S02"), {4, 5}},                 // the concession, both months
+        {QDate(2024, 4, 8), QStringLiteral("S21"), {4}, 0, 1000},           // partly paid: 700 left
+        {QDate(2024, 4, 10), QStringLiteral("S22"), {4, 5, 6}},             // changed below to two months
+        {QDate(2024, 5, 12), QStringLiteral("S01"), {5}, 50},               // late fees
+        {QDate(2024, 5, 15), QStringLiteral("S11"), {4, 5}},
+        {QDate(2024, 6, 3), QStringLiteral("S23"), {4}},
+        {QDate(2024, 6, 20), QStringLiteral("S12"), {4}},                   // deleted below
+        {QDate(2024, 7, 2), QStringLiteral("S03"), {4, 5, 6, 7}},
+    };
+    // The clerk's own sums of three of them, against the plans.
+    QCOMPARE(taken[0].total(), 1800);
+    QCOMPARE(taken[1].net(), 2900);
+    QCOMPARE(taken[8].total(), 5700);
+    for (Taken &t : taken) {
+        takeReceipt(t);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), taken.size());
+}
+
+void TestSchoolYear::miscellaneousReceipt()
+{
+    frmMiscFeesReceipt m;
+    m.show();
+    m.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    Msg::ScriptGuard g;
+    g.answer(QMessageBox::Ok);
+    g.answer(QMessageBox::No);
+    m.cmdAdd_Click();
+    m.dtpDate->setDate(QDate(2024, 7, 10));
+    m.txtRegnNo->setText(QStringLiteral("S30"));
+    m.txtRegnNo->setFocus();
+    QTest::keyClick(m.txtRegnNo, Qt::Key_Return);
+    settle();
+    m.cboFeesName->hidePopup();
+    QVERIFY(!m.txtStudentID->text().isEmpty());
+    m.cboFeesName->setCurrentIndex(m.cboFeesName->findText(QStringLiteral("Sports")));
+    QVERIFY(m.cboFeesName->currentIndex() >= 0);
+    m.txtAmount->setText(QStringLiteral("250"));
+    QTest::mouseClick(m.cmdAddItem, Qt::LeftButton);
+    settle();
+    m.cboFeesName->hidePopup();
+    QCOMPARE(m.lv1->topLevelItemCount(), 1);
+    QCOMPARE(m.txtNetFees->text(), QStringLiteral("250"));
+    m.cmdAdd_Click();
+    QCOMPARE(g.shown().value(0).text, QStringLiteral("New Fees has been Added."));
+    Taken t{QDate(2024, 7, 10), QStringLiteral("S30")};
+    t.miscLines = {{QStringLiteral("Sports"), 0, 250}};
+    t.voucherId = scalar(QStringLiteral("SELECT MAX(VoucherID) FROM FeesVoucher"));
+    QCOMPARE(db().scalar(QStringLiteral("SELECT OT1 FROM FeesVoucher WHERE VoucherID = ?"), {t.voucherId}).toString(), QStringLiteral("Misc"));
+    taken << t;
+}
+
+// S22's receipt is changed to April and May only; S12's receipt is deleted.
+void TestSchoolYear::changeAndDeleteReceipts()
+{
+    Taken &change = taken[3];
+    Taken &gone = taken[7];
+    {
+        App::VoucherToModify = change.voucherId;
+        frmFeesTransactionModify w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Msg::ScriptGuard g;
+        QTreeWidgetItem *june = nullptr;
+        for (int i = 0; i < w.lv2->topLevelItemCount(); ++i)
+            if (w.lv2->topLevelItem(i)->text(0) == QLatin1String("Jun"))
+                june = w.lv2->topLevelItem(i);
+        QVERIFY(june);
+        QCOMPARE(june->checkState(0), Qt::Checked);
+        june->setCheckState(0, Qt::Unchecked);
+        w.cmdOK_Click();
+        QCOMPARE(w.txtTotalFees->text(), money(2900));
+        QCOMPARE(w.txtReceiptAmt->text(), QStringLiteral("2900"));
+        w.cmdUpdate_Click();
+        QCOMPARE(g.last().text, QStringLiteral("Fees Updated"));
+    }
+    change.months = {4, 5};
+    QCOMPARE(change.total(), 2900);
+    QCOMPARE(amount(QStringLiteral("SELECT ReceiptAmt FROM FeesVoucher WHERE VoucherID = ?"), {change.voucherId}), 2900.0);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction WHERE VoucherID = ? AND Month = 'Jun'"), {change.voucherId}), 0);
+    {
+        App::VoucherToModify = gone.voucherId;
+        frmFeesTransactionModify w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Msg::ScriptGuard g;
+        g.answer(QMessageBox::Yes);
+        g.answer(QMessageBox::Ok);
+        w.cmdDelete_Click();
+        QCOMPARE(g.last().text, QStringLiteral("Fees Transaction Deleted"));
+    }
+    gone.deleted = true;
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher WHERE VoucherID = ?"), {gone.voucherId}), 0);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction WHERE VoucherID = ?"), {gone.voucherId}), 0);
+    // The stored receipts agree with the figures worked out by hand.
+    QCOMPARE(amount(QStringLiteral("SELECT SUM(ReceiptAmt) FROM FeesVoucher")), double(collected()));
+}
+
+void TestSchoolYear::feesRegister()
+{
+    Msg::ScriptGuard boxes;
+    frmFeesRegister w;
+    w.show();
+    w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
+    w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+    const QString text = pdfText(rptFeesRegister);
+    QVERIFY2(text.contains(QStringLiteral("FEES REGISTER FROM 01-04-2024 TO 31-03-2025")), qPrintable(text));
+    // The totals row: receipts kept, fees, late fees, concession, net, received, balance.
+    const QString totals = QStringLiteral("Totals (%1 receipts) %2 %3 %4 %5 %6 %7")
+                               .arg(sumOf([](const Taken &) { return 1; }))
+                               .arg(money(sumOf([](const Taken &t) { return t.total(); })), money(sumOf([](const Taken &t) { return t.late; })),
+                                    money(sumOf([](const Taken &t) { return t.concession(); })),
+                                    money(sumOf([](const Taken &t) { return t.net(); })), money(collected()),
+                                    money(sumOf([](const Taken &t) { return t.net() - t.paid(); })));
+    QVERIFY2(text.contains(totals), qPrintable(totals + QLatin1Char('\n') + text));
+    QCOMPARE(collected(), 20100);   // worked out on paper
+    for (const Taken &t : taken)
+        QCOMPARE(text.contains(QStringLiteral("Pupil %1").arg(t.regn.mid(1))), !t.deleted);
+}
+
+void TestSchoolYear::monthlySummary()
+{
+    Msg::ScriptGuard boxes;
+    frmFeesMonthlySummary w;
+    w.show();
+    w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
+    w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+    const QString text = pdfText(rptFeesMonthlySummary);
+    QVERIFY2(text.contains(QStringLiteral("FEES MONTHLY SUMMARY")), qPrintable(text));
+    // One row per fee head, Jan to Dec by the month the fee is for; transport and the miscellaneous
+    // line (no month) fall in no cell.
+    auto row = [&](const QString &lead, const QStringList &heads) {
+        QString r = lead;
+        qint64 sum = 0;
+        for (int m = 1; m <= 12; ++m) {
+            qint64 cell = 0;
+            for (const QString &h : heads)
+                cell += linesOf(h, m);
+            sum += cell;
+            r += QLatin1Char(' ') + money(cell);
+        }
+        return r + QLatin1Char(' ') + money(sum);
+    };
+    const QStringList heads{QStringLiteral("Annual"), QStringLiteral("Sports"), QStringLiteral("Tuition")};
+    for (const QString &h : heads)
+        QVERIFY2(text.contains(row(h, {h})), qPrintable(row(h, {h}) + QLatin1Char('\n') + text));
+    QVERIFY2(text.contains(row(QStringLiteral("Totals"), heads)), qPrintable(text));
+    QCOMPARE(linesOf(QStringLiteral("Tuition"), 4), 7600);   // a figure worked out on paper
+}
+
+void TestSchoolYear::balanceAndDefaulters()
+{
+    Msg::ScriptGuard boxes;
+    frmBalanceFeesReport w;
+    w.show();
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+    const QString text = pdfText(rptBalanceFeesReport);
+    // S21 paid 1000 of 1700: 700 is left over.
+    QVERIFY2(text.contains(QStringLiteral("Pupil 21")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("700")), qPrintable(text));
+}
+
+QTEST_MAIN(TestSchoolYear)
+#include "tst_school_year.moc"
