@@ -14,6 +14,9 @@
 #include "ReportHandOff.h"
 #include "StudentRegister.h"
 #include "TestSupport.h"
+#include "../reports/XlsxReadBack.h"
+#include "collection/frmFeesCard.h"
+#include "export/SpreadsheetExport.h"
 #include "collection/frmFeesRegister.h"
 #include "dues/DuesWindows.h"
 #include "engine/PrintTable.h"
@@ -117,6 +120,8 @@ class TestSchoolYear : public QObject {
     Q_OBJECT
     std::unique_ptr<TestSupport::ProgramFolder> prog;
     QVector<Taken> taken;
+    QTemporaryDir exportDir;
+    QStringList opened;   // the spreadsheets the program opened
     Database &db() { return App::CompanyDatabase(); }
     qint64 scalar(const QString &sql, const QVariantList &p = {}) { return db().scalar(sql, p).toLongLong(); }
     double amount(const QString &sql, const QVariantList &p = {}) { return db().scalar(sql, p).toDouble(); }
@@ -163,6 +168,9 @@ private slots:
     void feesRegister();
     void monthlySummary();
     void balanceAndDefaulters();
+    void feesSummary();
+    void feesCard();
+    void defaulters();
 };
 
 void TestSchoolYear::initTestCase()
@@ -175,11 +183,18 @@ void TestSchoolYear::initTestCase()
     App::CurrentUserPosition = QStringLiteral("SUPER USER");
     PlaceholderPhoto::write(QDir(prog->path()).filePath(QStringLiteral("HAPPY.jpg")));
     Reports::setViewerOpener([] {});
+    SpreadsheetExport::setFolder(exportDir.path());
+    SpreadsheetExport::setOpener([this](const QString &f) {
+        opened << f;
+        return true;
+    });
 }
 
 void TestSchoolYear::cleanupTestCase()
 {
     Reports::setViewerOpener({});
+    SpreadsheetExport::setOpener({});
+    SpreadsheetExport::setFolder(QString());
     prog.reset();
 }
 
@@ -502,6 +517,143 @@ void TestSchoolYear::balanceAndDefaulters()
     // S21 paid 1000 of 1700: 700 is left over.
     QVERIFY2(text.contains(QStringLiteral("Pupil 21")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("700")), qPrintable(text));
+}
+
+void TestSchoolYear::feesSummary()
+{
+    Msg::ScriptGuard boxes;
+    frmFeesSummary w;
+    w.show();
+    w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
+    w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+    const QString text = pdfText(rptFeesSummary);
+    QVERIFY2(text.contains(QStringLiteral("Particulars Annual Sports Tuition Transport Late Fees Total Concession Net Fees Rec. Fees")),
+             qPrintable(text));
+    // One row per class: the heads and transport from the lines, the rest from the receipts.
+    for (int c : {1, 2}) {
+        QString row = c == 1 ? QStringLiteral("I") : QStringLiteral("II");
+        for (const char *h : {"Annual", "Sports", "Tuition", "Transport"})
+            row += QLatin1Char(' ') + money(linesOf(QString::fromLatin1(h), 0, c));
+        auto of = [&](auto f) { return money(sumOf([&](const Taken &t) { return (c == 1) == classOne(t.regn) ? f(t) : 0; })); };
+        row += QStringLiteral(" %1 %2 %3 %4 %5")
+                   .arg(of([](const Taken &t) { return t.late; }), of([](const Taken &t) { return t.total() + t.late; }),
+                        of([](const Taken &t) { return t.concession(); }), of([](const Taken &t) { return t.net(); }),
+                        of([](const Taken &t) { return t.paid(); }));
+        QVERIFY2(text.contains(row), qPrintable(row + QLatin1Char('\n') + text));
+    }
+}
+
+void TestSchoolYear::feesCard()
+{
+    Msg::ScriptGuard boxes;
+    frmFeesCard w;
+    w.show();
+    w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
+    w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
+    auto *regn = w.findChild<QLineEdit *>(QStringLiteral("txtRegnNo"));
+    regn->setText(QStringLiteral("S01"));
+    regn->setFocus();
+    QTest::keyClick(regn, Qt::Key_Return);
+    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtStudent1"))->text().trimmed(), QStringLiteral("Pupil 01"));
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+    const QString text = pdfText(rptFeesCard);
+    QVERIFY2(text.contains(QStringLiteral("FEES CARD OF : Pupil 01 S/O SH. Parent 1 CLASS : I REGN. No. S01")), qPrintable(text));
+    // The month grid: S01's lines per head and fee month; then each of S01's receipts and their total.
+    qint64 all = 0;
+    std::array<qint64, 12> monthTotals{};
+    for (const auto &[head, shown] : {std::pair{"Annual", "Annual"}, {"Sports", "Sports"}, {"Tuition", "Tuition"}, {"Transport", "Transport Fees"}}) {
+        QString row = QString::fromLatin1(shown);
+        qint64 sum = 0;
+        for (int m = 1; m <= 12; ++m) {
+            qint64 cell = 0;
+            for (const Taken &t : taken)
+                if (!t.deleted && t.regn == QLatin1String("S01"))
+                    for (const Line &l : t.lines())
+                        if (l.head == QLatin1String(head) && l.month == m)
+                            cell += l.value;
+            row += QLatin1Char(' ') + money(cell);
+            sum += cell;
+            monthTotals[m - 1] += cell;
+        }
+        all += sum;
+        row += QLatin1Char(' ') + money(sum);
+        QVERIFY2(text.contains(row), qPrintable(row + QLatin1Char('\n') + text));
+    }
+    QString totals = QStringLiteral("Totals");
+    for (qint64 v : monthTotals)
+        totals += QLatin1Char(' ') + money(v);
+    QVERIFY2(text.contains(totals + QLatin1Char(' ') + money(all)), qPrintable(text));
+    qint64 received = 0;
+    for (const Taken &t : taken) {
+        if (t.deleted || t.regn != QLatin1String("S01"))
+            continue;
+        const QString line = QStringLiteral("%1 %2 %3 0.00 %4 %5 %6 %7 %8 %9")
+                                 .arg(t.date.toString(QStringLiteral("dd-MM-yyyy")),
+                                      db().scalar(QStringLiteral("SELECT ReceiptNo FROM FeesVoucher WHERE VoucherID = ?"), {t.voucherId}).toString(),
+                                      QString::fromLatin1(t.months.size() == 1 && t.months[0] == 4 ? "Apr" : "May"), money(t.total()),
+                                      money(t.late), money(t.concession()), money(t.net()), money(t.paid()), money(t.net() - t.paid()));
+        QVERIFY2(text.contains(line), qPrintable(line + QLatin1Char('\n') + text));
+        received += t.paid();
+    }
+    QVERIFY2(text.contains(QStringLiteral("Totals ") + money(received)), qPrintable(text));
+}
+
+void TestSchoolYear::defaulters()
+{
+    Msg::ScriptGuard boxes;
+    frmDefaultersList w;
+    w.show();
+    for (const char *name : {"lv3", "lv2"}) {
+        auto *list = w.findChild<QTreeWidget *>(QString::fromLatin1(name));
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QString t = list->topLevelItem(i)->text(0);
+            if (QStringList{"I", "II", "Apr", "May", "Jun", "Jul"}.contains(t))
+                list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        }
+    }
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    opened.clear();
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+    QCOMPARE(opened.size(), 1);
+    const XlsxReadBack::Workbook wb = XlsxReadBack::read(opened.first());
+    QVERIFY(wb.ok);
+    QCOMPARE(wb.cellText(QStringLiteral("J3")), QStringLiteral("Pending Amt"));
+    // Worked out from the plans and the months the receipts kept cover: per student, the months of
+    // April to July without a receipt line and what they come to.
+    QMap<QString, QString> expected;
+    qint64 total = 0;
+    static const char *const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int n = 1; n <= 40; ++n) {
+        const QString regn = QStringLiteral("S%1").arg(n, 2, 10, QLatin1Char('0'));
+        QStringList months;
+        qint64 pending = 0;
+        for (int m = 4; m <= 7; ++m) {
+            bool paid = false;
+            for (const Taken &t : taken)
+                paid = paid || (!t.deleted && t.regn == regn && t.months.contains(m));
+            if (paid)
+                continue;
+            months << QString::fromLatin1(names[m - 1]);
+            pending += (n == 2 ? 900 : n <= 20 ? 1000 : 1200) + (m == 4 ? 500 : 0) + (n <= 10 ? 300 : 0);
+        }
+        if (pending > 0)
+            expected.insert(regn, months.join(QStringLiteral(", ")) + QLatin1Char('|') + QString::number(pending));
+        total += pending;
+    }
+    QMap<QString, QString> listed;
+    const int last = wb.lastRow();
+    for (int r = 4; r < last; ++r)
+        listed.insert(wb.cellText(QStringLiteral("B%1").arg(r)),
+                      wb.cellText(QStringLiteral("A%1").arg(r)) + QLatin1Char('|') + wb.cellText(QStringLiteral("J%1").arg(r)));
+    QCOMPARE(listed, expected);
+    QVERIFY(!listed.contains(QStringLiteral("S03")));   // paid April to July
+    QCOMPARE(wb.cellText(QStringLiteral("J%1").arg(last)), QString::number(total));
 }
 
 QTEST_MAIN(TestSchoolYear)
