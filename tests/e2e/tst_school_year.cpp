@@ -14,6 +14,9 @@
 #include "ReportHandOff.h"
 #include "StudentRegister.h"
 #include "TestSupport.h"
+#include "../companies/CompanyFixture.h"
+#include "BackupRestore.h"
+#include "CompanyFiles.h"
 #include "../reports/XlsxReadBack.h"
 #include "collection/frmFeesCard.h"
 #include "export/SpreadsheetExport.h"
@@ -120,6 +123,7 @@ class TestSchoolYear : public QObject {
     Q_OBJECT
     std::unique_ptr<TestSupport::ProgramFolder> prog;
     QVector<Taken> taken;
+    QString folder;   // the school's company folder
     QTemporaryDir exportDir;
     QStringList opened;   // the spreadsheets the program opened
     Database &db() { return App::CompanyDatabase(); }
@@ -171,6 +175,8 @@ private slots:
     void feesSummary();
     void feesCard();
     void defaulters();
+    void backupAndRestore();
+    void nextSession();
 };
 
 void TestSchoolYear::initTestCase()
@@ -178,7 +184,20 @@ void TestSchoolYear::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext is not installed");
     prog = std::make_unique<TestSupport::ProgramFolder>();
-    prog->openCompany(QStringLiteral("Data 1"));
+    // The school is made by the function the company window's Save calls, from the packed template.
+    CompanyFixture::makeTemplate();
+    Companies::NewCompany c;
+    c.school.name = QStringLiteral("Orchard Valley School");
+    c.school.city = QStringLiteral("Mussoorie");
+    c.sessionName = QStringLiteral("2024-25");
+    c.userName = QStringLiteral("admin");
+    c.password = QStringLiteral("admin");
+    c.startDate = QDate(2024, 4, 1);
+    c.endDate = QDate(2025, 3, 31);
+    folder = Companies::createCompany(c).folder;
+    App::CurrentCompanyFolder = folder;
+    App::CompanyDatabase().open(App::companyDatabaseFile(folder));
+    QCOMPARE(db().scalar(QStringLiteral("SELECT CompanyName FROM Company")).toString(), c.school.name);
     App::SetProgramColours();
     App::CurrentUserPosition = QStringLiteral("SUPER USER");
     PlaceholderPhoto::write(QDir(prog->path()).filePath(QStringLiteral("HAPPY.jpg")));
@@ -202,7 +221,7 @@ void TestSchoolYear::cleanupTestCase()
 void TestSchoolYear::setUpTheSchool()
 {
     using namespace FeeSetup;
-    for (const char *c : {"I", "II"})
+    for (const char *c : {"I", "II", "III"})
         QCOMPARE(Masters::add(db(), Masters::Kind::Class, QString::fromLatin1(c)), Masters::Outcome::Done);
     QCOMPARE(Masters::add(db(), Masters::Kind::Section, QStringLiteral("A")), Masters::Outcome::Done);
     QCOMPARE(Masters::add(db(), Masters::Kind::Category, QStringLiteral("General")), Masters::Outcome::Done);
@@ -224,7 +243,7 @@ void TestSchoolYear::setUpTheSchool()
 
     const QVector<Pick> classes = allClasses(db());
     const QVector<Pick> categories = allCategories(db());
-    QCOMPARE(classes.size(), 2);
+    QCOMPARE(classes.size(), 3);
     auto plan = [&](PlanKind kind, qint64 master, const QString &name, double value, const QVector<Pick> &cls) {
         PlanEntry e;
         e.master = Pick{master, name};
@@ -233,11 +252,11 @@ void TestSchoolYear::setUpTheSchool()
         e.categories = categories;
         QCOMPARE(savePlan(db(), kind, e).written, int(cls.size()));
     };
-    const Pick classI = classes[0].name == QLatin1String("I") ? classes[0] : classes[1];
-    const Pick classII = classes[0].name == QLatin1String("I") ? classes[1] : classes[0];
+    auto classNamed = [&](const char *n) { return *std::find_if(classes.begin(), classes.end(), [&](const Pick &p) { return p.name == QLatin1String(n); }); };
+    const Pick classI = classNamed("I"), classII = classNamed("II");
     plan(PlanKind::Fees, tuition, QStringLiteral("Tuition"), 1000, {classI});
     plan(PlanKind::Fees, tuition, QStringLiteral("Tuition"), 1200, {classII});
-    plan(PlanKind::Fees, annual, QStringLiteral("Annual"), 500, classes);
+    plan(PlanKind::Fees, annual, QStringLiteral("Annual"), 500, {classI, classII});
     plan(PlanKind::Route, route, QStringLiteral("Hill Route"), 300, {classI});
 }
 
@@ -654,6 +673,85 @@ void TestSchoolYear::defaulters()
     QCOMPARE(listed, expected);
     QVERIFY(!listed.contains(QStringLiteral("S03")));   // paid April to July
     QCOMPARE(wb.cellText(QStringLiteral("J%1").arg(last)), QString::number(total));
+}
+
+namespace {
+// Every table of a database, every row in key order, as text.
+QStringList dump(Database &d)
+{
+    QStringList out;
+    for (const Row &t : d.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+        const QString name = t.text(QStringLiteral("name"));
+        out << QStringLiteral("== ") + name;
+        for (const Row &r : d.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name))) {
+            QStringList cells;
+            for (int i = 0; i < r.size(); ++i)
+                cells << (r.value(i).isNull() ? QStringLiteral("<null>") : r.value(i).toString());
+            out << cells.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+} // namespace
+
+// Backup and restore through the functions the backup window calls: work done after the backup
+// is undone and every table is as it was.
+void TestSchoolYear::backupAndRestore()
+{
+    const QStringList before = dump(db());
+    QVERIFY(before.size() > 150);
+    QTemporaryDir backups;
+    const QString file = Companies::backupFileName(backups.path(), QStringLiteral("1"), QStringLiteral("Orchard Valley School"));
+    clsHuffman h;
+    Companies::backupCompany(folder, file, h);
+    db().exec(QStringLiteral("DELETE FROM FeesTransaction"));
+    db().exec(QStringLiteral("UPDATE Student SET ON1 = 999"));
+    QVERIFY(dump(db()) != before);
+    Companies::restoreCompany(file, folder, h);
+    App::CompanyDatabase().open(App::companyDatabaseFile(folder));
+    const QStringList after = dump(db());
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i)
+        QCOMPARE(after[i], before[i]);
+}
+
+// The next session: class I moves to II and II to III; every student comes along with his old
+// balance as it stood on his register row; receipts stay behind.
+void TestSchoolYear::nextSession()
+{
+    Companies::NewSession s;
+    s.sourceFolder = folder;
+    s.sessionName = QStringLiteral("2025-26");
+    s.startDate = QDate(2025, 4, 1);
+    s.endDate = QDate(2026, 3, 31);
+    auto id = [&](const char *n) { return scalar(QStringLiteral("SELECT ClassID FROM Class WHERE ClassName = ?"), {QString::fromLatin1(n)}); };
+    s.pairs = {{id("I"), QStringLiteral("I"), id("II"), QStringLiteral("II")}, {id("II"), QStringLiteral("II"), id("III"), QStringLiteral("III")}};
+    QHash<QString, QString> classBefore;
+    QHash<QString, double> onBefore;
+    for (const Row &r : db().query(QStringLiteral("SELECT RegnNo, ClassName, ON1 FROM Student"))) {
+        classBefore.insert(r.text(QStringLiteral("RegnNo")), r.text(QStringLiteral("ClassName")));
+        onBefore.insert(r.text(QStringLiteral("RegnNo")), r.amount(QStringLiteral("ON1")));
+    }
+    const QStringList sourceBefore = dump(db());
+    const Companies::MadeCompany made = Companies::createNewSession(s);
+    QVERIFY(made.folder != folder);
+    App::TargetCompanyDatabase().close();
+    QCOMPARE(dump(db()), sourceBefore);   // the year that ended is only read
+
+    CompanyFixture::Open next(made.folder);
+    QCOMPARE(next.db.scalar(QStringLiteral("SELECT SessionName FROM Company")).toString(), QStringLiteral("2025-26"));
+    QCOMPARE(next.db.scalar(QStringLiteral("SELECT StartDate FROM FinancialYear")).toString(), QStringLiteral("2025-04-01"));
+    QCOMPARE(next.db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")).toInt(), 0);
+    QCOMPARE(next.db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesPlan")).toInt(), scalar(QStringLiteral("SELECT COUNT(*) FROM FeesPlan")));
+    int moved = 0;
+    for (const Row &r : next.db.query(QStringLiteral("SELECT RegnNo, ClassName, ON1 FROM Student"))) {
+        const QString regn = r.text(QStringLiteral("RegnNo"));
+        const QString was = classBefore.value(regn);
+        QCOMPARE(r.text(QStringLiteral("ClassName")), was == QLatin1String("I") ? QStringLiteral("II") : QStringLiteral("III"));
+        QCOMPARE(r.amount(QStringLiteral("ON1")), onBefore.value(regn));
+        ++moved;
+    }
+    QCOMPARE(moved, 40);
 }
 
 QTEST_MAIN(TestSchoolYear)
