@@ -14,6 +14,10 @@
 #include "ReportHandOff.h"
 #include "StudentRegister.h"
 #include "TestSupport.h"
+#include "MaterialVoucher.h"
+#include "frmCombinedPayment.h"
+#include "frmSale1.h"
+#include "reports/AccountReportWindows.h"
 #include "../companies/CompanyFixture.h"
 #include "BackupRestore.h"
 #include "CompanyFiles.h"
@@ -35,6 +39,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -47,6 +53,14 @@ void settle()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+QStringList texts(const Msg::ScriptGuard &g)
+{
+    QStringList t;
+    for (const Msg::Box &b : g.shown())
+        t << b.text;
+    return t;
 }
 
 QString money(qint64 rupees) { return QStringLiteral("%1.00").arg(rupees); }
@@ -175,6 +189,9 @@ private slots:
     void feesSummary();
     void feesCard();
     void defaulters();
+    void materialsOnCredit();
+    void combinedReceipt();
+    void ledgerAndBalances();
     void backupAndRestore();
     void nextSession();
 };
@@ -673,6 +690,130 @@ void TestSchoolYear::defaulters()
     QCOMPARE(listed, expected);
     QVERIFY(!listed.contains(QStringLiteral("S03")));   // paid April to July
     QCOMPARE(wb.cellText(QStringLiteral("J%1").arg(last)), QString::number(total));
+}
+
+// Items made through the function the item window calls; two issues on credit in the material
+// issue window: S04 a Notebook set (5 at 40) and a Uniform (650), S05 two Uniforms.
+void TestSchoolYear::materialsOnCredit()
+{
+    QVERIFY(Accounts::addItem(db(), QStringLiteral("Notebook"), 40) > 0);
+    QVERIFY(Accounts::addItem(db(), QStringLiteral("Uniform"), 650) > 0);
+    struct Issue {
+        QDate date;
+        QString regn;
+        QVector<std::pair<QString, QString>> lines;   // item, quantity
+        qint64 total;
+    };
+    const QVector<Issue> issues{{QDate(2024, 6, 10), QStringLiteral("S04"), {{QStringLiteral("Notebook"), QStringLiteral("5")}, {QStringLiteral("Uniform"), QStringLiteral("1")}}, 850},
+                                {QDate(2024, 6, 11), QStringLiteral("S05"), {{QStringLiteral("Uniform"), QStringLiteral("2")}}, 1300}};
+    frmSale1 w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (const Issue &i : issues) {
+        Msg::ScriptGuard g;
+        g.s.handler = [](const Msg::Box &b) { return b.text == QLatin1String("Do you want to Print Bill") ? QMessageBox::No : QMessageBox::Ok; };
+        w.cmdNew_Click();
+        w.dtpDate->setDate(i.date);
+        w.cboTerms->setCurrentText(Accounts::kCredit);
+        w.txtRegnNo->setText(i.regn);
+        w.txtRegnNo->setFocus();
+        QTest::keyClick(w.txtRegnNo, Qt::Key_Return);
+        settle();
+        for (const auto &[item, qty] : i.lines) {
+            w.cboItemName->hidePopup();
+            w.cboItemName->setCurrentIndex(w.cboItemName->findText(item));
+            w.txtQty->setText(qty);
+            w.txtPrice->clear();
+            QTest::keyClicks(w.txtPrice, item == QLatin1String("Notebook") ? QStringLiteral("40") : QStringLiteral("650"));
+            w.cmdAddItem_Click();
+        }
+        w.cboItemName->hidePopup();
+        QCOMPARE(w.txtTotalAmount->text(), QString::number(i.total));
+        w.cmdNew_Click();   // Save
+        QVERIFY2(texts(g).contains(QStringLiteral("Material Transaction Saved")), qPrintable(texts(g).join(QLatin1Char('|'))));
+        const Row v = *db().first(QStringLiteral("SELECT * FROM Voucher WHERE VoucherID = (SELECT MAX(VoucherID) FROM Voucher)"));
+        QCOMPARE(v.text(QStringLiteral("Terms")), Accounts::kCredit);
+        QCOMPARE(v.value(QStringLiteral("Date")).toDate(), i.date);
+        QCOMPARE(v.amount(QStringLiteral("TotalAmount")), double(i.total));
+    }
+    QCOMPARE(amount(QStringLiteral("SELECT SUM(Amount) FROM Tran WHERE VoucherID IN "
+                                  "(SELECT VoucherID FROM Voucher WHERE TransactionType = 'Material' AND Terms = 'Credit')")), 2150.0);
+}
+
+// One receipt voucher for two students: S04 pays 500 of his 850, S05 all of his 1300.
+void TestSchoolYear::combinedReceipt()
+{
+    frmCombinedPayment w;
+    w.findChild<QLabel *>(QStringLiteral("lblHeader"))->setText(QStringLiteral("RECEIPT"));
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.findChild<QDateEdit *>(QStringLiteral("dtpDate"))->setDate(QDate(2024, 7, 15));
+    Msg::ScriptGuard g;
+    auto *regn = w.findChild<QLineEdit *>(QStringLiteral("txtRegnNo"));
+    for (const auto &[student, paid] : {std::pair{"S04", "500"}, {"S05", "1300"}}) {
+        regn->setFocus();
+        regn->clear();
+        settle();
+        QTest::keyClicks(regn, QString::fromLatin1(student));
+        QTest::keyClick(regn, Qt::Key_Return);
+        settle();
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(paid));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdAddItemDr")), Qt::LeftButton);
+        settle();
+    }
+    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtTotalDrAmount"))->text(), QStringLiteral("1800"));
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdSave")), Qt::LeftButton);
+    settle();
+    QCOMPARE(texts(g), QStringList{QStringLiteral("Receipt Transaction Saved")});
+    QCOMPARE(amount(QStringLiteral("SELECT SUM(Amount) FROM Tran WHERE DC = 'C'")), 1800.0);
+}
+
+// The ledger of S04 and the balances as on the year's end agree with the issues and the receipt.
+void TestSchoolYear::ledgerAndBalances()
+{
+    {
+        Msg::ScriptGuard boxes;
+        frmStudentLedger w;
+        w.show();
+        auto *regn = w.findChild<QLineEdit *>(QStringLiteral("txtRegnNo"));
+        regn->setFocus();
+        QTest::keyClicks(regn, QStringLiteral("S04"));
+        QTest::keyClick(regn, Qt::Key_Return);
+        settle();
+        w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
+        w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
+        QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtBalance"))->text(), QStringLiteral("350.00"));
+        QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+        const QString text = pdfText(rptStudentLedger);
+        QVERIFY2(text.contains(QStringLiteral("STUDENT LEDGER FROM 01-04-2024 TO 31-03-2025")), qPrintable(text));
+        for (const char *t : {"10-06-2024", "850.00", "15-07-2024", "500.00", "Balance 350.00"})
+            QVERIFY2(text.contains(QString::fromLatin1(t)), qPrintable(QString::fromLatin1(t) + QLatin1Char('\n') + text));
+    }
+    {
+        Msg::ScriptGuard boxes;
+        frmStudentBalances w;
+        w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
+        w.show();
+        w.Refill();
+        auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+        QStringList rows;
+        for (int i = 0; i < lv1->topLevelItemCount(); ++i)
+            rows << lv1->topLevelItem(i)->text(1) + QLatin1Char(' ') + lv1->topLevelItem(i)->text(9);
+        QCOMPARE(rows, QStringList{QStringLiteral("S04 350.00")});   // S05 owes nothing
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtBalance"))->text(), QStringLiteral("350.00"));
+        QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+        const QString text = pdfText(rptStudentBalances);
+        QVERIFY2(text.contains(QStringLiteral("OUTSTANDING RECEIVABLE REPORT AS ON 31-03-2025")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Pupil 04")) && text.contains(QStringLiteral("350.00")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Pupil 05")));
+    }
 }
 
 namespace {
