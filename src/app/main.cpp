@@ -16,6 +16,7 @@
 #include "FeeSetupCommands.h"
 #include "MdiMain.h"
 #include "ReceiptCommands.h"
+#include "registers/RegisterReports.h"
 #include "ShellWindows.h"
 #include "StudentCommands.h"
 #include "summary/SummaryReports.h"
@@ -63,6 +64,8 @@ int main(int argc, char **argv)
     // Student accounts, part two: the payment and receipt voucher, the payment and receipt
     // registers, the material issue register, the student ledger and the student balances.
     AccountReports::registerWindows(&CommandTable::registerWindow);
+    // The receipt registers and the fee set-up reports.
+    RegisterReports::registerWindows(&CommandTable::registerWindow);
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -302,6 +302,8 @@ void createCompanyDatabase(Database &db)
     db.exec(QStringLiteral("CREATE INDEX ix_FeesVoucher_Date ON FeesVoucher (Date)"));
     db.exec(QStringLiteral("CREATE INDEX ix_FeesTransaction_StudentID ON FeesTransaction (StudentID, Month)"));
     db.exec(QStringLiteral("CREATE INDEX ix_FeesTransaction_VoucherID ON FeesTransaction (VoucherID)"));
+    // The amounts of a receipt's lines by head, read from the index alone by the registers.
+    db.exec(QStringLiteral("CREATE INDEX ix_FeesTransaction_VoucherHead ON FeesTransaction (VoucherID, FeesID, FeesName, FeesValue)"));
     db.exec(QStringLiteral("CREATE INDEX ix_FeesPlan_Triple ON FeesPlan (ClassID, CategoryID, FeesID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_RoutePlan_Triple ON RoutePlan (ClassID, CategoryID, RouteID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_FeesConcession_Student ON FeesConcession (StudentID, FeesID)"));

@@ -228,10 +228,7 @@ frmCRViewer *frmCRViewer::showReport()
 {
     if (g_viewer) {
         g_viewer->bindReport();
-        QWidget *frame = g_viewer->parentWidget() ? g_viewer->parentWidget() : g_viewer.data();
-        frame->showNormal();
-        frame->raise();
-        frame->activateWindow();
+        Workspace::showChild(g_viewer);   // an open child window comes to the front
         return g_viewer;
     }
     auto *viewer = new frmCRViewer;

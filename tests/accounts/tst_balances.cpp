@@ -143,15 +143,24 @@ void TestBalances::demoSchoolVouchersAgree()
     QVERIFY(sum.paymentVouchers >= 24 && sum.receiptVouchers > 0);
     Database db(QStringLiteral("demo-balances"));
     db.open(sum.file);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tran")).toInt(), sum.accountLines);
+    // The school's material vouchers on credit have Tran rows of their own.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tran t JOIN Voucher v ON v.VoucherID = t.VoucherID "
+                                      "WHERE v.TransactionType <> 'Material'")).toInt(),
+             sum.accountLines);
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Voucher v WHERE ROUND(v.TotalAmount * 100) <> "
                                       "(SELECT ROUND(SUM(t.Amount) * 100) FROM Tran t WHERE t.VoucherID = v.VoucherID)"))
                  .toInt(),
              0);
-    QVERIFY(db.scalar(QStringLiteral("SELECT MIN(c) FROM (SELECT COUNT(*) AS c FROM Tran GROUP BY VoucherID)")).toInt() > 5);
+    QVERIFY(db.scalar(QStringLiteral("SELECT MIN(c) FROM (SELECT COUNT(*) AS c FROM Tran t JOIN Voucher v ON v.VoucherID = t.VoucherID "
+                                     "WHERE v.TransactionType <> 'Material' GROUP BY t.VoucherID)")).toInt() > 5);
     QHash<qint64, qint64> expected;
     for (const Row &r : db.query(QStringLiteral("SELECT StudentID, TranType, DC, Amount FROM Tran")))
-        expected[r.id("StudentID")] += (r.text("DC") == QLatin1String("D") ? 1 : -1) * paiseOf(r.amount("Amount"));
+    {
+        // Payments and material issued on credit are charges; receipts are credits.
+        const QString type = r.text("TranType");
+        const bool charge = type == QLatin1String("Combined Payment") || type == QLatin1String("Payment") || type == QLatin1String("Material");
+        expected[r.id("StudentID")] += (charge ? 1 : -1) * paiseOf(r.amount("Amount"));
+    }
     const BalanceList list = studentBalances(db, QDate(2025, 3, 31), {});
     QVERIFY(list.lines.size() > 10);
     qint64 total = 0;

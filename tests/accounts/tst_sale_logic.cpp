@@ -250,7 +250,10 @@ void TestSaleLogic::demoSchoolMaterials()
     QVERIFY(sum.creditVouchers > 20 && sum.creditVouchers < sum.materialVouchers);
     QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM Voucher WHERE TransactionType = 'Material'")).toInt(), sum.materialVouchers);
     QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Transaction\"")).toInt(), sum.materialLines);
-    QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM Tran")).toInt(), sum.creditVouchers);
+    // Payment and receipt vouchers of the school have Tran rows of their own.
+    QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM Tran t JOIN Voucher v ON v.VoucherID = t.VoucherID "
+                                     "WHERE v.TransactionType = 'Material'")).toInt(),
+             sum.creditVouchers);
     QCOMPARE(materialFaults(d), QString());
     // No discontinued student is issued anything; the numbers run with the dates.
     QVERIFY(!d.hasRows(QStringLiteral("SELECT 1 FROM Voucher v JOIN Student s ON s.StudentID = v.StudentID WHERE s.OT1 = 'Discontinued'")));

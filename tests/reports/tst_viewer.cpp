@@ -7,6 +7,7 @@
 #include "Workspace.h"
 #include "frmCRViewer.h"
 
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -51,6 +52,7 @@ private slots:
     void bindingFailureIsShownAndLeavesTheViewEmpty();
     void kindWithoutLayoutShowsNothing();
     void noPrinterIsToldPlainly();
+    void aPrinterDeviceGetsEveryPage();
     void escapeCloses();
 
 private:
@@ -201,6 +203,29 @@ void TestViewer::noPrinterIsToldPlainly()
     frmCRViewer::instance()->printReport();
     QCOMPARE(g.shown().size(), 1);
     QVERIFY(g.last().text.startsWith("No printer is installed on this computer"));
+}
+
+void TestViewer::aPrinterDeviceGetsEveryPage()
+{
+    // The print command hands the pages to a QPrinter; one that writes a file shows what a printer receives.
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(120, "P"), "FEES REGISTER"));
+    const Reports::PageModel &m = frmCRViewer::instance()->model();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = m_tmp.filePath("printed.pdf");
+    printer.setOutputFileName(file);
+    Reports::renderPageModel(m, printer);
+    if (!qEnvironmentVariableIsEmpty("ORCH_KEEP_REPORTS"))
+        QFile::copy(file, QDir(qEnvironmentVariable("ORCH_KEEP_REPORTS")).filePath("printed.pdf"));
+    QProcess p;
+    p.start("pdftotext", {"-layout", file, "-"});
+    QVERIFY(p.waitForFinished(30000));
+    const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), m.pages.size());
+    QVERIFY(pages.first().contains("P-1") && pages.last().contains("P-120"));
+    QVERIFY(pages.last().contains(QStringLiteral("Page %1 of %1").arg(m.pages.size())));
+    // Landscape pages reach the printer as landscape.
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
 }
 
 void TestViewer::escapeCloses()

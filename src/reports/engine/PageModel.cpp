@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -39,10 +40,32 @@ public:
         q.setItalic(f.italic);
         m_metrics.push_back(std::make_shared<QFontMetricsF>(q));
         m_cache.push_back({});
+        m_advance.push_back(std::array<double, 14>{});
+        m_advance.back().fill(-1);
         return int(m_fonts.size() - 1);
     }
     double width(int font, const QString &text)
     {
+        // Numbers, dates and receipt numbers (digits and a few signs, which fonts do not kern) add up their
+        // characters' advances: most cells of a long report are such texts, many of them never repeated.
+        if (!text.isEmpty() && text.size() <= 64) {
+            double w = 0;
+            bool plain = true;
+            for (QChar c : text) {
+                const ushort u = c.unicode();
+                const int k = (u >= '0' && u <= '9') ? u - '0' : u == '.' ? 10 : u == '-' ? 11 : u == ',' ? 12 : u == '/' ? 13 : -1;
+                if (k < 0) {
+                    plain = false;
+                    break;
+                }
+                double &a = m_advance[font][k];
+                if (a < 0)
+                    a = m_metrics[font]->horizontalAdvance(QString(c)) / kMeasureScale;
+                w += a;
+            }
+            if (plain)
+                return w;
+        }
         auto &cache = m_cache[font];
         const auto it = cache.constFind(text);
         if (it != cache.constEnd())
@@ -69,6 +92,7 @@ private:
     QVector<PageFont> &m_fonts;
     QVector<std::shared_ptr<QFontMetricsF>> m_metrics;
     QVector<QHash<QString, double>> m_cache;
+    QVector<std::array<double, 14>> m_advance;   // digits, '.', '-', ',', '/'
 };
 
 // What a template is evaluated against.
@@ -153,7 +177,7 @@ private:
     // Lays `band` out from y = 0; returns its height.
     double lay(const Band &band, const Context &c, QVector<PageItem> &out, bool emphasis = false);
     double layColumnHeads(QVector<PageItem> &out);
-    void place(const QVector<PageItem> &items, double dy);
+    void place(QVector<PageItem> &items, double dy);
     void startPage(const Context &c);
     void emitBand(const Band &band, const Context &c, bool emphasis = false);
     void emitDetail(int row);
@@ -174,6 +198,7 @@ private:
     Band m_detail;                        // the detail band in use
     QVector<int> m_firstRowOfPage;
     std::vector<std::unique_ptr<ReportData>> m_owned;
+    QVector<PageItem> m_scratch;
 };
 
 QString Builder::fieldText(const Field &f, const Context &c) const
@@ -238,6 +263,9 @@ QString Builder::fieldText(const Field &f, const Context &c) const
 
 QString Builder::eval(const Template &t, const Context &c) const
 {
+    // Most cells are one field alone.
+    if (t.segments.size() == 1 && t.segments[0].group < 0)
+        return t.segments[0].isField ? fieldText(t.segments[0].field, c) : t.segments[0].literal;
     QString out, part;
     int group = -1;
     bool partHasValue = false;
@@ -453,10 +481,10 @@ double Builder::layColumnHeads(QVector<PageItem> &out)
     return y + 2.5;
 }
 
-void Builder::place(const QVector<PageItem> &items, double dy)
+void Builder::place(QVector<PageItem> &items, double dy)
 {
     Page &p = M.pages.last();
-    for (PageItem it : items) {
+    for (PageItem &it : items) {
         it.pos.ry() += dy;
         it.end.ry() += dy;
         p.items.push_back(std::move(it));
@@ -493,7 +521,8 @@ void Builder::emitBand(const Band &band, const Context &c, bool emphasis)
 {
     if (!band.present && &band != &m_detail)
         return;
-    QVector<PageItem> items;
+    QVector<PageItem> &items = m_scratch;   // kept between bands: a row costs no new list
+    items.clear();
     const double h = lay(band, c, items, emphasis);
     if (m_y + h > m_bottom + 0.01 && !m_fresh) {
         startPage(c);
@@ -563,12 +592,16 @@ void Builder::buildCrossTab()
     bool thousands = false;
     isNumberFormat(x.format, &decimals, &thousands);
     const double scale = std::pow(10.0, decimals);
-    // Rows in the order they first appear; columns by their number.
+    // Rows in the order they first appear, told apart by their key and label together (a day of
+    // the month repeats across months under another date); columns by their number.
+    auto rowKeyOf = [&](const QVector<QVariant> &r) {
+        return (rk >= 0 ? r[rk].toString() : QString()) + QChar(0x1f) + (rl >= 0 ? r[rl].toString() : QString());
+    };
     QVector<QString> rowKeys;
     QHash<QString, int> rowOf;
     std::map<double, QString> columns;
     for (const auto &r : D.rows) {
-        const QString key = rk >= 0 ? r[rk].toString() : QString();
+        const QString key = rowKeyOf(r);
         if (!rowOf.contains(key)) {
             rowOf.insert(key, int(rowKeys.size()));
             rowKeys << key;
@@ -593,7 +626,7 @@ void Builder::buildCrossTab()
     QVector<QVector<bool>> has(rowKeys.size(), QVector<bool>(heads.size(), false));
     data->rows.resize(rowKeys.size());
     for (const auto &r : D.rows) {
-        const int ri = rowOf.value(rk >= 0 ? r[rk].toString() : QString());
+        const int ri = rowOf.value(rowKeyOf(r));
         if (data->rows[ri].isEmpty())
             data->rows[ri] = r;
         const int ci = colIndex.value(ck >= 0 ? r[ck].toDouble() : 0);

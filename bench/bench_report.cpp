@@ -1,0 +1,242 @@
+// The report engine on a school year's fees register (60,000 rows), each pair in the same run:
+//  - filling the print table through the engine against a bare insert of the same values in one transaction
+//    with a statement prepared once (both empty the table first);
+//  - rendering the report to a PDF through the engine (reading the table, laying the pages out, painting)
+//    against a plain loop that draws the same texts and lines at the same places with QPainter on a QPdfWriter;
+//  - the report viewer's first page: from the print hand-off's viewer step to the first page painted.
+//
+//   bench_report [--benchmark_filter=...]
+#include "AppState.h"
+#include "DemoSchool.h"
+#include "PrintTable.h"
+#include "Report.h"
+#include "frmCRViewer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace Reports;
+
+namespace {
+
+constexpr int kRows = 60000;
+const QString kTitle = QStringLiteral("FEES REGISTER FROM 01-04-2024 TO 31-03-2025");
+
+QString amount(double v) { return QString::number(v, 'f', 2); }
+
+struct School {
+    QTemporaryDir dir;
+    QString file;
+    PrintLines lines;
+    School()
+    {
+        file = DemoSchool::make(QDir(dir.path()).filePath(QStringLiteral("School")), 5000, 1).file;
+        App::setProgramFolder(dir.path());
+        App::CurrentCompanyFolder = QFileInfo(file).absolutePath();
+        App::CompanyDatabase().open(file);
+        Database &db = App::CompanyDatabase();
+        // The demo school's receipts, listed as the fees register lists them, repeated up to a year of a large
+        // school.
+        const Rows receipts = db.query(QStringLiteral(
+            "SELECT Date, ReceiptNo, RegnNo, RollNo, FirstName, LastName, ClassName, SectionName, CategoryName, RouteName, TotalFees, "
+            "LateFees, ConcessionAmt, NetFees, ReceiptAmt, BalAmt FROM FeesVoucher ORDER BY Date, ReceiptNo"));
+        double t[4] = {0, 0, 0, 0};
+        for (int i = 0; i < kRows; ++i) {
+            const Row &r = receipts[i % receipts.size()];
+            PrintLine l;
+            l.set("N1", i + 1).set("T1", dateFrom(r.value("Date")).toString("dd-MM-yyyy")).set("T2", r.text("ReceiptNo"))
+                .set("T3", r.text("RegnNo")).set("T17", r.text("RollNo"))
+                .set("T4", (r.text("FirstName") + QLatin1Char(' ') + r.text("LastName")).trimmed()).set("T5", r.text("ClassName"))
+                .set("T6", r.text("SectionName")).set("T7", r.text("CategoryName")).set("T8", r.text("RouteName"))
+                .set("N2", r.amount("TotalFees")).set("N3", r.amount("LateFees")).set("N4", r.amount("ConcessionAmt"))
+                .set("N5", r.amount("NetFees")).set("N6", r.amount("ReceiptAmt")).set("N7", r.amount("BalAmt"));
+            t[0] += r.amount("TotalFees");
+            t[1] += r.amount("LateFees");
+            t[2] += r.amount("ConcessionAmt");
+            t[3] += r.amount("NetFees");
+            lines << l;
+        }
+        for (PrintLine &l : lines)
+            l.set("T12", amount(t[0])).set("T13", amount(t[1])).set("T14", amount(t[2])).set("T15", amount(t[3]));
+    }
+};
+
+School &school()
+{
+    static School s;
+    return s;
+}
+
+void BM_FillPrintTable(benchmark::State &state)
+{
+    School &s = school();
+    for (auto _ : state)
+        fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_FillPrintTable)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The same rows, title and company heading written by one statement prepared once, in one transaction.
+void BM_BareInsert(benchmark::State &state)
+{
+    School &s = school();
+    Database &db = App::CompanyDatabase();
+    const Row company = *db.first(QStringLiteral("SELECT * FROM Company"));
+    QStringList cols;
+    for (const auto &c : s.lines.first().cells())
+        cols << c.first;
+    const QVariantList head{company.value("CompanyName"), company.value("Address"), company.value("Address2"), company.value("City"),
+                            company.value("Phone"), company.value("Mobile"), company.value("Email"), company.value("TINNo"),
+                            company.value("CSTNo")};
+    cols << "T16" << "C1" << "C2" << "C3" << "C4" << "C5" << "C6" << "C7" << "C8" << "C9";
+    QVector<QVariantList> values;
+    for (const PrintLine &l : s.lines) {
+        QVariantList v;
+        for (const auto &c : l.cells())
+            v << c.second;
+        v << kTitle;
+        v += head;
+        values << v;
+    }
+    const QString sql = QStringLiteral("INSERT INTO Printing (%1) VALUES (%2)")
+                            .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    for (auto _ : state) {
+        db.begin();
+        QSqlQuery(db.handle()).exec(QStringLiteral("DELETE FROM Printing"));
+        QSqlQuery q(db.handle());
+        q.prepare(sql);
+        for (const QVariantList &v : values) {
+            for (int i = 0; i < v.size(); ++i)
+                q.bindValue(i, v[i]);
+            if (!q.exec())
+                state.SkipWithError("insert failed");
+        }
+        q.finish();
+        db.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+QString pdfFile(const char *name) { return QDir(school().dir.path()).filePath(QString::fromLatin1(name)); }
+
+void BM_RenderEngineToPdf(benchmark::State &state)
+{
+    School &s = school();
+    fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
+    int pages = 0;
+    for (auto _ : state) {
+        const PageModel m = buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister);
+        renderPageModelToPdf(m, pdfFile("engine.pdf"));
+        pages = int(m.pages.size());
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_RenderEngineToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The engine's two steps before painting, apart: reading the rows, laying them out.
+void BM_ReadRows(benchmark::State &state)
+{
+    School &s = school();
+    fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
+    const Layout layout = layoutForKind(rptFeesRegister);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readReportData(App::CompanyDatabase(), layout));
+}
+BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BuildPages(benchmark::State &state)
+{
+    School &s = school();
+    fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
+    const Layout layout = layoutForKind(rptFeesRegister);
+    const ReportData rows = readReportData(App::CompanyDatabase(), layout);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildPageModel(layout, rows));
+}
+BENCHMARK(BM_BuildPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same texts and lines at the same places, drawn by a plain loop (the places taken from a page model made
+// before the loop is timed).
+void BM_PlainPainterLoop(benchmark::State &state)
+{
+    School &s = school();
+    fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
+    const PageModel m = buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister);
+    for (auto _ : state) {
+        QPdfWriter writer(pdfFile("plain.pdf"));
+        writer.setResolution(600);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+        QPainter p(&writer);
+        const double f = 600 / 72.0;
+        QVector<QFont> fonts;
+        for (const PageFont &pf : m.fonts) {
+            QFont q(pf.family);
+            q.setPixelSize(int(std::lround(pf.size * f)));
+            q.setBold(pf.bold);
+            fonts << q;
+        }
+        for (int page = 0; page < m.pages.size(); ++page) {
+            if (page > 0)
+                writer.newPage();
+            int current = -1;
+            for (const PageItem &it : m.pages[page].items) {
+                if (it.kind == PageItem::Line) {
+                    p.drawLine(QPointF(it.pos.x() * f, it.pos.y() * f), QPointF(it.end.x() * f, it.end.y() * f));
+                    continue;
+                }
+                if (it.font != current) {
+                    p.setFont(fonts[it.font]);
+                    current = it.font;
+                }
+                p.drawText(QPointF(it.pos.x() * f, it.pos.y() * f), it.text);
+            }
+        }
+        p.end();
+    }
+    state.counters["pages"] = double(m.pages.size());
+}
+BENCHMARK(BM_PlainPainterLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The viewer's first page: the print hand-off's viewer step (reading the 60,000 rows, laying them out) up to
+// the first page painted on the screen.
+void BM_ViewerFirstPage(benchmark::State &state)
+{
+    School &s = school();
+    fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
+    App::ReportCode = rptFeesRegister;
+    for (auto _ : state) {
+        frmCRViewer *v = frmCRViewer::showReport();
+        QWidget *page = v->findChild<QWidget *>(QStringLiteral("pageView"));
+        page->repaint();
+        state.PauseTiming();
+        if (v->pageCount() < 100)
+            state.SkipWithError("the report has too few pages");
+        delete v;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ViewerFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

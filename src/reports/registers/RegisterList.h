@@ -1,0 +1,54 @@
+#pragma once
+// What a register or fee report lists: its columns and its rows as the texts shown, with the
+// record id each row stands for. The rules of every report return one of these; the windows put
+// it into their list, and the prints and the day-book export read it back, so what is printed is
+// exactly what is shown.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <Qt>
+
+namespace Registers {
+
+struct ListColumn {
+    QString caption;
+    int widthTwips = 1000;          // 0 hides the column
+    Qt::Alignment align = Qt::AlignLeft;
+};
+
+struct ListRow {
+    qint64 id = 0;                  // the record behind the row (a receipt's VoucherID); 0 for a totals row
+    QStringList cells;              // one text per column, column 0 first
+    QString cell(int column) const { return column >= 0 && column < cells.size() ? cells[column] : QString(); }
+};
+
+struct ListTable {
+    QVector<ListColumn> columns;
+    QVector<ListRow> rows;
+    int columnCount() const { return int(columns.size()); }
+    QStringList captions() const;
+};
+
+// An amount as the lists show it: rounded to two decimals, a half to the even paisa, "0.00"
+// (no grouping; a leading minus sign when negative, never "-0.00").
+QString amountText(double value);
+// The amount of amountText() in whole paise, and the text of a number of paise.
+qint64 paiseOf(double value);
+QString paiseText(qint64 paise);
+// The same with thousands separators ("#,##0.00"): 1234.5 gives "1,234.50".
+QString groupedAmountText(double value);
+// A stored number as plain text: at most 15 significant digits, no grouping, no trailing zeros
+// or point (1500 gives "1500", 12.50 gives "12.5"); an empty text for no value.
+QString plainNumber(const QVariant &value);
+// The number a text begins with, leading blanks skipped; 0 for an empty text or one that does not
+// begin with a number ("1.2.3" gives 1.2, "1,234.50" gives 1).
+double numericValue(const QString &text);
+// A date as the registers show it.
+inline QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString(); }
+
+// The column sums of a totals row: for every column in [first, last] the sum of the numeric
+// values of the cell texts of `rows`, written as an amount.
+void sumColumns(const QVector<ListRow> &rows, int first, int last, ListRow &totals);
+
+} // namespace Registers

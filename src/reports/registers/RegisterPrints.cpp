@@ -1,0 +1,129 @@
+#include "RegisterPrints.h"
+#include "ReportHandOff.h"
+#include "summary/Kind27Rows.h"
+
+namespace Registers {
+
+Reports::PrintLines receiptBookLines(const ListTable &shown)
+{
+    Reports::PrintLines lines;
+    lines.reserve(shown.rows.size());
+    for (int i = 0; i < shown.rows.size(); ++i) {
+        const ListRow &r = shown.rows[i];
+        Reports::PrintLine line;
+        line.set(QStringLiteral("N1"), i + 1);
+        for (int c = 1; c <= 8; ++c)
+            line.set(QStringLiteral("T%1").arg(c), r.cell(c));
+        line.set(QStringLiteral("N2"), numericValue(r.cell(9)));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool printReceiptBook(const ListTable &shown, const QString &title)
+{
+    return ShowCompiledReport(rptReceiptBook, receiptBookLines(shown), title, Reports::Heading::CompanyWithDealsIn);
+}
+
+Reports::PrintLines crossTableLines(const ListTable &shown, int labelColumn)
+{
+    // The list as the shared kind-27 writer takes it: key, label, amounts.
+    Summary::SummaryList list;
+    list.headers = shown.captions();
+    for (const ListRow &r : shown.rows) {
+        QStringList cells = r.cells;
+        if (cells.size() > 1)
+            cells[1] = r.cell(labelColumn);
+        list.rows.push_back(cells);
+    }
+    return Summary::kind27Rows(list);
+}
+
+bool printCrossTable(const ListTable &shown, const QString &title, int labelColumn)
+{
+    return ShowCompiledReport(rptFeesSummary, crossTableLines(shown, labelColumn), title, Reports::Heading::None);
+}
+
+} // namespace Registers
+
+namespace FeeReports {
+
+using Registers::ListRow;
+using Registers::numericValue;
+
+Reports::PrintLines feesStructureLines(const ListTable &shown)
+{
+    Reports::PrintLines lines;
+    for (const ListRow &r : shown.rows) {
+        Reports::PrintLine line;
+        for (int c = 0; c < 6; ++c)
+            line.set(QStringLiteral("T%1").arg(c + 1), r.cell(c));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool printFeesStructure(const ListTable &shown, const QString &title)
+{
+    return ShowCompiledReport(rptFeesStructure, feesStructureLines(shown), title, Reports::Heading::CompanyWithDealsIn);
+}
+
+Reports::PrintLines categoryWiseLines(const ListTable &shown)
+{
+    Reports::PrintLines lines;
+    for (const ListRow &r : shown.rows) {
+        Reports::PrintLine line;
+        for (int c = 0; c < 5; ++c)
+            line.set(QStringLiteral("T%1").arg(c + 1), r.cell(c));
+        line.set(QStringLiteral("N5"), numericValue(r.cell(5)))
+            .set(QStringLiteral("N6"), numericValue(r.cell(6)))
+            .set(QStringLiteral("N7"), numericValue(r.cell(7)));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool printCategoryWise(const ListTable &shown, const QString &title)
+{
+    return ShowCompiledReport(rptCategoryWiseDetails, categoryWiseLines(shown), title, Reports::Heading::CompanyWithDealsIn);
+}
+
+Reports::PrintLines headWiseConcessionLines(const ListTable &shown)
+{
+    static const char *const columns[] = {"T1", "T2", "T17", "T3", "T4", "T5", "T6", "T7", "T8"};
+    Reports::PrintLines lines;
+    for (const ListRow &r : shown.rows) {
+        Reports::PrintLine line;
+        for (int c = 0; c < 9; ++c)
+            line.set(QString::fromLatin1(columns[c]), r.cell(c));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool printHeadWiseConcession(const ListTable &shown, const QString &title)
+{
+    return ShowCompiledReport(rptFeesHeadWiseConcession, headWiseConcessionLines(shown), title, Reports::Heading::CompanyWithDealsIn);
+}
+
+Reports::PrintLines concessionRegisterLines(const QVector<ListRow> &shown)
+{
+    static const char *const columns[] = {"T1", "T2", "T3", "T17", "T4", "T5", "T6", "T7", "T8"};
+    Reports::PrintLines lines;
+    for (const ListRow &r : shown) {
+        Reports::PrintLine line;
+        line.set(QStringLiteral("N1"), r.id);
+        for (int c = 1; c <= 9; ++c)
+            line.set(QString::fromLatin1(columns[c - 1]), r.cell(c));
+        line.set(QStringLiteral("N2"), numericValue(r.cell(10)));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool printConcessionRegister(const QVector<ListRow> &shown, const QString &title)
+{
+    return ShowCompiledReport(rptConcessionRegister, concessionRegisterLines(shown), title, Reports::Heading::Company);
+}
+
+} // namespace FeeReports

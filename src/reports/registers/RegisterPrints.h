@@ -1,0 +1,43 @@
+#pragma once
+// The prints of the registers and fee reports: the print lines of each report, made from the list
+// as it is shown, and the hand-off to the report viewer.
+//
+// A print title names the choice the list was filled for (its dates, class, category), so the
+// rows and their title always belong together. An empty list prints nothing and opens no viewer:
+// the viewer never shows the rows of another report under this report's name. The print*
+// functions return whether the viewer opened; they throw DbError or std::exception on failure
+// (the print table then keeps its previous rows whole).
+#include "PrintTable.h"
+#include "RegisterList.h"
+
+namespace Registers {
+
+// Receipt book (kind 22): N1 the row's position, T1..T8 the texts of columns 1 to 8, N2 the amount.
+Reports::PrintLines receiptBookLines(const ListTable &shown);
+bool printReceiptBook(const ListTable &shown, const QString &title);
+
+// Kind 27, the cross table: one line per cell of every row but the totals row, from the third
+// column on (N1 the key the first column begins with, T1 the label, T2 the caption, N3 the column
+// number from 1, N2 the amount). No company heading. The label T1 is the text of `labelColumn`:
+// the second column (the day book's receipt number), or the first (the date-wise summary's day).
+Reports::PrintLines crossTableLines(const ListTable &shown, int labelColumn = 1);
+bool printCrossTable(const ListTable &shown, const QString &title, int labelColumn = 1);
+
+} // namespace Registers
+
+namespace FeeReports {
+using Registers::ListTable;
+// Fees structure (kind 23): T1..T6 the six columns, the totals line included; heading with C13.
+Reports::PrintLines feesStructureLines(const ListTable &shown);
+bool printFeesStructure(const ListTable &shown, const QString &title);
+// Category-wise details (kind 28): T1..T5 the texts, N5..N7 the amounts; heading with C13.
+Reports::PrintLines categoryWiseLines(const ListTable &shown);
+bool printCategoryWise(const ListTable &shown, const QString &title);
+// Concessions by fee head (kind 24): T1, T2, T17, T3..T8 from columns 0..8, totals line included;
+// heading with C13.
+Reports::PrintLines headWiseConcessionLines(const ListTable &shown);
+bool printHeadWiseConcession(const ListTable &shown, const QString &title);
+// Concession register (kind 25): N1 the id, T1, T2, T3, T17, T4..T8, N2; heading without C13.
+Reports::PrintLines concessionRegisterLines(const QVector<Registers::ListRow> &shown);
+bool printConcessionRegister(const QVector<Registers::ListRow> &shown, const QString &title);
+} // namespace FeeReports

@@ -1,0 +1,137 @@
+#pragma once
+// A small school whose registers are worked out by hand: three fee heads, two routes, four
+// receipts in April and May 2024 (one with Null section and route, one miscellaneous with a quote
+// in its admission number, one whose class "V*A" holds a star) and one in March, plus plans and
+// concessions. The figures the tests expect are written beside the rows.
+#include "AppState.h"
+#include "Database.h"
+#include "TestSupport.h"
+
+#include <QDate>
+#include <memory>
+
+namespace RegistersFixture {
+
+struct School {
+    std::unique_ptr<TestSupport::ProgramFolder> folder;
+    Database &db() { return App::CompanyDatabase(); }
+};
+
+inline void addFee(Database &db, int id, const char *name, const char *frequency, std::initializer_list<int> months)
+{
+    QVariantList v{id, QString::fromLatin1(name), QString::fromLatin1(frequency)};
+    for (int m = 1; m <= 12; ++m)
+        v << (std::find(months.begin(), months.end(), m) != months.end() ? 1 : 0);
+    db.exec(QStringLiteral("INSERT INTO Fees (FeesID, FeesName, FeesFrequency, Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, "
+                           "Dec) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            v);
+}
+
+inline void addRoute(Database &db, int id, const char *name, std::initializer_list<int> months)
+{
+    QVariantList v{id, QString::fromLatin1(name), QStringLiteral("Monthly")};
+    for (int m = 1; m <= 12; ++m)
+        v << (std::find(months.begin(), months.end(), m) != months.end() ? 1 : 0);
+    db.exec(QStringLiteral("INSERT INTO Route (RouteID, RouteName, RouteFrequency, Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, "
+                           "Nov, Dec) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            v);
+}
+
+struct Receipt {
+    int id;
+    const char *date;
+    int receiptNo;
+    const char *first, *last, *father, *cls, *section, *route, *regn, *roll, *months;
+    double total, late, concession, net, received, balance;
+    const char *ot1;
+    int categoryId;
+    const char *category;
+};
+
+inline QVariant text(const char *s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(QMetaType(QMetaType::QString)); }
+
+inline void addReceipt(Database &db, const Receipt &r)
+{
+    db.exec(QStringLiteral("INSERT INTO FeesVoucher (VoucherID, Date, ReceiptNo, FirstName, LastName, FName, ClassName, SectionName, "
+                           "RouteName, RegnNo, RollNo, MonthsSelected, TotalFees, LateFees, ConcessionAmt, NetFees, ReceiptAmt, BalAmt, "
+                           "OT1, CategoryID, CategoryName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {r.id, QString::fromLatin1(r.date), r.receiptNo, text(r.first), text(r.last), text(r.father), text(r.cls), text(r.section),
+             text(r.route), text(r.regn), text(r.roll), text(r.months), r.total, r.late, r.concession, r.net, r.received, r.balance,
+             text(r.ot1), r.categoryId, text(r.category)});
+}
+
+inline void addLine(Database &db, int voucherId, const char *date, int feesId, const char *feesName, const char *month, double value)
+{
+    db.exec(QStringLiteral("INSERT INTO FeesTransaction (VoucherID, Date, FeesID, FeesName, Month, FeesValue) VALUES (?, ?, ?, ?, ?, ?)"),
+            {voucherId, QString::fromLatin1(date), feesId, QString::fromLatin1(feesName), QString::fromLatin1(month), value});
+}
+
+// Receipts of 01-04-2024 .. 31-05-2024, in register order:
+//   id 5  05-04-2024 no 1  Asha Rawat   II  A  Bus 1  A-101  1500 late 10 conc 100 net 1410 rec 1234.50 bal 175.50
+//         lines Tuition 500 + 500, Annual 300, Transport 200
+//   id 2  05-04-2024 no 2  Bela Negi    II  -  -      A-102   800                      net 800 rec 800
+//         lines Tuition 500, Exam 300                          (section and route Null)
+//   id 3  05-05-2024 no 3  Dev O'Neil   I   B  Bus 2  O'10    250                      net 250 rec 250.25  (Misc)
+//         lines Exam 250
+//   id 6  06-05-2024 no 4  Chand Bisht  V*A A  Bus 1  A-103   100       conc 150  net -50  rec 0   (category name Null)
+//         lines Tuition 100
+// and id 7 on 31-03-2024 (outside), Tuition 999.
+inline School makeSchool()
+{
+    School s;
+    s.folder = std::make_unique<TestSupport::ProgramFolder>();
+    s.folder->openCompany();
+    App::SetProgramColours();
+    App::CurrentUserPosition = QStringLiteral("SUPER USER");
+    Database &db = s.db();
+    addFee(db, 1, "Tuition", "Monthly", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    addFee(db, 2, "Annual", "Yearly", {4});
+    addFee(db, 3, "Exam", "Half Yearly", {9, 3});
+    addRoute(db, 1, "Bus 1", {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12});
+    addRoute(db, 2, "Bus 2", {4});
+
+    const Receipt receipts[] = {
+        {5, "2024-04-05", 1, "Asha", "Rawat", "Mohan Rawat", "II", "A", "Bus 1", "A-101", "1", "Apr May ", 1500, 10, 100, 1410, 1234.5,
+         175.5, "", 1, "General"},
+        {2, "2024-04-05", 2, "Bela", "Negi", "Hari Negi", "II", nullptr, nullptr, "A-102", "2", "Apr ", 800, 0, 0, 800, 800, 0, "", 2,
+         "Staff"},
+        {3, "2024-05-05", 3, "Dev", "O'Neil", "Sean O'Neil", "I", "B", "Bus 2", "O'10", "4", nullptr, 250, 0, 0, 250, 250.25, 0, "Misc",
+         1, "General"},
+        {6, "2024-05-06", 4, "Chand", "Bisht", nullptr, "V*A", "A", "Bus 1", "A-103", "3", "May ", 100, 0, 150, -50, 0, 0, "", 1, nullptr},
+        {7, "2024-03-31", 9, "Asha", "Rawat", "Mohan Rawat", "II", "A", "Bus 1", "A-101", "1", "Mar ", 999, 0, 0, 999, 999, 0, "", 1,
+         "General"},
+    };
+    for (const Receipt &r : receipts)
+        addReceipt(db, r);
+    addLine(db, 5, "2024-04-05", 1, "Tuition", "Apr", 500);
+    addLine(db, 5, "2024-04-05", 1, "Tuition", "May", 500);
+    addLine(db, 5, "2024-04-05", 2, "Annual", "Apr", 300);
+    addLine(db, 5, "2024-04-05", 0, "Transport Fees", "Apr", 200);
+    addLine(db, 2, "2024-04-05", 1, "Tuition", "Apr", 500);
+    addLine(db, 2, "2024-04-05", 3, "Exam", "", 300);
+    addLine(db, 3, "2024-05-05", 3, "Exam", "", 250);
+    addLine(db, 6, "2024-05-06", 1, "Tuition", "May", 100);
+    addLine(db, 7, "2024-03-31", 1, "Tuition", "Mar", 999);
+
+    // Plans of class II (id 2), category General (id 1); fee head 9 is gone.
+    db.exec(QStringLiteral("INSERT INTO FeesPlan (FeesPlanID, FeesID, FeesName, FeesValue, ClassID, CategoryID) VALUES "
+                           "(1, 1, 'Tuition', 500, 2, 1), (2, 2, 'Annual', 300, 2, 1), (3, 9, 'Old Head', 100, 2, 1), "
+                           "(4, 1, 'Tuition', 450, 2, 2)"));
+    db.exec(QStringLiteral("INSERT INTO RoutePlan (RoutePlanID, RouteID, RouteName, RouteValue, ClassID, CategoryID) VALUES "
+                           "(1, 1, 'Bus 1', 200, 2, 1), (2, 2, 'Bus 2', 150, 2, 1), (3, 5, 'Gone Road', 90, 2, 1)"));
+
+    // Students and their concessions; student 99 is gone.
+    db.exec(QStringLiteral("INSERT INTO Student (StudentID, RegnNo, FirstName, ClassName, SectionName) VALUES "
+                           "(1, 'A-101', 'Asha', 'II', 'A'), (2, 'A-102', 'Bela', 'II', 'B')"));
+    db.exec(QStringLiteral("INSERT INTO FeesConcession (FeesConcessionID, StudentID, FirstName, RegnNo, FeesID, FeesName, ClassName, "
+                           "FeesValue, ConcessionRate, ConcessionAmt, ActualValue, Reason) VALUES "
+                           "(1, 1, 'Asha', 'A-101', 1, 'Tuition', 'II', 500, 10, 50, 450, 'Staff ward'), "
+                           "(2, 1, 'Asha', 'A-101', 2, 'Annual', 'II', 300, 50, 150, 150, NULL), "
+                           "(3, 99, 'Ghost', 'G-1', 1, 'Tuition', 'III', 500, 20, 100, 400, 'Sibling'), "
+                           "(4, 2, 'Bela', 'A-102', 3, 'Exam', 'II', 300, 10.08, 30.25, 269.75, 'Merit')"));
+    return s;
+}
+
+inline QDate d(int y, int m, int day) { return QDate(y, m, day); }
+
+} // namespace RegistersFixture
