@@ -14,6 +14,11 @@
 #include "ReportHandOff.h"
 #include "StudentRegister.h"
 #include "TestSupport.h"
+#include "frmStudent.h"
+#include "feereports/frmFeesStructure.h"
+#include "registers/frmFeesDayBook.h"
+#include "registers/frmFeesSummaryDateWise.h"
+#include "registers/frmReceiptBook.h"
 #include "MaterialVoucher.h"
 #include "frmCombinedPayment.h"
 #include "frmSale1.h"
@@ -163,6 +168,19 @@ class TestSchoolYear : public QObject {
                         sum += l.value;
         return sum;
     }
+    static qint64 linesOfReceipt(const Taken &t, const QString &head)
+    {
+        qint64 sum = 0;
+        for (const Line &l : t.lines())
+            if (l.head == head)
+                sum += l.value;
+        return sum;
+    }
+    QString receiptNo(const Taken &t)
+    {
+        // The receipt numbers run 1, 2, ... in the order the receipts were taken.
+        return QString::number(&t - taken.constData() + 1);
+    }
     template <typename F>
     qint64 sumOf(F f) const
     {
@@ -189,6 +207,7 @@ private slots:
     void feesSummary();
     void feesCard();
     void defaulters();
+    void registers();
     void materialsOnCredit();
     void combinedReceipt();
     void ledgerAndBalances();
@@ -278,13 +297,40 @@ void TestSchoolYear::setUpTheSchool()
 }
 
 // Forty students: S01 to S20 in class I (the first ten on the Hill Route), S21 to S40 in class
-// II; through the function the student window's Save calls. S02 has a Tuition concession of 100.
+// II. The first three are admitted in the student window, the rest through the function its Save
+// calls. S02 has a Tuition concession of 100.
 void TestSchoolYear::admitStudents()
 {
+    App::EditFlag = 0;
+    App::StudentToEdit = 0;
+    {
+        frmStudent w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        settle();
+        for (int i = 1; i <= 3; ++i) {
+            Msg::ScriptGuard g;
+            QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+            settle();
+            w.boxes.value(QStringLiteral("txtRegnNo"))->setText(QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')));
+            w.boxes.value(QStringLiteral("txtFirstName"))->setText(QStringLiteral("Pupil %1").arg(i, 2, 10, QLatin1Char('0')));
+            w.boxes.value(QStringLiteral("txtFName"))->setText(QStringLiteral("Parent %1").arg(i));
+            w.boxes.value(QStringLiteral("txtRollNo"))->setText(QString::number(i));
+            w.cboClassName->setCurrentIndex(w.cboClassName->findText(QStringLiteral("I")));
+            w.cboSectionName->setCurrentIndex(w.cboSectionName->findText(QStringLiteral("A")));
+            w.cboCategoryName->setCurrentIndex(w.cboCategoryName->findText(QStringLiteral("General")));
+            w.cboRouteName->setCurrentIndex(w.cboRouteName->findText(QStringLiteral("Hill Route")));
+            QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+            settle();
+            QCOMPARE(g.last().text, QStringLiteral("New Student has been Added."));
+        }
+    }
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Student WHERE RouteName = 'Hill Route' AND ClassName = 'I' AND OT1 = 'Active'")), 3);
     const qint64 classI = scalar(QStringLiteral("SELECT ClassID FROM Class WHERE ClassName = 'I'"));
     const qint64 classII = scalar(QStringLiteral("SELECT ClassID FROM Class WHERE ClassName = 'II'"));
     const qint64 route = scalar(QStringLiteral("SELECT RouteID FROM Route"));
-    for (int i = 1; i <= 40; ++i) {
+    for (int i = 4; i <= 40; ++i) {
         Students::StudentEntry e;
         for (const QString &c : Students::writtenColumns())
             e.set(c, QString());
@@ -478,6 +524,9 @@ void TestSchoolYear::changeAndDeleteReceipts()
     gone.deleted = true;
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher WHERE VoucherID = ?"), {gone.voucherId}), 0);
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction WHERE VoucherID = ?"), {gone.voucherId}), 0);
+    for (const Taken &t : taken)
+        if (!t.deleted)
+            QCOMPARE(db().scalar(QStringLiteral("SELECT ReceiptNo FROM FeesVoucher WHERE VoucherID = ?"), {t.voucherId}).toString(), receiptNo(t));
     // The stored receipts agree with the figures worked out by hand.
     QCOMPARE(amount(QStringLiteral("SELECT SUM(ReceiptAmt) FROM FeesVoucher")), double(collected()));
 }
@@ -690,6 +739,121 @@ void TestSchoolYear::defaulters()
     QCOMPARE(listed, expected);
     QVERIFY(!listed.contains(QStringLiteral("S03")));   // paid April to July
     QCOMPARE(wb.cellText(QStringLiteral("J%1").arg(last)), QString::number(total));
+}
+
+// The receipt book, the day book (and its spreadsheet), the date-wise summary and the fee structure.
+void TestSchoolYear::registers()
+{
+    auto period = [](QWidget *w) {
+        w->findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
+        w->findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
+    };
+    auto click = [](QWidget *w, const char *name) { QTest::mouseClick(w->findChild<QWidget *>(QString::fromLatin1(name)), Qt::LeftButton); };
+    Msg::ScriptGuard boxes;
+    {
+        frmReceiptBook w;
+        w.show();
+        period(&w);
+        click(&w, "cmdOK");
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtTotalDr"))->text(), QStringLiteral("20,100.00"));
+        click(&w, "cmdPrint");
+        const QString text = pdfText(rptReceiptBook);
+        for (const Taken &t : taken) {
+            const int n = pupil(t.regn);
+            const QString line = QStringLiteral("%1 %2 Pupil %3 Parent %4 %5 A %6 %7 %8")
+                                     .arg(t.date.toString(QStringLiteral("dd-MM-yyyy")), receiptNo(t), t.regn.mid(1), QString::number(n),
+                                          classOne(t.regn) ? QStringLiteral("I") : QStringLiteral("II"), t.regn,
+                                          QString::number(n <= 20 ? n : n - 20), money(t.paid()));
+            QVERIFY2(text.contains(line) != t.deleted, qPrintable(line + QLatin1Char('\n') + text));
+        }
+        QVERIFY2(text.contains(QStringLiteral("Total (9 receipts) ") + money(collected())), qPrintable(text));
+    }
+    {
+        frmFeesDayBook w;
+        w.show();
+        period(&w);
+        w.findChild<QCheckBox *>(QStringLiteral("chkStudentDetails"))->setChecked(false);
+        click(&w, "cmdOK");
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtTotalDr"))->text(), QStringLiteral("20,100.00"));
+        opened.clear();
+        click(&w, "cmdPrint");
+        QCOMPARE(opened.size(), 1);
+        // The spreadsheet read back: one row per receipt kept, with its amounts and its heads.
+        const XlsxReadBack::Workbook wb = XlsxReadBack::read(opened.first());
+        QVERIFY(wb.ok);
+        QCOMPARE(wb.cellText(QStringLiteral("H3")), QStringLiteral("Annual"));
+        QCOMPARE(wb.cellText(QStringLiteral("K3")), QStringLiteral("Transport"));
+        QStringList rows, expected;
+        for (int r = 4; r <= wb.lastRow(); ++r) {
+            QStringList cells;
+            for (char c = 'A'; c <= 'K'; ++c)
+                cells << wb.cellText(QStringLiteral("%1%2").arg(QLatin1Char(c)).arg(r));
+            rows << cells.join(QLatin1Char('|'));
+        }
+        std::array<qint64, 10> sums{};
+        for (const Taken &t : taken) {
+            if (t.deleted)
+                continue;
+            const std::array<qint64, 10> v{t.total(), t.late, t.concession(), t.net(), t.paid(), t.net() - t.paid(),
+                                           linesOfReceipt(t, QStringLiteral("Annual")), linesOfReceipt(t, QStringLiteral("Sports")),
+                                           linesOfReceipt(t, QStringLiteral("Tuition")), linesOfReceipt(t, QStringLiteral("Transport"))};
+            QStringList cells{receiptNo(t)};
+            for (int i = 0; i < 10; ++i) {
+                cells << QString::number(v[i]);
+                sums[i] += v[i];
+            }
+            expected << cells.join(QLatin1Char('|'));
+        }
+        QStringList total{QStringLiteral("Total:")};
+        for (qint64 v : sums)
+            total << QString::number(v);
+        expected << total.join(QLatin1Char('|'));
+        QCOMPARE(rows, expected);
+    }
+    {
+        frmFeesSummaryDateWise w;
+        w.show();
+        period(&w);
+        QTest::keyClicks(w.findChild<QLineEdit *>(QStringLiteral("txtSearch")), QStringLiteral("t"));
+        click(&w, "cmdPrint");
+        // The heads beginning with "t": Tuition and transport, by receipt date; every day listed.
+        const QString text = pdfText(rptFeesSummary);
+        QVERIFY2(text.contains(QStringLiteral("Particulars Tuition Transport Late Fees Total Concession Net Fees")), qPrintable(text));
+        for (const Taken &t : taken) {
+            qint64 tuition = 0, transport = 0, late = 0, concession = 0;
+            for (const Taken &o : taken)
+                if (!o.deleted && o.date == t.date) {
+                    tuition += linesOfReceipt(o, QStringLiteral("Tuition"));
+                    transport += linesOfReceipt(o, QStringLiteral("Transport"));
+                    late += o.late;
+                    concession += o.concession();
+                }
+            const qint64 sum = tuition + transport + late;
+            const QString line = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                                     .arg(t.date.toString(QStringLiteral("dd-MM-yyyy")), money(tuition), money(transport), money(late),
+                                          money(sum), money(concession), money(sum - concession));
+            QVERIFY2(text.contains(line), qPrintable(line + QLatin1Char('\n') + text));
+        }
+        QVERIFY(text.contains(QStringLiteral("31-03-2025 0.00")));
+    }
+    {
+        frmFeesStructure w;
+        w.show();
+        auto pick = [&](const char *combo, const char *text) {
+            auto *c = w.findChild<QComboBox *>(QString::fromLatin1(combo));
+            c->setCurrentIndex(c->findText(QString::fromLatin1(text)));
+        };
+        pick("cboClassName", "I");
+        pick("cboCategoryName", "General");
+        pick("cboRouteName", "Hill Route");
+        click(&w, "cmdOK");
+        click(&w, "cmdPrint");
+        const QString text = pdfText(rptFeesStructure);
+        QVERIFY2(text.contains(QStringLiteral("FEES STRUCTURE FOR THE CLASS : I CATEGORY : General ROUTE : Hill Route")), qPrintable(text));
+        // A year of class I on the route: twelve months of Tuition and transport, Annual once.
+        QVERIFY2(text.contains(QStringLiteral("Totals ") + money(12 * 1000 + 500 + 12 * 300)), qPrintable(text));
+    }
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
 }
 
 // Items made through the function the item window calls; two issues on credit in the material
