@@ -204,6 +204,7 @@ private slots:
     void feesRegister();
     void monthlySummary();
     void balanceAndDefaulters();
+    void yearlyReceivable();
     void feesSummary();
     void feesCard();
     void defaulters();
@@ -599,9 +600,77 @@ void TestSchoolYear::balanceAndDefaulters()
     QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
     QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
     const QString text = pdfText(rptBalanceFeesReport);
-    // S21 paid 1000 of 1700: 700 is left over.
-    QVERIFY2(text.contains(QStringLiteral("Pupil 21")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("700")), qPrintable(text));
+    // The balances brought forward: what each student's receipts left unpaid (S21: 1700 less 1000).
+    qint64 total = 0;
+    for (const Taken &t : taken) {
+        if (t.deleted || t.net() == t.paid())
+            continue;
+        const int n = pupil(t.regn);
+        const QString line = QStringLiteral("Pupil %1 Parent %2 %3 A %4 %5 %6")
+                                 .arg(t.regn.mid(1), QString::number(n), classOne(t.regn) ? QStringLiteral("I") : QStringLiteral("II"), t.regn,
+                                      QString::number(n <= 20 ? n : n - 20), money(t.net() - t.paid()));
+        QVERIFY2(text.contains(line), qPrintable(line + QLatin1Char('\n') + text));
+        total += t.net() - t.paid();
+    }
+    QCOMPARE(total, 700);
+    QVERIFY2(text.contains(QStringLiteral("Balance Amt. ") + money(total)), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("Pupil ")), 1);
+}
+
+void TestSchoolYear::yearlyReceivable()
+{
+    Msg::ScriptGuard boxes;
+    frmFeesReceivable w;
+    w.show();
+    for (const auto &[combo, text] : {std::pair{"cboClassName", "I"}, {"cboCategoryName", "General"}}) {
+        auto *c = w.findChild<QComboBox *>(QString::fromLatin1(combo));
+        c->setCurrentIndex(c->findText(QString::fromLatin1(text)));
+    }
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    // Class I: a year of fees from the plans (12 months of Tuition and of the route, Annual once),
+    // less the concessions given and the amounts received on the student's receipts.
+    auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    QStringList rows, expected;
+    for (int i = 0; i < lv1->topLevelItemCount(); ++i) {
+        QStringList cells;
+        for (int c = 1; c < lv1->columnCount(); ++c)
+            cells << lv1->topLevelItem(i)->text(c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    qint64 sums[4] = {};
+    for (int n = 1; n <= 20; ++n) {
+        const QString regn = QStringLiteral("S%1").arg(n, 2, 10, QLatin1Char('0'));
+        const qint64 year = 12 * 1000 + 500 + (n <= 10 ? 12 * 300 : 0);
+        qint64 concession = 0, received = 0;
+        for (const Taken &t : taken)
+            if (!t.deleted && t.regn == regn) {
+                concession += t.concession();
+                received += t.paid();
+            }
+        const qint64 v[4] = {year, concession, received, year - concession - received};
+        QStringList cells{regn, QStringLiteral("Pupil %1").arg(regn.mid(1)), QStringLiteral("Parent %1").arg(n)};
+        for (int i = 0; i < 4; ++i) {
+            cells << QString::number(v[i]);
+            sums[i] += v[i];
+        }
+        expected << cells.join(QLatin1Char('|'));
+    }
+    expected << QStringLiteral("||     Totals|%1|%2|%3|%4").arg(money(sums[0]), money(sums[1]), money(sums[2]), money(sums[3]));
+    QCOMPARE(rows, expected);
+    // The spreadsheet of the list, read back.
+    opened.clear();
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+    QCOMPARE(opened.size(), 1);
+    const XlsxReadBack::Workbook wb = XlsxReadBack::read(opened.first());
+    QVERIFY(wb.ok);
+    QCOMPARE(wb.cellText(QStringLiteral("C1")), QStringLiteral("FEES RECEIVABLE REPORT FOR THE CLASS : I "));
+    QStringList last;
+    for (int r = 1; r <= wb.lastRow(); ++r)
+        for (char c = 'A'; c <= 'J'; ++c)
+            if (wb.cellText(QStringLiteral("%1%2").arg(QLatin1Char(c)).arg(r)) == QString::number(sums[3]))
+                last << QStringLiteral("%1%2").arg(QLatin1Char(c)).arg(r);
+    QVERIFY2(!last.isEmpty(), "the total balance is in the sheet");
 }
 
 void TestSchoolYear::feesSummary()
