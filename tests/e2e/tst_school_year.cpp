@@ -1047,6 +1047,43 @@ void TestSchoolYear::ledgerAndBalances()
         QVERIFY2(text.contains(QStringLiteral("Pupil 04")) && text.contains(QStringLiteral("350.00")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Pupil 05")));
     }
+    // The receipt register holds the combined voucher's two lines; the material issue register
+    // the three item lines of the two issues.
+    {
+        Msg::ScriptGuard boxes;
+        frmPaymentRegister w;
+        w.findChild<QLabel *>(QStringLiteral("lblHeader"))->setText(QStringLiteral("RECEIPT REGISTER"));
+        w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
+        w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
+        w.show();
+        w.Refill();
+        QCOMPARE(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount(), 2);
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtTotalDr"))->text(), QStringLiteral("1,800.00"));
+        QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+        const QString text = pdfText(rptPaymentRegister);
+        QVERIFY2(text.contains(QStringLiteral("RECEIPT REGISTER FROM 01-04-2024 TO 31-03-2025")), qPrintable(text));
+        for (const char *t : {"Pupil 04", "500.00", "Pupil 05", "1300.00", "1800.00"})
+            QVERIFY2(text.contains(QString::fromLatin1(t)), qPrintable(QString::fromLatin1(t) + QLatin1Char('\n') + text));
+    }
+    {
+        Msg::ScriptGuard boxes;
+        frmSaleRegister w;
+        w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
+        w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
+        w.show();
+        w.Refill();
+        QCOMPARE(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount(), 3);
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtQty"))->text().toDouble(), 8.0);
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtSubTotal"))->text().remove(QLatin1Char(',')).toDouble(), 2150.0);
+        QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+        const QString text = pdfText(rptSaleRegister);
+        QVERIFY2(text.contains(QStringLiteral("MATERIAL ISSUE REGISTER FROM 01-04-2024 TO 31-03-2025")), qPrintable(text));
+        for (const char *t : {"10-06-2024 1 Credit S04 Pupil 04 Parent 4 I Notebook 5 40.00 200.00", "Uniform 1 650.00 650.00",
+                              "11-06-2024 2 Credit S05 Pupil 05 Parent 5 I Uniform 2 650.00 1,300.00", "Totals 8 2,150.00"})
+            QVERIFY2(text.contains(QString::fromLatin1(t)), qPrintable(QString::fromLatin1(t) + QLatin1Char('\n') + text));
+    }
 }
 
 namespace {
