@@ -14,6 +14,7 @@
 #include "ReportHandOff.h"
 #include "StudentRegister.h"
 #include "TestSupport.h"
+#include "home/frmHome.h"
 #include "frmStudent.h"
 #include "feereports/frmFeesStructure.h"
 #include "registers/frmFeesDayBook.h"
@@ -205,6 +206,7 @@ private slots:
     void monthlySummary();
     void balanceAndDefaulters();
     void yearlyReceivable();
+    void homeDashboard();
     void feesSummary();
     void feesCard();
     void defaulters();
@@ -671,6 +673,43 @@ void TestSchoolYear::yearlyReceivable()
             if (wb.cellText(QStringLiteral("%1%2").arg(QLatin1Char(c)).arg(r)) == QString::number(sums[3]))
                 last << QStringLiteral("%1%2").arg(QLatin1Char(c)).arg(r);
     QVERIFY2(!last.isEmpty(), "the total balance is in the sheet");
+}
+
+// The home dashboard's daily summary over the whole year.
+void TestSchoolYear::homeDashboard()
+{
+    Msg::ScriptGuard boxes;
+    frmHome w;
+    w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
+    w.findChild<QDateEdit *>(QStringLiteral("dtpDayBook"))->setDate(QDate(2025, 3, 31));
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+    const QString text = pdfText(rptDailySummary);
+    QVERIFY2(text.contains(QStringLiteral("DAILY SUMMARY REPORT FROM 01-04-2024 TO 31-03-2025")), qPrintable(text));
+    const qint64 fees = sumOf([](const Taken &t) { return t.total(); });
+    const qint64 net = sumOf([](const Taken &t) { return t.net(); });
+    QStringList lines{QStringLiteral("Total Fees ") + money(fees),
+                      QStringLiteral("Late Fees Collected ") + money(sumOf([](const Taken &t) { return t.late; })),
+                      QStringLiteral("Concession Given ") + money(sumOf([](const Taken &t) { return t.concession(); })),
+                      QStringLiteral("Net Fees Due ") + money(net), QStringLiteral("Total Receipts ") + money(collected()),
+                      QStringLiteral("Balances Left ") + money(net - collected()),
+                      QStringLiteral("Total Receipts In Cash ") + money(collected())};
+    // By head, by the month the fee is for (transport included), by class (net fees).
+    for (const auto &[head, shown] : {std::pair{"Annual", "Annual"}, {"Sports", "Sports"}, {"Transport", "Transport Fees"}, {"Tuition", "Tuition"}})
+        lines << QString::fromLatin1(shown) + QLatin1Char(' ') + money(linesOf(QString::fromLatin1(head)));
+    static const char *const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int m = 4; m <= 7; ++m) {
+        qint64 sum = 0;
+        for (const char *h : {"Annual", "Sports", "Transport", "Tuition"})
+            sum += linesOf(QString::fromLatin1(h), m);
+        lines << QString::fromLatin1(names[m - 1]) + QLatin1Char(' ') + money(sum);
+    }
+    for (int c : {1, 2})
+        lines << QString::fromLatin1(c == 1 ? "I " : "II ") +
+                     money(sumOf([&](const Taken &t) { return (c == 1) == classOne(t.regn) ? t.net() : 0; }));
+    for (const QString &l : lines)
+        QVERIFY2(text.contains(l + QLatin1Char('\n')), qPrintable(l + QLatin1Char('\n') + text));
 }
 
 void TestSchoolYear::feesSummary()
