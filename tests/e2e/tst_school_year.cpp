@@ -146,6 +146,7 @@ class TestSchoolYear : public QObject {
     QString folder;   // the school's company folder
     QTemporaryDir exportDir;
     QStringList opened;   // the spreadsheets the program opened
+    qint64 unpaidTotal = 0, unpaidMonths = 0;   // April to July, worked out in defaulters()
     Database &db() { return App::CompanyDatabase(); }
     qint64 scalar(const QString &sql, const QVariantList &p = {}) { return db().scalar(sql, p).toLongLong(); }
     double amount(const QString &sql, const QVariantList &p = {}) { return db().scalar(sql, p).toDouble(); }
@@ -210,6 +211,7 @@ private slots:
     void feesSummary();
     void feesCard();
     void defaulters();
+    void feesDues();
     void registers();
     void materialsOnCredit();
     void combinedReceipt();
@@ -833,6 +835,7 @@ void TestSchoolYear::defaulters()
             if (paid)
                 continue;
             months << QString::fromLatin1(names[m - 1]);
+            ++unpaidMonths;
             pending += (n == 2 ? 900 : n <= 20 ? 1000 : 1200) + (m == 4 ? 500 : 0) + (n <= 10 ? 300 : 0);
         }
         if (pending > 0)
@@ -847,6 +850,7 @@ void TestSchoolYear::defaulters()
     QCOMPARE(listed, expected);
     QVERIFY(!listed.contains(QStringLiteral("S03")));   // paid April to July
     QCOMPARE(wb.cellText(QStringLiteral("J%1").arg(last)), QString::number(total));
+    unpaidTotal = total;
 }
 
 // The receipt book, the day book (and its spreadsheet), the date-wise summary and the fee structure.
@@ -1146,6 +1150,36 @@ QStringList dump(Database &d)
 
 // Backup and restore through the functions the backup window calls: work done after the backup
 // is undone and every table is as it was.
+// The fees dues of April to July for every class: one row per student and unpaid month, and the
+// same total as the defaulters list.
+void TestSchoolYear::feesDues()
+{
+    QVERIFY(unpaidTotal > 0);
+    Msg::ScriptGuard boxes;
+    frmFeesDues w;
+    w.show();
+    auto *months = w.findChild<QTreeWidget *>(QStringLiteral("lv2"));
+    for (int i = 0; i < months->topLevelItemCount(); ++i)
+        if (QStringList{"Apr", "May", "Jun", "Jul"}.contains(months->topLevelItem(i)->text(0)))
+            months->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    QCOMPARE(lv1->topLevelItemCount(), unpaidMonths + 1);
+    QTreeWidgetItem *totals = lv1->topLevelItem(lv1->topLevelItemCount() - 1);
+    QCOMPARE(totals->text(lv1->columnCount() - 1), money(unpaidTotal));
+    opened.clear();
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+    QCOMPARE(opened.size(), 1);
+    const XlsxReadBack::Workbook wb = XlsxReadBack::read(opened.first());
+    QVERIFY(wb.ok);
+    QCOMPARE(wb.cellText(QStringLiteral("C1")), QStringLiteral("FEES DUES REPORT FOR THE CLASS : <All Classes>   FOR THE MONTH OF Apr, May, Jun, Jul, "));
+    bool found = false;
+    for (char c = 'A'; c <= 'M'; ++c)
+        found = found || wb.cellText(QStringLiteral("%1%2").arg(QLatin1Char(c)).arg(wb.lastRow())) == QString::number(unpaidTotal);
+    QVERIFY2(found, "the sheet's totals row holds the dues total");
+}
+
 void TestSchoolYear::backupAndRestore()
 {
     const QStringList before = dump(db());
