@@ -14,6 +14,10 @@
 #include "ReportHandOff.h"
 #include "StudentRegister.h"
 #include "TestSupport.h"
+#include "FeeSetupCommands.h"
+#include "frmFeesConcession.h"
+#include "frmMasterWindow.h"
+#include "frmPlanWindow.h"
 #include "home/frmHome.h"
 #include "frmStudent.h"
 #include "feereports/frmFeesStructure.h"
@@ -258,47 +262,99 @@ void TestSchoolYear::cleanupTestCase()
     prog.reset();
 }
 
-// The lookup lists, fee heads, the route, the plans: through the functions their windows call.
+namespace {
+template <typename W>
+W *openFeeWindow(const QString &name)
+{
+    auto *w = qobject_cast<W *>(FeeSetupCommands::makeWindow(name));
+    if (!w)
+        qFatal("no window %s", qPrintable(name));
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    w->activateWindow();
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(w);
+    return w;
+}
+
+void clickButton(mgButton *b) { QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center()); }
+
+void typeInto(QLineEdit *e, const QString &text)
+{
+    e->setFocus();
+    e->clear();
+    QTest::keyClicks(e, text);
+}
+
+void tickNamed(QTreeWidget *list, const QStringList &names)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (names.contains(list->topLevelItem(i)->text(0)))
+            list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+}
+
+// Add, name, frequency, the months ticked with the mouse, Save.
+void enterMaster(frmMasterWindow *w, const QString &name, const QString &frequency, const QVector<int> &months)
+{
+    clickButton(w->cmdAdd);
+    typeInto(w->txtName, name);
+    w->cboFrequency->setCurrentIndex(w->cboFrequency->findText(frequency));
+    for (int m : months)
+        QTest::mouseClick(w->chkMonth[size_t(m - 1)], Qt::LeftButton, Qt::NoModifier, QPoint(6, w->chkMonth[0]->height() / 2));
+    clickButton(w->cmdAdd);
+}
+
+// Add, the head or route, the value, classes and categories ticked, Save.
+void enterPlan(frmPlanWindow *w, const QString &master, const QString &value, const QStringList &classes)
+{
+    clickButton(w->cmdAdd);
+    w->cboMaster->setFocus();
+    w->cboMaster->setCurrentIndex(w->cboMaster->findText(master));
+    w->txtValue->setFocus();
+    if (w->lvClass->topLevelItemCount() == 0)
+        w->cboMaster_LostFocus();   // no focus change without an active window
+    typeInto(w->txtValue, value);
+    tickNamed(w->lvClass, classes);
+    tickNamed(w->lvCategory, {QStringLiteral("General")});
+    clickButton(w->cmdAdd);
+}
+} // namespace
+
+// The lookup lists through the function their window calls; fee heads, the route and the plans
+// through their windows.
 void TestSchoolYear::setUpTheSchool()
 {
-    using namespace FeeSetup;
     for (const char *c : {"I", "II", "III"})
         QCOMPARE(Masters::add(db(), Masters::Kind::Class, QString::fromLatin1(c)), Masters::Outcome::Done);
     QCOMPARE(Masters::add(db(), Masters::Kind::Section, QStringLiteral("A")), Masters::Outcome::Done);
     QCOMPARE(Masters::add(db(), Masters::Kind::Category, QStringLiteral("General")), Masters::Outcome::Done);
 
-    auto head = [&](MasterKind kind, const QString &name, const QString &freq, const QVector<int> &months) {
-        MasterRow r;
-        r.name = name;
-        r.frequency = freq;
-        for (int m : months)
-            r.months[m - 1] = 1;
-        validateMaster(kind, r);
-        return addMaster(db(), kind, r);
-    };
+    Msg::ScriptGuard g;
     const QVector<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    const qint64 tuition = head(MasterKind::Fees, QStringLiteral("Tuition"), QStringLiteral("Monthly"), all);
-    const qint64 annual = head(MasterKind::Fees, QStringLiteral("Annual"), QStringLiteral("One Time"), {4});
-    head(MasterKind::Fees, QStringLiteral("Sports"), QStringLiteral("One Time"), {7});   // planned for nobody
-    const qint64 route = head(MasterKind::Route, QStringLiteral("Hill Route"), QStringLiteral("Monthly"), all);
+    auto *fees = openFeeWindow<frmMasterWindow>(QStringLiteral("frmFees"));
+    enterMaster(fees, QStringLiteral("Tuition"), QStringLiteral("Monthly"), all);
+    enterMaster(fees, QStringLiteral("Annual"), QStringLiteral("One Time"), {4});
+    enterMaster(fees, QStringLiteral("Sports"), QStringLiteral("One Time"), {7});   // planned for nobody
+    fees->close();
+    auto *routes = openFeeWindow<frmMasterWindow>(QStringLiteral("frmRoute"));
+    enterMaster(routes, QStringLiteral("Hill Route"), QStringLiteral("Monthly"), all);
+    routes->close();
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Fees")), 3);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Route")), 1);
 
-    const QVector<Pick> classes = allClasses(db());
-    const QVector<Pick> categories = allCategories(db());
-    QCOMPARE(classes.size(), 3);
-    auto plan = [&](PlanKind kind, qint64 master, const QString &name, double value, const QVector<Pick> &cls) {
-        PlanEntry e;
-        e.master = Pick{master, name};
-        e.value = value;
-        e.classes = cls;
-        e.categories = categories;
-        QCOMPARE(savePlan(db(), kind, e).written, int(cls.size()));
-    };
-    auto classNamed = [&](const char *n) { return *std::find_if(classes.begin(), classes.end(), [&](const Pick &p) { return p.name == QLatin1String(n); }); };
-    const Pick classI = classNamed("I"), classII = classNamed("II");
-    plan(PlanKind::Fees, tuition, QStringLiteral("Tuition"), 1000, {classI});
-    plan(PlanKind::Fees, tuition, QStringLiteral("Tuition"), 1200, {classII});
-    plan(PlanKind::Fees, annual, QStringLiteral("Annual"), 500, {classI, classII});
-    plan(PlanKind::Route, route, QStringLiteral("Hill Route"), 300, {classI});
+    auto *plans = openFeeWindow<frmPlanWindow>(QStringLiteral("frmFeesPlan"));
+    enterPlan(plans, QStringLiteral("Tuition"), QStringLiteral("1000"), {QStringLiteral("I")});
+    enterPlan(plans, QStringLiteral("Tuition"), QStringLiteral("1200"), {QStringLiteral("II")});
+    enterPlan(plans, QStringLiteral("Annual"), QStringLiteral("500"), {QStringLiteral("I"), QStringLiteral("II")});
+    plans->close();
+    auto *routePlans = openFeeWindow<frmPlanWindow>(QStringLiteral("frmRoutePlan"));
+    enterPlan(routePlans, QStringLiteral("Hill Route"), QStringLiteral("300"), {QStringLiteral("I")});
+    routePlans->close();
+    for (const Msg::Box &b : g.shown())
+        QVERIFY2(!b.text.startsWith(QLatin1String("Error")) && !b.text.startsWith(QLatin1String("Please")) && !b.text.contains(QLatin1String("Already")),
+                 qPrintable(b.text));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM FeesPlan")), 4);
+    QCOMPARE(amount(QStringLiteral("SELECT FeesValue FROM FeesPlan WHERE FeesName = 'Tuition' AND ClassName = 'II'")), 1200.0);
+    QCOMPARE(amount(QStringLiteral("SELECT RouteValue FROM RoutePlan WHERE ClassName = 'I'")), 300.0);
 }
 
 // Forty students: S01 to S20 in class I (the first ten on the Hill Route), S21 to S40 in class
@@ -360,22 +416,30 @@ void TestSchoolYear::admitStudents()
     }
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Student")), 40);
 
-    const auto s02 = FeeSetup::studentByRegnNo(db(), QStringLiteral("S02"));
-    QVERIFY(s02);
-    const auto heads = FeeSetup::headsOpenTo(db(), s02->id, s02->classId, s02->categoryId);
-    auto it = std::find_if(heads.begin(), heads.end(), [](const FeeSetup::OpenHead &h) { return h.feesName == QLatin1String("Tuition"); });
-    QVERIFY(it != heads.end());
-    FeeSetup::Concession c;
-    c.studentId = s02->id;
-    c.firstName = s02->firstName;
-    c.regnNo = s02->regnNo;
-    c.feesId = it->feesId;
-    c.feesName = it->feesName;
-    c.feesValue = it->value;
-    c.amount = 100;
-    c.rate = 10;
-    c.reason = QStringLiteral("Staff ward");
-    QVERIFY(FeeSetup::addConcession(db(), c) > 0);
+    // S02's Tuition concession of 10 per cent, in the concession window.
+    Msg::ScriptGuard g;
+    auto *conc = openFeeWindow<frmFeesConcession>(QStringLiteral("frmFeesConcession"));
+    clickButton(conc->cmdAdd);
+    typeInto(conc->txtRegnNo, QStringLiteral("S02"));
+    QTest::keyClick(conc->txtRegnNo, Qt::Key_Return);
+    QTreeWidgetItem *tuition = nullptr;
+    for (int i = 0; i < conc->lv1->topLevelItemCount(); ++i)
+        if (conc->lv1->topLevelItem(i)->text(2) == QLatin1String("Tuition"))
+            tuition = conc->lv1->topLevelItem(i);
+    QVERIFY(tuition);
+    conc->lv1->setCurrentItem(tuition);
+    QTest::keyClick(conc->lv1, Qt::Key_Return);
+    QCOMPARE(conc->txtFeesValue->text(), QStringLiteral("1000"));
+    typeInto(conc->txtConcessionRate, QStringLiteral("10"));
+    QCOMPARE(conc->txtConcessionAmt->text(), QStringLiteral("100.00"));
+    typeInto(conc->txtReason, QStringLiteral("Staff ward"));
+    clickButton(conc->cmdAdd);
+    QCOMPARE(g.last().text, QStringLiteral("Fees Concession has been Saved Successfully"));
+    conc->close();
+    const Row c = *db().first(QStringLiteral("SELECT * FROM FeesConcession"));
+    QCOMPARE(c.amount(QStringLiteral("ConcessionAmt")), 100.0);
+    QCOMPARE(c.amount(QStringLiteral("ActualValue")), 900.0);
+    QCOMPARE(c.text(QStringLiteral("RegnNo")), QStringLiteral("S02"));
 }
 
 void TestSchoolYear::takeReceipt(Taken &t)
