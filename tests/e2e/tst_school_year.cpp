@@ -1,8 +1,12 @@
-// A school year as the office drives it: the school set up, forty students admitted, receipts
-// taken month by month in the receipt window (some partly paid, a concession, late fees, a
-// miscellaneous receipt), one receipt changed and another deleted in the modification window; then
-// the collection and dues reports filled through their windows, printed to PDF and read back, each
-// checked against one set of figures worked out from the receipts taken.
+// A school year as the office drives it: the school made in the Create School window and its first
+// user signed in; fee heads, the route, plans and a concession entered in their windows; forty
+// students admitted (three in the student window); receipts taken month by month in the receipt
+// window (partly paid, a concession, late fees) and a miscellaneous receipt; one receipt changed and
+// another deleted in the modification window. Then every collection, dues, register and account
+// report filled through its window, printed to PDF (read back with pdftotext) or exported to a
+// spreadsheet (read back), each checked against one set of figures worked out from the receipts
+// taken; materials issued on credit and a combined receipt voucher checked in the ledger, the
+// balances and the registers; a backup restored table for table; the next session opened.
 //
 // The steps depend on each other and run in order on one school.
 #include "AppState.h"
@@ -14,6 +18,11 @@
 #include "ReportHandOff.h"
 #include "StudentRegister.h"
 #include "TestSupport.h"
+#include "CompanyWindows.h"
+#include "CompanyWindowsRegistration.h"
+#include "Workspace.h"
+#include "frmLogin.h"
+#include <QMainWindow>
 #include "FeeSetupCommands.h"
 #include "frmFeesConcession.h"
 #include "frmMasterWindow.h"
@@ -229,20 +238,52 @@ void TestSchoolYear::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext is not installed");
     prog = std::make_unique<TestSupport::ProgramFolder>();
-    // The school is made by the function the company window's Save calls, from the packed template.
+    // The school is made in the Create School window, from the packed template; then its first
+    // user signs in.
     CompanyFixture::makeTemplate();
-    Companies::NewCompany c;
-    c.school.name = QStringLiteral("Orchard Valley School");
-    c.school.city = QStringLiteral("Mussoorie");
-    c.sessionName = QStringLiteral("2024-25");
-    c.userName = QStringLiteral("admin");
-    c.password = QStringLiteral("admin");
-    c.startDate = QDate(2024, 4, 1);
-    c.endDate = QDate(2025, 3, 31);
-    folder = Companies::createCompany(c).folder;
-    App::CurrentCompanyFolder = folder;
-    App::CompanyDatabase().open(App::companyDatabaseFile(folder));
-    QCOMPARE(db().scalar(QStringLiteral("SELECT CompanyName FROM Company")).toString(), c.school.name);
+    CompanyWindows::clear();
+    registerCompanyWindows();
+    Workspace::setEndProgram([] {});
+    Msg::ScriptGuard guard;
+    CompanyWindows::show(CompanyWindow::CreateCompany);
+    QWidget *create = CompanyWindows::openInstance(CompanyWindow::CreateCompany);
+    QVERIFY(create);
+    auto typeBox = [&](const char *box, const QString &text) {
+        auto *e = create->findChild<QLineEdit *>(QString::fromLatin1(box));
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, text);
+    };
+    typeBox("txtCompanyName", QStringLiteral("Orchard Valley School"));
+    typeBox("txtCity", QStringLiteral("Mussoorie"));
+    create->findChild<QDateEdit *>(QStringLiteral("dtpStartDate"))->setDate(QDate(2024, 4, 1));
+    QCOMPARE(create->findChild<QDateEdit *>(QStringLiteral("dtpEndDate"))->date(), QDate(2025, 3, 31));
+    typeBox("txtSessionName", QStringLiteral("2024-25"));
+    typeBox("txtUserName", QStringLiteral("admin"));
+    typeBox("txtPassword", QStringLiteral("admin"));
+    QTest::mouseClick(create->findChild<QWidget *>(QStringLiteral("cmdAdd")), Qt::LeftButton);
+    QCOMPARE(guard.last().title, QStringLiteral("Company Created Successfully"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    folder = App::CurrentCompanyFolder;
+    QVERIFY(folder.endsWith(QStringLiteral("Data 1")));
+    {
+        auto *login = new frmLogin;
+        login->setAttribute(Qt::WA_DeleteOnClose);
+        login->load();
+        login->show();
+        auto *pw = login->findChild<QLineEdit *>(QStringLiteral("txtPassword"));
+        pw->setFocus();
+        QTest::keyClicks(pw, QStringLiteral("admin"));
+        login->signIn();
+        QMainWindow *main = Workspace::mainWindow();
+        QVERIFY(main);
+        QVERIFY2(main->windowTitle().contains(QStringLiteral("Orchard Valley School")), qPrintable(main->windowTitle()));
+        QCOMPARE(App::CurrentUserPosition, QStringLiteral("SUPER USER"));
+        main->hide();
+    }
+    if (!App::CompanyDatabase().isOpen())
+        App::CompanyDatabase().open(App::companyDatabaseFile(folder));
+    QCOMPARE(db().scalar(QStringLiteral("SELECT CompanyName FROM Company")).toString(), QStringLiteral("Orchard Valley School"));
     App::SetProgramColours();
     App::CurrentUserPosition = QStringLiteral("SUPER USER");
     PlaceholderPhoto::write(QDir(prog->path()).filePath(QStringLiteral("HAPPY.jpg")));
@@ -259,6 +300,12 @@ void TestSchoolYear::cleanupTestCase()
     Reports::setViewerOpener({});
     SpreadsheetExport::setOpener({});
     SpreadsheetExport::setFolder(QString());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CompanyWindows::clear();
+    Workspace::setEndProgram({});
     prog.reset();
 }
 
