@@ -225,6 +225,7 @@ private slots:
     void feesCard();
     void defaulters();
     void feesDues();
+    void demandRegister();
     void registers();
     void materialsOnCredit();
     void combinedReceipt();
@@ -1289,6 +1290,47 @@ void TestSchoolYear::feesDues()
     for (char c = 'A'; c <= 'M'; ++c)
         found = found || wb.cellText(QStringLiteral("%1%2").arg(QLatin1Char(c)).arg(wb.lastRow())) == QString::number(unpaidTotal);
     QVERIFY2(found, "the sheet's totals row holds the dues total");
+}
+
+// What April asks of each class: Annual and Tuition from the plans for every student (S02's Tuition
+// less his concession), the route for the ten who travel.
+void TestSchoolYear::demandRegister()
+{
+    Msg::ScriptGuard boxes;
+    frmDemandRegister w;
+    w.show();
+    auto *month = w.findChild<QComboBox *>(QStringLiteral("cboMonth"));
+    month->setCurrentIndex(month->findText(QStringLiteral("Apr")));
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    QHash<QString, int> col;
+    for (int c = 0; c < lv1->columnCount(); ++c)
+        col.insert(lv1->headerItem()->text(c), c);
+    QVERIFY2(col.contains(QStringLiteral("Annual")) && col.contains(QStringLiteral("Tuition")), qPrintable(QStringList(col.keys()).join(',')));
+    QStringList rows;
+    for (int i = 0; i < lv1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *it = lv1->topLevelItem(i);
+        rows << QStringList{it->text(1), it->text(2), it->text(col[QStringLiteral("Annual")]), it->text(col[QStringLiteral("Tuition")]),
+                            it->text(lv1->columnCount() - 2), it->text(lv1->columnCount() - 1)}
+                    .join(QLatin1Char('|'));
+    }
+    const qint64 one[4] = {20 * 500, 20 * 1000 - 100, 10 * 300, 20 * 500 + 20 * 1000 - 100 + 10 * 300};
+    const qint64 two[4] = {20 * 500, 20 * 1200, 0, 20 * 500 + 20 * 1200};
+    auto row = [](const QString &cls, const qint64 v[4]) {
+        QStringList cells{cls, QStringLiteral("A")};
+        for (int i = 0; i < 4; ++i)
+            cells << QString::number(v[i]);
+        return cells.join(QLatin1Char('|'));
+    };
+    QVERIFY2(rows.contains(row(QStringLiteral("I"), one)), qPrintable(rows.join(QLatin1Char('\n'))));
+    QVERIFY2(rows.contains(row(QStringLiteral("II"), two)), qPrintable(rows.join(QLatin1Char('\n'))));
+    QVERIFY2(rows.last().endsWith(money(one[3] + two[3])), qPrintable(rows.last()));
+    opened.clear();
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
+    QCOMPARE(opened.size(), 1);
+    const XlsxReadBack::Workbook wb = XlsxReadBack::read(opened.first());
+    QCOMPARE(wb.cellText(QStringLiteral("F1")), QStringLiteral("Apr"));
 }
 
 void TestSchoolYear::backupAndRestore()
