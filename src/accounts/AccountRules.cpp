@@ -155,7 +155,8 @@ void ensureAccountSchema(Database &db)
                  "CREATE INDEX IF NOT EXISTS ix_Transaction_KindNo ON \"Transaction\" (TransactionType, VchNo)",
                  "CREATE INDEX IF NOT EXISTS ix_Transaction_KindDate ON \"Transaction\" (TransactionType, Date, VchNo)",
                  "CREATE INDEX IF NOT EXISTS ix_Tran_VoucherID ON Tran (VoucherID)",
-                 "CREATE INDEX IF NOT EXISTS ix_Tran_StudentID ON Tran (StudentID)"})
+                 "CREATE INDEX IF NOT EXISTS ix_Tran_StudentID ON Tran (StudentID)",
+                 "CREATE INDEX IF NOT EXISTS ix_Tran_Balance ON Tran (StudentID, Date, TranType, Amount)"})
             db.exec(QString::fromLatin1(sql));
         tx.commit();
     } catch (const DbError &) {

@@ -216,14 +216,14 @@ Result compute(Database &db, unsigned parts)
 
     if (parts & (OldBalances | Receipts)) {
         // A receipt is miscellaneous only when its OT1 is exactly "Misc"; a Null OT1 is ordinary.
-        // Grouped by "+StudentID", not by the column itself: the receipts are then read once in the
-        // order they are stored, instead of row by row through the student index (a third faster).
+        // The index ix_FeesVoucher_StudentSums holds every column summed, in student order: the sums
+        // come from it alone, without reading the receipts themselves nor sorting them.
         QSqlQuery q = db.cursor(QStringLiteral(
             "SELECT StudentID, "
             "Sum(CASE WHEN OT1 = ? COLLATE BINARY THEN 0 ELSE COALESCE(BalAmt, 0) END), "
             "Sum(CASE WHEN OT1 = ? COLLATE BINARY THEN 0 ELSE COALESCE(OldBalance, 0) END), "
             "Sum(COALESCE(ReceiptAmt, 0)), Sum(COALESCE(ConcessionAmt, 0)) "
-            "FROM FeesVoucher GROUP BY +StudentID"),
+            "FROM FeesVoucher GROUP BY StudentID"),
             {QStringLiteral("Misc"), QStringLiteral("Misc")});
         QVector<double> left(res.m_rows.size(), 0.0), taken(res.m_rows.size(), 0.0);
         while (q.next()) {

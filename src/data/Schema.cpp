@@ -308,6 +308,11 @@ void createCompanyDatabase(Database &db)
     db.exec(QStringLiteral("CREATE INDEX ix_RoutePlan_Triple ON RoutePlan (ClassID, CategoryID, RouteID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_FeesConcession_Student ON FeesConcession (StudentID, FeesID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_Tran_StudentID ON Tran (StudentID)"));
+    db.exec(QStringLiteral("CREATE INDEX ix_Tran_Balance ON Tran (StudentID, Date, TranType, Amount)"));
+    // The dues lists: the students of a class and category, and the receipt sums of each student read
+    // from the index alone, in student order.
+    db.exec(QStringLiteral("CREATE INDEX ix_Student_ClassCategory ON Student (ClassID, CategoryID)"));
+    db.exec(QStringLiteral("CREATE INDEX ix_FeesVoucher_StudentSums ON FeesVoucher (StudentID, ReceiptAmt, ConcessionAmt, OT1, BalAmt, OldBalance)"));
     // The student accounts: a voucher's rows by key, and the numbering of each kind.
     db.exec(QStringLiteral("CREATE INDEX ix_Items_ItemID ON Items (ItemId)"));
     db.exec(QStringLiteral("CREATE INDEX ix_Voucher_VoucherID ON Voucher (VoucherID)"));

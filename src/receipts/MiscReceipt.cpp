@@ -65,7 +65,8 @@ SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
         return refusal(QStringLiteral("Please select a student"), QStringLiteral("txtRegnNo"));
     if (e.lines.isEmpty())
         return refusal(QStringLiteral("No Fees has been added to save"), QStringLiteral("cboFeesName"));
-    if (const auto bad = checkAmountBoxes(e.oldBalance, e.lateFees, e.concessionRate, e.concessionAmt, e.receiptAmt))
+    // The amount received follows the concession: it is checked once a concession too large has been named.
+    if (const auto bad = checkAmountBoxes(e.oldBalance, e.lateFees, e.concessionRate, e.concessionAmt, QStringLiteral("0")))
         return *bad;
     for (const MiscLine &l : e.lines)
         if (!isAmountText(l.amount) || readNumber(l.amount) < 0)
@@ -74,11 +75,12 @@ SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
     const ReceiptTotals t = receiptTotals(linesPaise(e.lines), e.oldBalance, e.lateFees, e.concessionAmt, e.receiptAmt);
     if (netTypedDiffers(e.netFees, t.net))
         return refusal(QStringLiteral("Net Fees must be Total Fees + Late Fees - Concession Amt."), QStringLiteral("txtNetFees"));
-    // Here a negative amount received is named before a concession too large.
-    if (readNumber(e.receiptAmt) < 0)
-        return refusal(QStringLiteral("Receipt Amt can not be less than zero."), QStringLiteral("txtReceiptAmt"));
     if (t.net < 0)
         return refusal(QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."), QStringLiteral("txtConcessionAmt"));
+    if (const auto bad = checkAmountBoxes(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), e.receiptAmt))
+        return *bad;
+    if (readNumber(e.receiptAmt) < 0)
+        return refusal(QStringLiteral("Receipt Amt can not be less than zero."), QStringLiteral("txtReceiptAmt"));
     if (t.received > t.net)
         return refusal(QStringLiteral("Receipt Amt can not be more than the Net Fees."), QStringLiteral("txtReceiptAmt"));
 
@@ -96,7 +98,10 @@ SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
 
         qint64 voucherId = e.voucherId;
         if (voucherId > 0) {
-            db.exec(QStringLiteral("DELETE FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
+            // A receipt deleted meanwhile (another copy of the program) is not made anew.
+            if (db.exec(QStringLiteral("DELETE FROM FeesVoucher WHERE VoucherID = ?"), {voucherId}) == 0)
+                return refusal(QStringLiteral("This receipt has been deleted meanwhile; it was not saved again."),
+                               QStringLiteral("txtReceiptNo"));
             db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE VoucherID = ?"), {voucherId});
         } else {
             voucherId = nextVoucherId(db);

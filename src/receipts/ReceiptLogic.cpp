@@ -414,7 +414,7 @@ void PreparedInsert::run(const QVariantList &values) { m_db.exec(m_sql, values);
 
 QString monthsText(const QVector<int> &months)
 {
-    QString s;
+    QString s = QLatin1String("");   // no month is the empty text, never Null
     for (int m : months)
         s += monthName(m) + QLatin1Char(' ');
     return s;
@@ -569,7 +569,8 @@ SaveResult checkReceipt(const ReceiptEntry &e)
 {
     if (e.student.regnNo.trimmed().isEmpty() || e.student.studentId == 0)
         return refusal(QStringLiteral("Please select a student"), QStringLiteral("txtRegnNo"));
-    if (const auto bad = checkAmountBoxes(e.oldBalance, e.lateFees, e.concessionRate, e.concessionAmt, e.receiptAmt))
+    // The amount received follows the concession: it is checked once a concession too large has been named.
+    if (const auto bad = checkAmountBoxes(e.oldBalance, e.lateFees, e.concessionRate, e.concessionAmt, QStringLiteral("0")))
         return *bad;
     if (!e.grid.built) {
         if (!e.tickedMonths.isEmpty())
@@ -600,6 +601,8 @@ SaveResult checkReceipt(const ReceiptEntry &e)
         return refusal(QStringLiteral("Net Fees must be Total Fees + Late Fees - Concession Amt."), QStringLiteral("txtNetFees"));
     if (t.net < 0)
         return refusal(QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."), QStringLiteral("txtConcessionAmt"));
+    if (const auto bad = checkAmountBoxes(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), e.receiptAmt))
+        return *bad;
     if (readNumber(e.receiptAmt) < 0)
         return refusal(QStringLiteral("Receipt Amt can not be less than zero."), QStringLiteral("txtReceiptAmt"));
     if (t.received > t.net)

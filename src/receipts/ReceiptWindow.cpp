@@ -22,17 +22,27 @@ namespace R = ReceiptWidgets;
 
 const QString ReceiptWindow::kAdd = QStringLiteral("&Add");
 const QString ReceiptWindow::kSave = QStringLiteral("&Save");
+const QString ReceiptWindow::kUpdate = QStringLiteral("&Update");
 
 ReceiptWindow::ReceiptWindow(QWidget *parent) : QWidget(parent) {}
 
-bool ReceiptWindow::entryState() const { return cmdAdd->caption() == kSave; }
-
 void ReceiptWindow::cmdAdd_Click()
 {
-    if (cmdAdd->caption() == kAdd)
+    if (m_mode == Mode::Idle)
         AddEntry();
     else
         SaveEntry();
+}
+
+void ReceiptWindow::setMode(Mode m)
+{
+    m_mode = m;
+    showMode();
+}
+
+void ReceiptWindow::showMode()
+{
+    cmdAdd->setCaption(m_mode == Mode::Idle ? kAdd : m_mode == Mode::Adding ? kSave : kUpdate);
 }
 
 // --- Building ------------------------------------------------------------------------------------
@@ -160,6 +170,7 @@ void ReceiptWindow::clearBoxes()
             continue;   // the editors inside the date picker and the combo boxes
         b->clear();
     }
+    m_student.reset();
 }
 
 void ReceiptWindow::colourInputs()
@@ -221,7 +232,7 @@ void ReceiptWindow::openEntry(Database &db)
     dtpDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     dtpDate->setDate(defaultReceiptDate(db));
     dtpDate->setFocus();
-    cmdAdd->setCaption(kSave);
+    setMode(Mode::Adding);
     cboPaymentMode->setCurrentIndex(0);
     colourInputs();
 }
@@ -229,16 +240,28 @@ void ReceiptWindow::openEntry(Database &db)
 std::optional<Student> ReceiptWindow::studentOfRegnNo()
 {
     const auto s = findStudentByRegnNo(App::CompanyDatabase(), txtRegnNo->text());
-    if (!s) {
-        Msg::box(QStringLiteral("No Student Found for this Registration No."));
-        txtRegnNo->setFocus();
-        return std::nullopt;
-    }
-    if (s->discontinued()) {
-        Msg::box(QStringLiteral("Student has been discontinued and fees can not be entered"));
-        return std::nullopt;
-    }
-    return s;
+    if (s && !s->discontinued())
+        return s;
+    // Refused: the window keeps the student it has, and the box says so again.
+    Msg::box(s ? QStringLiteral("Student has been discontinued and fees can not be entered")
+               : QStringLiteral("No Student Found for this Registration No."));
+    if (m_student)
+        txtRegnNo->setText(m_student->regnNo);
+    txtRegnNo->setFocus();
+    txtRegnNo->selectAll();
+    return std::nullopt;
+}
+
+bool ReceiptWindow::studentReady()
+{
+    if (m_student && txtRegnNo->text() == m_student->regnNo)
+        return true;
+    // A number typed over the student's own and not looked up is never saved under that student.
+    Msg::box(QStringLiteral("Please select a student"), caption(), Msg::Icon::Information);
+    if (m_student)
+        txtRegnNo->setText(m_student->regnNo);
+    txtRegnNo->setFocus();
+    return false;
 }
 
 std::optional<Student> ReceiptWindow::pickedStudent(const PickedStudent &p)
@@ -254,6 +277,7 @@ std::optional<Student> ReceiptWindow::pickedStudent(const PickedStudent &p)
 
 void ReceiptWindow::putStudent(const Student &s)
 {
+    m_student = s;
     txtStudentID->setText(QString::number(s.studentId));
     txtFirstName->setText(s.firstName);
     txtStudent2->setText(s.fatherName);
@@ -270,19 +294,7 @@ void ReceiptWindow::putStudent(const Student &s)
 template <class Entry>
 void ReceiptWindow::readWindow(Entry &e) const
 {
-    Student &s = e.student;
-    s.studentId = qint64(readNumber(txtStudentID->text()));
-    s.regnNo = txtRegnNo->text();
-    s.firstName = txtFirstName->text();
-    s.lastName = txtLastName->text();
-    s.fatherName = txtStudent2->text();
-    s.rollNo = txtRollNo->text();
-    s.classId = qint64(readNumber(txtClassID->text()));
-    s.className = txtClassName->text();
-    s.categoryId = qint64(readNumber(txtCategoryID->text()));
-    s.categoryName = txtCategoryName->text();
-    s.routeId = qint64(readNumber(txtRouteID->text()));
-    s.routeName = txtRouteName->text();
+    e.student = m_student.value_or(Student());
     e.oldBalance = txtOldBalance->text();
     e.lateFees = txtLateFees->text();
     e.concessionRate = txtConcessionRate->text();
@@ -317,7 +329,7 @@ void ReceiptWindow::storeReceipt(const std::function<SaveResult()> &save, bool s
         return;
     }
     // Stored: from here on the window goes back to idle whatever happens.
-    cmdAdd->setCaption(kAdd);
+    setMode(Mode::Idle);
     cmdAdd->setEnabled(false);
     txtVoucherID->setText(QString::number(m_lastSave.voucherId));
     if (showReceiptNo)

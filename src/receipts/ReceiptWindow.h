@@ -3,7 +3,9 @@
 // date, receipt number and student, the amount boxes, the payment details, the hidden frame of
 // ids, and the way both take a student, colour their boxes, save and cancel.
 //
-// Captions of cmdAdd: "&Add" (idle) and "&Save" (a new receipt being entered).
+// The window keeps its mode (idle, entering a new receipt, changing a stored one) and the student
+// it took as values; captions follow the mode, and a save writes the student taken, never what a
+// box happens to show.
 #include "CommandButton.h"
 #include "ReceiptLogic.h"
 #include "StudentPick.h"
@@ -24,7 +26,12 @@ class ReceiptWindow : public QWidget {
 public:
     explicit ReceiptWindow(QWidget *parent = nullptr);
 
-    // Add starts an entry; any other caption of cmdAdd saves.
+    enum class Mode { Idle, Adding, Updating };
+    Mode mode() const { return m_mode; }
+    // The student the window took (by admission number, from the search or with a stored receipt).
+    const std::optional<Receipts::Student> &student() const { return m_student; }
+
+    // Idle: Add starts an entry; otherwise it saves.
     void cmdAdd_Click();
     // Enter in the admission-number box: true when the student was taken and the focus may move on.
     virtual bool LookupStudent() = 0;
@@ -74,9 +81,14 @@ public:
 protected:
     static const QString kAdd;
     static const QString kSave;
+    static const QString kUpdate;
 
     QString caption() const { return windowTitle(); }
-    bool entryState() const;
+    bool entryState() const { return m_mode == Mode::Adding; }
+    // Sets the mode and shows it (showMode).
+    void setMode(Mode m);
+    // The captions of the mode: cmdAdd "&Add", "&Save" or "&Update".
+    virtual void showMode();
 
     // --- Building --------------------------------------------------------------------------------
     // The date picker at (left, top) of `parent`, in twips.
@@ -135,14 +147,22 @@ protected:
     // and the colours.
     void openEntry(Database &db);
 
-    // The student of the admission number typed, or nothing after telling why it is not taken.
+    // The student of the admission number typed, or nothing after telling why it is not taken;
+    // then the box shows the number of the student taken before again (the typed text stays
+    // when no student was taken).
     std::optional<Receipts::Student> studentOfRegnNo();
     // The picked student read again in full, with the admission number shown; nothing while no
     // entry is under way or when the student is gone.
     std::optional<Receipts::Student> pickedStudent(const PickedStudent &p);
-    // The student's ids and names into the hidden frame and the display boxes (not the name box).
+    // Takes the student: kept as the window's student, its ids and names into the hidden frame and
+    // the display boxes (not the name box).
     void putStudent(const Receipts::Student &s);
-    // The student and the amount, remarks and payment boxes as an entry holds them (made for
+    // No student taken any more (the boxes are the caller's).
+    void forgetStudent() { m_student.reset(); }
+    // False after "Please select a student" when no student is taken or the admission number box
+    // holds a number that has not been looked up (the student's own number is then shown again).
+    bool studentReady();
+    // The student taken and the amount, remarks and payment boxes as an entry holds them (made for
     // Receipts::ReceiptEntry and Receipts::MiscEntry).
     template <class Entry>
     void readWindow(Entry &e) const;
@@ -154,5 +174,9 @@ protected:
     void closeOrCancel(bool cancelling);
 
     Receipts::SaveResult m_lastSave;
+
+private:
+    Mode m_mode = Mode::Idle;
+    std::optional<Receipts::Student> m_student;
 
 };

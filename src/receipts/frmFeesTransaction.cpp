@@ -124,10 +124,12 @@ bool frmFeesTransaction::hasEntryInProgress() const { return entryState(); }
 DueKey frmFeesTransaction::dueKey() const
 {
     DueKey k;
-    k.studentId = qint64(readNumber(txtStudentID->text()));
-    k.classId = qint64(readNumber(txtClassID->text()));
-    k.categoryId = qint64(readNumber(txtCategoryID->text()));
-    k.routeId = qint64(readNumber(txtRouteID->text()));
+    if (const auto &s = student()) {
+        k.studentId = s->studentId;
+        k.classId = s->classId;
+        k.categoryId = s->categoryId;
+        k.routeId = s->routeId;
+    }
     return k;
 }
 
@@ -138,7 +140,7 @@ void frmFeesTransaction::Form_Activate()
     Workspace::RegMDIChild(this);
     // Coming back to the window with a student on it (after a search pick, or a receipt saved
     // elsewhere meanwhile): the months still due are listed again, none of them ticked.
-    if (readNumber(txtStudentID->text()) != 0)
+    if (student())
         ListDueMonths();
 }
 
@@ -215,11 +217,8 @@ void frmFeesTransaction::SaveEntry()
 {
     m_lastSave = SaveResult();
     trapped(ErrorForm::Short, [&] {
-        if (txtRegnNo->text().isEmpty() || txtStudentID->text().isEmpty()) {
-            Msg::box(QStringLiteral("Please select a student"), caption(), Msg::Icon::Information);
-            txtRegnNo->setFocus();
+        if (!studentReady())
             return;
-        }
         colourInputs();
         // What the boxes show is what is stored: amounts typed and not yet confirmed count now.
         if (txtLateFees->text() != m_lateFeesApplied)
@@ -236,7 +235,7 @@ void frmFeesTransaction::BackToIdle()
 {
     ClearReceiptEntry();
     fraFeesInformation->setEnabled(false);
-    cmdAdd->setCaption(kAdd);
+    setMode(Mode::Idle);
     cmdAdd->setEnabled(true);
 }
 
@@ -252,6 +251,8 @@ void frmFeesTransaction::cmdClose_Click()
 void frmFeesTransaction::ClearStudent()
 {
     const QScopedValueRollback quiet(m_clearing, true);
+    forgetStudent();
+    m_noDuesToldFor = 0;
     for (QLineEdit *b : {txtStudentID, txtFirstName, txtLastName, txtClassID, txtClassName, txtCategoryID, txtCategoryName, txtRouteID,
                          txtRouteName, txtStudent1, txtStudent2, txtStudent3, txtStudent4, txtRollNo, txtOldBalance, txtTotalFees,
                          txtLateFees, txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt, txtBalAmt, txtReason})
@@ -333,6 +334,10 @@ void frmFeesTransaction::ListDueMonths()
             lv2->setCurrentItem(lv2->topLevelItem(0));
             return;
         }
+        // Said once for a student taken: listing again when the window comes back says it no more.
+        if (m_noDuesToldFor == ctx.key().studentId && ctx.key().studentId != 0)
+            return;
+        m_noDuesToldFor = ctx.key().studentId;
         Msg::box(QStringLiteral("Fees has been deposited for all months of this particular student"), QStringLiteral("No Dues"),
                  Msg::Icon::Information);
         txtRegnNo->setFocus();
@@ -419,6 +424,7 @@ void frmFeesTransaction::ClearReceiptEntry()
 {
     const QScopedValueRollback quiet(m_clearing, true);
     clearBoxes();
+    m_noDuesToldFor = 0;
     chkSelectAll->setChecked(false);
     ClearGrid();
 }

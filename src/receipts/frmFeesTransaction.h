@@ -3,7 +3,7 @@
 // the months still due (April to March), the fee-head by month grid built by OK, the amounts, the
 // payment details, and Save.
 //
-// Two states, kept in the caption of cmdAdd: idle ("&Add", the frame disabled) and entry ("&Save").
+// Two modes: idle (cmdAdd "&Add", the frame disabled) and entry (cmdAdd "&Save").
 #include "ReceiptWindow.h"
 #include "Workspace.h"
 
@@ -63,4 +63,6 @@ private:
     // The concession box holds the concession of the ticked heads (not a typed one).
     bool m_concessionFromHeads = false;
     QString m_lateFeesApplied;
+    // The student told that all months are paid (0: none yet).
+    qint64 m_noDuesToldFor = 0;
 };

@@ -22,7 +22,6 @@ namespace W = FeeSetupWidgets;
 namespace R = ReceiptWidgets;
 
 namespace {
-const QString kUpdate = QStringLiteral("&Update");
 const QString kClose = QStringLiteral("&Close");
 const QString kCancel = QStringLiteral("&Cancel");
 } // namespace
@@ -128,8 +127,15 @@ frmMiscFeesReceipt::frmMiscFeesReceipt(QWidget *parent) : ReceiptWindow(parent)
     });
 }
 
-bool frmMiscFeesReceipt::updateState() const { return cmdAdd->caption() == kUpdate; }
-bool frmMiscFeesReceipt::hasEntryInProgress() const { return entryState() || cmdClose->caption() == kCancel; }
+bool frmMiscFeesReceipt::updateState() const { return mode() == Mode::Updating; }
+bool frmMiscFeesReceipt::hasEntryInProgress() const { return mode() != Mode::Idle; }
+
+void frmMiscFeesReceipt::showMode()
+{
+    ReceiptWindow::showMode();
+    // A stored receipt on screen is left with Cancel.
+    cmdClose->setCaption(mode() == Mode::Updating ? kCancel : kClose);
+}
 
 bool frmMiscFeesReceipt::eventFilter(QObject *o, QEvent *e)
 {
@@ -219,7 +225,7 @@ QVector<MiscLine> frmMiscFeesReceipt::lines() const
 MiscEntry frmMiscFeesReceipt::currentEntry() const
 {
     MiscEntry e;
-    e.voucherId = updateState() ? qint64(readNumber(txtVoucherID->text())) : 0;
+    e.voucherId = updateState() ? m_voucherId : 0;
     e.date = dtpDate->date();
     e.receiptNo = txtReceiptNo->text();
     readWindow(e);
@@ -231,11 +237,8 @@ void frmMiscFeesReceipt::SaveEntry()
 {
     m_lastSave = SaveResult();
     trapped(ErrorForm::Short, [&] {
-        if (txtStudentID->text().isEmpty() || txtRegnNo->text().isEmpty()) {
-            Msg::box(QStringLiteral("Please select a student"), caption(), Msg::Icon::Information);
-            txtRegnNo->setFocus();
+        if (!studentReady())
             return;
-        }
         if (lv1->topLevelItemCount() == 0) {
             Msg::box(QStringLiteral("No Fees has been added to save"), caption(), Msg::Icon::Information);
             cboFeesName->setFocus();
@@ -245,32 +248,31 @@ void frmMiscFeesReceipt::SaveEntry()
         showBalance();
         storeReceipt([&] { return saveMiscReceipt(App::CompanyDatabase(), currentEntry()); }, false);
     });
-    if (m_lastSave.ok() && (entryState() || updateState()))
+    if (m_lastSave.ok() && mode() != Mode::Idle)
         BackToIdle();
 }
 
 void frmMiscFeesReceipt::BackToIdle()
 {
     ClearMiscReceipt();
-    cmdAdd->setCaption(kAdd);
+    setMode(Mode::Idle);
     cmdAdd->setEnabled(true);
-    cmdClose->setCaption(kClose);
     fraFeesInformation->setEnabled(false);
 }
 
 void frmMiscFeesReceipt::cmdDelete_Click()
 {
     trapped(ErrorForm::Short, [&] {
-        if (txtVoucherID->text().isEmpty()) {
+        if (m_voucherId == 0) {
             Msg::box(QStringLiteral("No Fees Transaction to Delete."), caption(), Msg::Icon::Information);
             return;
         }
         if (Msg::box(QStringLiteral("Are you sure you want to Delete this Fees Transaction?"), caption(), Msg::Icon::Question,
                      QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
-        deleteMiscReceipt(App::CompanyDatabase(), qint64(readNumber(txtVoucherID->text())));
+        deleteMiscReceipt(App::CompanyDatabase(), m_voucherId);
         ClearMiscReceipt();
-        cmdClose->setCaption(kClose);
+        setMode(Mode::Idle);
         fraFeesInformation->setEnabled(false);
         Msg::box(QStringLiteral("Fees Transaction Deleted"), caption(), Msg::Icon::Information);
         cmdClose_Click();
@@ -280,7 +282,7 @@ void frmMiscFeesReceipt::cmdDelete_Click()
 void frmMiscFeesReceipt::cmdPrint_Click()
 {
     trapped(ErrorForm::Short, [&] {
-        if (txtVoucherID->text().isEmpty() || lv1->topLevelItemCount() == 0)
+        if (m_voucherId == 0 || lv1->topLevelItemCount() == 0)
             return;   // nothing on screen to print
         PrintSlip();
     });
@@ -290,7 +292,7 @@ void frmMiscFeesReceipt::PrintSlip() { ReceiptSlipPrint::printMiscReceiptSlip(th
 
 void frmMiscFeesReceipt::cmdClose_Click()
 {
-    trapped(ErrorForm::Short, [&] { closeOrCancel(cmdClose->caption() == kCancel); });
+    trapped(ErrorForm::Short, [&] { closeOrCancel(mode() == Mode::Updating); });
 }
 
 // --- Showing a stored receipt -------------------------------------------------------------------------
@@ -307,10 +309,9 @@ void frmMiscFeesReceipt::openRecord(qint64 voucherId)
 void frmMiscFeesReceipt::ShowMiscReceipt(qint64 voucherId)
 {
     trapped(ErrorForm::Short, [&] {
-        cmdAdd->setCaption(kUpdate);
+        setMode(Mode::Updating);
         cmdPrint->setEnabled(true);
         cmdDelete->setEnabled(true);
-        cmdClose->setCaption(kCancel);
         if (rightRefused(GetUserRight(App::CurrentUserPosition, RightsEntry::Fees, RightsAction::View)))
             return;
         const QVariant modify = GetUserRight(App::CurrentUserPosition, RightsEntry::Fees, RightsAction::Modify);
@@ -325,6 +326,7 @@ void frmMiscFeesReceipt::ShowMiscReceipt(qint64 voucherId)
             return;
         fraFeesInformation->setEnabled(true);
         const MiscEntry &e = stored->entry;
+        m_voucherId = e.voucherId;
         txtVoucherID->setText(QString::number(e.voucherId));
         if (e.date.isValid())
             dtpDate->setDate(e.date);
@@ -460,5 +462,6 @@ MiscFromAmount frmMiscFeesReceipt::RunMiscNetChain()
 void frmMiscFeesReceipt::ClearMiscReceipt()
 {
     clearBoxes();
+    m_voucherId = 0;
     lv1->clear();
 }

@@ -2,8 +2,8 @@
 // The miscellaneous receipt window: takes, shows, changes, deletes and reprints receipts of free
 // fee lines (any fee head, any amount) that are not tied to months.
 //
-// States, kept in the captions: idle (cmdAdd "&Add"), entry (cmdAdd "&Save") and update (cmdAdd
-// "&Update", cmdClose "&Cancel").
+// Modes: idle (cmdAdd "&Add"), entry (cmdAdd "&Save") and update of the stored receipt on screen
+// (cmdAdd "&Update", cmdClose "&Cancel").
 #include "MiscReceipt.h"
 #include "ReceiptWindow.h"
 #include "RecordOpeners.h"
@@ -47,6 +47,7 @@ protected:
 
 private:
     bool updateState() const;
+    void showMode() override;
     void AddEntry() override;
     void SaveEntry() override;
     void BackToIdle() override;
@@ -59,4 +60,7 @@ private:
     QVector<Receipts::MiscLine> lines() const;
     // Net, received and balance from the total, late fees and concession amount as they stand.
     Receipts::MiscFromAmount RunMiscNetChain();
+
+    // The stored receipt on screen (0: none).
+    qint64 m_voucherId = 0;
 };

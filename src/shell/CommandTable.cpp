@@ -303,6 +303,11 @@ QStringList windowNames()
     return names;
 }
 
+bool hasNoWindowBehind(const QString &name)
+{
+    return name == QLatin1String("frmCalendar") || name == QLatin1String("frmConversion") || name == QLatin1String("frmVoucherNumbering");
+}
+
 QString windowDescription(const QString &name)
 {
     for (const WindowEntry &w : kWindows)

@@ -73,6 +73,9 @@ void clearWindows();
 // Every window name the tables name, and a plain description for the "not there yet" message.
 QStringList windowNames();
 QString windowDescription(const QString &name);
+// True for the menu items that have no window of the program behind them (the calendar, the
+// conversion house, voucher numbering): their command reports that in the error box.
+bool hasNoWindowBehind(const QString &name);
 // The names the tables name that have no factory yet.
 QStringList missingWindows();
 

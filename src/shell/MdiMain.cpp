@@ -233,6 +233,12 @@ QWidget *MdiMain::showWindow(const QString &name)
         return w;
     }
     if (!CommandTable::hasWindow(name)) {
+        if (CommandTable::hasNoWindowBehind(name)) {
+            // No window of the program stands behind the command: reported in the error box.
+            StandardErrorMessage(424, CommandTable::windowDescription(name) + QStringLiteral(" is not a window of this program."),
+                                 ErrorForm::Short);
+            return nullptr;
+        }
         Workspace::notThereYet(CommandTable::windowDescription(name));
         return nullptr;
     }

@@ -3,7 +3,10 @@
 
 #include <QHash>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 void writePickIntoBoxes(QWidget *window, const PickedStudent &s)
@@ -86,6 +89,73 @@ bool deliver(Database &db, qint64 studentId)
         return false;
     dynamic_cast<StudentPickTarget *>(w)->takePickedStudent(*s);
     return true;
+}
+
+namespace {
+QMdiSubWindow *subWindowOf(QWidget *w)
+{
+    for (QWidget *p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p))
+            return sub;
+    return nullptr;
+}
+
+bool inFront(QWidget *w)
+{
+    if (QMdiSubWindow *sub = subWindowOf(w))
+        return sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub;
+    return w->isActiveWindow();
+}
+} // namespace
+
+void bringForward(QWidget *w)
+{
+    if (!w)
+        return;
+    QMdiSubWindow *sub = subWindowOf(w);
+    if (!sub || !sub->mdiArea()) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+        return;
+    }
+    if (sub->isMinimized())
+        sub->showNormal();
+    if (sub->isHidden())
+        sub->show();
+    sub->mdiArea()->setActiveSubWindow(sub);
+    sub->raise();
+}
+
+QWidget *windowBefore(QWidget *w)
+{
+    QMdiSubWindow *sub = subWindowOf(w);
+    if (!sub || !sub->mdiArea())
+        return nullptr;
+    // The activation history ends with the window active now; the one before it asked.
+    const QList<QMdiSubWindow *> order = sub->mdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (qsizetype i = order.size() - 1; i >= 0; --i)
+        if (order[i] != sub && order[i]->isVisible() && order[i]->widget())
+            return order[i]->widget();
+    return nullptr;
+}
+
+void returnWhenClosed(QWidget *w, QWidget *back)
+{
+    if (!w || !back || back == w)
+        return;
+    // The sub-window goes last (after the workspace made another window active): then the front
+    // goes back to the window that asked.
+    QObject *last = subWindowOf(w);
+    if (!last)
+        last = w;
+    QPointer<QWidget> target(back);
+    QObject::connect(last, &QObject::destroyed, back, [target] {
+        QTimer::singleShot(0, target, [target] {
+            if (target && target->isVisible() && !inFront(target))
+                bringForward(target);
+        });
+    });
 }
 
 } // namespace StudentPick

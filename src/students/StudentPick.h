@@ -60,4 +60,19 @@ bool deliver(Database &db, qint64 studentId);
 // instance, brought to the front when open).
 void openSearchFor(QWidget *window, DialogCallerCode code);
 
+// --- Back to the window that asked ------------------------------------------------------------
+// A window opened from another one (the search from a receipt window, a lookup list with F3 from
+// the student window) gives the front back to it when it closes: the workspace would otherwise
+// make whichever window lies next in the stack the active one.
+
+// Makes `window` the active window of its workspace (its activation highlights it in the strip);
+// a window standing alone is raised and activated. Nothing for nullptr.
+void bringForward(QWidget *window);
+// The working window that was active in the workspace before `window` (nullptr when none, or
+// when `window` is not in a workspace).
+QWidget *windowBefore(QWidget *window);
+// Once `window` is gone (with its sub-window), brings `back` to the front again unless it is in
+// front already. Nothing when `back` has gone meanwhile.
+void returnWhenClosed(QWidget *window, QWidget *back);
+
 } // namespace StudentPick

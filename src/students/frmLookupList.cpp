@@ -2,12 +2,14 @@
 #include "AppState.h"
 #include "InputHelpers.h"
 #include "Messages.h"
+#include "StudentPick.h"
 #include "StudentRegister.h"
 #include "StudentWidgets.h"
 #include "Twips.h"
 #include "Workspace.h"
 #include "ZereZive.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,7 +81,11 @@ frmLookupList::frmLookupList(Kind kind, QWidget *parent) : QWidget(parent), m_ki
         setTabOrder(cmdClose, txtSearch);
     }
 
-    Workspace::onActivation(this, [this] { Workspace::RegMDIChild(this); });
+    Workspace::onActivation(this, [this] {
+        if (QWidget *before = StudentPick::windowBefore(this))
+            m_returnTo = before;
+        Workspace::RegMDIChild(this);
+    });
     StudentWidgets::centreWhenShown(this, 2600);
     installEnterAsTab(this);
     installKeyFilter(txtName, KeyFilterKind::SqlSafe);
@@ -275,4 +281,11 @@ bool frmLookupList::eventFilter(QObject *o, QEvent *e)
         }
     }
     return false;
+}
+
+void frmLookupList::closeEvent(QCloseEvent *e)
+{
+    QWidget::closeEvent(e);
+    if (e->isAccepted())
+        StudentPick::returnWhenClosed(this, m_returnTo);
 }

@@ -5,6 +5,7 @@
 #include "CommandButton.h"
 #include "Masters.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -34,6 +35,8 @@ public:
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+    // Closing gives the front back to the window this one was opened from.
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     void SetUpLookupGrid();
@@ -42,6 +45,8 @@ private:
     QString caption() const { return windowTitle(); }
     const Masters::Definition &def() const { return Masters::definition(m_kind); }
     Masters::Kind m_kind;
+    // The window that was in front when this one came (F3 in the student window: that window).
+    QPointer<QWidget> m_returnTo;
 };
 
 class frmClass : public frmLookupList {

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTreeWidget>
 
 frmSearch::frmSearch(QWidget *parent) : QWidget(parent)
@@ -173,10 +174,14 @@ bool frmSearch::pick()
     QTreeWidgetItem *item = lv1->currentItem();
     if (!item)
         return false;
+    // The window that asked, as it is now: the pick is handed to it and it comes back to the front.
+    QPointer<QWidget> asking = StudentPick::target(App::CallerType);
     bool handed = false;
     trapped(ErrorForm::Vendor, [&] { handed = StudentPick::deliver(App::CompanyDatabase(), item->text(0).toLongLong()); });
-    if (handed)
+    if (handed) {
+        StudentPick::returnWhenClosed(this, asking);
         close();
+    }
     return handed;
 }
 

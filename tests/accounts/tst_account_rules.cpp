@@ -392,6 +392,7 @@ void TestAccountRules::olderFileBroughtUpToDate()
     QCOMPARE(numberingSetting(db(), QStringLiteral("Sale")), Numbering::Manual);
     QVERIFY(db().hasRows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'ix_Tran_VoucherID'")));
     QVERIFY(db().hasRows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'ix_Transaction_KindNo'")));
+    QVERIFY(db().hasRows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'ix_Tran_Balance'")));
     // The new column is usable at once.
     saveNewVoucher(db(), payment(kPayment, 1, d1, {5}));
 }

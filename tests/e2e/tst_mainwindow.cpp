@@ -4,6 +4,7 @@
 #include "CommandTable.h"
 #include "FeeSetupCommands.h"
 #include "MdiMain.h"
+#include "ProgramWindows.h"
 #include "Messages.h"
 #include "OpenWindowStrip.h"
 #include "ReceiptCommands.h"
@@ -315,13 +316,17 @@ void TestMainWindow::builtCommandsOpenTheirWindowOnce()
     QVERIFY(!first);
 }
 
+// With every window of the program registered as at start-up, every command of both tables has its
+// window, but for the three menu items with no window behind them, which report that in the error box.
 void TestMainWindow::commandsOfWindowsNotBuiltSaySo()
 {
-    registerBuiltWindows();
+    CommandTable::clearWindows();
+    registerProgramWindows();
+    QCOMPARE(CommandTable::missingWindows(),
+             (QStringList{QStringLiteral("frmCalendar"), QStringLiteral("frmConversion"), QStringLiteral("frmVoucherNumbering")}));
     Msg::ScriptGuard boxes;
     QPointer<MdiMain> main = signIn(QStringLiteral("admin"));
     QVERIFY(main);
-    // Every command of both tables whose window no part of the program supplies yet.
     int commands = 0;
     auto check = [&](const CommandTable::Command &c, const QString &name, const std::function<void()> &run) {
         using K = CommandTable::Kind;
@@ -333,18 +338,15 @@ void TestMainWindow::commandsOfWindowsNotBuiltSaySo()
         run();
         QVERIFY2(main->childWindows().isEmpty(), qPrintable(name));
         QCOMPARE(boxes.shown().size(), 1);
-        QCOMPARE(boxes.last().text, CommandTable::windowDescription(c.window) +
-                                        QStringLiteral(" is not part of this version of the program yet."));
+        QCOMPARE(boxes.last().text, QStringLiteral("Error No. : 424\r") + CommandTable::windowDescription(c.window) +
+                                        QStringLiteral(" is not a window of this program."));
     };
     for (const CommandTable::RibbonButton &b : CommandTable::ribbonButtons())
         check(b.command, b.key, [&] { main->runRibbonCommand(b.key); });
     for (const CommandTable::MenuItem &m : CommandTable::menuItems())
         if (!m.hidden)
             check(m.command, m.name, [&] { main->runMenuCommand(m.name); });
-    // The reports, the voucher windows and the home screen are what is missing.
-    QVERIFY(commands > 0);
-    QVERIFY(!CommandTable::missingWindows().contains(QStringLiteral("frmFeesTransaction")));
-    QVERIFY(CommandTable::missingWindows().contains(QStringLiteral("frmFeesRegister")));
+    QCOMPARE(commands, 3);
     main->close();
     settle();
 }

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -187,6 +188,7 @@ class TestFeeSetupWindows : public QObject {
 private slots:
     void feeHeads();
     void feeHeadDeletedMeanwhile();
+    void feeHeadColumnsFillTheList();
     void feeHeadSaveFailureCanBeRetried();
     void routes();
     void plans();
@@ -337,6 +339,40 @@ void TestFeeSetupWindows::feeHeadDeletedMeanwhile()
     w->close();
 }
 
+// With a few heads listed the columns fill the list to its right edge: no room is kept for a scroll
+// bar that does not show.
+void TestFeeSetupWindows::feeHeadColumnsFillTheList()
+{
+    School s = makeSchool();
+    FeeSetup::MasterRow exam;
+    exam.name = "Exam Fee";
+    exam.frequency = "One Time";
+    exam.months.fill(0);
+    exam.months[6] = 1;
+    FeeSetup::addMaster(s.db(), FeeSetup::MasterKind::Fees, exam);
+    Msg::ScriptGuard g;
+    auto *w = open<frmFees>("frmFees");
+    QCoreApplication::processEvents();
+    ZereZive *grid = w->lv1;
+    QCOMPARE(grid->Rows(), 1);
+    QVERIFY(!grid->verticalScrollBar()->isVisible());
+    auto widths = [grid] {
+        int sum = 0;
+        for (int c = 0; c < grid->Cols(); ++c)
+            if (grid->Columns[size_t(c)].Visible)
+                sum += grid->Columns[size_t(c)].PixelWidth;
+        return sum;
+    };
+    const int atOpening = widths();
+    // As the list is laid out again after a filter is typed.
+    type(w->txtSearch, "E");
+    QCOMPARE(grid->Rows(), 1);
+    QCOMPARE(atOpening, widths());
+    QVERIFY2(grid->viewport()->width() - atOpening < grid->verticalScrollBar()->sizeHint().width(),
+             qPrintable(QStringLiteral("%1 of %2").arg(atOpening).arg(grid->viewport()->width())));
+    w->close();
+}
+
 void TestFeeSetupWindows::feeHeadSaveFailureCanBeRetried()
 {
     School s = makeSchool();
@@ -419,7 +455,7 @@ void TestFeeSetupWindows::plans()
     tuition.frequency = "Monthly";
     tuition.months.fill(1);
     const qint64 tuitionId = addMaster(db, MasterKind::Fees, tuition);
-    MasterRow exam;
+    FeeSetup::MasterRow exam;
     exam.name = "Exam";
     exam.frequency = "Annual";
     exam.months[8] = 1;

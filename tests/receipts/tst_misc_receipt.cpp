@@ -137,6 +137,27 @@ void TestMiscReceipt::refusals()
     m.receiptAmt = QStringLiteral("100");
     m.lateFees = QStringLiteral("ten");
     QCOMPARE(saveMiscReceipt(db, m).message, QStringLiteral("Late Fees must be an amount (digits and a point)."));
+    // A rate above 100 %: the net and the amount received worked out from it turn negative, and the
+    // concession is named, not the amount received.
+    m.lateFees.clear();
+    const MiscTotals over = recalculateMiscTotals(m.lines, m.oldBalance, QString(), QStringLiteral("150"));
+    m.concessionRate = QStringLiteral("150");
+    m.concessionAmt = over.concessionAmt;
+    m.netFees = over.netFees;
+    m.receiptAmt = over.receiptAmt;
+    QVERIFY(readNumber(m.receiptAmt) < 0);
+    SaveResult r = saveMiscReceipt(db, m);
+    QCOMPARE(r.message, QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."));
+    QCOMPARE(r.focus, QStringLiteral("txtConcessionAmt"));
+    // Within the fees, an amount received that is no amount is still named.
+    const MiscTotals ten = recalculateMiscTotals(m.lines, m.oldBalance, QString(), QStringLiteral("10"));
+    m.concessionRate = QStringLiteral("10");
+    m.concessionAmt = ten.concessionAmt;
+    m.netFees = ten.netFees;
+    m.receiptAmt = QStringLiteral("9o");
+    r = saveMiscReceipt(db, m);
+    QCOMPARE(r.message, QStringLiteral("Receipt Amt must be an amount (digits and a point)."));
+    QCOMPARE(r.focus, QStringLiteral("txtReceiptAmt"));
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 0);
 }
 
@@ -174,6 +195,15 @@ void TestMiscReceipt::changeAndDelete()
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction WHERE VoucherID = 1")), 0);
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction WHERE VoucherID = 2")), 1);
     QVERIFY(!deleteMiscReceipt(db, 1));
+    // Saving again a receipt that was deleted meanwhile (by another copy of the program) says it is
+    // gone and writes nothing: it is not made anew.
+    MiscEntry gone = loadMiscReceipt(db, 2)->entry;
+    QVERIFY(deleteMiscReceipt(db, 2));
+    const SaveResult refused = saveMiscReceipt(db, gone);
+    QCOMPARE(refused.status, SaveResult::Refused);
+    QCOMPARE(refused.message, QStringLiteral("This receipt has been deleted meanwhile; it was not saved again."));
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 0);
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction")), 0);
 }
 
 void TestMiscReceipt::failedChangeKeepsTheReceipt()

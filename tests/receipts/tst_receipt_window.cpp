@@ -9,6 +9,8 @@
 #include "StudentPick.h"
 #include "frmFeesTransaction.h"
 #include "frmMiscFeesReceipt.h"
+#include "frmSearch.h"
+#include "Workspace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -119,6 +122,12 @@ private slots:
     void miscByKeyboard();
     void miscStoredReceipt();
     void searchPickReachesTheWindowThatAsked();
+    void refusedLookupKeepsTheStudent_data();
+    void refusedLookupKeepsTheStudent();
+    void storedMiscReceiptKeepsItsStudent();
+    void concessionRateAboveAHundred();
+    void pickComesBackToTheWindowThatAsked_data();
+    void pickComesBackToTheWindowThatAsked();
     void miscRights_data();
     void miscRights();
 };
@@ -734,5 +743,234 @@ void TestReceiptWindow::miscRights()
     QVERIFY(g.shown().isEmpty());
 }
 
+namespace {
+// Saves without a slip; every other box is answered with its first button.
+void noSlip(Msg::ScriptGuard &g)
+{
+    g.s.handler = [](const Msg::Box &b) {
+        return b.text == QLatin1String("Do you want to Print Slip") ? QMessageBox::No : QMessageBox::Ok;
+    };
+}
+
+// Overtypes the admission number box with `typed`, with Enter when `enter`.
+void overtype(QLineEdit *regn, const QString &typed, bool enter)
+{
+    regn->setFocus();
+    regn->selectAll();
+    type(typed);
+    if (enter)
+        key(Qt::Key_Return);
+}
+} // namespace
+
+// A number typed over the student's own, refused or never looked up, can not carry the receipt to
+// another number: the box shows the student's own number again and a save stores that student.
+void TestReceiptWindow::refusedLookupKeepsTheStudent_data()
+{
+    QTest::addColumn<bool>("misc");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<QString>("message");
+    const QString none = QStringLiteral("No Student Found for this Registration No.");
+    const QString gone = QStringLiteral("Student has been discontinued and fees can not be entered");
+    const QString select = QStringLiteral("Please select a student");
+    for (bool misc : {false, true}) {
+        const char *w = misc ? "misc: " : "fees: ";
+        QTest::addRow("%sunknown number", w) << misc << "ZZZ9" << true << none;
+        QTest::addRow("%sdiscontinued student", w) << misc << "B-2" << true << gone;
+        QTest::addRow("%sanother student, no Enter", w) << misc << "D-4" << false << select;
+    }
+}
+
+void TestReceiptWindow::refusedLookupKeepsTheStudent()
+{
+    QFETCH(bool, misc);
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(QString, message);
+    Msg::ScriptGuard g;
+    noSlip(g);
+    std::unique_ptr<frmMiscFeesReceipt> m;
+    ReceiptWindow *rw = nullptr;
+    if (misc) {
+        m = std::make_unique<frmMiscFeesReceipt>();
+        m->show();
+        m->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m.get()));
+        rw = m.get();
+        m->cmdAdd_Click();
+        overtype(m->txtRegnNo, QStringLiteral("A-1"), true);
+        m->cboFeesName->hidePopup();
+        m->cboFeesName->setCurrentIndex(m->cboFeesName->findText(QStringLiteral("Tuition")));
+        m->txtAmount->setText(QStringLiteral("700"));
+        m->cmdAddItem_Click();
+    } else {
+        open();
+        rw = w.get();
+        startWithStudent(QStringLiteral("A-1"));
+        tickMonths(1);   // April
+        w->cmdOK_Click();
+    }
+    QLineEdit *regn = rw->txtRegnNo;
+    QVERIFY(g.shown().isEmpty());
+    overtype(regn, typed, enter);
+    if (enter) {
+        QCOMPARE(g.last().text, message);
+        QCOMPARE(regn->text(), QStringLiteral("A-1"));   // the student's own number again
+        QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    }
+    rw->cmdAdd_Click();
+    if (!enter) {
+        // Typed and not looked up: refused, nothing stored, the student's number back in the box.
+        QCOMPARE(g.last().text, message);
+        QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 0);
+        QCOMPARE(regn->text(), QStringLiteral("A-1"));
+        rw->cmdAdd_Click();
+    }
+    QCOMPARE(rw->lastSave().status, SaveResult::Saved);
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher WHERE StudentID = 1 AND RegnNo = 'A-1' AND FirstName = 'Asha'"), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesTransaction WHERE StudentID <> 1 OR RegnNo <> 'A-1'"), 0);
+}
+
+// A stored miscellaneous receipt changed with another number typed over its student's: the change
+// keeps the receipt's own student.
+void TestReceiptWindow::storedMiscReceiptKeepsItsStudent()
+{
+    Msg::ScriptGuard g;
+    noSlip(g);
+    MiscEntry e;
+    e.student = *readStudent(s->db(), A1);
+    e.date = QDate(2024, 4, 5);
+    e.receiptNo = QStringLiteral("7");
+    e.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("700.00")}};
+    e.oldBalance = QStringLiteral("50.00");
+    e.receiptAmt = QStringLiteral("750");
+    QVERIFY(saveMiscReceipt(s->db(), e).ok());
+    const qint64 voucher = s->count(QStringLiteral("SELECT VoucherID FROM FeesVoucher"));
+    frmMiscFeesReceipt m;
+    m.show();
+    m.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    m.openRecord(voucher);
+    QCOMPARE(m.cmdAdd->caption(), QStringLiteral("&Update"));
+    QCOMPARE(m.cmdClose->caption(), QStringLiteral("&Cancel"));
+    overtype(m.txtRegnNo, QStringLiteral("D-4"), true);
+    m.cmdAdd_Click();
+    QCOMPARE(g.last().text, QStringLiteral("Please select a student"));
+    QCOMPARE(m.txtRegnNo->text(), QStringLiteral("A-1"));
+    m.cmdAdd_Click();
+    QCOMPARE(m.lastSave().status, SaveResult::Saved);
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher WHERE StudentID = 1 AND RegnNo = 'A-1'"), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 1);
+    QCOMPARE(m.cmdAdd->caption(), QStringLiteral("&Add"));
+    QCOMPARE(m.cmdClose->caption(), QStringLiteral("&Close"));
+}
+
+// A rate above 100 % typed in the window: Save names the concession and stores nothing.
+void TestReceiptWindow::concessionRateAboveAHundred()
+{
+    open();
+    Msg::ScriptGuard g;
+    startWithStudent(QStringLiteral("D-4"));
+    tickMonths(1);
+    w->cmdOK_Click();
+    w->txtConcessionRate->setFocus();
+    type(QStringLiteral("150"));
+    QVERIFY(readNumber(w->txtReceiptAmt->text()) < 0);
+    w->cmdAdd_Click();
+    QCOMPARE(g.last().text, QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."));
+    QCOMPARE(focusName(), QStringLiteral("txtConcessionAmt"));
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 0);
+    QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+}
+
+namespace {
+// The main window's strip as far as the windows see it: the window last highlighted.
+struct StripHost : Workspace::WindowHost {
+    QPointer<QWidget> highlighted;
+    QMdiArea *area = nullptr;
+    void registerChild(QWidget *window) override { highlighted = window; }
+    QWidget *activeChild() const override { return area->activeSubWindow() ? area->activeSubWindow()->widget() : nullptr; }
+};
+} // namespace
+
+// F4, a pick: the window that asked is in front and highlighted, not a window opened or looked at in
+// between; a student with every month paid is told so once.
+void TestReceiptWindow::pickComesBackToTheWindowThatAsked_data()
+{
+    QTest::addColumn<bool>("paid");
+    QTest::newRow("months due") << false;
+    QTest::newRow("every month paid") << true;
+}
+
+void TestReceiptWindow::pickComesBackToTheWindowThatAsked()
+{
+    QFETCH(bool, paid);
+    if (paid) {
+        ReceiptEntry all = entryFor(s->db(), D4, {4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 3});
+        QVERIFY(saveReceipt(s->db(), all).ok());
+    }
+    Msg::ScriptGuard g;
+    QMdiArea area;
+    area.resize(1600, 1000);
+    StripHost strip;
+    strip.area = &area;
+    Workspace::setWindowHost(&strip);
+    // The workspace as the main window keeps it: a closed window takes its frame with it.
+    Workspace::setChildHost([&area](QWidget *c) {
+        c->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow *sw = area.addSubWindow(c);
+        sw->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(c, &QObject::destroyed, sw, [sw] { QTimer::singleShot(0, sw, [sw] { sw->close(); }); });
+        c->show();
+        sw->show();
+        area.setActiveSubWindow(sw);
+    });
+    const auto restore = qScopeGuard([&] {
+        Workspace::setWindowHost(nullptr);
+        Workspace::setChildHost(nullptr);
+        if (w)
+            w->setParent(nullptr);
+    });
+    auto *plan = new QLineEdit;   // another working window (the fee plan window)
+    plan->setObjectName(QStringLiteral("frmFeesPlan"));
+    QMdiSubWindow *planSub = area.addSubWindow(plan);
+    w = std::make_unique<frmFeesTransaction>();
+    QMdiSubWindow *sub = area.addSubWindow(w.get());
+    area.show();
+    QApplication::setActiveWindow(&area);
+    area.setActiveSubWindow(sub);
+    settle();
+    w->cmdAdd_Click();
+    w->txtRegnNo->setFocus();
+    QTest::keyClick(w->txtRegnNo, Qt::Key_F4);
+    settle();
+    auto *search = qobject_cast<frmSearch *>(StudentCommands::openInstance(QStringLiteral("frmSearch")));
+    QVERIFY(search);
+    QCOMPARE(area.activeSubWindow()->widget(), search);
+    // The clerk looks at the fee plan on the way and comes back to the search.
+    QMdiSubWindow *searchSub = area.activeSubWindow();
+    area.setActiveSubWindow(planSub);
+    area.setActiveSubWindow(searchSub);
+    settle();
+    search->txtSearch->setText(QStringLiteral("Dinesh"));
+    QCOMPARE(search->lv1->topLevelItemCount(), 1);
+    QVERIFY(search->pick());
+    // The closed windows go (as the event loop would delete them) and the workspace settles.
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+    }
+    QCOMPARE(w->txtRegnNo->text(), QStringLiteral("D-4"));
+    QCOMPARE(w->lv2->topLevelItemCount(), paid ? 0 : 12);
+    QCOMPARE(texts(g), paid ? QStringList{QStringLiteral("Fees has been deposited for all months of this particular student")} : QStringList());
+    QVERIFY(area.activeSubWindow());
+    QCOMPARE(area.activeSubWindow(), sub);
+    QCOMPARE(strip.highlighted.data(), w.get());
+    QVERIFY(!StudentCommands::openInstance(QStringLiteral("frmSearch")));
+}
+
 QTEST_MAIN(TestReceiptWindow)
 #include "tst_receipt_window.moc"
+

@@ -5,6 +5,7 @@
 #include "dues/DuesExport.h"
 #include "dues/DuesLists.h"
 #include "dues/DuesPerStudent.h"
+#include "dues/DuesTables.h"
 #include "TestSupport.h"
 #include "XlsxReadBack.h"
 
@@ -322,6 +323,29 @@ private slots:
         QCOMPARE(joined(t), rows);
         Msg::ScriptGuard boxes;
         QCOMPARE(joined(PerStudent::feesReceivableList(db(), classId, categoryId)), rows);
+    }
+
+    void olderFileGetsTheDuesIndexes()
+    {
+        // An older file lists the same without the indexes of the dues lists, and gets them once.
+        const auto lists = [this] { return joined(feesReceivableList(db(), 1, 1)) + joined(balanceFeesList(db(), {}).table); };
+        const QStringList before = lists();
+        QVERIFY(before.size() > 2);
+        db().exec(QStringLiteral("DROP INDEX IF EXISTS ix_Student_ClassCategory"));
+        db().exec(QStringLiteral("DROP INDEX IF EXISTS ix_FeesVoucher_StudentSums"));
+        QCOMPARE(lists(), before);
+        ensureDuesIndexes(db());
+        ensureDuesIndexes(db());   // twice is harmless
+        const auto columns = [this](const QString &index) {
+            QStringList c;
+            for (const Row &r : db().query(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {index}))
+                c << r.text(QStringLiteral("name"));
+            return c;
+        };
+        QCOMPARE(columns(QStringLiteral("ix_Student_ClassCategory")), (QStringList{"ClassID", "CategoryID"}));
+        QCOMPARE(columns(QStringLiteral("ix_FeesVoucher_StudentSums")),
+                 (QStringList{"StudentID", "ReceiptAmt", "ConcessionAmt", "OT1", "BalAmt", "OldBalance"}));
+        QCOMPARE(lists(), before);
     }
 
     void balance_data()

@@ -114,6 +114,7 @@ private slots:
     void pages();
     void windowPagesWithPageTotals();
     void windowListsEverythingWithoutFastSearch();
+    void everyRowListingShowsWhatThePagesShow();
     void pageChangeKeepsTheListedChoice();
     void receiptOpensByDoubleClickEnterAndSpace();
     void printRowsOfThePageShown();
@@ -310,6 +311,35 @@ void tst_feesregister::windowListsEverythingWithoutFastSearch()
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("T_Showing_Records"))->text(), QStringLiteral("0"));
     QVERIFY(w.pageLabelCaptions().isEmpty());
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtNetFees"))->text(), QStringLiteral("0.00"));
+}
+
+void tst_feesregister::everyRowListingShowsWhatThePagesShow()
+{
+    // The whole listing makes its texts when asked; the pages store theirs. Cell for cell, with the
+    // alignment and the receipt id of each row, both show the same.
+    fillMany(App::CompanyDatabase(), 45);
+    frmFeesRegister w;
+    auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    const auto cells = [lv1](int row) {
+        QVariantList c;
+        const QTreeWidgetItem *it = lv1->topLevelItem(row);
+        for (int col = 0; col < lv1->columnCount(); ++col)
+            c << it->text(col) << it->data(col, Qt::TextAlignmentRole) << it->data(col, Qt::UserRole);
+        return c;
+    };
+    w.findChild<QCheckBox *>(QStringLiteral("chkEnableFastSearch"))->setChecked(false);
+    w.LoadRegister();
+    QCOMPARE(lv1->topLevelItemCount(), 45);
+    QVector<QVariantList> all;
+    for (int r = 0; r < 45; ++r)
+        all << cells(r);
+    QCOMPARE(all[44][3 * 14], QVariant(QStringLiteral("450.00")));   // "Rec Amt" of the last receipt
+    QVERIFY(all[0][3 * 10 + 1].isValid());                             // "Total Fees" is right-aligned
+    for (int page = 0; page < 3; ++page) {
+        w.FillRegisterPage(page);
+        for (int r = 0; r < lv1->topLevelItemCount(); ++r)
+            QCOMPARE(cells(r), all[page * 20 + r]);
+    }
 }
 
 void tst_feesregister::pageChangeKeepsTheListedChoice()

@@ -31,6 +31,7 @@ private slots:
     void builtWindowsOpenOnce_data();
     void builtWindowsOpenOnce();
     void missingWindowSaysSo();
+    void windowlessItemsReportInTheErrorBox();
     void editFlagRules_data();
     void editFlagRules();
     void voucherSequence();
@@ -151,6 +152,21 @@ void TestCommands::missingWindowSaysSo()
         QVERIFY2(CommandTable::windowDescription(n) != n, qPrintable(n));
     QVERIFY(!CommandTable::missingWindows().contains(QStringLiteral("frmCompany")));
     QVERIFY(CommandTable::missingWindows().contains(QStringLiteral("frmFeesTransaction")));
+}
+
+// The calendar, the conversion house and voucher numbering have no window behind them: their menu
+// items report it in the error box and open nothing.
+void TestCommands::windowlessItemsReportInTheErrorBox()
+{
+    ShellFixture f;
+    for (const char *item : {"mnuCalendar", "mnuConversion", "mnuVoucherNumbering"}) {
+        f.boxes.clear();
+        f.main->runMenuCommand(QLatin1String(item));
+        QCOMPARE(f.boxes.shown().size(), 1);
+        QVERIFY2(f.boxes.last().text.startsWith(QStringLiteral("Error No. : 424\r")), qPrintable(f.boxes.last().text));
+        QVERIFY(f.boxes.last().text.endsWith(QStringLiteral(" is not a window of this program.")));
+        QVERIFY(f.main->childWindows().isEmpty());
+    }
 }
 
 void TestCommands::editFlagRules_data()

@@ -4,13 +4,19 @@
 #include "StudentFixture.h"
 #include "StudentPick.h"
 #include "PageLinkBar.h"
+#include "frmLookupList.h"
 #include "frmSearch.h"
+#include "Workspace.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -78,6 +84,8 @@ private slots:
     void nullColumnsGiveEmptyBoxes();
     void pagesAndCounts();
     void keysInTheSearchBoxes();
+    void closingComesBackToTheWindowThatAsked_data();
+    void closingComesBackToTheWindowThatAsked();
 
 private:
     frmSearch *search(const QString &name = QString())
@@ -244,6 +252,79 @@ void TestSearchPick::keysInTheSearchBoxes()
     QCOMPARE(w->fraWindow->T_Results->text(), QStringLiteral("0"));
     QCOMPARE(w->fraWindow->T_Showing_Records->text(), QStringLiteral("0"));
     QVERIFY(w->fraWindow->captions().isEmpty());
+}
+
+namespace {
+// The workspace as the main window keeps it: windows delete themselves when closed and a closed
+// window takes its frame with it.
+QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget *c)
+{
+    c->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sw = area.addSubWindow(c);
+    sw->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(c, &QObject::destroyed, sw, [sw] { QTimer::singleShot(0, sw, [sw] { sw->close(); }); });
+    c->show();
+    sw->show();
+    area.setActiveSubWindow(sw);
+    return sw;
+}
+
+void settleClosing()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+    }
+}
+} // namespace
+
+// A window opened from another one gives the front back to it when it goes: the lookup list opened
+// with F3 from the student window, and the search after a pick. Another window (the address book,
+// opened first) does not take the front instead.
+void TestSearchPick::closingComesBackToTheWindowThatAsked_data()
+{
+    QTest::addColumn<bool>("viaSearch");
+    QTest::newRow("lookup list closed") << false;
+    QTest::newRow("search after a pick") << true;
+}
+
+void TestSearchPick::closingComesBackToTheWindowThatAsked()
+{
+    QFETCH(bool, viaSearch);
+    Msg::ScriptGuard g;
+    s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
+    QMdiArea area;
+    area.resize(1600, 1000);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    addToWorkspace(area, new QLineEdit)->setObjectName(QStringLiteral("addressBook"));
+    auto *asking = new ReceiptStandIn(SearchForFeesReceipt);
+    QMdiSubWindow *askingSub = addToWorkspace(area, asking);
+    settle();
+    QCOMPARE(area.activeSubWindow(), askingSub);
+    QPointer<QWidget> opened;
+    if (viaSearch) {
+        Workspace::setChildHost([&area](QWidget *c) { addToWorkspace(area, c); });
+        QTest::keyClick(asking->box("txtRegnNo"), Qt::Key_F4);
+        opened = search(QStringLiteral("As"));
+    } else {
+        opened = frmLookupList::make(Masters::Kind::Class);
+        addToWorkspace(area, opened);
+    }
+    const auto restore = qScopeGuard([] { Workspace::setChildHost(nullptr); });
+    settle();
+    QVERIFY(opened);
+    QCOMPARE(area.activeSubWindow()->widget(), opened.data());
+    if (viaSearch)
+        QVERIFY(static_cast<frmSearch *>(opened.data())->pick());
+    else
+        emit static_cast<frmLookupList *>(opened.data())->cmdClose->clicked();
+    settleClosing();
+    QVERIFY(opened.isNull());
+    QCOMPARE(area.subWindowList().size(), 2);
+    QCOMPARE(area.activeSubWindow(), askingSub);
+    QCOMPARE(asking->picks, viaSearch ? 1 : 0);
+    QCOMPARE(g.shown().size(), 0);
 }
 
 QTEST_MAIN(TestSearchPick)

@@ -1,6 +1,7 @@
 #include "AccountReportWindows.h"
 #include "../frmCombinedPayment.h"
 
+#include "AccountRules.h"
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "RecordOpeners.h"
@@ -388,6 +389,7 @@ frmStudentBalances::frmStudentBalances(QWidget *parent) : ReportWindowFrame(QStr
                          {QStringLiteral("Balance Fees"), 1500, Qt::AlignRight}});
     makeLabel(QStringLiteral("lblTotal"), QStringLiteral("Total"), 11900, 7560, 700, 300);
     txtBalance = totalBox(makeTextBox(QStringLiteral("txtBalance"), 12600, 7500, 2500, 315));
+    Accounts::ensureAccountSchema(App::CompanyDatabase());   // an older file gets the balance index
     finishLoading(InputColours::Yes, Dates::None);
     connect(cmdOK, &CommandButton::clicked, this, [this] { Refill(); });
     connect(cmdPrint, &CommandButton::clicked, this, [this] { Print(); });

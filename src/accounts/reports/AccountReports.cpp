@@ -287,15 +287,15 @@ BalanceList studentBalances(Database &db, const QDate &asOn, const BalanceFilter
 {
     if (!asOn.isValid())
         throw DbError(13, QStringLiteral("Type mismatch"));
-    // One statement: the balances of all students summed in one pass over the account rows
-    // (grouped without the student index, which would cost a row lookup per account row), joined
+    // One statement: the balances of all students summed in one pass over the account rows, read in
+    // student order from the balance index alone (no lookup of the account row itself), joined
     // to the students of the list; only those who owe come back. Amounts are stored to the paisa,
     // so each student's sum is rounded to whole paise once.
     QString sql = QStringLiteral(
         "SELECT s.StudentID, s.RegnNo, s.FirstName, s.FName, s.ClassName, s.SectionName, s.CategoryName, s.RouteName, "
         "s.HouseName, b.Balance FROM Student s JOIN ("
         "SELECT StudentID, SUM(CASE WHEN TranType IN (?, ?, ?) THEN Amount WHEN TranType IN (?, ?) THEN -Amount END) AS Balance "
-        "FROM Tran WHERE Date <= ? GROUP BY +StudentID) b ON b.StudentID = s.StudentID "
+        "FROM Tran WHERE Date <= ? GROUP BY StudentID) b ON b.StudentID = s.StudentID "
         "WHERE b.Balance >= 0.005 AND COALESCE(s.OT1, '') <> ?");
     QVariantList params{QStringLiteral("Combined Payment"), QStringLiteral("Payment"), QStringLiteral("Material"),
                         QStringLiteral("Combined Receipt"), QStringLiteral("Receipt"), dateValue(asOn), QStringLiteral("Discontinued")};

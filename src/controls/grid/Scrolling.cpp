@@ -162,8 +162,12 @@ void ZereZive::UpdateScrollBars()
         if (c.Visible)
             totalW += c.PixelWidth;
     }
+    // Before the grid is first shown its viewport keeps a stale size: the room inside the frame is
+    // what the rows and columns will get (a list filled while its window is being made).
+    const bool laidOut = isVisible() && !testAttribute(Qt::WA_PendingResizeEvent);
+    const int innerW = laidOut ? viewport()->width() : contentsRect().width();
     bool showH;
-    if (viewport()->width() < totalW) {
+    if (innerW < totalW) {
         SetScrollMax(0, Cols() - 2);
         showH = true;
     } else {
@@ -178,7 +182,8 @@ void ZereZive::UpdateScrollBars()
             totalH += r.Height;
     }
     bool showV;
-    const int inner = viewport()->height();
+    const int inner = laidOut ? viewport()->height()
+                              : contentsRect().height() - (showH ? horizontalScrollBar()->sizeHint().height() : 0);
     if (inner >= totalH) {
         SetScrollMax(1, LastRow);
         SetScrollValue(1, 0);

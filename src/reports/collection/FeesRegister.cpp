@@ -85,12 +85,30 @@ QVector<Receipt> listReceipts(Database &db, const Filter &filter)
     return out;
 }
 
+QString cellText(const Receipt &r, int column)
+{
+    switch (column) {
+    case 0: return QString::number(r.voucherId);
+    case 1: return ReportText::date(r.date);
+    case 2: return r.receiptNo;
+    case 3: return r.regnNo;
+    case 4: return r.rollNo;
+    case 5: return r.firstName + QLatin1Char(' ') + r.lastName;
+    case 6: return r.className;
+    case 7: return r.sectionName;
+    case 8: return r.categoryName;
+    case 9: return r.routeName;
+    default:
+        return column >= 10 && column < 10 + int(r.amounts.size()) ? ReportText::amount(r.amounts[column - 10]) : QString();
+    }
+}
+
 QStringList rowTexts(const Receipt &r)
 {
-    QStringList t{QString::number(r.voucherId), ReportText::date(r.date), r.receiptNo, r.regnNo, r.rollNo,
-                  r.firstName + QLatin1Char(' ') + r.lastName, r.className, r.sectionName, r.categoryName, r.routeName};
-    for (qint64 a : r.amounts)
-        t << ReportText::amount(a);
+    QStringList t;
+    t.reserve(10 + int(r.amounts.size()));
+    for (int c = 0; c < 10 + int(r.amounts.size()); ++c)
+        t << cellText(r, c);
     return t;
 }
 

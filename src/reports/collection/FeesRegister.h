@@ -49,6 +49,8 @@ QVector<Receipt> listReceipts(Database &db, const Filter &filter);
 // "Roll No.", "Student" (first name, one blank, last name), "Class", "Sec.", "Catgry", "Route" and
 // the six amounts "0.00".
 QStringList rowTexts(const Receipt &r);
+// The text of one column of that row (an empty text outside the list's columns).
+QString cellText(const Receipt &r, int column);
 
 struct Column {
     QString caption;

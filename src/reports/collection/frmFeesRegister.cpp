@@ -15,6 +15,43 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <memory>
+
+namespace {
+
+// A row of the whole-period listing: its texts are made from the receipt when the list asks for them
+// (only the rows on screen, or a print), not stored cell by cell, so that a year of receipts lists at
+// the speed of its query. The rows are read-only, as every row of the register.
+struct ListedReceipts {
+    QVector<FeesRegister::Receipt> receipts;
+    QVector<Qt::Alignment> alignment;   // per column: the cell alignment newListRow stores, or none for the list's own
+};
+
+class RegisterRow : public QTreeWidgetItem {
+public:
+    RegisterRow(std::shared_ptr<const ListedReceipts> listed, int index) : m_listed(std::move(listed)), m_index(index) {}
+
+    QVariant data(int column, int role) const override
+    {
+        const FeesRegister::Receipt &r = m_listed->receipts[m_index];
+        if (column >= 0 && column < m_listed->alignment.size()) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole)
+                return FeesRegister::cellText(r, column);
+            if (role == Qt::TextAlignmentRole && m_listed->alignment[column] != Qt::Alignment())
+                return QVariant::fromValue(m_listed->alignment[column]);
+            if (role == Qt::UserRole && column == 0)
+                return r.voucherId;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    std::shared_ptr<const ListedReceipts> m_listed;
+    int m_index;
+};
+
+} // namespace
+
 frmFeesRegister::frmFeesRegister(QWidget *parent)
     : ReportWindowFrame(QStringLiteral("frmFeesRegister"), QStringLiteral("FEES REGISTER"), parent)
 {
@@ -124,13 +161,22 @@ void frmFeesRegister::FillRegisterRows()
 {
     lv1->setUpdatesEnabled(false);
     lv1->clear();
+    auto listed = std::make_shared<ListedReceipts>();
+    listed->receipts = m_receipts;   // shared, not copied
+    const QTreeWidgetItem *head = lv1->headerItem();
+    for (int c = 0; c < lv1->columnCount(); ++c) {
+        // As newListRow: left is the list's own alignment, only the others go with the cell.
+        const Qt::Alignment a = Qt::Alignment(head->textAlignment(c)) & Qt::AlignHorizontal_Mask;
+        listed->alignment.push_back(a != Qt::AlignLeft && a != Qt::Alignment() ? a | Qt::AlignVCenter : Qt::Alignment());
+    }
     QList<QTreeWidgetItem *> items;
     items.reserve(m_receipts.size());
-    for (const auto &r : m_receipts)
-        items << newListRow(lv1, FeesRegister::rowTexts(r), r.voucherId);
+    for (int i = 0; i < m_receipts.size(); ++i)
+        items << new RegisterRow(listed, i);
     lv1->addTopLevelItems(items);
     lv1->setUpdatesEnabled(true);
-    ShowRegisterTotals();
+    // Every receipt is listed: its totals are those of the rows shown, without reading their texts back.
+    showTotals(FeesRegister::totals(m_receipts, 0, int(m_receipts.size())));
     listFilled(lv1);
 }
 
@@ -198,6 +244,11 @@ void frmFeesRegister::ShowRegisterTotals()
     for (int r = 0; r < lv1->topLevelItemCount(); ++r)
         for (int k = 0; k < 6; ++k)
             t[k] += ReportText::paise(lv1->topLevelItem(r)->text(10 + k));
+    showTotals(t);
+}
+
+void frmFeesRegister::showTotals(const FeesRegister::Amounts &t)
+{
     QLineEdit *boxes[] = {txtSubTotal, txtLateFees, txtConcession, txtNetFees, txtReceiptAmt, txtBalAmt};
     for (int k = 0; k < 6; ++k)
         boxes[k]->setText(ReportText::amount(t[k]));

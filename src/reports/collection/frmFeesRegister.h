@@ -30,6 +30,7 @@ protected:
 private:
     void clearListing();
     void showPageLabels(const QVector<FeesRegister::PageLabel> &labels);
+    void showTotals(const FeesRegister::Amounts &t);
 
     QComboBox *cboSearch, *cboSearch1;
     QLineEdit *txtSearch, *txtSearch1;

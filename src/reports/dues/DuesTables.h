@@ -22,6 +22,10 @@ QVector<ActiveStudent> loadActiveStudents(Database &db);
 // The same, of one class and category only.
 QVector<ActiveStudent> loadActiveStudents(Database &db, qint64 classId, qint64 categoryId);
 
+// Adds to an older company database the indexes the class lists read through. Only a matter of speed:
+// a database that cannot take them now (read-only, busy) works without.
+void ensureDuesIndexes(Database &db);
+
 // What the receipts of a student come to, miscellaneous receipts included.
 struct ReceiptSums {
     double received = 0.0;     // Sum(ReceiptAmt)

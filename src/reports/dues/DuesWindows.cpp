@@ -5,6 +5,7 @@
 #include "ReportHandOff.h"
 #include "Twips.h"
 #include "dues/DuesExport.h"
+#include "dues/DuesTables.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,6 +101,7 @@ QLabel *caption(QWidget *parent, const QString &text, int left, int top, int wid
 frmFeesDues::frmFeesDues() : ReportWindowFrame(QStringLiteral("frmFeesDues"), QStringLiteral("FEES DUES - CLASS WISE"))
 {
     resize(tw(15300), tw(8400));
+    Dues::ensureDuesIndexes(App::CompanyDatabase());
     // The result view: header band with Print, the list below it.
     cmdPrint = makeButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), 7000, 60, 1100, 400);
     lv1 = makeList(QStringLiteral("lv1"), 60, 600, 15120, 7600);
@@ -244,6 +246,7 @@ void frmFeesDues::runPrint()
 frmDefaultersList::frmDefaultersList() : ReportWindowFrame(QStringLiteral("frmDefaultersList"), QStringLiteral("DEFAULTERS LIST"))
 {
     resize(tw(15300), tw(8400));
+    Dues::ensureDuesIndexes(App::CompanyDatabase());
     auto *photoFrame = new QFrame(this);
     photoFrame->setObjectName(QStringLiteral("fraPhoto"));
     photoFrame->setFrameShape(QFrame::Box);
@@ -382,6 +385,7 @@ frmFeesReceivable::frmFeesReceivable() : ReportWindowFrame(QStringLiteral("frmFe
     setTabOrder(cmdOK, lv1);
     setTabOrder(lv1, cmdPrint);
     setTabOrder(cmdPrint, cmdClose);
+    Dues::ensureDuesIndexes(App::CompanyDatabase());
     trappedShort([&] {
         FillCombo(cboClassName, QStringLiteral("SELECT ClassID, ClassName FROM Class ORDER BY ClassName"));
         FillCombo(cboCategoryName, QStringLiteral("SELECT CategoryID, CategoryName FROM Category ORDER BY CategoryName"));
@@ -422,6 +426,7 @@ frmBalanceFeesReport::frmBalanceFeesReport()
     : ReportWindowFrame(QStringLiteral("frmBalanceFeesReport"), QStringLiteral("BALANCE FEES REPORT"))
 {
     resize(tw(15300), tw(8400));
+    Dues::ensureDuesIndexes(App::CompanyDatabase());
     const auto box = [&](const QString &name, const QString &text, int left, int top) {
         makeLabel(QStringLiteral("lbl") + name, text, left, top, 2400, 255);
         return makeTextBox(name, left, top + 260, 2400, 315, 50);
