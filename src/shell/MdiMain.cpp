@@ -259,6 +259,10 @@ void MdiMain::addChild(QWidget *w)
         return;
     }
     w->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that places its controls itself (no layout) has no size hint: the child window's
+    // frame would shrink it to nothing. It keeps the size it was made with, at the least.
+    if (!w->layout() && w->testAttribute(Qt::WA_Resized) && w->minimumSize().isNull())
+        w->setMinimumSize(w->size());
     QMdiSubWindow *sw = m_mdi->addSubWindow(w);
     sw->setAttribute(Qt::WA_DeleteOnClose);
     sw->setWindowIcon(w->testAttribute(Qt::WA_SetWindowIcon) ? w->windowIcon() : ShellArtwork::mainIcon());

@@ -95,6 +95,7 @@ private slots:
     void commandsOfWindowsNotBuiltSaySo();
     void childAccessKeyBeforeMenuTitle();
     void keyboardInTheWindowAfterItsShortcut();
+    void windowsOpenAtTheirSize();
 
 private:
     // The windows of every part of the program, registered as the program itself does.
@@ -397,6 +398,34 @@ void TestMainWindow::childAccessKeyBeforeMenuTitle()
     QVERIFY(all->isChecked());
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
+    main->close();
+    settle();
+}
+
+// Every window of the program opens in the workspace at least as large as it was made: none collapses
+// to a title bar (a window that places its controls itself has no size hint of its own).
+void TestMainWindow::windowsOpenAtTheirSize()
+{
+    CommandTable::clearWindows();
+    registerProgramWindows();
+    Msg::ScriptGuard boxes;
+    QPointer<MdiMain> main = signIn(QStringLiteral("admin"));
+    QVERIFY(main);
+    int opened = 0;
+    for (const CommandTable::MenuItem &m : CommandTable::menuItems()) {
+        if (m.hidden || m.command.kind != CommandTable::Kind::ShowWindow || !CommandTable::hasWindow(m.command.window))
+            continue;
+        QWidget *w = main->showWindow(m.command.window);
+        settle();
+        if (!w || !main->childWindows().contains(w))
+            continue;   // a window that opens as a dialog of its own
+        ++opened;
+        QVERIFY2(w->width() >= 200 && w->height() >= 120,
+                 qPrintable(QStringLiteral("%1: %2 x %3").arg(m.command.window).arg(w->width()).arg(w->height())));
+        w->close();
+        settle();
+    }
+    QVERIFY(opened > 20);
     main->close();
     settle();
 }
