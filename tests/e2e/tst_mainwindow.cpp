@@ -420,6 +420,9 @@ void TestMainWindow::windowsOpenAtTheirSize()
         if (!w || !main->childWindows().contains(w))
             continue;   // a window that opens as a dialog of its own
         ++opened;
+        // The strip shows it, highlighted.
+        QVERIFY2(main->strip()->buttonCount() >= 1 && main->strip()->button(main->strip()->buttonCount() - 1)->buttonStyle() == 4,
+                 qPrintable(m.command.window));
         QVERIFY2(w->width() >= 200 && w->height() >= 120,
                  qPrintable(QStringLiteral("%1: %2 x %3").arg(m.command.window).arg(w->width()).arg(w->height())));
         w->close();
