@@ -555,8 +555,7 @@ void tst_companies::backup_unwritableTarget()
 void tst_companies::backup_diskFills()
 {
     // A disk that fills during the backup: the backup runs in a child process whose file size
-    // limit lets the snapshot grow only so far, or lets the snapshot through and stops the backup
-    // file itself.
+    // limit stops the backup file half-way, or just short of its end.
     TestSupport::ProgramFolder pf;
     makeTemplate();
     const QString folder = schoolWithStudents();
@@ -573,24 +572,16 @@ void tst_companies::backup_diskFills()
     const QByteArray live = hashOf(App::companyDatabaseFile(folder));
     QTemporaryDir backups;
     const QString target = QDir(backups.path()).filePath(QStringLiteral("1_Green Valley_Backup.bk"));
-    // The sizes of the two files a backup writes: the snapshot and the packed backup.
-    qint64 snapshotSize = 0, packedSize = 0;
+    // The size of the file a backup writes.
+    qint64 packedSize = 0;
     {
         QTemporaryDir probe;
-        const QString snap = QDir(probe.path()).filePath(QStringLiteral("snap.mdb"));
-        Open o(folder, QStringLiteral("test-probe"));
-        o.db.exec(QStringLiteral("VACUUM INTO ?"), {snap});
-        snapshotSize = QFileInfo(snap).size();
         clsHuffman h;
         backupCompany(folder, QDir(probe.path()).filePath(QStringLiteral("p.bk")), h);
         packedSize = QFileInfo(QDir(probe.path()).filePath(QStringLiteral("p.bk"))).size();
     }
-    QVERIFY(snapshotSize > 16384);
-    QList<qint64> limits{snapshotSize / 2};             // the snapshot does not fit
-    if (packedSize > snapshotSize)
-        limits << (snapshotSize + packedSize) / 2;      // the snapshot fits, the backup does not
-    else
-        limits << packedSize / 2;
+    QVERIFY(packedSize > 16384);
+    const QList<qint64> limits{packedSize / 2, packedSize - 1};
     App::CompanyDatabase().close();
     App::CompaniesDatabase().close();
 
