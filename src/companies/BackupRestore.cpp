@@ -294,12 +294,48 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
         fail(ErrFileInUse, inUseText(live));
     if (begun != SQLITE_OK)
         fail(3049, src.error());
+    // In the usual journal mode the file itself holds exactly the committed pages while the read
+    // transaction lasts: they are read through the engine's own file handle (a second handle of the
+    // program on the file would drop the engine's locks when closed). A database kept with a
+    // write-ahead log is copied page by page through the engine instead.
+    QByteArray pages;
+    sqlite3_int64 size = 0;
+    const unsigned char *bytes = nullptr;
     RawDb copy;
-    if (copy.openMemory() != SQLITE_OK)
-        fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: %1").arg(copy.error()));
-    sqlite3_int64 limit = std::max<sqlite3_int64>(QFileInfo(live).size() * 2, sqlite3_int64(1) << 30);
-    sqlite3_file_control(copy.get(), "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
     {
+        QString error;
+        const QStringList mode = column(src.get(), "PRAGMA journal_mode", error);
+        const QStringList pageSize = column(src.get(), "PRAGMA page_size", error);
+        const QStringList pageCount = column(src.get(), "PRAGMA page_count", error);
+        sqlite3_file *file = nullptr;
+        if (error.isEmpty() && mode.value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0
+            && sqlite3_file_control(src.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file
+            && file->pMethods) {
+            size = pageSize.value(0).toLongLong() * pageCount.value(0).toLongLong();
+            if (size > clsHuffman::MaxDataLength)
+                fail(ErrPathAccess, QStringLiteral("The database is too large to be backed up (2 GB or more)."));
+            try {
+                pages = QByteArray(qsizetype(size), Qt::Uninitialized);
+            } catch (const std::bad_alloc &) {
+                fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: out of memory"));
+            }
+            PhaseProgress progress(huffman, keepAnswering, 0, 30);
+            constexpr qint64 chunk = qint64(2) << 20;
+            for (qint64 at = 0; at < size; at += chunk) {
+                const int len = int(std::min<qint64>(chunk, size - at));
+                const int rc = file->pMethods->xRead(file, pages.data() + at, len, at);
+                if (rc != SQLITE_OK)
+                    fail(ErrPathAccess, QStringLiteral("The database could not be read: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+                progress.at(at + len, size);
+            }
+            bytes = reinterpret_cast<const unsigned char *>(pages.constData());
+        }
+    }
+    if (!bytes) {
+        if (copy.openMemory() != SQLITE_OK)
+            fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: %1").arg(copy.error()));
+        sqlite3_int64 limit = std::max<sqlite3_int64>(QFileInfo(live).size() * 2, sqlite3_int64(1) << 30);
+        sqlite3_file_control(copy.get(), "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
         PhaseProgress progress(huffman, keepAnswering, 0, 30);
         sqlite3_backup *b = sqlite3_backup_init(copy.get(), "main", src.get(), "main");
         if (!b)
@@ -314,20 +350,18 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: %1")
                                     .arg(QString::fromUtf8(sqlite3_errstr(rc))));
         progress.at(1, 1);
+        bytes = sqlite3_serialize(copy.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+        if (!bytes) {
+            // Not held in one piece: take a copy.
+            unsigned char *c = sqlite3_serialize(copy.get(), "main", &size, 0);
+            if (!c)
+                fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: out of memory"));
+            pages = QByteArray(reinterpret_cast<const char *>(c), qsizetype(size));
+            sqlite3_free(c);
+            bytes = reinterpret_cast<const unsigned char *>(pages.constData());
+        }
     }
     sqlite3_exec(src.get(), "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_int64 size = 0;
-    const unsigned char *bytes = sqlite3_serialize(copy.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
-    QByteArray owned;
-    if (!bytes) {
-        // Not held in one piece: take a copy.
-        unsigned char *c = sqlite3_serialize(copy.get(), "main", &size, 0);
-        if (!c)
-            fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: out of memory"));
-        owned = QByteArray(reinterpret_cast<const char *>(c), qsizetype(size));
-        sqlite3_free(c);
-        bytes = reinterpret_cast<const unsigned char *>(owned.constData());
-    }
     if (!startsAsDatabase(reinterpret_cast<const char *>(bytes), size))
         fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made."));
     try {
