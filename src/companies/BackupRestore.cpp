@@ -14,6 +14,9 @@
 #include <QSqlDriver>
 #include <QUuid>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 #include <optional>
 #include <QPointer>
 #include <cstring>
@@ -142,12 +145,15 @@ QStringList column(sqlite3 *db, const char *sql, QString &error)
 }
 
 // Why the open database `db` is no intact company database of this program; empty when it is one.
-QString problemOf(sqlite3 *db, const std::function<void()> &keepAnswering)
+// `thorough` adds the check of every index against its table to the check of the pages' structure;
+// an unpacked backup needs no more than the structure (the packed bytes are checked to the bit
+// while unpacking, so the database is the one that was backed up).
+QString problemOf(sqlite3 *db, const std::function<void()> &keepAnswering, bool thorough)
 {
     QString error;
     {
         const RawPump pump(db, keepAnswering);
-        const QStringList rows = column(db, "PRAGMA integrity_check", error);
+        const QStringList rows = column(db, thorough ? "PRAGMA integrity_check" : "PRAGMA quick_check", error);
         if (!error.isEmpty())
             return error;
         if (rows != QStringList{QStringLiteral("ok")})
@@ -265,7 +271,7 @@ QString companyDatabaseProblem(const QString &file, const std::function<void()> 
     RawDb db;
     if (db.open(file, SQLITE_OPEN_READONLY, 2000) != SQLITE_OK)
         return db.error();
-    return problemOf(db.get(), keepAnswering);
+    return problemOf(db.get(), keepAnswering, true);
 }
 
 void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman,
@@ -319,6 +325,13 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             } catch (const std::bad_alloc &) {
                 fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: out of memory"));
             }
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+            // Filled once from end to end: huge pages save most of the cost of faulting it in.
+            const quintptr first = (quintptr(pages.data()) + 4095) & ~quintptr(4095);
+            const quintptr last = (quintptr(pages.data()) + quintptr(pages.size())) & ~quintptr(4095);
+            if (last > first)
+                madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#endif
             PhaseProgress progress(huffman, keepAnswering, 0, 30);
             constexpr qint64 chunk = qint64(2) << 20;
             for (qint64 at = 0; at < size; at += chunk) {
@@ -399,7 +412,7 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
                             data.size(), SQLITE_DESERIALIZE_READONLY)
         != SQLITE_OK)
         fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(restored.error()));
-    const QString problem = problemOf(restored.get(), keepAnswering);
+    const QString problem = problemOf(restored.get(), keepAnswering, false);
     if (!problem.isEmpty())
         fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(problem));
     emit huffman.Progress(60);
