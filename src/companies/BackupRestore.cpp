@@ -429,7 +429,9 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
     {
         RawDb dest;
         if (dest.open(live, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 1000) == SQLITE_OK) {
-            sqlite3_exec(dest.get(), "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+            // The pages stay in memory until the commit: a cache that spilled to the file half-way
+            // would sync the journal each time it did.
+            sqlite3_exec(dest.get(), "PRAGMA synchronous=FULL; PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr);
             sqlite3_backup *b = sqlite3_backup_init(dest.get(), "main", restored.get(), "main");
             if (b) {
                 while ((rc = sqlite3_backup_step(b, kPagesPerStep)) == SQLITE_OK)
