@@ -78,6 +78,8 @@ private slots:
 
     // --- backup and restore ---
     void backup_restoreRoundTrip();
+    void backup_holdsWhatIsCommitted_data();
+    void backup_holdsWhatIsCommitted();
     void backup_fileNames_data();
     void backup_fileNames();
     void restore_refusesBadBackups_data();
@@ -431,6 +433,51 @@ void tst_companies::backup_restoreRoundTrip()
     QCOMPARE(count(o.db, "SELECT COUNT(*) FROM Student"), 6);
     QCOMPARE(count(o.db, "SELECT COUNT(*) FROM Class WHERE ClassID = 99"), 0);
     QCOMPARE(o.db.first(QStringLiteral("SELECT CompanyName FROM Company"))->text("CompanyName"), QStringLiteral("Green Valley"));
+}
+
+void tst_companies::backup_holdsWhatIsCommitted_data()
+{
+    QTest::addColumn<QString>("journalMode");
+    QTest::newRow("rollback journal") << "delete";
+    // Committed rows may still lie in the write-ahead log, not yet in the file itself.
+    QTest::newRow("write-ahead log") << "wal";
+}
+
+void tst_companies::backup_holdsWhatIsCommitted()
+{
+    QFETCH(QString, journalMode);
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    const QString folder = schoolWithStudents();
+    QTemporaryDir backups;
+    const QString file = QDir(backups.path()).filePath(QStringLiteral("b.bk"));
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-copy"));
+    other.setDatabaseName(App::companyDatabaseFile(folder));
+    QVERIFY(other.open());
+    {
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(journalMode)));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (77, 'Committed')")));
+        // Committed, and an open transaction of the other copy that is not.
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (78, 'Pending')")));
+    }
+    clsHuffman h;
+    backupCompany(folder, file, h);
+    QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other-copy"));
+
+    QTemporaryDir unpacked;
+    const QString db = QDir(unpacked.path()).filePath(QStringLiteral("Corebook12.mdb"));
+    h.DecodeFile(file, db);
+    Database d(QStringLiteral("unpacked"));
+    d.open(db);
+    QCOMPARE(count(d, "SELECT COUNT(*) FROM Class WHERE ClassID = 77"), 1);
+    QCOMPARE(count(d, "SELECT COUNT(*) FROM Class WHERE ClassID = 78"), 0);
+    QCOMPARE(count(d, "SELECT COUNT(*) FROM Student"), 6);
 }
 
 void tst_companies::backup_fileNames_data()
