@@ -690,6 +690,28 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
     }
 
     for (unsigned round = 1;; ++round) {
+        // While every stretch is far from its end and from the end of its room, the rounds run
+        // without looking: a step takes at most 96 bits (four look-ups, or fewer and a long code)
+        // and writes at most 32 bytes from its output position, and cannot run out of bits there.
+        qint64 fast = 1024;
+        for (const Stretch &t : s) {
+            if (!t.active || t.pos >= t.stop) {
+                fast = 0;
+                break;
+            }
+            fast = std::min<qint64>(fast, qint64((t.stop - t.pos) / 96));
+            fast = std::min<qint64>(fast, (t.limit - t.out - 32) / 24);
+        }
+        if (fast > 0) {
+            for (qint64 k = 0; k < fast; ++k)
+                for (Stretch &t : s)
+                    r.step<Long>(t.pos, t.out);
+            quint64 done = 0;
+            for (const Stretch &t : s)
+                done += t.pos - t.start;
+            marks.reach(std::min(done, r.inBits));
+            continue;
+        }
         bool any = false;
         for (Stretch &t : s) {
             if (!t.active)
