@@ -1,6 +1,8 @@
 // Backup and restore of the 5,000-student demo school (a session of receipts), measured whole and
-// in parts: the consistent snapshot (VACUUM INTO), the packing, the unpacking with its checks, and
-// a plain file copy of the database as the anchor. The counters "longest_gap_ms" give the longest
+// in parts: a rewritten snapshot (VACUUM INTO, what the backup made before it copied the pages
+// under a read transaction), the packing from file to file, and a plain file copy of the database
+// as the anchor. At the end the backup's and the restore's times are printed as multiples of the
+// anchor's, by real time and by processor time. The counters "longest_gap_ms" give the longest
 // stretch without a Progress report, that is without the window processing its events.
 #include "AppState.h"
 #include "BackupRestore.h"
@@ -17,7 +19,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -184,12 +189,38 @@ BENCHMARK(BM_PackOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond);
 
+namespace {
+// Remembers each benchmark's real and processor time per iteration (the mean when repeated).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean"))
+                continue;
+            times[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        }
+    }
+    std::map<std::string, std::pair<double, double>> times;
+};
+} // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     school();
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto anchor = reporter.times.find("BM_AnchorPlainCopy");
+    for (const char *name : {"BM_Backup", "BM_Restore"}) {
+        const auto it = reporter.times.find(name);
+        if (anchor == reporter.times.end() || it == reporter.times.end() || anchor->second.first <= 0)
+            continue;
+        std::printf("%s: %.2fx the plain copy by real time, %.2fx by processor time\n", name,
+                    it->second.first / anchor->second.first, it->second.second / anchor->second.second);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -13,6 +13,13 @@
 #include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QUuid>
+#include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+#include <optional>
+#include <QPointer>
+#include <cstring>
 #include <filesystem>
 #include <sqlite3.h>
 
@@ -27,86 +34,6 @@ void removeSidecars(const QString &file)
 }
 
 [[noreturn]] void failHuffman(const HuffmanError &e) { fail(e.number(), e.description()); }
-
-// A connection of its own to one file for the length of a scope.
-class Scratch {
-public:
-    Scratch(const QString &file, bool readOnly, int waitMs = 2000)
-    {
-        m_conn = QStringLiteral("orch-scratch-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conn);
-        db.setDatabaseName(file);
-        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(waitMs);
-        if (readOnly)
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        db.setConnectOptions(options);
-        m_ok = db.open();
-        if (!m_ok)
-            m_error = db.lastError();
-    }
-    ~Scratch()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_conn, false);
-            if (db.isOpen())
-                db.close();
-        }
-        QSqlDatabase::removeDatabase(m_conn);
-    }
-    bool ok() const { return m_ok; }
-    QSqlError error() const { return m_error; }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_conn, false); }
-
-private:
-    QString m_conn;
-    bool m_ok = false;
-    QSqlError m_error;
-};
-
-// Calls `pump` at most every 40 ms while a statement of `db` runs.
-class Pump {
-public:
-    Pump(const QSqlDatabase &db, const std::function<void()> &pump) : m_pump(pump)
-    {
-        if (!m_pump)
-            return;
-        const QVariant v = db.driver()->handle();
-        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-            m_handle = *static_cast<sqlite3 *const *>(v.constData());
-        if (!m_handle)
-            return;
-        m_clock.start();
-        sqlite3_progress_handler(m_handle, 5000, &Pump::tick, this);
-    }
-    ~Pump()
-    {
-        if (m_handle)
-            sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
-    }
-    Pump(const Pump &) = delete;
-    Pump &operator=(const Pump &) = delete;
-
-private:
-    static int tick(void *self)
-    {
-        auto *p = static_cast<Pump *>(self);
-        if (p->m_clock.elapsed() >= 40) {
-            p->m_clock.restart();
-            p->m_pump();
-        }
-        return 0;   // never interrupts the statement
-    }
-    std::function<void()> m_pump;
-    sqlite3 *m_handle = nullptr;
-    QElapsedTimer m_clock;
-};
-
-bool isBusy(const QSqlError &e)
-{
-    const QString code = e.nativeErrorCode();
-    return code == QLatin1String("5") || code == QLatin1String("6")
-           || e.databaseText().contains(QLatin1String("locked"), Qt::CaseInsensitive);
-}
 
 } // namespace
 
@@ -132,112 +59,170 @@ QString backupFileName(const QString &folder, const QString &id, const QString &
     return QDir(folder).filePath(name);
 }
 
-QString companyDatabaseProblem(const QString &file, const std::function<void()> &keepAnswering)
-{
-    if (!QFileInfo(file).isFile())
-        return QStringLiteral("the file does not exist");
+namespace {
+
+// A connection of the engine's own, closed at the end of the scope.
+class RawDb {
+public:
+    RawDb() = default;
+    ~RawDb()
     {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArrayLiteral("SQLite format 3\0"))
-            return QStringLiteral("it is not a database");
+        if (m_db)
+            sqlite3_close_v2(m_db);
     }
-    QString problem;
+    RawDb(const RawDb &) = delete;
+    RawDb &operator=(const RawDb &) = delete;
+    int open(const QString &file, int flags, int waitMs)
     {
-        Scratch s(file, true);
-        if (!s.ok())
-            return s.error().text();
-        {
-            QSqlQuery check(s.db());
-            const Pump pump(s.db(), keepAnswering);
-            if (!check.exec(QStringLiteral("PRAGMA integrity_check")))
-                return check.lastError().databaseText();
-            QStringList rows;
-            while (check.next())
-                rows << check.value(0).toString();
-            if (rows != QStringList{QStringLiteral("ok")})
-                return QStringLiteral("the database is damaged (%1)").arg(rows.mid(0, 3).join(QStringLiteral("; ")));
+        const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, flags, nullptr);
+        if (m_db) {
+            sqlite3_busy_timeout(m_db, waitMs);
+            sqlite3_extended_result_codes(m_db, 0);
         }
-        QSqlQuery q(s.db());
-        if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-            return q.lastError().databaseText();
-        QStringList tables;
-        while (q.next())
-            tables << q.value(0).toString().toLower();
-        for (const char *t : {"Company", "FinancialYear", "Users", "Student", "Class", "Section", "Fees", "FeesPlan",
-                              "FeesVoucher", "FeesTransaction", "Options"})
-            if (!tables.contains(QString::fromLatin1(t).toLower()))
-                return QStringLiteral("it is not a company database (the table %1 is missing)").arg(QLatin1String(t));
-        QSqlQuery c(s.db());
-        if (!c.exec(QStringLiteral("SELECT COUNT(*) FROM Company")) || !c.next())
-            return c.lastError().databaseText();
-        if (c.value(0).toLongLong() < 1)
-            problem = QStringLiteral("it holds no school (the Company table is empty)");
+        return rc;
     }
-    return problem;
+    // An empty in-memory database of the engine's memory file system, ready to take `bytes` or a copy.
+    int openMemory()
+    {
+        return sqlite3_open_v2("file:orch-copy?vfs=memdb", &m_db,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    }
+    sqlite3 *get() const { return m_db; }
+    QString error() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory"); }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// Calls `pump` at most every 40 ms while a statement of `db` runs.
+class RawPump {
+public:
+    RawPump(sqlite3 *db, const std::function<void()> &pump) : m_db(db), m_pump(pump)
+    {
+        if (!m_pump || !m_db)
+            return;
+        m_clock.start();
+        sqlite3_progress_handler(m_db, 5000, &RawPump::tick, this);
+    }
+    ~RawPump()
+    {
+        if (m_pump && m_db)
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+    RawPump(const RawPump &) = delete;
+    RawPump &operator=(const RawPump &) = delete;
+
+private:
+    static int tick(void *self)
+    {
+        auto *p = static_cast<RawPump *>(self);
+        if (p->m_clock.elapsed() >= 40) {
+            p->m_clock.restart();
+            p->m_pump();
+        }
+        return 0;
+    }
+    sqlite3 *m_db;
+    std::function<void()> m_pump;
+    QElapsedTimer m_clock;
+};
+
+QStringList column(sqlite3 *db, const char *sql, QString &error)
+{
+    QStringList rows;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return rows;
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    if (rc != SQLITE_DONE)
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return rows;
 }
 
-void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman,
-                   const std::function<void()> &keepAnswering)
+// Why the open database `db` is no intact company database of this program; empty when it is one.
+// `thorough` adds the check of every index against its table to the check of the pages' structure;
+// an unpacked backup needs no more than the structure (the packed bytes are checked to the bit
+// while unpacking, so the database is the one that was backed up).
+QString problemOf(sqlite3 *db, const std::function<void()> &keepAnswering, bool thorough)
 {
-    if (companyFolder.isEmpty())
-        fail(ErrInvalidInput, QStringLiteral("No company has been selected to back up."));
-    const QString live = App::companyDatabaseFile(companyFolder);
-    if (!QFileInfo(live).isFile())
-        fail(3024, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(live)));
-    const QFileInfo target(backupFile);
-    if (!target.absoluteDir().exists())
-        fail(ErrPathNotFound, QStringLiteral("Path not found: the folder \"%1\" does not exist.")
-                                  .arg(QDir::toNativeSeparators(target.absolutePath())));
-
-    // The snapshot is made beside the backup: that folder has to take the backup anyway.
-    QTemporaryFile snapshot(QDir(target.absolutePath()).filePath(QStringLiteral(".Corebook12-snapshot-XXXXXX.mdb")));
-    if (!snapshot.open())
-        fail(ErrPathAccess, QStringLiteral("The folder \"%1\" cannot be written: %2")
-                                .arg(QDir::toNativeSeparators(target.absolutePath()), snapshot.errorString()));
-    snapshot.close();
-    const QString snapName = snapshot.fileName();
-    struct Cleanup {
-        QString name;
-        ~Cleanup() { removeSidecars(name); }
-    } cleanup{snapName};
-
+    QString error;
     {
-        Scratch s(live, true, 1000);
-        if (!s.ok())
-            fail(isBusy(s.error()) ? ErrFileInUse : 3049, s.error().text());
-        QSqlQuery q(s.db());
-        q.prepare(QStringLiteral("VACUUM INTO ?"));
-        q.addBindValue(snapName);
-        const Pump pump(s.db(), keepAnswering);
-        if (!q.exec()) {
-            const QSqlError e = q.lastError();
-            if (isBusy(e))
-                fail(ErrFileInUse, QStringLiteral("Could not use '%1'; file already in use. Another program is working in "
-                                                  "this company's database: close it there and try again.")
-                                       .arg(QDir::toNativeSeparators(live)));
-            fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be written: %1").arg(e.databaseText()));
-        }
+        const RawPump pump(db, keepAnswering);
+        const QStringList rows = column(db, thorough ? "PRAGMA integrity_check" : "PRAGMA quick_check", error);
+        if (!error.isEmpty())
+            return error;
+        if (rows != QStringList{QStringLiteral("ok")})
+            return QStringLiteral("the database is damaged (%1)").arg(rows.mid(0, 3).join(QStringLiteral("; ")));
     }
-    // The window answers between the snapshot and the packing too.
-    if (keepAnswering)
-        keepAnswering();
-    try {
-        huffman.EncodeFile(snapName, backupFile);
-    } catch (const HuffmanError &e) {
-        failHuffman(e);
-    }
+    QStringList tables = column(db, "SELECT name FROM sqlite_master WHERE type = 'table'", error);
+    if (!error.isEmpty())
+        return error;
+    for (QString &t : tables)
+        t = t.toLower();
+    for (const char *t : {"Company", "FinancialYear", "Users", "Student", "Class", "Section", "Fees", "FeesPlan",
+                          "FeesVoucher", "FeesTransaction", "Options"})
+        if (!tables.contains(QString::fromLatin1(t).toLower()))
+            return QStringLiteral("it is not a company database (the table %1 is missing)").arg(QLatin1String(t));
+    const QStringList n = column(db, "SELECT COUNT(*) FROM Company", error);
+    if (!error.isEmpty())
+        return error;
+    if (n.value(0).toLongLong() < 1)
+        return QStringLiteral("it holds no school (the Company table is empty)");
+    return {};
 }
 
-void restoreCompany(const QString &backupFile, const QString &companyFolder, clsHuffman &huffman,
-                    const std::function<void()> &keepAnswering)
+bool startsAsDatabase(const char *bytes, qint64 size)
 {
-    if (companyFolder.isEmpty())
-        fail(ErrInvalidInput, QStringLiteral("No company has been selected to restore."));
-    if (!QFileInfo(companyFolder).isDir())
-        fail(ErrPathNotFound, QStringLiteral("Path not found: the company folder \"%1\" does not exist.")
-                                  .arg(QDir::toNativeSeparators(companyFolder)));
-    const QString live = App::companyDatabaseFile(companyFolder);
-    const QString work = QDir(companyFolder).filePath(QStringLiteral("Corebook12_bk.mdb"));
+    return size >= 100 && std::memcmp(bytes, "SQLite format 3\0", 16) == 0;
+}
+
+QString inUseText(const QString &live)
+{
+    return QStringLiteral("Could not use '%1'; file already in use. Another program is working in "
+                          "this company's database: close it there and try again.")
+        .arg(QDir::toNativeSeparators(live));
+}
+
+// Reports the share done of a phase as `from` to `to` of the bar through the packer's Progress, only
+// when the shown value changes, and lets the window answer each time.
+class PhaseProgress {
+public:
+    PhaseProgress(clsHuffman &h, const std::function<void()> &keepAnswering, int from, int to)
+        : m_h(&h), m_keep(keepAnswering), m_from(from), m_to(to)
+    {
+    }
+    void at(qint64 done, qint64 total)
+    {
+        if (total <= 0)
+            return;
+        const int v = m_from + int((m_to - m_from) * std::min(done, total) / total);
+        if (v != m_last) {
+            m_last = v;
+            if (m_h)
+                emit m_h->Progress(v);
+            if (m_keep)
+                m_keep();
+        }
+    }
+
+private:
+    QPointer<clsHuffman> m_h;
+    std::function<void()> m_keep;
+    int m_from, m_to;
+    int m_last = -1;
+};
+
+constexpr int kPagesPerStep = 512;
+
+// Writes `data` to a work file beside `live` and puts it in place of `live` in one rename.
+void replaceByFile(const QByteArray &data, const QString &live)
+{
+    const QString work = QFileInfo(live).dir().filePath(QStringLiteral("Corebook12_bk.mdb"));
     struct Cleanup {
         QString name;
         bool keep = false;
@@ -249,21 +234,12 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
             }
         }
     } cleanup{work};
-
-    try {
-        // The database itself is checked below, where the window keeps answering during the check.
-        huffman.DecodeFile(backupFile, work, clsHuffman::Verify::None);
-    } catch (const HuffmanError &e) {
-        failHuffman(e);
+    {
+        QFile f(work);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()
+            || ::fsync(f.handle()) != 0)
+            fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(work), f.errorString()));
     }
-    if (keepAnswering)
-        keepAnswering();
-    const QString problem = companyDatabaseProblem(work, keepAnswering);
-    removeSidecars(work);
-    if (!problem.isEmpty())
-        fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(problem));
-
-    closeConnectionsTo(live);
     std::optional<ExclusiveHold> hold;
     if (QFileInfo(live).isFile()) {
         hold.emplace(live);
@@ -279,6 +255,205 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
         hold->release();
     // A journal of the database that was replaced must never be played into the restored one.
     removeSidecars(live);
+}
+
+} // namespace
+
+QString companyDatabaseProblem(const QString &file, const std::function<void()> &keepAnswering)
+{
+    if (!QFileInfo(file).isFile())
+        return QStringLiteral("the file does not exist");
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArrayLiteral("SQLite format 3\0"))
+            return QStringLiteral("it is not a database");
+    }
+    RawDb db;
+    if (db.open(file, SQLITE_OPEN_READONLY, 2000) != SQLITE_OK)
+        return db.error();
+    return problemOf(db.get(), keepAnswering, true);
+}
+
+void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman,
+                   const std::function<void()> &keepAnswering)
+{
+    if (companyFolder.isEmpty())
+        fail(ErrInvalidInput, QStringLiteral("No company has been selected to back up."));
+    const QString live = App::companyDatabaseFile(companyFolder);
+    if (!QFileInfo(live).isFile())
+        fail(3024, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(live)));
+    const QFileInfo target(backupFile);
+    if (!target.absoluteDir().exists())
+        fail(ErrPathNotFound, QStringLiteral("Path not found: the folder \"%1\" does not exist.")
+                                  .arg(QDir::toNativeSeparators(target.absolutePath())));
+    if (QFileInfo(backupFile).exists() && QFileInfo(backupFile).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
+        fail(ErrInvalidInput, QStringLiteral("The backup file cannot be the database being backed up."));
+
+    // The snapshot: the database's pages copied into memory under one read transaction, so that
+    // another copy of the program saving meanwhile waits a moment and the copy is consistent. The
+    // file is never written; the read transaction ends before the packing starts.
+    RawDb src;
+    if (src.open(live, SQLITE_OPEN_READONLY, 1000) != SQLITE_OK)
+        fail(3049, src.error());
+    const int begun = sqlite3_exec(src.get(), "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    if (begun == SQLITE_BUSY || begun == SQLITE_LOCKED)
+        fail(ErrFileInUse, inUseText(live));
+    if (begun != SQLITE_OK)
+        fail(3049, src.error());
+    // In the usual journal mode the file itself holds exactly the committed pages while the read
+    // transaction lasts: they are read through the engine's own file handle (a second handle of the
+    // program on the file would drop the engine's locks when closed). A database kept with a
+    // write-ahead log is copied page by page through the engine instead.
+    QByteArray pages;
+    sqlite3_int64 size = 0;
+    const unsigned char *bytes = nullptr;
+    RawDb copy;
+    {
+        QString error;
+        const QStringList mode = column(src.get(), "PRAGMA journal_mode", error);
+        const QStringList pageSize = column(src.get(), "PRAGMA page_size", error);
+        const QStringList pageCount = column(src.get(), "PRAGMA page_count", error);
+        sqlite3_file *file = nullptr;
+        if (error.isEmpty() && mode.value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0
+            && sqlite3_file_control(src.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file
+            && file->pMethods) {
+            size = pageSize.value(0).toLongLong() * pageCount.value(0).toLongLong();
+            if (size > clsHuffman::MaxDataLength)
+                fail(ErrPathAccess, QStringLiteral("The database is too large to be backed up (2 GB or more)."));
+            try {
+                pages = QByteArray(qsizetype(size), Qt::Uninitialized);
+            } catch (const std::bad_alloc &) {
+                fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: out of memory"));
+            }
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+            // Filled once from end to end: huge pages save most of the cost of faulting it in.
+            const quintptr first = (quintptr(pages.data()) + 4095) & ~quintptr(4095);
+            const quintptr last = (quintptr(pages.data()) + quintptr(pages.size())) & ~quintptr(4095);
+            if (last > first)
+                madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#endif
+            PhaseProgress progress(huffman, keepAnswering, 0, 30);
+            constexpr qint64 chunk = qint64(2) << 20;
+            for (qint64 at = 0; at < size; at += chunk) {
+                const int len = int(std::min<qint64>(chunk, size - at));
+                const int rc = file->pMethods->xRead(file, pages.data() + at, len, at);
+                if (rc != SQLITE_OK)
+                    fail(ErrPathAccess, QStringLiteral("The database could not be read: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+                progress.at(at + len, size);
+            }
+            bytes = reinterpret_cast<const unsigned char *>(pages.constData());
+        }
+    }
+    if (!bytes) {
+        if (copy.openMemory() != SQLITE_OK)
+            fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: %1").arg(copy.error()));
+        sqlite3_int64 limit = std::max<sqlite3_int64>(QFileInfo(live).size() * 2, sqlite3_int64(1) << 30);
+        sqlite3_file_control(copy.get(), "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
+        PhaseProgress progress(huffman, keepAnswering, 0, 30);
+        sqlite3_backup *b = sqlite3_backup_init(copy.get(), "main", src.get(), "main");
+        if (!b)
+            fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: %1").arg(copy.error()));
+        int rc;
+        while ((rc = sqlite3_backup_step(b, kPagesPerStep)) == SQLITE_OK)
+            progress.at(sqlite3_backup_pagecount(b) - sqlite3_backup_remaining(b), sqlite3_backup_pagecount(b));
+        sqlite3_backup_finish(b);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            fail(ErrFileInUse, inUseText(live));
+        if (rc != SQLITE_DONE)
+            fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: %1")
+                                    .arg(QString::fromUtf8(sqlite3_errstr(rc))));
+        progress.at(1, 1);
+        bytes = sqlite3_serialize(copy.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+        if (!bytes) {
+            // Not held in one piece: take a copy.
+            unsigned char *c = sqlite3_serialize(copy.get(), "main", &size, 0);
+            if (!c)
+                fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: out of memory"));
+            pages = QByteArray(reinterpret_cast<const char *>(c), qsizetype(size));
+            sqlite3_free(c);
+            bytes = reinterpret_cast<const unsigned char *>(pages.constData());
+        }
+    }
+    sqlite3_exec(src.get(), "COMMIT", nullptr, nullptr, nullptr);
+    if (!startsAsDatabase(reinterpret_cast<const char *>(bytes), size))
+        fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made."));
+    try {
+        huffman.EncodeData(reinterpret_cast<const char *>(bytes), size, backupFile, 30);
+    } catch (const HuffmanError &e) {
+        failHuffman(e);
+    }
+}
+
+void restoreCompany(const QString &backupFile, const QString &companyFolder, clsHuffman &huffman,
+                    const std::function<void()> &keepAnswering)
+{
+    if (companyFolder.isEmpty())
+        fail(ErrInvalidInput, QStringLiteral("No company has been selected to restore."));
+    if (!QFileInfo(companyFolder).isDir())
+        fail(ErrPathNotFound, QStringLiteral("Path not found: the company folder \"%1\" does not exist.")
+                                  .arg(QDir::toNativeSeparators(companyFolder)));
+    const QString live = App::companyDatabaseFile(companyFolder);
+
+    // Unpacked into memory and checked there: nothing is written before the backup proved whole.
+    QByteArray data;
+    try {
+        data = huffman.DecodeFileData(backupFile, 40);
+    } catch (const HuffmanError &e) {
+        failHuffman(e);
+    }
+    if (keepAnswering)
+        keepAnswering();
+    if (!startsAsDatabase(data.constData(), data.size()))
+        fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: it is not a database."));
+    RawDb restored;
+    if (restored.openMemory() != SQLITE_OK)
+        fail(ErrPathAccess, QStringLiteral("The backup cannot be read: %1").arg(restored.error()));
+    if (sqlite3_deserialize(restored.get(), "main", reinterpret_cast<unsigned char *>(data.data()), data.size(),
+                            data.size(), SQLITE_DESERIALIZE_READONLY)
+        != SQLITE_OK)
+        fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(restored.error()));
+    const QString problem = problemOf(restored.get(), keepAnswering, false);
+    if (!problem.isEmpty())
+        fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(problem));
+    emit huffman.Progress(60);
+    if (keepAnswering)
+        keepAnswering();
+
+    // The pages are written into the database file itself, in one transaction of the engine: the
+    // file keeps its identity, so another copy of the program working in it keeps a valid connection
+    // and sees the restored school; its saves wait for the restore or are refused as busy, and none
+    // goes to a file that is no longer the company's. A failure rolls back through the journal.
+    closeConnectionsTo(live);
+    PhaseProgress progress(huffman, keepAnswering, 60, 99);
+    int rc = SQLITE_CANTOPEN;
+    {
+        RawDb dest;
+        if (dest.open(live, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 1000) == SQLITE_OK) {
+            // The pages stay in memory until the commit: a cache that spilled to the file half-way
+            // would sync the journal each time it did.
+            sqlite3_exec(dest.get(), "PRAGMA synchronous=FULL; PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr);
+            sqlite3_backup *b = sqlite3_backup_init(dest.get(), "main", restored.get(), "main");
+            if (b) {
+                while ((rc = sqlite3_backup_step(b, kPagesPerStep)) == SQLITE_OK)
+                    progress.at(sqlite3_backup_pagecount(b) - sqlite3_backup_remaining(b), sqlite3_backup_pagecount(b));
+                sqlite3_backup_finish(b);
+            } else {
+                rc = sqlite3_errcode(dest.get());
+            }
+        }
+    }
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        fail(ErrFileInUse, inUseText(live));
+    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_CANTOPEN) {
+        // The file in place is no database the engine can write into (damaged, say): no other copy of
+        // the program can be working in it. The restored file takes its place in one rename instead.
+        replaceByFile(data, live);
+        rc = SQLITE_DONE;
+    }
+    if (rc != SQLITE_DONE)
+        fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2")
+                                .arg(QDir::toNativeSeparators(live), QString::fromUtf8(sqlite3_errstr(rc))));
+    emit huffman.Progress(100);
 }
 
 } // namespace Companies

@@ -13,21 +13,24 @@ namespace Companies {
 QString backupFileName(const QString &folder, const QString &id, const QString &companyName);
 QString safeFileNamePart(const QString &text);
 
-// Backs the company in `companyFolder` up into `backupFile`: a consistent snapshot of the live
-// database (VACUUM INTO a work file beside the backup) is packed with `huffman`, whose Progress
-// the caller may follow. An earlier backup of that name is replaced only once the new one is
-// complete. On any failure (the target folder cannot be written, the disk fills, another program
-// holds the database) DbError is raised, no work file stays and the database is untouched.
-// `keepAnswering` is called every few hundredths of a second while the snapshot is written (the
-// packing reports through Progress), so a window can process its events.
+// Backs the company in `companyFolder` up into `backupFile`: the database's pages are copied into
+// memory under one read transaction (a consistent snapshot; another copy of the program saving
+// meanwhile waits that long) and packed with `huffman`, whose Progress the caller may follow: the
+// copy shows as 0 to 30, the packing and writing as the rest. An earlier backup of that name is
+// replaced only once the new one is complete. On any failure (the target folder cannot be written,
+// the disk fills, another program holds the database) DbError is raised, no work file stays and the
+// database is untouched. `keepAnswering` is called whenever the shown progress changes and every
+// few hundredths of a second of a long check, so a window can process its events.
 void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman,
                    const std::function<void()> &keepAnswering = {});
 
-// Restores `backupFile` over the database of `companyFolder`: the backup is unpacked into a work
-// file in the company folder and checked to be an intact company database; then every connection
-// of the program to the database is closed, the file is held so that no other program is working
-// in it, and the work file replaces it in one rename. On any failure DbError is raised, the company
-// database is untouched and no work file stays.
+// Restores `backupFile` over the database of `companyFolder`: the backup is unpacked into memory and
+// checked to be an intact company database; then every connection of the program to the database is
+// closed and the restored pages are written into the database file in one transaction of the engine.
+// The file keeps its identity: another copy of the program working in it keeps a valid connection,
+// its saves wait for the restore or are refused as busy, and none goes to a replaced file. A file in
+// place that is no database at all is replaced in one rename instead. On any failure DbError is
+// raised, the company database is untouched and no work file stays.
 void restoreCompany(const QString &backupFile, const QString &companyFolder, clsHuffman &huffman,
                     const std::function<void()> &keepAnswering = {});
 

@@ -12,6 +12,7 @@
 #include <QUuid>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -62,7 +63,8 @@ constexpr int kMaxNodes = 512;
 // closes while its handler lets events run takes the object with it: then nothing more is raised.
 class ProgressSink {
 public:
-    explicit ProgressSink(clsHuffman *owner) : m_owner(owner) {}
+    // Values 0 to 100 of the work are shown as `from` to `to` of the caller's bar.
+    explicit ProgressSink(clsHuffman *owner, int from = 0, int to = 100) : m_owner(owner), m_from(from), m_to(to) {}
 
     // Raises round(a * i / den + b).
     void at(qint64 a, qint64 i, qint64 den, qint64 b)
@@ -87,13 +89,19 @@ public:
         if (value == m_last)
             return;
         m_last = value;
+        const int shown = m_from + (value * (m_to - m_from) + 50) / 100;
+        if (shown == m_lastShown)
+            return;
+        m_lastShown = shown;
         if (m_owner)
-            emit m_owner->Progress(value);
+            emit m_owner->Progress(shown);
     }
 
 private:
     QPointer<clsHuffman> m_owner;
+    int m_from, m_to;
     int m_last = 0;
+    int m_lastShown = -1;
 };
 
 // --- little-endian helpers -----------------------------------------------------------------------------------
@@ -682,6 +690,28 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
     }
 
     for (unsigned round = 1;; ++round) {
+        // While every stretch is far from its end and from the end of its room, the rounds run
+        // without looking: a step takes at most 96 bits (four look-ups, or fewer and a long code)
+        // and writes at most 32 bytes from its output position, and cannot run out of bits there.
+        qint64 fast = 1024;
+        for (const Stretch &t : s) {
+            if (!t.active || t.pos >= t.stop) {
+                fast = 0;
+                break;
+            }
+            fast = std::min<qint64>(fast, qint64((t.stop - t.pos) / 96));
+            fast = std::min<qint64>(fast, (t.limit - t.out - 32) / 24);
+        }
+        if (fast > 0) {
+            for (qint64 k = 0; k < fast; ++k)
+                for (Stretch &t : s)
+                    r.step<Long>(t.pos, t.out);
+            quint64 done = 0;
+            for (const Stretch &t : s)
+                done += t.pos - t.start;
+            marks.reach(std::min(done, r.inBits));
+            continue;
+        }
         bool any = false;
         for (Stretch &t : s) {
             if (!t.active)
@@ -993,6 +1023,69 @@ QString createWorkFile(QFile &f, const QString &dir, const QString &base, const 
          QStringLiteral("A work file cannot be made in \"%1\": %2").arg(QDir::toNativeSeparators(dir), f.errorString()));
 }
 
+// A file's bytes for reading: mapped where the system allows, else read into memory.
+class FileView {
+public:
+    FileView(const QString &path, const char *source) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            fail(Kind::FileAccess, source,
+                 QStringLiteral("The file \"%1\" cannot be read: %2").arg(QDir::toNativeSeparators(path), m_file.errorString()));
+        m_size = m_file.size();
+        if (m_size > 0)
+            m_map = m_file.map(0, m_size);
+        if (m_map) {
+#if defined(Q_OS_UNIX)
+            const quintptr first = quintptr(m_map) & ~quintptr(4095);
+            madvise(reinterpret_cast<void *>(first), size_t(quintptr(m_map) + quintptr(m_size) - first),
+                    MADV_SEQUENTIAL | MADV_WILLNEED);
+#endif
+        } else {
+            m_file.close();
+            m_copy = readWhole(path, source);
+            m_size = m_copy.size();
+        }
+    }
+    const uchar *data() const { return m_map ? m_map : reinterpret_cast<const uchar *>(m_copy.constData()); }
+    qint64 size() const { return m_size; }
+
+private:
+    QFile m_file;
+    uchar *m_map = nullptr;
+    QByteArray m_copy;
+    qint64 m_size = 0;
+};
+
+// Packs `n` bytes into a container written as `dest`: to a work file beside it first, which replaces an
+// existing `dest` in one rename once complete. Packing shows as `from` to 90 of the bar, writing as the rest.
+void encodeToFile(clsHuffman *owner, const uchar *data, qint64 n, const QString &dest, int from, const char *source)
+{
+    QByteArray packed;
+    {
+        const int packedTo = from + (100 - from) * 9 / 10;
+        ProgressSink progress(owner, from, packedTo);
+        packed = pack(data, n, progress);
+    }
+    ProgressSink progress(owner, from + (100 - from) * 9 / 10, 100);
+    QSaveFile out(dest);
+    if (!out.open(QIODevice::WriteOnly))
+        fail(Kind::FileAccess, source,
+             QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(dest), out.errorString()));
+    constexpr qint64 chunk = qint64(4) << 20;
+    const qint64 total = packed.size();
+    for (qint64 at = 0; at < total; at += chunk) {
+        const qint64 len = std::min(chunk, total - at);
+        if (out.write(packed.constData() + at, len) != len)
+            fail(Kind::FileAccess, source,
+                 QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(dest), out.errorString()));
+        progress.at(100, at + len, total + 1, 0);
+    }
+    if (!out.commit())
+        fail(Kind::FileAccess, source,
+             QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(dest), out.errorString()));
+    progress.raise(100);
+}
+
 } // namespace
 
 // --- clsHuffman ----------------------------------------------------------------------------------------------
@@ -1060,17 +1153,26 @@ void clsHuffman::EncodeFile(const QString &SourceFile, const QString &DestFile)
     if (DestFile.isEmpty() || sameFile(SourceFile, DestFile))
         fail(Kind::InvalidArgument, source, QStringLiteral("The backup file cannot be the file being backed up"));
 
-    QByteArray data = readWhole(SourceFile, source);
-    EncodeByte(data, data.size());
+    const FileView in(SourceFile, source);
+    encodeToFile(this, in.data(), in.size(), DestFile, 0, source);
+}
 
-    // The container goes to a work file beside DestFile, which it replaces in one rename once complete.
-    QSaveFile out(DestFile);
-    if (!out.open(QIODevice::WriteOnly))
-        fail(Kind::FileAccess, source,
-             QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(DestFile), out.errorString()));
-    if (out.write(data) != data.size() || !out.commit())
-        fail(Kind::FileAccess, source,
-             QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(DestFile), out.errorString()));
+void clsHuffman::EncodeData(const char *Data, qint64 Length, const QString &DestFile, int ProgressFrom)
+{
+    const char *source = "clsHuffman.EncodeFile()";
+    if (Length < 0 || (Length > 0 && !Data) || DestFile.isEmpty())
+        fail(Kind::InvalidArgument, source, QStringLiteral("The data to pack or the file to write is missing"));
+    encodeToFile(this, reinterpret_cast<const uchar *>(Data), Length, DestFile, std::clamp(ProgressFrom, 0, 100), source);
+}
+
+QByteArray clsHuffman::DecodeFileData(const QString &SourceFile, int ProgressTo)
+{
+    const char *source = "clsHuffman.DecodeFile()";
+    if (!fileExists(SourceFile))
+        fail(Kind::SourceMissing, source, QStringLiteral("Source file does not exist"));
+    const FileView in(SourceFile, source);
+    ProgressSink progress(this, 0, std::clamp(ProgressTo, 0, 100));
+    return unpack(in.data(), in.size(), progress);
 }
 
 void clsHuffman::DecodeFile(const QString &SourceFile, const QString &DestFile, Verify verify)
@@ -1085,8 +1187,12 @@ void clsHuffman::DecodeFile(const QString &SourceFile, const QString &DestFile, 
         fail(Kind::FileAccess, source,
              QStringLiteral("\"%1\" is not a file").arg(QDir::toNativeSeparators(DestFile)));
 
-    QByteArray data = readWhole(SourceFile, source);
-    DecodeByte(data, data.size());
+    QByteArray data;
+    {
+        const FileView in(SourceFile, source);
+        ProgressSink progress(this);
+        data = unpack(in.data(), in.size(), progress);
+    }
 
     if (verify == Verify::SqliteDatabase
         && (data.size() < 100 || !data.startsWith(QByteArrayLiteral("SQLite format 3\0"))))

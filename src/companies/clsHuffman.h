@@ -77,6 +77,12 @@ public:
     // file is gone. For a company database pass the database itself (folder & "/Corebook12.mdb").
     void DecodeFile(const QString &SourceFile, const QString &DestFile, Verify verify = Verify::SqliteDatabase);
 
+    // Packs `Length` bytes at `Data` into a container written as DestFile, as EncodeFile does. Progress
+    // runs from `ProgressFrom` to 100, for a caller that showed the work before it up to there.
+    void EncodeData(const char *Data, qint64 Length, const QString &DestFile, int ProgressFrom = 0);
+    // Unpacks the container SourceFile into memory; Progress runs from 0 to `ProgressTo`.
+    QByteArray DecodeFileData(const QString &SourceFile, int ProgressTo = 100);
+
     // Packs the first ByteLen bytes of ByteArray and replaces the array by the container.
     void EncodeByte(QByteArray &ByteArray, qint64 ByteLen);
     // Replaces the container held in the first ByteLen bytes of ByteArray by the data it holds.

@@ -78,6 +78,8 @@ private slots:
 
     // --- backup and restore ---
     void backup_restoreRoundTrip();
+    void backup_holdsWhatIsCommitted_data();
+    void backup_holdsWhatIsCommitted();
     void backup_fileNames_data();
     void backup_fileNames();
     void restore_refusesBadBackups_data();
@@ -433,6 +435,51 @@ void tst_companies::backup_restoreRoundTrip()
     QCOMPARE(o.db.first(QStringLiteral("SELECT CompanyName FROM Company"))->text("CompanyName"), QStringLiteral("Green Valley"));
 }
 
+void tst_companies::backup_holdsWhatIsCommitted_data()
+{
+    QTest::addColumn<QString>("journalMode");
+    QTest::newRow("rollback journal") << "delete";
+    // Committed rows may still lie in the write-ahead log, not yet in the file itself.
+    QTest::newRow("write-ahead log") << "wal";
+}
+
+void tst_companies::backup_holdsWhatIsCommitted()
+{
+    QFETCH(QString, journalMode);
+    TestSupport::ProgramFolder pf;
+    makeTemplate();
+    const QString folder = schoolWithStudents();
+    QTemporaryDir backups;
+    const QString file = QDir(backups.path()).filePath(QStringLiteral("b.bk"));
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-copy"));
+    other.setDatabaseName(App::companyDatabaseFile(folder));
+    QVERIFY(other.open());
+    {
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(journalMode)));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (77, 'Committed')")));
+        // Committed, and an open transaction of the other copy that is not.
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (78, 'Pending')")));
+    }
+    clsHuffman h;
+    backupCompany(folder, file, h);
+    QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other-copy"));
+
+    QTemporaryDir unpacked;
+    const QString db = QDir(unpacked.path()).filePath(QStringLiteral("Corebook12.mdb"));
+    h.DecodeFile(file, db);
+    Database d(QStringLiteral("unpacked"));
+    d.open(db);
+    QCOMPARE(count(d, "SELECT COUNT(*) FROM Class WHERE ClassID = 77"), 1);
+    QCOMPARE(count(d, "SELECT COUNT(*) FROM Class WHERE ClassID = 78"), 0);
+    QCOMPARE(count(d, "SELECT COUNT(*) FROM Student"), 6);
+}
+
 void tst_companies::backup_fileNames_data()
 {
     QTest::addColumn<QString>("id");
@@ -555,8 +602,7 @@ void tst_companies::backup_unwritableTarget()
 void tst_companies::backup_diskFills()
 {
     // A disk that fills during the backup: the backup runs in a child process whose file size
-    // limit lets the snapshot grow only so far, or lets the snapshot through and stops the backup
-    // file itself.
+    // limit stops the backup file half-way, or just short of its end.
     TestSupport::ProgramFolder pf;
     makeTemplate();
     const QString folder = schoolWithStudents();
@@ -573,24 +619,16 @@ void tst_companies::backup_diskFills()
     const QByteArray live = hashOf(App::companyDatabaseFile(folder));
     QTemporaryDir backups;
     const QString target = QDir(backups.path()).filePath(QStringLiteral("1_Green Valley_Backup.bk"));
-    // The sizes of the two files a backup writes: the snapshot and the packed backup.
-    qint64 snapshotSize = 0, packedSize = 0;
+    // The size of the file a backup writes.
+    qint64 packedSize = 0;
     {
         QTemporaryDir probe;
-        const QString snap = QDir(probe.path()).filePath(QStringLiteral("snap.mdb"));
-        Open o(folder, QStringLiteral("test-probe"));
-        o.db.exec(QStringLiteral("VACUUM INTO ?"), {snap});
-        snapshotSize = QFileInfo(snap).size();
         clsHuffman h;
         backupCompany(folder, QDir(probe.path()).filePath(QStringLiteral("p.bk")), h);
         packedSize = QFileInfo(QDir(probe.path()).filePath(QStringLiteral("p.bk"))).size();
     }
-    QVERIFY(snapshotSize > 16384);
-    QList<qint64> limits{snapshotSize / 2};             // the snapshot does not fit
-    if (packedSize > snapshotSize)
-        limits << (snapshotSize + packedSize) / 2;      // the snapshot fits, the backup does not
-    else
-        limits << packedSize / 2;
+    QVERIFY(packedSize > 16384);
+    const QList<qint64> limits{packedSize / 2, packedSize - 1};
     App::CompanyDatabase().close();
     App::CompaniesDatabase().close();
 

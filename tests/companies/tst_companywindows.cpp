@@ -8,6 +8,7 @@
 #include "CompanyWindowKit.h"
 #include "CompanyWindows.h"
 #include "CompanyWindowsRegistration.h"
+#include "DemoSchool.h"
 #include "Workspace.h"
 #include "frmBackup.h"
 #include "frmChangeSession.h"
@@ -31,6 +32,8 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -116,6 +119,7 @@ private slots:
     void createFailureShowsErrorAndKeepsWindow();
     void backupWithoutPickOrPath();
     void backupNamesOfSessionsDiffer();
+    void backupProgressMovesDuringTheCopy();
     void restoreRefusesForeignFile();
     void deleteAsksForTheWord();
     void dataFolderWindow();
@@ -548,6 +552,64 @@ void tst_companywindows::backupNamesOfSessionsDiffer()
     QCOMPARE(names, (QStringList{"1_Green Valley - Senior_Backup.bk", "2_Green Valley - Senior_Backup.bk",
                                  "0_Green Valley - Senior (Copy)_Backup.bk"}));
     QCOMPARE(listing(backups.path()).size(), 3);
+}
+
+void tst_companywindows::backupProgressMovesDuringTheCopy()
+{
+    // The bar moves while the database is being copied, not only once the packing starts: each value
+    // the bar takes is noted with whether the backup held the database then (another connection
+    // cannot take it for writing while the copy runs).
+    Msg::ScriptGuard guard;
+    const QString folder = QDir(m_pf->path()).filePath(QStringLiteral("Data/Demo"));
+    DemoSchool::make(folder, 1500, 5);
+    QTemporaryDir backups;
+    Companies::setFolderChooser([&](QWidget *, const QString &) { return backups.path(); });
+    QWidget *w = open(CompanyWindow::Backup);
+    click(w, "cmdSelectCompany");
+    QVERIFY(pickCompany(folder));
+    click(w, "cmdBrowse");
+
+    QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+    probe.setDatabaseName(App::companyDatabaseFile(folder));
+    probe.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    QVERIFY(probe.open());
+    struct Seen {
+        int value;
+        bool duringCopy;
+    };
+    QList<Seen> seen;
+    auto *bar = child<QProgressBar>(w, "ProgressBar1");
+    const QMetaObject::Connection c = connect(bar, &QProgressBar::valueChanged, this, [&](int v) {
+        QSqlQuery q(probe);
+        const bool held = !q.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        if (!held)
+            q.exec(QStringLiteral("ROLLBACK"));
+        seen.push_back({v, held});
+    });
+    click(w, "cmdCreateBackup");
+    disconnect(c);
+    probe.close();
+    probe = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+
+    QStringList values;
+    QList<int> rising;
+    int duringCopy = 0;
+    for (const Seen &s : std::as_const(seen)) {
+        values << QString::number(s.value) + (s.duringCopy ? QStringLiteral("c") : QString());
+        duringCopy += s.duringCopy && s.value > 0;
+    }
+    qInfo("bar values (c: while the database was being copied): %s", qPrintable(values.join(QLatin1Char(' '))));
+    QCOMPARE(texts(guard), QStringList{clsHuffman::BackupSavedText() + QStringLiteral("\r\n") + clsHuffman::BackupReminderText()});
+    // The values rise from 0 to 100; the window sets the bar back to 0 at the end.
+    QVERIFY(seen.size() > 20);
+    QCOMPARE(seen.last().value, 0);
+    seen.removeLast();
+    for (const Seen &s : std::as_const(seen))
+        rising << s.value;
+    QVERIFY(std::is_sorted(rising.begin(), rising.end()));
+    QCOMPARE(rising.last(), 100);
+    QVERIFY2(duringCopy >= 5, "the bar stood still while the database was copied");
 }
 
 void tst_companywindows::restoreRefusesForeignFile()
