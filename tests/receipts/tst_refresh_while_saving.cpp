@@ -3,6 +3,7 @@
 // sound, and the other copy's saves go on landing after the refresh (none is refused as read-only).
 // A refresh that finds the file busy for its whole wait is refused plainly.
 #include "Compaction.h"
+#include "CrashHarness.h"
 #include "ReceiptFixture.h"
 
 #include <QProcess>
@@ -18,7 +19,7 @@ private slots:
 
 void TestRefreshWhileSaving::nothingSavedMeanwhileIsLost()
 {
-    const QString child = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/orchardine-receipt-crash-child"));
+    const QString child = TestSupport::childProgram(QStringLiteral("orchardine-receipt-crash-child"));
     QVERIFY2(QFileInfo::exists(child), qPrintable(child));
 
     ReceiptFixture::School school;
@@ -39,11 +40,9 @@ void TestRefreshWhileSaving::nothingSavedMeanwhileIsLost()
     QVERIFY2(p.waitForReadyRead(30000), "the other copy saved nothing");
 
     auto reported = [](const QByteArray &out, QSet<qint64> &into) {
-        for (const QByteArray &line : out.split('\n')) {
-            const QList<QByteArray> f = line.trimmed().split(' ');
+        for (const QList<QByteArray> &f : TestSupport::reportedLines(out))
             if (f.size() == 2)
                 into.insert(f[0].toLongLong());
-        }
     };
     QSet<qint64> saved;
     QByteArray out;
@@ -82,7 +81,7 @@ void TestRefreshWhileSaving::nothingSavedMeanwhileIsLost()
     QVERIFY2(saved.size() >= before + 5, "the other copy stopped saving after the refresh");
 
     db.open(file);
-    QCOMPARE(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(TestSupport::integrityCheck(db), QStringLiteral("ok"));
     int lost = 0;
     for (qint64 no : std::as_const(saved))
         if (!db.hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher WHERE ReceiptNo = ?"), {no}))
