@@ -1,16 +1,31 @@
 #include "FeeReceiptWindow.h"
 #include "FeeArithmetic.h"
 #include "FeeGridView.h"
+#include "FeeSetupWidgets.h"
 #include "Twips.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QTreeWidget>
 
 using namespace Receipts;
 
-void FeeReceiptWindow::makeMonthsAndGrid(QWidget *f)
+void FeeReceiptWindow::makeFeesFrame()
 {
+    namespace W = FeeSetupWidgets;
+    fraFeesInformation = W::frame(this, QStringLiteral("fraFeesInformation"), QStringLiteral("Fees Information"), 120, 720, 12480, 7020);
+    QWidget *f = fraFeesInformation;
+
+    W::label(f, QString(), QStringLiteral("Date"), 240, 330, 1200, 300);
+    makeDatePicker(f, 1560, 300);
+    W::label(f, QString(), QStringLiteral("Receipt No."), 3300, 330, 1100, 300);
+    txtReceiptNo = W::box(f, QStringLiteral("txtReceiptNo"), 4440, 300, 1320, 330);
+    txtReceiptNo->setAlignment(Qt::AlignCenter);
+
+    makeStudentBlock(f, 3360);
+    makePhoto(f, 10560);
+
     lv2 = FeeGridView::checkList(f, QStringLiteral("lv2"), 240, 2100, 1560, 3480);
     lv2->setHeaderLabels({QStringLiteral("Month"), QStringLiteral("ID")});
     lv2->setColumnWidth(0, tw(1300));

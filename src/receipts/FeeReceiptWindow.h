@@ -18,9 +18,9 @@ public:
     QCheckBox *chkSelectAll = nullptr;
 
 protected:
-    // The months list (lv2), OK, the grid (lv1), Select All, the amount column and the payment row,
-    // in the fees frame `f`.
-    void makeMonthsAndGrid(QWidget *f);
+    // The fees frame (fraFeesInformation) with the date, the receipt number, the student, the photo,
+    // the months list (lv2), OK, the grid (lv1), Select All, the amount column and the payment row.
+    void makeFeesFrame();
     // After a grid is built: the concession of its ticked heads (and the reason of the concession
     // found), then the net chain.
     void takeGridConcession();

@@ -69,19 +69,7 @@ frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : FeeReceipt
     cmdAdd = cmdUpdate;   // the shared receipt steps see a window that is never entering a new receipt
     cmdClose = R::closeButton(this, 12180, 60, 420, 420);
 
-    fraFeesInformation = W::frame(this, QStringLiteral("fraFeesInformation"), QStringLiteral("Fees Information"), 120, 720, 12480, 7020);
-    QWidget *f = fraFeesInformation;
-
-    W::label(f, QString(), QStringLiteral("Date"), 240, 330, 1200, 300);
-    makeDatePicker(f, 1560, 300);
-    W::label(f, QString(), QStringLiteral("Receipt No."), 3300, 330, 1100, 300);
-    txtReceiptNo = W::box(f, QStringLiteral("txtReceiptNo"), 4440, 300, 1320, 330);
-    txtReceiptNo->setAlignment(Qt::AlignCenter);
-
-    makeStudentBlock(f, 3360);
-    makePhoto(f, 10560);
-
-    makeMonthsAndGrid(f);
+    makeFeesFrame();
     cboPaymentMode->setCurrentIndex(-1);
     makeHiddenFrame();
 
