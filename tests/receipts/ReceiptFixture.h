@@ -42,6 +42,18 @@ inline void addStudent(Database &d, qint64 id, const QVariant &regn, const QVari
             routeId ? QVariant(QStringLiteral("City Loop")) : QVariant(QString()), status, on1});
 }
 
+// Active pupils `from` to `to` - 1 of class 1 ("S-id", "Pupil id"), on routes 0 and 1 in turn and
+// with old balances of 0 to 60 rupees, written in one transaction: the many students of the tests
+// that save receipts in a loop.
+inline void addPupils(Database &d, qint64 from, qint64 to)
+{
+    Transaction tx(d);
+    for (qint64 id = from; id < to; ++id)
+        addStudent(d, id, QStringLiteral("S-%1").arg(id), QStringLiteral("Pupil %1").arg(id), QStringLiteral("Parent"), 1, QStringLiteral("I"),
+                   id % 2, QStringLiteral("Active"), double(id % 7) * 10.0);
+    tx.commit();
+}
+
 // Fills the open company database `d`.
 inline void fill(Database &d)
 {

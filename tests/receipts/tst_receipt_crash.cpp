@@ -26,14 +26,8 @@ void TestReceiptCrash::killedWhileSaving()
 
     ReceiptFixture::School school;
     Database &db = school.db();
-    {
-        // Enough students that the child never runs out of months to receive.
-        Transaction tx(db);
-        for (qint64 id = 100; id < 2100; ++id)
-            ReceiptFixture::addStudent(db, id, QStringLiteral("S-%1").arg(id), QStringLiteral("Pupil %1").arg(id), QStringLiteral("Parent"), 1,
-                                       QStringLiteral("I"), id % 2, QStringLiteral("Active"), double(id % 7) * 10.0);
-        tx.commit();
-    }
+    // Enough students that the child never runs out of months to receive.
+    ReceiptFixture::addPupils(db, 100, 2100);
     const QString file = db.fileName();
     db.close();
 

@@ -156,13 +156,7 @@ void TestReceiptModifyCrash::killedWhileChanging()
     const int rounds = TestSupport::crashRounds(TestSupport::slowTestsOn() ? 220 : 12);
     ReceiptFixture::School school;
     Database &db = school.db();
-    {
-        Transaction tx(db);
-        for (qint64 id = 100; id < 700; ++id)
-            ReceiptFixture::addStudent(db, id, QStringLiteral("S-%1").arg(id), QStringLiteral("Pupil %1").arg(id), QStringLiteral("Parent"), 1,
-                                       QStringLiteral("I"), id % 2, QStringLiteral("Active"), double(id % 7) * 10.0);
-        tx.commit();
-    }
+    ReceiptFixture::addPupils(db, 100, 700);
     // Receipts to change from the first round on.
     for (qint64 id = 100; id < 160; ++id)
         QVERIFY(saveReceipt(db, ReceiptFixture::entryFor(db, id, {4, 5})).ok());

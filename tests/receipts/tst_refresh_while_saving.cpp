@@ -24,13 +24,7 @@ void TestRefreshWhileSaving::nothingSavedMeanwhileIsLost()
 
     ReceiptFixture::School school;
     Database &db = school.db();
-    {
-        Transaction tx(db);
-        for (qint64 id = 100; id < 1100; ++id)
-            ReceiptFixture::addStudent(db, id, QStringLiteral("S-%1").arg(id), QStringLiteral("Pupil %1").arg(id), QStringLiteral("Parent"), 1,
-                                       QStringLiteral("I"), id % 2, QStringLiteral("Active"), double(id % 7) * 10.0);
-        tx.commit();
-    }
+    ReceiptFixture::addPupils(db, 100, 1100);
     const QString file = db.fileName();
     db.close();
 
