@@ -72,18 +72,25 @@ SlipLine noHeadLine(const FeeSlipSource &s, const StudentPlace &p)
 
 bool wantsNoHeadLine(const FeeSlipSource &s) { return readNumber(s.oldBalance) != 0.0 && readNumber(s.receiptAmt) != 0.0; }
 
+// The lines of a grid with its total row alone (no fee head): the no-head line when an old balance
+// is received, else none.
+SlipLines totalRowOnlyLines(Database &company, const FeeSlipSource &s)
+{
+    SlipLines lines;
+    if (wantsNoHeadLine(s))
+        lines.push_back(noHeadLine(s, studentPlace(company, s.studentId)));
+    return lines;
+}
+
 } // namespace
 
 std::optional<SlipLines> feeSlipLines(Database &company, const FeeSlipSource &s)
 {
     if (s.rows.isEmpty())
         return std::nullopt;
+    if (s.rows.size() == 1)
+        return totalRowOnlyLines(company, s);
     SlipLines lines;
-    if (s.rows.size() == 1) {
-        if (wantsNoHeadLine(s))
-            lines.push_back(noHeadLine(s, studentPlace(company, s.studentId)));
-        return lines;
-    }
     for (int i = 0; i + 1 < s.rows.size(); ++i) {
         const SlipGridRow &row = s.rows[i];
         if (!row.ticked)
@@ -102,12 +109,9 @@ std::optional<SlipLines> groupedFeeSlipLines(Database &company, const FeeSlipSou
         throw DbError(3021, QStringLiteral("No current record."));
     if (s.rows.isEmpty())
         return std::nullopt;
+    if (s.rows.size() == 1)
+        return totalRowOnlyLines(company, s);
     SlipLines lines;
-    if (s.rows.size() == 1) {
-        if (wantsNoHeadLine(s))
-            lines.push_back(noHeadLine(s, studentPlace(company, s.studentId)));
-        return lines;
-    }
     // The frequency of each ticked head: "One Time" exactly, or anything else (a Null or empty
     // frequency and a head no longer on file included).
     auto oneTime = [&](const SlipGridRow &row) {
