@@ -42,12 +42,8 @@ void TestSaleCrash::killedWhileSaving()
     QRandomGenerator rng(20240601);
     const int rounds = TestSupport::crashRounds(220);
     TestSupport::CrashLog log(file);
-    for (int round = 0; round < rounds; ++round) {
-        const TestSupport::KilledChild k = TestSupport::killAtRandomMoment(child, {file, QString::number(round + 1)}, rng, 60);
-        QVERIFY2(k.fault.isEmpty(), qPrintable(k.fault));
-        log.afterRound(k);
-        known.read(k.out, 5);
-    }
+    const QString fault = TestSupport::killRepeatedly(child, file, rounds, rng, 60, log, [&](const QByteArray &out) { known.read(out, 5); });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     qInfo("%d rounds, %d changes reported committed, %d kills left a journal behind", rounds, known.changes, log.killedMidWrite());
     QVERIFY2(known.changes > rounds, qPrintable(log.childErrors()));
 

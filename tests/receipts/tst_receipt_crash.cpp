@@ -35,14 +35,12 @@ void TestReceiptCrash::killedWhileSaving()
     QRandomGenerator rng(20240401);
     const int rounds = TestSupport::crashRounds(220);
     TestSupport::CrashLog log(file);
-    for (int round = 0; round < rounds; ++round) {
-        const TestSupport::KilledChild k = TestSupport::killAtRandomMoment(child, {file, QString::number(round + 1)}, rng, 80);
-        QVERIFY2(k.fault.isEmpty(), qPrintable(k.fault));
-        log.afterRound(k);
-        for (const QList<QByteArray> &f : TestSupport::reportedLines(k.out))
+    const QString fault = TestSupport::killRepeatedly(child, file, rounds, rng, 80, log, [&](const QByteArray &out) {
+        for (const QList<QByteArray> &f : TestSupport::reportedLines(out))
             if (f.size() == 2)
                 committed.insert(f[0].toLongLong(), f[1].toInt());
-    }
+    });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     qInfo("%d rounds, %lld receipts reported committed, %d kills left a journal behind", rounds, qint64(committed.size()),
           log.killedMidWrite());
     QVERIFY2(committed.size() > rounds, qPrintable(log.childErrors()));

@@ -92,6 +92,19 @@ void ReportedChanges::read(const QByteArray &out, int savedFields)
     }
 }
 
+QString killRepeatedly(const QString &program, const QString &file, int rounds, QRandomGenerator &rng, int maxWaitMs, CrashLog &log,
+                       const std::function<void(const QByteArray &out)> &read)
+{
+    for (int round = 0; round < rounds; ++round) {
+        const KilledChild k = killAtRandomMoment(program, {file, QString::number(round + 1)}, rng, maxWaitMs);
+        if (!k.fault.isEmpty())
+            return QStringLiteral("round %1: %2").arg(round + 1).arg(k.fault);
+        log.afterRound(k);
+        read(k.out);
+    }
+    return QString();
+}
+
 QString integrityCheck(Database &db)
 {
     return db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace TestSupport {
@@ -47,6 +48,11 @@ private:
     QStringList m_errors;
     int m_killedMidWrite = 0;
 };
+
+// `rounds` rounds of killAtRandomMoment of `program FILE ROUND` (ROUND from 1, the child's seed), each
+// noted in `log` and its output given to `read`. The fault of the first round that went wrong, or empty.
+QString killRepeatedly(const QString &program, const QString &file, int rounds, QRandomGenerator &rng, int maxWaitMs, CrashLog &log,
+                       const std::function<void(const QByteArray &out)> &read);
 
 // What a child that saves, saves again and deletes records reported: "A id" before it changes or
 // deletes a stored record, "S id fields..." after a save is committed and "D id" after a delete is.
