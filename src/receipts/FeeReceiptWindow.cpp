@@ -5,6 +5,8 @@
 #include "Twips.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -70,6 +72,20 @@ void FeeReceiptWindow::showGridTotals()
     // A head's concession leaves the receipt with its row.
     if (m_concessionFromHeads)
         txtConcessionAmt->setText(plain(m_grid.tickedConcession()));
+    RunNetChain();
+}
+
+void FeeReceiptWindow::filterInputs()
+{
+    for (QWidget *w : findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w) ||
+            qobject_cast<QTreeWidget *>(w) || qobject_cast<QCheckBox *>(w))
+            w->installEventFilter(this);
+}
+
+void FeeReceiptWindow::concessionFromRate()
+{
+    txtConcessionAmt->setText(plain(round2Even(readNumber(txtTotalFees->text()) * (readNumber(txtConcessionRate->text()) / 100.0))));
     RunNetChain();
 }
 

@@ -27,6 +27,11 @@ protected:
     // After heads were ticked or unticked: the total is the grid and the old balance; the concession
     // follows the heads while the box holds theirs; then the net chain.
     void showGridTotals();
+    // The window filters the events of its boxes, lists and check box (installed after Enter-as-Tab,
+    // so that its handlers see a key first).
+    void filterInputs();
+    // The concession worked out from the rate typed over the total fees, then the net chain.
+    void concessionFromRate();
     // Ticks or unticks every head of the grid as Select All says (the caller keeps handlers quiet).
     void tickAllHeads();
 

@@ -55,10 +55,7 @@ frmFeesTransaction::frmFeesTransaction(QWidget *parent) : FeeReceiptWindow(paren
     for (QLineEdit *b : {txtOldBalance, txtTotalFees, txtLateFees, txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt, txtBalAmt})
         installKeyFilter(b, KeyFilterKind::Numeric);
     // Installed after Enter-as-Tab, so these handlers see a key first.
-    for (QWidget *w : findChildren<QWidget *>())
-        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w) ||
-            qobject_cast<QTreeWidget *>(w) || qobject_cast<QCheckBox *>(w))
-            w->installEventFilter(this);
+    filterInputs();
 
     connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdOK, &CommandButton::clicked, this, [this] { cmdOK_Click(); });
@@ -68,8 +65,7 @@ frmFeesTransaction::frmFeesTransaction(QWidget *parent) : FeeReceiptWindow(paren
     connect(txtConcessionRate, &QLineEdit::textChanged, this, [this] {
         if (m_clearing)
             return;
-        txtConcessionAmt->setText(plain(round2Even(readNumber(txtTotalFees->text()) * (readNumber(txtConcessionRate->text()) / 100.0))));
-        RunNetChain();
+        concessionFromRate();
     });
     connect(txtConcessionRate, &QLineEdit::textEdited, this, [this] { m_concessionFromHeads = false; });
     connect(txtConcessionAmt, &QLineEdit::textEdited, this, [this] { m_concessionFromHeads = false; });

@@ -85,10 +85,7 @@ frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : FeeReceipt
     StripeListView(lv2);
     installEnterAsTab(this);
     // Installed after Enter-as-Tab, so these handlers see a key first.
-    for (QWidget *w : findChildren<QWidget *>())
-        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w) ||
-            qobject_cast<QTreeWidget *>(w) || qobject_cast<QCheckBox *>(w))
-            w->installEventFilter(this);
+    filterInputs();
 
     connect(cmdOK, &CommandButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
@@ -104,8 +101,7 @@ frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : FeeReceipt
     connect(txtConcessionRate, &QLineEdit::textChanged, this, [this] {
         if (m_quiet)
             return;
-        txtConcessionAmt->setText(plain(round2Even(readNumber(txtTotalFees->text()) * (readNumber(txtConcessionRate->text()) / 100.0))));
-        RunNetChain();
+        concessionFromRate();
     });
     connect(txtConcessionRate, &QLineEdit::textEdited, this, [this] { m_concessionFromHeads = false; });
     connect(txtConcessionAmt, &QLineEdit::textEdited, this, [this] { m_concessionFromHeads = false; });
