@@ -425,17 +425,8 @@ void frmFeesTransactionModify::cmdUpdate_Click()
             return;
         }
         m_lastSave = updateReceipt(App::CompanyDatabase(), m_voucherId, e);
-        if (m_lastSave.status == SaveResult::Refused) {
-            Msg::box(m_lastSave.message, caption(), Msg::Icon::Information);
-            if (auto *w = findChild<QWidget *>(m_lastSave.focus))
-                w->setFocus();
+        if (toldNotStored(QStringLiteral("The receipt has not been changed.")))
             return;
-        }
-        if (m_lastSave.status == SaveResult::Failed) {
-            Msg::box(standardErrorText(m_lastSave.errorNumber, m_lastSave.message, ErrorForm::Short) +
-                     QStringLiteral("\r\rThe receipt has not been changed."));
-            return;
-        }
         cmdClose->setCaption(kCloseCaption);
         ClearReceiptWindow();
         fraFeesInformation->setEnabled(false);
