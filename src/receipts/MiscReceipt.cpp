@@ -87,22 +87,18 @@ SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
     try {
         Transaction tx(db);
         const qint64 receiptNo = typedReceiptNo(e.receiptNo);
-        if (receiptNo <= 0)
-            return refusal(QStringLiteral("Please enter a Receipt No. (a whole number above 0)."), QStringLiteral("txtReceiptNo"));
-        if (receiptNoUsed(db, receiptNo, e.voucherId))
-            return refusal(QStringLiteral("Receipt No. %1 has already been used. Please enter another Receipt No.").arg(receiptNo),
-                           QStringLiteral("txtReceiptNo"));
+        if (const auto refused = receiptNoRefusal(db, receiptNo, e.voucherId))
+            return *refused;
         const auto tail = copiedStudentValues(db, e.student.studentId);
         if (!tail)
-            return refusal(QStringLiteral("This student is no longer on file. Please select the student again."), QStringLiteral("txtRegnNo"));
+            return studentGoneRefusal();
 
         qint64 voucherId = e.voucherId;
         if (voucherId > 0) {
             // A receipt deleted meanwhile (another copy of the program) is not made anew.
-            if (db.exec(QStringLiteral("DELETE FROM FeesVoucher WHERE VoucherID = ?"), {voucherId}) == 0)
+            if (!removeReceiptRows(db, voucherId))
                 return refusal(QStringLiteral("This receipt has been deleted meanwhile; it was not saved again."),
                                QStringLiteral("txtReceiptNo"));
-            db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE VoucherID = ?"), {voucherId});
         } else {
             voucherId = nextVoucherId(db);
         }
@@ -134,13 +130,10 @@ SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
 bool deleteMiscReceipt(Database &db, qint64 voucherId)
 {
     Transaction tx(db);
-    const qint64 n = db.exec(QStringLiteral("DELETE FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
-    db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE VoucherID = ?"), {voucherId});
+    const bool removed = removeReceiptRows(db, voucherId);
     tx.commit();
-    return n > 0;
+    return removed;
 }
-
-static QString storedNumber(const Row &r, const QString &col) { return r.isNull(col) ? QString() : plain(r.amount(col)); }
 
 std::optional<StoredMisc> loadMiscReceipt(Database &db, qint64 voucherId)
 {
@@ -152,28 +145,14 @@ std::optional<StoredMisc> loadMiscReceipt(Database &db, qint64 voucherId)
     e.voucherId = voucherId;
     e.date = dateFrom(r->value(QStringLiteral("Date")));
     e.receiptNo = storedNumber(*r, QStringLiteral("ReceiptNo"));
-    e.student.studentId = r->id(QStringLiteral("StudentID"));
-    e.student.regnNo = r->text(QStringLiteral("RegnNo"));
-    e.student.firstName = r->text(QStringLiteral("FirstName"));
-    e.student.lastName = r->text(QStringLiteral("LastName"));
-    e.student.fatherName = r->text(QStringLiteral("FName"));
-    e.student.rollNo = r->text(QStringLiteral("RollNo"));
-    e.student.classId = r->id(QStringLiteral("ClassID"));
-    e.student.className = r->text(QStringLiteral("ClassName"));
-    e.student.categoryId = r->id(QStringLiteral("CategoryID"));
-    e.student.categoryName = r->text(QStringLiteral("CategoryName"));
-    e.student.routeId = r->id(QStringLiteral("RouteID"));
-    e.student.routeName = r->text(QStringLiteral("RouteName"));
+    e.student = storedStudent(*r);
     e.oldBalance = storedNumber(*r, QStringLiteral("OldBalance"));
     e.lateFees = storedNumber(*r, QStringLiteral("LateFees"));
     e.concessionRate = storedNumber(*r, QStringLiteral("ConcessionRate"));
     e.concessionAmt = storedNumber(*r, QStringLiteral("ConcessionAmt"));
     e.receiptAmt = storedNumber(*r, QStringLiteral("ReceiptAmt"));
     e.reason = r->text(QStringLiteral("Reason"));
-    e.payment.mode = r->text(QStringLiteral("PaymentMode"));
-    e.payment.bankName = r->text(QStringLiteral("BankName"));
-    e.payment.chequeNo = r->text(QStringLiteral("ChequeNo"));
-    e.payment.chequeDate = r->text(QStringLiteral("ChequeDate"));
+    e.payment = storedPayment(*r);
     m.totalFees = storedNumber(*r, QStringLiteral("TotalFees"));
     m.netFees = storedNumber(*r, QStringLiteral("NetFees"));
     m.balAmt = storedNumber(*r, QStringLiteral("BalAmt"));

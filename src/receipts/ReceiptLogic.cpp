@@ -455,6 +455,58 @@ std::optional<SaveResult> checkAmountBoxes(const QString &oldBalance, const QStr
     return std::nullopt;
 }
 
+std::optional<SaveResult> receiptNoRefusal(Database &db, qint64 receiptNo, qint64 ownVoucherId)
+{
+    if (receiptNo <= 0)
+        return refusal(QStringLiteral("Please enter a Receipt No. (a whole number above 0)."), QStringLiteral("txtReceiptNo"));
+    if (receiptNoUsed(db, receiptNo, ownVoucherId))
+        return refusal(QStringLiteral("Receipt No. %1 has already been used. Please enter another Receipt No.").arg(receiptNo),
+                       QStringLiteral("txtReceiptNo"));
+    return std::nullopt;
+}
+
+SaveResult studentGoneRefusal()
+{
+    return refusal(QStringLiteral("This student is no longer on file. Please select the student again."), QStringLiteral("txtRegnNo"));
+}
+
+QString storedNumber(const Row &r, const QString &column) { return r.isNull(column) ? QString() : plain(r.amount(column)); }
+
+Student storedStudent(const Row &r)
+{
+    Student st;
+    st.studentId = r.id(QStringLiteral("StudentID"));
+    st.regnNo = r.text(QStringLiteral("RegnNo"));
+    st.firstName = r.text(QStringLiteral("FirstName"));
+    st.lastName = r.text(QStringLiteral("LastName"));
+    st.fatherName = r.text(QStringLiteral("FName"));
+    st.rollNo = r.text(QStringLiteral("RollNo"));
+    st.classId = r.id(QStringLiteral("ClassID"));
+    st.className = r.text(QStringLiteral("ClassName"));
+    st.categoryId = r.id(QStringLiteral("CategoryID"));
+    st.categoryName = r.text(QStringLiteral("CategoryName"));
+    st.routeId = r.id(QStringLiteral("RouteID"));
+    st.routeName = r.text(QStringLiteral("RouteName"));
+    return st;
+}
+
+Payment storedPayment(const Row &r)
+{
+    Payment p;
+    p.mode = r.text(QStringLiteral("PaymentMode"));
+    p.bankName = r.text(QStringLiteral("BankName"));
+    p.chequeNo = r.text(QStringLiteral("ChequeNo"));
+    p.chequeDate = r.text(QStringLiteral("ChequeDate"));
+    return p;
+}
+
+bool removeReceiptRows(Database &db, qint64 voucherId)
+{
+    const qint64 n = db.exec(QStringLiteral("DELETE FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
+    db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE VoucherID = ?"), {voucherId});
+    return n > 0;
+}
+
 qint64 typedReceiptNo(const QString &text)
 {
     const QString typed = text.trimmed();
@@ -657,16 +709,12 @@ SaveResult saveReceipt(Database &db, const ReceiptEntry &e)
         if (e.receiptNoLocked) {
             if (receiptNo <= 0 || receiptNoUsed(db, receiptNo))
                 receiptNo = nextReceiptNo(db);
-        } else {
-            if (receiptNo <= 0)
-                return refusal(QStringLiteral("Please enter a Receipt No. (a whole number above 0)."), QStringLiteral("txtReceiptNo"));
-            if (receiptNoUsed(db, receiptNo))
-                return refusal(QStringLiteral("Receipt No. %1 has already been used. Please enter another Receipt No.").arg(receiptNo),
-                               QStringLiteral("txtReceiptNo"));
+        } else if (const auto refused = receiptNoRefusal(db, receiptNo)) {
+            return *refused;
         }
         const auto tail = copiedStudentValues(db, e.student.studentId);
         if (!tail)
-            return refusal(QStringLiteral("This student is no longer on file. Please select the student again."), QStringLiteral("txtRegnNo"));
+            return studentGoneRefusal();
 
         const qint64 voucherId = nextVoucherId(db);
         const ReceiptTotals t = receiptTotals(toPaise(e.grid.gridTotal()), e.oldBalance, e.lateFees, e.concessionAmt, e.receiptAmt);

@@ -223,6 +223,19 @@ std::optional<SaveResult> checkAmountBoxes(const QString &oldBalance, const QStr
                                            const QString &concessionAmt, const QString &receiptAmt);
 // A receipt number as typed: a whole number above 0, or 0 when the text is anything else.
 qint64 typedReceiptNo(const QString &text);
+// The refusal of a typed receipt number (from typedReceiptNo): none above 0, or one another receipt
+// than `ownVoucherId` has.
+std::optional<SaveResult> receiptNoRefusal(Database &db, qint64 receiptNo, qint64 ownVoucherId = 0);
+// The refusal of a receipt whose student has gone from the file meanwhile.
+SaveResult studentGoneRefusal();
+// Read back from a stored receipt header (a FeesVoucher row): a number column as plain text (empty
+// when Null), the student copied into it, and its payment details.
+QString storedNumber(const Row &r, const QString &column);
+Student storedStudent(const Row &r);
+Payment storedPayment(const Row &r);
+// Removes the header and the lines of a receipt (inside the caller's transaction); true when there
+// was a header.
+bool removeReceiptRows(Database &db, qint64 voucherId);
 
 // A receipt's amounts in paise: TotalFees = the fees + the old balance, NetFees = TotalFees +
 // LateFees - ConcessionAmt, BalAmt = NetFees - ReceiptAmt.

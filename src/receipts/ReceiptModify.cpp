@@ -2,8 +2,6 @@
 
 namespace Receipts {
 
-static QString storedNumber(const Row &r, const QString &col) { return r.isNull(col) ? QString() : plain(r.amount(col)); }
-
 std::optional<StoredReceipt> loadStoredReceipt(Database &db, qint64 voucherId)
 {
     const auto r = db.first(QStringLiteral("SELECT * FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
@@ -13,19 +11,7 @@ std::optional<StoredReceipt> loadStoredReceipt(Database &db, qint64 voucherId)
     s.voucherId = r->id(QStringLiteral("VoucherID"));
     s.date = dateFrom(r->value(QStringLiteral("Date")));
     s.receiptNo = storedNumber(*r, QStringLiteral("ReceiptNo"));
-    Student &st = s.student;
-    st.studentId = r->id(QStringLiteral("StudentID"));
-    st.regnNo = r->text(QStringLiteral("RegnNo"));
-    st.firstName = r->text(QStringLiteral("FirstName"));
-    st.lastName = r->text(QStringLiteral("LastName"));
-    st.fatherName = r->text(QStringLiteral("FName"));
-    st.rollNo = r->text(QStringLiteral("RollNo"));
-    st.classId = r->id(QStringLiteral("ClassID"));
-    st.className = r->text(QStringLiteral("ClassName"));
-    st.categoryId = r->id(QStringLiteral("CategoryID"));
-    st.categoryName = r->text(QStringLiteral("CategoryName"));
-    st.routeId = r->id(QStringLiteral("RouteID"));
-    st.routeName = r->text(QStringLiteral("RouteName"));
+    s.student = storedStudent(*r);
     s.oldBalance = storedNumber(*r, QStringLiteral("OldBalance"));
     s.totalFees = storedNumber(*r, QStringLiteral("TotalFees"));
     s.lateFees = storedNumber(*r, QStringLiteral("LateFees"));
@@ -35,10 +21,7 @@ std::optional<StoredReceipt> loadStoredReceipt(Database &db, qint64 voucherId)
     s.receiptAmt = storedNumber(*r, QStringLiteral("ReceiptAmt"));
     s.balAmt = storedNumber(*r, QStringLiteral("BalAmt"));
     s.reason = r->text(QStringLiteral("Reason"));
-    s.payment.mode = r->text(QStringLiteral("PaymentMode"));
-    s.payment.bankName = r->text(QStringLiteral("BankName"));
-    s.payment.chequeNo = r->text(QStringLiteral("ChequeNo"));
-    s.payment.chequeDate = r->text(QStringLiteral("ChequeDate"));
+    s.payment = storedPayment(*r);
     s.misc = r->text(QStringLiteral("OT1")) == QLatin1String("Misc");
     return s;
 }
@@ -82,17 +65,13 @@ SaveResult updateReceipt(Database &db, qint64 voucherId, const ReceiptEntry &e)
         if (!db.hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher WHERE VoucherID = ?"), {voucherId}))
             return refusal(QStringLiteral("This receipt is no longer on file: it has been deleted meanwhile."), QStringLiteral("txtReceiptNo"));
         const qint64 receiptNo = typedReceiptNo(e.receiptNo);
-        if (receiptNo <= 0)
-            return refusal(QStringLiteral("Please enter a Receipt No. (a whole number above 0)."), QStringLiteral("txtReceiptNo"));
-        if (receiptNoUsed(db, receiptNo, voucherId))
-            return refusal(QStringLiteral("Receipt No. %1 has already been used. Please enter another Receipt No.").arg(receiptNo),
-                           QStringLiteral("txtReceiptNo"));
+        if (const auto refused = receiptNoRefusal(db, receiptNo, voucherId))
+            return *refused;
         const auto tail = copiedStudentValues(db, e.student.studentId);
         if (!tail)
-            return refusal(QStringLiteral("This student is no longer on file. Please select the student again."), QStringLiteral("txtRegnNo"));
+            return studentGoneRefusal();
 
-        db.exec(QStringLiteral("DELETE FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
-        db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE VoucherID = ?"), {voucherId});
+        removeReceiptRows(db, voucherId);
         const ReceiptTotals t = receiptTotals(toPaise(e.grid.gridTotal()), e.oldBalance, e.lateFees, e.concessionAmt, e.receiptAmt);
         const int lines = writeReceiptRows(db, voucherId, receiptNo, e, t, *tail);
         tx.commit();
@@ -105,10 +84,9 @@ SaveResult updateReceipt(Database &db, qint64 voucherId, const ReceiptEntry &e)
 bool deleteReceipt(Database &db, qint64 voucherId)
 {
     Transaction tx(db);
-    const qint64 n = db.exec(QStringLiteral("DELETE FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
-    db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE VoucherID = ?"), {voucherId});
+    const bool removed = removeReceiptRows(db, voucherId);
     tx.commit();
-    return n > 0;
+    return removed;
 }
 
 } // namespace Receipts

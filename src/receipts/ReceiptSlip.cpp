@@ -34,28 +34,53 @@ QString monthsText(const QStringList &months)
 
 QString amount(const QString &box) { return fixed2(readNumber(box)); }
 
-// The no-head line of a receipt that pays an old balance alone.
-SlipLine noHeadLine(const FeeSlipSource &s, const StudentPlace &p)
+// The start of a fee slip line: receipt, date, student, class, section, route (when `withRoute`),
+// roll number and the months paid.
+SlipLine feeHeading(const FeeSlipSource &s, const StudentPlace &p, bool withRoute)
 {
     SlipLine l{{QStringLiteral("T1"), s.receiptNo},
                {QStringLiteral("T2"), s.date.toString(QStringLiteral("dd-MM-yyyy"))},
                {QStringLiteral("T3"), s.firstName + QLatin1Char(' ') + s.lastName},
                {QStringLiteral("T4"), s.fatherName},
                {QStringLiteral("T5"), s.className},
-               {QStringLiteral("T29"), p.sectionName},
-               {QStringLiteral("T30"), p.routeName},
-               {QStringLiteral("T17"), s.rollNo}};
+               {QStringLiteral("T29"), p.sectionName}};
+    if (withRoute)
+        l.push_back({QStringLiteral("T30"), p.routeName});
+    l.push_back({QStringLiteral("T17"), s.rollNo});
     if (!s.tickedMonths.isEmpty())
         l.push_back({QStringLiteral("M1"), monthsText(s.tickedMonths)});
-    l += SlipLine{{QStringLiteral("T8"), s.totalFees},      {QStringLiteral("T9"), s.lateFees},
-                  {QStringLiteral("T10"), s.concessionAmt}, {QStringLiteral("T11"), s.netFees},
-                  {QStringLiteral("T12"), s.regnNo},        {QStringLiteral("M7"), wordsOf(s.receiptAmt)},
-                  {QStringLiteral("T21"), s.receiptAmt},    {QStringLiteral("T22"), s.balAmt},
-                  {QStringLiteral("T23"), s.oldBalance},    {QStringLiteral("T24"), s.reason}};
     return l;
 }
 
+// The end of a fee slip line: the receipt's amounts (as the boxes show them, or written again with
+// two decimals when `asAmounts`), admission number, the amount received in words and the reason.
+SlipLine feeAmounts(const FeeSlipSource &s, bool asAmounts)
+{
+    const auto shown = [asAmounts](const QString &box) { return asAmounts ? amount(box) : box; };
+    return {{QStringLiteral("T8"), shown(s.totalFees)},    {QStringLiteral("T9"), shown(s.lateFees)},
+            {QStringLiteral("T10"), shown(s.concessionAmt)}, {QStringLiteral("T11"), shown(s.netFees)},
+            {QStringLiteral("T12"), s.regnNo},              {QStringLiteral("M7"), wordsOf(s.receiptAmt)},
+            {QStringLiteral("T21"), shown(s.receiptAmt)},   {QStringLiteral("T22"), shown(s.balAmt)},
+            {QStringLiteral("T23"), shown(s.oldBalance)},   {QStringLiteral("T24"), s.reason}};
+}
+
+// The no-head line of a receipt that pays an old balance alone.
+SlipLine noHeadLine(const FeeSlipSource &s, const StudentPlace &p)
+{
+    return feeHeading(s, p, true) + feeAmounts(s, false);
+}
+
 bool wantsNoHeadLine(const FeeSlipSource &s) { return readNumber(s.oldBalance) != 0.0 && readNumber(s.receiptAmt) != 0.0; }
+
+// The lines of a grid with its total row alone (no fee head): the no-head line when an old balance
+// is received, else none.
+SlipLines totalRowOnlyLines(Database &company, const FeeSlipSource &s)
+{
+    SlipLines lines;
+    if (wantsNoHeadLine(s))
+        lines.push_back(noHeadLine(s, studentPlace(company, s.studentId)));
+    return lines;
+}
 
 } // namespace
 
@@ -63,41 +88,16 @@ std::optional<SlipLines> feeSlipLines(Database &company, const FeeSlipSource &s)
 {
     if (s.rows.isEmpty())
         return std::nullopt;
+    if (s.rows.size() == 1)
+        return totalRowOnlyLines(company, s);
     SlipLines lines;
-    if (s.rows.size() == 1) {
-        if (wantsNoHeadLine(s))
-            lines.push_back(noHeadLine(s, studentPlace(company, s.studentId)));
-        return lines;
-    }
     for (int i = 0; i + 1 < s.rows.size(); ++i) {
         const SlipGridRow &row = s.rows[i];
         if (!row.ticked)
             continue;
-        const StudentPlace p = studentPlace(company, s.studentId);
-        SlipLine l{{QStringLiteral("T1"), s.receiptNo},
-                   {QStringLiteral("T2"), s.date.toString(QStringLiteral("dd-MM-yyyy"))},
-                   {QStringLiteral("T3"), s.firstName + QLatin1Char(' ') + s.lastName},
-                   {QStringLiteral("T4"), s.fatherName},
-                   {QStringLiteral("T5"), s.className},
-                   {QStringLiteral("T29"), p.sectionName},
-                   {QStringLiteral("T30"), p.routeName},
-                   {QStringLiteral("T17"), s.rollNo}};
-        if (!s.tickedMonths.isEmpty())
-            l.push_back({QStringLiteral("M1"), monthsText(s.tickedMonths)});
-        l += SlipLine{{QStringLiteral("N1"), i + 1},
-                      {QStringLiteral("T6"), row.text},
-                      {QStringLiteral("T7"), row.total},
-                      {QStringLiteral("T8"), s.totalFees},
-                      {QStringLiteral("T9"), s.lateFees},
-                      {QStringLiteral("T10"), s.concessionAmt},
-                      {QStringLiteral("T11"), s.netFees},
-                      {QStringLiteral("T12"), s.regnNo},
-                      {QStringLiteral("M7"), wordsOf(s.receiptAmt)},
-                      {QStringLiteral("T21"), s.receiptAmt},
-                      {QStringLiteral("T22"), s.balAmt},
-                      {QStringLiteral("T23"), s.oldBalance},
-                      {QStringLiteral("T24"), s.reason}};
-        lines.push_back(l);
+        SlipLine l = feeHeading(s, studentPlace(company, s.studentId), true);
+        l += SlipLine{{QStringLiteral("N1"), i + 1}, {QStringLiteral("T6"), row.text}, {QStringLiteral("T7"), row.total}};
+        lines.push_back(l + feeAmounts(s, false));
     }
     return lines;
 }
@@ -109,12 +109,9 @@ std::optional<SlipLines> groupedFeeSlipLines(Database &company, const FeeSlipSou
         throw DbError(3021, QStringLiteral("No current record."));
     if (s.rows.isEmpty())
         return std::nullopt;
+    if (s.rows.size() == 1)
+        return totalRowOnlyLines(company, s);
     SlipLines lines;
-    if (s.rows.size() == 1) {
-        if (wantsNoHeadLine(s))
-            lines.push_back(noHeadLine(s, studentPlace(company, s.studentId)));
-        return lines;
-    }
     // The frequency of each ticked head: "One Time" exactly, or anything else (a Null or empty
     // frequency and a head no longer on file included).
     auto oneTime = [&](const SlipGridRow &row) {
@@ -134,32 +131,9 @@ std::optional<SlipLines> groupedFeeSlipLines(Database &company, const FeeSlipSou
 
     int lineNo = 0;
     auto line = [&](const QVariant &head, const QString &total, bool withRoute) {
-        const StudentPlace p = studentPlace(company, s.studentId);
-        SlipLine l{{QStringLiteral("T1"), s.receiptNo},
-                   {QStringLiteral("T2"), s.date.toString(QStringLiteral("dd-MM-yyyy"))},
-                   {QStringLiteral("T3"), s.firstName + QLatin1Char(' ') + s.lastName},
-                   {QStringLiteral("T4"), s.fatherName},
-                   {QStringLiteral("T5"), s.className},
-                   {QStringLiteral("T17"), s.rollNo},
-                   {QStringLiteral("T29"), p.sectionName}};
-        if (withRoute)
-            l.push_back({QStringLiteral("T30"), p.routeName});
-        if (!s.tickedMonths.isEmpty())
-            l.push_back({QStringLiteral("M1"), monthsText(s.tickedMonths)});
-        l += SlipLine{{QStringLiteral("N1"), ++lineNo},
-                      {QStringLiteral("T6"), head},
-                      {QStringLiteral("T7"), total},
-                      {QStringLiteral("T8"), amount(s.totalFees)},
-                      {QStringLiteral("T9"), amount(s.lateFees)},
-                      {QStringLiteral("T10"), amount(s.concessionAmt)},
-                      {QStringLiteral("T11"), amount(s.netFees)},
-                      {QStringLiteral("T12"), s.regnNo},
-                      {QStringLiteral("M7"), wordsOf(s.receiptAmt)},
-                      {QStringLiteral("T21"), amount(s.receiptAmt)},
-                      {QStringLiteral("T22"), amount(s.balAmt)},
-                      {QStringLiteral("T23"), amount(s.oldBalance)},
-                      {QStringLiteral("T24"), s.reason}};
-        lines.push_back(l);
+        SlipLine l = feeHeading(s, studentPlace(company, s.studentId), withRoute);
+        l += SlipLine{{QStringLiteral("N1"), ++lineNo}, {QStringLiteral("T6"), head}, {QStringLiteral("T7"), total}};
+        lines.push_back(l + feeAmounts(s, true));
     };
     if (oneTimeSum != 0)
         line(options->value(QStringLiteral("OT6")), fixed2(fromPaise(oneTimeSum)), true);

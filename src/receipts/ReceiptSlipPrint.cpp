@@ -11,9 +11,13 @@ using namespace Receipts;
 
 namespace ReceiptSlipPrint {
 
-FeeSlipSource feeSlipSource(const ReceiptWindow *w, const QTreeWidget *lv2)
+namespace {
+
+// What every slip takes from the window: the receipt, the student and the amounts.
+template <typename Source>
+Source slipHeading(const ReceiptWindow *w)
 {
-    FeeSlipSource s;
+    Source s;
     s.receiptNo = w->txtReceiptNo->text();
     s.date = w->dtpDate->date();
     s.firstName = w->txtFirstName->text();
@@ -22,7 +26,6 @@ FeeSlipSource feeSlipSource(const ReceiptWindow *w, const QTreeWidget *lv2)
     s.className = w->txtClassName->text();
     s.rollNo = w->txtRollNo->text();
     s.regnNo = w->txtRegnNo->text();
-    s.studentId = w->txtStudentID->text();
     s.totalFees = w->txtTotalFees->text();
     s.lateFees = w->txtLateFees->text();
     s.concessionAmt = w->txtConcessionAmt->text();
@@ -30,6 +33,15 @@ FeeSlipSource feeSlipSource(const ReceiptWindow *w, const QTreeWidget *lv2)
     s.receiptAmt = w->txtReceiptAmt->text();
     s.balAmt = w->txtBalAmt->text();
     s.oldBalance = w->txtOldBalance->text();
+    return s;
+}
+
+} // namespace
+
+FeeSlipSource feeSlipSource(const ReceiptWindow *w, const QTreeWidget *lv2)
+{
+    FeeSlipSource s = slipHeading<FeeSlipSource>(w);
+    s.studentId = w->txtStudentID->text();
     s.reason = w->txtReason->text();
     for (int i = 0; i < lv2->topLevelItemCount(); ++i)
         if (lv2->topLevelItem(i)->checkState(0) == Qt::Checked)
@@ -45,22 +57,7 @@ FeeSlipSource feeSlipSource(const ReceiptWindow *w, const QTreeWidget *lv2)
 
 MiscSlipSource miscSlipSource(const ReceiptWindow *w)
 {
-    MiscSlipSource s;
-    s.receiptNo = w->txtReceiptNo->text();
-    s.date = w->dtpDate->date();
-    s.firstName = w->txtFirstName->text();
-    s.lastName = w->txtLastName->text();
-    s.fatherName = w->txtStudent2->text();
-    s.className = w->txtClassName->text();
-    s.rollNo = w->txtRollNo->text();
-    s.regnNo = w->txtRegnNo->text();
-    s.totalFees = w->txtTotalFees->text();
-    s.lateFees = w->txtLateFees->text();
-    s.concessionAmt = w->txtConcessionAmt->text();
-    s.netFees = w->txtNetFees->text();
-    s.receiptAmt = w->txtReceiptAmt->text();
-    s.balAmt = w->txtBalAmt->text();
-    s.oldBalance = w->txtOldBalance->text();
+    MiscSlipSource s = slipHeading<MiscSlipSource>(w);
     // The list's columns: the fee head's number, its name and the amount.
     const QTreeWidget *lv1 = w->lv1;
     for (int i = 0; i < lv1->topLevelItemCount(); ++i)

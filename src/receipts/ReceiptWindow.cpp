@@ -311,23 +311,29 @@ void ReceiptWindow::readWindow(Entry &e) const
 template void ReceiptWindow::readWindow(ReceiptEntry &e) const;
 template void ReceiptWindow::readWindow(MiscEntry &e) const;
 
+bool ReceiptWindow::toldNotStored(const QString &notDone)
+{
+    if (m_lastSave.status == SaveResult::Refused) {
+        Msg::box(m_lastSave.message, caption(), Msg::Icon::Information);
+        if (auto *w = findChild<QWidget *>(m_lastSave.focus))
+            w->setFocus();
+        return true;
+    }
+    if (m_lastSave.status == SaveResult::Failed) {
+        Msg::box(standardErrorText(m_lastSave.errorNumber, m_lastSave.message, ErrorForm::Short) + QStringLiteral("\r\r") + notDone);
+        return true;
+    }
+    return false;
+}
+
 void ReceiptWindow::storeReceipt(const std::function<SaveResult()> &save, bool showReceiptNo)
 {
     // No second Save while this one is under way.
     cmdAdd->setEnabled(false);
     m_lastSave = save();
     cmdAdd->setEnabled(true);
-    if (m_lastSave.status == SaveResult::Refused) {
-        Msg::box(m_lastSave.message, caption(), Msg::Icon::Information);
-        if (auto *w = findChild<QWidget *>(m_lastSave.focus))
-            w->setFocus();
+    if (toldNotStored(QStringLiteral("The receipt has not been saved.")))
         return;
-    }
-    if (m_lastSave.status == SaveResult::Failed) {
-        Msg::box(standardErrorText(m_lastSave.errorNumber, m_lastSave.message, ErrorForm::Short) +
-                 QStringLiteral("\r\rThe receipt has not been saved."));
-        return;
-    }
     // Stored: from here on the window goes back to idle whatever happens.
     setMode(Mode::Idle);
     cmdAdd->setEnabled(false);

@@ -167,6 +167,9 @@ protected:
     template <class Entry>
     void readWindow(Entry &e) const;
 
+    // The last save refused (its message, the focus on its box) or failed (the standard error and
+    // `notDone`): told, and true. False when it stored the receipt.
+    bool toldNotStored(const QString &notDone);
     // Saves through `save` with cmdAdd held down, then tells the outcome: a refusal with the focus
     // on its box, a failure, or the stored receipt with the slip question and back to idle.
     void storeReceipt(const std::function<Receipts::SaveResult()> &save, bool showReceiptNo);

@@ -26,9 +26,7 @@ using namespace Receipts;
 namespace W = FeeSetupWidgets;
 namespace R = ReceiptWidgets;
 
-using FeeGridView::checkList;
-
-frmFeesTransaction::frmFeesTransaction(QWidget *parent) : ReceiptWindow(parent)
+frmFeesTransaction::frmFeesTransaction(QWidget *parent) : FeeReceiptWindow(parent)
 {
     setObjectName(QStringLiteral("frmFeesTransaction"));
     setWindowTitle(QString());
@@ -40,45 +38,7 @@ frmFeesTransaction::frmFeesTransaction(QWidget *parent) : ReceiptWindow(parent)
     cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), kAdd, this, 9840, 150, 1500, 450);
     cmdClose = R::closeButton(this, 12180, 60, 420, 420);
 
-    fraFeesInformation = W::frame(this, QStringLiteral("fraFeesInformation"), QStringLiteral("Fees Information"), 120, 720, 12480, 7020);
-    QWidget *f = fraFeesInformation;
-
-    W::label(f, QString(), QStringLiteral("Date"), 240, 330, 1200, 300);
-    makeDatePicker(f, 1560, 300);
-    W::label(f, QString(), QStringLiteral("Receipt No."), 3300, 330, 1100, 300);
-    txtReceiptNo = W::box(f, QStringLiteral("txtReceiptNo"), 4440, 300, 1320, 330);
-    txtReceiptNo->setAlignment(Qt::AlignCenter);
-
-    makeStudentBlock(f, 3360);
-    makePhoto(f, 10560);
-
-    lv2 = checkList(f, QStringLiteral("lv2"), 240, 2100, 1560, 3480);
-    lv2->setHeaderLabels({QStringLiteral("Month"), QStringLiteral("ID")});
-    lv2->setColumnWidth(0, tw(1300));
-    lv2->setColumnHidden(1, true);
-    cmdOK = makeCommandButton(QStringLiteral("cmdOK"), QStringLiteral("&OK"), f, 240, 5700, 1560, 450);
-
-    lv1 = checkList(f, QStringLiteral("lv1"), 1920, 2100, 7800, 3480);
-    lv1->setHeaderLabels({QStringLiteral("Fees Head")});
-    chkSelectAll = new QCheckBox(QStringLiteral("Select &All"), f);
-    chkSelectAll->setObjectName(QStringLiteral("chkSelectAll"));
-    chkSelectAll->setGeometry(twRect(1920, 5700, 1800, 330));
-
-    makeAmountColumn(f, true, {.labelLeft = 9900, .labelWidth = 1260, .boxLeft = 11160, .boxWidth = 1200, .top = 2100, .step = 435});
-
-    makePaymentRow(f, {.top = 6240,
-                       .bankWidth = 2280,
-                       .chequeNoLabelLeft = 6780,
-                       .chequeNoLabelWidth = 1500,
-                       .chequeNoLeft = 8280,
-                       .chequeNoWidth = 1440,
-                       .chequeDateLabelLeft = 9900,
-                       .chequeDateLabelWidth = 1260,
-                       .chequeDateLeft = 11160,
-                       .chequeDateWidth = 1200,
-                       .remarksTop = 6630,
-                       .remarksWidth = 6600,
-                       .remarksHintLeft = 8280});
+    makeFeesFrame();
     makeHiddenFrame();
 
     // Tab order: date, receipt number, admission number, months, OK, grid, the amounts, payment,
@@ -95,10 +55,7 @@ frmFeesTransaction::frmFeesTransaction(QWidget *parent) : ReceiptWindow(parent)
     for (QLineEdit *b : {txtOldBalance, txtTotalFees, txtLateFees, txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt, txtBalAmt})
         installKeyFilter(b, KeyFilterKind::Numeric);
     // Installed after Enter-as-Tab, so these handlers see a key first.
-    for (QWidget *w : findChildren<QWidget *>())
-        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w) ||
-            qobject_cast<QTreeWidget *>(w) || qobject_cast<QCheckBox *>(w))
-            w->installEventFilter(this);
+    filterInputs();
 
     connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdOK, &CommandButton::clicked, this, [this] { cmdOK_Click(); });
@@ -108,8 +65,7 @@ frmFeesTransaction::frmFeesTransaction(QWidget *parent) : ReceiptWindow(parent)
     connect(txtConcessionRate, &QLineEdit::textChanged, this, [this] {
         if (m_clearing)
             return;
-        txtConcessionAmt->setText(plain(round2Even(readNumber(txtTotalFees->text()) * (readNumber(txtConcessionRate->text()) / 100.0))));
-        RunNetChain();
+        concessionFromRate();
     });
     connect(txtConcessionRate, &QLineEdit::textEdited, this, [this] { m_concessionFromHeads = false; });
     connect(txtConcessionAmt, &QLineEdit::textEdited, this, [this] { m_concessionFromHeads = false; });
@@ -358,11 +314,7 @@ void frmFeesTransaction::BuildDuesGrid()
         FillGrid();
         txtOldBalance->setText(fixed2(m_grid.oldBalance));
         txtTotalFees->setText(fixed2(fromPaise(toPaise(m_grid.gridTotal()) + toPaise(m_grid.oldBalance))));
-        txtConcessionAmt->setText(plain(m_grid.tickedConcession()));
-        m_concessionFromHeads = true;
-        if (m_grid.concessionFound())
-            txtReason->setText(m_grid.reason());
-        RunNetChain();
+        takeGridConcession();
         lv1->setFocus();
         if (!months.isEmpty() && key.studentId != 0 && !ctx.anythingPlanned())
             Msg::box(QStringLiteral("No Fees Plan has been made for the class and category of this student."), caption(),
@@ -387,9 +339,7 @@ void frmFeesTransaction::lv1_ItemCheck(QTreeWidgetItem *)
 void frmFeesTransaction::chkSelectAll_Click()
 {
     m_fillingGrid = true;
-    const Qt::CheckState s = chkSelectAll->isChecked() ? Qt::Checked : Qt::Unchecked;
-    for (int i = 0; i < lv1->topLevelItemCount(); ++i)
-        lv1->topLevelItem(i)->setCheckState(0, s);
+    tickAllHeads();
     m_fillingGrid = false;
     RecalculateTotals();
 }
@@ -402,20 +352,7 @@ void frmFeesTransaction::RecalculateTotals()
     m_fillingGrid = true;
     FeeGridView::retotal(lv1, m_grid);
     m_fillingGrid = false;
-    txtTotalFees->setText(fixed2(fromPaise(toPaise(m_grid.gridTotal()) + toPaise(readNumber(txtOldBalance->text())))));
-    // A head's concession leaves the receipt with its row.
-    if (m_concessionFromHeads)
-        txtConcessionAmt->setText(plain(m_grid.tickedConcession()));
-    RunNetChain();
-}
-
-void frmFeesTransaction::RunNetChain()
-{
-    const NetChain c = netChain(txtTotalFees->text(), txtLateFees->text(), txtConcessionAmt->text());
-    txtNetFees->setText(c.netFees);
-    txtReceiptAmt->setText(c.receiptAmt);
-    txtBalAmt->setText(c.balAmt);
-    m_lateFeesApplied = txtLateFees->text();
+    showGridTotals();
 }
 
 // --- Clearing and colours -------------------------------------------------------------------------

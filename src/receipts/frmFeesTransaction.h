@@ -4,13 +4,13 @@
 // payment details, and Save.
 //
 // Two modes: idle (cmdAdd "&Add", the frame disabled) and entry (cmdAdd "&Save").
-#include "ReceiptWindow.h"
+#include "FeeReceiptWindow.h"
 #include "Workspace.h"
 
 class QCheckBox;
 class QTreeWidgetItem;
 
-class frmFeesTransaction : public ReceiptWindow, public EntryWindow, public StudentPickTarget {
+class frmFeesTransaction : public FeeReceiptWindow, public EntryWindow, public StudentPickTarget {
     Q_OBJECT
 public:
     explicit frmFeesTransaction(QWidget *parent = nullptr);
@@ -28,16 +28,10 @@ public:
     void ListDueMonths();
     void BuildDuesGrid();
     void RecalculateTotals();
-    void RunNetChain();
 
     // What a save would store, read from the window as it stands.
     Receipts::ReceiptEntry currentEntry() const;
-    const Receipts::DuesGrid &grid() const { return m_grid; }
-
-    // The rest of the window is ReceiptWindow's.
-    QTreeWidget *lv2 = nullptr;
-    CommandButton *cmdOK = nullptr;
-    QCheckBox *chkSelectAll = nullptr;
+    // The rest of the window is FeeReceiptWindow's and ReceiptWindow's.
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -57,12 +51,8 @@ private:
     void lv1_ItemCheck(QTreeWidgetItem *item);
     Receipts::DueKey dueKey() const;
 
-    Receipts::DuesGrid m_grid;
     bool m_fillingGrid = false;
     bool m_clearing = false;
-    // The concession box holds the concession of the ticked heads (not a typed one).
-    bool m_concessionFromHeads = false;
-    QString m_lateFeesApplied;
     // The student told that all months are paid (0: none yet).
     qint64 m_noDuesToldFor = 0;
 };

@@ -49,7 +49,7 @@ static QPixmap receiptPicture(QSize size)
     return pm;
 }
 
-frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : ReceiptWindow(parent)
+frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : FeeReceiptWindow(parent)
 {
     setObjectName(QStringLiteral("frmFeesTransactionModify"));
     setWindowTitle(QString());
@@ -69,45 +69,7 @@ frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : ReceiptWin
     cmdAdd = cmdUpdate;   // the shared receipt steps see a window that is never entering a new receipt
     cmdClose = R::closeButton(this, 12180, 60, 420, 420);
 
-    fraFeesInformation = W::frame(this, QStringLiteral("fraFeesInformation"), QStringLiteral("Fees Information"), 120, 720, 12480, 7020);
-    QWidget *f = fraFeesInformation;
-
-    W::label(f, QString(), QStringLiteral("Date"), 240, 330, 1200, 300);
-    makeDatePicker(f, 1560, 300);
-    W::label(f, QString(), QStringLiteral("Receipt No."), 3300, 330, 1100, 300);
-    txtReceiptNo = W::box(f, QStringLiteral("txtReceiptNo"), 4440, 300, 1320, 330);
-    txtReceiptNo->setAlignment(Qt::AlignCenter);
-
-    makeStudentBlock(f, 3360);
-    makePhoto(f, 10560);
-
-    lv2 = FeeGridView::checkList(f, QStringLiteral("lv2"), 240, 2100, 1560, 3480);
-    lv2->setHeaderLabels({QStringLiteral("Month"), QStringLiteral("ID")});
-    lv2->setColumnWidth(0, tw(1300));
-    lv2->setColumnHidden(1, true);
-    cmdOK = makeCommandButton(QStringLiteral("cmdOK"), QStringLiteral("&OK"), f, 240, 5700, 1560, 450);
-
-    lv1 = FeeGridView::checkList(f, QStringLiteral("lv1"), 1920, 2100, 7800, 3480);
-    lv1->setHeaderLabels({QStringLiteral("Fees Head")});
-    chkSelectAll = new QCheckBox(QStringLiteral("Select &All"), f);
-    chkSelectAll->setObjectName(QStringLiteral("chkSelectAll"));
-    chkSelectAll->setGeometry(twRect(1920, 5700, 1800, 330));
-
-    makeAmountColumn(f, true, {.labelLeft = 9900, .labelWidth = 1260, .boxLeft = 11160, .boxWidth = 1200, .top = 2100, .step = 435});
-
-    makePaymentRow(f, {.top = 6240,
-                       .bankWidth = 2280,
-                       .chequeNoLabelLeft = 6780,
-                       .chequeNoLabelWidth = 1500,
-                       .chequeNoLeft = 8280,
-                       .chequeNoWidth = 1440,
-                       .chequeDateLabelLeft = 9900,
-                       .chequeDateLabelWidth = 1260,
-                       .chequeDateLeft = 11160,
-                       .chequeDateWidth = 1200,
-                       .remarksTop = 6630,
-                       .remarksWidth = 6600,
-                       .remarksHintLeft = 8280});
+    makeFeesFrame();
     cboPaymentMode->setCurrentIndex(-1);
     makeHiddenFrame();
 
@@ -123,10 +85,7 @@ frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : ReceiptWin
     StripeListView(lv2);
     installEnterAsTab(this);
     // Installed after Enter-as-Tab, so these handlers see a key first.
-    for (QWidget *w : findChildren<QWidget *>())
-        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w) ||
-            qobject_cast<QTreeWidget *>(w) || qobject_cast<QCheckBox *>(w))
-            w->installEventFilter(this);
+    filterInputs();
 
     connect(cmdOK, &CommandButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
@@ -142,8 +101,7 @@ frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : ReceiptWin
     connect(txtConcessionRate, &QLineEdit::textChanged, this, [this] {
         if (m_quiet)
             return;
-        txtConcessionAmt->setText(plain(round2Even(readNumber(txtTotalFees->text()) * (readNumber(txtConcessionRate->text()) / 100.0))));
-        RunNetChain();
+        concessionFromRate();
     });
     connect(txtConcessionRate, &QLineEdit::textEdited, this, [this] { m_concessionFromHeads = false; });
     connect(txtConcessionAmt, &QLineEdit::textEdited, this, [this] { m_concessionFromHeads = false; });
@@ -388,11 +346,7 @@ void frmFeesTransactionModify::FillFeesGrid()
                                         FeeGridView::tickedMonths(lv2));
         FeeGridView::show(lv1, m_grid);
         txtTotalFees->setText(fixed2(fromPaise(toPaise(m_grid.gridTotal()) + toPaise(readNumber(txtOldBalance->text())))));
-        txtConcessionAmt->setText(plain(m_grid.tickedConcession()));
-        m_concessionFromHeads = true;
-        if (m_grid.concessionFound())
-            txtReason->setText(m_grid.reason());
-        RunNetChain();
+        takeGridConcession();
     });
 }
 
@@ -408,9 +362,7 @@ void frmFeesTransactionModify::chkSelectAll_Click()
 {
     {
         const QScopedValueRollback quiet(m_quiet, true);
-        const Qt::CheckState s = chkSelectAll->isChecked() ? Qt::Checked : Qt::Unchecked;
-        for (int i = 0; i < lv1->topLevelItemCount(); ++i)
-            lv1->topLevelItem(i)->setCheckState(0, s);
+        tickAllHeads();
     }
     m_changed = true;
     RetotalFeesGrid();
@@ -424,20 +376,7 @@ void frmFeesTransactionModify::RetotalFeesGrid()
         const QScopedValueRollback quiet(m_quiet, true);
         FeeGridView::retotal(lv1, m_grid);
     }
-    txtTotalFees->setText(fixed2(fromPaise(toPaise(m_grid.gridTotal()) + toPaise(readNumber(txtOldBalance->text())))));
-    // A head's concession leaves the receipt with its row, as on the receipt entry window.
-    if (m_concessionFromHeads)
-        txtConcessionAmt->setText(plain(m_grid.tickedConcession()));
-    RunNetChain();
-}
-
-void frmFeesTransactionModify::RunNetChain()
-{
-    const NetChain c = netChain(txtTotalFees->text(), txtLateFees->text(), txtConcessionAmt->text());
-    txtNetFees->setText(c.netFees);
-    txtReceiptAmt->setText(c.receiptAmt);
-    txtBalAmt->setText(c.balAmt);
-    m_lateFeesApplied = txtLateFees->text();
+    showGridTotals();
 }
 
 // --- Update, Delete, Print, Close -----------------------------------------------------------------
@@ -486,17 +425,8 @@ void frmFeesTransactionModify::cmdUpdate_Click()
             return;
         }
         m_lastSave = updateReceipt(App::CompanyDatabase(), m_voucherId, e);
-        if (m_lastSave.status == SaveResult::Refused) {
-            Msg::box(m_lastSave.message, caption(), Msg::Icon::Information);
-            if (auto *w = findChild<QWidget *>(m_lastSave.focus))
-                w->setFocus();
+        if (toldNotStored(QStringLiteral("The receipt has not been changed.")))
             return;
-        }
-        if (m_lastSave.status == SaveResult::Failed) {
-            Msg::box(standardErrorText(m_lastSave.errorNumber, m_lastSave.message, ErrorForm::Short) +
-                     QStringLiteral("\r\rThe receipt has not been changed."));
-            return;
-        }
         cmdClose->setCaption(kCloseCaption);
         ClearReceiptWindow();
         fraFeesInformation->setEnabled(false);

@@ -6,14 +6,14 @@
 // It opens on the receipt named by App::VoucherToModify. States: showing a receipt (the voucher id
 // in txtVoucherID, the frame enabled) and cleared after Update (no voucher id, the frame disabled,
 // cmdClose "&Close"). Delete closes the window.
-#include "ReceiptWindow.h"
+#include "FeeReceiptWindow.h"
 #include "RecordOpeners.h"
 #include "Workspace.h"
 
 class QCheckBox;
 class QTreeWidgetItem;
 
-class frmFeesTransactionModify : public ReceiptWindow, public StudentPickTarget, public RecordWindow {
+class frmFeesTransactionModify : public FeeReceiptWindow, public StudentPickTarget, public RecordWindow {
     Q_OBJECT
 public:
     explicit frmFeesTransactionModify(QWidget *parent = nullptr);
@@ -34,20 +34,15 @@ public:
     void FillMonthList();
     void FillFeesGrid();
     void RetotalFeesGrid();
-    void RunNetChain();
 
     // What Update would write, read from the window as it stands.
     Receipts::ReceiptEntry currentEntry() const;
-    const Receipts::DuesGrid &grid() const { return m_grid; }
     qint64 voucherId() const { return m_voucherId; }
 
     QLabel *Image1 = nullptr;
-    QTreeWidget *lv2 = nullptr;
-    CommandButton *cmdOK = nullptr;
     CommandButton *cmdUpdate = nullptr;
     CommandButton *cmdDelete = nullptr;
     CommandButton *cmdPrint = nullptr;
-    QCheckBox *chkSelectAll = nullptr;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -67,9 +62,6 @@ private:
     void ClearWindow() override { ClearReceiptWindow(); }
 
     qint64 m_voucherId = 0;          // the receipt shown; 0 when cleared
-    Receipts::DuesGrid m_grid;       // the grid on screen
     bool m_quiet = false;            // the program fills boxes and ticks: no handler runs
-    bool m_concessionFromHeads = false;
     bool m_changed = false;
-    QString m_lateFeesApplied;
 };

@@ -3,6 +3,7 @@
 // shown voucher again, deleting it, the question before discarding an entry and the kind switch.
 #include "frmCombinedPayment.h"
 #include "tst_ledger_fixture.h"
+#include "WindowDriver.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -15,33 +16,7 @@
 using namespace CombinedVoucher;
 using namespace LedgerFixture;
 
-namespace {
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-void key(Qt::Key k)
-{
-    QWidget *f = QApplication::focusWidget();
-    QVERIFY(f);
-    QTest::keyClick(f, k);
-    settle();
-}
-void type(const QString &text)
-{
-    QTest::keyClicks(QApplication::focusWidget(), text);
-    settle();
-}
-QString focusName() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
-QStringList texts(const Msg::ScriptGuard &g)
-{
-    QStringList t;
-    for (const Msg::Box &b : g.shown())
-        t << b.text;
-    return t;
-}
-} // namespace
+using namespace WindowDriver;
 
 class TestCombinedWindow : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "SaleFixture.h"
 #include "ZereZive.h"
 #include "frmItems.h"
+#include "WindowDriver.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -11,18 +12,9 @@
 using namespace Accounts;
 using namespace SaleFixture;
 
+using namespace WindowDriver;
+
 namespace {
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-void key(Qt::Key k)
-{
-    QTest::keyClick(QApplication::focusWidget(), k);
-    settle();
-}
-QString focusName() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
 // The grid rows as "id|name|rate" texts.
 QStringList gridRows(ZereZive *g)
 {

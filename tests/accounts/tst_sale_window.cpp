@@ -7,6 +7,7 @@
 #include "SlipRun.h"
 #include "frmItems.h"
 #include "frmSale1.h"
+#include "WindowDriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,45 +21,7 @@
 using namespace Accounts;
 using namespace SaleFixture;
 
-namespace {
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-{
-    QWidget *f = QApplication::focusWidget();
-    QVERIFY(f);
-    QTest::keyClick(f, k, m);
-    settle();
-}
-
-void type(const QString &text)
-{
-    QTest::keyClicks(QApplication::focusWidget(), text);
-    settle();
-}
-
-QString focusName()
-{
-    QWidget *f = QApplication::focusWidget();
-    // The open list of a combo box stands for the combo box.
-    for (QWidget *p = f; p; p = p->parentWidget())
-        if (qobject_cast<QComboBox *>(p))
-            return p->objectName();
-    return f ? f->objectName() : QString();
-}
-
-QStringList texts(const Msg::ScriptGuard &g)
-{
-    QStringList t;
-    for (const Msg::Box &b : g.shown())
-        t << b.text;
-    return t;
-}
-} // namespace
+using namespace WindowDriver;
 
 class TestSaleWindow : public QObject {
     Q_OBJECT

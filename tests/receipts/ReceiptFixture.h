@@ -42,6 +42,18 @@ inline void addStudent(Database &d, qint64 id, const QVariant &regn, const QVari
             routeId ? QVariant(QStringLiteral("City Loop")) : QVariant(QString()), status, on1});
 }
 
+// Active pupils `from` to `to` - 1 of class 1 ("S-id", "Pupil id"), on routes 0 and 1 in turn and
+// with old balances of 0 to 60 rupees, written in one transaction: the many students of the tests
+// that save receipts in a loop.
+inline void addPupils(Database &d, qint64 from, qint64 to)
+{
+    Transaction tx(d);
+    for (qint64 id = from; id < to; ++id)
+        addStudent(d, id, QStringLiteral("S-%1").arg(id), QStringLiteral("Pupil %1").arg(id), QStringLiteral("Parent"), 1, QStringLiteral("I"),
+                   id % 2, QStringLiteral("Active"), double(id % 7) * 10.0);
+    tx.commit();
+}
+
 // Fills the open company database `d`.
 inline void fill(Database &d)
 {
@@ -123,6 +135,39 @@ inline Receipts::ReceiptEntry entryFor(Database &db, qint64 studentId, const QVe
     e.receiptAmt = c.receiptAmt;
     e.netFees = c.netFees;
     return e;
+}
+
+// The faults of the fee receipts of a company database, empty when there is none: a receipt number
+// used twice, lines without their receipt, and receipts whose net fees, balance and lines do not add up.
+inline QString feeReceiptFaults(Database &db)
+{
+    QStringList faults;
+    if (const int n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT ReceiptNo FROM FeesVoucher GROUP BY ReceiptNo HAVING COUNT(*) > 1)"))
+                          .toInt())
+        faults << QStringLiteral("%1 receipt numbers used twice").arg(n);
+    if (const int n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction t WHERE NOT EXISTS "
+                                               "(SELECT 1 FROM FeesVoucher v WHERE v.VoucherID = t.VoucherID)"))
+                          .toInt())
+        faults << QStringLiteral("%1 lines without their receipt").arg(n);
+    for (const Row &v : db.query(QStringLiteral("SELECT v.*, (SELECT SUM(FeesValue) FROM FeesTransaction t WHERE t.VoucherID = v.VoucherID) "
+                                                "AS s FROM FeesVoucher v"))) {
+        const QString who = QStringLiteral("receipt %1: ").arg(v.id(QStringLiteral("ReceiptNo")));
+        const qint64 total = Receipts::toPaise(v.amount(QStringLiteral("TotalFees")));
+        const qint64 net = Receipts::toPaise(v.amount(QStringLiteral("NetFees")));
+        const qint64 chain = total + Receipts::toPaise(v.amount(QStringLiteral("LateFees"))) - Receipts::toPaise(v.amount(QStringLiteral("ConcessionAmt")));
+        if (net != chain)
+            faults << who + QStringLiteral("net fees %1, not %2").arg(net).arg(chain);
+        const qint64 bal = Receipts::toPaise(v.amount(QStringLiteral("BalAmt")));
+        if (bal != net - Receipts::toPaise(v.amount(QStringLiteral("ReceiptAmt"))))
+            faults << who + QStringLiteral("balance %1, not %2").arg(bal).arg(net - Receipts::toPaise(v.amount(QStringLiteral("ReceiptAmt"))));
+        // Every line is there: the lines add up to the fees of the receipt.
+        const qint64 lines = Receipts::toPaise(v.amount(QStringLiteral("s")));
+        if (lines != total - Receipts::toPaise(v.amount(QStringLiteral("OldBalance"))))
+            faults << who + QStringLiteral("lines add up to %1, not %2").arg(lines).arg(total - Receipts::toPaise(v.amount(QStringLiteral("OldBalance"))));
+        if (faults.size() > 10)
+            break;
+    }
+    return faults.join(QLatin1Char('\n'));
 }
 
 } // namespace ReceiptFixture

@@ -10,6 +10,7 @@
 #include "frmFeesTransactionModify.h"
 #include "MiscReceipt.h"
 #include "frmMiscFeesReceipt.h"
+#include "WindowDriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,21 +24,9 @@
 using namespace Receipts;
 using namespace ReceiptFixture;
 
+using namespace WindowDriver;
+
 namespace {
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-QStringList texts(const Msg::ScriptGuard &g)
-{
-    QStringList t;
-    for (const Msg::Box &b : g.shown())
-        t << b.text;
-    return t;
-}
-
 // Every stored row of a receipt, as text, to tell "unchanged" exactly.
 QStringList snapshot(Database &db, qint64 voucherId)
 {

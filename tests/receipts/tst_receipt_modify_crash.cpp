@@ -7,17 +7,14 @@
 // and every receipt's lines add up to its totals.
 //
 // A short run in the normal suite; ORCH_SLOW_TESTS=1 runs 220 kills (about a minute).
+#include "CrashChild.h"
+#include "CrashHarness.h"
 #include "FeeArithmetic.h"
 #include "ReceiptFixture.h"
 #include "ReceiptModify.h"
 
 #include <QApplication>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QTest>
-#include <cstdio>
-#include <signal.h>
-#include <sys/types.h>
 
 using namespace Receipts;
 
@@ -54,10 +51,10 @@ State stateOf(Database &db, qint64 voucherId)
     return s;
 }
 
-void say(const char *fmt, long long a, long long b = 0, long long c = 0, long long d = 0)
+template <typename... Args>
+void say(const char *fmt, Args... args)
 {
-    std::printf(fmt, a, b, c, d);
-    std::fflush(stdout);
+    CrashChild::say(fmt, static_cast<long long>(args)...);
 }
 
 // A fee receipt entry of `student` for `months`, every row of the grid paid.
@@ -79,16 +76,8 @@ ReceiptEntry entryOf(const Student &st, const DuesGrid &grid, const QString &rec
 }
 
 // The child: changes, deletes and saves fee receipts until it is killed.
-int runChild(const QString &file, quint32 seed)
+int runChild(Database &db, QRandomGenerator &rng)
 {
-    Database db(QStringLiteral("modify-crash-child"));
-    try {
-        db.open(file);
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
-        return 1;
-    }
-    QRandomGenerator rng(seed);
     for (;;) {
         const int op = int(rng.bounded(10));
         const Rows receipts = db.query(QStringLiteral("SELECT VoucherID FROM FeesVoucher ORDER BY VoucherID"));
@@ -164,18 +153,10 @@ private slots:
 
 void TestReceiptModifyCrash::killedWhileChanging()
 {
-    const bool slow = qEnvironmentVariable("ORCH_SLOW_TESTS") == QLatin1String("1");
-    const int rounds = qEnvironmentVariableIntValue("ORCH_CRASH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("ORCH_CRASH_ROUNDS")
-                                                                             : (slow ? 220 : 12);
+    const int rounds = TestSupport::crashRounds(TestSupport::slowTestsOn() ? 220 : 12);
     ReceiptFixture::School school;
     Database &db = school.db();
-    {
-        Transaction tx(db);
-        for (qint64 id = 100; id < 700; ++id)
-            ReceiptFixture::addStudent(db, id, QStringLiteral("S-%1").arg(id), QStringLiteral("Pupil %1").arg(id), QStringLiteral("Parent"), 1,
-                                       QStringLiteral("I"), id % 2, QStringLiteral("Active"), double(id % 7) * 10.0);
-        tx.commit();
-    }
+    ReceiptFixture::addPupils(db, 100, 700);
     // Receipts to change from the first round on.
     for (qint64 id = 100; id < 160; ++id)
         QVERIFY(saveReceipt(db, ReceiptFixture::entryFor(db, id, {4, 5})).ok());
@@ -187,26 +168,18 @@ void TestReceiptModifyCrash::killedWhileChanging()
 
     QRandomGenerator rng(20240601);
     int inFlight = 0, committed = 0;
-    QStringList childErrors;
+    TestSupport::CrashLog log(file);
     for (int round = 0; round < rounds; ++round) {
-        QProcess p;
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), file, QString::number(round + 1)});
-        QVERIFY(p.waitForStarted());
-        QVERIFY2(p.waitForReadyRead(30000), "the child wrote nothing");
-        QTest::qWait(int(rng.bounded(60)));
-        ::kill(pid_t(p.processId()), SIGKILL);
-        QVERIFY(p.waitForFinished(5000));
-        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
-        const QByteArray err = p.readAllStandardError().trimmed();
-        if (!err.isEmpty() && childErrors.size() < 3)
-            childErrors << QString::fromLocal8Bit(err);
+        const TestSupport::KilledChild k = TestSupport::killAtRandomMoment(
+            QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), file, QString::number(round + 1)}, rng, 60);
+        QVERIFY2(k.fault.isEmpty(), qPrintable(k.fault));
+        log.afterRound(k);
 
         // Replay what the child said: a begun write (B) and its commit (C) or refusal (R).
         qint64 pendingId = 0;
         State pending;
         bool open = false;
-        for (const QByteArray &raw : p.readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> f = raw.trimmed().split(' ');
+        for (const QList<QByteArray> &f : TestSupport::reportedLines(k.out)) {
             if (f.size() == 5 && f[0] == "B") {
                 pendingId = f[1].toLongLong();
                 pending.present = f[2].toLongLong() != 0;
@@ -237,26 +210,14 @@ void TestReceiptModifyCrash::killedWhileChanging()
         db.close();
     }
     qInfo("%d rounds, %d writes committed, %d killed in flight", rounds, committed, inFlight);
-    QVERIFY2(committed > rounds / 2, qPrintable(childErrors.join(QLatin1Char('\n'))));
+    QVERIFY2(committed > rounds / 2, qPrintable(log.childErrors()));
 
     db.open(file);
-    QCOMPARE(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT ReceiptNo FROM FeesVoucher GROUP BY ReceiptNo HAVING COUNT(*) > 1)")).toInt(),
-             0);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction t WHERE NOT EXISTS "
-                                      "(SELECT 1 FROM FeesVoucher v WHERE v.VoucherID = t.VoucherID)")).toInt(),
-             0);
+    QCOMPARE(TestSupport::integrityCheck(db), QStringLiteral("ok"));
+    QCOMPARE(ReceiptFixture::feeReceiptFaults(db), QString());
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher v WHERE NOT EXISTS "
                                       "(SELECT 1 FROM FeesTransaction t WHERE t.VoucherID = v.VoucherID)")).toInt(),
              0);
-    for (const Row &v : db.query(QStringLiteral("SELECT v.*, (SELECT SUM(FeesValue) FROM FeesTransaction t WHERE t.VoucherID = v.VoucherID) "
-                                                "AS s FROM FeesVoucher v"))) {
-        const qint64 total = toPaise(v.amount(QStringLiteral("TotalFees")));
-        const qint64 net = toPaise(v.amount(QStringLiteral("NetFees")));
-        QCOMPARE(net, total + toPaise(v.amount(QStringLiteral("LateFees"))) - toPaise(v.amount(QStringLiteral("ConcessionAmt"))));
-        QCOMPARE(toPaise(v.amount(QStringLiteral("BalAmt"))), net - toPaise(v.amount(QStringLiteral("ReceiptAmt"))));
-        QCOMPARE(toPaise(v.amount(QStringLiteral("s"))), total - toPaise(v.amount(QStringLiteral("OldBalance"))));
-    }
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         const State now = stateOf(db, it.key());
         QVERIFY2(now == it.value(), qPrintable(QStringLiteral("receipt %1 is %2, committed as %3").arg(it.key()).arg(now.text(), it.value().text())));
@@ -267,7 +228,7 @@ int main(int argc, char **argv)
 {
     if (argc >= 4 && QByteArray(argv[1]) == "--child") {
         QCoreApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]), quint32(QByteArray(argv[3]).toUInt()));
+        return CrashChild::run(QString::fromLocal8Bit(argv[2]), quint32(QByteArray(argv[3]).toUInt()), runChild);
     }
     QApplication app(argc, argv);
     TestReceiptModifyCrash t;

@@ -11,6 +11,7 @@
 #include "frmMiscFeesReceipt.h"
 #include "frmSearch.h"
 #include "Workspace.h"
+#include "WindowDriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,48 +29,7 @@
 using namespace Receipts;
 using namespace ReceiptFixture;
 
-namespace {
-// Lets queued work (Enter moving on as Tab) run.
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-{
-    QWidget *f = QApplication::focusWidget();
-    QVERIFY(f);
-    QTest::keyClick(f, k, m);
-    settle();
-}
-
-void type(const QString &text)
-{
-    QTest::keyClicks(QApplication::focusWidget(), text);
-    settle();
-}
-
-QString focusName() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
-
-// Clicks the tick box of a row of a list.
-void clickTick(QTreeWidget *list, QTreeWidgetItem *item)
-{
-    const QRect r = list->visualItemRect(item);
-    const int x = r.left() + list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1 +
-                  list->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 1;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, r.center().y()));
-    settle();
-}
-
-QStringList texts(const Msg::ScriptGuard &g)
-{
-    QStringList t;
-    for (const Msg::Box &b : g.shown())
-        t << b.text;
-    return t;
-}
-} // namespace
+using namespace WindowDriver;
 
 class TestReceiptWindow : public QObject {
     Q_OBJECT
@@ -957,11 +917,7 @@ void TestReceiptWindow::pickComesBackToTheWindowThatAsked()
     search->txtSearch->setText(QStringLiteral("Dinesh"));
     QCOMPARE(search->lv1->topLevelItemCount(), 1);
     QVERIFY(search->pick());
-    // The closed windows go (as the event loop would delete them) and the workspace settles.
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        settle();
-    }
+    settleClosing();
     QCOMPARE(w->txtRegnNo->text(), QStringLiteral("D-4"));
     QCOMPARE(w->lv2->topLevelItemCount(), paid ? 0 : 12);
     QCOMPARE(texts(g), paid ? QStringList{QStringLiteral("Fees has been deposited for all months of this particular student")} : QStringList());

@@ -3,6 +3,7 @@
 // sound, and the other copy's saves go on landing after the refresh (none is refused as read-only).
 // A refresh that finds the file busy for its whole wait is refused plainly.
 #include "Compaction.h"
+#include "CrashHarness.h"
 #include "ReceiptFixture.h"
 
 #include <QProcess>
@@ -18,18 +19,12 @@ private slots:
 
 void TestRefreshWhileSaving::nothingSavedMeanwhileIsLost()
 {
-    const QString child = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/orchardine-receipt-crash-child"));
+    const QString child = TestSupport::childProgram(QStringLiteral("orchardine-receipt-crash-child"));
     QVERIFY2(QFileInfo::exists(child), qPrintable(child));
 
     ReceiptFixture::School school;
     Database &db = school.db();
-    {
-        Transaction tx(db);
-        for (qint64 id = 100; id < 1100; ++id)
-            ReceiptFixture::addStudent(db, id, QStringLiteral("S-%1").arg(id), QStringLiteral("Pupil %1").arg(id), QStringLiteral("Parent"), 1,
-                                       QStringLiteral("I"), id % 2, QStringLiteral("Active"), double(id % 7) * 10.0);
-        tx.commit();
-    }
+    ReceiptFixture::addPupils(db, 100, 1100);
     const QString file = db.fileName();
     db.close();
 
@@ -39,11 +34,9 @@ void TestRefreshWhileSaving::nothingSavedMeanwhileIsLost()
     QVERIFY2(p.waitForReadyRead(30000), "the other copy saved nothing");
 
     auto reported = [](const QByteArray &out, QSet<qint64> &into) {
-        for (const QByteArray &line : out.split('\n')) {
-            const QList<QByteArray> f = line.trimmed().split(' ');
+        for (const QList<QByteArray> &f : TestSupport::reportedLines(out))
             if (f.size() == 2)
                 into.insert(f[0].toLongLong());
-        }
     };
     QSet<qint64> saved;
     QByteArray out;
@@ -82,7 +75,7 @@ void TestRefreshWhileSaving::nothingSavedMeanwhileIsLost()
     QVERIFY2(saved.size() >= before + 5, "the other copy stopped saving after the refresh");
 
     db.open(file);
-    QCOMPARE(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(TestSupport::integrityCheck(db), QStringLiteral("ok"));
     int lost = 0;
     for (qint64 no : std::as_const(saved))
         if (!db.hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher WHERE ReceiptNo = ?"), {no}))

@@ -1,8 +1,7 @@
 // The home dashboard end to end on the hand-worked school (SummaryFixture.h): its lists and charts,
 // Page Up / Page Down, refreshing on activation in the workspace (and not when another top-level
 // window gives the activation back), a failing step, closing that only hides, and its print.
-#include "ReportHandOff.h"
-#include "SummaryFixture.h"
+#include "SummaryWindowTest.h"
 #include "home/frmHome.h"
 
 #include <QBarCategoryAxis>
@@ -20,15 +19,9 @@
 
 using SummaryFixture::kFrom;
 using SummaryFixture::kTo;
+using SummaryFixture::child;
 
 namespace {
-
-template <class T> T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    Q_ASSERT(c);
-    return c;
-}
 
 QVector<QStringList> rows(QWidget *w, const char *list)
 {
@@ -71,21 +64,12 @@ void refreshFor(frmHome &w, const QDate &from, const QDate &to)
 
 } // namespace
 
-class TestHomeWindow : public QObject {
+class TestHomeWindow : public SummaryFixture::WindowTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_school = std::make_unique<SummaryFixture::School>();
-        m_viewer = 0;
-        Reports::setViewerOpener([this] { ++m_viewer; });
-    }
-    void cleanup()
-    {
-        Reports::setViewerOpener({});
-        m_school.reset();
-    }
+    void init() { openSchool(); }
+    void cleanup() { closeSchool(); }
 
     void listsAndCharts();
     void emptyPeriodHidesCharts();
@@ -95,9 +79,6 @@ private slots:
     void failingStepShowsOneBox();
     void printsTheRefreshedPeriod();
 
-private:
-    std::unique_ptr<SummaryFixture::School> m_school;
-    int m_viewer = 0;
 };
 
 void TestHomeWindow::listsAndCharts()

@@ -1,8 +1,7 @@
 // The monthly summary and fees summary windows end to end on the hand-worked school
 // (SummaryFixture.h): filling by button and by typing, a failing query, and the print into
 // `Printing` with the title of the period the list was filled for.
-#include "ReportHandOff.h"
-#include "SummaryFixture.h"
+#include "SummaryWindowTest.h"
 #include "summary/frmFeesMonthlySummary.h"
 #include "summary/Kind27Rows.h"
 #include "summary/frmFeesSummary.h"
@@ -16,17 +15,9 @@
 
 using SummaryFixture::kFrom;
 using SummaryFixture::kTo;
+using SummaryFixture::child;
 
 namespace {
-
-QWidget *child(QWidget *w, const char *name)
-{
-    QWidget *c = w->findChild<QWidget *>(QString::fromLatin1(name));
-    Q_ASSERT(c);
-    return c;
-}
-
-template <class T> T *child(QWidget *w, const char *name) { return qobject_cast<T *>(child(w, name)); }
 
 void click(QWidget *w, const char *button)
 {
@@ -64,30 +55,18 @@ QVector<QStringList> printing(const QString &columns)
 
 } // namespace
 
-class TestSummaryWindows : public QObject {
+class TestSummaryWindows : public SummaryFixture::WindowTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_school = std::make_unique<SummaryFixture::School>();
-        m_viewer = 0;
-        Reports::setViewerOpener([this] { ++m_viewer; });
-    }
-    void cleanup()
-    {
-        Reports::setViewerOpener({});
-        m_school.reset();
-    }
+    void init() { openSchool(); }
+    void cleanup() { closeSchool(); }
 
     void monthlySummaryFillsAndPrints();
     void monthlySummaryFailedQueryLeavesNothing();
     void feesSummaryModesAndSections();
     void feesSummaryPrintsTheFilledPeriod();
 
-private:
-    std::unique_ptr<SummaryFixture::School> m_school;
-    int m_viewer = 0;
 };
 
 void TestSummaryWindows::monthlySummaryFillsAndPrints()

@@ -7,6 +7,7 @@
 #include "frmLookupList.h"
 #include "frmSearch.h"
 #include "Workspace.h"
+#include "WindowDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +20,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace WindowDriver;
 
 namespace {
 // A receipt-like window: the thirteen boxes, a roll number box the pick must leave alone, and F4
@@ -54,11 +57,6 @@ public:
     DialogCallerCode m_code;
 };
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 } // namespace
 
 class TestSearchPick : public QObject {
@@ -267,14 +265,6 @@ QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget *c)
     sw->show();
     area.setActiveSubWindow(sw);
     return sw;
-}
-
-void settleClosing()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        settle();
-    }
 }
 } // namespace
 

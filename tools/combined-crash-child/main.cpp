@@ -1,11 +1,7 @@
 // Saves, saves again and deletes payment and receipt vouchers in a loop and reports each commit
 // (see CMakeLists.txt of this folder).
 #include "CombinedVoucher.h"
-#include "Database.h"
-
-#include <QCoreApplication>
-#include <QRandomGenerator>
-#include <cstdio>
+#include "CrashChild.h"
 
 using namespace CombinedVoucher;
 
@@ -26,40 +22,21 @@ void randomLines(Voucher &v, const QVector<StudentLine> &students, QRandomGenera
 void report(const char *what, qint64 id, const Voucher *v = nullptr)
 {
     if (v)
-        std::printf("%s %lld %d %lld\n", what, static_cast<long long>(id), int(v->lines.size()),
-                    static_cast<long long>(v->totalPaise()));
+        CrashChild::say("%s %lld %d %lld\n", what, static_cast<long long>(id), int(v->lines.size()),
+                        static_cast<long long>(v->totalPaise()));
     else
-        std::printf("%s %lld\n", what, static_cast<long long>(id));
-    std::fflush(stdout);
+        CrashChild::say("%s %lld\n", what, static_cast<long long>(id));
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int loop(Database &db, QRandomGenerator &rng)
 {
-    QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: orchardine-combined-crash-child DATABASE SEED\n");
-        return 2;
-    }
-    Database db(QStringLiteral("crash-child"));
-    try {
-        db.open(QString::fromLocal8Bit(argv[1]));
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
-        return 1;
-    }
-    QRandomGenerator rng(quint32(QByteArray(argv[2]).toUInt()));
     QVector<StudentLine> students;
-    try {
-        for (const Row &r : db.query(QStringLiteral("SELECT RegnNo FROM Student WHERE OT1 = 'Active' ORDER BY StudentID"))) {
-            StudentLine l;
-            if (lookupStudent(db, r.text(QStringLiteral("RegnNo")), &l) == LookupResult::Found)
-                students.push_back(l);
-        }
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
-        return 1;
+    for (const Row &r : db.query(QStringLiteral("SELECT RegnNo FROM Student WHERE OT1 = 'Active' ORDER BY StudentID"))) {
+        StudentLine l;
+        if (lookupStudent(db, r.text(QStringLiteral("RegnNo")), &l) == LookupResult::Found)
+            students.push_back(l);
     }
     if (students.isEmpty())
         return 1;
@@ -97,4 +74,9 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+}
+
+int main(int argc, char **argv)
+{
+    return CrashChild::main(argc, argv, "orchardine-combined-crash-child", loop);
 }

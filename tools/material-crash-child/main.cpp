@@ -1,12 +1,8 @@
 // Saves, saves again and deletes material vouchers in a loop and reports each commit (see
 // CMakeLists.txt of this folder).
 #include "AccountRules.h"
-#include "Database.h"
+#include "CrashChild.h"
 #include "MaterialVoucher.h"
-
-#include <QCoreApplication>
-#include <QRandomGenerator>
-#include <cstdio>
 
 using namespace Accounts;
 
@@ -28,30 +24,16 @@ void randomLines(MaterialVoucher &v, QRandomGenerator &rng)
 void report(const char *what, qint64 id, const MaterialVoucher *v = nullptr)
 {
     if (v)
-        std::printf("%s %lld %d %s %lld\n", what, static_cast<long long>(id), int(v->lines.size()), qPrintable(v->terms),
-                    static_cast<long long>(v->totalPaise()));
+        CrashChild::say("%s %lld %d %s %lld\n", what, static_cast<long long>(id), int(v->lines.size()), qPrintable(v->terms),
+                        static_cast<long long>(v->totalPaise()));
     else
-        std::printf("%s %lld\n", what, static_cast<long long>(id));
-    std::fflush(stdout);
+        CrashChild::say("%s %lld\n", what, static_cast<long long>(id));
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int loop(Database &db, QRandomGenerator &rng)
 {
-    QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: orchardine-material-crash-child DATABASE SEED\n");
-        return 2;
-    }
-    Database db(QStringLiteral("crash-child"));
-    try {
-        db.open(QString::fromLocal8Bit(argv[1]));
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
-        return 1;
-    }
-    QRandomGenerator rng(quint32(QByteArray(argv[2]).toUInt()));
     QStringList regnNos;
     for (const Row &r : db.query(QStringLiteral("SELECT RegnNo FROM Student WHERE OT1 = 'Active' ORDER BY StudentID")))
         regnNos.push_back(r.text(QStringLiteral("RegnNo")));
@@ -91,4 +73,9 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+}
+
+int main(int argc, char **argv)
+{
+    return CrashChild::main(argc, argv, "orchardine-material-crash-child", loop);
 }

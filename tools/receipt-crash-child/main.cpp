@@ -1,32 +1,17 @@
 // Saves fee receipts and miscellaneous receipts into a company database in a loop, through the same
 // save functions the receipt windows use, and prints each receipt number after its commit.
 #include "AppState.h"
-#include "Database.h"
+#include "CrashChild.h"
 #include "FeeArithmetic.h"
 #include "MiscReceipt.h"
 #include "ReceiptLogic.h"
 
-#include <QCoreApplication>
-#include <QRandomGenerator>
-#include <cstdio>
-
 using namespace Receipts;
 
-int main(int argc, char **argv)
+namespace {
+
+int loop(Database &db, QRandomGenerator &rng)
 {
-    QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: orchardine-receipt-crash-child DATABASE SEED\n");
-        return 2;
-    }
-    Database db(QStringLiteral("crash-child"));
-    try {
-        db.open(QString::fromLocal8Bit(argv[1]));
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
-        return 1;
-    }
-    QRandomGenerator rng(quint32(QByteArray(argv[2]).toUInt()));
     QVector<qint64> students;
     for (const Row &r : db.query(QStringLiteral("SELECT StudentID FROM Student WHERE OT1 = 'Active' ORDER BY StudentID")))
         students.push_back(r.id(QStringLiteral("StudentID")));
@@ -73,11 +58,16 @@ int main(int argc, char **argv)
             e.receiptAmt = plain(std::max(0.0, readNumber(c.netFees) - double(rng.bounded(3)) * 100.0));
             r = saveReceipt(db, e);
         }
-        if (r.ok()) {
-            std::printf("%lld %d\n", static_cast<long long>(r.receiptNo), r.lines);
-            std::fflush(stdout);
-        } else if (r.status == SaveResult::Failed) {
+        if (r.ok())
+            CrashChild::say("%lld %d\n", static_cast<long long>(r.receiptNo), r.lines);
+        else if (r.status == SaveResult::Failed)
             std::fprintf(stderr, "save failed: %s\n", qPrintable(r.message));
-        }
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return CrashChild::main(argc, argv, "orchardine-receipt-crash-child", loop);
 }
