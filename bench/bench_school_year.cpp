@@ -51,12 +51,15 @@ namespace {
 struct Step {
     QString name;
     double ms = 0;
+    double fillMs = -1;     // writing the print table
+    double renderMs = -1;   // rendering the PDF
     qint64 rows = -1;
     int pages = -1;
     QString error;
 };
 QVector<Step> g_steps;
 QElapsedTimer g_clock;
+double g_fillMs = -1, g_renderMs = -1;   // of the print of the step now running
 
 // The pages of a PDF written by Qt: its page objects ("/Type /Page", not "/Type /Pages").
 int pdfPages(const QString &file)
@@ -78,6 +81,7 @@ void step(const QString &name, const std::function<qint64(QString &pdf)> &work)
     Step s;
     s.name = name;
     QString pdf;
+    g_fillMs = g_renderMs = -1;
     QElapsedTimer t;
     t.start();
     try {
@@ -88,6 +92,8 @@ void step(const QString &name, const std::function<qint64(QString &pdf)> &work)
         s.error = QString::fromLocal8Bit(e.what());
     }
     s.ms = double(t.nsecsElapsed()) / 1e6;
+    s.fillMs = g_fillMs;
+    s.renderMs = g_renderMs;
     if (!pdf.isEmpty() && s.error.isEmpty())
         s.pages = pdfPages(pdf);
     std::fprintf(stderr, "  %-34s %10.1f ms%s\n", qPrintable(name), s.ms, s.error.isEmpty() ? "" : " FAILED");
@@ -114,9 +120,14 @@ QString g_pdfFolder;
 qint64 print(ReportKind kind, const Reports::PrintLines &lines, const QString &title, Reports::Heading heading, QString &pdf)
 {
     Database &db = App::CompanyDatabase();
+    QElapsedTimer t;
+    t.start();
     Reports::fillPrintTable(db, lines, title, heading);
+    g_fillMs = double(t.nsecsElapsed()) / 1e6;
     pdf = QDir(g_pdfFolder).filePath(QStringLiteral("kind_%1.pdf").arg(int(kind)));
+    t.restart();
     Reports::renderPrintTableToPdf(db, kind, pdf);
+    g_renderMs = double(t.nsecsElapsed()) / 1e6;
     if (!QFileInfo(pdf).size())
         throw std::runtime_error("no PDF written");
     return lines.size();
@@ -363,7 +374,8 @@ int main(int argc, char **argv)
                 "%d payment + %d receipt vouchers (%d account lines)\n\n",
                 demo.students, demo.receipts, demo.lines, demo.materialVouchers, demo.paymentVouchers, demo.receiptVouchers,
                 demo.accountLines);
-    std::printf("%-36s %12s %10s %7s\n", "step", "time (ms)", "rows", "pages");
+    std::printf("%-36s %11s %11s %9s %10s %9s %6s\n", "step", "total (ms)", "rules (ms)", "fill (ms)", "PDF (ms)", "rows", "pages");
+    auto part = [](double ms) { return ms < 0 ? QStringLiteral("-") : QString::number(ms, 'f', 1); };
     bool failed = false;
     double sum = 0;
     for (const Step &s : g_steps) {
@@ -373,10 +385,12 @@ int main(int argc, char **argv)
             std::printf("%-36s %12.1f FAILED: %s\n", qPrintable(s.name), s.ms, qPrintable(s.error));
             continue;
         }
-        std::printf("%-36s %12.1f %10lld %7s\n", qPrintable(s.name), s.ms, static_cast<long long>(s.rows),
-                    s.pages >= 0 ? qPrintable(QString::number(s.pages)) : "-");
+        // The rules part: what the step spent outside the print table and the PDF.
+        const double rules = s.fillMs < 0 ? -1 : s.ms - s.fillMs - s.renderMs;
+        std::printf("%-36s %11.1f %11s %9s %10s %9lld %6s\n", qPrintable(s.name), s.ms, qPrintable(part(rules)), qPrintable(part(s.fillMs)),
+                    qPrintable(part(s.renderMs)), static_cast<long long>(s.rows), s.pages >= 0 ? qPrintable(QString::number(s.pages)) : "-");
     }
-    std::printf("%-36s %12.1f   (wall clock of all steps %.1f ms)\n", "total", sum, totalMs);
+    std::printf("%-36s %11.1f   (wall clock of all steps %.1f ms)\n", "total", sum, totalMs);
     std::printf("(backup rows: size of the backup file in KiB; restore rows: receipts found after the restore)\n");
     return failed ? 1 : 0;
 }
