@@ -1,4 +1,6 @@
 #include "ReportWindowFrame.h"
+#include <QKeyEvent>
+#include "RecordOpeners.h"
 #include "Artwork.h"
 #include "InputHelpers.h"
 #include "Messages.h"
@@ -98,6 +100,47 @@ void ReportWindowFrame::listFilled(QTreeWidget *list)
     if (list->topLevelItemCount() > 0 && !list->currentItem())
         list->setCurrentItem(list->topLevelItem(0));
     list->viewport()->update();
+}
+
+qint64 ReportWindowFrame::currentRecord(const QTreeWidget *list)
+{
+    const QTreeWidgetItem *row = list->topLevelItemCount() > 0 ? list->currentItem() : nullptr;
+    const QVariant id = row ? rowId(row) : QVariant();
+    return id.isValid() ? id.toLongLong() : 0;
+}
+
+namespace {
+// Enter or Space on a row of a report list opens the receipt behind it.
+class OpenReceiptOnKey : public QObject {
+public:
+    explicit OpenReceiptOnKey(QTreeWidget *list) : QObject(list), m_list(list) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_list && e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                if (const qint64 id = ReportWindowFrame::currentRecord(m_list))
+                    OpenVoucherForModify(id);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QTreeWidget *m_list;
+};
+} // namespace
+
+void ReportWindowFrame::openReceiptsFrom(QTreeWidget *list, OpenOn on)
+{
+    if (on == OpenOn::DoubleClickEnterSpace)
+        list->installEventFilter(new OpenReceiptOnKey(list));
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, list, [list](QTreeWidgetItem *row, int) {
+        const QVariant id = rowId(row);
+        if (id.isValid() && id.toLongLong() > 0)
+            OpenVoucherForModify(id.toLongLong());
+    });
 }
 
 QLabel *ReportWindowFrame::makeLabel(const QString &name, const QString &text, int left, int top, int width, int height)

@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <QTreeWidget>
 #include <QWidget>
 #include <functional>
 
@@ -70,6 +71,30 @@ public:
 
     // The list's rows have been replaced: stripes and scroll position start again.
     static void listFilled(QTreeWidget *list);
+    // Replaces the columns and rows of `list` with a computed table: `table.columns` (caption,
+    // widthTwips, align) and `table.rows` (id: the record behind the row, 0 for none; cells: one
+    // text per column).
+    template <class Table>
+    static void showTable(QTreeWidget *list, const Table &table)
+    {
+        QVector<ListColumn> columns;
+        for (const auto &c : table.columns)
+            columns.push_back({c.caption, c.widthTwips, c.align});
+        setListColumns(list, columns);
+        list->setUpdatesEnabled(false);
+        for (const auto &r : table.rows)
+            addListRow(list, r.cells, r.id > 0 ? QVariant(r.id) : QVariant());
+        list->setUpdatesEnabled(true);
+        listFilled(list);
+    }
+
+    // The record behind the current row of `list` (its item data); 0 for none or a totals row.
+    static qint64 currentRecord(const QTreeWidget *list);
+    // How the receipt behind a row of a list is opened (through OpenVoucherForModify).
+    enum class OpenOn { DoubleClick, DoubleClickEnterSpace };
+    // A double-click (and, when asked, Enter or Space) on a row of `list` opens the receipt behind
+    // it; nothing on a totals row or in an empty list.
+    static void openReceiptsFrom(QTreeWidget *list, OpenOn on = OpenOn::DoubleClickEnterSpace);
 
 protected:
     enum class InputColours { No, Yes };

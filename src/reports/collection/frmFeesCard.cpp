@@ -56,7 +56,7 @@ frmFeesCard::frmFeesCard(QWidget *parent) : ReportWindowFrame(QStringLiteral("fr
     for (int i = 0; i < rc.size(); ++i)
         receipts.push_back({rc[i], pt(widths[i]), i >= 4 ? Qt::AlignRight : Qt::AlignLeft});
     setListColumns(lv2, receipts);
-    connect(lv2, &QTreeWidget::itemDoubleClicked, this, [this] { openSelectedReceipt(); });
+    openReceiptsFrom(lv2, OpenOn::DoubleClick);
     setFormSize(18120, 7400);
 
     // The admission box keeps its white and the display boxes their grey.
@@ -123,16 +123,6 @@ void frmFeesCard::showCard()
     m_shown = s;
     listFilled(lv1);
     listFilled(lv2);
-}
-
-void frmFeesCard::openSelectedReceipt()
-{
-    QTreeWidgetItem *row = lv2->currentItem();
-    if (!row || lv2->topLevelItemCount() == 0)
-        return;
-    const QVariant id = rowId(row);
-    if (id.isValid())
-        OpenVoucherForModify(id.toLongLong());
 }
 
 void frmFeesCard::printReport()

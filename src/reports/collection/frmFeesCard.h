@@ -16,7 +16,6 @@ public:
     // OK: the month grid and the receipt list of the student last found.
     void showCard();
     void printReport();
-    void openSelectedReceipt();
 
 private:
     QLineEdit *txtRegnNo, *txtStudentID, *txtStudent1, *txtStudent2, *txtStudent3;

@@ -87,8 +87,7 @@ frmFeesRegister::frmFeesRegister(QWidget *parent)
     for (const auto &c : FeesRegister::listColumns())
         columns.push_back({c.caption, c.widthTwips, c.rightAligned ? Qt::AlignRight : c.centred ? Qt::AlignHCenter : Qt::AlignLeft});
     setListColumns(lv1, columns);
-    lv1->installEventFilter(this);
-    connect(lv1, &QTreeWidget::itemDoubleClicked, this, [this] { openSelectedReceipt(); });
+    openReceiptsFrom(lv1);
 
     const char *names[] = {"txtSubTotal", "txtLateFees", "txtConcession", "txtNetFees", "txtReceiptAmt", "txtBalAmt"};
     const char *captions[] = {"Total Fees", "Late Fees", "Concession", "Net Fees", "Receipt Amt", "Bal. Amt."};
@@ -254,25 +253,8 @@ void frmFeesRegister::showTotals(const FeesRegister::Amounts &t)
         boxes[k]->setText(ReportText::amount(t[k]));
 }
 
-void frmFeesRegister::openSelectedReceipt()
-{
-    QTreeWidgetItem *row = lv1->currentItem();
-    if (!row || lv1->topLevelItemCount() == 0)
-        return;
-    const QVariant id = rowId(row);
-    if (id.isValid())
-        OpenVoucherForModify(id.toLongLong());
-}
-
 bool frmFeesRegister::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == lv1 && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-            openSelectedReceipt();
-            return true;
-        }
-    }
     if (e->type() == QEvent::MouseButtonRelease) {
         const int i = int(T_Page.indexOf(qobject_cast<QLabel *>(o)));
         if (i >= 0) {

@@ -17,7 +17,6 @@ public:
     void FillRegisterPage(int page);
     void FillRegisterRows();
     void ShowRegisterTotals();
-    void openSelectedReceipt();
     void printReport();
 
     // The page labels now shown, left to right (tests).

@@ -20,7 +20,7 @@
 
 namespace DuesReports {
 
-void showTable(QTreeWidget *list, const Dues::ListTable &table)
+void showDuesList(QTreeWidget *list, const Dues::ListTable &table)
 {
     QVector<ListColumn> columns;
     for (const Dues::Column &c : table.columns)
@@ -37,7 +37,7 @@ void showTable(QTreeWidget *list, const Dues::ListTable &table)
 
 namespace {
 
-using DuesReports::showTable;
+using DuesReports::showDuesList;
 
 // Opens a drop-down list when it receives the focus, choosing its first entry when none is chosen.
 class DropDownOnFocus : public QObject {
@@ -211,7 +211,7 @@ void frmFeesDues::runOK()
     }
     trappedShort([&] {
         m_list = Dues::feesDuesList(App::CompanyDatabase(), f);
-        showTable(lv1, m_list);
+        showDuesList(lv1, m_list);
         if (!f.months.isEmpty())
             ProgressBar1->setValue(12);
         ProgressBar1->hide();
@@ -300,7 +300,7 @@ void frmDefaultersList::runOK()
         m_list = Dues::ListTable{Dues::defaulterColumns(), {}, false};
         m_list = Dues::mergeDefaulterRows(App::CompanyDatabase(), m_working, txtMin->text(), txtMax->text());
     });
-    showTable(lv1, m_list);
+    showDuesList(lv1, m_list);
 }
 
 void frmDefaultersList::runPrint()
@@ -340,7 +340,7 @@ frmDemandRegister::frmDemandRegister() : ReportWindowFrame(QStringLiteral("frmDe
     makeStandardButtons(5100, 520);
     cmdClose->move(width() - cmdClose->width() - tw(120), tw(60));
     lv1 = makeList(QStringLiteral("lv1"), 120, 1100, 15060, 7100);
-    trappedShort([&] { showTable(lv1, Dues::ListTable{Dues::demandRegisterColumns(App::CompanyDatabase()), {}, false}); });
+    trappedShort([&] { showDuesList(lv1, Dues::ListTable{Dues::demandRegisterColumns(App::CompanyDatabase()), {}, false}); });
     connect(cmdOK, &CommandButton::clicked, this, [this] { runOK(); });
     connect(cmdPrint, &CommandButton::clicked, this, [this] { runPrint(); });
     finishLoading(InputColours::Yes, Dates::None);
@@ -354,7 +354,7 @@ void frmDemandRegister::runOK()
     trappedShort([&] {
         m_list = Dues::ListTable{};
         m_list = Dues::demandRegister(App::CompanyDatabase(), month);
-        showTable(lv1, m_list);
+        showDuesList(lv1, m_list);
     });
 }
 
@@ -407,9 +407,9 @@ void frmFeesReceivable::runOK()
     const qint64 classId = GetComboID(cboClassName), categoryId = GetComboID(cboCategoryName);
     trappedShort([&] {
         m_list = Dues::ListTable{Dues::receivableColumns(), {}, false};
-        showTable(lv1, m_list);
+        showDuesList(lv1, m_list);
         m_list = Dues::feesReceivableList(App::CompanyDatabase(), classId, categoryId);
-        showTable(lv1, m_list);
+        showDuesList(lv1, m_list);
     });
 }
 
@@ -449,7 +449,7 @@ frmBalanceFeesReport::frmBalanceFeesReport()
     txtTotalCr->setReadOnly(true);
     txtTotalCr->setAlignment(Qt::AlignRight);
     txtTotalCr->setFocusPolicy(Qt::NoFocus);
-    showTable(lv1, Dues::ListTable{Dues::balanceColumns(), {}, false});
+    showDuesList(lv1, Dues::ListTable{Dues::balanceColumns(), {}, false});
     setTabOrder(txtSearch, txtSearch5);
     setTabOrder(txtSearch5, txtSearch4);
     setTabOrder(txtSearch4, txtSearch1);
@@ -473,7 +473,7 @@ void frmBalanceFeesReport::runOK()
     trapped(ErrorForm::VendorTrailing, [&] {
         Dues::BalanceList found = Dues::balanceFeesList(App::CompanyDatabase(), s);
         m_list = std::move(found);
-        showTable(lv1, m_list.table);
+        showDuesList(lv1, m_list.table);
         txtTotalCr->setText(m_list.totalText);
     });
 }

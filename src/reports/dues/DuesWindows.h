@@ -18,7 +18,7 @@ using Registrar = std::function<void(const QString &name, WindowFactory factory)
 void registerWindows(const Registrar &reg);
 // Puts a dues list into a report list: its columns, then its rows with the student (or class) id as
 // each row's item data.
-void showTable(QTreeWidget *list, const Dues::ListTable &table);
+void showDuesList(QTreeWidget *list, const Dues::ListTable &table);
 } // namespace DuesReports
 
 class frmFeesDues : public ReportWindowFrame {

@@ -4,7 +4,6 @@
 #include "Database.h"
 #include "Workspace.h"
 #include "registers/RegisterPrints.h"
-#include "registers/RegisterWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

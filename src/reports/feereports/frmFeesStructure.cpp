@@ -5,7 +5,6 @@
 #include "FeeReports.h"
 #include "InputHelpers.h"
 #include "registers/RegisterPrints.h"
-#include "registers/RegisterWindowKit.h"
 
 #include <QComboBox>
 #include <QTreeWidget>

@@ -4,7 +4,6 @@
 #include "Database.h"
 #include "DayBookExport.h"
 #include "RegisterPrints.h"
-#include "RegisterWindowKit.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

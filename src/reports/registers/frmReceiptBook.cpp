@@ -3,7 +3,6 @@
 #include "Twips.h"
 #include "Database.h"
 #include "RegisterPrints.h"
-#include "RegisterWindowKit.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
