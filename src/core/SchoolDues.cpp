@@ -7,33 +7,6 @@ namespace SchoolDues {
 
 namespace {
 
-// The readers of Row (Database.h), for values taken straight from a cursor.
-qint64 idOf(const QVariant &v)
-{
-    if (v.isNull())
-        return 0;
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    return ok ? n : qint64(v.toDouble());
-}
-
-double amountOf(const QVariant &v)
-{
-    if (v.isNull())
-        return 0.0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : 0.0;
-}
-
-bool anyNull(const QSqlQuery &q, int columns)
-{
-    for (int i = 0; i < columns; ++i)
-        if (q.value(i).isNull())
-            return true;
-    return false;
-}
-
 struct Key {
     qint64 a, b, c;
     bool operator==(const Key &o) const { return a == o.a && b == o.b && c == o.c; }
@@ -93,9 +66,9 @@ void monthDues(Database &db, QVector<StudentDues> &rows, const QVector<Key> &pla
         while (q.next()) {
             if (anyNull(q, 3))
                 continue;   // a Null key column matches no lookup
-            const Key k{idOf(q.value(0)), idOf(q.value(1)), idOf(q.value(2))};
+            const Key k{idValue(q.value(0)), idValue(q.value(1)), idValue(q.value(2))};
             if (!plans.contains(k))
-                plans.insert(k, amountOf(q.value(3)));
+                plans.insert(k, amountValue(q.value(3)));
         }
     }
     {
@@ -103,9 +76,9 @@ void monthDues(Database &db, QVector<StudentDues> &rows, const QVector<Key> &pla
         while (q.next()) {
             if (anyNull(q, 3))
                 continue;
-            const Key k{idOf(q.value(0)), idOf(q.value(1)), idOf(q.value(2))};
+            const Key k{idValue(q.value(0)), idValue(q.value(1)), idValue(q.value(2))};
             if (!routePlans.contains(k))
-                routePlans.insert(k, amountOf(q.value(3)));
+                routePlans.insert(k, amountValue(q.value(3)));
         }
     }
     QHash<qint64, QHash<qint64, double>> concessions;   // student -> head -> ActualValue
@@ -114,10 +87,10 @@ void monthDues(Database &db, QVector<StudentDues> &rows, const QVector<Key> &pla
         while (q.next()) {
             if (anyNull(q, 2))
                 continue;
-            QHash<qint64, double> &own = concessions[idOf(q.value(0))];
-            const qint64 feesId = idOf(q.value(1));
+            QHash<qint64, double> &own = concessions[idValue(q.value(0))];
+            const qint64 feesId = idValue(q.value(1));
             if (!own.contains(feesId))
-                own.insert(feesId, amountOf(q.value(2)));
+                own.insert(feesId, amountValue(q.value(2)));
         }
     }
 
@@ -196,18 +169,18 @@ Result compute(Database &db, unsigned parts)
         while (q.next()) {
             if (q.value(0).isNull())
                 continue;
-            const qint64 id = idOf(q.value(0));
+            const qint64 id = idValue(q.value(0));
             const auto it = res.m_index.constFind(id);
             if (it != res.m_index.constEnd()) {
-                opening[it.value()] += amountOf(q.value(4));
+                opening[it.value()] += amountValue(q.value(4));
                 continue;
             }
             res.m_index.insert(id, int(res.m_rows.size()));
             StudentDues s;
             s.studentId = id;
             res.m_rows.push_back(s);
-            placement.push_back(Key{idOf(q.value(1)), idOf(q.value(2)), idOf(q.value(3))});
-            opening.push_back(amountOf(q.value(4)));
+            placement.push_back(Key{idValue(q.value(1)), idValue(q.value(2)), idValue(q.value(3))});
+            opening.push_back(amountValue(q.value(4)));
         }
     }
 
@@ -227,15 +200,15 @@ Result compute(Database &db, unsigned parts)
             {QStringLiteral("Misc"), QStringLiteral("Misc")});
         QVector<double> left(res.m_rows.size(), 0.0), taken(res.m_rows.size(), 0.0);
         while (q.next()) {
-            const auto it = res.m_index.constFind(idOf(q.value(0)));
+            const auto it = res.m_index.constFind(idValue(q.value(0)));
             if (it == res.m_index.constEnd())
                 continue;
             const int i = it.value();
-            left[i] = amountOf(q.value(1));
-            taken[i] = amountOf(q.value(2));
+            left[i] = amountValue(q.value(1));
+            taken[i] = amountValue(q.value(2));
             if (parts & Receipts) {
-                res.m_rows[i].totalReceipts = Money::roundPaise(amountOf(q.value(3)));
-                res.m_rows[i].totalConcession = Money::roundPaise(amountOf(q.value(4)));
+                res.m_rows[i].totalReceipts = Money::roundPaise(amountValue(q.value(3)));
+                res.m_rows[i].totalConcession = Money::roundPaise(amountValue(q.value(4)));
             }
         }
         if (parts & OldBalances)
@@ -246,7 +219,7 @@ Result compute(Database &db, unsigned parts)
     if (parts & PaidMonths) {
         QSqlQuery q = db.cursor(QStringLiteral("SELECT DISTINCT StudentID, Month FROM FeesTransaction WHERE Month IS NOT NULL"));
         while (q.next()) {
-            const auto it = res.m_index.constFind(idOf(q.value(0)));
+            const auto it = res.m_index.constFind(idValue(q.value(0)));
             const int m = monthNumber(q.value(1).toString());
             if (it != res.m_index.constEnd() && m > 0)
                 res.m_rows[it.value()].paidMonths |= quint16(1u << m);

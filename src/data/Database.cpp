@@ -24,33 +24,37 @@ DbError DbError::fromSql(const QSqlError &e)
     return DbError(n, t);
 }
 
-QString Row::text(const QString &name) const
-{
-    const QVariant v = value(name);
-    return v.isNull() ? QString() : v.toString();
-}
+QString textValue(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
-double Row::amount(const QString &name) const
+double amountValue(const QVariant &v)
 {
-    const QVariant v = value(name);
     if (v.isNull())
         return 0.0;
     bool ok = false;
-    double d = v.toDouble(&ok);
+    const double d = v.toDouble(&ok);
     return ok ? d : 0.0;
 }
 
-qint64 Row::id(const QString &name) const
+qint64 idValue(const QVariant &v)
 {
-    const QVariant v = value(name);
     if (v.isNull())
         return 0;
     bool ok = false;
-    qint64 n = v.toLongLong(&ok);
-    if (ok)
-        return n;
-    return qint64(v.toDouble());
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? n : qint64(v.toDouble());
 }
+
+bool anyNull(const QSqlQuery &q, int columns)
+{
+    for (int i = 0; i < columns; ++i)
+        if (q.value(i).isNull())
+            return true;
+    return false;
+}
+
+QString Row::text(const QString &name) const { return textValue(value(name)); }
+double Row::amount(const QString &name) const { return amountValue(value(name)); }
+qint64 Row::id(const QString &name) const { return idValue(value(name)); }
 
 int Row::indexOf(const QString &name) const
 {

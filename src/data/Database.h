@@ -25,6 +25,14 @@ private:
     QString m_text;
 };
 
+// Null-safe readers of one value, as Row reads its columns and as readers of a cursor read theirs:
+// a Null text reads as empty text, a Null or non-numeric amount as 0, a Null id as 0.
+QString textValue(const QVariant &v);
+double amountValue(const QVariant &v);
+qint64 idValue(const QVariant &v);
+// True when any of the first `columns` values of the cursor's current row is Null.
+bool anyNull(const QSqlQuery &q, int columns);
+
 // One row of a result, addressed by column name (without regard to case) or by position.
 class Row {
 public:

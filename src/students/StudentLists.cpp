@@ -233,7 +233,7 @@ namespace StudentSearch {
 
 static const QString kSearchColumns = QStringLiteral("StudentID, FirstName, ClassName, RegnNo, FName, City1");
 
-static QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+
 
 QString statement(const QString &name, const QString &className, const QString &father, QVariantList *params, bool keysOnly)
 {
@@ -274,8 +274,8 @@ QVector<Line> lines(Database &db, const QVector<qint64> &ids)
 {
     QVector<Line> out;
     for (const QVariantList &v : StudentRows::read(db, kSearchColumns, ids))
-        out.push_back({v.value(0).toLongLong(), textOf(v.value(1)), textOf(v.value(2)), textOf(v.value(3)), textOf(v.value(4)),
-                       textOf(v.value(5))});
+        out.push_back({v.value(0).toLongLong(), textValue(v.value(1)), textValue(v.value(2)), textValue(v.value(3)), textValue(v.value(4)),
+                       textValue(v.value(5))});
     return out;
 }
 

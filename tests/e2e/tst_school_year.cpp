@@ -648,15 +648,21 @@ void TestSchoolYear::changeAndDeleteReceipts()
     QCOMPARE(amount(QStringLiteral("SELECT SUM(ReceiptAmt) FROM FeesVoucher")), double(collected()));
 }
 
+// A report window of the year: the period set to the whole session, then OK and Print, with the mouse.
+static void listAndPrintTheYear(QWidget &w)
+{
+    w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
+    w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+}
+
 void TestSchoolYear::feesRegister()
 {
     Msg::ScriptGuard boxes;
     frmFeesRegister w;
     w.show();
-    w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
-    w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    listAndPrintTheYear(w);
     QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
     const QString text = pdfText(rptFeesRegister);
     QVERIFY2(text.contains(QStringLiteral("FEES REGISTER FROM 01-04-2024 TO 31-03-2025")), qPrintable(text));
@@ -678,10 +684,7 @@ void TestSchoolYear::monthlySummary()
     Msg::ScriptGuard boxes;
     frmFeesMonthlySummary w;
     w.show();
-    w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
-    w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    listAndPrintTheYear(w);
     QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
     const QString text = pdfText(rptFeesMonthlySummary);
     QVERIFY2(text.contains(QStringLiteral("FEES MONTHLY SUMMARY")), qPrintable(text));
@@ -831,10 +834,7 @@ void TestSchoolYear::feesSummary()
     Msg::ScriptGuard boxes;
     frmFeesSummary w;
     w.show();
-    w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
-    w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    listAndPrintTheYear(w);
     QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
     const QString text = pdfText(rptFeesSummary);
     QVERIFY2(text.contains(QStringLiteral("Particulars Annual Sports Tuition Transport Late Fees Total Concession Net Fees Rec. Fees")),

@@ -8,38 +8,6 @@ namespace Dues {
 
 namespace {
 
-qint64 idOf(const QVariant &v)
-{
-    if (v.isNull())
-        return 0;
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    return ok ? n : qint64(v.toDouble());
-}
-
-double amountOf(const QVariant &v)
-{
-    if (v.isNull())
-        return 0.0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : 0.0;
-}
-
-bool anyNull(const QSqlQuery &q, int columns)
-{
-    for (int i = 0; i < columns; ++i)
-        if (q.value(i).isNull())
-            return true;
-    return false;
-}
-
-QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
-
-} // namespace
-
-namespace {
-
 QVector<ActiveStudent> activeStudents(Database &db, const QString &where, const QVariantList &params)
 {
     QVector<ActiveStudent> out;
@@ -50,20 +18,20 @@ QVector<ActiveStudent> activeStudents(Database &db, const QString &where, const 
         QVariantList{QStringLiteral("Discontinued")} + params);
     while (q.next()) {
         ActiveStudent s;
-        s.studentId = idOf(q.value(0));
-        s.classId = idOf(q.value(1));
-        s.sectionId = idOf(q.value(2));
-        s.routeId = idOf(q.value(3));
-        s.categoryId = idOf(q.value(4));
-        s.regnNo = textOf(q.value(5));
-        s.rollNo = textOf(q.value(6));
-        s.firstName = textOf(q.value(7));
-        s.name = s.firstName + QLatin1Char(' ') + textOf(q.value(8));
-        s.father = textOf(q.value(9));
-        s.className = textOf(q.value(10));
-        s.section = textOf(q.value(11));
-        s.phone = textOf(q.value(12));
-        s.mobile = textOf(q.value(13));
+        s.studentId = idValue(q.value(0));
+        s.classId = idValue(q.value(1));
+        s.sectionId = idValue(q.value(2));
+        s.routeId = idValue(q.value(3));
+        s.categoryId = idValue(q.value(4));
+        s.regnNo = textValue(q.value(5));
+        s.rollNo = textValue(q.value(6));
+        s.firstName = textValue(q.value(7));
+        s.name = s.firstName + QLatin1Char(' ') + textValue(q.value(8));
+        s.father = textValue(q.value(9));
+        s.className = textValue(q.value(10));
+        s.section = textValue(q.value(11));
+        s.phone = textValue(q.value(12));
+        s.mobile = textValue(q.value(13));
         out.push_back(std::move(s));
     }
     return out;
@@ -96,7 +64,7 @@ QHash<qint64, ReceiptSums> loadReceiptSums(Database &db, qint64 classId, qint64 
                                            "AND (s.CategoryID = ?) AND s.ClassID = ? GROUP BY v.StudentID"),
                             {QStringLiteral("Discontinued"), categoryId, classId});
     while (q.next())
-        out.insert(idOf(q.value(0)), {Money::roundPaise(amountOf(q.value(1))), Money::roundPaise(amountOf(q.value(2)))});
+        out.insert(idValue(q.value(0)), {Money::roundPaise(amountValue(q.value(1))), Money::roundPaise(amountValue(q.value(2)))});
     return out;
 }
 
@@ -139,9 +107,9 @@ DuesTables DuesTables::load(Database &db)
         while (q.next()) {
             if (anyNull(q, 3))
                 continue;
-            const Triple k{idOf(q.value(0)), idOf(q.value(1)), idOf(q.value(2))};
+            const Triple k{idValue(q.value(0)), idValue(q.value(1)), idValue(q.value(2))};
             if (!t.m_plans.contains(k))
-                t.m_plans.insert(k, amountOf(q.value(3)));
+                t.m_plans.insert(k, amountValue(q.value(3)));
         }
     }
     {
@@ -149,9 +117,9 @@ DuesTables DuesTables::load(Database &db)
         while (q.next()) {
             if (anyNull(q, 3))
                 continue;
-            const Triple k{idOf(q.value(0)), idOf(q.value(1)), idOf(q.value(2))};
+            const Triple k{idValue(q.value(0)), idValue(q.value(1)), idValue(q.value(2))};
             if (!t.m_routePlans.contains(k))
-                t.m_routePlans.insert(k, amountOf(q.value(3)));
+                t.m_routePlans.insert(k, amountValue(q.value(3)));
         }
     }
     {
@@ -160,11 +128,11 @@ DuesTables DuesTables::load(Database &db)
         while (q.next()) {
             if (anyNull(q, 2))
                 continue;
-            const QPair<qint64, qint64> k{idOf(q.value(0)), idOf(q.value(1))};
+            const QPair<qint64, qint64> k{idValue(q.value(0)), idValue(q.value(1))};
             if (!t.m_actual.contains(k))
-                t.m_actual.insert(k, amountOf(q.value(2)));
+                t.m_actual.insert(k, amountValue(q.value(2)));
             if (!q.value(3).isNull())
-                t.m_conceded[k] += amountOf(q.value(3));
+                t.m_conceded[k] += amountValue(q.value(3));
         }
     }
     for (const Row &r : db.query(QStringLiteral("SELECT * FROM Route"))) {
@@ -240,7 +208,7 @@ YearlyPlans YearlyPlans::load(Database &db, qint64 classId, qint64 categoryId)
                                 {classId, categoryId});
         while (q.next())
             if (!anyNull(q, 2))
-                y.m_fees[{idOf(q.value(0)), idOf(q.value(1))}] += amountOf(q.value(3)) * feesMonths.value(idOf(q.value(2)), 0);
+                y.m_fees[{idValue(q.value(0)), idValue(q.value(1))}] += amountValue(q.value(3)) * feesMonths.value(idValue(q.value(2)), 0);
     }
     {
         QSqlQuery q = db.cursor(
@@ -248,8 +216,8 @@ YearlyPlans YearlyPlans::load(Database &db, qint64 classId, qint64 categoryId)
             {classId, categoryId});
         while (q.next())
             if (!anyNull(q, 3))
-                y.m_routes[Triple{idOf(q.value(0)), idOf(q.value(1)), idOf(q.value(2))}] +=
-                    amountOf(q.value(3)) * routeMonths.value(idOf(q.value(2)), 0);
+                y.m_routes[Triple{idValue(q.value(0)), idValue(q.value(1)), idValue(q.value(2))}] +=
+                    amountValue(q.value(3)) * routeMonths.value(idValue(q.value(2)), 0);
     }
     return y;
 }
