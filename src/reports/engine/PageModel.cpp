@@ -117,6 +117,24 @@ QString plainNumber(double v)
     return QString::number(v, 'g', 15);
 }
 
+// A text placed in a box `width` wide starting at `left`: cut to the box with an ellipsis when too
+// long, aligned in it, its baseline under `top`.
+PageItem placedText(Measure &m, int font, QString text, double left, double width, Align align, double top)
+{
+    double w = m.width(font, text);
+    if (w > width) {
+        text = m.elide(font, text, width);
+        w = m.width(font, text);
+    }
+    PageItem it;
+    it.font = font;
+    it.text = text;
+    it.width = w;
+    const double x = align == Align::Left ? left : align == Align::Right ? left + width - w : left + (width - w) / 2;
+    it.pos = QPointF(x, top + m.baseline(font));
+    return it;
+}
+
 QStringList wrapText(const QString &text, double width, Measure &m, int font)
 {
     QStringList out;
@@ -369,18 +387,7 @@ double Builder::lay(const Band &band, const Context &c, QVector<PageItem> &out, 
             }
             if (text.isEmpty())
                 break;
-            double w = m_measure.width(f, text);
-            if (w > printable) {
-                text = m_measure.elide(f, text, printable);
-                w = m_measure.width(f, text);
-            }
-            PageItem it;
-            it.font = f;
-            it.text = text;
-            it.width = w;
-            const double x = bl.align == Align::Left ? m_left : bl.align == Align::Right ? m_right - w : m_left + (printable - w) / 2;
-            it.pos = QPointF(x, top + m_measure.baseline(f));
-            out.push_back(it);
+            out.push_back(placedText(m_measure, f, text, m_left, printable, bl.align, top));
             break;
         }
         case BandLine::Cell: {
@@ -406,21 +413,8 @@ double Builder::lay(const Band &band, const Context &c, QVector<PageItem> &out, 
             const double h = lh * std::max<qsizetype>(1, lines.size());
             rowHeight = std::max(rowHeight, h);
             for (int i = 0; i < lines.size(); ++i) {
-                QString t = lines[i];
-                if (t.isEmpty())
-                    continue;
-                double w = m_measure.width(f, t);
-                if (w > cw) {
-                    t = m_measure.elide(f, t, cw);
-                    w = m_measure.width(f, t);
-                }
-                PageItem it;
-                it.font = f;
-                it.text = t;
-                it.width = w;
-                const double x = align == Align::Left ? x0 : align == Align::Right ? x0 + cw - w : x0 + (cw - w) / 2;
-                it.pos = QPointF(x, y + i * lh + m_measure.baseline(f));
-                out.push_back(it);
+                if (!lines[i].isEmpty())
+                    out.push_back(placedText(m_measure, f, lines[i], x0, cw, align, y + i * lh));
             }
             break;
         }
@@ -459,19 +453,7 @@ double Builder::layColumnHeads(QVector<PageItem> &out)
         const double x0 = m_colX[i] + kCellPad, cw = col.width * kMm - 2 * kCellPad;
         const int first = lines - int(heads[i].size());
         for (int k = 0; k < heads[i].size(); ++k) {
-            QString t = heads[i][k];
-            double w = m_measure.width(f, t);
-            if (w > cw) {
-                t = m_measure.elide(f, t, cw);
-                w = m_measure.width(f, t);
-            }
-            PageItem it;
-            it.font = f;
-            it.text = t;
-            it.width = w;
-            const double x = col.align == Align::Left ? x0 : col.align == Align::Right ? x0 + cw - w : x0 + (cw - w) / 2;
-            it.pos = QPointF(x, y + (first + k) * lh + m_measure.baseline(f));
-            out.push_back(it);
+            out.push_back(placedText(m_measure, f, heads[i][k], x0, cw, col.align, y + (first + k) * lh));
         }
     }
     y += lines * lh;
