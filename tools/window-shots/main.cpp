@@ -1,0 +1,80 @@
+// Opens each registered window in the main window on a demo school of 60 students and saves what
+// it shows (the window's own area, without the child-window frame) as FOLDER/NAME.png. Boxes the
+// windows would show are answered Ok (or Yes) and listed on the standard error.
+// The text cursor does not blink, so two runs on the same tree give the same pictures.
+#include "AppState.h"
+#include "CommandTable.h"
+#include "Database.h"
+#include "DemoSchool.h"
+#include "MdiMain.h"
+#include "Messages.h"
+#include "ProgramWindows.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiSubWindow>
+#include <QTextStream>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setCursorFlashTime(0);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        QTextStream(stderr) << "usage: orchardine-window-shots FOLDER [NAME...]\n";
+        return 2;
+    }
+    const QString out = args.first();
+    QDir().mkpath(out);
+    TestSupport::ProgramFolder folder;
+    const QString company = QDir(folder.path()).filePath(QStringLiteral("Demo"));
+    DemoSchool::make(company, 60);
+    App::CurrentCompanyFolder = company;
+    App::CompanyDatabase().open(App::companyDatabaseFile(company));
+    App::SetProgramColours();
+    App::CurrentUserPosition = QStringLiteral("SUPER USER");
+    registerProgramWindows();
+
+    Msg::Script script;
+    QString current;
+    script.handler = [&current](const Msg::Box &b) {
+        QTextStream(stderr) << current << ": box \"" << b.text << "\"\n";
+        return b.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok
+               : b.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::No;
+    };
+    Msg::installScript(&script);
+
+    auto *main = new MdiMain;
+    main->resize(1280, 900);
+    main->show();
+    QStringList names = args.mid(1);
+    if (names.isEmpty())
+        for (const QString &n : CommandTable::windowNames())
+            if (CommandTable::hasWindow(n))
+                names << n;
+    int saved = 0;
+    for (const QString &n : names) {
+        current = n;
+        QWidget *w = main->showWindow(n);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        if (!w) {
+            QTextStream(stderr) << n << ": not opened\n";
+            continue;
+        }
+        if (w->grab().save(QDir(out).filePath(n + QStringLiteral(".png"))))
+            ++saved;
+        if (auto *sw = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+            sw->close();
+        else
+            w->close();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    QTextStream(stdout) << saved << " windows saved in " << out << "\n";
+    Msg::installScript(nullptr);
+    delete main;
+    return 0;
+}
