@@ -345,22 +345,29 @@ private:
 // The balance of every student with account rows up to the day, in paise, by student id.
 using StudentPaise = std::vector<std::pair<qint64, qint64>>;
 
-StudentPaise balancesByStudent(Database &db, const QDate &asOn)
+// With `owingOnly`, students whose balance is not above 0 are left out (by the engine, for
+// speed: the sum it keeps is a little below the smallest amount owed, whole paise decide).
+StudentPaise balancesByStudent(Database &db, const QDate &asOn, bool owingOnly)
 {
     if (!asOn.isValid())
         throw DbError(13, QStringLiteral("Type mismatch"));
     // One pass over the balance index alone, in student order. Amounts are stored to the paisa:
     // each student's sum is rounded to whole paise once, so a settled account is exactly 0.
+    const QString sum = QStringLiteral("SUM(CASE TranType WHEN ?1 THEN Amount WHEN ?2 THEN -Amount WHEN ?3 THEN Amount "
+                                       "WHEN ?4 THEN Amount WHEN ?5 THEN -Amount END)");
     EngineQuery q(db,
-                  QStringLiteral("SELECT StudentID, SUM(CASE TranType WHEN ?1 THEN Amount WHEN ?2 THEN -Amount WHEN ?3 THEN Amount "
-                                 "WHEN ?4 THEN Amount WHEN ?5 THEN -Amount END) FROM Tran WHERE Date <= ?6 GROUP BY StudentID"),
+                  QStringLiteral("SELECT StudentID, %1 FROM Tran WHERE Date <= ?6 GROUP BY StudentID").arg(sum) +
+                      (owingOnly ? QStringLiteral(" HAVING %1 > 0.004").arg(sum) : QString()),
                   {QStringLiteral("Payment"), QStringLiteral("Receipt"), QStringLiteral("Material"), QStringLiteral("Combined Payment"),
                    QStringLiteral("Combined Receipt"), dateValue(asOn)});
     StudentPaise out;
     out.reserve(8192);
-    while (q.next())
-        if (!q.isNull(0) && !q.isNull(1))
-            out.emplace_back(q.id(0), paiseOf(q.amount(1)));
+    while (q.next()) {
+        const qint64 id = q.id(0);
+        if ((id == 0 && q.isNull(0)) || (!owingOnly && q.isNull(1)))
+            continue;
+        out.emplace_back(id, paiseOf(q.amount(1)));
+    }
     std::sort(out.begin(), out.end());   // already in order when read from the index
     return out;
 }
@@ -370,7 +377,7 @@ StudentPaise balancesByStudent(Database &db, const QDate &asOn)
 QHash<qint64, qint64> balancesAsOn(Database &db, const QDate &asOn)
 {
     QHash<qint64, qint64> out;
-    for (const auto &[id, paise] : balancesByStudent(db, asOn))
+    for (const auto &[id, paise] : balancesByStudent(db, asOn, false))
         out.insert(id, paise);
     return out;
 }
@@ -379,7 +386,7 @@ BalanceList studentBalances(Database &db, const QDate &asOn, const BalanceFilter
 {
     // Two passes, no query per student: the balances of all students, then the students of the
     // list in class and admission order, read from the student balance index alone.
-    const StudentPaise balances = balancesByStudent(db, asOn);
+    const StudentPaise balances = balancesByStudent(db, asOn, true);
     QString sql = QStringLiteral("SELECT StudentID, RegnNo, FirstName, FName, ClassName, SectionName, CategoryName, RouteName, "
                                  "HouseName FROM Student WHERE COALESCE(OT1, '') <> ?");
     QVariantList params{QStringLiteral("Discontinued")};
@@ -391,9 +398,9 @@ BalanceList studentBalances(Database &db, const QDate &asOn, const BalanceFilter
     EngineQuery q(db, sql, params);
     QVector<QPair<QByteArray, QString>> classes, sections, categories, routes, houses;
     while (q.next()) {
-        if (q.isNull(0))
-            continue;
         const qint64 id = q.id(0);
+        if (id == 0 && q.isNull(0))
+            continue;
         const auto it = std::lower_bound(balances.begin(), balances.end(), std::make_pair(id, std::numeric_limits<qint64>::min()));
         if (it == balances.end() || it->first != id || it->second <= 0)
             continue;
