@@ -320,19 +320,33 @@ public:
         return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_st, i)) : QString();
     }
     // The same, for a column that holds a few values over and over (class, section, ...): each
-    // distinct value is made once and shared by the lines.
-    QString sharedText(int i, QVector<QPair<QByteArray, QString>> &seen) const
+    // distinct value is made once and shared by the lines; the value of the row before is tried first.
+    struct Seen {
+        QVector<QPair<QByteArray, QString>> values;
+        qsizetype last = 0;
+    };
+    QString sharedText(int i, Seen &seen) const
     {
         const char *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
         if (!t)
             return QString();
         const int n = sqlite3_column_bytes(m_st, i);
-        for (const auto &[bytes, value] : std::as_const(seen))
-            if (bytes.size() == n && std::memcmp(bytes.constData(), t, size_t(n)) == 0)
-                return value;
+        const auto same = [&](qsizetype k) {
+            const QByteArray &b = seen.values[k].first;
+            return b.size() == n && std::memcmp(b.constData(), t, size_t(n)) == 0;
+        };
+        if (seen.last < seen.values.size() && same(seen.last))
+            return seen.values[seen.last].second;
+        for (qsizetype k = 0; k < seen.values.size(); ++k)
+            if (same(k)) {
+                seen.last = k;
+                return seen.values[k].second;
+            }
         QString value = QString::fromUtf8(t, n);
-        if (seen.size() < 64)
-            seen.push_back({QByteArray(t, n), value});
+        if (seen.values.size() < 64) {
+            seen.last = seen.values.size();
+            seen.values.push_back({QByteArray(t, n), value});
+        }
         return value;
     }
 
@@ -361,7 +375,7 @@ StudentPaise balancesByStudent(Database &db, const QDate &asOn, bool owingOnly)
                   {QStringLiteral("Payment"), QStringLiteral("Receipt"), QStringLiteral("Material"), QStringLiteral("Combined Payment"),
                    QStringLiteral("Combined Receipt"), dateValue(asOn)});
     StudentPaise out;
-    out.reserve(8192);
+    out.reserve(1024);
     while (q.next()) {
         const qint64 id = q.id(0);
         if ((id == 0 && q.isNull(0)) || (!owingOnly && q.isNull(1)))
@@ -396,7 +410,7 @@ BalanceList studentBalances(Database &db, const QDate &asOn, const BalanceFilter
     BalanceList out;
     out.lines.reserve(qsizetype(balances.size()));
     EngineQuery q(db, sql, params);
-    QVector<QPair<QByteArray, QString>> classes, sections, categories, routes, houses;
+    EngineQuery::Seen classes, sections, categories, routes, houses;
     while (q.next()) {
         const qint64 id = q.id(0);
         if (id == 0 && q.isNull(0))
