@@ -293,8 +293,11 @@ public:
             const int rc = params[i].isNull() ? sqlite3_bind_null(m_st, i + 1)
                                               : sqlite3_bind_text16(m_st, i + 1, v.utf16(), int(v.size() * sizeof(QChar)),
                                                                     SQLITE_TRANSIENT);
-            if (rc != SQLITE_OK)
-                fail();
+            if (rc != SQLITE_OK) {
+                const DbError e = error();
+                sqlite3_finalize(m_st);
+                throw e;
+            }
         }
     }
     ~EngineQuery() { sqlite3_finalize(m_st); }
@@ -351,7 +354,8 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() const { throw DbError(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db))); }
+    DbError error() const { return DbError(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db))); }
+    [[noreturn]] void fail() const { throw error(); }
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_st = nullptr;
 };
