@@ -6,6 +6,7 @@
 #include "reports/AccountReportWindows.h"
 #include "tst_ledger_fixture.h"
 
+#include "Messages.h"
 #include "PrintTable.h"
 
 #include <QApplication>
@@ -83,6 +84,8 @@ private slots:
         s.reset();
     }
     void balancesOpenTheLedger();
+    void failingBalanceQueryShowsOneBox_data();
+    void failingBalanceQueryShowsOneBox();
     void ledgerLookupFillAndPrint();
     void registerFollowsItsHeader();
     void emptyListsPrintEmptyReports();
@@ -139,6 +142,33 @@ void TestAccountReportWindows::balancesOpenTheLedger()
     QVERIFY(text.contains(QStringLiteral("Test School")));
     QVERIFY(text.contains(QStringLiteral("Asha")) && text.contains(QStringLiteral("300.00")) && text.contains(QStringLiteral("380.25")));
     delete ledger;
+}
+
+void TestAccountReportWindows::failingBalanceQueryShowsOneBox_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("account rows") << QStringLiteral("Tran");
+    QTest::newRow("students") << QStringLiteral("Student");
+}
+
+void TestAccountReportWindows::failingBalanceQueryShowsOneBox()
+{
+    // Whichever table the fill cannot read: one error box with the engine's own text, and the
+    // list and total of the last fill stay as they were.
+    QFETCH(QString, table);
+    auto w = std::make_unique<frmStudentBalances>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->Refill();
+    auto *lv1 = child<QTreeWidget>(w.get(), "lv1");
+    QCOMPARE(lv1->topLevelItemCount(), 2);
+    s->db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO Gone").arg(table));
+    Msg::ScriptGuard script;
+    click(w.get(), "cmdOK");
+    QCOMPARE(script.shown().size(), 1);
+    QVERIFY2(script.last().text.contains(QStringLiteral("no such table: ") + table), qPrintable(script.last().text));
+    QCOMPARE(lv1->topLevelItemCount(), 2);
+    QCOMPARE(box(w.get(), "txtBalance")->text(), QStringLiteral("380.25"));
 }
 
 void TestAccountReportWindows::ledgerLookupFillAndPrint()
