@@ -18,6 +18,8 @@
 #include <sys/mman.h>
 #endif
 #include <optional>
+#include <chrono>
+#include <future>
 #include <QPointer>
 #include <cstring>
 #include <filesystem>
@@ -283,6 +285,8 @@ int pageSizeOf(const uchar *header)
 // the next connection to open the database, which puts every journaled page back and cuts the file
 // to its old size.
 constexpr int kJournalSector = 4096;
+// The engine's file methods read and write at most this much at once.
+constexpr int kIoBytes = 65536;
 constexpr uchar kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 
 quint32 journalChecksum(quint32 nonce, const uchar *page, int pageSize)
@@ -301,11 +305,13 @@ enum class InPlace { Done, NotSuitable, NotADatabase };
 // that differs is first saved to the database's rollback journal and made durable, then the pages
 // are written and made durable, and deleting the journal completes the change. A crash at any
 // moment leaves a journal that the next opening plays back (the old school whole) or none (the
-// restored school whole). Pages that are equal in both are neither journaled nor written. The
+// restored school whole). Pages that are equal in both are neither journaled nor written.
+// `beforeWriting` runs once the journal is durable, before the header of `image` is changed and the
+// first page is written; what it raises ends the work with the database untouched. The
 // file keeps its identity; another copy of the program is kept out while it runs and finds the
 // restored school afterwards. NotSuitable when the database is kept in another way (a write-ahead
 // log, another page size, 1 GB or more): the caller copies through the engine instead.
-InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &progress)
+InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &progress, const std::function<void()> &beforeWriting)
 {
     RawDb dest;
     int rc = dest.open(live, SQLITE_OPEN_READWRITE, 1000);
@@ -347,15 +353,6 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
     if (QFileInfo::exists(journal))
         return InPlace::NotSuitable;
 
-    // The header of the restored database tells every connection that the file changed: its change
-    // counter and the schema's cookie follow the live file's, as after any change of the engine.
-    const quint32 counter = readBE32(header + 24) + 1;
-    writeBE32(next + 24, counter);
-    writeBE32(next + 92, counter);
-    writeBE32(next + 28, quint32(image.size() / pageSize));
-    writeBE32(next + 40, readBE32(header + 40) + 1);
-    next[18] = next[19] = 1;
-
     const qint64 oldPages = (oldSize + pageSize - 1) / pageSize;
     const qint64 newPages = image.size() / pageSize;
     std::vector<quint32> changed;   // the old pages that the change overwrites or cuts away
@@ -393,14 +390,18 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
         const qint64 at = first * pageSize;
         const int len = int(std::min<qint64>(count * pageSize, oldSize - at));
         std::memset(old.data(), 0, size_t(count * pageSize));
-        rc = file->pMethods->xRead(file, old.data(), len, at);
-        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
-            fail(ErrPathAccess, QStringLiteral("The database could not be read: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+        for (int done = 0; done < len; done += kIoBytes) {
+            rc = file->pMethods->xRead(file, old.data() + done, std::min(kIoBytes, len - done), at + done);
+            // Only the last page of a file cut short may be read short (the rest is taken as zeros).
+            if (rc != SQLITE_OK && !(rc == SQLITE_IOERR_SHORT_READ && at + len == oldSize && len - done <= kIoBytes))
+                fail(ErrPathAccess, QStringLiteral("The database could not be read: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+        }
         records.clear();
         for (qint64 k = 0; k < count; ++k) {
             const qint64 page = first + k;
             const uchar *was = reinterpret_cast<const uchar *>(old.constData()) + k * pageSize;
-            if (page < newPages && std::memcmp(was, next + page * pageSize, size_t(pageSize)) == 0)
+            // The first page holds the header, which always changes.
+            if (page > 0 && page < newPages && std::memcmp(was, next + page * pageSize, size_t(pageSize)) == 0)
                 continue;
             uchar number[4], sum[4];
             writeBE32(number, quint32(page + 1));
@@ -437,6 +438,17 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
         }
     }
 
+    if (beforeWriting)
+        beforeWriting();
+    // The header of the restored database tells every connection that the file changed: its change
+    // counter and the schema's cookie follow the live file's, as after any change of the engine.
+    const quint32 counter = readBE32(header + 24) + 1;
+    writeBE32(next + 24, counter);
+    writeBE32(next + 92, counter);
+    writeBE32(next + 28, quint32(newPages));
+    writeBE32(next + 40, readBE32(header + 40) + 1);
+    next[18] = next[19] = 1;
+
     // From here on a failure leaves the journal to be played back: at once, by the next statement
     // after the transaction ended, or else by the next opening of the database.
     removeJournal.keep = true;
@@ -446,10 +458,12 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
                                 .arg(QDir::toNativeSeparators(live), QString::fromUtf8(sqlite3_errstr(code))));
     };
     // The pages that differ, in runs of neighbours, then the pages beyond the old end.
+    const qint64 pagesPerWrite = std::max(1, kIoBytes / pageSize);
     size_t k = 0;
     while (k < changed.size() && changed[k] < newPages) {
         size_t e = k + 1;
-        while (e < changed.size() && changed[e] == changed[e - 1] + 1 && changed[e] < newPages && e - k < 1024)
+        while (e < changed.size() && changed[e] == changed[e - 1] + 1 && changed[e] < newPages
+               && qint64(e - k) < pagesPerWrite)
             ++e;
         const qint64 at = qint64(changed[k]) * pageSize;
         rc = file->pMethods->xWrite(file, next + at, int((e - k) * pageSize), at);
@@ -458,8 +472,8 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
         k = e;
         progress.at(oldPages + std::min<qint64>(changed[k - 1] + 1, newPages), total);
     }
-    for (qint64 first = oldPages; first < newPages; first += 1024) {
-        const qint64 count = std::min<qint64>(1024, newPages - first);
+    for (qint64 first = oldPages; first < newPages; first += pagesPerWrite) {
+        const qint64 count = std::min<qint64>(pagesPerWrite, newPages - first);
         rc = file->pMethods->xWrite(file, next + first * pageSize, int(count * pageSize), first * pageSize);
         if (rc != SQLITE_OK)
             writeFailed(rc);
@@ -624,31 +638,52 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
         keepAnswering();
     if (!startsAsDatabase(data.constData(), data.size()))
         fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: it is not a database."));
-    RawDb restored;
-    if (restored.openMemory() != SQLITE_OK)
-        fail(ErrPathAccess, QStringLiteral("The backup cannot be read: %1").arg(restored.error()));
-    if (sqlite3_deserialize(restored.get(), "main", reinterpret_cast<unsigned char *>(data.data()), data.size(),
-                            data.size(), SQLITE_DESERIALIZE_READONLY)
-        != SQLITE_OK)
-        fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(restored.error()));
-    const QString problem = problemOf(restored.get(), keepAnswering, false);
-    if (!problem.isEmpty())
-        fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(problem));
-    emit huffman.Progress(60);
-    if (keepAnswering)
-        keepAnswering();
+    // The check runs on a connection of its own on another thread, while the old pages are saved to
+    // the journal; no page of the live file is written before it has passed.
+    RawDb restored, checked;
+    for (RawDb *db : {&restored, &checked}) {
+        if (db->openMemory() != SQLITE_OK)
+            fail(ErrPathAccess, QStringLiteral("The backup cannot be read: %1").arg(db->error()));
+        if (sqlite3_deserialize(db->get(), "main", reinterpret_cast<unsigned char *>(data.data()), data.size(),
+                                data.size(), SQLITE_DESERIALIZE_READONLY)
+            != SQLITE_OK)
+            fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(db->error()));
+    }
+    std::future<QString> check = std::async(std::launch::async, [db = checked.get()] { return problemOf(db, {}, false); });
+    struct AwaitCheck {
+        std::future<QString> &f;
+        ~AwaitCheck()
+        {
+            if (f.valid())
+                f.wait();
+        }
+    } awaitOnLeaving{check};
+    bool passed = false;
+    const auto checkPassed = [&] {
+        if (passed)
+            return;
+        while (check.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready)
+            if (keepAnswering)
+                keepAnswering();
+        const QString problem = check.get();
+        if (!problem.isEmpty())
+            fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(problem));
+        passed = true;
+        // The program's own connections to the database let go of it before it changes.
+        closeConnectionsTo(live);
+    };
 
     // The pages are written into the database file itself, in one transaction of the engine: the
     // file keeps its identity, so another copy of the program working in it keeps a valid connection
     // and sees the restored school; its saves wait for the restore or are refused as busy, and none
     // goes to a file that is no longer the company's. A failure rolls back through the journal.
-    closeConnectionsTo(live);
-    PhaseProgress progress(huffman, keepAnswering, 60, 99);
-    const InPlace inPlace = writeInPlace(live, data, progress);
+    PhaseProgress progress(huffman, keepAnswering, 40, 99);
+    const InPlace inPlace = writeInPlace(live, data, progress, checkPassed);
     if (inPlace == InPlace::Done) {
         emit huffman.Progress(100);
         return;
     }
+    checkPassed();
     int rc = inPlace == InPlace::NotADatabase ? SQLITE_NOTADB : SQLITE_CANTOPEN;
     if (inPlace == InPlace::NotSuitable) {
         RawDb dest;
