@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <memory>
 #include <utility>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -568,7 +570,9 @@ void decodeRest(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, Marks
 // Each stretch writes into the part of the result where its bytes will roughly end up (in proportion to
 // its share of the bits), and into a buffer of its own once that part is full. At the end the pieces are
 // moved to their exact places.
-constexpr int kStreams = 4;
+constexpr int kStreams = 16;
+constexpr int kPerGroup = 4;                      // stretches interleaved on one thread
+constexpr qint64 kThreadMinBytes = qint64(1) << 20;
 constexpr int kSyncCodes = 1024;
 constexpr qint64 kParallelMinBytes = 16384;
 
@@ -689,52 +693,87 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
         t.active = !t.failed;
     }
 
-    for (unsigned round = 1;; ++round) {
-        // While every stretch is far from its end and from the end of its room, the rounds run
-        // without looking: a step takes at most 96 bits (four look-ups, or fewer and a long code)
-        // and writes at most 32 bytes from its output position, and cannot run out of bits there.
-        qint64 fast = 1024;
-        for (const Stretch &t : s) {
-            if (!t.active || t.pos >= t.stop) {
-                fast = 0;
+    // The stretches run in groups, each group on a thread of its own (the first on the caller's,
+    // which alone reports progress, taking its share as a measure of the whole); a small input is
+    // not worth the threads and runs its groups one after the other.
+    const auto runGroup = [&](Stretch *g, bool reports) {
+        for (unsigned round = 1;; ++round) {
+            // While every stretch is far from its end and from the end of its room, the rounds run
+            // without looking: a step takes at most 96 bits (four look-ups, or fewer and a long code)
+            // and writes at most 32 bytes from its output position, and cannot run out of bits there.
+            qint64 fast = 1024;
+            for (int j = 0; j < kPerGroup; ++j) {
+                const Stretch &t = g[j];
+                if (!t.active || t.pos >= t.stop) {
+                    fast = 0;
+                    break;
+                }
+                fast = std::min<qint64>(fast, qint64((t.stop - t.pos) / 96));
+                fast = std::min<qint64>(fast, (t.limit - t.out - 32) / 24);
+            }
+            const auto report = [&] {
+                if (!reports)
+                    return;
+                quint64 done = 0;
+                for (int j = 0; j < kPerGroup; ++j)
+                    done += g[j].pos - g[j].start;
+                marks.reach(std::min(done * quint64(kStreams / kPerGroup), r.inBits));
+            };
+            if (fast > 0) {
+                for (qint64 k = 0; k < fast; ++k)
+                    for (int j = 0; j < kPerGroup; ++j)
+                        r.step<Long>(g[j].pos, g[j].out);
+                report();
+                continue;
+            }
+            bool any = false;
+            for (int j = 0; j < kPerGroup; ++j) {
+                Stretch &t = g[j];
+                if (!t.active)
+                    continue;
+                if (t.pos >= t.stop) {
+                    t.active = false;
+                    continue;
+                }
+                if (!t.room(32, spillHint) || !r.step<Long>(t.pos, t.out)) {
+                    t.active = false;
+                    t.failed = true;
+                    continue;
+                }
+                any = true;
+            }
+            if (!any)
                 break;
+            if ((round & 1023) == 0)
+                report();
+        }
+    };
+    constexpr int groups = kStreams / kPerGroup;
+    if (r.inBytes >= kThreadMinBytes) {
+        struct Joined {
+            std::vector<std::thread> threads;
+            ~Joined()
+            {
+                for (std::thread &t : threads)
+                    if (t.joinable())
+                        t.join();
             }
-            fast = std::min<qint64>(fast, qint64((t.stop - t.pos) / 96));
-            fast = std::min<qint64>(fast, (t.limit - t.out - 32) / 24);
+        } joined;
+        std::vector<std::thread> &others = joined.threads;
+        try {
+            for (int k = 1; k < groups; ++k)
+                others.emplace_back(runGroup, s + k * kPerGroup, false);
+        } catch (const std::system_error &) {
+            // No thread to be had: the groups that did not start run here after the first.
         }
-        if (fast > 0) {
-            for (qint64 k = 0; k < fast; ++k)
-                for (Stretch &t : s)
-                    r.step<Long>(t.pos, t.out);
-            quint64 done = 0;
-            for (const Stretch &t : s)
-                done += t.pos - t.start;
-            marks.reach(std::min(done, r.inBits));
-            continue;
-        }
-        bool any = false;
-        for (Stretch &t : s) {
-            if (!t.active)
-                continue;
-            if (t.pos >= t.stop) {
-                t.active = false;
-                continue;
-            }
-            if (!t.room(32, spillHint) || !r.step<Long>(t.pos, t.out)) {
-                t.active = false;
-                t.failed = true;
-                continue;
-            }
-            any = true;
-        }
-        if (!any)
-            break;
-        if ((round & 1023) == 0) {
-            quint64 done = 0;
-            for (const Stretch &t : s)
-                done += t.pos - t.start;
-            marks.reach(std::min(done, r.inBits));
-        }
+        runGroup(s, true);
+        for (std::thread &t : others)
+            t.join();
+        for (int k = 1 + int(others.size()); k < groups; ++k)
+            runGroup(s + k * kPerGroup, false);
+    } else {
+        for (int k = 0; k < groups; ++k)
+            runGroup(s + k * kPerGroup, k == 0);
     }
 
     // Join: the valid run (first the first stretch) goes on one code at a time until it lands on a
