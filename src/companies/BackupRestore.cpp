@@ -349,8 +349,10 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
     if (header[18] != 1 || header[19] != 1 || pageSizeOf(next) != pageSize || image.size() % pageSize != 0
         || oldSize >= kLockPage || image.size() >= kLockPage)
         return InPlace::NotSuitable;
+    // A journal still there now is one the engine found no use for while taking the lock (empty, or
+    // begun and never finished): it goes, as the engine's next change would overwrite it.
     const QString journal = live + QStringLiteral("-journal");
-    if (QFileInfo::exists(journal))
+    if (QFileInfo::exists(journal) && !QFile::remove(journal))
         return InPlace::NotSuitable;
 
     const qint64 oldPages = (oldSize + pageSize - 1) / pageSize;
@@ -381,7 +383,18 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
         if (j.write(bytes, len) != len)
             fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(journal), j.errorString()));
     };
-    writeAll(head.constData(), head.size());   // the number of records follows once they are written
+    // The header first, with no records: a journal cut short before it is complete is played back as
+    // nothing to put back (the file is still untouched). The number of records follows at the end.
+    {
+        uchar *h = reinterpret_cast<uchar *>(head.data());
+        std::memcpy(h, kJournalMagic, 8);
+        writeBE32(h + 8, 0);
+        writeBE32(h + 12, nonce);
+        writeBE32(h + 16, quint32(oldPages));
+        writeBE32(h + 20, kJournalSector);
+        writeBE32(h + 24, quint32(pageSize));
+    }
+    writeAll(head.constData(), head.size());
 
     // The journal: the old content of every page that differs.
     const qint64 total = oldPages + newPages;
@@ -415,16 +428,11 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
         progress.at(first + count, total);
     }
     {
-        uchar *h = reinterpret_cast<uchar *>(head.data());
-        std::memcpy(h, kJournalMagic, 8);
-        writeBE32(h + 8, quint32(changed.size()));
-        writeBE32(h + 12, nonce);
-        writeBE32(h + 16, quint32(oldPages));
-        writeBE32(h + 20, kJournalSector);
-        writeBE32(h + 24, quint32(pageSize));
-        if (!j.seek(0))
+        uchar count[4];
+        writeBE32(count, quint32(changed.size()));
+        if (!j.flush() || !j.seek(8))
             fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(journal), j.errorString()));
-        writeAll(head.constData(), 28);
+        writeAll(reinterpret_cast<const char *>(count), 4);
     }
     if (!j.flush() || ::fsync(j.handle()) != 0)
         fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(journal), j.errorString()));
