@@ -425,6 +425,12 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
             changed.push_back(quint32(page));
         }
         writeAll(records.constData(), records.size());
+#ifdef Q_OS_LINUX
+        // The disk starts on what is written while the rest is read, so that the sync at the end
+        // is short and the bar keeps moving.
+        if (j.flush() && !records.isEmpty())
+            sync_file_range(j.handle(), j.pos() - records.size(), records.size(), SYNC_FILE_RANGE_WRITE);
+#endif
         progress.at(first + count, total);
     }
     {

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <memory>
 #include <utility>
+#include <atomic>
+#include <chrono>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -696,7 +698,17 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
     // The stretches run in groups, each group on a thread of its own (the first on the caller's,
     // which alone reports progress, taking its share as a measure of the whole); a small input is
     // not worth the threads and runs its groups one after the other.
+    constexpr int groups = kStreams / kPerGroup;
+    std::atomic<quint64> groupBits[groups] = {};   // the bits each group has decoded so far
+    std::atomic<int> running{0};
+    const auto reportAll = [&] {
+        quint64 done = 0;
+        for (const auto &b : groupBits)
+            done += b.load(std::memory_order_relaxed);
+        marks.reach(std::min(done, r.inBits));
+    };
     const auto runGroup = [&](Stretch *g, bool reports) {
+        const int group = int(g - s) / kPerGroup;
         for (unsigned round = 1;; ++round) {
             // While every stretch is far from its end and from the end of its room, the rounds run
             // without looking: a step takes at most 96 bits (four look-ups, or fewer and a long code)
@@ -712,12 +724,12 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
                 fast = std::min<qint64>(fast, (t.limit - t.out - 32) / 24);
             }
             const auto report = [&] {
-                if (!reports)
-                    return;
                 quint64 done = 0;
                 for (int j = 0; j < kPerGroup; ++j)
                     done += g[j].pos - g[j].start;
-                marks.reach(std::min(done * quint64(kStreams / kPerGroup), r.inBits));
+                groupBits[group].store(done, std::memory_order_relaxed);
+                if (reports)
+                    reportAll();
             };
             if (fast > 0) {
                 for (qint64 k = 0; k < fast; ++k)
@@ -748,7 +760,6 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
                 report();
         }
     };
-    constexpr int groups = kStreams / kPerGroup;
     if (r.inBytes >= kThreadMinBytes) {
         struct Joined {
             std::vector<std::thread> threads;
@@ -760,13 +771,25 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
             }
         } joined;
         std::vector<std::thread> &others = joined.threads;
+        others.reserve(groups);
         try {
-            for (int k = 1; k < groups; ++k)
-                others.emplace_back(runGroup, s + k * kPerGroup, false);
+            for (int k = 1; k < groups; ++k) {
+                running.fetch_add(1);
+                others.emplace_back([&, k] {
+                    runGroup(s + k * kPerGroup, false);
+                    running.fetch_sub(1);
+                });
+            }
         } catch (const std::system_error &) {
             // No thread to be had: the groups that did not start run here after the first.
+            running.fetch_sub(1);
         }
         runGroup(s, true);
+        // The progress goes on while the other groups finish.
+        while (running.load() > 0) {
+            reportAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         for (std::thread &t : others)
             t.join();
         for (int k = 1 + int(others.size()); k < groups; ++k)
