@@ -13,6 +13,7 @@
 #include "clsHuffman.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -77,12 +78,19 @@ void TestRestoreCrash::killedWhileRestoring()
     }
     QVERIFY(schools[0].size() != schools[1].size());
 
+    // The kills are spread over a few restores' time, measured here on this machine, so that a slow or
+    // busy machine still sees restores complete between kills.
+    QElapsedTimer timer;
+    timer.start();
+    restoreCompany(first, folder, h);
+    const int window = int(std::max<qint64>(300, 3 * timer.elapsed()));
+
     QRandomGenerator rng(20261212);
     const int rounds = TestSupport::crashRounds(30);
     TestSupport::CrashLog log(live);
     int restores = 0, fullReplays = 0;
     for (int round = 0; round < rounds; ++round) {
-        const TestSupport::KilledChild k = TestSupport::killAtRandomMoment(child, {folder, first, second}, rng, 300);
+        const TestSupport::KilledChild k = TestSupport::killAtRandomMoment(child, {folder, first, second}, rng, window);
         QVERIFY2(k.fault.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round + 1).arg(k.fault)));
         log.afterRound(k);
         restores += int(k.out.count("R "));
