@@ -126,7 +126,6 @@ frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : FeeReceipt
             cmdDelete->hide();
         if (currentUserRefused(RightsEntry::Fees, RightsAction::Print))
             cmdPrint->hide();
-        LoadReceipt(App::VoucherToModify);
     });
     ResetBoxColours();
     dtpDate->setFocus();
@@ -144,12 +143,12 @@ DueKey frmFeesTransactionModify::dueKey() const
 
 // --- Loading -------------------------------------------------------------------------------------
 
-void frmFeesTransactionModify::openRecord(qint64 voucherId)
+void frmFeesTransactionModify::openRecord(const RecordRequest &request)
 {
     trapped(ErrorForm::Short, [&] {
         ClearReceiptWindow();
         fraFeesInformation->setEnabled(true);
-        LoadReceipt(voucherId);
+        LoadReceipt(request.id);
     });
     ResetBoxColours();
 }

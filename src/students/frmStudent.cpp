@@ -3,7 +3,7 @@
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "Rights.h"
-#include "StudentCommands.h"
+#include "Workspace.h"
 #include "StudentWidgets.h"
 #include "Twips.h"
 
@@ -343,6 +343,14 @@ frmStudent::frmStudent(QWidget *parent) : QWidget(parent)
         } else {
             ClearStudentForm();
         }
+    });
+}
+
+void frmStudent::openRecord(const RecordRequest &request)
+{
+    trapped(ErrorForm::Short, [&] {
+        ShowStudentRecord(request.id);
+        App::EditFlag = 0;
     });
 }
 
@@ -734,7 +742,7 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
                 if (combo->objectName() == QLatin1String(l.combo)) {
                     combo->hidePopup();
                     LookupToRefill = l.number;
-                    StudentCommands::showWindow(QLatin1String(l.window));
+                    Workspace::openWindow(QLatin1String(l.window));
                     return true;
                 }
         }
@@ -786,7 +794,7 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
             for (const Lookup &l : kLookups)
                 if (w->objectName() == QLatin1String(l.window) || w->objectName() == QLatin1String(l.combo)) {
                     LookupToRefill = l.number;
-                    StudentCommands::showWindow(QLatin1String(l.window));
+                    Workspace::openWindow(QLatin1String(l.window));
                     return true;
                 }
         }
