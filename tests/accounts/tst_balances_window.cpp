@@ -66,8 +66,8 @@ private slots:
         s = std::make_unique<School>();
         viewerShown = 0;
         Reports::setViewerOpener([this] { ++viewerShown; });
-        RecordOpeners::clear();
-        AccountReports::registerWindows([](const QString &, AccountReports::WindowFactory) {});
+        Workspace::clearWindows();
+        AccountReports::registerWindows(&Workspace::registerWindow);
         s->addStudent({1, "A1", "Asha", "Ravi", "V", "A", "Active"});
         s->addStudent({2, "B2", "Bala", "Suresh", "IV", "B", "Active"});
         const QDate today = QDate::currentDate();
@@ -80,7 +80,7 @@ private slots:
     void cleanup()
     {
         Reports::setViewerOpener({});
-        RecordOpeners::clear();
+        Workspace::clearWindows();
         s.reset();
     }
     void balancesOpenTheLedger();
@@ -114,7 +114,7 @@ void TestAccountReportWindows::balancesOpenTheLedger()
     lv1->setCurrentItem(lv1->topLevelItem(1));
     QTest::keyClick(lv1, Qt::Key_Return);
     settle();
-    QWidget *ledger = RecordOpeners::openInstance(QStringLiteral("frmStudentLedger"));
+    QWidget *ledger = Workspace::openInstance(QStringLiteral("frmStudentLedger"));
     QVERIFY(ledger);
     QCOMPARE(box(ledger, "txtStudentID")->text(), QStringLiteral("1"));
     QCOMPARE(box(ledger, "txtStudent1")->text(), QStringLiteral("Asha"));
@@ -123,7 +123,7 @@ void TestAccountReportWindows::balancesOpenTheLedger()
     lv1->setCurrentItem(lv1->topLevelItem(0));
     QTest::keyClick(lv1, Qt::Key_Space);
     settle();
-    QCOMPARE(RecordOpeners::openInstance(QStringLiteral("frmStudentLedger")), ledger);
+    QCOMPARE(Workspace::openInstance(QStringLiteral("frmStudentLedger")), ledger);
     QCOMPARE(box(ledger, "txtRegnNo")->text(), QStringLiteral("B2"));
     // Print: the date the list was filled for, the balances as shown.
     click(w.get(), "cmdPrint");
