@@ -72,16 +72,12 @@ frmCombinedPayment::frmCombinedPayment(QWidget *parent) : QWidget(parent)
     Form::applyWindowFont(this);
     resize(tw(15300), tw(8300));
 
-    lblHeader = new QLabel(QStringLiteral("PAYMENT"), this);
-    lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    lblHeader->setGeometry(twRect(120, 60, 6000, 420));
+    lblHeader = Form::label(this, QStringLiteral("lblHeader"), QStringLiteral("PAYMENT"), 120, 60, 6000, 420);
     lblHeader->setFont(QFont(QStringLiteral("Liberation Sans"), 14, QFont::Bold));
     lblHeader->setStyleSheet(QStringLiteral("color: #C00000;"));
     setWindowTitle(lblHeader->text());
 
-    auto *fraVoucher = new QGroupBox(QStringLiteral("Voucher Information"), this);
-    fraVoucher->setObjectName(QStringLiteral("fraVoucher"));
-    fraVoucher->setGeometry(twRect(120, 540, 5200, 800));
+    auto *fraVoucher = Form::frame(this, QStringLiteral("fraVoucher"), QStringLiteral("Voucher Information"), 120, 540, 5200, 800);
     label(this, QStringLiteral("Date"), 300, 800, 600);
     dtpDate = new QDateEdit(QDate::currentDate(), this);
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
@@ -93,9 +89,7 @@ frmCombinedPayment::frmCombinedPayment(QWidget *parent) : QWidget(parent)
     txtVchNo = box(this, QStringLiteral("txtVchNo"), 3500, 760, 1500);
     txtVchNo->setAlignment(Qt::AlignCenter);
 
-    auto *fraDr = new QGroupBox(QStringLiteral("Transactions"), this);
-    fraDr->setObjectName(QStringLiteral("fraDr"));
-    fraDr->setGeometry(twRect(120, 1440, 15060, 5400));
+    auto *fraDr = Form::frame(this, QStringLiteral("fraDr"), QStringLiteral("Transactions"), 120, 1440, 15060, 5400);
     label(this, QStringLiteral("Admission No."), 300, 1680, 1600);
     txtRegnNo = box(this, QStringLiteral("txtRegnNo"), 300, 1920, 1600);
     txtRegnNo->setAlignment(Qt::AlignCenter);

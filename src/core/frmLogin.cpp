@@ -60,9 +60,7 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
     cboUserName->setGeometry(twRect(825, 1470, 3375, 480));
     cboUserName->setFont(QFont(QStringLiteral("Liberation Sans"), 14, QFont::Bold));
 
-    txtPassword = new QLineEdit(this);
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setGeometry(twRect(831, 2760, 3375, 480));
+    txtPassword = Form::box(this, QStringLiteral("txtPassword"), 831, 2760, 3375, 480);
     txtPassword->setEchoMode(QLineEdit::Password);
     // A star for every character typed.
     txtPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));

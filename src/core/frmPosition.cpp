@@ -105,40 +105,28 @@ frmPosition::frmPosition(QWidget *parent) : QWidget(parent)
 
     auto *band = new QFrame(this);
     band->setGeometry(twRect(120, 0, 12180, 780));
-    auto *title = new QLabel(QStringLiteral("USER POSITION ENTRY FORM"), band);
-    title->setObjectName(QStringLiteral("Label17"));
-    title->setGeometry(twRect(3060, 240, 6015, 435));
+    auto *title = Form::label(band, QStringLiteral("Label17"), QStringLiteral("USER POSITION ENTRY FORM"), 3060, 240, 6015, 435);
     title->setFont(QFont(QStringLiteral("DejaVu Sans"), 16, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color: #800000;"));
     auto *pic = new QFrame(band);
     pic->setObjectName(QStringLiteral("Picture1"));
     pic->setGeometry(twRect(120, 240, 390, 390));
 
-    fraPositionInformation = new QGroupBox(QStringLiteral("Position Information"), this);
-    fraPositionInformation->setObjectName(QStringLiteral("fraPositionInformation"));
-    fraPositionInformation->setGeometry(twRect(120, 840, 12180, 975));
+    fraPositionInformation = Form::frame(this, QStringLiteral("fraPositionInformation"), QStringLiteral("Position Information"), 120, 840, 12180, 975);
     fraPositionInformation->setFont(QFont(QStringLiteral("DejaVu Sans"), 9, QFont::Bold));
     fraPositionInformation->setStyleSheet(QStringLiteral("QGroupBox { color: #000080; }"));
-    auto *l2 = new QLabel(QStringLiteral("Position Name"), fraPositionInformation);
-    l2->setObjectName(QStringLiteral("Label2"));
-    l2->setGeometry(twRect(360, 450, 1600, 300));
-    txtPositionName = new QLineEdit(fraPositionInformation);
-    txtPositionName->setObjectName(QStringLiteral("txtPositionName"));
-    txtPositionName->setGeometry(twRect(2040, 405, 9855, 360));
+    auto *l2 = Form::label(fraPositionInformation, QStringLiteral("Label2"), QStringLiteral("Position Name"), 360, 450, 1600, 300);
+    txtPositionName = Form::box(fraPositionInformation, QStringLiteral("txtPositionName"), 2040, 405, 9855, 360);
     txtPositionName->setFont(QFont(QStringLiteral("Liberation Sans"), 10, QFont::Bold));
     txtPositionName->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: #000080; }"));
 
-    fraRights = new QGroupBox(QStringLiteral("User Rights"), this);
-    fraRights->setObjectName(QStringLiteral("fraRights"));
-    fraRights->setGeometry(twRect(120, 1860, 12195, 6075));
+    fraRights = Form::frame(this, QStringLiteral("fraRights"), QStringLiteral("User Rights"), 120, 1860, 12195, 6075);
     fraRights->setFont(QFont(QStringLiteral("DejaVu Sans"), 10, QFont::Bold));
     fraRights->setStyleSheet(QStringLiteral("QGroupBox { color: #000080; }"));
     QFont rowFont(QStringLiteral("Liberation Sans"), 8, QFont::Bold);
     QFont boxFont(QStringLiteral("Liberation Sans"), 8);
     for (const GridRow &row : kRows) {
-        auto *l = new QLabel(QLatin1String(row.caption), fraRights);
-        l->setObjectName(QLatin1String(row.label));
-        l->setGeometry(twRect(540, row.top, 2200, 375));
+        auto *l = Form::label(fraRights, QLatin1String(row.label), QLatin1String(row.caption), 540, row.top, 2200, 375);
         l->setFont(rowFont);
         const int e = entryIndex(row.entry);
         for (int a = 0; a < 5; ++a) {
@@ -151,19 +139,13 @@ frmPosition::frmPosition(QWidget *parent) : QWidget(parent)
         }
     }
 
-    auto *search = new QGroupBox(QStringLiteral("Search"), this);
-    search->setGeometry(twRect(12480, 2160, 2580, 1215));
-    auto *l6 = new QLabel(QStringLiteral("Position Name"), search);
-    l6->setObjectName(QStringLiteral("Label6"));
-    l6->setGeometry(twRect(120, 240, 2325, 240));
-    txtSearch = new QLineEdit(search);
-    txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    txtSearch->setGeometry(twRect(120, 480, 2325, 360));
+    auto *search = Form::frame(this, QString(), QStringLiteral("Search"), 12480, 2160, 2580, 1215);
+    auto *l6 = Form::label(search, QStringLiteral("Label6"), QStringLiteral("Position Name"), 120, 240, 2325, 240);
+    txtSearch = Form::box(search, QStringLiteral("txtSearch"), 120, 480, 2325, 360);
     txtSearch->setMaxLength(50);
     txtSearch->setFont(QFont(QStringLiteral("Liberation Sans"), 9, QFont::Bold));
 
-    auto *listFrame = new QGroupBox(QStringLiteral("Display Section"), this);
-    listFrame->setGeometry(twRect(12480, 3360, 2580, 4635));
+    auto *listFrame = Form::frame(this, QString(), QStringLiteral("Display Section"), 12480, 3360, 2580, 4635);
     lv1 = new QTreeWidget(listFrame);
     lv1->setObjectName(QStringLiteral("lv1"));
     lv1->setGeometry(twRect(120, 240, 2280, 4155));

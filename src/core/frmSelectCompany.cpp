@@ -119,22 +119,14 @@ frmSelectCompany::frmSelectCompany(QWidget *parent) : QWidget(parent, Qt::Window
     pal.setColor(QPalette::Window, QColor(0xED, 0xF3, 0xF3));
     setPalette(pal);
 
-    auto *header = new QLabel(QStringLiteral("SELECT COMPANY"), this);
-    header->setObjectName(QStringLiteral("Label17"));
-    header->setGeometry(twRect(240, 120, 6000, 600));
+    auto *header = Form::label(this, QStringLiteral("Label17"), QStringLiteral("SELECT COMPANY"), 240, 120, 6000, 600);
     header->setFont(QFont(QStringLiteral("DejaVu Sans"), 18, QFont::Bold));
     header->setStyleSheet(QStringLiteral("color: #800000;"));
 
-    auto *l3 = new QLabel(QStringLiteral("{F2} = Change Data Path Manually"), this);
-    l3->setObjectName(QStringLiteral("Label3"));
-    l3->setGeometry(twRect(240, 840, 3600, 255));
-    auto *l4 = new QLabel(QStringLiteral("{F3} = Select Data Folder"), this);
-    l4->setObjectName(QStringLiteral("Label4"));
-    l4->setGeometry(twRect(4200, 840, 3000, 255));
+    auto *l3 = Form::label(this, QStringLiteral("Label3"), QStringLiteral("{F2} = Change Data Path Manually"), 240, 840, 3600, 255);
+    auto *l4 = Form::label(this, QStringLiteral("Label4"), QStringLiteral("{F3} = Select Data Folder"), 4200, 840, 3000, 255);
 
-    txtDefaultPath = new QLineEdit(this);
-    txtDefaultPath->setObjectName(QStringLiteral("txtDefaultPath"));
-    txtDefaultPath->setGeometry(twRect(240, 1110, 11145, 420));
+    txtDefaultPath = Form::box(this, QStringLiteral("txtDefaultPath"), 240, 1110, 11145, 420);
     QFont pf = txtDefaultPath->font();
     pf.setBold(true);
     txtDefaultPath->setFont(pf);

@@ -41,9 +41,7 @@ frmUsers::frmUsers(QWidget *parent) : QWidget(parent)
     setFixedSize(tw(7260), tw(4035));
     Form::applyWindowFont(this);
 
-    auto *header = new QLabel(QStringLiteral("User's Information"), this);
-    header->setObjectName(QStringLiteral("Label4"));
-    header->setGeometry(twRect(840, 120, 6000, 480));
+    auto *header = Form::label(this, QStringLiteral("Label4"), QStringLiteral("User's Information"), 840, 120, 6000, 480);
     header->setFont(QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold));
     header->setStyleSheet(QStringLiteral("color: #800000;"));
     auto *img = new QLabel(this);
@@ -63,16 +61,12 @@ frmUsers::frmUsers(QWidget *parent) : QWidget(parent)
     lbl("Label1", QStringLiteral("User Name:"), twRect(120, 240, 1320, 300));
     lbl("Label5", QStringLiteral("Position:"), twRect(120, 780, 1320, 300));
     lbl("Label7", QStringLiteral("Password:"), twRect(120, 1320, 1320, 300));
-    txtUserName = new QLineEdit(Frame1);
-    txtUserName->setObjectName(QStringLiteral("txtUserName"));
-    txtUserName->setGeometry(twRect(1560, 180, 3120, 375));
+    txtUserName = Form::box(Frame1, QStringLiteral("txtUserName"), 1560, 180, 3120, 375);
     txtUserName->setMaxLength(15);
     cboPosition = new QComboBox(Frame1);
     cboPosition->setObjectName(QStringLiteral("cboPosition"));
     cboPosition->setGeometry(twRect(1560, 720, 3120, 375));
-    txtPassword = new QLineEdit(Frame1);
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setGeometry(twRect(1560, 1260, 3120, 375));
+    txtPassword = Form::box(Frame1, QStringLiteral("txtPassword"), 1560, 1260, 3120, 375);
     txtPassword->setEchoMode(QLineEdit::Password);
     // A star for every character typed.
     txtPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));

@@ -41,12 +41,8 @@ frmOptions::frmOptions(QWidget *parent) : QWidget(parent)
     chkGroupAnnualCharges->setObjectName(QStringLiteral("chkGroupAnnualCharges"));
     chkGroupAnnualCharges->setFont(checkFont);
     chkGroupAnnualCharges->setGeometry(twRect(840, 600, 3600, 360));
-    auto *label = new QLabel(QStringLiteral("One Time Charges Printing Head"), options);
-    label->setObjectName(QStringLiteral("Label1"));
-    label->setGeometry(twRect(5145, 360, 3360, 240));
-    txtOT6 = new QLineEdit(options);
-    txtOT6->setObjectName(QStringLiteral("txtOT6"));
-    txtOT6->setGeometry(twRect(4560, 570, 3495, 450));
+    auto *label = Form::label(options, QStringLiteral("Label1"), QStringLiteral("One Time Charges Printing Head"), 5145, 360, 3360, 240);
+    txtOT6 = Form::box(options, QStringLiteral("txtOT6"), 4560, 570, 3495, 450);
     txtOT6->setAlignment(Qt::AlignCenter);
     txtOT6->setFont(designFont("Trebuchet MS", 12, true));
     txtOT6->setStyleSheet(QStringLiteral("color: #000080;"));   // &H00800000

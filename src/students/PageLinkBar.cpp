@@ -8,19 +8,14 @@
 PageLinkBar::PageLinkBar(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("fraWindow"));
-    auto *watch = new QLabel(QStringLiteral("Watch Window No. :"), this);
-    watch->setGeometry(twRect(60, 60, 1560, 285));
-    T_Page0 = new QLabel(QStringLiteral("0"), this);
-    T_Page0->setObjectName(QStringLiteral("T_Page"));
-    T_Page0->setGeometry(twRect(1650, 60, 150, 285));
+    auto *watch = Form::label(this, QString(), QStringLiteral("Watch Window No. :"), 60, 60, 1560, 285);
+    T_Page0 = Form::label(this, QStringLiteral("T_Page"), QStringLiteral("0"), 1650, 60, 150, 285);
     T_Page0->hide();
-    auto *results = new QLabel(QStringLiteral("Results :"), this);
-    results->setGeometry(twRect(60, 420, 780, 285));
+    auto *results = Form::label(this, QString(), QStringLiteral("Results :"), 60, 420, 780, 285);
     T_Results = new QLabel(this);
     T_Results->setObjectName(QStringLiteral("T_Results"));
     T_Results->setGeometry(twRect(840, 420, 1000, 285));
-    auto *showing = new QLabel(QStringLiteral("Showing :"), this);
-    showing->setGeometry(twRect(1920, 420, 840, 285));
+    auto *showing = Form::label(this, QString(), QStringLiteral("Showing :"), 1920, 420, 840, 285);
     T_Showing_Records = new QLabel(this);
     T_Showing_Records->setObjectName(QStringLiteral("T_Showing_Records"));
     T_Showing_Records->setGeometry(twRect(2760, 420, 1400, 285));

@@ -46,9 +46,7 @@ frmActivity::frmActivity(QWidget *parent) : QWidget(parent)
     fraList = new QFrame(this);
     fraList->setObjectName(QStringLiteral("fraList"));
     fraList->setGeometry(twRect(120, 720, 9120, 6780));
-    auto *l3 = new QLabel(QStringLiteral("LIST OF SUBJECTS"), fraList);
-    l3->setObjectName(QStringLiteral("Label3"));
-    l3->setGeometry(twRect(0, 60, 3000, 300));
+    auto *l3 = Form::label(fraList, QStringLiteral("Label3"), QStringLiteral("LIST OF SUBJECTS"), 0, 60, 3000, 300);
     l3->setFont(QFont(QStringLiteral("Liberation Sans"), 10, QFont::Bold));
     cboSearch = new QComboBox(fraList);
     cboSearch->setObjectName(QStringLiteral("cboSearch"));
@@ -72,18 +70,13 @@ frmActivity::frmActivity(QWidget *parent) : QWidget(parent)
     StripeListView(lv1);
 
     // The entry page.
-    fraGrade = new QGroupBox(QStringLiteral("Configure grading system for the above group"), this);
-    fraGrade->setObjectName(QStringLiteral("fraGrade"));
-    fraGrade->setGeometry(twRect(120, 720, 9120, 6780));
+    fraGrade = Form::frame(this, QStringLiteral("fraGrade"), QStringLiteral("Configure grading system for the above group"), 120, 720, 9120, 6780);
     auto lbl = [&](const QString &t, int left, int top, int width) {
-        auto *l = new QLabel(t, fraGrade);
-        l->setGeometry(twRect(left, top, width, 285));
+        auto *l = Form::label(fraGrade, QString(), t, left, top, width, 285);
         return l;
     };
     auto edit = [&](const char *name, int left, int top, int width) {
-        auto *e = new QLineEdit(fraGrade);
-        e->setObjectName(QLatin1String(name));
-        e->setGeometry(twRect(left, top, width, 345));
+        auto *e = Form::box(fraGrade, QLatin1String(name), left, top, width, 345);
         QPalette p = e->palette();
         p.setColor(QPalette::Text, QColor(128, 0, 0));
         p.setColor(QPalette::Base, Qt::white);

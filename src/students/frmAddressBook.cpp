@@ -24,16 +24,13 @@ frmAddressBook::frmAddressBook(QWidget *parent) : QWidget(parent)
 
     lblHeader = Form::heading(this, QStringLiteral("lblHeader"), QStringLiteral("ADDRESS BOOK"), 120, 60, 5000, 480, Form::Heading::Red);
 
-    auto *fraSearch = new QGroupBox(QStringLiteral("Search"), this);
-    fraSearch->setGeometry(twRect(120, 600, 9240, 1500));
+    auto *fraSearch = Form::frame(this, QString(), QStringLiteral("Search"), 120, 600, 9240, 1500);
     auto pair = [&](const char *cbo, const char *txt, int top) {
         auto *c = new QComboBox(fraSearch);
         c->setObjectName(QLatin1String(cbo));
         c->addItems(AddressBook::fieldCaptions());
         c->setGeometry(twRect(120, top, 2280, 330));
-        auto *t = new QLineEdit(fraSearch);
-        t->setObjectName(QLatin1String(txt));
-        t->setGeometry(twRect(2460, top, 3900, 330));
+        auto *t = Form::box(fraSearch, QLatin1String(txt), 2460, top, 3900, 330);
         return std::pair{c, t};
     };
     std::tie(cboSearch, txtSearch) = pair("cboSearch", "txtSearch", 300);

@@ -37,11 +37,8 @@ frmLookupList::frmLookupList(Kind kind, QWidget *parent) : QWidget(parent), m_ki
     setFixedSize(tw(7110), tw(6765));
 
     lblHeader = Form::heading(this, QStringLiteral("lblHeader"), d.header, 120, 120, 5400, 480, Form::Heading::Red);
-    auto *nameLabel = new QLabel(d.nameLabel, this);
-    nameLabel->setGeometry(twRect(120, 810, 1560, 300));
-    txtName = new QLineEdit(this);
-    txtName->setObjectName(QStringLiteral("txt%1Name").arg(d.word));
-    txtName->setGeometry(twRect(1680, 780, 3480, 345));
+    auto *nameLabel = Form::label(this, QString(), d.nameLabel, 120, 810, 1560, 300);
+    txtName = Form::box(this, QStringLiteral("txt%1Name").arg(d.word), 1680, 780, 3480, 345);
     cmdSave = Form::button(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"), 5280, 735, 1680, 435);
     lv1 = new ZereZive(this);
     lv1->setObjectName(QStringLiteral("lv1"));
@@ -53,19 +50,13 @@ frmLookupList::frmLookupList(Kind kind, QWidget *parent) : QWidget(parent), m_ki
     f.setBold(true);
     lv1->SetFont(f);
     lv1->SetFontHeader(f);
-    auto *searchLabel = new QLabel(d.searchLabel, this);
-    searchLabel->setGeometry(twRect(120, 5925, 1320, 300));
-    txtSearch = new QLineEdit(this);
-    txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    txtSearch->setGeometry(twRect(1440, 5895, 2400, 345));
+    auto *searchLabel = Form::label(this, QString(), d.searchLabel, 120, 5925, 1320, 300);
+    txtSearch = Form::box(this, QStringLiteral("txtSearch"), 1440, 5895, 2400, 345);
     cmdClose = Form::closeButton(this, 6420, 105, 540, 480);
-    auto *hint = new QLabel(QStringLiteral("Double Click on item to Update,  Press Delete to Delete"), this);
-    hint->setGeometry(twRect(3960, 5850, 3030, 540));
+    auto *hint = Form::label(this, QString(), QStringLiteral("Double Click on item to Update,  Press Delete to Delete"), 3960, 5850, 3030, 540);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: #FF0000;"));
-    txtID = new QLineEdit(this);
-    txtID->setObjectName(QStringLiteral("txt%1ID").arg(d.word));
-    txtID->setGeometry(twRect(5280, 6360, 900, 300));
+    txtID = Form::box(this, QStringLiteral("txt%1ID").arg(d.word), 5280, 6360, 900, 300);
     txtID->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
     txtID->hide();
 

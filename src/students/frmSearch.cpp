@@ -23,23 +23,17 @@ frmSearch::frmSearch(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Search"));
     setFixedSize(tw(15780), tw(7560));
 
-    auto *frame = new QGroupBox(QStringLiteral("Search"), this);
-    frame->setGeometry(twRect(60, 0, 15660, 1980));
-    auto *title = new QLabel(QStringLiteral("SEARCH"), frame);
-    title->setObjectName(QStringLiteral("Label1"));
-    title->setGeometry(twRect(120, 300, 2400, 600));
+    auto *frame = Form::frame(this, QString(), QStringLiteral("Search"), 60, 0, 15660, 1980);
+    auto *title = Form::label(frame, QStringLiteral("Label1"), QStringLiteral("SEARCH"), 120, 300, 2400, 600);
     QFont tf(QStringLiteral("Franklin Gothic Heavy"), 18);
     tf.setWeight(QFont::Black);
     title->setFont(tf);
     title->setStyleSheet(QStringLiteral("color: #0000C0;"));
     auto lbl = [&](const QString &t, int left) {
-        auto *l = new QLabel(t, frame);
-        l->setGeometry(twRect(left, 300, 2000, 285));
+        auto *l = Form::label(frame, QString(), t, left, 300, 2000, 285);
     };
     auto edit = [&](const char *name, int left, int width) {
-        auto *e = new QLineEdit(frame);
-        e->setObjectName(QLatin1String(name));
-        e->setGeometry(twRect(left, 600, width, 345));
+        auto *e = Form::box(frame, QLatin1String(name), left, 600, width, 345);
         return e;
     };
     lbl(QStringLiteral("Student Name"), 2700);

@@ -79,10 +79,7 @@ std::function<QString(QWidget *, const QString &)> &frmStudent::photoDialog()
 
 QLineEdit *frmStudent::box(const char *name, QWidget *parent, int left, int top, int width, int height)
 {
-    auto *b = new QLineEdit(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(twRect(left, top, width, height));
-    b->setMaxLength(50);
+    QLineEdit *b = Form::box(parent, QLatin1String(name), left, top, width, height, false, 50);
     QPalette p = b->palette();
     p.setColor(QPalette::Text, QColor(0, 0, 128));
     b->setPalette(p);
@@ -92,9 +89,7 @@ QLineEdit *frmStudent::box(const char *name, QWidget *parent, int left, int top,
 
 QLabel *frmStudent::label(const QString &text, QWidget *parent, int left, int top, int width, int height)
 {
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(twRect(left, top, width, height));
-    return l;
+    return Form::label(parent, QString(), text, left, top, width, height);
 }
 
 void frmStudent::buildLayout()
@@ -104,15 +99,10 @@ void frmStudent::buildLayout()
     fraForm->setObjectName(QStringLiteral("fraForm"));
     fraForm->setGeometry(twRect(0, 0, 10560, 8580));
 
-    lblHeader = new QLabel(QStringLiteral("STUDENT ENTRY FORM"), fraForm);
-    lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    lblHeader->setGeometry(twRect(120, 60, 6000, 450));
-    lblHeader->setFont(QFont(QStringLiteral("Liberation Sans"), 15, QFont::Bold));
-    lblHeader->setStyleSheet(QStringLiteral("color: #C00000;"));
-    lblLastRegnNo = new QLabel(fraForm);
+    lblHeader = Form::heading(fraForm, QStringLiteral("lblHeader"), QStringLiteral("STUDENT ENTRY FORM"), 120, 60, 6000, 450,
+                              Form::Heading::Red, 15);
+    lblLastRegnNo = Form::hint(fraForm, QString(), 120, 540, 5000, 285);
     lblLastRegnNo->setObjectName(QStringLiteral("lblLastRegnNo"));
-    lblLastRegnNo->setGeometry(twRect(120, 540, 5000, 285));
-    lblLastRegnNo->setStyleSheet(QStringLiteral("color: #0000C0;"));
 
     // Header fields.
     label(QStringLiteral("Admission No."), fraForm, 120, 840, 2000);
@@ -171,8 +161,7 @@ void frmStudent::buildLayout()
     row(fraBasic, QStringLiteral("Address Line 2"), "txtAddress2", 120, 1560, 3100);
     row(fraBasic, QStringLiteral("City"), "txtCity1", 120, 1560, 3100);
     row(fraBasic, QStringLiteral("Contact No."), "txtPhone1", 120, 1560, 3100);
-    auto *fraGender = new QGroupBox(QStringLiteral("Gender"), fraBasic);
-    fraGender->setGeometry(twRect(120, y, 4660, 660));
+    auto *fraGender = Form::frame(fraBasic, QString(), QStringLiteral("Gender"), 120, y, 4660, 660);
     optMale = new QRadioButton(QStringLiteral("&Male"), fraGender);
     optMale->setObjectName(QStringLiteral("optMale"));
     optMale->setGeometry(twRect(240, 270, 1500, 300));
@@ -182,9 +171,7 @@ void frmStudent::buildLayout()
     y += 780;
     row(fraBasic, QStringLiteral("Date of Birth"), "txtDOB", 120, 1560, 1500);
 
-    auto *fraFather = new QGroupBox(QStringLiteral("Father's Details"), fraBasic);
-    fraFather->setObjectName(QStringLiteral("fraFather"));
-    fraFather->setGeometry(twRect(4980, 60, 5220, 5550));
+    auto *fraFather = Form::frame(fraBasic, QStringLiteral("fraFather"), QStringLiteral("Father's Details"), 4980, 60, 5220, 5550);
     y = 300;
     row(fraFather, QStringLiteral("Father's Name "), "txtFName", 120, 2160, 2820);
     row(fraFather, QStringLiteral("Father's Mobile"), "txtFMobile", 120, 2160, 2820);
@@ -204,8 +191,7 @@ void frmStudent::buildLayout()
     y = 180;
     row(fraOfficial, QStringLiteral("Name of School {Last Attended}"), "txtSName", 120, 2400, 2400);
     row(fraOfficial, QStringLiteral("Remarks"), "txtRemarks2", 120, 2400, 2400);
-    auto *fraExams = new QGroupBox(QStringLiteral("Last Exams"), fraOfficial);
-    fraExams->setGeometry(twRect(120, y, 4920, 2460));
+    auto *fraExams = Form::frame(fraOfficial, QString(), QStringLiteral("Last Exams"), 120, y, 4920, 2460);
     y = 300;
     row(fraExams, QStringLiteral("Last Exam Given"), "txtLastExam", 120, 1800, 2800);
     row(fraExams, QStringLiteral("Year"), "txtYear", 120, 1800, 1200);
@@ -219,8 +205,7 @@ void frmStudent::buildLayout()
     y += 405;
     row(fraExams, QStringLiteral("Marks [%]"), "txtMarks", 120, 1800, 1200);
     row(fraExams, QStringLiteral("Board / University"), "txtBoard", 120, 1800, 2800);
-    auto *fraCert = new QGroupBox(QStringLiteral("Certificates"), fraOfficial);
-    fraCert->setGeometry(twRect(120, 3540, 4920, 1080));
+    auto *fraCert = Form::frame(fraOfficial, QString(), QStringLiteral("Certificates"), 120, 3540, 4920, 1080);
     chkTC = new QCheckBox(QStringLiteral("T.C."), fraCert);
     chkTC->setObjectName(QStringLiteral("chkTC"));
     chkTC->setGeometry(twRect(240, 300, 1100, 300));
@@ -234,8 +219,7 @@ void frmStudent::buildLayout()
     chkDOBCertificate->setObjectName(QStringLiteral("chkDOBCertificate"));
     chkDOBCertificate->setGeometry(twRect(1800, 660, 2200, 300));
 
-    auto *fraRemarks = new QGroupBox(QStringLiteral("Remarks"), fraOfficial);
-    fraRemarks->setGeometry(twRect(5220, 60, 4980, 2940));
+    auto *fraRemarks = Form::frame(fraOfficial, QString(), QStringLiteral("Remarks"), 5220, 60, 4980, 2940);
     y = 300;
     row(fraRemarks, QStringLiteral("Admission Form No."), "txtFormNo", 120, 2400, 2300);
     row(fraRemarks, QStringLiteral("Date of Admission"), "txtDOA", 120, 2400, 1500);
@@ -243,8 +227,7 @@ void frmStudent::buildLayout()
     row(fraRemarks, QStringLiteral("Comments / Extra Info (If Any)"), "txtRemarks1", 120, 2400, 2300);
     row(fraRemarks, QStringLiteral("Hostel Room No."), "txtRoomNo", 120, 2400, 1500);
     row(fraRemarks, QStringLiteral("Bed No."), "txtBedNo", 120, 2400, 1500);
-    auto *fraActive = new QGroupBox(QStringLiteral("Active or Discontinued"), fraOfficial);
-    fraActive->setGeometry(twRect(5220, 3120, 4980, 1500));
+    auto *fraActive = Form::frame(fraOfficial, QString(), QStringLiteral("Active or Discontinued"), 5220, 3120, 4980, 1500);
     label(QStringLiteral("Status In School"), fraActive, 120, 315, 2400);
     cboSchoolStatus = new QComboBox(fraActive);
     cboSchoolStatus->setObjectName(QStringLiteral("cboSchoolStatus"));

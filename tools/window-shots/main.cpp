@@ -3,7 +3,8 @@
 // windows that open on their own (sign-in, splash, company list and company windows, the receipt
 // opened for modification), each shown as a window of its own. Boxes the
 // windows would show are answered Ok (or Yes) and listed on the standard error.
-// The text cursor does not blink, so two runs on the same tree give the same pictures.
+// The text cursor does not blink, so two runs on the same tree give the same pictures; the restore
+// window lists the working folder, so run both from the same folder with the same files in it.
 #include "AppState.h"
 #include "CommandTable.h"
 #include "Database.h"
@@ -40,7 +41,7 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "usage: orchardine-window-shots FOLDER [NAME...]\n";
         return 2;
     }
-    const QString out = args.first();
+    const QString out = QDir(args.first()).absolutePath();
     QDir().mkpath(out);
     TestSupport::ProgramFolder folder;
     const QString company = QDir(folder.path()).filePath(QStringLiteral("Demo"));

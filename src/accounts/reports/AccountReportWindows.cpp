@@ -27,8 +27,7 @@ namespace {
 QLineEdit *labelled(ReportWindowFrame *w, QLineEdit *(ReportWindowFrame::*make)(const QString &, int, int, int, int, int),
                     const QString &name, const QString &caption, int left, int top, int width)
 {
-    auto *l = new QLabel(caption, w);
-    l->setGeometry(twRect(left, top, width, 240));
+    Form::label(w, QString(), caption, left, top, width, 240);
     return (w->*make)(name, left, top + 240, width, 315, 50);
 }
 
@@ -112,8 +111,7 @@ frmPaymentRegister::frmPaymentRegister(QWidget *parent) : ReportWindowFrame(QStr
                                                                              QStringLiteral("PAYMENT REGISTER"), parent)
 {
     resize(tw(15300), tw(8400));
-    auto *search = new QGroupBox(QStringLiteral("Search"), this);
-    search->setGeometry(twRect(60, 480, 10500, 900));
+    auto *search = Form::frame(this, QString(), QStringLiteral("Search"), 60, 480, 10500, 900);
     search->lower();
     txtRegnNo = labelled(this, &frmPaymentRegister::makeTextBox, QStringLiteral("txtRegnNo"), QStringLiteral("Admission No."), 180, 700, 1300);
     txtStudent1 = labelled(this, &frmPaymentRegister::makeTextBox, QStringLiteral("txtStudent1"), QStringLiteral("Student Name"), 1560, 700, 2200);
@@ -188,8 +186,7 @@ frmSaleRegister::frmSaleRegister(QWidget *parent) : ReportWindowFrame(QStringLit
                                                                        QStringLiteral("MATERIAL REGISTER"), parent)
 {
     resize(tw(15300), tw(8400));
-    auto *search = new QGroupBox(QStringLiteral("Search"), this);
-    search->setGeometry(twRect(60, 480, 10500, 900));
+    auto *search = Form::frame(this, QString(), QStringLiteral("Search"), 60, 480, 10500, 900);
     search->lower();
     txtRegnNo = labelled(this, &frmSaleRegister::makeTextBox, QStringLiteral("txtRegnNo"), QStringLiteral("Admission No."), 180, 700, 1300);
     txtStudent1 = labelled(this, &frmSaleRegister::makeTextBox, QStringLiteral("txtStudent1"), QStringLiteral("Student Name"), 1560, 700, 2200);
@@ -217,8 +214,7 @@ frmSaleRegister::frmSaleRegister(QWidget *parent) : ReportWindowFrame(QStringLit
                          {QStringLiteral("Qty"), 1000, Qt::AlignRight},
                          {QStringLiteral("Price"), 1200, Qt::AlignRight},
                          {QStringLiteral("Subtotal"), 1400, Qt::AlignRight}});
-    auto *totals = new QGroupBox(this);
-    totals->setGeometry(twRect(8700, 7500, 6450, 560));
+    auto *totals = Form::frame(this, QString(), QString(), 8700, 7500, 6450, 560);
     totals->lower();
     makeLabel(QStringLiteral("lblQty"), QStringLiteral("Total Qty"), 8800, 7650, 1000, 300);
     txtQty = totalBox(makeTextBox(QStringLiteral("txtQty"), 9800, 7600, 1400, 315));
@@ -358,8 +354,7 @@ frmStudentBalances::frmStudentBalances(QWidget *parent) : ReportWindowFrame(QStr
                                                                              QStringLiteral("STUDENT BALANCES"), parent)
 {
     resize(tw(15210), tw(8115));
-    auto *search = new QGroupBox(QStringLiteral("Search"), this);
-    search->setGeometry(twRect(60, 480, 15090, 900));
+    auto *search = Form::frame(this, QString(), QStringLiteral("Search"), 60, 480, 15090, 900);
     search->lower();
     const int top = 700;
     txtRegnNo = labelled(this, &frmStudentBalances::makeTextBox, QStringLiteral("txtRegnNo"), QStringLiteral("Admission No."), 180, top, 1300);

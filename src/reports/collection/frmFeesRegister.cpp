@@ -71,9 +71,7 @@ frmFeesRegister::frmFeesRegister(QWidget *parent)
     fraWindow->setObjectName(QStringLiteral("fraWindow"));
     fraWindow->setGeometry(twRect(120, 1050, 15000, 345));
     const auto frameLabel = [this](const QString &name, const QString &text, int left, int width) {
-        auto *l = new QLabel(text, fraWindow);
-        l->setObjectName(name);
-        l->setGeometry(twRect(left, 45, width, 255));
+        auto *l = Form::label(fraWindow, name, text, left, 45, width, 255);
         return l;
     };
     frameLabel(QStringLiteral("lblResults"), QStringLiteral("Results :"), 60, 800);

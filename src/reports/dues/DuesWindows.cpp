@@ -112,8 +112,7 @@ frmFeesDues::frmFeesDues() : ReportWindowFrame(QStringLiteral("frmFeesDues"), QS
     p.setColor(QPalette::Window, QColor(224, 224, 224));
     fraDetails->setPalette(p);
     fraDetails->setGeometry(rect());
-    auto *heading = new QLabel(QStringLiteral("FEES DUES - CLASS WISE"), fraDetails);
-    heading->setGeometry(twRect(2400, 360, 6000, 420));
+    auto *heading = Form::label(fraDetails, QString(), QStringLiteral("FEES DUES - CLASS WISE"), 2400, 360, 6000, 420);
     heading->setFont(lblHeader->font());
     heading->setStyleSheet(QStringLiteral("color: rgb(0, 0, 192);"));
 

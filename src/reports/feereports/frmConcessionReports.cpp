@@ -82,9 +82,7 @@ frmConcessionRegister::frmConcessionRegister()
     fraWindow->setObjectName(QStringLiteral("fraWindow"));
     fraWindow->setGeometry(twRect(3300, 1020, 11790, 450));
     auto frameLabel = [this](const QString &name, const QString &text, int left, int width) {
-        auto *l = new QLabel(text, fraWindow);
-        l->setObjectName(name);
-        l->setGeometry(twRect(left, 100, width, 285));
+        auto *l = Form::label(fraWindow, name, text, left, 100, width, 285);
         return l;
     };
     frameLabel(QStringLiteral("Label13"), QStringLiteral("Watch Window No. :"), 3840, 1700);

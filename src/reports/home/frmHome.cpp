@@ -62,19 +62,14 @@ frmHome::frmHome(QWidget *parent) : QWidget(parent)
     lv5 = makeList(nutshell, QStringLiteral("lv5"), QStringLiteral("Route"), QStringLiteral("Strength"), 7560, 660, 7100, 7000, 4500, 2200);
 
     // Page 1: the period, its summary and its collections.
-    auto *frame = new QGroupBox(QStringLiteral("Search"), daily);
-    frame->setGeometry(twRect(240, 120, 14700, 700));
-    auto *label3 = new QLabel(QStringLiteral("From"), frame);
-    label3->setObjectName(QStringLiteral("Label3"));
-    label3->setGeometry(twRect(200, 330, 500, 255));
+    auto *frame = Form::frame(daily, QString(), QStringLiteral("Search"), 240, 120, 14700, 700);
+    auto *label3 = Form::label(frame, QStringLiteral("Label3"), QStringLiteral("From"), 200, 330, 500, 255);
     dtpFromDate = new QDateEdit(QDate::currentDate(), frame);
     dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
     dtpFromDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     dtpFromDate->setCalendarPopup(true);
     dtpFromDate->setGeometry(twRect(750, 290, 1600, 315));
-    auto *label7 = new QLabel(QStringLiteral("To"), frame);
-    label7->setObjectName(QStringLiteral("Label7"));
-    label7->setGeometry(twRect(2550, 330, 300, 255));
+    auto *label7 = Form::label(frame, QStringLiteral("Label7"), QStringLiteral("To"), 2550, 330, 300, 255);
     dtpDayBook = new QDateEdit(QDate::currentDate(), frame);
     dtpDayBook->setObjectName(QStringLiteral("dtpDayBook"));
     dtpDayBook->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
