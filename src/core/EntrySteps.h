@@ -1,0 +1,63 @@
+#pragma once
+// The Add / Save / Cancel steps of an entry window, and the mode they move between.
+//
+// The window keeps its mode here as a value: idle (nothing being typed), adding (a new record being
+// typed) or editing (a stored record loaded for change). Its handlers read mode(), never a caption.
+// One step of the window's own (`show`) turns the mode into captions and enabled flags, and runs
+// each time the mode is set.
+//
+//   Add while idle (or editing) runs `begin`; when it starts the entry the mode becomes adding.
+//   Add while adding runs `save`; when the record is stored the mode becomes idle.
+//   Close while idle runs `close`. Close while adding or editing asks "Do you want to Cancel
+//   Transaction?"; on Yes it runs `cancel` and the mode becomes idle, on No nothing changes.
+//
+// A step that ends in another mode (an entry kept open for the next record, say) sets it itself
+// with setMode() and returns false.
+#include <QString>
+#include <functional>
+
+enum class EntryMode { Idle, Adding, Editing };
+
+class EntrySteps {
+public:
+    struct Steps {
+        std::function<void(EntryMode)> show;  // captions and enabled flags from the mode
+        std::function<bool()> begin;          // clears the form for a new record; true when the entry started
+        std::function<bool()> save;           // stores the new record; true when it was stored
+        std::function<void()> cancel;         // the entry is given up (after Yes)
+        std::function<void()> close;          // closes the window
+    };
+
+    EntrySteps() = default;
+    explicit EntrySteps(Steps steps) : m_steps(std::move(steps)) {}
+    void setSteps(Steps steps) { m_steps = std::move(steps); }
+
+    EntryMode mode() const { return m_mode; }
+    bool idle() const { return m_mode == EntryMode::Idle; }
+    bool adding() const { return m_mode == EntryMode::Adding; }
+    bool editing() const { return m_mode == EntryMode::Editing; }
+    // Adding or editing: closing would lose what was typed.
+    bool inProgress() const { return m_mode != EntryMode::Idle; }
+
+    // Keeps the mode and shows it.
+    void setMode(EntryMode mode);
+
+    // The Add / Save command.
+    void addOrSave();
+    // The Close / Cancel command; `title` is the title of the question's box (empty: the program's).
+    void closeOrCancel(const QString &title = QString());
+    // While a new record is being typed another cannot be loaded: says "Save your transaction
+    // first" and returns true.
+    bool refusedWhileAdding() const;
+
+    // Asks "Do you want to Cancel Transaction?" (Yes and No); true on Yes.
+    static bool askCancelTransaction(const QString &title = QString());
+
+    // The usual captions of the two commands for a mode: "&Add" / "&Save", "&Close" / "&Cancel".
+    static QString addCaption(EntryMode mode);
+    static QString closeCaption(EntryMode mode);
+
+private:
+    Steps m_steps;
+    EntryMode m_mode = EntryMode::Idle;
+};
