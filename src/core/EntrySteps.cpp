@@ -11,8 +11,10 @@ void EntrySteps::setMode(EntryMode mode)
 void EntrySteps::addOrSave()
 {
     if (m_mode != EntryMode::Adding) {
-        if (m_steps.begin && m_steps.begin())
-            setMode(EntryMode::Adding);
+        const EntryMode before = m_mode;
+        setMode(EntryMode::Adding);
+        if (!m_steps.begin || !m_steps.begin())
+            setMode(before);
         return;
     }
     if (m_steps.save && m_steps.save())
@@ -28,9 +30,9 @@ void EntrySteps::closeOrCancel(const QString &title)
     }
     if (!askCancelTransaction(title))
         return;
+    setMode(EntryMode::Idle);
     if (m_steps.cancel)
         m_steps.cancel();
-    setMode(EntryMode::Idle);
 }
 
 bool EntrySteps::refusedWhileAdding() const

@@ -6,10 +6,12 @@
 // One step of the window's own (`show`) turns the mode into captions and enabled flags, and runs
 // each time the mode is set.
 //
-//   Add while idle (or editing) runs `begin`; when it starts the entry the mode becomes adding.
+//   Add while idle (or editing) shows the adding mode (so the form is open for typing) and runs
+//   `begin`; when begin refuses, the mode shown before comes back.
 //   Add while adding runs `save`; when the record is stored the mode becomes idle.
 //   Close while idle runs `close`. Close while adding or editing asks "Do you want to Cancel
-//   Transaction?"; on Yes it runs `cancel` and the mode becomes idle, on No nothing changes.
+//   Transaction?"; on Yes the mode becomes idle and `cancel` runs (clearing the form, say), on No
+//   nothing changes.
 //
 // A step that ends in another mode (an entry kept open for the next record, say) sets it itself
 // with setMode() and returns false.
@@ -22,9 +24,9 @@ class EntrySteps {
 public:
     struct Steps {
         std::function<void(EntryMode)> show;  // captions and enabled flags from the mode
-        std::function<bool()> begin;          // clears the form for a new record; true when the entry started
+        std::function<bool()> begin;          // readies the form for a new record; true when the entry started
         std::function<bool()> save;           // stores the new record; true when it was stored
-        std::function<void()> cancel;         // the entry is given up (after Yes)
+        std::function<void()> cancel;         // the entry is given up (after Yes, the mode idle)
         std::function<void()> close;          // closes the window
     };
 

@@ -206,6 +206,7 @@ void frmFeesConcession::FillHeadList(const QVector<OpenHead> &heads)
         auto *it = new QTreeWidgetItem(
             QStringList{QString::number(h.planId), QString::number(h.feesId), h.feesName, plainNumber(h.value)});
         it->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+        it->setData(0, Qt::UserRole, h.planId);
         items << it;
     }
     lv1->addTopLevelItems(items);
@@ -283,11 +284,10 @@ bool frmFeesConcession::CheckEntry(bool needKey)
 
 void frmFeesConcession::BackToIdle(bool updateDeleteEnabled)
 {
-    cmdAdd->setCaption(kAdd);
+    setMode(EntryMode::Idle);
     cmdAdd->setEnabled(true);
     cmdDelete->setEnabled(updateDeleteEnabled);
     cmdUpdate->setEnabled(updateDeleteEnabled);
-    cmdClose->setCaption(kClose);
     ClearConcessionForm();
     fraFeesInformation->setEnabled(false);
     fraBasic->setEnabled(false);
@@ -308,8 +308,7 @@ void frmFeesConcession::AddEntry()
         ShowEntryTab();
         ResetConcessionColours();
         txtRegnNo->setReadOnly(false);
-        cmdAdd->setCaption(kSave);
-        cmdClose->setCaption(kCancel);
+        setMode(EntryMode::Adding);
         txtRegnNo->setFocus();
     });
 }
@@ -347,7 +346,7 @@ void frmFeesConcession::lv1_Pick()
             return;
         fraFeesInformation->setEnabled(true);
         fraBasic->setEnabled(true);
-        const std::optional<OpenHead> h = planHead(App::CompanyDatabase(), it->text(0).toLongLong());
+        const std::optional<OpenHead> h = planHead(App::CompanyDatabase(), it->data(0, Qt::UserRole).toLongLong());
         if (!h)
             return;
         txtFeesID->setText(QString::number(h->feesId));
@@ -387,10 +386,9 @@ void frmFeesConcession::SaveEntry()
         txtFeesConcessionID->setText(QString::number(key));
         cmdAdd->setEnabled(true);
         cmdClose->setEnabled(true);
-        cmdAdd->setCaption(kAdd);
+        setMode(EntryMode::Idle);
         cmdDelete->setEnabled(false);
         cmdUpdate->setEnabled(false);
-        cmdClose->setCaption(kClose);
         fraFeesInformation->setEnabled(false);
         Msg::box(QStringLiteral("Fees Concession has been Saved Successfully"), caption(), Msg::Icon::Information);
         ClearConcessionForm();
@@ -410,7 +408,7 @@ void frmFeesConcession::lv2_DblClick()
         QTreeWidgetItem *it = lv2->currentItem();
         if (lv2->topLevelItemCount() == 0 || !it)
             return;
-        const std::optional<Concession> c = loadConcession(App::CompanyDatabase(), it->text(0).toLongLong());
+        const std::optional<Concession> c = loadConcession(App::CompanyDatabase(), it->data(0, Qt::UserRole).toLongLong());
         if (!c)
             return;
         fraFeesInformation->setEnabled(true);
@@ -419,7 +417,7 @@ void frmFeesConcession::lv2_DblClick()
         cmdAdd->setEnabled(false);
         cmdUpdate->setEnabled(true);
         cmdDelete->setEnabled(true);
-        cmdClose->setCaption(kCancel);
+        setMode(EntryMode::Editing);
         txtFeesName->setFocus();
         txtFeesName->selectAll();
     });
@@ -510,6 +508,7 @@ void frmFeesConcession::cmdSearch_Click()
                                                        plainNumber(l.amount), plainNumber(l.actual), l.reason});
             for (int c = 6; c <= 9; ++c)
                 it->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+            it->setData(0, Qt::UserRole, l.id);
             items << it;
         }
         lv2->addTopLevelItems(items);

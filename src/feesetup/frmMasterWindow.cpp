@@ -189,8 +189,7 @@ void frmMasterWindow::AddEntry()
         cmdUpdate->setEnabled(false);
         ClearFields();
         txtName->setFocus();
-        cmdAdd->setCaption(kSave);
-        cmdClose->setCaption(kCancel);
+        setMode(EntryMode::Adding);
         ResetInputColours();
         W::setFocusColour(txtName);
     });
@@ -223,8 +222,7 @@ void frmMasterWindow::SaveEntry()
             return;
         }
 
-        cmdAdd->setCaption(kAdd);
-        cmdClose->setCaption(kClose);
+        setMode(EntryMode::Idle);
         cmdAdd->setEnabled(false);
         cmdClose->setEnabled(false);
         cmdDelete->setEnabled(s.updateDeleteAfterAdd);
@@ -240,8 +238,7 @@ void frmMasterWindow::SaveEntry()
             // Nothing was stored: give the entry back to the clerk to try again.
             setEnabled(true);
             fraInformation->setEnabled(true);
-            cmdAdd->setCaption(kSave);
-            cmdClose->setCaption(kCancel);
+            setMode(EntryMode::Adding);
             cmdAdd->setEnabled(true);
             cmdClose->setEnabled(true);
             cmdDelete->setEnabled(false);
@@ -316,7 +313,7 @@ void frmMasterWindow::lv1_DblClick()
             txtName->selectAll();
         else
             txtName->deselect();
-        cmdClose->setCaption(kCancel);
+        setMode(EntryMode::Editing);
         cmdAdd->setEnabled(false);
         cmdUpdate->setEnabled(true);
         cmdDelete->setEnabled(true);
@@ -325,11 +322,10 @@ void frmMasterWindow::lv1_DblClick()
 
 void frmMasterWindow::BackToBrowsing(bool updateDeleteEnabled)
 {
-    cmdAdd->setCaption(kAdd);
+    setMode(EntryMode::Idle);
     cmdAdd->setEnabled(true);
     cmdUpdate->setEnabled(updateDeleteEnabled);
     cmdDelete->setEnabled(updateDeleteEnabled);
-    cmdClose->setCaption(kClose);
     ClearFields();
     fraInformation->setEnabled(false);
 }

@@ -128,6 +128,7 @@ void frmPlanWindow::FillPlanList()
             auto *it = new QTreeWidgetItem(
                 QStringList{QString::number(l.planId), l.className, l.categoryName, l.masterName, plainNumber(l.value)});
             it->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+            it->setData(0, Qt::UserRole, l.planId);
             items << it;
         }
         lv1->addTopLevelItems(items);
@@ -162,6 +163,7 @@ void frmPlanWindow::FillChoices(QTreeWidget *list, const QVector<Pick> &picks)
     QList<QTreeWidgetItem *> items;
     for (const Pick &p : picks) {
         auto *it = new QTreeWidgetItem(QStringList{p.name, QString::number(p.id)});
+        it->setData(0, Qt::UserRole, p.id);
         it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
         it->setCheckState(0, Qt::Unchecked);
         items << it;
@@ -175,7 +177,7 @@ QVector<Pick> frmPlanWindow::Ticked(QTreeWidget *list) const
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *it = list->topLevelItem(i);
         if (it->checkState(0) == Qt::Checked)
-            out.push_back({it->text(1).toLongLong(), it->text(0)});
+            out.push_back({it->data(0, Qt::UserRole).toLongLong(), it->text(0)});
     }
     return out;
 }
@@ -209,8 +211,7 @@ void frmPlanWindow::AddEntry()
         cmdDelete->setEnabled(false);
         cmdUpdate->setEnabled(false);
         ClearPlanEntry();
-        cmdAdd->setCaption(kSave);
-        cmdClose->setCaption(kCancel);
+        setMode(EntryMode::Adding);
         ColourTextBoxes();
         FillMasterBox();
         cboMaster->setFocus();
@@ -261,10 +262,9 @@ void frmPlanWindow::SaveEntry()
         }
         txtPlanID->setText(QString::number(o.planId));
         FillPlanList();
-        cmdAdd->setCaption(kAdd);
+        setMode(EntryMode::Idle);
         cmdDelete->setEnabled(true);
         cmdUpdate->setEnabled(true);
-        cmdClose->setCaption(kClose);
         fraInformation->setEnabled(false);
         Msg::box(s.saved, caption(), Msg::Icon::Information);
         ClearPlanEntry();
@@ -283,8 +283,8 @@ void frmPlanWindow::lv1_DblClick()
         if (lv1->topLevelItemCount() == 0 || !it)
             return;
         fraInformation->setEnabled(true);
-        LoadPlanForEdit(it->text(0).toLongLong());
-        cmdClose->setCaption(kCancel);
+        LoadPlanForEdit(it->data(0, Qt::UserRole).toLongLong());
+        setMode(EntryMode::Editing);
         cmdAdd->setEnabled(false);
         cmdUpdate->setEnabled(true);
         cmdDelete->setEnabled(true);
@@ -317,20 +317,19 @@ void frmPlanWindow::LoadPlanForEdit(qint64 planId)
     FillChoices(lvClass, p.classesOffered);
     FillChoices(lvCategory, allCategories(db));
     for (int i = 0; i < lvClass->topLevelItemCount(); ++i)
-        if (p.classIds.contains(lvClass->topLevelItem(i)->text(1).toLongLong()))
+        if (p.classIds.contains(lvClass->topLevelItem(i)->data(0, Qt::UserRole).toLongLong()))
             lvClass->topLevelItem(i)->setCheckState(0, Qt::Checked);
     for (int i = 0; i < lvCategory->topLevelItemCount(); ++i)
-        if (p.categoryIds.contains(lvCategory->topLevelItem(i)->text(1).toLongLong()))
+        if (p.categoryIds.contains(lvCategory->topLevelItem(i)->data(0, Qt::UserRole).toLongLong()))
             lvCategory->topLevelItem(i)->setCheckState(0, Qt::Checked);
 }
 
 void frmPlanWindow::BackToBrowsing()
 {
-    cmdAdd->setCaption(kAdd);
+    setMode(EntryMode::Idle);
     cmdAdd->setEnabled(true);
     cmdDelete->setEnabled(false);
     cmdUpdate->setEnabled(false);
-    cmdClose->setCaption(kClose);
     ClearPlanEntry();
     fraInformation->setEnabled(false);
 }

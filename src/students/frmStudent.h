@@ -3,6 +3,7 @@
 // browses the register in the order of the student keys. The data area fraForm holds the header
 // fields, the six lookup lists, the photo and the two pages "Basic Details" and "Official Info";
 // the command column beside it holds Add/Save, Update, Delete, Close/Cancel and the browse buttons.
+#include "EntrySteps.h"
 #include "CommandButton.h"
 #include "StudentRegister.h"
 #include "Workspace.h"
@@ -63,6 +64,11 @@ private:
     void fillLookup(int which);
     void showValues(const Students::StudentEntry &e);
     void toEmpty();
+    // Captions and enabled flags of the commands for the mode (editing: a stored student shown).
+    void showMode(EntryMode mode);
+    bool beginEntry();
+    bool saveEntry();
+    void cancelEntry();
     void refuse(const Students::Refusal &r);
     void checkAdmissionNumber();
     QString caption() const { return windowTitle(); }
@@ -89,4 +95,6 @@ public:
 
 private:
     int LookupToRefill = 0;
+    EntrySteps m_entry;
+    qint64 m_studentId = 0;   // the stored student shown, 0 when none
 };

@@ -53,15 +53,16 @@ void TestEntrySteps::commands_data()
 
     const auto Y = int(QMessageBox::Yes), N = int(QMessageBox::No);
     using M = EntryMode;
-    QTest::newRow("add while idle begins") << M::Idle << "add" << true << Y << QStringList{"begin", "show &Save &Cancel"} << M::Adding << false;
-    QTest::newRow("a refused begin stays idle") << M::Idle << "add" << false << Y << QStringList{"begin"} << M::Idle << false;
-    QTest::newRow("add while editing begins anew") << M::Editing << "add" << true << Y << QStringList{"begin", "show &Save &Cancel"} << M::Adding << false;
+    QTest::newRow("add while idle begins") << M::Idle << "add" << true << Y << QStringList{"show &Save &Cancel", "begin"} << M::Adding << false;
+    QTest::newRow("a refused begin stays idle") << M::Idle << "add" << false << Y << QStringList{"show &Save &Cancel", "begin", "show &Add &Close"} << M::Idle << false;
+    QTest::newRow("a refused begin stays editing") << M::Editing << "add" << false << Y << QStringList{"show &Save &Cancel", "begin", "show &Add &Cancel"} << M::Editing << false;
+    QTest::newRow("add while editing begins anew") << M::Editing << "add" << true << Y << QStringList{"show &Save &Cancel", "begin"} << M::Adding << false;
     QTest::newRow("save while adding stores") << M::Adding << "add" << true << Y << QStringList{"save", "show &Add &Close"} << M::Idle << false;
     QTest::newRow("a refused save keeps the entry") << M::Adding << "add" << false << Y << QStringList{"save"} << M::Adding << false;
     QTest::newRow("close while idle closes") << M::Idle << "close" << true << Y << QStringList{"close"} << M::Idle << false;
-    QTest::newRow("cancel while adding, yes") << M::Adding << "close" << true << Y << QStringList{"cancel", "show &Add &Close"} << M::Idle << true;
+    QTest::newRow("cancel while adding, yes") << M::Adding << "close" << true << Y << QStringList{"show &Add &Close", "cancel"} << M::Idle << true;
     QTest::newRow("cancel while adding, no") << M::Adding << "close" << true << N << QStringList{} << M::Adding << true;
-    QTest::newRow("cancel while editing, yes") << M::Editing << "close" << true << Y << QStringList{"cancel", "show &Add &Close"} << M::Idle << true;
+    QTest::newRow("cancel while editing, yes") << M::Editing << "close" << true << Y << QStringList{"show &Add &Close", "cancel"} << M::Idle << true;
     QTest::newRow("cancel while editing, no") << M::Editing << "close" << true << N << QStringList{} << M::Editing << true;
 }
 
