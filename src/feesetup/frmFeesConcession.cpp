@@ -161,6 +161,7 @@ frmFeesConcession::frmFeesConcession(QWidget *parent) : FeeEntryWindow(parent)
 
 void frmFeesConcession::ClearConcessionForm()
 {
+    m_student.reset();
     for (QLineEdit *b : findChildren<QLineEdit *>())
         b->clear();
     lv1->clear();
@@ -244,9 +245,9 @@ Concession frmFeesConcession::ReadEntry() const
 {
     Concession c;
     c.id = qint64(leadingNumber(txtFeesConcessionID->text()));
-    c.studentId = qint64(leadingNumber(txtStudentID->text()));
-    c.firstName = txtFirstName->text();
-    c.regnNo = txtRegnNo->text();
+    c.studentId = m_student ? m_student->id : 0;
+    c.firstName = m_student ? m_student->firstName : QString();
+    c.regnNo = m_student ? m_student->regnNo : QString();
     c.feesId = qint64(leadingNumber(txtFeesID->text()));
     c.feesName = txtFeesName->text();
     c.feesValue = leadingNumber(txtFeesValue->text());
@@ -265,8 +266,11 @@ bool frmFeesConcession::CheckEntry(bool needKey)
         txtFeesName->setFocus();
         return false;
     }
-    if (txtStudentID->text().isEmpty() || txtRegnNo->text().isEmpty()) {
+    // A number typed over the student's own and never looked up is no student: the student's own
+    // number comes back.
+    if (!m_student || m_student->regnNo.isEmpty() || txtRegnNo->text() != m_student->regnNo) {
         Msg::box(QStringLiteral("Please select a student"), caption(), Msg::Icon::Information);
+        txtRegnNo->setText(m_student ? m_student->regnNo : QString());
         txtRegnNo->setFocus();
         return false;
     }
@@ -324,14 +328,17 @@ bool frmFeesConcession::StudentLookup()
         if (!s) {
             found = false;
             Msg::box(QStringLiteral("No Student Found for this Registration No."));
+            // The student taken before keeps the concession: its own number comes back.
+            txtRegnNo->setText(m_student ? m_student->regnNo : QString());
             txtRegnNo->setFocus();
             return;
         }
         // A head picked for another student belongs to that student's plan: it is picked again.
-        if (!txtStudentID->text().isEmpty() && qint64(leadingNumber(txtStudentID->text())) != s->id)
+        if (m_student && m_student->id != s->id)
             for (QLineEdit *b : {txtFeesID, txtFeesName, txtFeesValue})
                 b->clear();
         ShowStudent(*s, true);
+        m_student = Taken{s->id, txtRegnNo->text(), s->firstName};
         FillHeadList(headsOpenTo(db, s->id, s->classId, s->categoryId));
         LoadStudentPhoto(s->id, imgPhoto);
     });
@@ -430,6 +437,7 @@ void frmFeesConcession::ShowConcession(const Concession &c)
     txtStudentID->setText(QString::number(c.studentId));
     txtFirstName->setText(c.firstName);
     txtRegnNo->setText(c.regnNo);
+    m_student = Taken{c.studentId, c.regnNo, c.firstName};
     txtFeesID->setText(QString::number(c.feesId));
     txtFeesName->setText(c.feesName);
     txtFeesValue->setText(plainNumber(c.feesValue));
@@ -442,6 +450,7 @@ void frmFeesConcession::ShowConcession(const Concession &c)
     Database &db = App::CompanyDatabase();
     if (const std::optional<StudentInfo> s = studentById(db, c.studentId)) {
         ShowStudent(*s, false);
+        m_student->firstName = s->firstName;
         FillHeadList(headsOpenTo(db, s->id, s->classId, s->categoryId));
         LoadStudentPhoto(s->id, imgPhoto);
     }

@@ -78,4 +78,11 @@ private:
     FeeSetup::Concession ReadEntry() const;
     void BackToIdle(bool updateDeleteEnabled);
     void MarkTab(CommandButton *current);
+    // The student the concession is for (looked up by admission number or with a stored
+    // concession); what is typed in txtRegnNo counts only once it is looked up.
+    struct Taken {
+        qint64 id = 0;
+        QString regnNo, firstName;
+    };
+    std::optional<Taken> m_student;
 };

@@ -177,6 +177,8 @@ private slots:
     void plans();
     void planRights();
     void concessions();
+    void concessionKeepsItsStudent_data();
+    void concessionKeepsItsStudent();
     void monthDuesFromWindows();
 };
 
@@ -714,6 +716,48 @@ void TestFeeSetupWindows::concessions()
 
 // A whole fee set-up entered through the windows; then the fee arithmetic says what each student
 // owes in each calendar month.
+// A number typed over the student's own, refused or never looked up, can not carry the concession
+// to another number: the box shows the student's own number again and Save stores that student.
+void TestFeeSetupWindows::concessionKeepsItsStudent_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown number") << "ZZZ9" << true << "No Student Found for this Registration No.";
+    QTest::newRow("another student, no Enter") << "A-103" << false << "Please select a student";
+}
+
+void TestFeeSetupWindows::concessionKeepsItsStudent()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(QString, message);
+    School s = makeSchool();
+    Database &db = s.db();
+    Msg::ScriptGuard g;
+    FeeSetup::savePlan(db, FeeSetup::PlanKind::Fees, {0, {1, "Tuition"}, 1250, {{2, "II"}, {3, "III"}}, {{1, "General"}}});
+    auto *w = open<frmFeesConcession>("frmFeesConcession");
+    WindowDriver::press(w->cmdAdd);
+    lookUpAndPick(w, "A-101", "Tuition");
+    WindowDriver::typeInto(w->txtConcessionAmt, "100");
+    WindowDriver::typeInto(w->txtRegnNo, typed);
+    if (enter) {
+        QTest::keyClick(w->txtRegnNo, Qt::Key_Return);
+        QCOMPARE(g.last().text, message);
+        QCOMPARE(w->txtRegnNo->text(), QStringLiteral("A-101"));
+        QCOMPARE(w->txtStudent1->text(), QStringLiteral("Asha Rawat"));
+    } else {
+        WindowDriver::press(w->cmdAdd);
+        QCOMPARE(g.last().text, message);
+        QCOMPARE(w->txtRegnNo->text(), QStringLiteral("A-101"));
+        QCOMPARE(count("SELECT count(*) FROM FeesConcession"), 0);
+    }
+    WindowDriver::press(w->cmdAdd);
+    QCOMPARE(g.last().text, QStringLiteral("Fees Concession has been Saved Successfully"));
+    QCOMPARE(count("SELECT count(*) FROM FeesConcession"), 1);
+    QCOMPARE(count("SELECT count(*) FROM FeesConcession WHERE StudentID = 1 AND RegnNo = 'A-101' AND FirstName = 'Asha Rawat'"), 1);
+}
+
 void TestFeeSetupWindows::monthDuesFromWindows()
 {
     School s = makeSchool();

@@ -766,10 +766,13 @@ void TestReceiptWindow::refusedLookupKeepsTheStudent()
         QVERIFY(QTest::qWaitForWindowActive(m.get()));
         rw = m.get();
         m->cmdAdd_Click();
-        if (picked)
+        if (picked) {
             m->takePickedStudent(asha);
-        else
+            m->cboFeesName->setFocus();   // where a looked-up student leaves the clerk
+            settle();
+        } else {
             overtype(m->txtRegnNo, QStringLiteral("A-1"), true);
+        }
         m->cboFeesName->hidePopup();
         m->cboFeesName->setCurrentIndex(m->cboFeesName->findText(QStringLiteral("Tuition")));
         m->txtAmount->setText(QStringLiteral("700"));

@@ -27,12 +27,18 @@ void settleClosing()
 
 QWidget *keyTarget()
 {
+    QWidget *f = QApplication::focusWidget();
     if (QWidget *p = QApplication::activePopupWidget()) {
-        if (auto *v = p->findChild<QAbstractItemView *>())
-            return v;
-        return p;
+        // The open list of the control with the focus (its parent) takes the keys; a list left open
+        // behind a box given the focus since does not.
+        QWidget *owner = p->parentWidget();
+        if (!f || p->isAncestorOf(f) || (owner && (owner == f || owner->isAncestorOf(f)))) {
+            if (auto *v = p->findChild<QAbstractItemView *>())
+                return v;
+            return p;
+        }
     }
-    return QApplication::focusWidget();
+    return f;
 }
 
 void key(Qt::Key k, Qt::KeyboardModifiers m)

@@ -17,7 +17,7 @@ namespace WindowDriver {
 void settle();
 // Closed windows go (as the event loop would delete them) and the workspace settles.
 void settleClosing();
-// Where a key goes: the list of an open drop-down, else the widget with the focus.
+// Where a key goes: the open drop-down list of the control with the focus, else that widget.
 QWidget *keyTarget();
 // A key on the key target (a test failure when nothing has the focus), then settle().
 void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
