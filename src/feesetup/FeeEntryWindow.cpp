@@ -6,9 +6,7 @@
 #include <QTimer>
 
 const QString FeeEntryWindow::kAdd = QStringLiteral("&Add");
-const QString FeeEntryWindow::kSave = QStringLiteral("&Save");
 const QString FeeEntryWindow::kClose = QStringLiteral("&Close");
-const QString FeeEntryWindow::kCancel = QStringLiteral("&Cancel");
 
 FeeEntryWindow::FeeEntryWindow(QWidget *parent) : QWidget(parent)
 {

@@ -29,9 +29,7 @@ public:
 
 protected:
     static const QString kAdd;
-    static const QString kSave;
     static const QString kClose;
-    static const QString kCancel;
 
     explicit FeeEntryWindow(QWidget *parent);
     // Makes the four commands one under the other (480 twips high, 600 apart) and wires them.

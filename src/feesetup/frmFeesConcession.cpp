@@ -162,10 +162,30 @@ frmFeesConcession::frmFeesConcession(QWidget *parent) : FeeEntryWindow(parent)
 void frmFeesConcession::ClearConcessionForm()
 {
     m_student.reset();
+    m_concessionId = 0;
+    m_feesId = 0;
     for (QLineEdit *b : findChildren<QLineEdit *>())
         b->clear();
     lv1->clear();
     lv2->clear();
+}
+
+void frmFeesConcession::ShowConcessionId(qint64 id)
+{
+    m_concessionId = id;
+    if (id == 0)
+        txtFeesConcessionID->clear();
+    else
+        txtFeesConcessionID->setText(QString::number(id));
+}
+
+void frmFeesConcession::ShowFeesId(qint64 id)
+{
+    m_feesId = id;
+    if (id == 0)
+        txtFeesID->clear();
+    else
+        txtFeesID->setText(QString::number(id));
 }
 
 void frmFeesConcession::ResetConcessionColours()
@@ -244,11 +264,11 @@ void frmFeesConcession::AmountLeft()
 Concession frmFeesConcession::ReadEntry() const
 {
     Concession c;
-    c.id = qint64(leadingNumber(txtFeesConcessionID->text()));
+    c.id = m_concessionId;
     c.studentId = m_student ? m_student->id : 0;
     c.firstName = m_student ? m_student->firstName : QString();
     c.regnNo = m_student ? m_student->regnNo : QString();
-    c.feesId = qint64(leadingNumber(txtFeesID->text()));
+    c.feesId = m_feesId;
     c.feesName = txtFeesName->text();
     c.feesValue = leadingNumber(txtFeesValue->text());
     c.rate = leadingNumber(txtConcessionRate->text());
@@ -274,12 +294,12 @@ bool frmFeesConcession::CheckEntry(bool needKey)
         txtRegnNo->setFocus();
         return false;
     }
-    if (txtFeesID->text().isEmpty()) {
+    if (m_feesId == 0) {
         Msg::box(QStringLiteral("Pick the Fees Heading from the list of fees heads."), caption(), Msg::Icon::Information);
         lv1->setFocus();
         return false;
     }
-    if (needKey && txtFeesConcessionID->text().isEmpty()) {
+    if (needKey && m_concessionId == 0) {
         Msg::box(QStringLiteral("No Fees to update"), QString(), Msg::Icon::Information);
         return false;
     }
@@ -335,8 +355,11 @@ bool frmFeesConcession::StudentLookup()
         }
         // A head picked for another student belongs to that student's plan: it is picked again.
         if (m_student && m_student->id != s->id)
-            for (QLineEdit *b : {txtFeesID, txtFeesName, txtFeesValue})
+        {
+            ShowFeesId(0);
+            for (QLineEdit *b : {txtFeesName, txtFeesValue})
                 b->clear();
+        }
         ShowStudent(*s, true);
         m_student = Taken{s->id, txtRegnNo->text(), s->firstName};
         FillHeadList(headsOpenTo(db, s->id, s->classId, s->categoryId));
@@ -356,7 +379,7 @@ void frmFeesConcession::lv1_Pick()
         const std::optional<OpenHead> h = planHead(App::CompanyDatabase(), it->data(0, Qt::UserRole).toLongLong());
         if (!h)
             return;
-        txtFeesID->setText(QString::number(h->feesId));
+        ShowFeesId(h->feesId);
         txtFeesName->setText(h->feesName);
         txtFeesValue->setText(plainNumber(h->value));
         txtFeesName->setFocus();
@@ -371,7 +394,7 @@ void frmFeesConcession::SaveEntry()
             return;
         ResetConcessionColours();
         Database &db = App::CompanyDatabase();
-        txtFeesConcessionID->setText(QString::number(db.nextKey(QStringLiteral("FeesConcession"), QStringLiteral("FeesConcessionID"))));
+        ShowConcessionId(db.nextKey(QStringLiteral("FeesConcession"), QStringLiteral("FeesConcessionID")));
         const Concession c = ReadEntry();
         cmdAdd->setEnabled(false);
         cmdClose->setEnabled(false);
@@ -381,16 +404,16 @@ void frmFeesConcession::SaveEntry()
         } catch (const Refused &r) {
             cmdAdd->setEnabled(true);
             cmdClose->setEnabled(true);
-            txtFeesConcessionID->clear();
+            ShowConcessionId(0);
             Msg::box(r.message(), caption(), Msg::Icon::Information);
             return;
         } catch (...) {
             cmdAdd->setEnabled(true);
             cmdClose->setEnabled(true);
-            txtFeesConcessionID->clear();
+            ShowConcessionId(0);
             throw;
         }
-        txtFeesConcessionID->setText(QString::number(key));
+        ShowConcessionId(key);
         cmdAdd->setEnabled(true);
         cmdClose->setEnabled(true);
         setMode(EntryMode::Idle);
@@ -433,12 +456,12 @@ void frmFeesConcession::lv2_DblClick()
 void frmFeesConcession::ShowConcession(const Concession &c)
 {
     ShowEntryTab();
-    txtFeesConcessionID->setText(QString::number(c.id));
+    ShowConcessionId(c.id);
     txtStudentID->setText(QString::number(c.studentId));
     txtFirstName->setText(c.firstName);
     txtRegnNo->setText(c.regnNo);
     m_student = Taken{c.studentId, c.regnNo, c.firstName};
-    txtFeesID->setText(QString::number(c.feesId));
+    ShowFeesId(c.feesId);
     txtFeesName->setText(c.feesName);
     txtFeesValue->setText(plainNumber(c.feesValue));
     txtConcessionRate->setText(plainNumber(c.rate));
@@ -459,7 +482,7 @@ void frmFeesConcession::ShowConcession(const Concession &c)
 void frmFeesConcession::cmdUpdate_Click()
 {
     trapped(ErrorForm::Short, [&] {
-        if (txtFeesID->text().isEmpty()) {
+        if (m_feesId == 0) {
             Msg::box(QStringLiteral("No Fees to update"), QString(), Msg::Icon::Information);
             return;
         }
@@ -479,12 +502,12 @@ void frmFeesConcession::cmdUpdate_Click()
 void frmFeesConcession::cmdDelete_Click()
 {
     trapped(ErrorForm::Short, [&] {
-        if (txtFeesConcessionID->text().isEmpty()) {
+        if (m_concessionId == 0) {
             Msg::box(QStringLiteral("No Fees Concession Settings to Delete."), caption(), Msg::Icon::Information);
             return;
         }
         Database &db = App::CompanyDatabase();
-        const qint64 id = qint64(leadingNumber(txtFeesConcessionID->text()));
+        const qint64 id = m_concessionId;
         const auto row = db.first(QStringLiteral("SELECT * FROM FeesConcession WHERE FeesConcessionID = ?"), {id});
         if (!row) {
             Msg::box(QStringLiteral("No Fees Concession Settings to Delete."), caption(), Msg::Icon::Information);

@@ -85,4 +85,10 @@ private:
         QString regnNo, firstName;
     };
     std::optional<Taken> m_student;
+    // The concession shown (0: a new one) and the fee head picked (0: none), with their texts in
+    // the hidden boxes txtFeesConcessionID and txtFeesID.
+    void ShowConcessionId(qint64 id);
+    void ShowFeesId(qint64 id);
+    qint64 m_concessionId = 0;
+    qint64 m_feesId = 0;
 };

@@ -137,7 +137,8 @@ void frmMasterWindow::FillList()
 
 void frmMasterWindow::ClearFields()
 {
-    for (QLineEdit *b : {txtID, txtName, txtSearch, txtSearch1})
+    ShowId(0);
+    for (QLineEdit *b : {txtName, txtSearch, txtSearch1})
         b->clear();
     for (QCheckBox *c : chkMonth)
         c->setChecked(false);
@@ -151,10 +152,19 @@ void frmMasterWindow::ResetInputColours()
         W::setInputColour(w);
 }
 
+void frmMasterWindow::ShowId(qint64 id)
+{
+    m_id = id;
+    if (id == 0)
+        txtID->clear();
+    else
+        txtID->setText(QString::number(id));
+}
+
 MasterRow frmMasterWindow::ReadFields() const
 {
     MasterRow r;
-    r.id = qint64(leadingNumber(txtID->text()));
+    r.id = m_id;
     r.name = txtName->text();
     r.frequency = cboFrequency->currentText();
     for (int i = 0; i < 12; ++i)
@@ -164,7 +174,7 @@ MasterRow frmMasterWindow::ReadFields() const
 
 void frmMasterWindow::LoadFields(const MasterRow &row)
 {
-    txtID->setText(QString::number(row.id));
+    ShowId(row.id);
     txtName->setText(row.name);
     const int i = cboFrequency->findText(row.frequency);
     if (i >= 0)
@@ -207,7 +217,7 @@ void frmMasterWindow::SaveEntry()
         }
         ResetInputColours();
         Database &db = App::CompanyDatabase();
-        txtID->setText(QString::number(peekLedgerKey(db, s.table, s.idColumn)));
+        ShowId(peekLedgerKey(db, s.table, s.idColumn));
         const MasterRow row = ReadFields();
         const QString refusal = monthCountRefusal(row.frequency, row.tickedMonths());
         if (!refusal.isEmpty()) {
@@ -245,7 +255,7 @@ void frmMasterWindow::SaveEntry()
             cmdUpdate->setEnabled(false);
             throw;
         }
-        txtID->setText(QString::number(key));
+        ShowId(key);
         FillList();
         setEnabled(true);
         cmdAdd->setEnabled(true);
@@ -334,7 +344,7 @@ void frmMasterWindow::cmdUpdate_Click()
 {
     const MasterSettings &s = settings();
     trapped(ErrorForm::Short, [&] {
-        if (txtID->text().isEmpty()) {
+        if (m_id == 0) {
             Msg::box(s.nothingToUpdate, QString(), Msg::Icon::Information);
             return;
         }
@@ -365,12 +375,12 @@ void frmMasterWindow::cmdDelete_Click()
 {
     const MasterSettings &s = settings();
     trapped(ErrorForm::Short, [&] {
-        if (txtID->text().isEmpty()) {
+        if (m_id == 0) {
             Msg::box(s.nothingToDelete, caption(), Msg::Icon::Information);
             return;
         }
         Database &db = App::CompanyDatabase();
-        const qint64 id = qint64(leadingNumber(txtID->text()));
+        const qint64 id = m_id;
         const std::optional<MasterRow> row = loadMaster(db, m_kind, id);
         if (!row) {
             Msg::box(s.nothingToDelete, caption(), Msg::Icon::Information);

@@ -138,7 +138,7 @@ void frmPlanWindow::FillPlanList()
 void frmPlanWindow::ClearPlanEntry()
 {
     txtValue->clear();
-    txtPlanID->clear();
+    ShowPlanId(0);
     lvClass->clear();
     lvCategory->clear();
 }
@@ -185,7 +185,7 @@ QVector<Pick> frmPlanWindow::Ticked(QTreeWidget *list) const
 PlanEntry frmPlanWindow::ReadEntry() const
 {
     PlanEntry e;
-    e.planId = qint64(leadingNumber(txtPlanID->text()));
+    e.planId = m_planId;
     e.master = {GetComboID(cboMaster), cboMaster->currentIndex() >= 0 ? cboMaster->currentText() : QString()};
     e.value = leadingNumber(txtValue->text());
     e.classes = Ticked(lvClass);
@@ -240,7 +240,7 @@ void frmPlanWindow::SaveEntry()
         }
         ColourTextBoxes();
         Database &db = App::CompanyDatabase();
-        txtPlanID->setText(QString::number(nextPlanNumber(db, m_kind)));
+        ShowPlanId(nextPlanNumber(db, m_kind));
         cmdAdd->setEnabled(false);
         cmdClose->setEnabled(false);
         PlanOutcome o;
@@ -256,11 +256,11 @@ void frmPlanWindow::SaveEntry()
         ShowSkipped(o);
         if (o.written == 0) {
             // Nothing was written: the entry stays on screen to be put right.
-            txtPlanID->clear();
+            ShowPlanId(0);
             Msg::box(s.nothingWritten, caption(), Msg::Icon::Information);
             return;
         }
-        txtPlanID->setText(QString::number(o.planId));
+        ShowPlanId(o.planId);
         FillPlanList();
         setMode(EntryMode::Idle);
         cmdDelete->setEnabled(true);
@@ -309,7 +309,7 @@ void frmPlanWindow::LoadPlanForEdit(qint64 planId)
     ClearPlanEntry();
     if (!p.found)
         return;
-    txtPlanID->setText(QString::number(p.planId));
+    ShowPlanId(p.planId);
     FillMasterBox();
     // A head or route that no longer exists selects nothing, so the plan cannot be rewritten under it.
     cboMaster->setCurrentIndex(p.masterExists ? FindComboIndex(cboMaster, p.masterId) : -1);
@@ -322,6 +322,15 @@ void frmPlanWindow::LoadPlanForEdit(qint64 planId)
     for (int i = 0; i < lvCategory->topLevelItemCount(); ++i)
         if (p.categoryIds.contains(lvCategory->topLevelItem(i)->data(0, Qt::UserRole).toLongLong()))
             lvCategory->topLevelItem(i)->setCheckState(0, Qt::Checked);
+}
+
+void frmPlanWindow::ShowPlanId(qint64 id)
+{
+    m_planId = id;
+    if (id == 0)
+        txtPlanID->clear();
+    else
+        txtPlanID->setText(QString::number(id));
 }
 
 void frmPlanWindow::BackToBrowsing()
@@ -338,7 +347,7 @@ void frmPlanWindow::cmdUpdate_Click()
 {
     const PlanSettings &s = settings();
     trapped(ErrorForm::Short, [&] {
-        if (txtPlanID->text().isEmpty()) {
+        if (m_planId == 0) {
             Msg::box(s.nothingToUpdate, QString(), Msg::Icon::Information);
             return;
         }
@@ -363,12 +372,12 @@ void frmPlanWindow::cmdDelete_Click()
 {
     const PlanSettings &s = settings();
     trapped(ErrorForm::Short, [&] {
-        if (txtPlanID->text().isEmpty()) {
+        if (m_planId == 0) {
             Msg::box(s.nothingToDelete, caption(), Msg::Icon::Information);
             return;
         }
         Database &db = App::CompanyDatabase();
-        const qint64 planId = qint64(leadingNumber(txtPlanID->text()));
+        const qint64 planId = m_planId;
         if (!Msg::askYesNo(s.deleteLead + planName(db, m_kind, planId) + QLatin1Char('\r') + s.deleteQuestion, caption()))
             return;
         // Deleted meanwhile by another copy of the program: said so, never "Deleted".
