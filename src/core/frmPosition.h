@@ -3,7 +3,7 @@
 // actions for each of the seven entries. The only writer of Position and UserProfile.
 #include "EntrySteps.h"
 #include "Rights.h"
-#include "CommandButton.h"
+#include "FormKit.h"
 #include <QWidget>
 
 class QCheckBox;

@@ -3,8 +3,8 @@
 // the column of four commands and the mode of the entry, kept as a value and shown in their
 // captions. Browsing: cmdAdd "&Add", cmdClose "&Close". Adding: cmdAdd "&Save", cmdClose "&Cancel".
 // Editing a stored row: cmdAdd "&Add" (disabled by the window), cmdClose "&Cancel".
-#include "CommandButton.h"
 #include "EntrySteps.h"
+#include "FormKit.h"
 #include "Workspace.h"
 
 #include <QWidget>

@@ -3,8 +3,8 @@
 // browses the register in the order of the student keys. The data area fraForm holds the header
 // fields, the six lookup lists, the photo and the two pages "Basic Details" and "Official Info";
 // the command column beside it holds Add/Save, Update, Delete, Close/Cancel and the browse buttons.
+#include "FormKit.h"
 #include "EntrySteps.h"
-#include "CommandButton.h"
 #include "StudentRegister.h"
 #include "Workspace.h"
 

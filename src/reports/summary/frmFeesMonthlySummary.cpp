@@ -3,7 +3,7 @@
 #include "MonthlySummary.h"
 #include "ReportHandOff.h"
 #include "SummaryPrint.h"
-#include "Twips.h"
+#include "FormKit.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
