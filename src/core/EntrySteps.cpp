@@ -1,5 +1,6 @@
 #include "EntrySteps.h"
 #include "Messages.h"
+#include "mgButton.h"
 
 void EntrySteps::setMode(EntryMode mode)
 {
@@ -52,6 +53,15 @@ bool EntrySteps::askCancelTransaction(const QString &title)
 QString EntrySteps::addCaption(EntryMode mode)
 {
     return mode == EntryMode::Adding ? QStringLiteral("&Save") : QStringLiteral("&Add");
+}
+
+void EntrySteps::showCommands(EntryMode mode, mgButton *add, mgButton *update, mgButton *remove, mgButton *close)
+{
+    add->setCaption(addCaption(mode));
+    add->setEnabled(mode != EntryMode::Editing);
+    update->setEnabled(mode != EntryMode::Adding);
+    remove->setEnabled(mode != EntryMode::Adding);
+    close->setCaption(closeCaption(mode));
 }
 
 QString EntrySteps::closeCaption(EntryMode mode)

@@ -18,6 +18,8 @@
 #include <QString>
 #include <functional>
 
+class mgButton;
+
 enum class EntryMode { Idle, Adding, Editing };
 
 class EntrySteps {
@@ -58,6 +60,10 @@ public:
     // The usual captions of the two commands for a mode: "&Add" / "&Save", "&Close" / "&Cancel".
     static QString addCaption(EntryMode mode);
     static QString closeCaption(EntryMode mode);
+    // The four commands of most entry windows shown for a mode: `add` "&Add" ("&Save" while adding,
+    // off while editing), `update` and `remove` (off while adding), `close` "&Close" ("&Cancel"
+    // while adding or editing).
+    static void showCommands(EntryMode mode, mgButton *add, mgButton *update, mgButton *remove, mgButton *close);
 
 private:
     Steps m_steps;

@@ -239,11 +239,7 @@ void frmPosition::setFramesEnabled(bool on)
 
 void frmPosition::showMode(EntryMode mode)
 {
-    cmdAdd->setCaption(EntrySteps::addCaption(mode));
-    cmdAdd->setEnabled(mode != EntryMode::Editing);
-    cmdUpdate->setEnabled(mode != EntryMode::Adding);
-    cmdDelete->setEnabled(mode != EntryMode::Adding);
-    cmdClose->setCaption(EntrySteps::closeCaption(mode));
+    EntrySteps::showCommands(mode, cmdAdd, cmdUpdate, cmdDelete, cmdClose);
     setFramesEnabled(mode != EntryMode::Idle);
 }
 

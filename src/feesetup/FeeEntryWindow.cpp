@@ -46,6 +46,14 @@ bool FeeEntryWindow::hasEntryInProgress() const { return m_entry.inProgress(); }
 
 bool FeeEntryWindow::refusedWhileAdding() const { return m_entry.refusedWhileAdding(); }
 
+void FeeEntryWindow::showId(QLineEdit *box, qint64 id)
+{
+    if (id == 0)
+        box->clear();
+    else
+        box->setText(QString::number(id));
+}
+
 void FeeEntryWindow::selectAllOnFocus(QLineEdit *box)
 {
     QTimer::singleShot(0, box, [box] {

@@ -43,6 +43,8 @@ protected:
     bool refusedWhileAdding() const;
     // Selects the whole text of a box that has just got the focus, once the click that gave it is done.
     static void selectAllOnFocus(QLineEdit *box);
+    // Shows an id kept by the window in its box: empty for 0.
+    static void showId(QLineEdit *box, qint64 id);
 
     virtual void AddEntry() = 0;
     virtual void SaveEntry() = 0;

@@ -170,19 +170,13 @@ void frmFeesConcession::ClearConcessionForm()
 void frmFeesConcession::ShowConcessionId(qint64 id)
 {
     m_concessionId = id;
-    if (id == 0)
-        txtFeesConcessionID->clear();
-    else
-        txtFeesConcessionID->setText(QString::number(id));
+    showId(txtFeesConcessionID, id);
 }
 
 void frmFeesConcession::ShowFeesId(qint64 id)
 {
     m_feesId = id;
-    if (id == 0)
-        txtFeesID->clear();
-    else
-        txtFeesID->setText(QString::number(id));
+    showId(txtFeesID, id);
 }
 
 void frmFeesConcession::ResetConcessionColours()

@@ -153,10 +153,7 @@ void frmMasterWindow::ResetInputColours()
 void frmMasterWindow::ShowId(qint64 id)
 {
     m_id = id;
-    if (id == 0)
-        txtID->clear();
-    else
-        txtID->setText(QString::number(id));
+    showId(txtID, id);
 }
 
 MasterRow frmMasterWindow::ReadFields() const

@@ -325,10 +325,7 @@ void frmPlanWindow::LoadPlanForEdit(qint64 planId)
 void frmPlanWindow::ShowPlanId(qint64 id)
 {
     m_planId = id;
-    if (id == 0)
-        txtPlanID->clear();
-    else
-        txtPlanID->setText(QString::number(id));
+    showId(txtPlanID, id);
 }
 
 void frmPlanWindow::BackToBrowsing()

@@ -333,14 +333,7 @@ void frmActivity::lv2_Delete()
 
 // --- Commands ---------------------------------------------------------------------------------------
 
-void frmActivity::showMode(EntryMode mode)
-{
-    cmdAdd->setCaption(EntrySteps::addCaption(mode));
-    cmdAdd->setEnabled(mode != EntryMode::Editing);
-    cmdDelete->setEnabled(mode != EntryMode::Adding);
-    cmdUpdate->setEnabled(mode != EntryMode::Adding);
-    cmdClose->setCaption(EntrySteps::closeCaption(mode));
-}
+void frmActivity::showMode(EntryMode mode) { EntrySteps::showCommands(mode, cmdAdd, cmdUpdate, cmdDelete, cmdClose); }
 
 void frmActivity::toIdle()
 {
