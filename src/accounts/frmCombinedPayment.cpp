@@ -1,4 +1,5 @@
 #include "frmCombinedPayment.h"
+#include "EntrySteps.h"
 
 #include "AppState.h"
 #include "InputHelpers.h"
@@ -489,7 +490,7 @@ void frmCombinedPayment::DeleteVoucher()
 
 bool frmCombinedPayment::askCancel()
 {
-    return Msg::askYesNo(QStringLiteral("Do you want to Cancel Transaction?"));
+    return EntrySteps::askCancelTransaction();
 }
 
 void frmCombinedPayment::CloseOrCancel()

@@ -1,4 +1,5 @@
 #include "frmSale1.h"
+#include "EntrySteps.h"
 #include "AccountCommands.h"
 #include "AppState.h"
 #include "FormKit.h"
@@ -543,8 +544,7 @@ bool frmSale1::PrintMaterialBill() { return printBill(currentVoucher()); }
 
 bool frmSale1::askCancel()
 {
-    return Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), windowTitle(), Msg::Icon::Question,
-                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return EntrySteps::askCancelTransaction(windowTitle());
 }
 
 void frmSale1::cmdClose_Click()

@@ -128,6 +128,7 @@ void frmCreateCompany::load()
         dtpEndDate->setDate(QDate(2010, 3, 31));
         for (QGroupBox *g : m_frames)
             g->setEnabled(false);
+        m_prepared = false;
         cmdAdd->setCaption(kAdd);
         cmdAdd_Click();
         ColourInputControls(this);
@@ -139,7 +140,7 @@ void frmCreateCompany::receiveCompanyPick(const CompanyPick &pick) { txtCompany-
 
 void frmCreateCompany::cmdAdd_Click()
 {
-    if (cmdAdd->caption() == kAdd)
+    if (!m_prepared)
         trapped(ErrorForm::Vendor, [&] { prepare(); });
     else
         create();
@@ -156,6 +157,7 @@ void frmCreateCompany::prepare()
         g->setEnabled(true);
     for (QLineEdit *e : findChildren<QLineEdit *>())
         e->clear();
+    m_prepared = true;
     cmdAdd->setCaption(kCreate);
     Database &reg = App::CompaniesDatabase();
     reg.open(App::companiesDatabaseFile());
@@ -217,6 +219,7 @@ void frmCreateCompany::create()
              QStringLiteral("Company Created Successfully"), Msg::Icon::Information);
     for (QLineEdit *e : findChildren<QLineEdit *>())
         e->clear();
+    m_prepared = false;
     cmdAdd->setCaption(kAdd);
     close();
 }

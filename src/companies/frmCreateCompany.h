@@ -34,4 +34,5 @@ private:
     mgButton *cmdSelectCompany;
     QGroupBox *fraPicker;
     QList<QGroupBox *> m_frames;
+    bool m_prepared = false;   // the boxes are open for a new school: cmdAdd creates it
 };

@@ -267,12 +267,6 @@ void setFocusColour(QWidget *w) { setBack(w, App::focusBackColour()); }
 
 // --- Entry ----------------------------------------------------------------------------------
 
-bool confirmCancelTransaction()
-{
-    return Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), QString(), Msg::Icon::Question,
-                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
 void sendTab(QWidget *w)
 {
     if (!w)

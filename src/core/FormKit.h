@@ -96,8 +96,6 @@ void setInputColour(QWidget *w);
 void setFocusColour(QWidget *w);
 
 // --- Entry ----------------------------------------------------------------------------------
-// Asks "Do you want to Cancel Transaction?" (Yes and No, no title); true on Yes.
-bool confirmCancelTransaction();
 // Sends the Tab key to `w`, so the focus moves to the next control.
 void sendTab(QWidget *w);
 

@@ -149,15 +149,10 @@ void frmCompanyMaster::relist()
 
 void frmCompanyMaster::toggleMore()
 {
-    if (cmdMore->caption() == QLatin1String("More")) {
-        cmdMore->setCaption(QStringLiteral("Less"));
-        fraMore->show();
-        setFixedSize(width(), kExpanded);
-    } else {
-        cmdMore->setCaption(QStringLiteral("More"));
-        fraMore->hide();
-        setFixedSize(width(), kCollapsed);
-    }
+    m_more = !m_more;
+    cmdMore->setCaption(m_more ? QStringLiteral("Less") : QStringLiteral("More"));
+    fraMore->setVisible(m_more);
+    setFixedSize(width(), m_more ? kExpanded : kCollapsed);
 }
 
 void frmCompanyMaster::openCompany(const CompanyEntry &entry)

@@ -35,4 +35,5 @@ private:
     CommandButton *cmdMore;
     CompanyListView *m_view;
     bool m_handedOver = false;   // another window of the program took the focus
+    bool m_more = false;         // the more frame is open
 };

@@ -180,6 +180,8 @@ frmPosition::frmPosition(QWidget *parent) : QWidget(parent)
         prev = w;
     }
 
+    m_entry.setSteps({[this](EntryMode m) { showMode(m); }, [this] { return beginEntry(); }, [this] { return saveEntry(); },
+                      [this] { toBrowsing(); }, [this] { close(); }});
     connect(cmdAdd, &CommandButton::clicked, this, [this] { addOrSave(); });
     connect(cmdUpdate, &CommandButton::clicked, this, [this] { updatePosition(); });
     connect(cmdDelete, &CommandButton::clicked, this, [this] { deletePosition(); });
@@ -203,7 +205,7 @@ frmPosition::frmPosition(QWidget *parent) : QWidget(parent)
             return;
         fillList(QString());
     });
-    setFramesEnabled(false);
+    m_entry.setMode(EntryMode::Idle);
 }
 
 QCheckBox *frmPosition::box(RightsEntry entry, RightsAction action) const
@@ -217,8 +219,15 @@ void frmPosition::setFramesEnabled(bool on)
     fraRights->setEnabled(on);
 }
 
+void frmPosition::showMode(EntryMode mode)
+{
+    EntrySteps::showCommands(mode, cmdAdd, cmdUpdate, cmdDelete, cmdClose);
+    setFramesEnabled(mode != EntryMode::Idle);
+}
+
 void frmPosition::clearForm()
 {
+    m_positionId = 0;
     for (QLineEdit *e : findChildren<QLineEdit *>())
         e->clear();
     for (QCheckBox *c : findChildren<QCheckBox *>())
@@ -233,8 +242,11 @@ void frmPosition::fillList(const QString &search)
     const Rows rows = App::CompanyDatabase().query(
         QStringLiteral("SELECT PositionId, PositionName FROM Position WHERE PositionName LIKE ? ESCAPE '\\'"), {likePrefix(search)});
     QList<QTreeWidgetItem *> items;
-    for (const Row &r : rows)
-        items << new QTreeWidgetItem(QStringList{QString::number(r.id(QStringLiteral("PositionId"))), r.text(QStringLiteral("PositionName"))});
+    for (const Row &r : rows) {
+        auto *it = new QTreeWidgetItem(QStringList{QString::number(r.id(QStringLiteral("PositionId"))), r.text(QStringLiteral("PositionName"))});
+        it->setData(0, Qt::UserRole, r.id(QStringLiteral("PositionId")));
+        items << it;
+    }
     lv1->addTopLevelItems(items);
     if (!items.isEmpty())
         lv1->setCurrentItem(items.front());
@@ -246,7 +258,8 @@ void frmPosition::showPosition(qint64 id)
         App::CompanyDatabase().first(QStringLiteral("SELECT PositionId, PositionName FROM Position WHERE PositionID = ?"), {id});
     if (!r)
         throw DbError(3021, QStringLiteral("No current record."));
-    txtPositionID->setText(QString::number(r->id(QStringLiteral("PositionId"))));
+    m_positionId = r->id(QStringLiteral("PositionId"));
+    txtPositionID->setText(QString::number(m_positionId));
     txtPositionName->setText(r->text(QStringLiteral("PositionName")));
     txtPositionName->setReadOnly(true);
     const PositionRights rights = Positions::load(txtPositionName->text());
@@ -271,52 +284,41 @@ bool frmPosition::nameExists(const QString &name)
 
 void frmPosition::openSelected()
 {
-    if (cmdAdd->caption() == QLatin1String("&Save")) {
-        Msg::box(QStringLiteral("Save your transaction first"), QString(), Msg::Icon::Information);
+    if (m_entry.refusedWhileAdding())
         return;
-    }
     if (lv1->topLevelItemCount() == 0)
         return;
     trapped(ErrorForm::VendorTrailing, [&] {
         QTreeWidgetItem *it = lv1->currentItem() ? lv1->currentItem() : lv1->topLevelItem(0);
         if (!EnsureCompanyDatabase())
             return;
-        setFramesEnabled(true);
-        showPosition(it->text(0).toLongLong());
+        showPosition(it->data(0, Qt::UserRole).toLongLong());
+        m_entry.setMode(EntryMode::Editing);
         txtPositionName->setFocus();
         txtPositionName->selectAll();
-        cmdClose->setCaption(QStringLiteral("&Cancel"));
-        cmdAdd->setEnabled(false);
     });
 }
 
 void frmPosition::toBrowsing()
 {
-    cmdAdd->setCaption(QStringLiteral("&Add"));
-    cmdAdd->setEnabled(true);
-    cmdUpdate->setEnabled(true);
-    cmdDelete->setEnabled(true);
-    cmdClose->setCaption(QStringLiteral("&Close"));
     clearForm();
     txtPositionName->setReadOnly(false);
-    setFramesEnabled(false);
 }
 
-void frmPosition::addOrSave()
+void frmPosition::addOrSave() { m_entry.addOrSave(); }
+
+bool frmPosition::beginEntry()
 {
-    if (cmdAdd->caption() == QLatin1String("&Add")) {
-        trapped(ErrorForm::VendorTrailing, [&] {
-            setFramesEnabled(true);
-            cmdDelete->setEnabled(false);
-            cmdUpdate->setEnabled(false);
-            clearForm();
-            txtPositionName->setReadOnly(false);
-            txtPositionName->setFocus();
-            cmdAdd->setCaption(QStringLiteral("&Save"));
-            cmdClose->setCaption(QStringLiteral("&Cancel"));
-        });
-        return;
-    }
+    return trapped(ErrorForm::VendorTrailing, [&] {
+        clearForm();
+        txtPositionName->setReadOnly(false);
+        txtPositionName->setFocus();
+    });
+}
+
+bool frmPosition::saveEntry()
+{
+    bool stored = false;
     trapped(ErrorForm::VendorTrailing, [&] {
         const QString name = txtPositionName->text();
         if (name.isEmpty()) {
@@ -338,13 +340,15 @@ void frmPosition::addOrSave()
         fillList(search);
         Msg::box(QStringLiteral("New Position has been Added."), QString(), Msg::Icon::Information);
         toBrowsing();
+        stored = true;
     });
+    return stored;
 }
 
 void frmPosition::checkName()
 {
     // Only a box that was really left is checked (the focus may be back already).
-    if (cmdAdd->caption() != QLatin1String("&Save") || m_checkingName || txtPositionName->hasFocus())
+    if (!m_entry.adding() || m_checkingName || txtPositionName->hasFocus())
         return;
     m_checkingName = true;
     trapped(ErrorForm::VendorTrailing, [&] {
@@ -364,7 +368,7 @@ void frmPosition::checkName()
 void frmPosition::updatePosition()
 {
     trapped(ErrorForm::VendorTrailing, [&] {
-        if (txtPositionID->text().isEmpty()) {
+        if (m_positionId == 0) {
             Msg::box(QStringLiteral("No Position to update"), QString(), Msg::Icon::Information);
             return;
         }
@@ -375,7 +379,8 @@ void frmPosition::updatePosition()
         }
         if (!EnsureCompanyDatabase())
             return;
-        Positions::save(txtPositionID->text().toLongLong(), txtPositionName->text(), gridState(), true);
+        Positions::save(m_positionId, txtPositionName->text(), gridState(), true);
+        m_entry.setMode(EntryMode::Idle);
         toBrowsing();
         fillList(QString());
         Msg::box(QStringLiteral("Position Updated"), QString(), Msg::Icon::Information);
@@ -385,7 +390,7 @@ void frmPosition::updatePosition()
 void frmPosition::deletePosition()
 {
     trapped(ErrorForm::VendorTrailing, [&] {
-        if (txtPositionID->text().isEmpty()) {
+        if (m_positionId == 0) {
             Msg::box(QStringLiteral("No Position to Delete."), QString(), Msg::Icon::Information);
             return;
         }
@@ -398,7 +403,7 @@ void frmPosition::deletePosition()
                      Msg::Icon::Critical);
             return;
         }
-        const qint64 id = txtPositionID->text().toLongLong();
+        const qint64 id = m_positionId;
         const std::optional<Row> r = db.first(QStringLiteral("SELECT PositionName FROM Position WHERE PositionID = ?"), {id});
         if (!r)
             throw DbError(3021, QStringLiteral("No current record."));
@@ -407,6 +412,7 @@ void frmPosition::deletePosition()
                      QString(), Msg::Icon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
         Positions::remove(id, name);
+        m_entry.setMode(EntryMode::Idle);
         toBrowsing();
         fillList(QString());
         Msg::box(QStringLiteral("Position Deleted"), QString(), Msg::Icon::Information);
@@ -415,16 +421,7 @@ void frmPosition::deletePosition()
 
 void frmPosition::closeOrCancel()
 {
-    if (cmdClose->caption() != QLatin1String("&Cancel")) {
-        close();
-        return;
-    }
-    trapped(ErrorForm::VendorTrailing, [&] {
-        if (Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), QString(), Msg::Icon::Question,
-                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-            return;
-        toBrowsing();
-    });
+    trapped(ErrorForm::VendorTrailing, [&] { m_entry.closeOrCancel(); });
 }
 
 bool frmPosition::eventFilter(QObject *watched, QEvent *event)

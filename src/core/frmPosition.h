@@ -1,6 +1,7 @@
 #pragma once
 // The positions window "USER POSITION ENTRY FORM": positions and their grid of rights, five
 // actions for each of the seven entries. The only writer of Position and UserProfile.
+#include "EntrySteps.h"
 #include "Rights.h"
 #include "FormKit.h"
 #include <QWidget>
@@ -50,6 +51,10 @@ private:
     void checkName();
     PositionRights gridState() const;
     void setFramesEnabled(bool on);
+    // Captions and enabled flags of the commands and frames for the mode.
+    void showMode(EntryMode mode);
+    bool beginEntry();
+    bool saveEntry();
     void toBrowsing();
 
     QGroupBox *fraPositionInformation;
@@ -64,4 +69,6 @@ private:
     CommandButton *cmdClose;
     QCheckBox *m_boxes[7][5] = {};
     bool m_checkingName = false;
+    EntrySteps m_entry;
+    qint64 m_positionId = 0;   // the position loaded, 0 when none
 };

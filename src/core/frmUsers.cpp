@@ -83,6 +83,7 @@ frmUsers::frmUsers(QWidget *parent) : QWidget(parent)
     cmdUpdate = Form::button(this, QStringLiteral("cmdUpdate"), QStringLiteral("&Search"), 5280, 1380, 1800, 600);
     cmdDelete = Form::button(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), 5280, 2040, 1800, 600);
     cmdClose = Form::button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"), 5280, 2700, 1800, 600);
+    m_entry.setSteps({[this](EntryMode m) { showMode(m); }, [this] { return startNew(); }, [this] { return save(); }, {}, {}});
     connect(cmdAdd, &CommandButton::clicked, this, [this] { newOrSave(); });
     connect(cmdUpdate, &CommandButton::clicked, this, [this] { searchOrUpdate(); });
     connect(cmdDelete, &CommandButton::clicked, this, [this] { deleteUser(); });
@@ -125,16 +126,20 @@ void frmUsers::clearBoxes()
     txtUserID->clear();
 }
 
+void frmUsers::showMode(EntryMode mode)
+{
+    cmdAdd->setCaption(mode == EntryMode::Adding ? QStringLiteral("&Save") : QStringLiteral("&New"));
+    cmdAdd->setEnabled(mode != EntryMode::Editing);
+    cmdUpdate->setCaption(mode == EntryMode::Editing ? QStringLiteral("&Update") : QStringLiteral("&Search"));
+    cmdUpdate->setEnabled(mode != EntryMode::Adding);
+    cmdDelete->setEnabled(mode != EntryMode::Adding);
+    Frame1->setEnabled(mode != EntryMode::Idle);
+}
+
 void frmUsers::toIdle()
 {
     clearBoxes();
-    cmdAdd->setCaption(QStringLiteral("&New"));
-    cmdAdd->setEnabled(true);
-    cmdUpdate->setCaption(QStringLiteral("&Search"));
-    cmdUpdate->setEnabled(true);
-    cmdDelete->setEnabled(true);
-    Frame1->setEnabled(false);
-    m_adding = false;
+    m_entry.setMode(EntryMode::Idle);
     m_foundUserId.reset();
     m_searchedName.clear();
 }
@@ -150,26 +155,16 @@ void frmUsers::reportNewSaveError(const std::exception &e)
     Msg::box(d ? d->text() : QString::fromUtf8(e.what()), caption(), Msg::Icon::Information);
 }
 
-void frmUsers::newOrSave()
-{
-    if (cmdAdd->caption() == QLatin1String("&New"))
-        startNew();
-    else
-        save();
-}
+void frmUsers::newOrSave() { m_entry.addOrSave(); }
 
-void frmUsers::startNew()
+// Runs with the window shown as adding; false when the company database is not there.
+bool frmUsers::startNew()
 {
     try {
         if (!EnsureCompanyDatabase())
-            return;
-        Frame1->setEnabled(true);
-        cmdDelete->setEnabled(false);
-        cmdUpdate->setEnabled(false);
+            return false;
         clearBoxes();
         txtUserName->setFocus();
-        cmdAdd->setCaption(QStringLiteral("&Save"));
-        m_adding = true;
         m_foundUserId.reset();
         fillPositions();
         m_nextId = App::CompanyDatabase().nextKey(QStringLiteral("Users"), QStringLiteral("UserID"));
@@ -177,22 +172,23 @@ void frmUsers::startNew()
     } catch (const std::exception &e) {
         reportNewSaveError(e);
     }
+    return true;
 }
 
-void frmUsers::save()
+bool frmUsers::save()
 {
     try {
         if (txtUserName->text().isEmpty() || txtPassword->text().isEmpty()) {
             Msg::box(QStringLiteral("Fill up all the required fields."), caption(), Msg::Icon::Information);
-            return;
+            return false;
         }
         if (!EnsureCompanyDatabase())
-            return;
+            return false;
         Database &db = App::CompanyDatabase();
         const QString name = txtUserName->text();
         if (db.hasRows(QStringLiteral("SELECT UserID FROM Users WHERE UserName = ?"), {name})) {
             Msg::box(QStringLiteral("Username : ") + name + QStringLiteral(" already exists"));
-            return;
+            return false;
         }
         {
             Transaction t(db);
@@ -213,17 +209,19 @@ void frmUsers::save()
         Msg::box(QStringLiteral("New user has been added."), caption(), Msg::Icon::Information);
         toIdle();
         close();
+        return true;
     } catch (const std::exception &e) {
         reportNewSaveError(e);
     }
+    return false;
 }
 
 void frmUsers::searchOrUpdate()
 {
-    if (cmdUpdate->caption() == QLatin1String("&Search"))
-        search();
-    else
+    if (m_entry.editing())
         update();
+    else
+        search();
 }
 
 void frmUsers::search()
@@ -256,9 +254,7 @@ void frmUsers::search()
                     idx = i;
             cboPosition->setCurrentIndex(idx >= 0 ? idx : (cboPosition->count() > 0 ? 0 : -1));
         });
-        cmdUpdate->setCaption(QStringLiteral("&Update"));
-        Frame1->setEnabled(true);
-        cmdAdd->setEnabled(false);
+        m_entry.setMode(EntryMode::Editing);
         m_searchedName = r->text(QStringLiteral("UserName"));
         m_foundUserId = r->id(QStringLiteral("UserID"));
     });
@@ -357,7 +353,7 @@ void frmUsers::keyPressEvent(QKeyEvent *e)
         QWidget::keyPressEvent(e);
         return;
     }
-    if (!m_adding)
+    if (!m_entry.adding())
         return;
     trapped(ErrorForm::Vendor, [&] {
         if (!Msg::askYesNo(QStringLiteral("Cancel operation?"), caption()))

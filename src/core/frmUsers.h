@@ -3,6 +3,7 @@
 // position or password, and deletes one. Buttons follow the "User" rights of the signed-in
 // position; a user of another position opens only for "SUPER USER".
 #include "FormKit.h"
+#include "EntrySteps.h"
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -28,13 +29,16 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    void startNew();
-    void save();
+    bool startNew();
+    bool save();
     void search();
     void update();
     void fillPositions();
     void clearBoxes();
     void toIdle();
+    // Captions and enabled flags of the commands and the frame for the mode (editing: a user found
+    // by Search).
+    void showMode(EntryMode mode);
     void reportNewSaveError(const std::exception &e);
     QString caption() const { return windowTitle(); }
 
@@ -48,7 +52,7 @@ private:
     CommandButton *cmdDelete;
     CommandButton *cmdClose;
 
-    bool m_adding = false;
+    EntrySteps m_entry;
     qint64 m_nextId = 0;
     QString m_searchedName;
     std::optional<qint64> m_foundUserId;   // the user opened by the last search

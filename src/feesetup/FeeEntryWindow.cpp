@@ -6,15 +6,28 @@
 #include <QTimer>
 
 const QString FeeEntryWindow::kAdd = QStringLiteral("&Add");
-const QString FeeEntryWindow::kSave = QStringLiteral("&Save");
 const QString FeeEntryWindow::kClose = QStringLiteral("&Close");
-const QString FeeEntryWindow::kCancel = QStringLiteral("&Cancel");
 
 FeeEntryWindow::FeeEntryWindow(QWidget *parent) : QWidget(parent)
 {
     // Registered in the strip when it becomes the active child window of the workspace, never when
     // the main window as a whole becomes active again while another child window is in front.
     Workspace::onActivation(this, [this] { Workspace::RegMDIChild(this); });
+    // Each window's Save sets the mode it ends in itself (a saved entry may leave the window adding
+    // the next one).
+    m_entry.setSteps({[this](EntryMode m) {
+                          cmdAdd->setCaption(EntrySteps::addCaption(m));
+                          cmdClose->setCaption(EntrySteps::closeCaption(m));
+                      },
+                      [this] {
+                          AddEntry();
+                          return true;
+                      },
+                      [this] {
+                          SaveEntry();
+                          return false;
+                      },
+                      [this] { CancelEntry(); }, [this] { close(); }});
 }
 
 void FeeEntryWindow::makeCommands(int left, int top, int width)
@@ -29,16 +42,16 @@ void FeeEntryWindow::makeCommands(int left, int top, int width)
     connect(cmdClose, &CommandButton::clicked, this, [this] { cmdClose_Click(); });
 }
 
-bool FeeEntryWindow::hasEntryInProgress() const { return cmdClose->caption() == kCancel; }
+bool FeeEntryWindow::hasEntryInProgress() const { return m_entry.inProgress(); }
 
-bool FeeEntryWindow::adding() const { return cmdAdd->caption() == kSave; }
+bool FeeEntryWindow::refusedWhileAdding() const { return m_entry.refusedWhileAdding(); }
 
-bool FeeEntryWindow::refusedWhileAdding() const
+void FeeEntryWindow::showId(QLineEdit *box, qint64 id)
 {
-    if (!adding())
-        return false;
-    Msg::box(QStringLiteral("Save your transaction first"), QString(), Msg::Icon::Information);
-    return true;
+    if (id == 0)
+        box->clear();
+    else
+        box->setText(QString::number(id));
 }
 
 void FeeEntryWindow::selectAllOnFocus(QLineEdit *box)
@@ -49,24 +62,10 @@ void FeeEntryWindow::selectAllOnFocus(QLineEdit *box)
     });
 }
 
-void FeeEntryWindow::cmdAdd_Click()
-{
-    if (cmdAdd->caption() == kAdd)
-        AddEntry();
-    else
-        SaveEntry();
-}
+void FeeEntryWindow::cmdAdd_Click() { m_entry.addOrSave(); }
 
 void FeeEntryWindow::cmdClose_Click()
 {
-    trapped(ErrorForm::Short, [&] {
-        if (cmdClose->caption() != kCancel) {
-            close();
-            return;
-        }
-        if (!Msg::askYesNo(QStringLiteral("Do you want to Cancel Transaction?"), QString()))
-            return;
-        CancelEntry();
-    });
+    trapped(ErrorForm::Short, [&] { m_entry.closeOrCancel(); });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the fee set-up entry windows (fee heads and routes, their plans, the concessions) share:
-// the column of four commands and the states kept in their captions. Browsing: cmdAdd "&Add",
-// cmdClose "&Close". Adding: cmdAdd "&Save", cmdClose "&Cancel". Editing a stored row: cmdAdd
-// disabled, cmdClose "&Cancel".
+// the column of four commands and the mode of the entry, kept as a value and shown in their
+// captions. Browsing: cmdAdd "&Add", cmdClose "&Close". Adding: cmdAdd "&Save", cmdClose "&Cancel".
+// Editing a stored row: cmdAdd "&Add" (disabled by the window), cmdClose "&Cancel".
+#include "EntrySteps.h"
 #include "FormKit.h"
 #include "Workspace.h"
 
@@ -28,23 +29,28 @@ public:
 
 protected:
     static const QString kAdd;
-    static const QString kSave;
     static const QString kClose;
-    static const QString kCancel;
 
     explicit FeeEntryWindow(QWidget *parent);
     // Makes the four commands one under the other (480 twips high, 600 apart) and wires them.
     void makeCommands(int left, int top, int width);
     QString caption() const { return windowTitle(); }
-    bool adding() const;
+    // The mode, shown at once in the captions of cmdAdd and cmdClose; the window sets the other
+    // enabled flags that go with it.
+    void setMode(EntryMode mode) { m_entry.setMode(mode); }
+    bool adding() const { return m_entry.adding(); }
     // While a new entry is being typed a stored row cannot be loaded: says so and returns true.
     bool refusedWhileAdding() const;
     // Selects the whole text of a box that has just got the focus, once the click that gave it is done.
     static void selectAllOnFocus(QLineEdit *box);
+    // Shows an id kept by the window in its box: empty for 0.
+    static void showId(QLineEdit *box, qint64 id);
 
     virtual void AddEntry() = 0;
     virtual void SaveEntry() = 0;
     // The entry is given up (after the clerk said yes to the Cancel question).
     virtual void CancelEntry() = 0;
 
+private:
+    EntrySteps m_entry;
 };

@@ -158,10 +158,25 @@ frmFeesConcession::frmFeesConcession(QWidget *parent) : FeeEntryWindow(parent)
 
 void frmFeesConcession::ClearConcessionForm()
 {
+    m_student.reset();
+    m_concessionId = 0;
+    m_feesId = 0;
     for (QLineEdit *b : findChildren<QLineEdit *>())
         b->clear();
     lv1->clear();
     lv2->clear();
+}
+
+void frmFeesConcession::ShowConcessionId(qint64 id)
+{
+    m_concessionId = id;
+    showId(txtFeesConcessionID, id);
+}
+
+void frmFeesConcession::ShowFeesId(qint64 id)
+{
+    m_feesId = id;
+    showId(txtFeesID, id);
 }
 
 void frmFeesConcession::ResetConcessionColours()
@@ -203,6 +218,7 @@ void frmFeesConcession::FillHeadList(const QVector<OpenHead> &heads)
         auto *it = new QTreeWidgetItem(
             QStringList{QString::number(h.planId), QString::number(h.feesId), h.feesName, plainNumber(h.value)});
         it->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+        it->setData(0, Qt::UserRole, h.planId);
         items << it;
     }
     lv1->addTopLevelItems(items);
@@ -239,11 +255,11 @@ void frmFeesConcession::AmountLeft()
 Concession frmFeesConcession::ReadEntry() const
 {
     Concession c;
-    c.id = qint64(leadingNumber(txtFeesConcessionID->text()));
-    c.studentId = qint64(leadingNumber(txtStudentID->text()));
-    c.firstName = txtFirstName->text();
-    c.regnNo = txtRegnNo->text();
-    c.feesId = qint64(leadingNumber(txtFeesID->text()));
+    c.id = m_concessionId;
+    c.studentId = m_student ? m_student->id : 0;
+    c.firstName = m_student ? m_student->firstName : QString();
+    c.regnNo = m_student ? m_student->regnNo : QString();
+    c.feesId = m_feesId;
     c.feesName = txtFeesName->text();
     c.feesValue = leadingNumber(txtFeesValue->text());
     c.rate = leadingNumber(txtConcessionRate->text());
@@ -261,17 +277,20 @@ bool frmFeesConcession::CheckEntry(bool needKey)
         txtFeesName->setFocus();
         return false;
     }
-    if (txtStudentID->text().isEmpty() || txtRegnNo->text().isEmpty()) {
+    // A number typed over the student's own and never looked up is no student: the student's own
+    // number comes back.
+    if (!m_student || m_student->regnNo.isEmpty() || txtRegnNo->text() != m_student->regnNo) {
         Msg::box(QStringLiteral("Please select a student"), caption(), Msg::Icon::Information);
+        txtRegnNo->setText(m_student ? m_student->regnNo : QString());
         txtRegnNo->setFocus();
         return false;
     }
-    if (txtFeesID->text().isEmpty()) {
+    if (m_feesId == 0) {
         Msg::box(QStringLiteral("Pick the Fees Heading from the list of fees heads."), caption(), Msg::Icon::Information);
         lv1->setFocus();
         return false;
     }
-    if (needKey && txtFeesConcessionID->text().isEmpty()) {
+    if (needKey && m_concessionId == 0) {
         Msg::box(QStringLiteral("No Fees to update"), QString(), Msg::Icon::Information);
         return false;
     }
@@ -280,11 +299,10 @@ bool frmFeesConcession::CheckEntry(bool needKey)
 
 void frmFeesConcession::BackToIdle(bool updateDeleteEnabled)
 {
-    cmdAdd->setCaption(kAdd);
+    setMode(EntryMode::Idle);
     cmdAdd->setEnabled(true);
     cmdDelete->setEnabled(updateDeleteEnabled);
     cmdUpdate->setEnabled(updateDeleteEnabled);
-    cmdClose->setCaption(kClose);
     ClearConcessionForm();
     fraFeesInformation->setEnabled(false);
     fraBasic->setEnabled(false);
@@ -305,8 +323,7 @@ void frmFeesConcession::AddEntry()
         ShowEntryTab();
         ResetConcessionColours();
         txtRegnNo->setReadOnly(false);
-        cmdAdd->setCaption(kSave);
-        cmdClose->setCaption(kCancel);
+        setMode(EntryMode::Adding);
         txtRegnNo->setFocus();
     });
 }
@@ -322,14 +339,20 @@ bool frmFeesConcession::StudentLookup()
         if (!s) {
             found = false;
             Msg::box(QStringLiteral("No Student Found for this Registration No."));
+            // The student taken before keeps the concession: its own number comes back.
+            txtRegnNo->setText(m_student ? m_student->regnNo : QString());
             txtRegnNo->setFocus();
             return;
         }
         // A head picked for another student belongs to that student's plan: it is picked again.
-        if (!txtStudentID->text().isEmpty() && qint64(leadingNumber(txtStudentID->text())) != s->id)
-            for (QLineEdit *b : {txtFeesID, txtFeesName, txtFeesValue})
+        if (m_student && m_student->id != s->id)
+        {
+            ShowFeesId(0);
+            for (QLineEdit *b : {txtFeesName, txtFeesValue})
                 b->clear();
+        }
         ShowStudent(*s, true);
+        m_student = Taken{s->id, txtRegnNo->text(), s->firstName};
         FillHeadList(headsOpenTo(db, s->id, s->classId, s->categoryId));
         LoadStudentPhoto(s->id, imgPhoto);
     });
@@ -344,10 +367,10 @@ void frmFeesConcession::lv1_Pick()
             return;
         fraFeesInformation->setEnabled(true);
         fraBasic->setEnabled(true);
-        const std::optional<OpenHead> h = planHead(App::CompanyDatabase(), it->text(0).toLongLong());
+        const std::optional<OpenHead> h = planHead(App::CompanyDatabase(), it->data(0, Qt::UserRole).toLongLong());
         if (!h)
             return;
-        txtFeesID->setText(QString::number(h->feesId));
+        ShowFeesId(h->feesId);
         txtFeesName->setText(h->feesName);
         txtFeesValue->setText(plainNumber(h->value));
         txtFeesName->setFocus();
@@ -362,7 +385,7 @@ void frmFeesConcession::SaveEntry()
             return;
         ResetConcessionColours();
         Database &db = App::CompanyDatabase();
-        txtFeesConcessionID->setText(QString::number(db.nextKey(QStringLiteral("FeesConcession"), QStringLiteral("FeesConcessionID"))));
+        ShowConcessionId(db.nextKey(QStringLiteral("FeesConcession"), QStringLiteral("FeesConcessionID")));
         const Concession c = ReadEntry();
         cmdAdd->setEnabled(false);
         cmdClose->setEnabled(false);
@@ -372,22 +395,21 @@ void frmFeesConcession::SaveEntry()
         } catch (const Refused &r) {
             cmdAdd->setEnabled(true);
             cmdClose->setEnabled(true);
-            txtFeesConcessionID->clear();
+            ShowConcessionId(0);
             Msg::box(r.message(), caption(), Msg::Icon::Information);
             return;
         } catch (...) {
             cmdAdd->setEnabled(true);
             cmdClose->setEnabled(true);
-            txtFeesConcessionID->clear();
+            ShowConcessionId(0);
             throw;
         }
-        txtFeesConcessionID->setText(QString::number(key));
+        ShowConcessionId(key);
         cmdAdd->setEnabled(true);
         cmdClose->setEnabled(true);
-        cmdAdd->setCaption(kAdd);
+        setMode(EntryMode::Idle);
         cmdDelete->setEnabled(false);
         cmdUpdate->setEnabled(false);
-        cmdClose->setCaption(kClose);
         fraFeesInformation->setEnabled(false);
         Msg::box(QStringLiteral("Fees Concession has been Saved Successfully"), caption(), Msg::Icon::Information);
         ClearConcessionForm();
@@ -407,7 +429,7 @@ void frmFeesConcession::lv2_DblClick()
         QTreeWidgetItem *it = lv2->currentItem();
         if (lv2->topLevelItemCount() == 0 || !it)
             return;
-        const std::optional<Concession> c = loadConcession(App::CompanyDatabase(), it->text(0).toLongLong());
+        const std::optional<Concession> c = loadConcession(App::CompanyDatabase(), it->data(0, Qt::UserRole).toLongLong());
         if (!c)
             return;
         fraFeesInformation->setEnabled(true);
@@ -416,7 +438,7 @@ void frmFeesConcession::lv2_DblClick()
         cmdAdd->setEnabled(false);
         cmdUpdate->setEnabled(true);
         cmdDelete->setEnabled(true);
-        cmdClose->setCaption(kCancel);
+        setMode(EntryMode::Editing);
         txtFeesName->setFocus();
         txtFeesName->selectAll();
     });
@@ -425,11 +447,12 @@ void frmFeesConcession::lv2_DblClick()
 void frmFeesConcession::ShowConcession(const Concession &c)
 {
     ShowEntryTab();
-    txtFeesConcessionID->setText(QString::number(c.id));
+    ShowConcessionId(c.id);
     txtStudentID->setText(QString::number(c.studentId));
     txtFirstName->setText(c.firstName);
     txtRegnNo->setText(c.regnNo);
-    txtFeesID->setText(QString::number(c.feesId));
+    m_student = Taken{c.studentId, c.regnNo, c.firstName};
+    ShowFeesId(c.feesId);
     txtFeesName->setText(c.feesName);
     txtFeesValue->setText(plainNumber(c.feesValue));
     txtConcessionRate->setText(plainNumber(c.rate));
@@ -441,6 +464,7 @@ void frmFeesConcession::ShowConcession(const Concession &c)
     Database &db = App::CompanyDatabase();
     if (const std::optional<StudentInfo> s = studentById(db, c.studentId)) {
         ShowStudent(*s, false);
+        m_student->firstName = s->firstName;
         FillHeadList(headsOpenTo(db, s->id, s->classId, s->categoryId));
         LoadStudentPhoto(s->id, imgPhoto);
     }
@@ -449,7 +473,7 @@ void frmFeesConcession::ShowConcession(const Concession &c)
 void frmFeesConcession::cmdUpdate_Click()
 {
     trapped(ErrorForm::Short, [&] {
-        if (txtFeesID->text().isEmpty()) {
+        if (m_feesId == 0) {
             Msg::box(QStringLiteral("No Fees to update"), QString(), Msg::Icon::Information);
             return;
         }
@@ -469,12 +493,12 @@ void frmFeesConcession::cmdUpdate_Click()
 void frmFeesConcession::cmdDelete_Click()
 {
     trapped(ErrorForm::Short, [&] {
-        if (txtFeesConcessionID->text().isEmpty()) {
+        if (m_concessionId == 0) {
             Msg::box(QStringLiteral("No Fees Concession Settings to Delete."), caption(), Msg::Icon::Information);
             return;
         }
         Database &db = App::CompanyDatabase();
-        const qint64 id = qint64(leadingNumber(txtFeesConcessionID->text()));
+        const qint64 id = m_concessionId;
         const auto row = db.first(QStringLiteral("SELECT * FROM FeesConcession WHERE FeesConcessionID = ?"), {id});
         if (!row) {
             Msg::box(QStringLiteral("No Fees Concession Settings to Delete."), caption(), Msg::Icon::Information);
@@ -507,6 +531,7 @@ void frmFeesConcession::cmdSearch_Click()
                                                        plainNumber(l.amount), plainNumber(l.actual), l.reason});
             for (int c = 6; c <= 9; ++c)
                 it->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+            it->setData(0, Qt::UserRole, l.id);
             items << it;
         }
         lv2->addTopLevelItems(items);

@@ -78,4 +78,17 @@ private:
     FeeSetup::Concession ReadEntry() const;
     void BackToIdle(bool updateDeleteEnabled);
     void MarkTab(CommandButton *current);
+    // The student the concession is for (looked up by admission number or with a stored
+    // concession); what is typed in txtRegnNo counts only once it is looked up.
+    struct Taken {
+        qint64 id = 0;
+        QString regnNo, firstName;
+    };
+    std::optional<Taken> m_student;
+    // The concession shown (0: a new one) and the fee head picked (0: none), with their texts in
+    // the hidden boxes txtFeesConcessionID and txtFeesID.
+    void ShowConcessionId(qint64 id);
+    void ShowFeesId(qint64 id);
+    qint64 m_concessionId = 0;
+    qint64 m_feesId = 0;
 };

@@ -135,7 +135,8 @@ void frmMasterWindow::FillList()
 
 void frmMasterWindow::ClearFields()
 {
-    for (QLineEdit *b : {txtID, txtName, txtSearch, txtSearch1})
+    ShowId(0);
+    for (QLineEdit *b : {txtName, txtSearch, txtSearch1})
         b->clear();
     for (QCheckBox *c : chkMonth)
         c->setChecked(false);
@@ -149,10 +150,16 @@ void frmMasterWindow::ResetInputColours()
         Form::setInputColour(w);
 }
 
+void frmMasterWindow::ShowId(qint64 id)
+{
+    m_id = id;
+    showId(txtID, id);
+}
+
 MasterRow frmMasterWindow::ReadFields() const
 {
     MasterRow r;
-    r.id = qint64(leadingNumber(txtID->text()));
+    r.id = m_id;
     r.name = txtName->text();
     r.frequency = cboFrequency->currentText();
     for (int i = 0; i < 12; ++i)
@@ -162,7 +169,7 @@ MasterRow frmMasterWindow::ReadFields() const
 
 void frmMasterWindow::LoadFields(const MasterRow &row)
 {
-    txtID->setText(QString::number(row.id));
+    ShowId(row.id);
     txtName->setText(row.name);
     const int i = cboFrequency->findText(row.frequency);
     if (i >= 0)
@@ -187,8 +194,7 @@ void frmMasterWindow::AddEntry()
         cmdUpdate->setEnabled(false);
         ClearFields();
         txtName->setFocus();
-        cmdAdd->setCaption(kSave);
-        cmdClose->setCaption(kCancel);
+        setMode(EntryMode::Adding);
         ResetInputColours();
         Form::setFocusColour(txtName);
     });
@@ -206,7 +212,7 @@ void frmMasterWindow::SaveEntry()
         }
         ResetInputColours();
         Database &db = App::CompanyDatabase();
-        txtID->setText(QString::number(peekLedgerKey(db, s.table, s.idColumn)));
+        ShowId(peekLedgerKey(db, s.table, s.idColumn));
         const MasterRow row = ReadFields();
         const QString refusal = monthCountRefusal(row.frequency, row.tickedMonths());
         if (!refusal.isEmpty()) {
@@ -221,8 +227,7 @@ void frmMasterWindow::SaveEntry()
             return;
         }
 
-        cmdAdd->setCaption(kAdd);
-        cmdClose->setCaption(kClose);
+        setMode(EntryMode::Idle);
         cmdAdd->setEnabled(false);
         cmdClose->setEnabled(false);
         cmdDelete->setEnabled(s.updateDeleteAfterAdd);
@@ -238,15 +243,14 @@ void frmMasterWindow::SaveEntry()
             // Nothing was stored: give the entry back to the clerk to try again.
             setEnabled(true);
             fraInformation->setEnabled(true);
-            cmdAdd->setCaption(kSave);
-            cmdClose->setCaption(kCancel);
+            setMode(EntryMode::Adding);
             cmdAdd->setEnabled(true);
             cmdClose->setEnabled(true);
             cmdDelete->setEnabled(false);
             cmdUpdate->setEnabled(false);
             throw;
         }
-        txtID->setText(QString::number(key));
+        ShowId(key);
         FillList();
         setEnabled(true);
         cmdAdd->setEnabled(true);
@@ -314,7 +318,7 @@ void frmMasterWindow::lv1_DblClick()
             txtName->selectAll();
         else
             txtName->deselect();
-        cmdClose->setCaption(kCancel);
+        setMode(EntryMode::Editing);
         cmdAdd->setEnabled(false);
         cmdUpdate->setEnabled(true);
         cmdDelete->setEnabled(true);
@@ -323,11 +327,10 @@ void frmMasterWindow::lv1_DblClick()
 
 void frmMasterWindow::BackToBrowsing(bool updateDeleteEnabled)
 {
-    cmdAdd->setCaption(kAdd);
+    setMode(EntryMode::Idle);
     cmdAdd->setEnabled(true);
     cmdUpdate->setEnabled(updateDeleteEnabled);
     cmdDelete->setEnabled(updateDeleteEnabled);
-    cmdClose->setCaption(kClose);
     ClearFields();
     fraInformation->setEnabled(false);
 }
@@ -336,7 +339,7 @@ void frmMasterWindow::cmdUpdate_Click()
 {
     const MasterSettings &s = settings();
     trapped(ErrorForm::Short, [&] {
-        if (txtID->text().isEmpty()) {
+        if (m_id == 0) {
             Msg::box(s.nothingToUpdate, QString(), Msg::Icon::Information);
             return;
         }
@@ -367,12 +370,12 @@ void frmMasterWindow::cmdDelete_Click()
 {
     const MasterSettings &s = settings();
     trapped(ErrorForm::Short, [&] {
-        if (txtID->text().isEmpty()) {
+        if (m_id == 0) {
             Msg::box(s.nothingToDelete, caption(), Msg::Icon::Information);
             return;
         }
         Database &db = App::CompanyDatabase();
-        const qint64 id = qint64(leadingNumber(txtID->text()));
+        const qint64 id = m_id;
         const std::optional<MasterRow> row = loadMaster(db, m_kind, id);
         if (!row) {
             Msg::box(s.nothingToDelete, caption(), Msg::Icon::Information);

@@ -57,8 +57,11 @@ private:
     void SetupListColumns();
     void ShowFrequencyHint();
     void BackToBrowsing(bool updateDeleteEnabled);
+    // The id of the row shown (0: none), and its text in txtID.
+    void ShowId(qint64 id);
 
     FeeSetup::MasterKind m_kind;
+    qint64 m_id = 0;
     bool m_testingName = false;
     QString m_reportedDuplicate;   // the name whose duplicate box the name box's leaving just showed
 };

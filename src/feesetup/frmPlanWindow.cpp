@@ -126,6 +126,7 @@ void frmPlanWindow::FillPlanList()
             auto *it = new QTreeWidgetItem(
                 QStringList{QString::number(l.planId), l.className, l.categoryName, l.masterName, plainNumber(l.value)});
             it->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+            it->setData(0, Qt::UserRole, l.planId);
             items << it;
         }
         lv1->addTopLevelItems(items);
@@ -135,7 +136,7 @@ void frmPlanWindow::FillPlanList()
 void frmPlanWindow::ClearPlanEntry()
 {
     txtValue->clear();
-    txtPlanID->clear();
+    ShowPlanId(0);
     lvClass->clear();
     lvCategory->clear();
 }
@@ -160,6 +161,7 @@ void frmPlanWindow::FillChoices(QTreeWidget *list, const QVector<Pick> &picks)
     QList<QTreeWidgetItem *> items;
     for (const Pick &p : picks) {
         auto *it = new QTreeWidgetItem(QStringList{p.name, QString::number(p.id)});
+        it->setData(0, Qt::UserRole, p.id);
         it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
         it->setCheckState(0, Qt::Unchecked);
         items << it;
@@ -173,7 +175,7 @@ QVector<Pick> frmPlanWindow::Ticked(QTreeWidget *list) const
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *it = list->topLevelItem(i);
         if (it->checkState(0) == Qt::Checked)
-            out.push_back({it->text(1).toLongLong(), it->text(0)});
+            out.push_back({it->data(0, Qt::UserRole).toLongLong(), it->text(0)});
     }
     return out;
 }
@@ -181,7 +183,7 @@ QVector<Pick> frmPlanWindow::Ticked(QTreeWidget *list) const
 PlanEntry frmPlanWindow::ReadEntry() const
 {
     PlanEntry e;
-    e.planId = qint64(leadingNumber(txtPlanID->text()));
+    e.planId = m_planId;
     e.master = {GetComboID(cboMaster), cboMaster->currentIndex() >= 0 ? cboMaster->currentText() : QString()};
     e.value = leadingNumber(txtValue->text());
     e.classes = Ticked(lvClass);
@@ -207,8 +209,7 @@ void frmPlanWindow::AddEntry()
         cmdDelete->setEnabled(false);
         cmdUpdate->setEnabled(false);
         ClearPlanEntry();
-        cmdAdd->setCaption(kSave);
-        cmdClose->setCaption(kCancel);
+        setMode(EntryMode::Adding);
         ColourTextBoxes();
         FillMasterBox();
         cboMaster->setFocus();
@@ -237,7 +238,7 @@ void frmPlanWindow::SaveEntry()
         }
         ColourTextBoxes();
         Database &db = App::CompanyDatabase();
-        txtPlanID->setText(QString::number(nextPlanNumber(db, m_kind)));
+        ShowPlanId(nextPlanNumber(db, m_kind));
         cmdAdd->setEnabled(false);
         cmdClose->setEnabled(false);
         PlanOutcome o;
@@ -253,16 +254,15 @@ void frmPlanWindow::SaveEntry()
         ShowSkipped(o);
         if (o.written == 0) {
             // Nothing was written: the entry stays on screen to be put right.
-            txtPlanID->clear();
+            ShowPlanId(0);
             Msg::box(s.nothingWritten, caption(), Msg::Icon::Information);
             return;
         }
-        txtPlanID->setText(QString::number(o.planId));
+        ShowPlanId(o.planId);
         FillPlanList();
-        cmdAdd->setCaption(kAdd);
+        setMode(EntryMode::Idle);
         cmdDelete->setEnabled(true);
         cmdUpdate->setEnabled(true);
-        cmdClose->setCaption(kClose);
         fraInformation->setEnabled(false);
         Msg::box(s.saved, caption(), Msg::Icon::Information);
         ClearPlanEntry();
@@ -281,8 +281,8 @@ void frmPlanWindow::lv1_DblClick()
         if (lv1->topLevelItemCount() == 0 || !it)
             return;
         fraInformation->setEnabled(true);
-        LoadPlanForEdit(it->text(0).toLongLong());
-        cmdClose->setCaption(kCancel);
+        LoadPlanForEdit(it->data(0, Qt::UserRole).toLongLong());
+        setMode(EntryMode::Editing);
         cmdAdd->setEnabled(false);
         cmdUpdate->setEnabled(true);
         cmdDelete->setEnabled(true);
@@ -307,7 +307,7 @@ void frmPlanWindow::LoadPlanForEdit(qint64 planId)
     ClearPlanEntry();
     if (!p.found)
         return;
-    txtPlanID->setText(QString::number(p.planId));
+    ShowPlanId(p.planId);
     FillMasterBox();
     // A head or route that no longer exists selects nothing, so the plan cannot be rewritten under it.
     cboMaster->setCurrentIndex(p.masterExists ? FindComboIndex(cboMaster, p.masterId) : -1);
@@ -315,20 +315,25 @@ void frmPlanWindow::LoadPlanForEdit(qint64 planId)
     FillChoices(lvClass, p.classesOffered);
     FillChoices(lvCategory, allCategories(db));
     for (int i = 0; i < lvClass->topLevelItemCount(); ++i)
-        if (p.classIds.contains(lvClass->topLevelItem(i)->text(1).toLongLong()))
+        if (p.classIds.contains(lvClass->topLevelItem(i)->data(0, Qt::UserRole).toLongLong()))
             lvClass->topLevelItem(i)->setCheckState(0, Qt::Checked);
     for (int i = 0; i < lvCategory->topLevelItemCount(); ++i)
-        if (p.categoryIds.contains(lvCategory->topLevelItem(i)->text(1).toLongLong()))
+        if (p.categoryIds.contains(lvCategory->topLevelItem(i)->data(0, Qt::UserRole).toLongLong()))
             lvCategory->topLevelItem(i)->setCheckState(0, Qt::Checked);
+}
+
+void frmPlanWindow::ShowPlanId(qint64 id)
+{
+    m_planId = id;
+    showId(txtPlanID, id);
 }
 
 void frmPlanWindow::BackToBrowsing()
 {
-    cmdAdd->setCaption(kAdd);
+    setMode(EntryMode::Idle);
     cmdAdd->setEnabled(true);
     cmdDelete->setEnabled(false);
     cmdUpdate->setEnabled(false);
-    cmdClose->setCaption(kClose);
     ClearPlanEntry();
     fraInformation->setEnabled(false);
 }
@@ -337,7 +342,7 @@ void frmPlanWindow::cmdUpdate_Click()
 {
     const PlanSettings &s = settings();
     trapped(ErrorForm::Short, [&] {
-        if (txtPlanID->text().isEmpty()) {
+        if (m_planId == 0) {
             Msg::box(s.nothingToUpdate, QString(), Msg::Icon::Information);
             return;
         }
@@ -362,12 +367,12 @@ void frmPlanWindow::cmdDelete_Click()
 {
     const PlanSettings &s = settings();
     trapped(ErrorForm::Short, [&] {
-        if (txtPlanID->text().isEmpty()) {
+        if (m_planId == 0) {
             Msg::box(s.nothingToDelete, caption(), Msg::Icon::Information);
             return;
         }
         Database &db = App::CompanyDatabase();
-        const qint64 planId = qint64(leadingNumber(txtPlanID->text()));
+        const qint64 planId = m_planId;
         if (!Msg::askYesNo(s.deleteLead + planName(db, m_kind, planId) + QLatin1Char('\r') + s.deleteQuestion, caption()))
             return;
         // Deleted meanwhile by another copy of the program: said so, never "Deleted".

@@ -59,8 +59,11 @@ private:
     QVector<FeeSetup::Pick> Ticked(QTreeWidget *list) const;
     void ShowSkipped(const FeeSetup::PlanOutcome &o);
     void BackToBrowsing();
+    // The plan number of the entry (0: none), and its text in txtPlanID.
+    void ShowPlanId(qint64 id);
 
     FeeSetup::PlanKind m_kind;
+    qint64 m_planId = 0;
 };
 
 class frmFeesPlan : public frmPlanWindow {

@@ -1,4 +1,5 @@
 #include "ReceiptWindow.h"
+#include "EntrySteps.h"
 #include "AppState.h"
 #include "FormKit.h"
 #include "InputHelpers.h"
@@ -351,8 +352,7 @@ void ReceiptWindow::closeOrCancel(bool cancelling)
         close();
         return;
     }
-    if (Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), QString(), Msg::Icon::Question,
-                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (!EntrySteps::askCancelTransaction())
         return;
     BackToIdle();
 }

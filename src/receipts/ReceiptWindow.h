@@ -7,6 +7,7 @@
 // it took as values; captions follow the mode, and a save writes the student taken, never what a
 // box happens to show.
 #include "FormKit.h"
+#include "EntrySteps.h"
 #include "ReceiptLogic.h"
 #include "StudentPick.h"
 
@@ -26,7 +27,7 @@ class ReceiptWindow : public QWidget {
 public:
     explicit ReceiptWindow(QWidget *parent = nullptr);
 
-    enum class Mode { Idle, Adding, Updating };
+    using Mode = EntryMode;   // editing: a stored receipt being changed
     Mode mode() const { return m_mode; }
     // The student the window took (by admission number, from the search or with a stored receipt).
     const std::optional<Receipts::Student> &student() const { return m_student; }

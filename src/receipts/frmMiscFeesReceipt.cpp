@@ -123,14 +123,14 @@ frmMiscFeesReceipt::frmMiscFeesReceipt(QWidget *parent) : ReceiptWindow(parent)
     });
 }
 
-bool frmMiscFeesReceipt::updateState() const { return mode() == Mode::Updating; }
+bool frmMiscFeesReceipt::updateState() const { return mode() == Mode::Editing; }
 bool frmMiscFeesReceipt::hasEntryInProgress() const { return mode() != Mode::Idle; }
 
 void frmMiscFeesReceipt::showMode()
 {
     ReceiptWindow::showMode();
     // A stored receipt on screen is left with Cancel.
-    cmdClose->setCaption(mode() == Mode::Updating ? kCancel : kClose);
+    cmdClose->setCaption(mode() == Mode::Editing ? kCancel : kClose);
 }
 
 bool frmMiscFeesReceipt::eventFilter(QObject *o, QEvent *e)
@@ -288,7 +288,7 @@ void frmMiscFeesReceipt::PrintSlip() { ReceiptSlipPrint::printMiscReceiptSlip(th
 
 void frmMiscFeesReceipt::cmdClose_Click()
 {
-    trapped(ErrorForm::Short, [&] { closeOrCancel(mode() == Mode::Updating); });
+    trapped(ErrorForm::Short, [&] { closeOrCancel(mode() == Mode::Editing); });
 }
 
 // --- Showing a stored receipt -------------------------------------------------------------------------
@@ -305,7 +305,7 @@ void frmMiscFeesReceipt::openRecord(const RecordRequest &request)
 void frmMiscFeesReceipt::ShowMiscReceipt(qint64 voucherId)
 {
     trapped(ErrorForm::Short, [&] {
-        setMode(Mode::Updating);
+        setMode(Mode::Editing);
         cmdPrint->setEnabled(true);
         cmdDelete->setEnabled(true);
         if (rightRefused(GetUserRight(App::CurrentUserPosition, RightsEntry::Fees, RightsAction::View)))

@@ -19,9 +19,7 @@
 
 namespace {
 const QString kAdd = QStringLiteral("&Add");
-const QString kSave = QStringLiteral("&Save");
 const QString kClose = QStringLiteral("&Close");
-const QString kCancel = QStringLiteral("&Cancel");
 const QString kAddItem = QStringLiteral("Add &Item");
 const QString kUpdateItem = QStringLiteral("Update &Item");
 const QString kShowList = QStringLiteral("Click here to Show List");
@@ -144,6 +142,8 @@ frmActivity::frmActivity(QWidget *parent) : QWidget(parent)
     connect(lv2, &QTreeWidget::itemDoubleClicked, this, [this] { lv2_DblClick(); });
     connect(txtSearch, &QLineEdit::textChanged, this, [this] { FillSubjectList(); });
 
+    m_entry.setSteps({[this](EntryMode m) { showMode(m); }, [this] { return beginEntry(); }, [this] { return saveEntry(); },
+                      [this] { cancelEntry(); }, [this] { close(); }});
     trapped(ErrorForm::Vendor, [&] {
         move(0, tw(12));
         ClearEntry();
@@ -172,6 +172,7 @@ void frmActivity::ShowListPage()
 
 void frmActivity::ClearEntry()
 {
+    m_subjectId = 0;
     for (QLineEdit *e : findChildren<QLineEdit *>())
         e->clear();
     lv2->clear();
@@ -185,13 +186,12 @@ void frmActivity::ClearActivityBoxes()
 
 void frmActivity::cmdList_Click()
 {
-    if (cmdList->caption() == kShowList) {
+    if (m_listNext)
         ShowListPage();
-        cmdList->setCaption(kShowEntry);
-    } else {
+    else
         ShowEntryPage();
-        cmdList->setCaption(kShowList);
-    }
+    m_listNext = !m_listNext;
+    cmdList->setCaption(m_listNext ? kShowList : kShowEntry);
 }
 
 // --- The list ---------------------------------------------------------------------------------------
@@ -204,6 +204,7 @@ void frmActivity::FillSubjectList()
         for (const Subjects::ListRow &r : rows) {
             auto *item = new QTreeWidgetItem(lv1, QStringList{QString::number(r.subjectId), r.subjectName, r.maxMarks,
                                                               r.activityName, r.activityMaxMarks});
+            item->setData(0, Qt::UserRole, r.subjectId);
             item->setTextAlignment(4, Qt::AlignCenter);
         }
     });
@@ -216,11 +217,13 @@ void frmActivity::ShowSubject(qint64 id)
         const auto s = Subjects::load(App::CompanyDatabase(), id);
         if (!s)
             throw DbError(3021, QStringLiteral("No current record."));
+        m_subjectId = s->id;
         txtSubjectID->setText(QString::number(s->id));
         txtSubjectName->setText(s->name);
         txtMaxMarks->setText(s->maxMarks);
         for (const Subjects::ActivityLine &l : s->lines) {
             auto *item = new QTreeWidgetItem(lv2, QStringList{l.name, l.maxMarks, QString::number(l.activityId)});
+            item->setData(0, Qt::UserRole, l.activityId);
             item->setTextAlignment(1, Qt::AlignCenter);
         }
     });
@@ -228,19 +231,16 @@ void frmActivity::ShowSubject(qint64 id)
 
 void frmActivity::lv1_DblClick()
 {
-    if (cmdAdd->caption() == kSave) {
-        Msg::box(QStringLiteral("Save your transaction first"), QString(), Msg::Icon::Information);
+    if (m_entry.refusedWhileAdding())
         return;
-    }
     trapped(ErrorForm::Vendor, [&] {
         if (lv1->topLevelItemCount() == 0 || !lv1->currentItem())
             return;
-        ShowSubject(lv1->currentItem()->text(0).toLongLong());
+        ShowSubject(lv1->currentItem()->data(0, Qt::UserRole).toLongLong());
         ShowEntryPage();
         txtSubjectName->setFocus();
         txtSubjectName->selectAll();
-        cmdClose->setCaption(kCancel);
-        cmdAdd->setEnabled(false);
+        m_entry.setMode(EntryMode::Editing);
     });
 }
 
@@ -251,14 +251,14 @@ QVector<Subjects::ActivityLine> frmActivity::lines() const
     QVector<Subjects::ActivityLine> out;
     for (int i = 0; i < lv2->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *it = lv2->topLevelItem(i);
-        out.push_back({it->text(0), it->text(1), qint64(Students::leadingNumber(it->text(2)))});
+        out.push_back({it->text(0), it->text(1), it->data(0, Qt::UserRole).toLongLong()});
     }
     return out;
 }
 
 void frmActivity::cmdAddItem_Click()
 {
-    if (cmdAddItem->caption() == kAddItem) {
+    if (m_editLine < 0) {
         if (txtActivityName->text().isEmpty()) {
             txtActivityName->setFocus();
             return;
@@ -273,14 +273,20 @@ void frmActivity::cmdAddItem_Click()
         item->setTextAlignment(1, Qt::AlignCenter);
         ClearActivityBoxes();
         txtActivityName->setFocus();
-    } else if (cmdAddItem->caption() == kUpdateItem) {
+    } else {
         if (QTreeWidgetItem *it = lv2->topLevelItem(m_editLine)) {
             it->setText(0, txtActivityName->text());
             it->setText(1, txtActivityMaxMarks->text());
         }
         ClearActivityBoxes();
-        cmdAddItem->setCaption(kAddItem);
+        m_editLine = -1;
+        showItemCommand();
     }
+}
+
+void frmActivity::showItemCommand()
+{
+    cmdAddItem->setCaption(m_editLine < 0 ? kAddItem : kUpdateItem);
 }
 
 void frmActivity::lv2_DblClick()
@@ -291,7 +297,7 @@ void frmActivity::lv2_DblClick()
     txtActivityName->setText(it->text(0));
     txtActivityMaxMarks->setText(it->text(1));
     m_editLine = lv2->indexOfTopLevelItem(it);
-    cmdAddItem->setCaption(kUpdateItem);
+    showItemCommand();
 }
 
 void frmActivity::lv2_Delete()
@@ -300,7 +306,7 @@ void frmActivity::lv2_Delete()
         return;
     trapped(ErrorForm::VendorInformation, [&] {
         QTreeWidgetItem *it = lv2->currentItem();
-        if (Subjects::activityInUse(App::CompanyDatabase(), qint64(Students::leadingNumber(it->text(2))))) {
+        if (Subjects::activityInUse(App::CompanyDatabase(), it->data(0, Qt::UserRole).toLongLong())) {
             Msg::box(QStringLiteral("This Activity has been used in entries") + QLatin1Char('\r') + QStringLiteral("It can not be deleted"),
                      QStringLiteral("Entry Exists"), Msg::Icon::Information);
             return;
@@ -311,7 +317,7 @@ void frmActivity::lv2_Delete()
         if (m_editLine == index) {
             m_editLine = -1;
             ClearActivityBoxes();
-            cmdAddItem->setCaption(kAddItem);
+            showItemCommand();
         } else if (m_editLine > index) {
             --m_editLine;
         }
@@ -320,37 +326,36 @@ void frmActivity::lv2_Delete()
 
 // --- Commands ---------------------------------------------------------------------------------------
 
+void frmActivity::showMode(EntryMode mode) { EntrySteps::showCommands(mode, cmdAdd, cmdUpdate, cmdDelete, cmdClose); }
+
 void frmActivity::toIdle()
 {
-    cmdAdd->setCaption(kAdd);
-    cmdAdd->setEnabled(true);
-    cmdDelete->setEnabled(true);
-    cmdUpdate->setEnabled(true);
-    cmdClose->setCaption(kClose);
+    m_entry.setMode(EntryMode::Idle);
     ClearEntry();
     FillSubjectList();
     ShowListPage();
 }
 
-void frmActivity::cmdAdd_Click()
+void frmActivity::cmdAdd_Click() { m_entry.addOrSave(); }
+
+bool frmActivity::beginEntry()
 {
-    if (cmdAdd->caption() == kAdd) {
-        ShowEntryPage();
-        cmdDelete->setEnabled(false);
-        cmdUpdate->setEnabled(false);
-        cmdAddItem->setCaption(kAddItem);
-        m_editLine = -1;
-        ClearEntry();
-        txtSubjectName->setFocus();
-        cmdAdd->setCaption(kSave);
-        cmdClose->setCaption(kCancel);
-        return;
-    }
+    ShowEntryPage();
+    m_editLine = -1;
+    showItemCommand();
+    ClearEntry();
+    txtSubjectName->setFocus();
+    return true;
+}
+
+bool frmActivity::saveEntry()
+{
     if (txtSubjectName->text().isEmpty()) {
         Msg::box(QStringLiteral("Fill up Subject Name"), caption(), Msg::Icon::Information);
         txtSubjectName->setFocus();
-        return;
+        return false;
     }
+    bool stored = false;
     trapped(ErrorForm::Vendor, [&] {
         Database &db = App::CompanyDatabase();
         const qint64 id = Subjects::addSubject(db, txtSubjectName->text(), txtMaxMarks->text(), lines());
@@ -362,12 +367,14 @@ void frmActivity::cmdAdd_Click()
         txtSubjectID->setText(QString::number(id));
         Msg::box(QStringLiteral("New Subject has been Added."), caption(), Msg::Icon::Information);
         toIdle();
+        stored = true;
     });
+    return stored;
 }
 
 void frmActivity::cmdUpdate_Click()
 {
-    if (txtSubjectID->text().isEmpty()) {
+    if (m_subjectId == 0) {
         Msg::box(QStringLiteral("No Item to Update"), QString(), Msg::Icon::Information);
         return;
     }
@@ -377,7 +384,7 @@ void frmActivity::cmdUpdate_Click()
         return;
     }
     trapped(ErrorForm::Vendor, [&] {
-        const qint64 id = qint64(Students::leadingNumber(txtSubjectID->text()));
+        const qint64 id = m_subjectId;
         if (!Subjects::rewriteSubject(App::CompanyDatabase(), id, txtSubjectName->text(), txtMaxMarks->text(), lines()))
             throw DbError(3021, QStringLiteral("No current record."));
         toIdle();
@@ -387,13 +394,13 @@ void frmActivity::cmdUpdate_Click()
 
 void frmActivity::cmdDelete_Click()
 {
-    if (txtSubjectID->text().isEmpty()) {
+    if (m_subjectId == 0) {
         Msg::box(QStringLiteral("No Item to delete."), caption(), Msg::Icon::Information);
         return;
     }
     trapped(ErrorForm::Vendor, [&] {
         Database &db = App::CompanyDatabase();
-        const qint64 id = qint64(Students::leadingNumber(txtSubjectID->text()));
+        const qint64 id = m_subjectId;
         const auto refuse = [] {
             Msg::box(QStringLiteral("This master has been used in transaction and can not be deleted"), QStringLiteral("Can Not Delete"),
                      Msg::Icon::Critical);
@@ -418,19 +425,10 @@ void frmActivity::cmdDelete_Click()
     });
 }
 
-void frmActivity::cmdClose_Click()
+void frmActivity::cmdClose_Click() { m_entry.closeOrCancel(); }
+
+void frmActivity::cancelEntry()
 {
-    if (cmdClose->caption() != kCancel) {
-        close();
-        return;
-    }
-    if (!Form::confirmCancelTransaction())
-        return;
-    cmdAdd->setCaption(kAdd);
-    cmdAdd->setEnabled(true);
-    cmdDelete->setEnabled(true);
-    cmdUpdate->setEnabled(true);
-    cmdClose->setCaption(kClose);
     ClearEntry();
     ShowListPage();
 }
@@ -438,7 +436,7 @@ void frmActivity::cmdClose_Click()
 void frmActivity::closeEvent(QCloseEvent *e)
 {
     // A new subject that is not saved is not dropped without a question.
-    if (cmdAdd->caption() == kSave && !Form::confirmCancelTransaction()) {
+    if (m_entry.adding() && !EntrySteps::askCancelTransaction()) {
         e->ignore();
         return;
     }
@@ -461,7 +459,7 @@ bool frmActivity::eventFilter(QObject *o, QEvent *e)
         return false;
     if (e->type() == QEvent::FocusIn) {
         QTimer::singleShot(0, box, [box] { if (box->hasFocus()) box->selectAll(); });
-    } else if (e->type() == QEvent::FocusOut && box == txtSubjectName && cmdAdd->caption() == kSave) {
+    } else if (e->type() == QEvent::FocusOut && box == txtSubjectName && m_entry.adding()) {
         const auto reason = static_cast<QFocusEvent *>(e)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             return false;

@@ -2,6 +2,7 @@
 // Subjects and activities: a list page of every activity with its subject (and every subject
 // without activities), and an entry page with one subject and its activity lines.
 #include "FormKit.h"
+#include "EntrySteps.h"
 #include "Subjects.h"
 
 #include <QWidget>
@@ -53,6 +54,16 @@ private:
     void ShowEntryPage();
     void ShowListPage();
     void toIdle();
+    // Captions and enabled flags of the commands for the mode (editing: a stored subject shown).
+    void showMode(EntryMode mode);
+    bool beginEntry();
+    bool saveEntry();
+    void cancelEntry();
+    // cmdAddItem adds a line, or changes the line being edited.
+    void showItemCommand();
     QString caption() const { return windowTitle(); }
-    int m_editLine = -1;   // the activity line being edited
+    int m_editLine = -1;        // the activity line being edited
+    bool m_listNext = true;     // cmdList shows the list next (else the entry)
+    qint64 m_subjectId = 0;     // the stored subject shown, 0 when none
+    EntrySteps m_entry;
 };

@@ -112,7 +112,7 @@ void frmLookupList::FillLookupGrid()
         lv1->SetRedraw(false);
         lv1->Clear();
         for (const Entry &e : entries)
-            lv1->AddItem(QString::number(e.id) + QLatin1Char('\t') + e.name);
+            lv1->AddItem(QString::number(e.id) + QLatin1Char('\t') + e.name, -1, false, false, false, true, int(e.id));
         lv1->ColForceFit();
         lv1->SetRedraw(true);
         lv1->Refresh();
@@ -124,6 +124,7 @@ void frmLookupList::ClearTextBoxes()
     txtName->clear();
     txtSearch->clear();
     txtID->clear();
+    m_id = 0;
 }
 
 void frmLookupList::ResetInputColours()
@@ -148,7 +149,7 @@ void frmLookupList::cmdSave_Click()
     trapped(ErrorForm::Vendor, [&] {
         Database &db = App::CompanyDatabase();
         const QString name = txtName->text();
-        if (cmdSave->caption() == QLatin1String("&Save")) {
+        if (m_mode == EntryMode::Adding) {
             ResetInputColours();
             txtID->setText(QString::number(db.nextKey(d.table(), d.idColumn())));
             qint64 id = 0;
@@ -161,7 +162,7 @@ void frmLookupList::cmdSave_Click()
             txtID->setText(QString::number(id));
             Msg::box(QStringLiteral("New %1 has been Added.").arg(d.word), caption(), Msg::Icon::Information);
         } else {
-            const qint64 id = qint64(Students::leadingNumber(txtID->text()));
+            const qint64 id = m_id;
             if (id == 0) {
                 Msg::box(QStringLiteral("No %1 has been selected to update").arg(d.word) + QLatin1Char('\r') +
                              QStringLiteral("Double click properly on the %1 in the list").arg(d.word),
@@ -188,6 +189,7 @@ void frmLookupList::cmdSave_Click()
         return;
     ClearTextBoxes();
     FillLookupGrid();
+    m_mode = EntryMode::Adding;
     cmdSave->setCaption(QStringLiteral("&Save"));
     txtName->setFocus();
 }
@@ -197,11 +199,13 @@ void frmLookupList::lv1_DblClick()
     if (lv1->Rows() == 0)
         return;
     trapped(ErrorForm::Vendor, [&] {
-        const qint64 id = qint64(Students::leadingNumber(lv1->CellText(lv1->Row(), 0)));
+        const qint64 id = lv1->RowData(lv1->Row());
         const auto e = Masters::find(App::CompanyDatabase(), m_kind, id);
         if (!e)
             throw DbError(3021, QStringLiteral("No current record."));
+        m_mode = EntryMode::Editing;
         cmdSave->setCaption(QStringLiteral("&Update"));
+        m_id = e->id;
         txtID->setText(QString::number(e->id));
         txtName->setText(e->name);
         txtName->setFocus();
@@ -218,7 +222,7 @@ void frmLookupList::lv1_KeyDown(int keyCode)
     }
     if (keyCode != 46)
         return;
-    DeleteEntry(qint64(Students::leadingNumber(lv1->CellText(lv1->Row(), 0))));
+    DeleteEntry(lv1->Rows() > 0 ? lv1->RowData(lv1->Row()) : 0);
 }
 
 void frmLookupList::DeleteEntry(qint64 id)

@@ -3,6 +3,7 @@
 // A name box with Save/Update above the grid of entries; double-click picks an entry for renaming,
 // the Delete key removes one that no student uses, the search box lists names by their beginning.
 #include "FormKit.h"
+#include "EntrySteps.h"
 #include "Masters.h"
 
 #include <QPointer>
@@ -45,6 +46,9 @@ private:
     QString caption() const { return windowTitle(); }
     const Masters::Definition &def() const { return Masters::definition(m_kind); }
     Masters::Kind m_kind;
+    // Save adds a new entry; after a double click on the list it renames the entry opened (m_id).
+    EntryMode m_mode = EntryMode::Adding;
+    qint64 m_id = 0;
     // The window that was in front when this one came (F3 in the student window: that window).
     QPointer<QWidget> m_returnTo;
 };

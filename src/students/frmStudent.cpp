@@ -27,9 +27,7 @@ using namespace Students;
 
 namespace {
 const QString kAdd = QStringLiteral("&Add");
-const QString kSave = QStringLiteral("&Save");
 const QString kClose = QStringLiteral("&Close");
-const QString kCancel = QStringLiteral("&Cancel");
 constexpr uint32_t kActivePage = 12632319;   // C0C0FF
 constexpr uint32_t kOtherPage = 15987693;    // F3F3ED
 
@@ -305,6 +303,9 @@ frmStudent::frmStudent(QWidget *parent) : QWidget(parent)
     connect(cmdOfficialInfo, &CommandButton::clicked, this, [this] { ShowOfficialPage(); });
     connect(cmdNext1, &CommandButton::clicked, this, [this] { ShowOfficialPage(); });
 
+    m_entry.setSteps({[this](EntryMode m) { showMode(m); }, [this] { return beginEntry(); }, [this] { return saveEntry(); },
+                      [this] { cancelEntry(); }, [this] { close(); }});
+
     // Loading.
     trapped(ErrorForm::Short, [&] {
         EnsureCompanyDatabase();
@@ -336,7 +337,16 @@ void frmStudent::openRecord(const RecordRequest &request)
     });
 }
 
-bool frmStudent::hasEntryInProgress() const { return cmdAdd->caption() == kSave; }
+bool frmStudent::hasEntryInProgress() const { return m_entry.adding(); }
+
+void frmStudent::showMode(EntryMode mode)
+{
+    cmdAdd->setCaption(EntrySteps::addCaption(mode));
+    cmdAdd->setEnabled(mode != EntryMode::Editing);
+    cmdUpdate->setEnabled(mode == EntryMode::Editing);
+    cmdDelete->setEnabled(mode == EntryMode::Editing);
+    cmdClose->setCaption(EntrySteps::closeCaption(mode));
+}
 
 // --- Procedures of the window --------------------------------------------------------------------
 
@@ -386,6 +396,7 @@ void frmStudent::ShowStudentPhoto(const QString &path)
 
 void frmStudent::ClearStudentForm()
 {
+    m_studentId = 0;
     for (QLineEdit *b : std::as_const(boxes))
         b->clear();
     lblLastRegnNo->clear();
@@ -407,11 +418,7 @@ void frmStudent::fillLookups()
 
 void frmStudent::toEmpty()
 {
-    cmdAdd->setCaption(kAdd);
-    cmdAdd->setEnabled(true);
-    cmdUpdate->setEnabled(false);
-    cmdDelete->setEnabled(false);
-    cmdClose->setCaption(kClose);
+    m_entry.setMode(EntryMode::Idle);
     ClearStudentForm();
     LockStudentForm();
 }
@@ -473,16 +480,14 @@ void frmStudent::ShowStudentRecord(qint64 studentId)
     if (currentUserRefused(RightsEntry::Student, RightsAction::Delete))
         cmdDelete->setVisible(false);
     UnlockStudentForm();
-    cmdClose->setCaption(kCancel);
-    cmdAdd->setEnabled(false);
-    cmdUpdate->setEnabled(true);
-    cmdDelete->setEnabled(true);
+    m_entry.setMode(EntryMode::Editing);
     ShowBasicPage();
     fillLookups();
     const auto row = studentRow(db, studentId);
     if (!row)
         throw DbError(3021, QStringLiteral("No current record."));
     showValues(entryFromRow(*row));
+    m_studentId = studentId;
 }
 
 StudentEntry frmStudent::readControls() const
@@ -510,29 +515,28 @@ StudentEntry frmStudent::readControls() const
 
 // --- Commands --------------------------------------------------------------------------------------
 
-void frmStudent::cmdAdd_Click()
+void frmStudent::cmdAdd_Click() { m_entry.addOrSave(); }
+
+bool frmStudent::beginEntry()
 {
-    if (cmdAdd->caption() == kAdd) {
-        trapped(ErrorForm::Short, [&] {
-            UnlockStudentForm();
-            ShowBasicPage();
-            cmdUpdate->setEnabled(false);
-            cmdDelete->setEnabled(false);
-            ClearStudentForm();
-            boxes.value(QStringLiteral("txtRegnNo"))->setFocus();
-            cmdAdd->setCaption(kSave);
-            cmdClose->setCaption(kCancel);
-            ResetInputColours();
-            fillLookups();
-            if (auto last = latestAdmissionNumber(App::CompanyDatabase()))
-                lblLastRegnNo->setText(QStringLiteral("Last Adm. No. = ") + *last);
-        });
-        return;
-    }
-    // Save.
+    return trapped(ErrorForm::Short, [&] {
+        UnlockStudentForm();
+        ShowBasicPage();
+        ClearStudentForm();
+        boxes.value(QStringLiteral("txtRegnNo"))->setFocus();
+        ResetInputColours();
+        fillLookups();
+        if (auto last = latestAdmissionNumber(App::CompanyDatabase()))
+            lblLastRegnNo->setText(QStringLiteral("Last Adm. No. = ") + *last);
+    });
+}
+
+bool frmStudent::saveEntry()
+{
     if (cboSchoolStatus->currentText().isEmpty())
         cboSchoolStatus->setCurrentIndex(0);
     const StudentEntry e = readControls();
+    bool stored = false;
     trapped(ErrorForm::Short, [&] {
         try {
             const qint64 id = addStudent(App::CompanyDatabase(), e);
@@ -543,13 +547,14 @@ void frmStudent::cmdAdd_Click()
         }
         Msg::box(QStringLiteral("New Student has been Added."), caption(), Msg::Icon::Information);
         toEmpty();
+        stored = true;
     });
+    return stored;
 }
 
 void frmStudent::cmdUpdate_Click()
 {
-    const QString idText = boxes.value(QStringLiteral("txtStudentID"))->text();
-    if (idText.isEmpty()) {
+    if (m_studentId == 0) {
         Msg::box(QStringLiteral("No Student to update !"), QString(), Msg::Icon::Information);
         return;
     }
@@ -558,7 +563,7 @@ void frmStudent::cmdUpdate_Click()
     const StudentEntry e = readControls();
     trapped(ErrorForm::Short, [&] {
         try {
-            updateStudent(App::CompanyDatabase(), qint64(leadingNumber(idText)), e);
+            updateStudent(App::CompanyDatabase(), m_studentId, e);
         } catch (const StudentRefused &r) {
             refuse(r.refusal);
             return;
@@ -570,12 +575,11 @@ void frmStudent::cmdUpdate_Click()
 
 void frmStudent::cmdDelete_Click()
 {
-    const QString idText = boxes.value(QStringLiteral("txtStudentID"))->text();
-    if (idText.isEmpty()) {
+    if (m_studentId == 0) {
         Msg::box(QStringLiteral("No Student to delete."), caption(), Msg::Icon::Information);
         return;
     }
-    const qint64 id = qint64(leadingNumber(idText));
+    const qint64 id = m_studentId;
     trapped(ErrorForm::Short, [&] {
         Database &db = App::CompanyDatabase();
         if (auto refusal = deleteRefusal(db, id)) {
@@ -600,22 +604,13 @@ void frmStudent::cmdDelete_Click()
     });
 }
 
-void frmStudent::cmdClose_Click()
+void frmStudent::cmdClose_Click() { m_entry.closeOrCancel(); }
+
+void frmStudent::cancelEntry()
 {
-    if (cmdClose->caption() != kCancel) {
-        close();
-        return;
-    }
-    if (!Form::confirmCancelTransaction())
-        return;
     trapped(ErrorForm::Short, [&] {
         ShowBasicPage();
         ResetInputColours();
-        cmdAdd->setCaption(kAdd);
-        cmdAdd->setEnabled(true);
-        cmdUpdate->setEnabled(false);
-        cmdDelete->setEnabled(false);
-        cmdClose->setCaption(kClose);
         ClearStudentForm();
         LockStudentForm();
     });
@@ -624,14 +619,13 @@ void frmStudent::cmdClose_Click()
 void frmStudent::browse(Browse b)
 {
     trapped(ErrorForm::Short, [&] {
-        const qint64 n = qint64(leadingNumber(boxes.value(QStringLiteral("txtStudentID"))->text()));
+        const qint64 n = m_studentId;
         const auto target = browseTarget(App::CompanyDatabase(), b, n);
         if (!target) {
             Msg::box(QStringLiteral("No More Records"), QStringLiteral("That's All"), Msg::Icon::Information);
             return;
         }
         // A browse that finds a student ends any entry in progress.
-        cmdAdd->setCaption(kAdd);
         ClearStudentForm();
         UnlockStudentForm();
         ShowStudentRecord(*target);
@@ -656,7 +650,7 @@ void frmStudent::imgPhoto_Click()
 
 void frmStudent::checkAdmissionNumber()
 {
-    if (cmdAdd->caption() != kSave)
+    if (!m_entry.adding())
         return;
     QLineEdit *regn = boxes.value(QStringLiteral("txtRegnNo"));
     trapped(ErrorForm::Short, [&] {
@@ -698,7 +692,7 @@ void frmStudent::Form_Activate()
 void frmStudent::closeEvent(QCloseEvent *e)
 {
     // A new entry that is not saved is not dropped without a question.
-    if (hasEntryInProgress() && !Form::confirmCancelTransaction()) {
+    if (hasEntryInProgress() && !EntrySteps::askCancelTransaction()) {
         e->ignore();
         return;
     }

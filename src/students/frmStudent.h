@@ -4,6 +4,7 @@
 // fields, the six lookup lists, the photo and the two pages "Basic Details" and "Official Info";
 // the command column beside it holds Add/Save, Update, Delete, Close/Cancel and the browse buttons.
 #include "FormKit.h"
+#include "EntrySteps.h"
 #include "StudentRegister.h"
 #include "Workspace.h"
 
@@ -65,6 +66,11 @@ private:
     void fillLookup(int which);
     void showValues(const Students::StudentEntry &e);
     void toEmpty();
+    // Captions and enabled flags of the commands for the mode (editing: a stored student shown).
+    void showMode(EntryMode mode);
+    bool beginEntry();
+    bool saveEntry();
+    void cancelEntry();
     void refuse(const Students::Refusal &r);
     void checkAdmissionNumber();
     QString caption() const { return windowTitle(); }
@@ -91,4 +97,6 @@ public:
 
 private:
     int LookupToRefill = 0;
+    EntrySteps m_entry;
+    qint64 m_studentId = 0;   // the stored student shown, 0 when none
 };

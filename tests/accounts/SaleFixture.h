@@ -10,6 +10,7 @@
 #include "Database.h"
 #include "MaterialVoucher.h"
 #include "Messages.h"
+#include "SchoolBuilder.h"
 #include "TestSupport.h"
 
 #include <memory>
@@ -19,10 +20,18 @@ namespace SaleFixture {
 inline void addStudent(Database &d, qint64 id, const QString &regn, const QVariant &first, const QVariant &father,
                        const QString &status)
 {
-    d.exec(QStringLiteral("INSERT INTO Student (StudentID, RegnNo, FirstName, FName, ClassID, ClassName, CategoryID, CategoryName, "
-                          "RouteID, RouteName, SectionID, SectionName, CasteID, CasteName, HouseID, HouseName, OT1) "
-                          "VALUES (?,?,?,?,1,'I',1,'General',1,'City Loop',1,'A',1,'OBC',2,'Red',?)"),
-           {id, regn, first, father, status});
+    SchoolBuilder(d).student(Record()
+                                 .set("StudentID", id)
+                                 .regn(regn)
+                                 .name(first)
+                                 .father(father)
+                                 .inClass(1, QStringLiteral("I"))
+                                 .category(1, QStringLiteral("General"))
+                                 .route(1, QStringLiteral("City Loop"))
+                                 .section(1, QStringLiteral("A"))
+                                 .caste(1, QStringLiteral("OBC"))
+                                 .house(2, QStringLiteral("Red"))
+                                 .status(status));
 }
 
 inline void fill(Database &d)
@@ -39,21 +48,14 @@ inline void fill(Database &d)
     tx.commit();
 }
 
-struct School {
-    std::unique_ptr<TestSupport::ProgramFolder> prog;
-    Database &db() { return App::CompanyDatabase(); }
+struct School : OpenSchool {
     explicit School(const QString &numbering = QStringLiteral("Automatic"))
     {
-        prog = std::make_unique<TestSupport::ProgramFolder>();
-        prog->openCompany();
-        App::SetProgramColours();
-        App::CurrentUserPosition = QStringLiteral("SUPER USER");
         fill(db());
         setNumbering(numbering);
         Accounts::ensureAccountSchema(db());
     }
     void setNumbering(const QString &sale) { db().exec(QStringLiteral("UPDATE VoucherNumbering1 SET Sale = ?"), {sale}); }
-    qint64 count(const QString &sql, const QVariantList &params = {}) { return db().scalar(sql, params).toLongLong(); }
 };
 
 // A voucher for A-1 of the lines (item, qty, price): amounts worked out as the window does.

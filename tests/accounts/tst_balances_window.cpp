@@ -4,6 +4,7 @@
 #include "RecordOpeners.h"
 #include "ReportHandOff.h"
 #include "reports/AccountReportWindows.h"
+#include "WindowDriver.h"
 #include "tst_ledger_fixture.h"
 
 #include "Messages.h"
@@ -23,12 +24,9 @@
 
 using namespace LedgerFixture;
 
+using WindowDriver::settle;
+
 namespace {
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 template <class T> T *child(QWidget *w, const char *name) { return w->findChild<T *>(QLatin1String(name)); }
 QLineEdit *box(QWidget *w, const char *name) { return child<QLineEdit>(w, name); }
 void click(QWidget *w, const char *name)

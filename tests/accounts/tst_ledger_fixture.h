@@ -3,6 +3,7 @@
 // Student, account rows into Tran, item lines into Transaction.
 #include "AppState.h"
 #include "Database.h"
+#include "SchoolBuilder.h"
 #include "TestSupport.h"
 
 #include <QDate>
@@ -32,12 +33,18 @@ public:
     void addStudent(const Pupil &p, const QVariant &category = QStringLiteral("General"),
                     const QVariant &route = QStringLiteral("Route 1"), const QVariant &house = QStringLiteral("Blue"))
     {
-        db().exec(QStringLiteral("INSERT INTO Student (StudentID, RegnNo, FirstName, FName, ClassID, ClassName, SectionID, "
-                                 "SectionName, CategoryID, CategoryName, RouteID, RouteName, HouseID, HouseName, CasteID, "
-                                 "CasteName, OT1) VALUES (?, ?, ?, ?, 1, ?, 2, ?, 3, ?, 4, ?, 5, ?, 6, 'Gen', ?)"),
-                  {p.id, QString::fromUtf8(p.regnNo), QString::fromUtf8(p.name), QString::fromUtf8(p.father),
-                   QString::fromUtf8(p.className), p.section ? QVariant(QString::fromUtf8(p.section)) : QVariant(),
-                   category, route, house, p.status ? QVariant(QString::fromUtf8(p.status)) : QVariant()});
+        SchoolBuilder(db()).student(Record()
+                                        .set("StudentID", p.id)
+                                        .regn(QString::fromUtf8(p.regnNo))
+                                        .name(QString::fromUtf8(p.name))
+                                        .father(QString::fromUtf8(p.father))
+                                        .inClass(1, QString::fromUtf8(p.className))
+                                        .section(2, p.section ? QVariant(QString::fromUtf8(p.section)) : QVariant())
+                                        .category(3, category)
+                                        .route(4, route)
+                                        .house(5, house)
+                                        .caste(6, QStringLiteral("Gen"))
+                                        .status(p.status ? QVariant(QString::fromUtf8(p.status)) : QVariant()));
     }
 
     // One account row as the voucher windows write it.

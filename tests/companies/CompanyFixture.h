@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "Database.h"
 #include "Schema.h"
+#include "SchoolBuilder.h"
 #include "TestSupport.h"
 #include "clsHuffman.h"
 
@@ -66,17 +67,31 @@ inline void fillSchool(const QString &folder)
     Database db(QStringLiteral("test-fill-school"));
     db.open(App::companyDatabaseFile(folder));
     db.exec(QStringLiteral("UPDATE Company SET CompanyName = 'Green Valley', DealsIn = 'CBSE', Website = 'gv.example'"));
-    const QList<QPair<int, QString>> classes{{1, "I"}, {2, "II"}, {3, "III"}, {4, "IV"}, {1500, "Nursery"}, {7, "Old"}};
-    for (const auto &c : classes)
-        db.exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (?, ?)"), {c.first, c.second});
-    db.exec(QStringLiteral("INSERT INTO Section (SectionID, SectionName) VALUES (1, 'A'), (2, 'B')"));
-    db.exec(QStringLiteral("INSERT INTO Category (CategoryID, CategoryName) VALUES (1, 'General')"));
-    db.exec(QStringLiteral("INSERT INTO Caste (CasteID, CasteName) VALUES (1, 'Any')"));
-    db.exec(QStringLiteral("INSERT INTO House (HouseID, HouseName) VALUES (1, 'Red')"));
-    db.exec(QStringLiteral("INSERT INTO Route (RouteID, RouteName, RouteFrequency) VALUES (1, 'North', 'Monthly')"));
-    db.exec(QStringLiteral("INSERT INTO RoutePlan (RoutePlanID, RouteID, RouteName, RouteValue, ClassID) VALUES (1, 1, 'North', 350.5, 2)"));
-    db.exec(QStringLiteral("INSERT INTO Fees (FeesID, FeesName, FeesFrequency, Apr) VALUES (1, 'Tuition', 'Monthly', 1)"));
-    db.exec(QStringLiteral("INSERT INTO FeesPlan (FeesPlanID, FeesID, FeesName, FeesValue, ClassID, CategoryID) VALUES (1, 1, 'Tuition', 1200.25, 2, 1)"));
+    SchoolBuilder b(db);
+    b.classes({{1, "I"}, {2, "II"}, {3, "III"}, {4, "IV"}, {1500, "Nursery"}, {7, "Old"}})
+        .sections({{1, "A"}, {2, "B"}})
+        .categories({{1, "General"}})
+        .castes({{1, "Any"}})
+        .houses({{1, "Red"}});
+    // The route and the fee head (charged in April) leave their other month flags Null.
+    b.insert(QStringLiteral("Route"), Record().route(1, QStringLiteral("North")).set("RouteFrequency", QStringLiteral("Monthly")));
+    b.routePlan(Record()
+                    .set("RoutePlanID", 1)
+                    .route(1, QStringLiteral("North"))
+                    .set("RouteValue", 350.5)
+                    .set("ClassID", 2));
+    b.insert(QStringLiteral("Fees"), Record()
+                                         .set("FeesID", 1)
+                                         .set("FeesName", QStringLiteral("Tuition"))
+                                         .set("FeesFrequency", QStringLiteral("Monthly"))
+                                         .set("Apr", 1));
+    b.feePlan(Record()
+                  .set("FeesPlanID", 1)
+                  .set("FeesID", 1)
+                  .set("FeesName", QStringLiteral("Tuition"))
+                  .set("FeesValue", 1200.25)
+                  .set("ClassID", 2)
+                  .set("CategoryID", 1));
     db.exec(QStringLiteral("UPDATE Options SET OT6 = 'kept'"));
     db.exec(QStringLiteral("INSERT INTO Users (UserID, UserName, UserFullName, UserPosition, Password) VALUES (3, 'clerk', 'Clerk One', 'Office', 'pw')"));
     db.exec(QStringLiteral("INSERT INTO Session (SessionID, SessionName) VALUES (1, '2024-25'), (2, '2025-26')"));
@@ -85,10 +100,18 @@ inline void fillSchool(const QString &folder)
     const QList<S> students{{10, 1, "Asha", "Active", 0},   {11, 2, "Bela", "Active", 150.75}, {12, 3, "Chand", "Discontinued", 20},
                             {13, 4, "Dev", "Active", 0},    {14, 1500, "Esha", "Active", 0},   {15, 7, "Farid", "Active", 0}};
     for (const S &s : students)
-        db.exec(QStringLiteral("INSERT INTO Student (StudentID, RegnNo, FirstName, LastName, ClassID, ClassName, SectionID, SectionName, "
-                               "OT1, ON1, Photo, SessionID, SessionName) VALUES (?, ?, ?, 'K', ?, '', 1, 'A', ?, ?, ?, 1, '2024-25')"),
-                {s.id, QStringLiteral("R%1").arg(s.id), QString::fromLatin1(s.name), s.cls, QString::fromLatin1(s.status), s.balance,
-                 QStringLiteral("/photos/%1.jpg").arg(s.id)});
+        b.student(Record()
+                      .set("StudentID", s.id)
+                      .regn(QStringLiteral("R%1").arg(s.id))
+                      .name(QString::fromLatin1(s.name))
+                      .set("LastName", QStringLiteral("K"))
+                      .inClass(s.cls, QStringLiteral(""))
+                      .section(1, QStringLiteral("A"))
+                      .status(QString::fromLatin1(s.status))
+                      .set("ON1", s.balance)
+                      .set("Photo", QStringLiteral("/photos/%1.jpg").arg(s.id))
+                      .set("SessionID", 1)
+                      .set("SessionName", QStringLiteral("2024-25")));
     db.exec(QStringLiteral("UPDATE Student SET ClassName = (SELECT ClassName FROM Class WHERE Class.ClassID = Student.ClassID)"));
 }
 

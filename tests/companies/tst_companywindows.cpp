@@ -4,6 +4,7 @@
 // Boxes are answered by a script; the company picker is driven as the user drives it.
 #include "CompanyFiles.h"
 #include "CompanyFixture.h"
+#include "WindowDriver.h"
 #include "CompanyWalk.h"
 #include "CompanyWindowParts.h"
 #include "FormKit.h"
@@ -50,12 +51,7 @@ T *child(QWidget *w, const char *name)
     return c;
 }
 
-void click(QWidget *w, const char *button)
-{
-    QWidget *b = child<QWidget>(w, button);
-    QVERIFY2(b->isEnabled(), button);
-    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
-}
+using WindowDriver::press;
 
 void type(QWidget *w, const char *box, const QString &text)
 {
@@ -95,13 +91,7 @@ bool pickCompany(const QString &folder)
     return false;
 }
 
-QStringList texts(const Msg::ScriptGuard &g)
-{
-    QStringList out;
-    for (const Msg::Box &b : g.shown())
-        out << b.text;
-    return out;
-}
+using WindowDriver::texts;
 
 } // namespace
 
@@ -188,8 +178,8 @@ void tst_companywindows::companyListButtonsOpenWindows()
     list->show();
     QVERIFY(QTest::qWaitForWindowExposed(list));
     if (underMore)
-        click(list, "cmdMore");
-    click(list, button.toLatin1().constData());
+        press(list, "cmdMore");
+    press(list, button.toLatin1().constData());
     auto opened = [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == window && w->isVisible())
@@ -201,7 +191,7 @@ void tst_companywindows::companyListButtonsOpenWindows()
     QCOMPARE(w->windowTitle(), caption);
     QVERIFY2(guard.shown().isEmpty(), qPrintable(texts(guard).join(" | ")));
     // A second press brings the open window forward: still one instance.
-    click(list, button.toLatin1().constData());
+    press(list, button.toLatin1().constData());
     int instances = 0;
     for (QWidget *t : QApplication::topLevelWidgets())
         instances += t->objectName() == window && t->isVisible();
@@ -229,7 +219,7 @@ void tst_companywindows::schoolLifeCycle()
     type(create, "txtSessionName", "2024-25");
     type(create, "txtUserName", "admin");
     type(create, "txtPassword", "admin");
-    click(create, "cmdAdd");
+    press(create, "cmdAdd");
     QCOMPARE(guard.last().title, QStringLiteral("Company Created Successfully"));
     QCOMPARE(guard.last().text, QStringLiteral("New Company has been successflly created.\r\rIn the next screen you will be "
                                                "prompted to add user information"));
@@ -283,13 +273,13 @@ void tst_companywindows::schoolLifeCycle()
     });
     QWidget *backup = open("frmBackup");
     QVERIFY(!child<QProgressBar>(backup, "ProgressBar1")->isVisible());
-    click(backup, "cmdSelectCompany");
+    press(backup, "cmdSelectCompany");
     QVERIFY(pickCompany(school));
     QCOMPARE(child<QLineEdit>(backup, "txtCompanyName")->text(), QStringLiteral("Green Valley"));
     QCOMPARE(child<QLineEdit>(backup, "txtCompanyID")->text(), QStringLiteral("1"));
     // A pick made for another window afterwards does not change what this window backs up.
     App::CurrentCompanyFolder = m_pf->path();
-    click(backup, "cmdBrowse");
+    press(backup, "cmdBrowse");
     QCOMPARE(child<QLineEdit>(backup, "txtPath")->text(), backups.path());
     QList<int> bar;
     connect(child<QProgressBar>(backup, "ProgressBar1"), &QProgressBar::valueChanged, this, [&](int v) { bar << v; });
@@ -298,7 +288,7 @@ void tst_companywindows::schoolLifeCycle()
     bool commandsOffWhileBusy = false;
     connect(child<QProgressBar>(backup, "ProgressBar1"), &QProgressBar::valueChanged, this,
             [&] { commandsOffWhileBusy = commandsOffWhileBusy || !child<QWidget>(backup, "cmdCreateBackup")->isEnabled(); });
-    click(backup, "cmdCreateBackup");
+    press(backup, "cmdCreateBackup");
     QVERIFY(answered);
     QVERIFY(commandsOffWhileBusy);
     QVERIFY(bar.contains(100));
@@ -314,14 +304,14 @@ void tst_companywindows::schoolLifeCycle()
     }
     guard.clear();
     QWidget *restore = open("frmRestore");
-    click(restore, "cmdSelectCompany");
+    press(restore, "cmdSelectCompany");
     QVERIFY(pickCompany(school));
     static_cast<frmRestore *>(restore)->showFolder(backups.path());
     auto *files = child<QListWidget>(restore, "File1");
     QCOMPARE(files->count(), 1);
     QTest::mouseClick(files->viewport(), Qt::LeftButton, Qt::NoModifier, files->visualItemRect(files->item(0)).center());
     QCOMPARE(QDir::fromNativeSeparators(child<QLabel>(restore, "Label1_1")->text()), backupFile);
-    click(restore, "cmdRestore");
+    press(restore, "cmdRestore");
     QCOMPARE(guard.last().text, QStringLiteral("Database restored successfully\rPlease restart the application"));
     QVERIFY(m_ended);
     restore->close();
@@ -334,7 +324,7 @@ void tst_companywindows::schoolLifeCycle()
     // --- The next session, students promoted ---
     guard.clear();
     QWidget *session = open("frmChangeSession");
-    click(session, "cmdSelectCompany");
+    press(session, "cmdSelectCompany");
     QVERIFY(pickCompany(school));
     QCOMPARE(child<QLineEdit>(session, "txtFinancialYear")->text(), QStringLiteral("01-04-2024 To 31-03-2025"));
     QCOMPARE(child<QDateEdit>(session, "dtpStartDate")->date(), QDate(2025, 4, 1));
@@ -344,12 +334,12 @@ void tst_companywindows::schoolLifeCycle()
     auto pair = [&](const QString &a, const QString &b) {
         from->setCurrentIndex(from->findText(a));
         to->setCurrentIndex(to->findText(b));
-        click(session, "cmdAddItem");
+        press(session, "cmdAddItem");
     };
     pair("II", "III");
     pair("I", "II");
     type(session, "txtSessionName", "St. Mary's 2025-26");
-    click(session, "cmdCreateCompany");
+    press(session, "cmdCreateCompany");
     QCOMPARE(guard.last().text, QStringLiteral("Financial Year Changed Successfully"));
     const QString next = QDir(m_pf->path()).filePath(QStringLiteral("Data/Data 2"));
     App::CompanyDatabase().close();
@@ -384,7 +374,7 @@ void tst_companywindows::schoolLifeCycle()
     choose("txtSessionName", "2024");
     choose("txtClassName", "II");
     choose("txtSectionName", "A");
-    click(transfer, "cmdGo");
+    press(transfer, "cmdGo");
     auto *lvClass = child<QTreeWidget>(transfer, "lvClass");
     QCOMPARE(lvClass->topLevelItemCount(), 1);
     QCOMPARE(lvClass->topLevelItem(0)->text(0), QStringLiteral("Asha K"));
@@ -392,7 +382,7 @@ void tst_companywindows::schoolLifeCycle()
     choose("txtSessionName1", "2025");
     choose("txtClassName1", "III");
     choose("txtSectionName1", "B");
-    click(transfer, "txtTransfer");
+    press(transfer, "txtTransfer");
     QCOMPARE(child<QTreeWidget>(transfer, "lvCategory")->topLevelItemCount(), 1);
     {
         Open o(next);
@@ -417,9 +407,9 @@ void tst_companywindows::schoolLifeCycle()
     QCOMPARE(child<QDateEdit>(fy, "dtpStartDate")->date(), QDate(2025, 4, 1));
     child<QDateEdit>(fy, "dtpEndDate")->setDate(QDate(2026, 2, 28));
     guard.answer(QMessageBox::No);
-    click(fy, "cmdCreateCompany");
+    press(fy, "cmdCreateCompany");
     QCOMPARE(guard.shown().size(), 1);
-    click(fy, "cmdCreateCompany");
+    press(fy, "cmdCreateCompany");
     QCOMPARE(guard.shown()[1].text, QStringLiteral("Are you sure to reset financial year of current company"));
     QCOMPARE(guard.last().text, QStringLiteral("Financial Year has been reset successfully"));
     QCOMPARE(open("frmResetFinancialYear"), fy);   // one instance
@@ -436,7 +426,7 @@ void tst_companywindows::schoolLifeCycle()
         o.db.exec(QStringLiteral("INSERT INTO Items (ItemId, ItemName) VALUES (1, 'Tie')"));
     }
     QWidget *repair = open("frmRemoveNull");
-    click(repair, "cmdRemoveNull");
+    press(repair, "cmdRemoveNull");
     QCOMPARE(texts(guard), QStringList{"OK"});
     repair->close();
     {
@@ -448,11 +438,11 @@ void tst_companywindows::schoolLifeCycle()
     guard.clear();
     App::CompanyDatabase().close();
     QWidget *del = open("frmDeleteCompany");
-    click(del, "cmdSelectCompany");
+    press(del, "cmdSelectCompany");
     QVERIFY(pickCompany(next));
     type(del, "txtPassword", "vuj");
     guard.answer(QMessageBox::Yes);
-    click(del, "cmdDelete");
+    press(del, "cmdDelete");
     QCOMPARE(guard.last().text, QStringLiteral("Company has been deleted successfully"));
     QVERIFY(!QFileInfo::exists(next));
     QVERIFY(QFileInfo(App::companyDatabaseFile(school)).isFile());
@@ -478,7 +468,7 @@ void tst_companywindows::createRefusesEmptyBoxes()
     for (const char *b : {"txtCompanyName", "txtUserName", "txtPassword"})
         if (empty != QLatin1String(b))
             type(w, b, "x");
-    click(w, "cmdAdd");
+    press(w, "cmdAdd");
     QCOMPARE(texts(guard), QStringList{message});
     QCOMPARE(guard.last().title, QStringLiteral("Create School "));
     QCOMPARE(guard.last().icon, Msg::Icon::Information);
@@ -494,7 +484,7 @@ void tst_companywindows::createFailureShowsErrorAndKeepsWindow()
     type(w, "txtCompanyName", "School");
     type(w, "txtUserName", "u");
     type(w, "txtPassword", "p");
-    click(w, "cmdAdd");
+    press(w, "cmdAdd");
     QCOMPARE(guard.shown().size(), 1);
     QVERIFY(guard.last().text.startsWith(QStringLiteral("Error No. : ")));
     QVERIFY(guard.last().text.contains(QStringLiteral("template")));
@@ -508,21 +498,21 @@ void tst_companywindows::backupWithoutPickOrPath()
     Msg::ScriptGuard guard;
     QTemporaryDir backups;
     QWidget *w = open("frmBackup");
-    click(w, "cmdCreateBackup");
+    press(w, "cmdCreateBackup");
     QCOMPARE(guard.last().text, QStringLiteral("Select Backup File Path and then Click Create Backup Button..."));
     QCOMPARE(guard.last().title, QStringLiteral("Select Backup Path ..."));
     Companies::setFolderChooser([&](QWidget *, const QString &) { return backups.path(); });
-    click(w, "cmdBrowse");
+    press(w, "cmdBrowse");
     // A folder left by another window's pick is never backed up in place of this window's own.
     App::CurrentCompanyFolder = m_pf->makeCompany();
-    click(w, "cmdCreateBackup");
+    press(w, "cmdCreateBackup");
     QCOMPARE(guard.last().text, QStringLiteral("Select Company to backup"));
     QVERIFY(listing(backups.path()).isEmpty());
     // A cancelled chooser empties the folder, and Create Backup asks for it again.
     Companies::setFolderChooser([&](QWidget *, const QString &) { return QString(); });
-    click(w, "cmdBrowse");
+    press(w, "cmdBrowse");
     QVERIFY(child<QLineEdit>(w, "txtPath")->text().isEmpty());
-    click(w, "cmdCreateBackup");
+    press(w, "cmdCreateBackup");
     QCOMPARE(guard.last().title, QStringLiteral("Select Backup Path ..."));
     QVERIFY(listing(backups.path()).isEmpty());
 }
@@ -543,11 +533,11 @@ void tst_companywindows::backupNamesOfSessionsDiffer()
     QStringList names;
     for (const QString &folder : folders) {
         QWidget *w = open("frmBackup");
-        click(w, "cmdSelectCompany");
+        press(w, "cmdSelectCompany");
         QVERIFY(pickCompany(folder));
-        click(w, "cmdBrowse");
+        press(w, "cmdBrowse");
         names << QFileInfo(static_cast<frmBackup *>(w)->backupFile()).fileName();
-        click(w, "cmdCreateBackup");
+        press(w, "cmdCreateBackup");
     }
     QCOMPARE(names, (QStringList{"1_Green Valley - Senior_Backup.bk", "2_Green Valley - Senior_Backup.bk",
                                  "0_Green Valley - Senior (Copy)_Backup.bk"}));
@@ -565,9 +555,9 @@ void tst_companywindows::backupProgressMovesDuringTheCopy()
     QTemporaryDir backups;
     Companies::setFolderChooser([&](QWidget *, const QString &) { return backups.path(); });
     QWidget *w = open("frmBackup");
-    click(w, "cmdSelectCompany");
+    press(w, "cmdSelectCompany");
     QVERIFY(pickCompany(folder));
-    click(w, "cmdBrowse");
+    press(w, "cmdBrowse");
 
     QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
     probe.setDatabaseName(App::companyDatabaseFile(folder));
@@ -586,7 +576,7 @@ void tst_companywindows::backupProgressMovesDuringTheCopy()
             q.exec(QStringLiteral("ROLLBACK"));
         seen.push_back({v, held});
     });
-    click(w, "cmdCreateBackup");
+    press(w, "cmdCreateBackup");
     disconnect(c);
     probe.close();
     probe = QSqlDatabase();
@@ -631,17 +621,17 @@ void tst_companywindows::restoreRefusesForeignFile()
         f.write("Homework for class IV: read chapter 3.\n");
     }
     QWidget *w = open("frmRestore");
-    click(w, "cmdRestore");
+    press(w, "cmdRestore");
     QCOMPARE(guard.last().text, QStringLiteral("Select Company to restore"));
-    click(w, "cmdSelectCompany");
+    press(w, "cmdSelectCompany");
     QVERIFY(pickCompany(m.folder));
-    click(w, "cmdRestore");
+    press(w, "cmdRestore");
     QCOMPARE(guard.last().text, QStringLiteral("Select Backup File Path and then Click Restore Button..."));
     QCOMPARE(guard.last().title, QStringLiteral("Select Path ..."));
     static_cast<frmRestore *>(w)->showFolder(files.path());
     static_cast<frmRestore *>(w)->File1_Click(QStringLiteral("notes.txt"));
     guard.clear();
-    click(w, "cmdRestore");
+    press(w, "cmdRestore");
     QCOMPARE(guard.shown().size(), 1);
     QVERIFY(guard.last().text.startsWith(QStringLiteral("Error No. : ")));
     QVERIFY(!m_ended);
@@ -670,17 +660,17 @@ void tst_companywindows::deleteAsksForTheWord()
     QCOMPARE(w->windowTitle(), QStringLiteral("Delete Company"));
     for (const QString &word : {QStringLiteral("VUJ"), QStringLiteral(" vuj"), QStringLiteral("vuj ")}) {
         type(w, "txtPassword", word);
-        click(w, "cmdDelete");
+        press(w, "cmdDelete");
         QCOMPARE(guard.last().text, QStringLiteral("Please Enter [vuj] to confirm delete"));
         QCOMPARE(guard.last().title, QStringLiteral("Can not delete"));
     }
     type(w, "txtPassword", "vuj");
-    click(w, "cmdDelete");
+    press(w, "cmdDelete");
     QCOMPARE(guard.last().text, QStringLiteral("No company has been selected to delete"));
-    click(w, "cmdSelectCompany");
+    press(w, "cmdSelectCompany");
     QVERIFY(pickCompany(folder));
     guard.answer(QMessageBox::No);
-    click(w, "cmdDelete");
+    press(w, "cmdDelete");
     QCOMPARE(guard.last().text, QStringLiteral("Are you sure to delete the company\r\rThis Action will be irreversible"));
     QCOMPARE(guard.last().title, QStringLiteral("Confirm Delete"));
     QCOMPARE(guard.last().icon, Msg::Icon::Critical);
@@ -701,9 +691,9 @@ void tst_companywindows::dataFolderWindow()
     Companies::setFolderChooser([&](QWidget *, const QString &title) {
         return title == QLatin1String("Please Select a Folder") ? longFolder : QString();
     });
-    click(w, "cmdChange");
+    press(w, "cmdChange");
     QCOMPARE(child<QLineEdit>(w, "txtPath")->text(), QDir::toNativeSeparators(longFolder));
-    click(w, "cmdSave");
+    press(w, "cmdSave");
     QCOMPARE(texts(guard), QStringList{"Database Path Successfully Changed"});
     App::CompaniesDatabase().open(App::companiesDatabaseFile());
     QCOMPARE(Companies::readDataFolder(App::CompaniesDatabase()), QDir::toNativeSeparators(longFolder));
@@ -711,7 +701,7 @@ void tst_companywindows::dataFolderWindow()
     guard.clear();
     w = open("frmChangeDatabasePath");
     Companies::setFolderChooser([&](QWidget *, const QString &) { return QString(); });
-    click(w, "cmdChange");
+    press(w, "cmdChange");
     QCOMPARE(child<QLineEdit>(w, "txtPath")->text(), QDir::toNativeSeparators(longFolder));
 }
 
@@ -726,27 +716,27 @@ void tst_companywindows::mapPathWindow()
     }());
     const QString unregistered = m_pf->makeCompany(QStringLiteral("Data/Data 8"));
     QWidget *w = open("frmMapCompanyPath");
-    click(w, "cmdMapPath");
+    press(w, "cmdMapPath");
     QCOMPARE(guard.last().text, QStringLiteral("No company has been selected to map database path"));
-    click(w, "cmdSelectCompany");
+    press(w, "cmdSelectCompany");
     QVERIFY(pickCompany(m.folder));
     type(w, "txtPath", "E:\\Schools\\River's Bank");
     guard.answer(QMessageBox::No);
-    click(w, "cmdMapPath");
+    press(w, "cmdMapPath");
     QCOMPARE(guard.last().title, QStringLiteral("Confirm Path"));
     QVERIFY(guard.last().text.contains(QStringLiteral("\rMapped (New) Database Path : E:\\Schools\\River's Bank\r\r")));
     App::CompaniesDatabase().open(App::companiesDatabaseFile());
     QCOMPARE(Companies::registerRowsOf(App::CompaniesDatabase(), m.folder).size(), 1);
     // Not in the register: said so, nothing "mapped successfully".
-    click(w, "cmdSelectCompany");
+    press(w, "cmdSelectCompany");
     QVERIFY(pickCompany(unregistered));
     guard.answer(QMessageBox::Yes);
-    click(w, "cmdMapPath");
+    press(w, "cmdMapPath");
     QVERIFY(guard.last().text.contains(QStringLiteral("not in the company register")));
-    click(w, "cmdSelectCompany");
+    press(w, "cmdSelectCompany");
     QVERIFY(pickCompany(m.folder));
     guard.answer(QMessageBox::Yes);
-    click(w, "cmdMapPath");
+    press(w, "cmdMapPath");
     QCOMPARE(guard.last().text, QStringLiteral("Company has been mapped successfully"));
     App::CompaniesDatabase().open(App::companiesDatabaseFile());
     QCOMPARE(App::CompaniesDatabase().first(QStringLiteral("SELECT Path FROM Company"))->text("Path"),
@@ -760,11 +750,11 @@ void tst_companywindows::sessionPairs()
     fillSchool(folder);
     QWidget *w = open("frmChangeSession");
     QCOMPARE(w->windowTitle(), QStringLiteral("Change Session"));
-    click(w, "cmdCreateCompany");
+    press(w, "cmdCreateCompany");
     QCOMPARE(texts(guard).size(), 1);   // refused: no school picked
-    click(w, "cmdSelectCompany");
+    press(w, "cmdSelectCompany");
     QVERIFY(pickCompany(folder));
-    click(w, "cmdCreateCompany");
+    press(w, "cmdCreateCompany");
     QCOMPARE(texts(guard).size(), 2);   // refused: no session name
     QVERIFY(listing(QDir(m_pf->path()).filePath(QStringLiteral("Data"))).filter(QStringLiteral("Data 5")).isEmpty());
 
@@ -774,13 +764,13 @@ void tst_companywindows::sessionPairs()
     QCOMPARE(from->count(), 6);
     from->setCurrentIndex(from->findText("I"));
     to->setCurrentIndex(to->findText("II"));
-    click(w, "cmdAddItem");
-    click(w, "cmdAddItem");
+    press(w, "cmdAddItem");
+    press(w, "cmdAddItem");
     QCOMPARE(guard.last().text, QStringLiteral("I Class has been already entered\rPlease select another class"));
     QCOMPARE(lv1->topLevelItemCount(), 1);
     from->setCurrentIndex(from->findText("III"));
     to->setCurrentIndex(to->findText("IV"));
-    click(w, "cmdAddItem");
+    press(w, "cmdAddItem");
     QCOMPARE(lv1->topLevelItemCount(), 2);
     // Double-click takes the pair back into the two lists.
     lv1->setCurrentItem(lv1->topLevelItem(0));
@@ -809,7 +799,7 @@ void tst_companywindows::repairStopsWithoutCompany()
     App::CurrentCompanyFolder = QDir(m_pf->path()).filePath(QStringLiteral("Data/Gone"));
     QWidget *w = open("frmRemoveNull");
     QCOMPARE(w->windowTitle(), QStringLiteral("Remove Null"));
-    click(w, "cmdRemoveNull");
+    press(w, "cmdRemoveNull");
     QCOMPARE(guard.shown().size(), 1);
     QVERIFY(guard.last().text.startsWith(QStringLiteral("Error No. : ")));
     Open o(other);
@@ -826,7 +816,7 @@ void tst_companywindows::financialYearWithoutRow()
     QVERIFY(guard.last().text.startsWith(QStringLiteral("Error No. : 3021")));
     guard.clear();
     guard.answer(QMessageBox::Yes);
-    click(w, "cmdCreateCompany");
+    press(w, "cmdCreateCompany");
     QCOMPARE(guard.shown().size(), 2);   // the question, then the error; no success
     QVERIFY(guard.last().text.startsWith(QStringLiteral("Error No. : 3021")));
     QCOMPARE(count(App::CompanyDatabase(), "SELECT COUNT(*) FROM FinancialYear"), 0);
@@ -840,37 +830,37 @@ void tst_companywindows::transferRefusals()
     fillSchool(folder);
     QWidget *w = open("frmSessionTransfer");
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    click(w, "cmdGo");
+    press(w, "cmdGo");
     QCOMPARE(guard.last().text, QStringLiteral("Invalid Session..!"));
     QCOMPARE(QApplication::focusWidget(), child<QWidget>(w, "txtSessionName"));
     guard.clear();
-    click(w, "txtTransfer");
+    press(w, "txtTransfer");
     QCOMPARE(guard.last().text, QStringLiteral("Invalid New Session..!"));
     // Typing a name without picking leaves the id empty: still refused.
     type(w, "txtClassName1", "IV");
     child<QLineEdit>(w, "txtSessionID1")->setText(QStringLiteral("2"));
-    click(w, "txtTransfer");
+    press(w, "txtTransfer");
     QCOMPARE(guard.last().text, QStringLiteral("Invalid New Class..!"));
     // With every id set and nothing ticked: nothing written, no message.
     child<QLineEdit>(w, "txtClassID1")->setText(QStringLiteral("4"));
     child<QLineEdit>(w, "txtSectionID1")->setText(QStringLiteral("1"));
     const qint64 before = count(App::CompanyDatabase(), "SELECT COUNT(*) FROM Student");
     guard.clear();
-    click(w, "txtTransfer");
+    press(w, "txtTransfer");
     QVERIFY(guard.shown().isEmpty());
     QCOMPARE(count(App::CompanyDatabase(), "SELECT COUNT(*) FROM Student"), before);
     // Select all ticks every listed student and relabels the box.
     child<QLineEdit>(w, "txtSessionID")->setText(QStringLiteral("1"));
     child<QLineEdit>(w, "txtClassID")->setText(QStringLiteral("1"));
     child<QLineEdit>(w, "txtSectionID")->setText(QStringLiteral("1"));
-    click(w, "cmdGo");
+    press(w, "cmdGo");
     auto *chk = child<QCheckBox>(w, "chkSelectAll");
     chk->click();
     QCOMPARE(chk->text(), QStringLiteral("Unselect All"));
     auto *lvClass = child<QTreeWidget>(w, "lvClass");
     QCOMPARE(lvClass->topLevelItemCount(), 1);
     QCOMPARE(lvClass->topLevelItem(0)->checkState(0), Qt::Checked);
-    click(w, "txtTransfer");
+    press(w, "txtTransfer");
     QCOMPARE(count(App::CompanyDatabase(), "SELECT COUNT(*) FROM Student"), before + 1);
     QCOMPARE(child<QTreeWidget>(w, "lvCategory")->topLevelItemCount(), 1);
     w->close();
@@ -896,7 +886,7 @@ void tst_companywindows::transferCurrentSessionAndMasters()
     QCOMPARE(child<QLineEdit>(w, "txtSessionID")->text(), QStringLiteral("1"));
     child<QLineEdit>(w, "txtClassID")->setText(QStringLiteral("2"));
     child<QLineEdit>(w, "txtSectionID")->setText(QStringLiteral("1"));
-    click(w, "cmdGo");
+    press(w, "cmdGo");
     QVERIFY(guard.shown().isEmpty());
     QCOMPARE(child<QTreeWidget>(w, "lvClass")->topLevelItemCount(), 1);
     QCOMPARE(child<QTreeWidget>(w, "lvClass")->topLevelItem(0)->text(2), QStringLiteral("R11"));

@@ -12,6 +12,7 @@
 #include "StudentCommands.h"
 #include "TestSupport.h"
 #include "Workspace.h"
+#include "WindowDriver.h"
 #include "FormKit.h"
 #include "frmLogin.h"
 #include "mgButton.h"
@@ -53,13 +54,6 @@ protected:
     }
 };
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 // Clicks a ribbon button as the user does: its tab first, then the button.
 void clickRibbon(MdiMain *main, int tab, const QString &key)
@@ -122,7 +116,7 @@ void TestMainWindow::cleanup()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
         w->close();
-    settle();
+    WindowDriver::settleClosing();
     Workspace::clearWindows();
     CommandTable::setProcessStarter(nullptr);
     m_folder.reset();
@@ -138,7 +132,7 @@ MdiMain *TestMainWindow::signIn(const QString &password)
     users->setCurrentIndex(users->findText(QStringLiteral("admin")));
     login->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(password);
     login->signIn();
-    settle();
+    WindowDriver::settleClosing();
     return qobject_cast<MdiMain *>(Workspace::mainWindow());
 }
 
@@ -184,7 +178,7 @@ void TestMainWindow::signInWorkAndReturn()
 
     // Closing the main window closes its windows and the company, and shows the company list.
     main->runMenuCommand(QStringLiteral("mnuExit"));
-    settle();
+    WindowDriver::settleClosing();
     QVERIFY(!main);
     QVERIFY(!Workspace::mainWindow());
     QVERIFY(!App::CompanyDatabase().isOpen());
@@ -200,7 +194,7 @@ void TestMainWindow::signInWorkAndReturn()
     QCOMPARE(again->strip()->buttonCount(), 1);
     QVERIFY(again->childWindows().isEmpty());
     again->close();
-    settle();
+    WindowDriver::settleClosing();
 }
 
 void TestMainWindow::closingWaitsForAnEntryInProgress()
@@ -212,12 +206,12 @@ void TestMainWindow::closingWaitsForAnEntryInProgress()
     auto *entry = static_cast<Working *>(main->activeChild());
     entry->keepOpen = true;
     main->close();
-    settle();
+    WindowDriver::settleClosing();
     QVERIFY(main);
     QVERIFY(App::CompanyDatabase().isOpen());
     entry->keepOpen = false;
     main->close();
-    settle();
+    WindowDriver::settleClosing();
     QVERIFY(!main);
     QVERIFY(topLevel("frmCompanyMaster"));
 }
@@ -285,7 +279,7 @@ void TestMainWindow::builtCommandsOpenTheirWindowOnce()
     };
 
     run(command);
-    settle();
+    WindowDriver::settleClosing();
     QCOMPARE(names(), QStringList{window});
     QPointer<QWidget> first = main->activeChild();
     QVERIFY(first);
@@ -299,10 +293,10 @@ void TestMainWindow::builtCommandsOpenTheirWindowOnce()
     // no second one is made.
     const QString other = window == QLatin1String("frmOptions") ? QStringLiteral("57") : QStringLiteral("141");
     run(other);
-    settle();
+    WindowDriver::settleClosing();
     QVERIFY(main->activeChild() != first);
     run(command);
-    settle();
+    WindowDriver::settleClosing();
     QCOMPARE(names().count(window), 1);
     QCOMPARE(names().size(), 2);
     QCOMPARE(main->activeChild(), first.data());
@@ -312,7 +306,7 @@ void TestMainWindow::builtCommandsOpenTheirWindowOnce()
     QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
 
     main->close();
-    settle();
+    WindowDriver::settleClosing();
     QVERIFY(!main);
     QVERIFY(!first);
 }
@@ -349,7 +343,7 @@ void TestMainWindow::commandsOfWindowsNotBuiltSaySo()
             check(m.command, m.name, [&] { main->runMenuCommand(m.name); });
     QCOMPARE(commands, 3);
     main->close();
-    settle();
+    WindowDriver::settleClosing();
 }
 
 QTEST_MAIN(TestMainWindow)
@@ -370,12 +364,12 @@ void TestMainWindow::childAccessKeyBeforeMenuTitle()
     int clicks = 0;
     connect(add, &mgButton::clicked, this, [&] { ++clicks; });
     main->addChild(w);
-    settle();
+    WindowDriver::settleClosing();
     QApplication::setActiveWindow(main);
     for (int i = 1; i <= 3; ++i) {
         box->setFocus();
         QTest::keyClick(box, Qt::Key_A, Qt::AltModifier);
-        settle();
+        WindowDriver::settleClosing();
         QCOMPARE(clicks, i);
         QVERIFY(!QApplication::activePopupWidget());
     }
@@ -386,7 +380,7 @@ void TestMainWindow::childAccessKeyBeforeMenuTitle()
     add->setEnabled(false);
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::AltModifier);
-    settle();
+    WindowDriver::settleClosing();
     QCOMPARE(clicks, 3);
     QVERIFY(all->isChecked());
     QVERIFY(!QApplication::activePopupWidget());
@@ -394,12 +388,12 @@ void TestMainWindow::childAccessKeyBeforeMenuTitle()
     all->setEnabled(false);
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::AltModifier);
-    settle();
+    WindowDriver::settleClosing();
     QVERIFY(all->isChecked());
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
     main->close();
-    settle();
+    WindowDriver::settleClosing();
 }
 
 // Every window of the program opens in the workspace at least as large as it was made: none collapses
@@ -416,7 +410,7 @@ void TestMainWindow::windowsOpenAtTheirSize()
         if (m.hidden || m.command.kind != CommandTable::Kind::ShowWindow || !Workspace::hasWindow(m.command.window))
             continue;
         QWidget *w = main->showWindow(m.command.window);
-        settle();
+        WindowDriver::settleClosing();
         if (!w || !main->childWindows().contains(w))
             continue;   // a window that opens as a dialog of its own
         ++opened;
@@ -426,11 +420,11 @@ void TestMainWindow::windowsOpenAtTheirSize()
         QVERIFY2(w->width() >= 200 && w->height() >= 120,
                  qPrintable(QStringLiteral("%1: %2 x %3").arg(m.command.window).arg(w->width()).arg(w->height())));
         w->close();
-        settle();
+        WindowDriver::settleClosing();
     }
     QVERIFY(opened > 20);
     main->close();
-    settle();
+    WindowDriver::settleClosing();
 }
 
 // Every way of opening a window puts the keyboard into it: after the misc receipt window is opened
@@ -442,9 +436,9 @@ void TestMainWindow::keyboardInTheWindowAfterItsShortcut()
     QPointer<MdiMain> main = signIn(QStringLiteral("admin"));
     QVERIFY(main);
     QApplication::setActiveWindow(main);
-    settle();
+    WindowDriver::settleClosing();
     QTest::keyClick(main, Qt::Key_M, Qt::ControlModifier);
-    settle();
+    WindowDriver::settleClosing();
     QWidget *w = main->activeChild();
     QVERIFY(w);
     QCOMPARE(w->objectName(), QStringLiteral("frmMiscFeesReceipt"));
@@ -453,13 +447,13 @@ void TestMainWindow::keyboardInTheWindowAfterItsShortcut()
     auto *add = w->findChild<mgButton *>(QStringLiteral("cmdAdd"));
     QVERIFY(add);
     QTest::keyClick(focus, Qt::Key_A, Qt::AltModifier);
-    settle();
+    WindowDriver::settleClosing();
     QVERIFY(!QApplication::activePopupWidget());
     QCOMPARE(add->caption(), QStringLiteral("&Save"));
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
     main->close();
-    settle();
+    WindowDriver::settleClosing();
 }
 
 #include "tst_mainwindow.moc"

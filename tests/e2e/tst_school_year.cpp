@@ -19,6 +19,7 @@
 #include "StudentRegister.h"
 #include "TestSupport.h"
 #include "CompanyWindowsRegistration.h"
+#include "WindowDriver.h"
 #include "Workspace.h"
 #include "frmLogin.h"
 #include <QMainWindow>
@@ -65,21 +66,11 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+using WindowDriver::settle;
+using WindowDriver::texts;
+using WindowDriver::typeInto;
+
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-QStringList texts(const Msg::ScriptGuard &g)
-{
-    QStringList t;
-    for (const Msg::Box &b : g.shown())
-        t << b.text;
-    return t;
-}
 
 QString money(qint64 rupees) { return QStringLiteral("%1.00").arg(rupees); }
 
@@ -322,14 +313,6 @@ W *openFeeWindow(const QString &name)
     return w;
 }
 
-void clickButton(mgButton *b) { QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center()); }
-
-void typeInto(QLineEdit *e, const QString &text)
-{
-    e->setFocus();
-    e->clear();
-    QTest::keyClicks(e, text);
-}
 
 void tickNamed(QTreeWidget *list, const QStringList &names)
 {
@@ -341,18 +324,18 @@ void tickNamed(QTreeWidget *list, const QStringList &names)
 // Add, name, frequency, the months ticked with the mouse, Save.
 void enterMaster(frmMasterWindow *w, const QString &name, const QString &frequency, const QVector<int> &months)
 {
-    clickButton(w->cmdAdd);
+    WindowDriver::click(w->cmdAdd);
     typeInto(w->txtName, name);
     w->cboFrequency->setCurrentIndex(w->cboFrequency->findText(frequency));
     for (int m : months)
         QTest::mouseClick(w->chkMonth[size_t(m - 1)], Qt::LeftButton, Qt::NoModifier, QPoint(6, w->chkMonth[0]->height() / 2));
-    clickButton(w->cmdAdd);
+    WindowDriver::click(w->cmdAdd);
 }
 
 // Add, the head or route, the value, classes and categories ticked, Save.
 void enterPlan(frmPlanWindow *w, const QString &master, const QString &value, const QStringList &classes)
 {
-    clickButton(w->cmdAdd);
+    WindowDriver::click(w->cmdAdd);
     w->cboMaster->setFocus();
     w->cboMaster->setCurrentIndex(w->cboMaster->findText(master));
     w->txtValue->setFocus();
@@ -361,7 +344,7 @@ void enterPlan(frmPlanWindow *w, const QString &master, const QString &value, co
     typeInto(w->txtValue, value);
     tickNamed(w->lvClass, classes);
     tickNamed(w->lvCategory, {QStringLiteral("General")});
-    clickButton(w->cmdAdd);
+    WindowDriver::click(w->cmdAdd);
 }
 } // namespace
 
@@ -465,7 +448,7 @@ void TestSchoolYear::admitStudents()
     // S02's Tuition concession of 10 per cent, in the concession window.
     Msg::ScriptGuard g;
     auto *conc = openFeeWindow<frmFeesConcession>(QStringLiteral("frmFeesConcession"));
-    clickButton(conc->cmdAdd);
+    WindowDriver::click(conc->cmdAdd);
     typeInto(conc->txtRegnNo, QStringLiteral("S02"));
     QTest::keyClick(conc->txtRegnNo, Qt::Key_Return);
     QTreeWidgetItem *tuition = nullptr;
@@ -479,7 +462,7 @@ void TestSchoolYear::admitStudents()
     typeInto(conc->txtConcessionRate, QStringLiteral("10"));
     QCOMPARE(conc->txtConcessionAmt->text(), QStringLiteral("100.00"));
     typeInto(conc->txtReason, QStringLiteral("Staff ward"));
-    clickButton(conc->cmdAdd);
+    WindowDriver::click(conc->cmdAdd);
     QCOMPARE(g.last().text, QStringLiteral("Fees Concession has been Saved Successfully"));
     conc->close();
     const Row c = *db().first(QStringLiteral("SELECT * FROM FeesConcession"));

@@ -3,6 +3,7 @@
 // the current company, four classes, three categories and a few students.
 #include "AppState.h"
 #include "Database.h"
+#include "SchoolBuilder.h"
 #include "TestSupport.h"
 
 #include <QString>
@@ -18,24 +19,16 @@ namespace FeeSetupFixture {
 //   3 "A-103" Chand Bisht  III General  route 0
 //   4 "O'10"  Dev O'Neil   I   General  route 0   (a quote in the admission number)
 struct School {
-    std::unique_ptr<TestSupport::ProgramFolder> folder;
+    std::unique_ptr<OpenSchool> open;
     Database &db() { return App::CompanyDatabase(); }
 };
 
 inline School makeSchool()
 {
     School s;
-    s.folder = std::make_unique<TestSupport::ProgramFolder>();
-    s.folder->openCompany();
-    App::SetProgramColours();
-    App::CurrentUserPosition = QStringLiteral("SUPER USER");
-    Database &db = App::CompanyDatabase();
-    const char *classes[] = {"I", "II", "III", "IV"};
-    for (int i = 0; i < 4; ++i)
-        db.exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (?, ?)"), {i + 1, QString::fromLatin1(classes[i])});
-    const char *cats[] = {"General", "Staff", "Sibling"};
-    for (int i = 0; i < 3; ++i)
-        db.exec(QStringLiteral("INSERT INTO Category (CategoryID, CategoryName) VALUES (?, ?)"), {i + 1, QString::fromLatin1(cats[i])});
+    s.open = std::make_unique<OpenSchool>();
+    SchoolBuilder b = s.open->build();
+    b.classes({{1, "I"}, {2, "II"}, {3, "III"}, {4, "IV"}}).categories({{1, "General"}, {2, "Staff"}, {3, "Sibling"}});
     struct St { int id; const char *regn, *name, *father; int cls; const char *clsName; int cat; const char *catName; };
     const St students[] = {
         {1, "A-101", "Asha Rawat", "Mohan Rawat", 2, "II", 1, "General"},
@@ -44,12 +37,19 @@ inline School makeSchool()
         {4, "O'10", "Dev O'Neil", "Sean O'Neil", 1, "I", 1, "General"},
     };
     for (const St &t : students)
-        db.exec(QStringLiteral("INSERT INTO Student (StudentID, RegnNo, RollNo, FirstName, FName, ClassID, ClassName, "
-                               "CategoryID, CategoryName, SectionID, SectionName, HouseID, HouseName, CasteID, CasteName, "
-                               "RouteID, RouteName, OT1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 'A', 2, 'Blue', 3, 'Open', 0, '', "
-                               "'Active')"),
-                {t.id, QString::fromLatin1(t.regn), QString::number(t.id), QString::fromUtf8(t.name), QString::fromUtf8(t.father),
-                 t.cls, QString::fromLatin1(t.clsName), t.cat, QString::fromLatin1(t.catName)});
+        b.student(Record()
+                      .set("StudentID", t.id)
+                      .regn(QString::fromLatin1(t.regn))
+                      .set("RollNo", QString::number(t.id))
+                      .name(QString::fromUtf8(t.name))
+                      .father(QString::fromUtf8(t.father))
+                      .inClass(t.cls, QString::fromLatin1(t.clsName))
+                      .category(t.cat, QString::fromLatin1(t.catName))
+                      .section(1, QStringLiteral("A"))
+                      .house(2, QStringLiteral("Blue"))
+                      .caste(3, QStringLiteral("Open"))
+                      .route(0, QStringLiteral(""))
+                      .status(QStringLiteral("Active")));
     return s;
 }
 

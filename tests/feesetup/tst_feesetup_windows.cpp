@@ -6,6 +6,7 @@
 #include "FeeSetup.h"
 #include "FeeSetupCommands.h"
 #include "FeeSetupFixture.h"
+#include "WindowDriver.h"
 #include "Messages.h"
 #include "ZereZive.h"
 #include "frmFeesConcession.h"
@@ -26,18 +27,6 @@ using namespace FeeSetupFixture;
 
 namespace {
 
-void click(mgButton *b)
-{
-    QVERIFY2(b->isEnabled() && b->isVisible(), qPrintable(b->objectName()));
-    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
-}
-
-void type(QLineEdit *e, const QString &text)
-{
-    e->setFocus();
-    e->clear();
-    QTest::keyClicks(e, text);
-}
 
 template <typename W>
 W *open(const QString &name)
@@ -56,12 +45,12 @@ W *open(const QString &name)
 // Enters one fee head or route: Add, name, frequency, months, Save.
 void enterMaster(frmMasterWindow *w, const QString &name, const QString &frequency, std::initializer_list<int> months)
 {
-    click(w->cmdAdd);
-    type(w->txtName, name);
+    WindowDriver::press(w->cmdAdd);
+    WindowDriver::typeInto(w->txtName, name);
     w->cboFrequency->setCurrentIndex(w->cboFrequency->findText(frequency));
     for (int m : months)
         QTest::mouseClick(w->chkMonth[size_t(m - 1)], Qt::LeftButton, Qt::NoModifier, QPoint(6, w->chkMonth[0]->height() / 2));
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
 }
 
 // Double-clicks the grid row of `id` with the mouse, in the middle of its name cell.
@@ -127,12 +116,12 @@ void chooseMaster(frmPlanWindow *w, const QString &name)
 void enterPlan(frmPlanWindow *w, const QString &master, const QString &value, const QStringList &classes,
                const QStringList &categories)
 {
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     chooseMaster(w, master);
-    type(w->txtValue, value);
+    WindowDriver::typeInto(w->txtValue, value);
     tick(w->lvClass, classes);
     tick(w->lvCategory, categories);
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
 }
 
 // Double-clicks a line of a report list with the mouse.
@@ -160,7 +149,7 @@ void doubleClickPlan(frmPlanWindow *w, qint64 planId)
 // Looks a student up and picks the head named in the head list.
 void lookUpAndPick(frmFeesConcession *w, const QString &regn, const QString &headName)
 {
-    type(w->txtRegnNo, regn);
+    WindowDriver::typeInto(w->txtRegnNo, regn);
     QTest::keyClick(w->txtRegnNo, Qt::Key_Return);
     for (int i = 0; i < w->lv1->topLevelItemCount(); ++i)
         if (w->lv1->topLevelItem(i)->text(2) == headName) {
@@ -171,13 +160,7 @@ void lookUpAndPick(frmFeesConcession *w, const QString &regn, const QString &hea
     QFAIL("head not offered");
 }
 
-QStringList texts(const Msg::ScriptGuard &g)
-{
-    QStringList out;
-    for (const Msg::Box &b : g.shown())
-        out << b.text;
-    return out;
-}
+using WindowDriver::texts;
 
 int count(const QString &sql) { return App::CompanyDatabase().scalar(sql).toInt(); }
 
@@ -194,6 +177,8 @@ private slots:
     void plans();
     void planRights();
     void concessions();
+    void concessionKeepsItsStudent_data();
+    void concessionKeepsItsStudent();
     void monthDuesFromWindows();
 };
 
@@ -210,16 +195,16 @@ void TestFeeSetupWindows::feeHeads()
     QCOMPARE(w->findChild<QLabel *>("lblMsg")->text(), QStringLiteral("Select Any One Month"));
 
     // Add: the name is proper-cased on Enter; a refused month count shows the computed key.
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
     QCOMPARE(w->cmdClose->caption(), QStringLiteral("&Cancel"));
-    type(w->txtName, "tuition fee");
+    WindowDriver::typeInto(w->txtName, "tuition fee");
     QTest::keyClick(w->txtName, Qt::Key_Return);
     QCOMPARE(w->txtName->text(), QStringLiteral("Tuition Fee"));
-    type(w->txtName, "TUITION FEE");   // typed all in capitals: kept
+    WindowDriver::typeInto(w->txtName, "TUITION FEE");   // typed all in capitals: kept
     QTest::keyClick(w->txtName, Qt::Key_Return);
     QCOMPARE(w->txtName->text(), QStringLiteral("TUITION FEE"));
-    type(w->txtName, "  tuition  FEE ");
+    WindowDriver::typeInto(w->txtName, "  tuition  FEE ");
     QTest::keyClick(w->txtName, Qt::Key_Return);
     QCOMPARE(w->txtName->text(), QStringLiteral("Tuition  Fee"));
     // Enter moves from the name to the frequency and on through the month boxes.
@@ -227,18 +212,18 @@ void TestFeeSetupWindows::feeHeads()
     w->chkMonth[0]->setFocus();
     QTest::keyClick(w->chkMonth[0], Qt::Key_Return);
     QVERIFY(w->chkMonth[1]->hasFocus());
-    type(w->txtName, "Tuition Fee");
+    WindowDriver::typeInto(w->txtName, "Tuition Fee");
     w->cboFrequency->setCurrentIndex(3);
     QCOMPARE(w->findChild<QLabel *>("lblMsg")->text(), QStringLiteral("Select All Months"));
     for (int m = 0; m < 11; ++m)
         w->chkMonth[size_t(m)]->setChecked(true);
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     QCOMPARE(g.last().text, QStringLiteral("Please Select All Months"));
     QCOMPARE(w->txtID->text(), QStringLiteral("1"));
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
     QCOMPARE(count("SELECT count(*) FROM Fees"), 0);
     w->chkMonth[11]->setChecked(true);
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     QCOMPARE(g.last().text, QStringLiteral("New Fees has been Added."));
     QCOMPARE(count("SELECT count(*) FROM Fees WHERE FeesID = 1 AND FeesName = 'Tuition Fee' AND FeesFrequency = 'Monthly' AND "
                    "Jan + Feb + Mar + Apr + May + Jun + Jul + Aug + Sep + Oct + Nov + Dec = 12"),
@@ -258,24 +243,24 @@ void TestFeeSetupWindows::feeHeads()
     doubleClickGridRow(w, 1);
     QCOMPARE(g.last().text, QStringLiteral("Save your transaction first"));
     QCOMPARE(w->txtName->text(), QStringLiteral("TUITION fee"));
-    type(w->txtName, "Exam Fee");
+    WindowDriver::typeInto(w->txtName, "Exam Fee");
     w->cboFrequency->setCurrentIndex(w->cboFrequency->findText("Quarterly"));
     for (int m : {1, 2, 3, 4})
         w->chkMonth[size_t(m - 1)]->setChecked(true);
     w->chkMonth[3]->setChecked(false);   // April was ticked by the refused entry already
     w->chkMonth[3]->setChecked(true);
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     QCOMPARE(g.last().text, QStringLiteral("New Fees has been Added."));
     QCOMPARE(count("SELECT FeesID FROM Fees WHERE FeesName = 'Exam Fee'"), 2);
 
     // Cancel leaves Update and Delete enabled with nothing loaded.
-    click(w->cmdAdd);
-    click(w->cmdClose);
+    WindowDriver::press(w->cmdAdd);
+    WindowDriver::press(w->cmdClose);
     QCOMPARE(g.last().text, QStringLiteral("Do you want to Cancel Transaction?"));
     QVERIFY(w->cmdUpdate->isEnabled() && w->cmdDelete->isEnabled());
-    click(w->cmdUpdate);
+    WindowDriver::press(w->cmdUpdate);
     QCOMPARE(g.last().text, QStringLiteral("No Fees to update"));
-    click(w->cmdDelete);
+    WindowDriver::press(w->cmdDelete);
     QCOMPARE(g.last().text, QStringLiteral("No Fees to Delete."));
 
     // Load, refuse a wrong count on Update, then update.
@@ -284,21 +269,21 @@ void TestFeeSetupWindows::feeHeads()
     QVERIFY(!w->cmdAdd->isEnabled());
     QCOMPARE(w->cboFrequency->currentText(), QStringLiteral("Quarterly"));
     w->cboFrequency->setCurrentIndex(w->cboFrequency->findText("Half Yearly"));
-    click(w->cmdUpdate);
+    WindowDriver::press(w->cmdUpdate);
     QCOMPARE(g.last().text, QStringLiteral("Please Select Any Two Months"));
     w->chkMonth[0]->setChecked(false);
     w->chkMonth[1]->setChecked(false);
-    click(w->cmdUpdate);
+    WindowDriver::press(w->cmdUpdate);
     QCOMPARE(g.last().text, QStringLiteral("Fees Updated"));
     QCOMPARE(count("SELECT Jan + Feb + Mar + Apr FROM Fees WHERE FeesID = 2 AND FeesFrequency = 'Half Yearly'"), 2);
 
     // Delete asks with the stored name; a No keeps the head, a Yes deletes it.
     doubleClickGridRow(w, 2);
     g.answer(QMessageBox::No);
-    click(w->cmdDelete);
+    WindowDriver::press(w->cmdDelete);
     QCOMPARE(g.last().text, QStringLiteral("Fees Name: Exam Fee\rAre you sure you want to Delete this Fees?"));
     QCOMPARE(count("SELECT count(*) FROM Fees"), 2);
-    click(w->cmdDelete);
+    WindowDriver::press(w->cmdDelete);
     QCOMPARE(g.last().text, QStringLiteral("Fees Deleted"));
     QCOMPARE(count("SELECT count(*) FROM Fees"), 1);
     // The deleted id is not given again.
@@ -307,13 +292,13 @@ void TestFeeSetupWindows::feeHeads()
     QCOMPARE(count("SELECT FeesID FROM Fees WHERE FeesName = 'Lab Fee'"), 3);
 
     // The filters list by the beginning of the name and of the frequency.
-    type(w->txtSearch, "l");
+    WindowDriver::typeInto(w->txtSearch, "l");
     QCOMPARE(w->lv1->Rows(), 1);
-    type(w->txtSearch, "");
-    type(w->txtSearch1, "M");
+    WindowDriver::typeInto(w->txtSearch, "");
+    WindowDriver::typeInto(w->txtSearch1, "M");
     QCOMPARE(w->lv1->Rows(), 1);
     QCOMPARE(w->lv1->CellText(0, 1), QStringLiteral("Tuition Fee"));
-    type(w->txtSearch1, "'");
+    WindowDriver::typeInto(w->txtSearch1, "'");
     QCOMPARE(w->lv1->Rows(), 0);
     w->close();
 }
@@ -333,7 +318,7 @@ void TestFeeSetupWindows::feeHeadDeletedMeanwhile()
         s.db().exec(QStringLiteral("DELETE FROM Fees"));
         return QMessageBox::Yes;
     };
-    click(w->cmdDelete);
+    WindowDriver::press(w->cmdDelete);
     g.s.handler = nullptr;
     QCOMPARE(g.last().text, QStringLiteral("No Fees to Delete."));
     w->close();
@@ -365,7 +350,7 @@ void TestFeeSetupWindows::feeHeadColumnsFillTheList()
     };
     const int atOpening = widths();
     // As the list is laid out again after a filter is typed.
-    type(w->txtSearch, "E");
+    WindowDriver::typeInto(w->txtSearch, "E");
     QCOMPARE(grid->Rows(), 1);
     QCOMPARE(atOpening, widths());
     QVERIFY2(grid->viewport()->width() - atOpening < grid->verticalScrollBar()->sizeHint().width(),
@@ -392,7 +377,7 @@ void TestFeeSetupWindows::feeHeadSaveFailureCanBeRetried()
     QVERIFY(w->cmdAdd->isEnabled() && w->cmdClose->isEnabled());
     QCOMPARE(w->txtName->text(), QStringLiteral("Boom"));
     stopFailing(s.db(), "Fees");
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     QCOMPARE(g.last().text, QStringLiteral("New Fees has been Added."));
     QCOMPARE(count("SELECT count(*) FROM Fees WHERE FeesID = 1 AND Apr = 1"), 1);
     w->close();
@@ -409,21 +394,21 @@ void TestFeeSetupWindows::routes()
     QCOMPARE(g.last().text, QStringLiteral("New Route has been Added."));
     // After a route is added Update and Delete are enabled with nothing loaded.
     QVERIFY(w->cmdUpdate->isEnabled() && w->cmdDelete->isEnabled());
-    click(w->cmdUpdate);
+    WindowDriver::press(w->cmdUpdate);
     QCOMPARE(g.last().text, QStringLiteral("No Route to update"));
-    click(w->cmdDelete);
+    WindowDriver::press(w->cmdDelete);
     QCOMPARE(g.last().text, QStringLiteral("No Route to Delete."));
     enterMaster(w, "East", "Four Monthly", {4, 8, 12});
     QCOMPARE(g.last().text, QStringLiteral("New Route has been Added."));
     // A cancel leaves them disabled.
-    click(w->cmdAdd);
-    click(w->cmdClose);
+    WindowDriver::press(w->cmdAdd);
+    WindowDriver::press(w->cmdClose);
     QVERIFY(!w->cmdUpdate->isEnabled() && !w->cmdDelete->isEnabled());
     // A loaded route has its whole name selected.
     doubleClickGridRow(w, 2);
     QCOMPARE(w->txtName->selectedText(), QStringLiteral("East"));
     g.answer(QMessageBox::Yes);
-    click(w->cmdDelete);
+    WindowDriver::press(w->cmdDelete);
     QCOMPARE(g.last().text, QStringLiteral("Route Deleted"));
     // A route that cannot be stored: the error box, nothing stored, the entry given back.
     failInserts(s.db(), "Route", "RouteName", "West");
@@ -435,12 +420,12 @@ void TestFeeSetupWindows::routes()
     QVERIFY(w->cmdAdd->isEnabled() && w->cmdClose->isEnabled());
     QVERIFY(!w->cmdUpdate->isEnabled() && !w->cmdDelete->isEnabled());
     stopFailing(s.db(), "Route");
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     QCOMPARE(g.last().text, QStringLiteral("New Route has been Added."));
     QCOMPARE(count("SELECT RouteID FROM Route WHERE RouteName = 'West'"), 3);
     // Close while browsing closes the window.
     QPointer<frmRoute> alive(w);
-    click(w->cmdClose);
+    WindowDriver::press(w->cmdClose);
     QTRY_VERIFY(!alive);
 }
 
@@ -464,24 +449,24 @@ void TestFeeSetupWindows::plans()
     auto *w = open<frmFeesPlan>("frmFeesPlan");
     QCOMPARE(w->lblHeader->text(), QStringLiteral("CONFIGURE FEES PLAN"));
     QVERIFY(w->cmdUpdate->isEnabled() && w->cmdDelete->isEnabled());   // fee plans start with them enabled
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     QCOMPARE(w->cboMaster->count(), 2);
     QCOMPARE(w->cboMaster->currentIndex(), -1);
     // Save without a head.
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     QCOMPARE(g.last().text, QStringLiteral("Fill up Fees Name"));
     chooseMaster(w, "Tuition");
     QCOMPARE(w->lvClass->topLevelItemCount(), 4);
     QCOMPARE(w->lvCategory->topLevelItemCount(), 3);
-    type(w->txtValue, "1a2-50.5");   // only digits and the point reach the box
+    WindowDriver::typeInto(w->txtValue, "1a2-50.5");   // only digits and the point reach the box
     QCOMPARE(w->txtValue->text(), QStringLiteral("1250.5"));
     // Nothing ticked: nothing is written and the entry stays.
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     QVERIFY(g.last().text.startsWith("No Fees Plan has been saved"));
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
     tick(w->lvClass, {"II", "III"});
     tick(w->lvCategory, {"General", "Staff"});
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     QCOMPARE(g.last().text, QStringLiteral("New Fees has been Added."));
     QCOMPARE(count("SELECT count(*) FROM FeesPlan WHERE FeesPlanID = 1 AND FeesValue = 1250.5 AND FeesName = 'Tuition'"), 4);
     QCOMPARE(w->lv1->topLevelItemCount(), 4);
@@ -506,8 +491,8 @@ void TestFeeSetupWindows::plans()
     QCOMPARE(ticked(w->lvCategory), (QStringList{"General", "Staff"}));
     QVERIFY(!w->cmdAdd->isEnabled());
     untick(w->lvClass, "III");
-    type(w->txtValue, "1300");
-    click(w->cmdUpdate);
+    WindowDriver::typeInto(w->txtValue, "1300");
+    WindowDriver::press(w->cmdUpdate);
     QCOMPARE(g.last().text, QStringLiteral("Fees Plan Updated"));
     QCOMPARE(count("SELECT count(*) FROM FeesPlan WHERE FeesPlanID = 1 AND FeesValue = 1300 AND ClassID = 2"), 2);
     QCOMPARE(count("SELECT count(*) FROM FeesPlan WHERE FeesPlanID = 1"), 2);
@@ -516,24 +501,24 @@ void TestFeeSetupWindows::plans()
     // Update with everything unticked keeps the plan and says so.
     doubleClickPlan(w, 1);
     untick(w->lvClass, "II");
-    click(w->cmdUpdate);
+    WindowDriver::press(w->cmdUpdate);
     QVERIFY(g.last().text.startsWith("The Fees Plan has not been changed"));
     QCOMPARE(count("SELECT count(*) FROM FeesPlan WHERE FeesPlanID = 1"), 2);
     g.answer(QMessageBox::Yes);
-    click(w->cmdClose);
+    WindowDriver::press(w->cmdClose);
 
     // A plan whose head was deleted selects no head and cannot be updated.
     deleteMaster(db, MasterKind::Fees, tuitionId);
     doubleClickPlan(w, 1);
     QCOMPARE(w->cboMaster->currentIndex(), -1);
-    click(w->cmdUpdate);
+    WindowDriver::press(w->cmdUpdate);
     QCOMPARE(g.last().text, QStringLiteral("Select up Fees Heading"));
     QCOMPARE(count("SELECT count(*) FROM FeesPlan WHERE FeesPlanID = 1"), 2);
-    click(w->cmdClose);
+    WindowDriver::press(w->cmdClose);
 
     // Delete asks with the plan's (empty) name and removes every row of the plan.
     doubleClickPlan(w, 2);
-    click(w->cmdDelete);
+    WindowDriver::press(w->cmdDelete);
     QCOMPARE(g.shown()[g.shown().size() - 2].text,
              QStringLiteral("Fees Plan : \rAre you sure you want to Delete this Fees Plan?"));
     QCOMPARE(g.last().text, QStringLiteral("Fees Deleted"));
@@ -541,8 +526,8 @@ void TestFeeSetupWindows::plans()
 
     // Filters: class and value prefixes together.
     enterPlan(w, "Exam", "150", {"IV"}, {"Sibling"});
-    type(w->txtSearch1, "i");
-    type(w->txtSearch4, "15");
+    WindowDriver::typeInto(w->txtSearch1, "i");
+    WindowDriver::typeInto(w->txtSearch4, "15");
     QCOMPARE(w->lv1->topLevelItemCount(), 1);
     QCOMPARE(w->lv1->topLevelItem(0)->text(3), QStringLiteral("Exam"));
     QCOMPARE(w->lv1->topLevelItem(0)->text(4), QStringLiteral("150"));
@@ -563,7 +548,7 @@ void TestFeeSetupWindows::plans()
     QCOMPARE(g.last().text, QStringLiteral("New Route has been Added."));
     QCOMPARE(count("SELECT count(*) FROM RoutePlan WHERE RoutePlanID = 1 AND RouteValue = 0 AND RouteName = 'North'"), 4);
     QVERIFY(r->cmdUpdate->isEnabled() && r->cmdDelete->isEnabled());
-    click(r->cmdUpdate);
+    WindowDriver::press(r->cmdUpdate);
     QCOMPARE(g.last().text, QStringLiteral("No Route Plan to update"));
     r->close();
 }
@@ -583,7 +568,7 @@ void TestFeeSetupWindows::planRights()
     doubleClickPlan(w, 1);
     QVERIFY(w->txtPlanID->text().isEmpty());
     QCOMPARE(w->lvClass->topLevelItemCount(), 0);
-    click(w->cmdUpdate);
+    WindowDriver::press(w->cmdUpdate);
     QCOMPARE(g.last().text, QStringLiteral("No Fees Plan to update"));
     w->close();
     // A position with no rows for the entry is never refused.
@@ -610,10 +595,10 @@ void TestFeeSetupWindows::concessions()
     QCOMPARE(w->cboSearch->currentText(), QStringLiteral("RegnNo"));
     QCOMPARE(w->cmdOfficialInfo->backColor(), 0xC0C0FFu);
 
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     QVERIFY(w->fraFeesInformation->isVisibleTo(w));
     QCOMPARE(w->cmdBasicDetails->backColor(), 0xC0C0FFu);
-    type(w->txtRegnNo, "Z-1");
+    WindowDriver::typeInto(w->txtRegnNo, "Z-1");
     QTest::keyClick(w->txtRegnNo, Qt::Key_Return);
     QCOMPARE(g.last().text, QStringLiteral("No Student Found for this Registration No."));
     QVERIFY(w->txtStudent1->text().isEmpty());
@@ -624,17 +609,17 @@ void TestFeeSetupWindows::concessions()
     QCOMPARE(w->lv1->topLevelItemCount(), 2);
     QCOMPARE(w->txtFeesName->text(), QStringLiteral("Tuition"));
     QCOMPARE(w->txtFeesValue->text(), QStringLiteral("1250"));
-    type(w->txtConcessionRate, "10");
+    WindowDriver::typeInto(w->txtConcessionRate, "10");
     QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("125.00"));
     w->txtConcessionAmt->setFocus();
     w->txtReason->setFocus();
     if (w->txtActualValue->text().isEmpty())
         QSKIP("no focus changes on this platform");
     QCOMPARE(w->txtActualValue->text(), QStringLiteral("1125.00"));
-    type(w->txtReason, "Sibling in class IV");
+    WindowDriver::typeInto(w->txtReason, "Sibling in class IV");
     // A double-click on the list while adding is refused.
     w->cmdSearch_Click();
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     QCOMPARE(g.last().text, QStringLiteral("Fees Concession has been Saved Successfully"));
     QVERIFY(w->fraList->isVisibleTo(w));
     QCOMPARE(count("SELECT count(*) FROM FeesConcession WHERE FeesConcessionID = 1 AND StudentID = 1 AND FeesID = 1 AND "
@@ -643,55 +628,55 @@ void TestFeeSetupWindows::concessions()
              1);
 
     // The amount box never left: the actual value is still worked out at Save.
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     lookUpAndPick(w, "A-101", "Exam");
     QCOMPARE(w->lv1->topLevelItemCount(), 1);   // Tuition already has a concession
     w->txtConcessionAmt->setText("100");
     QVERIFY(w->txtActualValue->text().isEmpty());
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     QCOMPARE(g.last().text, QStringLiteral("Fees Concession has been Saved Successfully"));
     QCOMPARE(db.scalar("SELECT ActualValue FROM FeesConcession WHERE FeesConcessionID = 2").toDouble(), 200.0);
 
     // More than the fee's value is refused and the entry stays.
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     lookUpAndPick(w, "A-102", "Tuition");
     // Another student looked up: the head picked from the first student's plan is dropped.
-    type(w->txtRegnNo, "A-101");
+    WindowDriver::typeInto(w->txtRegnNo, "A-101");
     QTest::keyClick(w->txtRegnNo, Qt::Key_Return);
     QCOMPARE(w->txtStudent1->text(), QStringLiteral("Asha Rawat"));
     QCOMPARE(w->lv1->topLevelItemCount(), 0);   // both of her heads have a concession
     QVERIFY(w->txtFeesID->text().isEmpty() && w->txtFeesName->text().isEmpty() && w->txtFeesValue->text().isEmpty());
     lookUpAndPick(w, "A-102", "Tuition");
-    type(w->txtConcessionRate, "120");
+    WindowDriver::typeInto(w->txtConcessionRate, "120");
     QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("1500.00"));
-    click(w->cmdAdd);
+    WindowDriver::press(w->cmdAdd);
     QVERIFY(g.last().text.contains("can not be more than the Fees Value"));
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
     QVERIFY(w->cmdAdd->isEnabled() && w->cmdClose->isEnabled());
     QCOMPARE(count("SELECT count(*) FROM FeesConcession"), 2);
     // A fee name typed without picking a head is not saved silently.
-    click(w->cmdClose);
+    WindowDriver::press(w->cmdClose);
     QCOMPARE(g.last().text, QStringLiteral("Do you want to Cancel Transaction?"));
-    click(w->cmdAdd);
-    type(w->txtRegnNo, "A-102");
+    WindowDriver::press(w->cmdAdd);
+    WindowDriver::typeInto(w->txtRegnNo, "A-102");
     QTest::keyClick(w->txtRegnNo, Qt::Key_Return);
-    type(w->txtFeesName, "Tuition");
-    click(w->cmdAdd);
+    WindowDriver::typeInto(w->txtFeesName, "Tuition");
+    WindowDriver::press(w->cmdAdd);
     QVERIFY(g.last().text.startsWith("Pick the Fees Heading"));
     QCOMPARE(count("SELECT count(*) FROM FeesConcession"), 2);
 
     // The tab buttons switch tabs in any state; a double-click on a stored concession while
     // adding is refused.
-    click(w->cmdOfficialInfo);
+    WindowDriver::press(w->cmdOfficialInfo);
     QVERIFY(w->fraList->isVisibleTo(w));
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
-    type(w->txtSearch, "a-1");
-    click(w->cmdSearch);
+    WindowDriver::typeInto(w->txtSearch, "a-1");
+    WindowDriver::press(w->cmdSearch);
     QCOMPARE(w->lv2->topLevelItemCount(), 2);
     doubleClickItem(w->lv2, w->lv2->topLevelItem(0));
     QCOMPARE(g.last().text, QStringLiteral("Save your transaction first"));
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
-    click(w->cmdClose);
+    WindowDriver::press(w->cmdClose);
 
     // Edit: the admission number is locked; Update keeps the key and recomputes the actual value.
     w->cmdSearch_Click();
@@ -700,9 +685,9 @@ void TestFeeSetupWindows::concessions()
     QVERIFY(w->txtRegnNo->isReadOnly());
     QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("125.00"));
     QCOMPARE(w->cmdClose->caption(), QStringLiteral("&Cancel"));
-    type(w->txtConcessionRate, "20");
+    WindowDriver::typeInto(w->txtConcessionRate, "20");
     QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("250.00"));
-    click(w->cmdUpdate);
+    WindowDriver::press(w->cmdUpdate);
     QCOMPARE(g.last().text, QStringLiteral("Fees Updated"));
     QCOMPARE(count("SELECT count(*) FROM FeesConcession WHERE FeesConcessionID = 1 AND ConcessionAmt = 250 AND "
                    "ActualValue = 1000 AND ConcessionRate = 20"),
@@ -713,24 +698,66 @@ void TestFeeSetupWindows::concessions()
     // Delete asks with the student's and the head's names.
     w->cmdSearch_Click();
     doubleClickItem(w->lv2, w->lv2->topLevelItem(1));
-    click(w->cmdDelete);
+    WindowDriver::press(w->cmdDelete);
     QCOMPARE(g.shown()[g.shown().size() - 2].text,
              QStringLiteral("Student Name : Asha Rawat \rFees Name: Exam\rAre you sure you want to Delete this Fees Concession?"));
     QCOMPARE(g.last().text, QStringLiteral("Fees Concession Settings Deleted"));
     QCOMPARE(count("SELECT count(*) FROM FeesConcession"), 1);
     QVERIFY(!w->cmdDelete->isEnabled());
     // After a cancel Update and Delete are enabled with nothing shown.
-    click(w->cmdAdd);
-    click(w->cmdClose);
-    click(w->cmdDelete);
+    WindowDriver::press(w->cmdAdd);
+    WindowDriver::press(w->cmdClose);
+    WindowDriver::press(w->cmdDelete);
     QCOMPARE(g.last().text, QStringLiteral("No Fees Concession Settings to Delete."));
-    click(w->cmdUpdate);
+    WindowDriver::press(w->cmdUpdate);
     QCOMPARE(g.last().text, QStringLiteral("No Fees to update"));
     w->close();
 }
 
 // A whole fee set-up entered through the windows; then the fee arithmetic says what each student
 // owes in each calendar month.
+// A number typed over the student's own, refused or never looked up, can not carry the concession
+// to another number: the box shows the student's own number again and Save stores that student.
+void TestFeeSetupWindows::concessionKeepsItsStudent_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown number") << "ZZZ9" << true << "No Student Found for this Registration No.";
+    QTest::newRow("another student, no Enter") << "A-103" << false << "Please select a student";
+}
+
+void TestFeeSetupWindows::concessionKeepsItsStudent()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(QString, message);
+    School s = makeSchool();
+    Database &db = s.db();
+    Msg::ScriptGuard g;
+    FeeSetup::savePlan(db, FeeSetup::PlanKind::Fees, {0, {1, "Tuition"}, 1250, {{2, "II"}, {3, "III"}}, {{1, "General"}}});
+    auto *w = open<frmFeesConcession>("frmFeesConcession");
+    WindowDriver::press(w->cmdAdd);
+    lookUpAndPick(w, "A-101", "Tuition");
+    WindowDriver::typeInto(w->txtConcessionAmt, "100");
+    WindowDriver::typeInto(w->txtRegnNo, typed);
+    if (enter) {
+        QTest::keyClick(w->txtRegnNo, Qt::Key_Return);
+        QCOMPARE(g.last().text, message);
+        QCOMPARE(w->txtRegnNo->text(), QStringLiteral("A-101"));
+        QCOMPARE(w->txtStudent1->text(), QStringLiteral("Asha Rawat"));
+    } else {
+        WindowDriver::press(w->cmdAdd);
+        QCOMPARE(g.last().text, message);
+        QCOMPARE(w->txtRegnNo->text(), QStringLiteral("A-101"));
+        QCOMPARE(count("SELECT count(*) FROM FeesConcession"), 0);
+    }
+    WindowDriver::press(w->cmdAdd);
+    QCOMPARE(g.last().text, QStringLiteral("Fees Concession has been Saved Successfully"));
+    QCOMPARE(count("SELECT count(*) FROM FeesConcession"), 1);
+    QCOMPARE(count("SELECT count(*) FROM FeesConcession WHERE StudentID = 1 AND RegnNo = 'A-101' AND FirstName = 'Asha Rawat'"), 1);
+}
+
 void TestFeeSetupWindows::monthDuesFromWindows()
 {
     School s = makeSchool();
@@ -761,10 +788,10 @@ void TestFeeSetupWindows::monthDuesFromWindows()
     db.exec("UPDATE Student SET RouteID = 1, RouteName = 'North' WHERE StudentID IN (1, 3)");
 
     auto *conc = open<frmFeesConcession>("frmFeesConcession");
-    click(conc->cmdAdd);
+    WindowDriver::press(conc->cmdAdd);
     lookUpAndPick(conc, "A-101", "Tuition");
-    type(conc->txtConcessionRate, "12.5");
-    click(conc->cmdAdd);
+    WindowDriver::typeInto(conc->txtConcessionRate, "12.5");
+    WindowDriver::press(conc->cmdAdd);
     QCOMPARE(g.last().text, QStringLiteral("Fees Concession has been Saved Successfully"));
     conc->close();
 

@@ -13,6 +13,7 @@
 #include "PlaceholderPhoto.h"
 #include "ReceiptLogic.h"
 #include "Schema.h"
+#include "SchoolBuilder.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -26,20 +27,26 @@ enum StudentIds : qint64 { A1 = 1, B2 = 2, ONeil = 3, C3 = 4, D4 = 5 };
 
 inline void addHead(Database &d, qint64 id, const QString &name, const QString &freq, const QVector<int> &months)
 {
-    QVariantList v{id, name, freq};
-    for (int m = 1; m <= 12; ++m)
-        v << (months.contains(m) ? 1 : 0);
-    d.exec(QStringLiteral("INSERT INTO Fees VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"), v);
+    SchoolBuilder(d).feeHead(id, name, freq, months);
 }
 
 inline void addStudent(Database &d, qint64 id, const QVariant &regn, const QVariant &first, const QVariant &father, qint64 classId,
                        const QString &className, qint64 routeId, const QVariant &status, const QVariant &on1 = QVariant())
 {
-    d.exec(QStringLiteral("INSERT INTO Student (StudentID, RegnNo, FirstName, FName, RollNo, ClassID, ClassName, CategoryID, "
-                          "CategoryName, RouteID, RouteName, SectionID, SectionName, CasteID, CasteName, HouseID, HouseName, OT1, ON1) "
-                          "VALUES (?,?,?,?,?,?,?,1,'General',?,?,1,'A',1,'OBC',2,'Red',?,?)"),
-           {id, regn, first, father, QStringLiteral("%1").arg(id * 3), classId, className, routeId,
-            routeId ? QVariant(QStringLiteral("City Loop")) : QVariant(QString()), status, on1});
+    SchoolBuilder(d).student(Record()
+                                 .set("StudentID", id)
+                                 .regn(regn)
+                                 .name(first)
+                                 .father(father)
+                                 .set("RollNo", QStringLiteral("%1").arg(id * 3))
+                                 .inClass(classId, className)
+                                 .category(1, QStringLiteral("General"))
+                                 .route(routeId, routeId ? QVariant(QStringLiteral("City Loop")) : QVariant(QString()))
+                                 .section(1, QStringLiteral("A"))
+                                 .caste(1, QStringLiteral("OBC"))
+                                 .house(2, QStringLiteral("Red"))
+                                 .status(status)
+                                 .set("ON1", on1));
 }
 
 // Active pupils `from` to `to` - 1 of class 1 ("S-id", "Pupil id"), on routes 0 and 1 in turn and
@@ -58,26 +65,32 @@ inline void addPupils(Database &d, qint64 from, qint64 to)
 inline void fill(Database &d)
 {
     Transaction tx(d);
-    d.exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (1, 'I'), (2, 'II')"));
-    d.exec(QStringLiteral("INSERT INTO Category (CategoryID, CategoryName) VALUES (1, 'General')"));
-    const QVector<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    addHead(d, 1, QStringLiteral("Tuition"), QStringLiteral("Monthly"), all);
-    addHead(d, 2, QStringLiteral("Annual"), QStringLiteral("One Time"), {6});
-    addHead(d, 3, QStringLiteral("Exam"), QStringLiteral("Yearly"), {9});
-    addHead(d, 4, QStringLiteral("Library"), QStringLiteral("Monthly"), all);
+    SchoolBuilder b(d);
+    b.classes({{1, "I"}, {2, "II"}}).categories({{1, "General"}});
+    b.feeHead(1, QStringLiteral("Tuition"), QStringLiteral("Monthly"), SchoolBuilder::everyMonth())
+        .feeHead(2, QStringLiteral("Annual"), QStringLiteral("One Time"), {6})
+        .feeHead(3, QStringLiteral("Exam"), QStringLiteral("Yearly"), {9})
+        .feeHead(4, QStringLiteral("Library"), QStringLiteral("Monthly"), SchoolBuilder::everyMonth());
     int planId = 1;
     for (auto [f, name, value] : {std::tuple{1, "Tuition", 1000.0}, std::tuple{2, "Annual", 500.0}, std::tuple{3, "Exam", 250.0}})
-        d.exec(QStringLiteral("INSERT INTO FeesPlan (FeesPlanID, FeesID, FeesName, FeesValue, ClassName, ClassID, CategoryName, CategoryID, "
-                              "FeesPlanName) VALUES (?, ?, ?, ?, 'I', 1, 'General', 1, 'P1')"),
-               {planId++, f, QString::fromLatin1(name), value});
-    {
-        QVariantList v{1, QStringLiteral("City Loop"), QStringLiteral("Monthly")};
-        for (int m = 1; m <= 12; ++m)
-            v << (m == 5 ? 0 : 1);
-        d.exec(QStringLiteral("INSERT INTO Route VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"), v);
-    }
-    d.exec(QStringLiteral("INSERT INTO RoutePlan (RoutePlanID, RouteID, RouteName, RouteValue, ClassName, ClassID, CategoryName, CategoryID, "
-                          "RoutePlanName) VALUES (1, 1, 'City Loop', 300, 'I', 1, 'General', 1, 'R1')"));
+        b.feePlan(Record()
+                      .set("FeesPlanID", planId++)
+                      .set("FeesID", f)
+                      .set("FeesName", QString::fromLatin1(name))
+                      .set("FeesValue", value)
+                      .set("ClassName", QStringLiteral("I"))
+                      .set("ClassID", 1)
+                      .set("CategoryName", QStringLiteral("General"))
+                      .set("CategoryID", 1)
+                      .set("FeesPlanName", QStringLiteral("P1")));
+    b.route(1, QStringLiteral("City Loop"), QStringLiteral("Monthly"), {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12});
+    b.routePlan(Record()
+                    .route(1, QStringLiteral("City Loop"))
+                    .set("RoutePlanID", 1)
+                    .set("RouteValue", 300)
+                    .inClass(1, QStringLiteral("I"))
+                    .category(1, QStringLiteral("General"))
+                    .set("RoutePlanName", QStringLiteral("R1")));
     addStudent(d, A1, QStringLiteral("A-1"), QStringLiteral("Asha"), QStringLiteral("Ravi"), 1, QStringLiteral("I"), 1,
                QStringLiteral("Active"), 50.0);
     addStudent(d, B2, QStringLiteral("B-2"), QStringLiteral("Bela"), QStringLiteral("Mohan"), 1, QStringLiteral("I"), 0,
@@ -87,25 +100,24 @@ inline void fill(Database &d)
                QStringLiteral("Active"));
     addStudent(d, D4, QStringLiteral("D-4"), QStringLiteral("Dinesh"), QStringLiteral("Kamal"), 1, QStringLiteral("I"), 0,
                QStringLiteral("Active"));
-    d.exec(QStringLiteral("INSERT INTO FeesConcession (FeesConcessionID, StudentID, FeesID, FeesName, ConcessionAmt, ActualValue, Reason) "
-                          "VALUES (1, 1, 1, 'Tuition', 100, 900, 'Sibling')"));
+    b.concession(Record()
+                     .set("FeesConcessionID", 1)
+                     .set("StudentID", 1)
+                     .set("FeesID", 1)
+                     .set("FeesName", QStringLiteral("Tuition"))
+                     .set("ConcessionAmt", 100)
+                     .set("ActualValue", 900)
+                     .set("Reason", QStringLiteral("Sibling")));
     tx.commit();
 }
 
 // A temporary program folder with the school open as the current company.
-struct School {
-    std::unique_ptr<TestSupport::ProgramFolder> prog;
-    Database &db() { return App::CompanyDatabase(); }
+struct School : OpenSchool {
     School()
     {
-        prog = std::make_unique<TestSupport::ProgramFolder>();
-        prog->openCompany();
-        App::SetProgramColours();
-        App::CurrentUserPosition = QStringLiteral("SUPER USER");
         PlaceholderPhoto::write(QDir(prog->path()).filePath(QStringLiteral("HAPPY.jpg")));
         fill(db());
     }
-    qint64 count(const QString &sql, const QVariantList &params = {}) { return db().scalar(sql, params).toLongLong(); }
 };
 
 // Puts the receipt slip's layout "Fees.rpt" of the source tree into the program folder.

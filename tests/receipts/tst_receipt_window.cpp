@@ -730,28 +730,35 @@ void overtype(QLineEdit *regn, const QString &typed, bool enter)
 void TestReceiptWindow::refusedLookupKeepsTheStudent_data()
 {
     QTest::addColumn<bool>("misc");
+    QTest::addColumn<bool>("picked");   // the student came from the search, not from the box
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("enter");
     QTest::addColumn<QString>("message");
     const QString none = QStringLiteral("No Student Found for this Registration No.");
     const QString gone = QStringLiteral("Student has been discontinued and fees can not be entered");
     const QString select = QStringLiteral("Please select a student");
-    for (bool misc : {false, true}) {
-        const char *w = misc ? "misc: " : "fees: ";
-        QTest::addRow("%sunknown number", w) << misc << "ZZZ9" << true << none;
-        QTest::addRow("%sdiscontinued student", w) << misc << "B-2" << true << gone;
-        QTest::addRow("%sanother student, no Enter", w) << misc << "D-4" << false << select;
-    }
+    for (bool misc : {false, true})
+        for (bool picked : {false, true}) {
+            const QByteArray w = QByteArray(misc ? "misc" : "fees") + (picked ? ", picked: " : ": ");
+            QTest::addRow("%sunknown number", w.constData()) << misc << picked << "ZZZ9" << true << none;
+            QTest::addRow("%sdiscontinued student", w.constData()) << misc << picked << "B-2" << true << gone;
+            QTest::addRow("%sanother student, no Enter", w.constData()) << misc << picked << "D-4" << false << select;
+        }
 }
 
 void TestReceiptWindow::refusedLookupKeepsTheStudent()
 {
     QFETCH(bool, misc);
+    QFETCH(bool, picked);
     QFETCH(QString, typed);
     QFETCH(bool, enter);
     QFETCH(QString, message);
     Msg::ScriptGuard g;
     noSlip(g);
+    PickedStudent asha;
+    asha.studentId = A1;
+    asha.regnNo = QStringLiteral("A-1");
+    asha.firstName = QStringLiteral("Asha");
     std::unique_ptr<frmMiscFeesReceipt> m;
     ReceiptWindow *rw = nullptr;
     if (misc) {
@@ -761,7 +768,13 @@ void TestReceiptWindow::refusedLookupKeepsTheStudent()
         QVERIFY(QTest::qWaitForWindowActive(m.get()));
         rw = m.get();
         m->cmdAdd_Click();
-        overtype(m->txtRegnNo, QStringLiteral("A-1"), true);
+        if (picked) {
+            m->takePickedStudent(asha);
+            m->cboFeesName->setFocus();   // where a looked-up student leaves the clerk
+            settle();
+        } else {
+            overtype(m->txtRegnNo, QStringLiteral("A-1"), true);
+        }
         m->cboFeesName->hidePopup();
         m->cboFeesName->setCurrentIndex(m->cboFeesName->findText(QStringLiteral("Tuition")));
         m->txtAmount->setText(QStringLiteral("700"));
@@ -769,7 +782,12 @@ void TestReceiptWindow::refusedLookupKeepsTheStudent()
     } else {
         open();
         rw = w.get();
-        startWithStudent(QStringLiteral("A-1"));
+        if (picked) {
+            w->cmdAdd_Click();
+            w->takePickedStudent(asha);
+        } else {
+            startWithStudent(QStringLiteral("A-1"));
+        }
         tickMonths(1);   // April
         w->cmdOK_Click();
     }

@@ -18,6 +18,7 @@
 //
 // And a receipt line for May without a student.
 #include "Database.h"
+#include "SchoolBuilder.h"
 
 #include <QVariant>
 
@@ -27,39 +28,95 @@ inline void fill(Database &db)
 {
     const QVariant nul;
     Transaction tx(db);
-    db.exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (1, 'I'), (2, 'II')"));
-    db.exec(QStringLiteral("INSERT INTO Section (SectionID, SectionName) VALUES (1, 'A'), (2, 'B')"));
-    db.exec(QStringLiteral("INSERT INTO Category (CategoryID, CategoryName) VALUES (1, 'General'), (2, 'Staff Ward')"));
-    db.exec(QStringLiteral("INSERT INTO Fees (FeesID, FeesName, FeesFrequency, Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dec) "
-                           "VALUES (2, 'Tuition', 'Monthly', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1), "
-                           "(1, 'Admission', 'One Time', 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0)"));
-    db.exec(QStringLiteral("INSERT INTO Route (RouteID, RouteName, RouteFrequency, Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, "
-                           "Dec) VALUES (1, 'Bus 1', 'Two Months', 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0)"));
-    db.exec(QStringLiteral("INSERT INTO FeesPlan (FeesPlanID, FeesID, FeesName, FeesValue, ClassID, CategoryID) VALUES "
-                           "(1, 1, 'Admission', 500, 1, 1), (2, 2, 'Tuition', 1000, 1, 1), (3, 2, 'Tuition', 1200, 2, 1)"));
-    db.exec(QStringLiteral("INSERT INTO RoutePlan (RoutePlanID, RouteID, RouteName, RouteValue, ClassID, CategoryID) VALUES "
-                           "(1, 1, 'Bus 1', 300, 1, 1)"));
-    db.exec(QStringLiteral("INSERT INTO FeesConcession (FeesConcessionID, StudentID, FeesID, FeesValue, ConcessionAmt, ActualValue) "
-                           "VALUES (1, 1, 2, 1000, 200, 800)"));
-    const QString student = QStringLiteral(
-        "INSERT INTO Student (StudentID, RegnNo, RollNo, FirstName, LastName, FName, ClassID, ClassName, SectionID, SectionName, "
-        "CategoryID, RouteID, RouteName, Phone1, FMobile, OT1, ON1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    db.exec(student, {1, "A101", "1", "Asha", "Rao", "Ravi Rao", 1, "I", 1, "A", 1, 1, "Bus 1", "0135-1", "98100", "Active", 200});
-    db.exec(student, {2, "A102", "2", "Bilal", nul, "Imran Khan", 1, "I", 1, "A", 1, 0, "", "0135-2", "98200", "Active", nul});
-    db.exec(student, {3, "A103", "3", "Chitra", "Das", "Amit Das", 1, "I", 2, "B", 1, 1, "Bus 1", "", "", "Discontinued", 500});
-    db.exec(student, {4, "A104", "4", "Dev", "Roy", "Anil Roy", 1, "I", 1, "A", 1, 0, "", "", "", nul, 500});
-    db.exec(student, {5, "B201", "1", "Esha", "Paul", "John Paul", 2, "II", 1, "A", 1, 1, "Bus 1", "0135-5", "98500", "Active", -100});
-    db.exec(student, {6, "B202", "2", "Farah", "Ali", "Zaid Ali", 2, "II", 2, "B", 2, 0, nul, "", "", "Active", 75});
-    db.exec(student, {7, "B203", "3", "Gita", "Sen", "Ram Sen", 2, "II", 1, "A", 2, 0, "", "0135-7", "98700", "Active", 1234.5});
+    SchoolBuilder b(db);
+    b.classes({{1, "I"}, {2, "II"}}).sections({{1, "A"}, {2, "B"}}).categories({{1, "General"}, {2, "Staff Ward"}});
+    b.feeHead(2, QStringLiteral("Tuition"), QStringLiteral("Monthly"), SchoolBuilder::everyMonth())
+        .feeHead(1, QStringLiteral("Admission"), QStringLiteral("One Time"), {4})
+        .route(1, QStringLiteral("Bus 1"), QStringLiteral("Two Months"), {4, 5});
+    for (auto [id, fees, name, value, cls] : {std::tuple{1, 1, "Admission", 500, 1}, std::tuple{2, 2, "Tuition", 1000, 1},
+                                              std::tuple{3, 2, "Tuition", 1200, 2}})
+        b.feePlan(Record()
+                      .set("FeesPlanID", id)
+                      .set("FeesID", fees)
+                      .set("FeesName", QString::fromLatin1(name))
+                      .set("FeesValue", value)
+                      .set("ClassID", cls)
+                      .set("CategoryID", 1));
+    b.routePlan(Record().set("RoutePlanID", 1).route(1, QStringLiteral("Bus 1")).set("RouteValue", 300).set("ClassID", 1).set("CategoryID", 1));
+    b.concession(Record()
+                     .set("FeesConcessionID", 1)
+                     .set("StudentID", 1)
+                     .set("FeesID", 2)
+                     .set("FeesValue", 1000)
+                     .set("ConcessionAmt", 200)
+                     .set("ActualValue", 800));
+    struct S {
+        int id;
+        const char *regn, *roll;
+        QVariant first, last;
+        const char *father;
+        int cls;
+        const char *className;
+        int sec;
+        const char *secName;
+        int cat, route;
+        QVariant routeName;
+        const char *phone, *mobile;
+        QVariant status, on1;
+    };
+    const S students[] = {
+        {1, "A101", "1", "Asha", "Rao", "Ravi Rao", 1, "I", 1, "A", 1, 1, "Bus 1", "0135-1", "98100", "Active", 200},
+        {2, "A102", "2", "Bilal", nul, "Imran Khan", 1, "I", 1, "A", 1, 0, "", "0135-2", "98200", "Active", nul},
+        {3, "A103", "3", "Chitra", "Das", "Amit Das", 1, "I", 2, "B", 1, 1, "Bus 1", "", "", "Discontinued", 500},
+        {4, "A104", "4", "Dev", "Roy", "Anil Roy", 1, "I", 1, "A", 1, 0, "", "", "", nul, 500},
+        {5, "B201", "1", "Esha", "Paul", "John Paul", 2, "II", 1, "A", 1, 1, "Bus 1", "0135-5", "98500", "Active", -100},
+        {6, "B202", "2", "Farah", "Ali", "Zaid Ali", 2, "II", 2, "B", 2, 0, nul, "", "", "Active", 75},
+        {7, "B203", "3", "Gita", "Sen", "Ram Sen", 2, "II", 1, "A", 2, 0, "", "0135-7", "98700", "Active", 1234.5},
+    };
+    for (const S &t : students)
+        b.student(Record()
+                      .set("StudentID", t.id)
+                      .regn(t.regn)
+                      .set("RollNo", t.roll)
+                      .name(t.first)
+                      .set("LastName", t.last)
+                      .father(t.father)
+                      .inClass(t.cls, t.className)
+                      .section(t.sec, t.secName)
+                      .set("CategoryID", t.cat)
+                      .route(t.route, t.routeName)
+                      .set("Phone1", t.phone)
+                      .set("FMobile", t.mobile)
+                      .status(t.status)
+                      .set("ON1", t.on1));
 
-    db.exec(QStringLiteral("INSERT INTO FeesVoucher (VoucherID, Date, ReceiptNo, StudentID, ReceiptAmt, ConcessionAmt, BalAmt, OldBalance, OT1) "
-                           "VALUES (1, '2024-04-10', 1, 1, 1150, 50, 600, 200, NULL), (2, '2024-05-02', 2, 5, 50.5, 0, 0, 0, 'Misc')"));
-    const QString line = QStringLiteral("INSERT INTO FeesTransaction (VoucherID, StudentID, Month, FeesName, FeesValue) VALUES (?, ?, ?, ?, ?)");
-    db.exec(line, {1, 1, "Apr", "Admission", 500});
-    db.exec(line, {1, 1, "Apr", "Tuition", 800});
-    db.exec(line, {1, 1, "Apr", "Transport", 300});
-    db.exec(line, {3, 2, "Jun", "Transport", 0});
-    db.exec(line, {4, nul, "May", "Tuition", 1000});
+    const auto line = [](const QVariant &student, const char *month, const char *fees, double value) {
+        return Record().set("StudentID", student).set("Month", month).set("FeesName", fees).set("FeesValue", value);
+    };
+    b.receipt(Record()
+                  .set("VoucherID", 1)
+                  .set("Date", "2024-04-10")
+                  .set("ReceiptNo", 1)
+                  .set("StudentID", 1)
+                  .set("ReceiptAmt", 1150)
+                  .set("ConcessionAmt", 50)
+                  .set("BalAmt", 600)
+                  .set("OldBalance", 200)
+                  .set("OT1", nul),
+              {line(1, "Apr", "Admission", 500), line(1, "Apr", "Tuition", 800), line(1, "Apr", "Transport", 300)});
+    b.receipt(Record()
+                  .set("VoucherID", 2)
+                  .set("Date", "2024-05-02")
+                  .set("ReceiptNo", 2)
+                  .set("StudentID", 5)
+                  .set("ReceiptAmt", 50.5)
+                  .set("ConcessionAmt", 0)
+                  .set("BalAmt", 0)
+                  .set("OldBalance", 0)
+                  .set("OT1", "Misc"));
+    // Lines of no stored receipt.
+    b.insert(QStringLiteral("FeesTransaction"), line(2, "Jun", "Transport", 0).set("VoucherID", 3));
+    b.insert(QStringLiteral("FeesTransaction"), line(nul, "May", "Tuition", 1000).set("VoucherID", 4));
     tx.commit();
 }
 

@@ -5,6 +5,7 @@
 // concessions. The figures the tests expect are written beside the rows.
 #include "AppState.h"
 #include "Database.h"
+#include "SchoolBuilder.h"
 #include "TestSupport.h"
 
 #include <QDate>
@@ -13,28 +14,18 @@
 namespace RegistersFixture {
 
 struct School {
-    std::unique_ptr<TestSupport::ProgramFolder> folder;
+    std::unique_ptr<OpenSchool> open;
     Database &db() { return App::CompanyDatabase(); }
 };
 
 inline void addFee(Database &db, int id, const char *name, const char *frequency, std::initializer_list<int> months)
 {
-    QVariantList v{id, QString::fromLatin1(name), QString::fromLatin1(frequency)};
-    for (int m = 1; m <= 12; ++m)
-        v << (std::find(months.begin(), months.end(), m) != months.end() ? 1 : 0);
-    db.exec(QStringLiteral("INSERT INTO Fees (FeesID, FeesName, FeesFrequency, Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, "
-                           "Dec) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            v);
+    SchoolBuilder(db).feeHead(id, QString::fromLatin1(name), QString::fromLatin1(frequency), QVector<int>(months));
 }
 
 inline void addRoute(Database &db, int id, const char *name, std::initializer_list<int> months)
 {
-    QVariantList v{id, QString::fromLatin1(name), QStringLiteral("Monthly")};
-    for (int m = 1; m <= 12; ++m)
-        v << (std::find(months.begin(), months.end(), m) != months.end() ? 1 : 0);
-    db.exec(QStringLiteral("INSERT INTO Route (RouteID, RouteName, RouteFrequency, Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, "
-                           "Nov, Dec) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            v);
+    SchoolBuilder(db).route(id, QString::fromLatin1(name), QStringLiteral("Monthly"), QVector<int>(months));
 }
 
 struct Receipt {
@@ -52,18 +43,38 @@ inline QVariant text(const char *s) { return s ? QVariant(QString::fromUtf8(s)) 
 
 inline void addReceipt(Database &db, const Receipt &r)
 {
-    db.exec(QStringLiteral("INSERT INTO FeesVoucher (VoucherID, Date, ReceiptNo, FirstName, LastName, FName, ClassName, SectionName, "
-                           "RouteName, RegnNo, RollNo, MonthsSelected, TotalFees, LateFees, ConcessionAmt, NetFees, ReceiptAmt, BalAmt, "
-                           "OT1, CategoryID, CategoryName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {r.id, QString::fromLatin1(r.date), r.receiptNo, text(r.first), text(r.last), text(r.father), text(r.cls), text(r.section),
-             text(r.route), text(r.regn), text(r.roll), text(r.months), r.total, r.late, r.concession, r.net, r.received, r.balance,
-             text(r.ot1), r.categoryId, text(r.category)});
+    SchoolBuilder(db).receipt(Record()
+                                  .set("VoucherID", r.id)
+                                  .set("Date", QString::fromLatin1(r.date))
+                                  .set("ReceiptNo", r.receiptNo)
+                                  .name(text(r.first))
+                                  .set("LastName", text(r.last))
+                                  .father(text(r.father))
+                                  .set("ClassName", text(r.cls))
+                                  .set("SectionName", text(r.section))
+                                  .set("RouteName", text(r.route))
+                                  .regn(text(r.regn))
+                                  .set("RollNo", text(r.roll))
+                                  .set("MonthsSelected", text(r.months))
+                                  .set("TotalFees", r.total)
+                                  .set("LateFees", r.late)
+                                  .set("ConcessionAmt", r.concession)
+                                  .set("NetFees", r.net)
+                                  .set("ReceiptAmt", r.received)
+                                  .set("BalAmt", r.balance)
+                                  .status(text(r.ot1))
+                                  .category(r.categoryId, text(r.category)));
 }
 
 inline void addLine(Database &db, int voucherId, const char *date, int feesId, const char *feesName, const char *month, double value)
 {
-    db.exec(QStringLiteral("INSERT INTO FeesTransaction (VoucherID, Date, FeesID, FeesName, Month, FeesValue) VALUES (?, ?, ?, ?, ?, ?)"),
-            {voucherId, QString::fromLatin1(date), feesId, QString::fromLatin1(feesName), QString::fromLatin1(month), value});
+    SchoolBuilder(db).insert(QStringLiteral("FeesTransaction"), Record()
+                                                                   .set("VoucherID", voucherId)
+                                                                   .set("Date", QString::fromLatin1(date))
+                                                                   .set("FeesID", feesId)
+                                                                   .set("FeesName", QString::fromLatin1(feesName))
+                                                                   .set("Month", QString::fromLatin1(month))
+                                                                   .set("FeesValue", value));
 }
 
 // Receipts of 01-04-2024 .. 31-05-2024, in register order:
@@ -79,10 +90,7 @@ inline void addLine(Database &db, int voucherId, const char *date, int feesId, c
 inline School makeSchool()
 {
     School s;
-    s.folder = std::make_unique<TestSupport::ProgramFolder>();
-    s.folder->openCompany();
-    App::SetProgramColours();
-    App::CurrentUserPosition = QStringLiteral("SUPER USER");
+    s.open = std::make_unique<OpenSchool>();
     Database &db = s.db();
     addFee(db, 1, "Tuition", "Monthly", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     addFee(db, 2, "Annual", "Yearly", {4});

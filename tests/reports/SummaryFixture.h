@@ -15,6 +15,7 @@
 // one "Active" without a class. Routes: "North" two on the roll, "South" one, no route three.
 #include "AppState.h"
 #include "Database.h"
+#include "SchoolBuilder.h"
 #include "TestSupport.h"
 
 #include <QDate>
@@ -26,10 +27,7 @@ inline const QDate kTo(2025, 3, 31);
 
 inline void addHead(Database &d, qint64 id, const QString &name)
 {
-    QVariantList v{id, name, QStringLiteral("Monthly")};
-    for (int m = 1; m <= 12; ++m)
-        v << 1;
-    d.exec(QStringLiteral("INSERT INTO Fees VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"), v);
+    SchoolBuilder(d).feeHead(id, name, QStringLiteral("Monthly"), SchoolBuilder::everyMonth());
 }
 
 struct Line {
@@ -44,28 +42,41 @@ inline void addReceipt(Database &d, qint64 id, const QDate &date, qint64 classId
                        double old, const QString &ot1 = QString())
 {
     const QString className = classId == 1 ? QStringLiteral("I") : QStringLiteral("II");
-    d.exec(QStringLiteral("INSERT INTO FeesVoucher (VoucherID, Date, ReceiptNo, StudentID, ClassID, ClassName, TotalFees, LateFees, "
-                          "ConcessionAmt, NetFees, PaymentMode, ReceiptAmt, BalAmt, OldBalance, OT1, SectionName) "
-                          "VALUES (?,?,?,1,?,?,?,?,?,?,?,?,?,?,?,?)"),
-           {id, dateValue(date), id, classId, className, total, late, conc, net, mode, rec, bal, old,
-            ot1.isEmpty() ? QVariant() : QVariant(ot1), section});
+    const auto common = [&] {
+        return Record().set("Date", dateValue(date)).set("ReceiptNo", id).set("StudentID", 1).inClass(classId, className);
+    };
+    QVector<Record> rows;
     for (const Line &l : lines)
-        d.exec(QStringLiteral("INSERT INTO FeesTransaction (VoucherID, Date, ReceiptNo, StudentID, ClassID, ClassName, FeesName, "
-                              "FeesID, Month, FeesValue, SectionName) VALUES (?,?,?,1,?,?,?,?,?,?,?)"),
-               {id, dateValue(date), id, classId, className, QString::fromUtf8(l.fees), l.feesId,
-                l.month ? QVariant(QString::fromLatin1(l.month)) : QVariant(), l.value, section});
+        rows << common()
+                    .set("FeesName", QString::fromUtf8(l.fees))
+                    .set("FeesID", l.feesId)
+                    .set("Month", l.month ? QVariant(QString::fromLatin1(l.month)) : QVariant())
+                    .set("FeesValue", l.value)
+                    .set("SectionName", section);
+    SchoolBuilder(d).receipt(common()
+                                 .set("VoucherID", id)
+                                 .set("TotalFees", total)
+                                 .set("LateFees", late)
+                                 .set("ConcessionAmt", conc)
+                                 .set("NetFees", net)
+                                 .set("PaymentMode", mode)
+                                 .set("ReceiptAmt", rec)
+                                 .set("BalAmt", bal)
+                                 .set("OldBalance", old)
+                                 .set("OT1", ot1.isEmpty() ? QVariant() : QVariant(ot1))
+                                 .set("SectionName", section),
+                             rows);
 }
 
 inline void addStudent(Database &d, qint64 id, const QVariant &className, const QVariant &route, const QVariant &status)
 {
-    d.exec(QStringLiteral("INSERT INTO Student (StudentID, ClassName, RouteName, OT1) VALUES (?,?,?,?)"), {id, className, route, status});
+    SchoolBuilder(d).student(Record().set("StudentID", id).set("ClassName", className).set("RouteName", route).status(status));
 }
 
 inline void fill(Database &d)
 {
     Transaction tx(d);
-    d.exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (1, 'I'), (2, 'II')"));
-    d.exec(QStringLiteral("INSERT INTO Section (SectionID, SectionName) VALUES (1, 'A'), (2, 'AB')"));
+    SchoolBuilder(d).classes({{1, "I"}, {2, "II"}}).sections({{1, "A"}, {2, "AB"}});
     addHead(d, 1, QStringLiteral("Tuition"));
     addHead(d, 2, QStringLiteral("Annual"));
     addHead(d, 3, QStringLiteral("D'Souza Fund"));

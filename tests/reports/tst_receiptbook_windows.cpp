@@ -5,6 +5,7 @@
 #include "RecordOpeners.h"
 #include "Workspace.h"
 #include "RegistersFixture.h"
+#include "WindowDriver.h"
 #include "ReportHandOff.h"
 #include "XlsxReadBack.h"
 #include "export/SpreadsheetExport.h"
@@ -41,12 +42,6 @@ void setPeriod(QWidget *w, const QDate &from, const QDate &to)
 {
     w->findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(from);
     w->findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(to);
-}
-void click(QWidget *w, const char *name)
-{
-    QWidget *b = w->findChild<QWidget *>(QString::fromLatin1(name));
-    QVERIFY2(b, name);
-    QTest::mouseClick(b, Qt::LeftButton);
 }
 QStringList column(QTreeWidget *lv, int c)
 {
@@ -105,11 +100,11 @@ void TestRegisterWindows::receiptBookFillsAndOpensReceipts()
     QCOMPARE(lv->topLevelItemCount(), 0);
     setPeriod(&w, d(2024, 4, 1), d(2024, 5, 31));
     w.findChild<QLineEdit *>(QStringLiteral("txtSearch1"))->setText(QStringLiteral("O'"));
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     QCOMPARE(column(lv, 1), QStringList({"05-05-2024"}));
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtTotalDr"))->text(), QStringLiteral("250.25"));
     w.findChild<QLineEdit *>(QStringLiteral("txtSearch1"))->clear();
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     QCOMPARE(column(lv, 2), QStringList({"1", "2", "3", "4"}));
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtTotalDr"))->text(), QStringLiteral("2,284.75"));
 
@@ -126,7 +121,7 @@ void TestRegisterWindows::receiptBookFillsAndOpensReceipts()
 
     // Print writes the rows of the last OK under the period it was filled for.
     setPeriod(&w, d(2024, 1, 1), d(2024, 1, 2));
-    click(&w, "cmdPrint");
+    WindowDriver::press(&w, "cmdPrint");
     QCOMPARE(App::ReportCode, rptReceiptBook);
     QCOMPARE(school.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Printing")).toInt(), 4);
     QCOMPARE(school.db().scalar(QStringLiteral("SELECT MIN(T16) FROM Printing")).toString(),
@@ -139,13 +134,13 @@ void TestRegisterWindows::receiptBookKeepsListWhenQueryFails()
     frmReceiptBook w;
     w.show();
     setPeriod(&w, d(2024, 4, 1), d(2024, 5, 31));
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     QTreeWidget *lv = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
     QCOMPARE(lv->topLevelItemCount(), 4);
     school.db().exec(QStringLiteral("ALTER TABLE FeesVoucher RENAME TO Away"));
     Msg::ScriptGuard boxes;
     boxes.answer(QMessageBox::Ok);
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     QCOMPARE(boxes.shown().size(), 1);
     QVERIFY(boxes.last().text.startsWith(QStringLiteral("Error No. : ")));
     QVERIFY(boxes.last().text.contains(QStringLiteral("Program vendor")));
@@ -164,16 +159,16 @@ void TestRegisterWindows::dayBookLayoutsSummaryAndExport()
     QVERIFY(details->isChecked());
     QVERIFY(!summary->isVisible());
     setPeriod(&w, d(2024, 4, 1), d(2024, 4, 30));
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     QCOMPARE(lv->headerItem()->text(1), QStringLiteral("Date"));
     // A student-detail list stays one until the next OK: no Summary over it.
     details->setChecked(false);
     QVERIFY(!summary->isVisible());
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     QVERIFY(summary->isVisible());
     QCOMPARE(column(lv, 1), QStringList({"1", "2", "Total:"}));
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtTotalDr"))->text(), QStringLiteral("2,034.50"));
-    click(&w, "cmdSummary");
+    WindowDriver::press(&w, "cmdSummary");
     QCOMPARE(App::ReportCode, rptFeesSummary);
     QCOMPARE(school.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Printing")).toInt(), 20);
 
@@ -185,7 +180,7 @@ void TestRegisterWindows::dayBookLayoutsSummaryAndExport()
         openedFiles << f;
         return true;
     });
-    click(&w, "cmdPrint");
+    WindowDriver::press(&w, "cmdPrint");
     SpreadsheetExport::setOpener({});
     SpreadsheetExport::setFolder(QString());
     QCOMPARE(openedFiles.size(), 1);
@@ -206,7 +201,7 @@ void TestRegisterWindows::dateWiseFollowsSearchBox()
     QCOMPARE(lv->headerItem()->text(2), QStringLiteral("Tuition"));
     QCOMPARE(lv->columnCount(), 8);
     QCOMPARE(column(lv, 2), QStringList({"1500.00", "0.00", "1500.00"}));
-    click(&w, "cmdPrint");
+    WindowDriver::press(&w, "cmdPrint");
     QCOMPARE(App::ReportCode, rptFeesSummary);
     const Rows rows = school.db().query(QStringLiteral("SELECT N1, T1, T16 FROM Printing ORDER BY rowid"));
     QCOMPARE(rows.size(), 12);
@@ -226,7 +221,7 @@ void TestRegisterWindows::concessionRegisterPages()
     frmConcessionRegister w;
     w.show();
     setPeriod(&w, d(2024, 4, 1), d(2024, 5, 31));
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     QTreeWidget *lv = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
     QCOMPARE(lv->topLevelItemCount(), 20);
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("T_Results"))->text(), QStringLiteral("25"));
@@ -240,7 +235,7 @@ void TestRegisterWindows::concessionRegisterPages()
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtNetFees"))->text(), QStringLiteral("190.00"));
     // Without the fast search every row at once, the paging frame hidden.
     w.findChild<QCheckBox *>(QStringLiteral("chkEnableFastSearch"))->setChecked(false);
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     QCOMPARE(lv->topLevelItemCount(), 25);
     QVERIFY(!w.findChild<QWidget *>(QStringLiteral("fraWindow"))->isVisible());
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtNetFees"))->text(), QStringLiteral("480.00"));
@@ -276,16 +271,16 @@ void TestRegisterWindows::feeReportWindows()
         c->setCurrentIndex(c->findText(QString::fromLatin1(text)));
     };
     QTreeWidget *lv = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
-    click(&w, "cmdOK");   // nothing chosen: no plan row
+    WindowDriver::press(&w, "cmdOK");   // nothing chosen: no plan row
     QCOMPARE(lv->topLevelItemCount(), 0);
     pick("cboClassName", "II");
     pick("cboCategoryName", "General");
     pick("cboRouteName", "Bus 1");
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     QCOMPARE(column(lv, 5).last(), QStringLiteral("8500.00"));
     // The print is titled by the choice the list was filled for.
     pick("cboCategoryName", "Staff");
-    click(&w, "cmdPrint");
+    WindowDriver::press(&w, "cmdPrint");
     QCOMPARE(App::ReportCode, rptFeesStructure);
     QCOMPARE(school.db().scalar(QStringLiteral("SELECT MIN(T16) FROM Printing")).toString(),
              QStringLiteral("FEES STRUCTURE FOR THE CLASS : II CATEGORY : General ROUTE : Bus 1"));

@@ -2,6 +2,7 @@
 // (SummaryFixture.h): filling by button and by typing, a failing query, and the print into
 // `Printing` with the title of the period the list was filled for.
 #include "SummaryWindowTest.h"
+#include "WindowDriver.h"
 #include "summary/frmFeesMonthlySummary.h"
 #include "summary/Kind27Rows.h"
 #include "summary/frmFeesSummary.h"
@@ -19,10 +20,6 @@ using SummaryFixture::child;
 
 namespace {
 
-void click(QWidget *w, const char *button)
-{
-    QTest::mouseClick(child(w, button), Qt::LeftButton);
-}
 
 void setPeriod(QWidget *w, const QDate &from, const QDate &to)
 {
@@ -79,12 +76,12 @@ void TestSummaryWindows::monthlySummaryFillsAndPrints()
     QVERIFY(shown(&w).isEmpty());
     // Print before the first filling leaves the print table alone.
     App::CompanyDatabase().exec(QStringLiteral("INSERT INTO Printing (T1) VALUES ('earlier report')"));
-    click(&w, "cmdPrint");
+    WindowDriver::press(&w, "cmdPrint");
     QCOMPARE(printing(QStringLiteral("T1")), (QVector<QStringList>{{"earlier report"}}));
     QCOMPARE(m_viewer, 0);
 
     setPeriod(&w, kFrom, kTo);
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     QCOMPARE(shown(&w).size(), 6);
     QCOMPARE(shown(&w)[2].mid(1, 8), (QStringList{"D'Souza Fund", "0.00", "0.00", "0.00", "0.00", "0.00", "10.12", "0.00"}));
     QCOMPARE(shown(&w).last().value(14), QStringLiteral("3910.13"));
@@ -97,7 +94,7 @@ void TestSummaryWindows::monthlySummaryFillsAndPrints()
 
     // The print copies the list as shown, totals row included, with the company heading.
     setPeriod(&w, QDate(2020, 1, 1), QDate(2020, 1, 2));   // not listed again: the print keeps the list
-    click(&w, "cmdPrint");
+    WindowDriver::press(&w, "cmdPrint");
     QCOMPARE(App::ReportCode, rptFeesMonthlySummary);
     QCOMPARE(m_viewer, 1);
     QCOMPARE(printing(QStringLiteral("T16, N1, T1, T7, T8, T14, c1")),
@@ -111,16 +108,16 @@ void TestSummaryWindows::monthlySummaryFailedQueryLeavesNothing()
     Msg::ScriptGuard boxes;
     frmFeesMonthlySummary w;
     setPeriod(&w, kFrom, kTo);
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     QCOMPARE(shown(&w).size(), 6);
     App::CompanyDatabase().exec(QStringLiteral("ALTER TABLE FeesTransaction RENAME TO FeesTransactionGone"));
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     // One short error box; no stale rows, no totals row of zeros.
     QCOMPARE(boxes.shown().size(), 1);
     QVERIFY(boxes.last().text.startsWith(QStringLiteral("Error No. : ")));
     QVERIFY(!boxes.last().text.contains(QStringLiteral("vendor")));
     QVERIFY(shown(&w).isEmpty());
-    click(&w, "cmdPrint");
+    WindowDriver::press(&w, "cmdPrint");
     QCOMPARE(m_viewer, 0);
 }
 
@@ -132,7 +129,7 @@ void TestSummaryWindows::feesSummaryModesAndSections()
     QCOMPARE(sections->count(), 3);
     QCOMPARE(sections->currentText(), QStringLiteral("N.A."));
     setPeriod(&w, kFrom, kTo);
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     QCOMPARE(headers(&w), (QStringList{"ID", "Class", "50% Rebate", "Annual", "D'Souza Fund", "Tiffin", "Tuition", "Transport",
                                        "Late Fees", "Total", "Concession", "Net Fees", "Rec. Fees"}));
     QCOMPARE(shown(&w).size(), 3);
@@ -142,7 +139,7 @@ void TestSummaryWindows::feesSummaryModesAndSections()
 
     // Ticked: OK shows the old-balance mode; typing shows the plain mode whatever the box says.
     child<QCheckBox>(&w, "chkShowOldBalance")->setChecked(true);
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     QCOMPARE(headers(&w).value(2), QStringLiteral("Old Bal."));
     QCOMPARE(headers(&w).last(), QStringLiteral("Bal. Amt."));
     QCOMPARE(shown(&w)[0].value(10), QStringLiteral("2920.13"));
@@ -154,7 +151,7 @@ void TestSummaryWindows::feesSummaryModesAndSections()
     QTest::keyClicks(child(&w, "txtSearch1"), QStringLiteral("i"));
     sections->setCurrentIndex(sections->findText(QStringLiteral("A")));
     child<QCheckBox>(&w, "chkShowOldBalance")->setChecked(false);
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     QCOMPARE(shown(&w), (QVector<QStringList>{{"2", "II", "0.00", "500.00", "0.00", "0.00", "0.00", "0.00", "0.00", "500.00",
                                                "0.00", "500.00", "500.00"},
                                               {"", "     Totals", "0.00", "500.00", "0.00", "0.00", "0.00", "0.00", "0.00", "500.00",
@@ -163,7 +160,7 @@ void TestSummaryWindows::feesSummaryModesAndSections()
 
     // A failing query: one box, an empty list under no headings.
     App::CompanyDatabase().exec(QStringLiteral("ALTER TABLE Class RENAME TO ClassGone"));
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     QCOMPARE(boxes.shown().size(), 1);
     QVERIFY(shown(&w).isEmpty());
     QCOMPARE(child<QTreeWidget>(&w, "lv1")->columnCount(), 0);
@@ -174,10 +171,10 @@ void TestSummaryWindows::feesSummaryPrintsTheFilledPeriod()
     Msg::ScriptGuard boxes;
     frmFeesSummary w;
     setPeriod(&w, kFrom, kTo);
-    click(&w, "cmdOK");
+    WindowDriver::press(&w, "cmdOK");
     // The dates change after the listing: the print keeps the period it was filled for.
     setPeriod(&w, QDate(2025, 4, 1), QDate(2025, 4, 1));
-    click(&w, "cmdPrint");
+    WindowDriver::press(&w, "cmdPrint");
     QCOMPARE(App::ReportCode, rptFeesSummary);
     QCOMPARE(m_viewer, 1);
     const QVector<QStringList> rows = printing(QStringLiteral("T16, T17, N1, T1, T2, N3, N2, c1"));
@@ -199,7 +196,7 @@ void TestSummaryWindows::feesSummaryPrintsTheFilledPeriod()
     // Only a totals row (no class matched): nothing to print, the previous print stays.
     QTest::keyClicks(child(&w, "txtSearch1"), QStringLiteral("x"));
     QCOMPARE(shown(&w).size(), 1);
-    click(&w, "cmdPrint");
+    WindowDriver::press(&w, "cmdPrint");
     QCOMPARE(m_viewer, 1);
     QCOMPARE(printing(QStringLiteral("T1")).size(), 22);
     QVERIFY(boxes.shown().isEmpty());

@@ -5,6 +5,7 @@
 #include "ReportHandOff.h"
 #include "TestSupport.h"
 #include "Workspace.h"
+#include "WindowDriver.h"
 #include "frmCRViewer.h"
 
 #include <QPrinter>
@@ -32,13 +33,6 @@ PrintLines registerRows(int n, const QString &prefix)
     return lines;
 }
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 } // namespace
 
 class TestViewer : public QObject {
@@ -234,7 +228,7 @@ void TestViewer::escapeCloses()
     QPointer<frmCRViewer> v = frmCRViewer::instance();
     v->activateWindow();
     QTest::keyClick(v->findChild<QWidget *>("CRViewer1"), Qt::Key_Escape);
-    settle();
+    WindowDriver::settleClosing();
     QVERIFY(!v);
     QVERIFY(!frmCRViewer::instance());
     // The next print opens a new viewer.

@@ -2,6 +2,7 @@
 // closing of child windows, with each button keyed to its own window.
 #include "OpenWindowStrip.h"
 #include "ShellFixture.h"
+#include "WindowDriver.h"
 #include "FeeSetupCommands.h"
 #include "mgButton.h"
 
@@ -26,14 +27,6 @@ private slots:
     void noChildShowsProgramButton();
     void placesButtonsEdgeToEdge();
 
-private:
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
 };
 
 void TestStrip::widths_data()
@@ -102,7 +95,7 @@ void TestStrip::feeWindowStaysBehindOnTopLevelActivation()
     OpenWindowStrip *s = f.main->strip();
     f.main->runMenuCommand(QStringLiteral("mnuFeesHead"));
     f.main->runRibbonCommand(QStringLiteral("57"));
-    settle();
+    WindowDriver::settleClosing();
     QCOMPARE(s->buttonCount(), 2);
     QCOMPARE(f.active()->objectName(), QStringLiteral("frmCompany"));
     QWidget *fees = s->windowOf(0)->widget();
@@ -111,12 +104,12 @@ void TestStrip::feeWindowStaysBehindOnTopLevelActivation()
     // What every widget of the main window receives when it becomes the active window again.
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(fees, &activate);
-    settle();
+    WindowDriver::settleClosing();
     QCOMPARE(s->button(1)->buttonStyle(), 4);
     QCOMPARE(s->button(0)->buttonStyle(), 5);
     // Its own activation in the workspace still highlights it.
     f.main->workspace()->setActiveSubWindow(s->windowOf(0));
-    settle();
+    WindowDriver::settleClosing();
     QCOMPARE(s->button(0)->buttonStyle(), 4);
 }
 
@@ -129,12 +122,12 @@ void TestStrip::workspaceScrollsToATallWindow()
     f.main->runMenuCommand(QStringLiteral("mnuFeesHead"));
     QMdiSubWindow *sw = f.main->strip()->windowOf(0);
     sw->resize(600, 1400);
-    settle();
+    WindowDriver::settleClosing();
     QMdiArea *area = f.main->workspace();
     QScrollBar *bar = area->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
-    settle();
+    WindowDriver::settleClosing();
     QVERIFY(sw->geometry().bottom() <= area->viewport()->height());
     QVERIFY(sw->geometry().bottom() > area->viewport()->height() - 40);
 }
@@ -170,14 +163,14 @@ void TestStrip::closingRebuilds()
     QCOMPARE(s->buttonCount(), 3);
     // The middle window closes itself (its own Close button).
     f.main->defaultInstance(QStringLiteral("frmRoute"))->close();
-    settle();
+    WindowDriver::settleClosing();
     QCOMPARE(f.main->childWindows().size(), 2);
     QCOMPARE(s->buttonCount(), 2);
     QCOMPARE(s->button(0)->caption(), QStringLiteral("CREATE FEES HEADING"));
     QCOMPARE(s->button(1)->caption(), QStringLiteral("HOUSE ENTRY"));
     // Closing the frame of the active window (its close box).
     s->windowOf(1)->close();
-    settle();
+    WindowDriver::settleClosing();
     QCOMPARE(s->buttonCount(), 1);
     QCOMPARE(s->button(0)->caption(), QStringLiteral("CREATE FEES HEADING"));
     QCOMPARE(s->button(0)->buttonStyle(), 4);
@@ -197,7 +190,7 @@ void TestStrip::noChildShowsProgramButton()
     f.main->runRibbonCommand(QStringLiteral("141"));
     QCOMPARE(s->button(0)->caption(), QStringLiteral("OPTIONS"));
     f.main->workspace()->closeAllSubWindows();
-    settle();
+    WindowDriver::settleClosing();
     QCOMPARE(s->buttonCount(), 1);
     QCOMPARE(s->button(0)->caption(), program);
     QCOMPARE(s->button(0)->buttonStyle(), 4);

@@ -6,32 +6,23 @@
 #include "Messages.h"
 #include "PlaceholderPhoto.h"
 #include "StudentRegister.h"
+#include "SchoolBuilder.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <memory>
 
-struct SmallSchool {
-    std::unique_ptr<TestSupport::ProgramFolder> prog;
-    Database &db() { return App::CompanyDatabase(); }
-
+struct SmallSchool : OpenSchool {
     SmallSchool()
     {
-        prog = std::make_unique<TestSupport::ProgramFolder>();
-        prog->openCompany();
-        App::SetProgramColours();
-        App::CurrentUserPosition = QStringLiteral("SUPER USER");
         PlaceholderPhoto::write(QDir(prog->path()).filePath(QStringLiteral("HAPPY.jpg")));
-        Database &d = db();
-        for (auto [id, n] : {std::pair{1, "I"}, {2, "II"}, {3, "X"}})
-            d.exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (?, ?)"), {id, QString::fromLatin1(n)});
-        for (auto [id, n] : {std::pair{1, "A"}, {2, "B"}})
-            d.exec(QStringLiteral("INSERT INTO Section (SectionID, SectionName) VALUES (?, ?)"), {id, QString::fromLatin1(n)});
-        for (auto [id, n] : {std::pair{1, "General"}, {2, "Staff"}})
-            d.exec(QStringLiteral("INSERT INTO Category (CategoryID, CategoryName) VALUES (?, ?)"), {id, QString::fromLatin1(n)});
-        d.exec(QStringLiteral("INSERT INTO Caste (CasteID, CasteName) VALUES (1, 'OBC')"));
-        d.exec(QStringLiteral("INSERT INTO House (HouseID, HouseName) VALUES (1, 'Green'), (2, 'Red')"));
-        d.exec(QStringLiteral("INSERT INTO Route (RouteID, RouteName) VALUES (1, 'City Loop')"));
+        SchoolBuilder(db())
+            .classes({{1, "I"}, {2, "II"}, {3, "X"}})
+            .sections({{1, "A"}, {2, "B"}})
+            .categories({{1, "General"}, {2, "Staff"}})
+            .castes({{1, "OBC"}})
+            .houses({{1, "Green"}, {2, "Red"}})
+            .insert(QStringLiteral("Route"), Record().route(1, QStringLiteral("City Loop")));
     }
 
     // A complete entry for class I, section A, category General.

@@ -3,6 +3,7 @@
 #include "RecordOpeners.h"
 #include "StudentCommands.h"
 #include "StudentFixture.h"
+#include "WindowDriver.h"
 #include "ZereZive.h"
 #include "frmActivity.h"
 #include "frmAddressBook.h"
@@ -17,12 +18,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using WindowDriver::settle;
+
 namespace {
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 QStringList gridColumn(ZereZive *g, int col)
 {
     QStringList out;
@@ -149,12 +147,21 @@ void TestListWindows::lookupRefusals()
     QFETCH(QString, message);
     QFETCH(QString, title);
     Msg::ScriptGuard g;
+    if (mode == QLatin1String("update"))
+        Masters::add(s->db(), Masters::Kind::Class, QStringLiteral("Z"));
     frmLookupList *w = frmLookupList::make(Masters::Kind::Class);
     if (mode == QLatin1String("rename")) {
         w->lv1->SetRow(rowOf(w->lv1, 1, QStringLiteral("I")));
         emit w->lv1->DblClick();
     } else if (mode == QLatin1String("update")) {
-        w->cmdSave->setCaption(QStringLiteral("&Update"));
+        // An entry opened and then deleted: Save is left with no entry to rename.
+        w->lv1->SetRow(rowOf(w->lv1, 1, QStringLiteral("Z")));
+        emit w->lv1->DblClick();
+        QCOMPARE(w->cmdSave->caption(), QStringLiteral("&Update"));
+        g.answer(QMessageBox::Yes);
+        pressKey(w->lv1, 46);
+        QCOMPARE(g.last().text, QStringLiteral("Class Deleted"));
+        g.clear();
     }
     w->txtName->setText(name);
     emit w->cmdSave->clicked();

@@ -3,6 +3,7 @@
 #include "Rights.h"
 #include "StudentCommands.h"
 #include "StudentFixture.h"
+#include "WindowDriver.h"
 #include "frmStudent.h"
 
 #include <QAbstractItemView>
@@ -19,54 +20,7 @@
 
 using namespace Students;
 
-namespace {
-QWidget *keyTarget()
-{
-    if (QWidget *p = QApplication::activePopupWidget()) {
-        if (auto *v = p->findChild<QAbstractItemView *>())
-            return v;
-        return p;
-    }
-    return QApplication::focusWidget();
-}
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-void key(Qt::Key k)
-{
-    QTest::keyClick(keyTarget(), k);
-    settle();
-}
-void type(const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(keyTarget(), char(c.unicode()));
-        } else {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(keyTarget(), &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(keyTarget(), &release);
-        }
-    }
-    settle();
-}
-void click(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    settle();
-}
-QString focusName()
-{
-    // A list's open drop-down holds the focus for its list.
-    QWidget *f = QApplication::focusWidget();
-    while (f && f->objectName().isEmpty() && f->parentWidget())
-        f = f->parentWidget();
-    return f ? f->objectName() : QString();
-}
-} // namespace
+using namespace WindowDriver;
 
 // The list windows that F3 opens stand in as factories that note the opening and make nothing.
 static void noteOpenings(QStringList *opened)

@@ -1,7 +1,10 @@
 #include "WindowDriver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
@@ -22,9 +25,25 @@ void settleClosing()
     }
 }
 
-void key(Qt::Key k, Qt::KeyboardModifiers m)
+QWidget *keyTarget()
 {
     QWidget *f = QApplication::focusWidget();
+    if (QWidget *p = QApplication::activePopupWidget()) {
+        // The open list of the control with the focus (its parent) takes the keys; a list left open
+        // behind a box given the focus since does not.
+        QWidget *owner = p->parentWidget();
+        if (!f || p->isAncestorOf(f) || (owner && (owner == f || owner->isAncestorOf(f)))) {
+            if (auto *v = p->findChild<QAbstractItemView *>())
+                return v;
+            return p;
+        }
+    }
+    return f;
+}
+
+void key(Qt::Key k, Qt::KeyboardModifiers m)
+{
+    QWidget *f = keyTarget();
     QVERIFY(f);
     QTest::keyClick(f, k, m);
     settle();
@@ -32,8 +51,46 @@ void key(Qt::Key k, Qt::KeyboardModifiers m)
 
 void type(const QString &text)
 {
-    QTest::keyClicks(QApplication::focusWidget(), text);
+    for (QChar c : text) {
+        QWidget *to = keyTarget();
+        if (c.unicode() < 128) {
+            QTest::keyClick(to, char(c.unicode()));
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(to, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(to, &release);
+        }
+    }
     settle();
+}
+
+void typeInto(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->clear();
+    QTest::keyClicks(box, text);
+}
+
+void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    settle();
+}
+
+void press(QWidget *button)
+{
+    QVERIFY(button);
+    QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    QVERIFY2(!button->window()->isVisible() || button->isVisible(), qPrintable(button->objectName()));
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+void press(QWidget *window, const char *name)
+{
+    QWidget *b = window->findChild<QWidget *>(QString::fromLatin1(name));
+    QVERIFY2(b, name);
+    press(b);
 }
 
 QString focusName()
@@ -42,6 +99,8 @@ QString focusName()
     for (QWidget *p = f; p; p = p->parentWidget())
         if (qobject_cast<QComboBox *>(p))
             return p->objectName();
+    while (f && f->objectName().isEmpty() && f->parentWidget())
+        f = f->parentWidget();
     return f ? f->objectName() : QString();
 }
 

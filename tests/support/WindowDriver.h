@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
 
 namespace WindowDriver {
 
@@ -15,12 +17,24 @@ namespace WindowDriver {
 void settle();
 // Closed windows go (as the event loop would delete them) and the workspace settles.
 void settleClosing();
-// A key on the widget with the focus (a test failure when nothing has it), then settle().
+// Where a key goes: the open drop-down list of the control with the focus, else that widget.
+QWidget *keyTarget();
+// A key on the key target (a test failure when nothing has the focus), then settle().
 void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
-// Text typed into the widget with the focus, then settle().
+// Text typed into the key target, a key a character (letters beyond ASCII too), then settle().
 void type(const QString &text);
+// Gives `box` the focus, empties it and types `text` into it (no settle).
+void typeInto(QLineEdit *box, const QString &text);
+// A left click in the middle of `w`, then settle().
+void click(QWidget *w);
+// The office pressing a button with the mouse: a test failure when it is missing, disabled or hidden
+// on a shown window; else a left click in its middle (no settle).
+void press(QWidget *button);
+// The same for the child of `window` named `name`.
+void press(QWidget *window, const char *name);
 // The name of the widget with the focus; the open list or the edit box of a combo box stands for the
-// combo box. Empty when nothing has the focus.
+// combo box, and an unnamed part of a control for its nearest named parent. Empty when nothing has
+// the focus.
 QString focusName();
 // Clicks the tick box of a row of a list, then settle().
 void clickTick(QTreeWidget *list, QTreeWidgetItem *item);
