@@ -63,7 +63,10 @@ case "$mode" in
   sanitize)
     install_missing
     configure_and_build "${BUILD_DIR:-build-asan}" -DORCH_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    # Leaks are reported (and fail the test that leaked); the toolkit's own one-time allocations are
+    # suppressed by cmake/lsan.supp.
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0" \
       ctest --test-dir "${BUILD_DIR:-build-asan}" --output-on-failure -j "$jobs"
     ;;
   bench)

@@ -479,16 +479,17 @@ DeleteResult deleteCompany(const QString &folderText)
     if (!QFileInfo(file).isFile())
         fail(3024, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(file)));
 
-    // No other program may be working in the file while it goes.
+    // No other program may be working in the file while it goes, and the file goes while it is held:
+    // another copy of the program that still has the company open waits for the hold and then finds
+    // the file gone, so its next save is refused instead of landing in a file no longer there.
     closeConnectionsTo(file);
     {
         ExclusiveHold hold(file);
-        hold.release();
+        if (!QFile::remove(file))
+            fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be deleted.").arg(QDir::toNativeSeparators(file)));
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
     }
-    if (!QFile::remove(file))
-        fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be deleted.").arg(QDir::toNativeSeparators(file)));
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(file + QLatin1String(suffix));
 
     Database &reg = App::CompaniesDatabase();
     reg.open(App::companiesDatabaseFile());

@@ -113,7 +113,8 @@ struct DeleteResult {
 
 // Deletes the company in `folder`: its database file first (refused while another program holds
 // it), then its register row, then the folder itself when nothing but the company's own files
-// was in it. Never removes the data folder, the program folder or a folder above them.
+// was in it. Never removes the data folder, the program folder or a folder above them. Another
+// copy of the program that still has the company open has its next save refused (ErrFileGone).
 DeleteResult deleteCompany(const QString &folder);
 
 // True when `folder` is the program folder, the data folder or a folder above either of them.

@@ -3,9 +3,12 @@
 #include <QAtomicInt>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <optional>
+#include <sys/stat.h>
 
 DbError::DbError(qint64 number, const QString &text)
     : std::runtime_error(text.toStdString()), m_number(number), m_text(text)
@@ -104,6 +107,28 @@ void Database::close()
     }
     m_inTransaction = false;
     m_file.clear();
+    m_identityKnown = false;
+}
+
+void Database::noteFileIdentity()
+{
+    m_identityPath = QFileInfo(m_file).absoluteFilePath();
+    struct stat st {};
+    m_identityKnown = ::stat(QFile::encodeName(m_identityPath).constData(), &st) == 0;
+    m_device = m_identityKnown ? quint64(st.st_dev) : 0;
+    m_inode = m_identityKnown ? quint64(st.st_ino) : 0;
+}
+
+void Database::requireSameFile() const
+{
+    if (!m_identityKnown)
+        return;
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_identityPath).constData(), &st) == 0 && quint64(st.st_dev) == m_device && quint64(st.st_ino) == m_inode)
+        return;
+    throw DbError(ErrFileGone, QStringLiteral("The database '%1' has been deleted or replaced by another program since it was "
+                                              "opened here; nothing was saved. Open the company again.")
+                                   .arg(QDir::toNativeSeparators(m_file)));
 }
 
 static void configure(QSqlDatabase &db)
@@ -146,6 +171,7 @@ void Database::open(const QString &file)
     probe = QSqlQuery();
     configure(db);
     m_file = file;
+    noteFileIdentity();
 }
 
 void Database::create(const QString &file)
@@ -164,6 +190,7 @@ void Database::create(const QString &file)
     }
     configure(db);
     m_file = file;
+    noteFileIdentity();
 }
 
 void Database::requireOpen() const
@@ -222,8 +249,49 @@ QSqlQuery &Database::run(const QString &sql, const QVariantList &params)
     return q;
 }
 
+namespace {
+// True for a statement that changes the database (its first word tells).
+bool writes(const QString &sql)
+{
+    static const QStringList verbs{QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                                   QStringLiteral("REPLACE"), QStringLiteral("CREATE"), QStringLiteral("DROP"),
+                                   QStringLiteral("ALTER")};
+    const QStringView s = QStringView(sql).trimmed();
+    qsizetype n = 0;
+    while (n < s.size() && s[n].isLetter())
+        ++n;
+    const QStringView verb = s.first(n);
+    for (const QString &v : verbs)
+        if (verb.compare(v, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
 qint64 Database::exec(const QString &sql, const QVariantList &params)
 {
+    if (!m_inTransaction && m_identityKnown && writes(sql)) {
+        // A write on its own gets the write lock first, so that the file is checked under it.
+        std::optional<Transaction> t;
+        try {
+            t.emplace(*this);
+        } catch (const DbError &e) {
+            // A transaction begun by a statement of the caller's own: the write goes into it, once the
+            // file is known to be still in place.
+            if (!e.text().contains(QLatin1String("within a transaction")))
+                throw;
+            requireSameFile();
+        }
+        qint64 n = 0;
+        {
+            QSqlQuery &q = run(sql, params);
+            Finished done{q};
+            n = q.numRowsAffected();
+        }
+        if (t)
+            t->commit();
+        return n;
+    }
     QSqlQuery &q = run(sql, params);
     Finished done{q};
     return q.numRowsAffected();
@@ -332,6 +400,14 @@ void Database::begin()
     QSqlQuery q(handle());
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         throw DbError::fromSql(q.lastError());
+    // Under the write lock: another copy of the program that deletes or replaces the file does so
+    // while it holds the file, so a file still in place now stays the company's until the commit.
+    try {
+        requireSameFile();
+    } catch (const DbError &) {
+        q.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
     m_inTransaction = true;
 }
 

@@ -101,13 +101,23 @@ public:
 
     // Transactions: begin() takes the write lock at once (BEGIN IMMEDIATE) so two program
     // copies on one file never take the same key; commit(); rollback().
+    // Every write (a transaction, or a writing statement run on its own) first makes sure, under the
+    // write lock, that the file opened is still the one at its path: once another copy of the
+    // program has deleted or replaced it, nothing more is written into the file no longer in use
+    // and the write is refused with ErrFileGone instead.
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
+    // The error number of a write refused because the file was deleted or replaced.
+    static constexpr qint64 ErrFileGone = 3024;
+
 private:
     void requireOpen() const;
+    // Raises ErrFileGone when the file at m_file is no longer the file this connection opened.
+    void requireSameFile() const;
+    void noteFileIdentity();
     // The prepared statement of `sql` on this connection (prepared on first use and kept until the
     // connection closes), bound with `params` and run. The caller reads it and calls finish().
     QSqlQuery &run(const QString &sql, const QVariantList &params);
@@ -115,6 +125,10 @@ private:
     QString m_role;
     QString m_conn;
     QString m_file;
+    // The identity (device and inode) of the file opened, when known, and its full path.
+    QString m_identityPath;
+    quint64 m_device = 0, m_inode = 0;
+    bool m_identityKnown = false;
     bool m_inTransaction = false;
 };
 

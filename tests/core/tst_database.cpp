@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -25,6 +26,8 @@ private slots:
     void nullReadsAsZeroOrEmpty();
     void rollbackJournal();
     void keptStatementsLetGoOfTheFile();
+    void writesRefusedOnceTheFileIsGone_data();
+    void writesRefusedOnceTheFileIsGone();
 };
 
 void TestDatabase::openReplacesTheConnection()
@@ -245,6 +248,57 @@ void TestDatabase::rollbackJournal()
     TestSupport::ProgramFolder pf;
     pf.openCompany();
     QCOMPARE(App::CompanyDatabase().scalar("PRAGMA journal_mode").toString().toLower(), QString("delete"));
+}
+
+// Another copy of the program deletes the file, or puts another file in its place: the connection
+// still open here writes nothing more into the file no longer in use, whether the write runs on its
+// own or in a transaction, and says so; reading goes on, and a fresh open writes again.
+void TestDatabase::writesRefusedOnceTheFileIsGone_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("deleted") << false;
+    QTest::newRow("replaced by another file") << true;
+}
+
+void TestDatabase::writesRefusedOnceTheFileIsGone()
+{
+    QFETCH(bool, replaced);
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    const QString file = db.fileName();
+    db.exec("UPDATE Company SET City = 'Before'");
+
+    QVERIFY(QFile::remove(file));
+    if (replaced) {
+        const QString other = QDir(pf.path()).filePath("other.mdb");
+        TestSupport::createCompanyFile(other);
+        QVERIFY(QFile::rename(other, file));
+    }
+    auto refused = [&](const std::function<void()> &write) {
+        try {
+            write();
+        } catch (const DbError &e) {
+            return e.number() == Database::ErrFileGone && e.text().contains("deleted or replaced");
+        }
+        return false;
+    };
+    QVERIFY(refused([&] { db.exec("UPDATE Company SET City = 'Lost'"); }));
+    QVERIFY(refused([&] { db.exec("INSERT INTO Class (ClassID, ClassName) VALUES (1, 'Lost')"); }));
+    QVERIFY(refused([&] {
+        Transaction t(db);
+        db.exec("UPDATE Company SET City = 'Lost'");
+        t.commit();
+    }));
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(db.scalar("SELECT City FROM Company").toString(), QString("Before"));
+
+    if (replaced) {
+        db.open(file);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM Class WHERE ClassName = 'Lost'").toInt(), 0);
+        db.exec("INSERT INTO Class (ClassID, ClassName) VALUES (1, 'Kept')");
+        QCOMPARE(db.scalar("SELECT ClassName FROM Class").toString(), QString("Kept"));
+    }
 }
 
 QTEST_MAIN(TestDatabase)
