@@ -366,11 +366,20 @@ private:
 // The balance of every student with account rows up to the day, in paise, by student id.
 using StudentPaise = std::vector<std::pair<qint64, qint64>>;
 
-// How an account row moves the student's balance, told from the raw text of its TranType.
+// How an account row moves the student's balance, told from the raw text of its TranType, which
+// compares as the column does: A to Z alike in either case, all other bytes exactly.
 // 0 for a row that does not count (another kind, or Null).
 int balanceSign(const unsigned char *t, int n)
 {
-    const auto is = [&](const char *kind, int len) { return n == len && std::memcmp(t, kind, size_t(len)) == 0; };
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    const auto is = [&](const char *kind, int len) {
+        if (n != len)
+            return false;
+        for (int i = 0; i < len; ++i)
+            if (lower(t[i]) != lower(static_cast<unsigned char>(kind[i])))
+                return false;
+        return true;
+    };
     if (!t)
         return 0;
     if (is("Material", 8) || is("Payment", 7) || is("Combined Payment", 16))
