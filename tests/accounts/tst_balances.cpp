@@ -132,6 +132,18 @@ void TestBalances::agreesWithThePerStudentBalance()
             s->addTran(1000 + i * 10 + k, kinds[rng.bounded(kinds.size())], k, QDate(2024, 4, 1).addDays(rng.bounded(300)), i,
                        rng.bounded(100000) / 100.0);
     }
+    // Kinds that only look like a counted kind, and rows of a counted kind without an amount.
+    const QDate d0(2024, 4, 1);
+    int v = 5000;
+    for (const char *kind : {"payment", "Payment ", "Receipts", "Combined  Receipt", "Materia", ""})
+        s->addTran(++v, QString::fromLatin1(kind), 1, d0, 100, 7.5);
+    s->addTran(++v, QStringLiteral("Receipt"), 1, d0, 101, 0);
+    s->addStudent({160, "R", "N", "F", "C", "S", "Active"});
+    for (const char *kind : {"Payment", "Receipt"}) {
+        s->addTran(++v, QString::fromLatin1(kind), 1, d0, 101, 0);
+        s->addTran(++v, QString::fromLatin1(kind), 1, d0, 160, 0);
+    }
+    s->db().exec(QStringLiteral("UPDATE Tran SET Amount = NULL WHERE VoucherID > 5006"));
     tx.commit();
     for (const QDate &d : {QDate(2024, 4, 1), QDate(2024, 9, 15), QDate(2025, 3, 31)}) {
         const QHash<qint64, qint64> grouped = balancesAsOn(s->db(), d);
@@ -139,7 +151,7 @@ void TestBalances::agreesWithThePerStudentBalance()
         QHash<qint64, qint64> listed;
         for (const BalanceLine &l : studentBalances(s->db(), d, {}).lines)
             listed.insert(l.studentId, l.balancePaise);
-        for (int i = 100; i < 160; ++i) {
+        for (int i = 100; i <= 160; ++i) {
             const qint64 expected = paiseOf(GetStudentItemsBalance(i, d, s->db()));
             QCOMPARE(grouped.value(i, 0), expected);
             QCOMPARE(listed.value(i, 0), std::max<qint64>(expected, 0));

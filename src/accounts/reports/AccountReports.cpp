@@ -314,6 +314,9 @@ public:
         return false;
     }
     bool isNull(int i) const { return sqlite3_column_type(m_st, i) == SQLITE_NULL; }
+    // The text of a column as the engine holds it (Null for Null); bytes() after it gives its length.
+    const unsigned char *rawText(int i) const { return sqlite3_column_text(m_st, i); }
+    int bytes(int i) const { return sqlite3_column_bytes(m_st, i); }
     qint64 id(int i) const { return sqlite3_column_int64(m_st, i); }
     double amount(int i) const { return sqlite3_column_double(m_st, i); }
     // A Null reads as empty text.
@@ -363,29 +366,72 @@ private:
 // The balance of every student with account rows up to the day, in paise, by student id.
 using StudentPaise = std::vector<std::pair<qint64, qint64>>;
 
-// With `owingOnly`, students whose balance is not above 0 are left out (by the engine, for
-// speed: the sum it keeps is a little below the smallest amount owed, whole paise decide).
+// How an account row moves the student's balance, told from the raw text of its TranType, which
+// compares as the column does: A to Z alike in either case, all other bytes exactly.
+// 0 for a row that does not count (another kind, or Null).
+int balanceSign(const unsigned char *t, int n)
+{
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    const auto is = [&](const char *kind, int len) {
+        if (n != len)
+            return false;
+        for (int i = 0; i < len; ++i)
+            if (lower(t[i]) != lower(static_cast<unsigned char>(kind[i])))
+                return false;
+        return true;
+    };
+    if (!t)
+        return 0;
+    if (is("Material", 8) || is("Payment", 7) || is("Combined Payment", 16))
+        return 1;
+    if (is("Receipt", 7) || is("Combined Receipt", 16))
+        return -1;
+    return 0;
+}
+
+// With `owingOnly`, students whose balance is not above 0 are left out.
 StudentPaise balancesByStudent(Database &db, const QDate &asOn, bool owingOnly)
 {
     if (!asOn.isValid())
         throw DbError(13, QStringLiteral("Type mismatch"));
-    // One pass over the balance index alone, in student order. Amounts are stored to the paisa:
+    // One pass over the balance index alone, in student order; each student's rows are added in
+    // the order the index holds them, as a grouped sum would. Amounts are stored to the paisa:
     // each student's sum is rounded to whole paise once, so a settled account is exactly 0.
-    const QString sum = QStringLiteral("SUM(CASE TranType WHEN ?1 THEN Amount WHEN ?2 THEN -Amount WHEN ?3 THEN Amount "
-                                       "WHEN ?4 THEN Amount WHEN ?5 THEN -Amount END)");
-    EngineQuery q(db,
-                  QStringLiteral("SELECT StudentID, %1 FROM Tran WHERE Date <= ?6 GROUP BY StudentID").arg(sum) +
-                      (owingOnly ? QStringLiteral(" HAVING %1 > 0.004").arg(sum) : QString()),
-                  {QStringLiteral("Payment"), QStringLiteral("Receipt"), QStringLiteral("Material"), QStringLiteral("Combined Payment"),
-                   QStringLiteral("Combined Receipt"), dateValue(asOn)});
+    EngineQuery q(db, QStringLiteral("SELECT StudentID, TranType, Amount FROM Tran WHERE Date <= ? ORDER BY StudentID"),
+                  {dateValue(asOn)});
     StudentPaise out;
-    out.reserve(1024);
+    out.reserve(owingOnly ? 4096 : 8192);
+    bool inStudent = false, counted = false, nullStudent = false;
+    qint64 student = 0;
+    double sum = 0;
+    const auto close = [&] {
+        if (!inStudent || nullStudent || !counted)
+            return;
+        const qint64 paise = paiseOf(sum);
+        if (!owingOnly || paise > 0)
+            out.emplace_back(student, paise);
+    };
     while (q.next()) {
         const qint64 id = q.id(0);
-        if ((id == 0 && q.isNull(0)) || (!owingOnly && q.isNull(1)))
+        const bool isNull = id == 0 && q.isNull(0);
+        if (!inStudent || id != student || isNull != nullStudent) {
+            close();
+            inStudent = true;
+            student = id;
+            nullStudent = isNull;
+            counted = false;
+            sum = 0;
+        }
+        const int sign = balanceSign(q.rawText(1), q.bytes(1));
+        if (sign == 0)
             continue;
-        out.emplace_back(id, paiseOf(q.amount(1)));
+        const double amount = q.amount(2);   // a Null reads as 0 and adds nothing, but does not count
+        if (amount == 0 && q.isNull(2))
+            continue;
+        sum += sign * amount;
+        counted = true;
     }
+    close();
     std::sort(out.begin(), out.end());   // already in order when read from the index
     return out;
 }
