@@ -215,10 +215,10 @@ void frmFeesConcession::FillHeadList(const QVector<OpenHead> &heads)
 
 void frmFeesConcession::ShowStudent(const StudentInfo &s, bool withRollNo)
 {
-    txtStudentID->setText(QString::number(s.id));
+    txtStudentID->setText(QString::number(s.studentId));
     txtFirstName->setText(s.firstName);
     txtStudent1->setText(s.firstName);
-    txtStudent2->setText(s.fName);
+    txtStudent2->setText(s.fatherName);
     txtStudent3->setText(s.className);
     txtStudent4->setText(s.categoryName);
     if (withRollNo && !s.rollNoNull)
@@ -321,7 +321,7 @@ bool frmFeesConcession::StudentLookup()
         if (!adding())
             return;
         Database &db = App::CompanyDatabase();
-        const std::optional<StudentInfo> s = studentByRegnNo(db, txtRegnNo->text());
+        const std::optional<StudentInfo> s = StudentSummary::byRegnNo(db, txtRegnNo->text());
         if (!s) {
             found = false;
             Msg::box(QStringLiteral("No Student Found for this Registration No."));
@@ -329,12 +329,12 @@ bool frmFeesConcession::StudentLookup()
             return;
         }
         // A head picked for another student belongs to that student's plan: it is picked again.
-        if (!txtStudentID->text().isEmpty() && qint64(leadingNumber(txtStudentID->text())) != s->id)
+        if (!txtStudentID->text().isEmpty() && qint64(leadingNumber(txtStudentID->text())) != s->studentId)
             for (QLineEdit *b : {txtFeesID, txtFeesName, txtFeesValue})
                 b->clear();
         ShowStudent(*s, true);
-        FillHeadList(headsOpenTo(db, s->id, s->classId, s->categoryId));
-        LoadStudentPhoto(s->id, imgPhoto);
+        FillHeadList(headsOpenTo(db, s->studentId, s->classId, s->categoryId));
+        LoadStudentPhoto(s->studentId, imgPhoto);
     });
     return found;
 }
@@ -442,10 +442,10 @@ void frmFeesConcession::ShowConcession(const Concession &c)
     // The admission number belongs to the stored row: it cannot be changed while the row is edited.
     txtRegnNo->setReadOnly(true);
     Database &db = App::CompanyDatabase();
-    if (const std::optional<StudentInfo> s = studentById(db, c.studentId)) {
+    if (const std::optional<StudentInfo> s = StudentSummary::byId(db, c.studentId)) {
         ShowStudent(*s, false);
-        FillHeadList(headsOpenTo(db, s->id, s->classId, s->categoryId));
-        LoadStudentPhoto(s->id, imgPhoto);
+        FillHeadList(headsOpenTo(db, s->studentId, s->classId, s->categoryId));
+        LoadStudentPhoto(s->studentId, imgPhoto);
     }
 }
 

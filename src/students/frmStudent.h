@@ -63,7 +63,7 @@ private:
     void fillLookup(int which);
     void showValues(const Students::StudentEntry &e);
     void toEmpty();
-    void refuse(const Students::Refusal &r);
+    void refuse(const Refusal &r);
     void checkAdmissionNumber();
     QString caption() const { return windowTitle(); }
 

@@ -3,8 +3,13 @@
 // classes, sections, castes, categories, houses and routes, and helpers to admit students.
 #include "AppState.h"
 #include "Database.h"
+// The window tests answer boxes and show the placeholder photo; the tests of the rules link no Qt
+// Widgets nor Gui.
+#if __has_include(<QMessageBox>)
 #include "Messages.h"
 #include "PlaceholderPhoto.h"
+#define ORCH_FIXTURE_PHOTO 1
+#endif
 #include "StudentRegister.h"
 #include "TestSupport.h"
 
@@ -21,7 +26,9 @@ struct SmallSchool {
         prog->openCompany();
         App::SetProgramColours();
         App::CurrentUserPosition = QStringLiteral("SUPER USER");
+#ifdef ORCH_FIXTURE_PHOTO
         PlaceholderPhoto::write(QDir(prog->path()).filePath(QStringLiteral("HAPPY.jpg")));
+#endif
         Database &d = db();
         for (auto [id, n] : {std::pair{1, "I"}, {2, "II"}, {3, "X"}})
             d.exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (?, ?)"), {id, QString::fromLatin1(n)});
