@@ -4,7 +4,7 @@
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "Rights.h"
-#include "Twips.h"
+#include "FormKit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,17 +31,12 @@ struct WaitPointer {
 
 QLineEdit *box(QWidget *parent, const QString &name, int left, int top, int width, int height = 315)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(twRect(left, top, width, height));
-    return e;
+    return Form::box(parent, name, left, top, width, height);
 }
 
 QLabel *label(QWidget *parent, const QString &text, int left, int top, int width, int height = 240)
 {
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(twRect(left, top, width, height));
-    return l;
+    return Form::label(parent, QString(), text, left, top, width, height);
 }
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width, int height = 400)
@@ -74,7 +69,7 @@ QStringList lineTexts(const StudentLine &l)
 frmCombinedPayment::frmCombinedPayment(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmCombinedPayment"));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
     resize(tw(15300), tw(8300));
 
     lblHeader = new QLabel(QStringLiteral("PAYMENT"), this);

@@ -1,13 +1,11 @@
 #include "frmItems.h"
 #include "AccountRules.h"
 #include "AppState.h"
-#include "FeeSetupWidgets.h"
+#include "FormKit.h"
 #include "InputHelpers.h"
 #include "MaterialVoucher.h"
 #include "Messages.h"
 #include "ReceiptLogic.h"
-#include "ReceiptWidgets.h"
-#include "Twips.h"
 #include "ZereZive.h"
 
 #include <QEvent>
@@ -15,9 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-
-namespace W = FeeSetupWidgets;
-namespace R = ReceiptWidgets;
 using namespace Accounts;
 
 namespace {
@@ -30,31 +25,31 @@ frmItems::frmItems(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmItems"));
     setWindowTitle(kTitle);
-    W::applyWindowFont(this);
+    Form::applyWindowFont(this);
     setFixedSize(tw(9120), tw(7560));
 
-    Label17 = W::header(this, QStringLiteral("ITEM ENTRY"), 120, 60, 5400, 600);
+    Label17 = Form::heading(this, QStringLiteral("lblHeader"), QStringLiteral("ITEM ENTRY"), 120, 60, 5400, 600, Form::Heading::NarrowBlue);
     Label17->setObjectName(QStringLiteral("Label17"));
 
-    W::label(this, QStringLiteral("Label1"), QStringLiteral("Item Name"), 240, 900, 1200, 300);
-    txtItemName = W::box(this, QStringLiteral("txtItemName"), 1440, 870, 4800, 345);
-    W::label(this, QStringLiteral("Label2"), QStringLiteral("Rate"), 240, 1380, 1200, 300);
-    txtSalePrice = W::box(this, QStringLiteral("txtSalePrice"), 1440, 1350, 1800, 345);
+    Form::label(this, QStringLiteral("Label1"), QStringLiteral("Item Name"), 240, 900, 1200, 300);
+    txtItemName = Form::box(this, QStringLiteral("txtItemName"), 1440, 870, 4800, 345);
+    Form::label(this, QStringLiteral("Label2"), QStringLiteral("Rate"), 240, 1380, 1200, 300);
+    txtSalePrice = Form::box(this, QStringLiteral("txtSalePrice"), 1440, 1350, 1800, 345);
     txtSalePrice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    fraItemID = W::frame(this, QStringLiteral("fraItemID"), QString(), 3480, 1230, 2760, 540);
-    W::label(fraItemID, QStringLiteral("Label3"), QStringLiteral("ItemID"), 120, 180, 800, 300);
-    txtItemID = W::box(fraItemID, QStringLiteral("txtItemID"), 960, 150, 1680, 330);
+    fraItemID = Form::frame(this, QStringLiteral("fraItemID"), QString(), 3480, 1230, 2760, 540);
+    Form::label(fraItemID, QStringLiteral("Label3"), QStringLiteral("ItemID"), 120, 180, 800, 300);
+    txtItemID = Form::box(fraItemID, QStringLiteral("txtItemID"), 960, 150, 1680, 330);
     fraItemID->setEnabled(false);
 
-    cmdSave = makeCommandButton(QStringLiteral("cmdSave"), kSave, this, 6600, 870, 1140, 450);
-    cmdClose = R::closeButton(this, 7860, 870, 1080, 450);
+    cmdSave = Form::button(this, QStringLiteral("cmdSave"), kSave, 6600, 870, 1140, 450);
+    cmdClose = Form::closeButton(this, 7860, 870, 1080, 450);
 
-    fraList = W::frame(this, QStringLiteral("fraList"), QStringLiteral("List Of Delivery Modes"), 120, 1980, 8880, 5040);
+    fraList = Form::frame(this, QStringLiteral("fraList"), QStringLiteral("List Of Delivery Modes"), 120, 1980, 8880, 5040);
     lv1 = new ZereZive(fraList);
     lv1->setObjectName(QStringLiteral("lv1"));
     lv1->setGeometry(twRect(120, 300, 8640, 4620));
-    W::styleMasterGrid(lv1);
-    Label4 = W::label(this, QStringLiteral("Label4"), QStringLiteral("Double Click on item to Update,  Press Delete to Delete"), 240,
+    Form::styleMasterGrid(lv1);
+    Label4 = Form::label(this, QStringLiteral("Label4"), QStringLiteral("Double Click on item to Update,  Press Delete to Delete"), 240,
                       7080, 8000, 300);
     Label4->setStyleSheet(QStringLiteral("color: #0000C0;"));
 
@@ -94,8 +89,8 @@ bool frmItems::eventFilter(QObject *o, QEvent *e)
     if (e->type() == QEvent::FocusIn) {
         ResetTextBoxColours();
         if (auto *box = qobject_cast<QLineEdit *>(o)) {
-            W::setFocusColour(box);
-            R::selectAllSoon(box);
+            Form::setFocusColour(box);
+            Form::selectAllSoon(box);
         }
     }
     return false;
@@ -137,7 +132,7 @@ void frmItems::ClearTextBoxes()
 void frmItems::ResetTextBoxColours()
 {
     for (QLineEdit *b : {txtItemName, txtSalePrice, txtItemID})
-        W::setInputColour(b);
+        Form::setInputColour(b);
 }
 
 qint64 frmItems::currentRowItem() const

@@ -5,7 +5,7 @@
 //
 // The window keeps its mode (adding, or updating the loaded item) and the loaded item's key as
 // values of its own; cmdSave's caption ("&Save" / "&Update") is shown from the mode.
-#include "CommandButton.h"
+#include "FormKit.h"
 
 #include <QWidget>
 

@@ -1,14 +1,12 @@
 #include "frmSale1.h"
 #include "AccountCommands.h"
 #include "AppState.h"
-#include "FeeSetupWidgets.h"
+#include "FormKit.h"
 #include "InputHelpers.h"
 #include "MaterialBill.h"
 #include "Messages.h"
 #include "ReceiptLogic.h"
-#include "ReceiptWidgets.h"
 #include "Rights.h"
-#include "Twips.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,9 +18,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTreeWidget>
-
-namespace W = FeeSetupWidgets;
-namespace R = ReceiptWidgets;
 using namespace Accounts;
 using Receipts::plain;
 using Receipts::readNumber;
@@ -41,114 +36,109 @@ constexpr int kAmountRole = Qt::UserRole + 3;
 
 bool refused(RightsAction a) { return currentUserRefused(RightsEntry::Sales, a); }
 
-QLineEdit *lockedBox(QWidget *parent, const QString &name, int left, int top, int width, int height)
-{
-    QLineEdit *b = R::displayBox(parent, name, left, top, width, height);
-    return b;
-}
 } // namespace
 
 frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmSale1"));
     setWindowTitle(QString());
-    W::applyWindowFont(this);
+    Form::applyWindowFont(this);
     setFixedSize(tw(13080), tw(8040));
 
-    lblHeader = W::header(this, QStringLiteral("MATERIAL ISSUE"), 120, 60, 5400, 600);
-    cmdNew = makeCommandButton(QStringLiteral("cmdNew"), kNew, this, 6600, 150, 1380, 450);
-    cmdPrint = makeCommandButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), this, 8040, 150, 1380, 450);
-    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("De&lete"), this, 9480, 150, 1380, 450);
-    cmdClose = makeCommandButton(QStringLiteral("cmdClose"), kClose, this, 10920, 150, 1380, 450);
+    lblHeader = Form::heading(this, QStringLiteral("lblHeader"), QStringLiteral("MATERIAL ISSUE"), 120, 60, 5400, 600, Form::Heading::NarrowBlue);
+    cmdNew = Form::button(this, QStringLiteral("cmdNew"), kNew, 6600, 150, 1380, 450);
+    cmdPrint = Form::button(this, QStringLiteral("cmdPrint"), QStringLiteral("&Print"), 8040, 150, 1380, 450);
+    cmdDelete = Form::button(this, QStringLiteral("cmdDelete"), QStringLiteral("De&lete"), 9480, 150, 1380, 450);
+    cmdClose = Form::button(this, QStringLiteral("cmdClose"), kClose, 10920, 150, 1380, 450);
 
     // The voucher head.
-    fraParty = W::frame(this, QStringLiteral("fraParty"), QStringLiteral("Party Information"), 120, 720, 12840, 1740);
+    fraParty = Form::frame(this, QStringLiteral("fraParty"), QStringLiteral("Party Information"), 120, 720, 12840, 1740);
     QWidget *p = fraParty;
-    W::label(p, QString(), QStringLiteral("Date"), 240, 360, 600, 300);
+    Form::label(p, QString(), QStringLiteral("Date"), 240, 360, 600, 300);
     dtpDate = new QDateEdit(p);
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setGeometry(twRect(960, 330, 1560, 345));
     dtpDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     dtpDate->setCalendarPopup(true);
     dtpDate->setToolTip(QStringLiteral("Click to Choose Start Date"));
-    lblDay = W::label(p, QStringLiteral("lblDay"), QString(), 2580, 360, 700, 300);
-    W::label(p, QString(), QStringLiteral("Vch No"), 3360, 360, 720, 300);
-    txtVchNo = W::box(p, QStringLiteral("txtVchNo"), 4080, 330, 1200, 345);
+    lblDay = Form::label(p, QStringLiteral("lblDay"), QString(), 2580, 360, 700, 300);
+    Form::label(p, QString(), QStringLiteral("Vch No"), 3360, 360, 720, 300);
+    txtVchNo = Form::box(p, QStringLiteral("txtVchNo"), 4080, 330, 1200, 345);
     txtVchNo->setAlignment(Qt::AlignCenter);
-    W::label(p, QString(), QStringLiteral("Terms"), 5520, 360, 720, 300);
+    Form::label(p, QString(), QStringLiteral("Terms"), 5520, 360, 720, 300);
     cboTerms = new QComboBox(p);
     cboTerms->setObjectName(QStringLiteral("cboTerms"));
     cboTerms->setGeometry(twRect(6240, 330, 1500, 345));
     cboTerms->addItems({kCash, kCredit});
-    W::label(p, QString(), QStringLiteral("Admission No."), 240, 840, 1300, 300);
-    txtRegnNo = W::box(p, QStringLiteral("txtRegnNo"), 1560, 810, 1560, 345);
-    W::label(p, QString(), QStringLiteral("Name"), 3360, 840, 720, 300);
-    txtStudent1 = lockedBox(p, QStringLiteral("txtStudent1"), 4080, 810, 3660, 345);
-    W::label(p, QString(), QStringLiteral("Father / Guardian"), 7980, 840, 1500, 300);
-    txtStudent2 = lockedBox(p, QStringLiteral("txtStudent2"), 9480, 810, 3120, 345);
-    W::label(p, QString(), QStringLiteral("Class"), 240, 1290, 1300, 300);
-    txtStudent3 = lockedBox(p, QStringLiteral("txtStudent3"), 1560, 1260, 1560, 345);
-    W::label(p, QString(), QStringLiteral("Category"), 3360, 1290, 720, 300);
-    txtStudent4 = lockedBox(p, QStringLiteral("txtStudent4"), 4080, 1260, 3660, 345);
+    Form::label(p, QString(), QStringLiteral("Admission No."), 240, 840, 1300, 300);
+    txtRegnNo = Form::box(p, QStringLiteral("txtRegnNo"), 1560, 810, 1560, 345);
+    Form::label(p, QString(), QStringLiteral("Name"), 3360, 840, 720, 300);
+    txtStudent1 = Form::displayBox(p, QStringLiteral("txtStudent1"), 4080, 810, 3660, 345);
+    Form::label(p, QString(), QStringLiteral("Father / Guardian"), 7980, 840, 1500, 300);
+    txtStudent2 = Form::displayBox(p, QStringLiteral("txtStudent2"), 9480, 810, 3120, 345);
+    Form::label(p, QString(), QStringLiteral("Class"), 240, 1290, 1300, 300);
+    txtStudent3 = Form::displayBox(p, QStringLiteral("txtStudent3"), 1560, 1260, 1560, 345);
+    Form::label(p, QString(), QStringLiteral("Category"), 3360, 1290, 720, 300);
+    txtStudent4 = Form::displayBox(p, QStringLiteral("txtStudent4"), 4080, 1260, 3660, 345);
 
     // The item lines.
-    fraItem = W::frame(this, QStringLiteral("fraItem"), QStringLiteral("Item Entry"), 120, 2520, 12840, 4200);
+    fraItem = Form::frame(this, QStringLiteral("fraItem"), QStringLiteral("Item Entry"), 120, 2520, 12840, 4200);
     QWidget *f = fraItem;
-    W::label(f, QString(), QStringLiteral("Item Name"), 240, 300, 3000, 300);
+    Form::label(f, QString(), QStringLiteral("Item Name"), 240, 300, 3000, 300);
     cboItemName = new QComboBox(f);
     cboItemName->setObjectName(QStringLiteral("cboItemName"));
     cboItemName->setGeometry(twRect(240, 600, 5400, 345));
-    W::label(f, QString(), QStringLiteral("Qty"), 5760, 300, 1500, 300);
-    txtQty = W::box(f, QStringLiteral("txtQty"), 5760, 600, 1800, 345);
-    W::label(f, QString(), QStringLiteral("Price"), 7680, 300, 1500, 300);
-    txtPrice = W::box(f, QStringLiteral("txtPrice"), 7680, 600, 1800, 345);
-    W::label(f, QString(), QStringLiteral("Amount"), 9600, 300, 1500, 300);
-    txtSubTotal = W::box(f, QStringLiteral("txtSubTotal"), 9600, 600, 1800, 345);
+    Form::label(f, QString(), QStringLiteral("Qty"), 5760, 300, 1500, 300);
+    txtQty = Form::box(f, QStringLiteral("txtQty"), 5760, 600, 1800, 345);
+    Form::label(f, QString(), QStringLiteral("Price"), 7680, 300, 1500, 300);
+    txtPrice = Form::box(f, QStringLiteral("txtPrice"), 7680, 600, 1800, 345);
+    Form::label(f, QString(), QStringLiteral("Amount"), 9600, 300, 1500, 300);
+    txtSubTotal = Form::box(f, QStringLiteral("txtSubTotal"), 9600, 600, 1800, 345);
     for (QLineEdit *b : {txtQty, txtPrice, txtSubTotal})
         b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    cmdAddItem = makeCommandButton(QStringLiteral("cmdAddItem"), QStringLiteral("&Add Item"), f, 11520, 570, 1200, 400);
-    lv1 = W::reportList(f, QStringLiteral("lv1"),
+    cmdAddItem = Form::button(f, QStringLiteral("cmdAddItem"), QStringLiteral("&Add Item"), 11520, 570, 1200, 400);
+    lv1 = Form::reportList(f, QStringLiteral("lv1"),
                         {QStringLiteral("ID"), QStringLiteral("Item Name"), QStringLiteral("Qty"), QStringLiteral("Price"),
                          QStringLiteral("Amount")},
                         {0, 5400, 1900, 1900, 2400}, 240, 1080, 12360, 2640);
     lv1->setToolTip(QStringLiteral("Double Click to edit.  Press <Delete> to Delete."));
     for (int c = 2; c <= 4; ++c)
         lv1->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    lblQty = W::label(f, QStringLiteral("lblQty"), QString(), 5640, 3780, 1800, 300);
+    lblQty = Form::label(f, QStringLiteral("lblQty"), QString(), 5640, 3780, 1800, 300);
     lblQty->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    W::label(this, QString(), QStringLiteral("Narration [F4]"), 240, 6840, 1400, 300);
-    txtLongNarration = W::box(this, QStringLiteral("txtLongNarration"), 1680, 6810, 6600, 345);
+    Form::label(this, QString(), QStringLiteral("Narration [F4]"), 240, 6840, 1400, 300);
+    txtLongNarration = Form::box(this, QStringLiteral("txtLongNarration"), 1680, 6810, 6600, 345);
     txtLongNarration->setMaxLength(250);
-    W::label(this, QString(), QStringLiteral("Total Amount:"), 8760, 6840, 1500, 300);
-    txtTotalAmount = W::box(this, QStringLiteral("txtTotalAmount"), 10320, 6810, 2280, 345);
+    Form::label(this, QString(), QStringLiteral("Total Amount:"), 8760, 6840, 1500, 300);
+    txtTotalAmount = Form::box(this, QStringLiteral("txtTotalAmount"), 10320, 6810, 2280, 345);
     txtTotalAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtTotalAmount->setReadOnly(true);
     txtTotalAmount->setFocusPolicy(Qt::NoFocus);
 
-    cmdFirst = makeCommandButton(QStringLiteral("cmdFirst"), QStringLiteral("|<<"), this, 240, 7380, 900, 450);
-    cmdPrev = makeCommandButton(QStringLiteral("cmdPrev"), QStringLiteral("<<"), this, 1200, 7380, 900, 450);
-    cmdNext = makeCommandButton(QStringLiteral("cmdNext"), QStringLiteral(">>"), this, 2160, 7380, 900, 450);
-    cmdLast = makeCommandButton(QStringLiteral("cmdLast"), QStringLiteral(">>|"), this, 3120, 7380, 900, 450);
+    cmdFirst = Form::button(this, QStringLiteral("cmdFirst"), QStringLiteral("|<<"), 240, 7380, 900, 450);
+    cmdPrev = Form::button(this, QStringLiteral("cmdPrev"), QStringLiteral("<<"), 1200, 7380, 900, 450);
+    cmdNext = Form::button(this, QStringLiteral("cmdNext"), QStringLiteral(">>"), 2160, 7380, 900, 450);
+    cmdLast = Form::button(this, QStringLiteral("cmdLast"), QStringLiteral(">>|"), 3120, 7380, 900, 450);
 
     auto *hidden = new QWidget(this);
     hidden->setObjectName(QStringLiteral("fraHidden"));
     hidden->hide();
-    txtVoucherID = R::hiddenBox(hidden, QStringLiteral("txtVoucherID"));
-    txtTransactionType = R::hiddenBox(hidden, QStringLiteral("txtTransactionType"));
-    txtStudentID = R::hiddenBox(hidden, QStringLiteral("txtStudentID"));
-    txtClassID = R::hiddenBox(hidden, QStringLiteral("txtClassID"));
-    txtClassName = R::hiddenBox(hidden, QStringLiteral("txtClassName"));
-    txtSectionID = R::hiddenBox(hidden, QStringLiteral("txtSectionID"));
-    txtSectionName = R::hiddenBox(hidden, QStringLiteral("txtSectionName"));
-    txtRouteID = R::hiddenBox(hidden, QStringLiteral("txtRouteID"));
-    txtRouteName = R::hiddenBox(hidden, QStringLiteral("txtRouteName"));
-    txtHouseID = R::hiddenBox(hidden, QStringLiteral("txtHouseID"));
-    txtHouseName = R::hiddenBox(hidden, QStringLiteral("txtHouseName"));
-    txtCasteID = R::hiddenBox(hidden, QStringLiteral("txtCasteID"));
-    txtCasteName = R::hiddenBox(hidden, QStringLiteral("txtCasteName"));
-    txtCategoryID = R::hiddenBox(hidden, QStringLiteral("txtCategoryID"));
-    txtCategoryName = R::hiddenBox(hidden, QStringLiteral("txtCategoryName"));
+    txtVoucherID = Form::hiddenBox(hidden, QStringLiteral("txtVoucherID"));
+    txtTransactionType = Form::hiddenBox(hidden, QStringLiteral("txtTransactionType"));
+    txtStudentID = Form::hiddenBox(hidden, QStringLiteral("txtStudentID"));
+    txtClassID = Form::hiddenBox(hidden, QStringLiteral("txtClassID"));
+    txtClassName = Form::hiddenBox(hidden, QStringLiteral("txtClassName"));
+    txtSectionID = Form::hiddenBox(hidden, QStringLiteral("txtSectionID"));
+    txtSectionName = Form::hiddenBox(hidden, QStringLiteral("txtSectionName"));
+    txtRouteID = Form::hiddenBox(hidden, QStringLiteral("txtRouteID"));
+    txtRouteName = Form::hiddenBox(hidden, QStringLiteral("txtRouteName"));
+    txtHouseID = Form::hiddenBox(hidden, QStringLiteral("txtHouseID"));
+    txtHouseName = Form::hiddenBox(hidden, QStringLiteral("txtHouseName"));
+    txtCasteID = Form::hiddenBox(hidden, QStringLiteral("txtCasteID"));
+    txtCasteName = Form::hiddenBox(hidden, QStringLiteral("txtCasteName"));
+    txtCategoryID = Form::hiddenBox(hidden, QStringLiteral("txtCategoryID"));
+    txtCategoryName = Form::hiddenBox(hidden, QStringLiteral("txtCategoryName"));
 
     const QList<QWidget *> order{dtpDate,    txtVchNo,         cboTerms, txtRegnNo, cboItemName, txtQty,    txtPrice,
                                  txtSubTotal, cmdAddItem,      lv1,      txtLongNarration, cmdNew, cmdPrint, cmdDelete,
@@ -241,8 +231,8 @@ void frmSale1::applyRights()
 void frmSale1::ResetInputColours()
 {
     for (QLineEdit *b : findChildren<QLineEdit *>())
-        W::setInputColour(b);
-    R::setBack(txtTotalAmount, R::displayGrey());
+        Form::setInputColour(b);
+    Form::setBack(txtTotalAmount, Form::displayGrey());
 }
 
 void frmSale1::FillItemCombo()
@@ -305,7 +295,7 @@ void frmSale1::ProposeMaterialVchNo()
 {
     const Numbering n = numberingSetting(App::CompanyDatabase(), QStringLiteral("Sale"));
     if (n == Numbering::NotRequired) {
-        R::setBack(txtVchNo, R::displayGrey());
+        Form::setBack(txtVchNo, Form::displayGrey());
         txtVchNo->setFocusPolicy(Qt::ClickFocus);
         return;
     }
@@ -611,7 +601,7 @@ void frmSale1::ShowMaterialVoucher(qint64 voucherId)
         setMode(Mode::Shown);
         applyRights();
         if (numberingSetting(db, QStringLiteral("Sale")) == Numbering::NotRequired) {
-            R::setBack(txtVchNo, R::displayGrey());
+            Form::setBack(txtVchNo, Form::displayGrey());
             txtVchNo->setFocusPolicy(Qt::ClickFocus);
         } else {
             txtVchNo->setFocusPolicy(Qt::StrongFocus);
@@ -651,8 +641,8 @@ bool frmSale1::eventFilter(QObject *o, QEvent *e)
         if (o == txtVchNo || o == txtQty || o == txtPrice || o == txtSubTotal || o == txtLongNarration) {
             ResetInputColours();
             auto *box = static_cast<QLineEdit *>(o);
-            W::setFocusColour(box);
-            R::selectAllSoon(box);
+            Form::setFocusColour(box);
+            Form::selectAllSoon(box);
         } else if (o == cboItemName && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason) {
             ComboDropDown(cboItemName);
         }

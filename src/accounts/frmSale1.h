@@ -7,7 +7,7 @@
 // looked-up student and the item lines (amounts in paise, as item data of the list) as values of
 // its own; captions, enabled flags and the texts of the boxes are shown from them. Saving writes
 // from those values, never from a caption or a hidden box.
-#include "CommandButton.h"
+#include "FormKit.h"
 #include "MaterialVoucher.h"
 #include "Workspace.h"
 

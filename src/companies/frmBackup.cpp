@@ -2,9 +2,9 @@
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "CompanyFiles.h"
-#include "CompanyWindowKit.h"
+#include "CompanyWindowParts.h"
+#include "FormKit.h"
 #include "Messages.h"
-#include "Twips.h"
 #include "Workspace.h"
 #include "clsHuffman.h"
 #include "mgButton.h"
@@ -55,24 +55,24 @@ QProgressBar *progressBar(QWidget *parent, int left, int top, int width, int hei
 frmBackup::frmBackup(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmBackup"));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
     setWindowTitle(QStringLiteral("Backup"));
     setFixedSize(tw(7800), tw(5280));
 
-    const Kit::PickedCompany picked = Kit::pickedCompany(this, QStringLiteral("Select Company To Backup"));
+    const Companies::PickedCompany picked = Companies::pickedCompany(this, QStringLiteral("Select Company To Backup"));
     cmdSelectCompany = picked.cmdSelectCompany;
     txtCompanyName = picked.txtCompanyName;
     txtCompany = picked.txtCompany;
     txtCompanyID = picked.txtCompanyID;
 
-    Kit::label(this, QStringLiteral("lblPath"), QStringLiteral("Select Path Where to Store Backup"), 120, 2400, 5400, 285);
-    txtPath = Kit::box(this, QStringLiteral("txtPath"), 120, 2700, 6960, 390, true);
-    cmdBrowse = Kit::button(this, QStringLiteral("cmdBrowse"), QStringLiteral("..."), 7140, 2700, 540, 390);
-    Kit::label(this, QStringLiteral("Label2"), QStringLiteral("Select Path and Click on Create Backup."), 120, 3240, 5400, 285);
-    Label3 = Kit::label(this, QStringLiteral("Label3"), QString(), 120, 3600, 7560, 285);
+    Form::label(this, QStringLiteral("lblPath"), QStringLiteral("Select Path Where to Store Backup"), 120, 2400, 5400, 285);
+    txtPath = Form::box(this, QStringLiteral("txtPath"), 120, 2700, 6960, 390, true);
+    cmdBrowse = Form::button(this, QStringLiteral("cmdBrowse"), QStringLiteral("..."), 7140, 2700, 540, 390);
+    Form::label(this, QStringLiteral("Label2"), QStringLiteral("Select Path and Click on Create Backup."), 120, 3240, 5400, 285);
+    Label3 = Form::label(this, QStringLiteral("Label3"), QString(), 120, 3600, 7560, 285);
     ProgressBar1 = progressBar(this, 120, 3900, 7560, 330);
-    cmdCreateBackup = Kit::button(this, QStringLiteral("cmdCreateBackup"), QStringLiteral("Create Backup"), 3480, 4440, 2160, 615);
-    Command1 = Kit::button(this, QStringLiteral("Command1"), QStringLiteral("E&xit"), 5760, 4440, 1920, 615);
+    cmdCreateBackup = Form::button(this, QStringLiteral("cmdCreateBackup"), QStringLiteral("Create Backup"), 3480, 4440, 2160, 615);
+    Command1 = Form::button(this, QStringLiteral("Command1"), QStringLiteral("E&xit"), 5760, 4440, 1920, 615);
 
     Huffman = new clsHuffman(this);
     connect(Huffman, &clsHuffman::Progress, this, [this](int p) { progress(p); });
@@ -176,17 +176,17 @@ void frmBackup::closeEvent(QCloseEvent *e)
 frmRestore::frmRestore(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmRestore"));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
     setWindowTitle(QStringLiteral("Restore"));
     setFixedSize(tw(7800), tw(7680));
 
-    const Kit::PickedCompany picked = Kit::pickedCompany(this, QStringLiteral("Select Company To Restore"));
+    const Companies::PickedCompany picked = Companies::pickedCompany(this, QStringLiteral("Select Company To Restore"));
     cmdSelectCompany = picked.cmdSelectCompany;
     txtCompanyName = picked.txtCompanyName;
     txtCompany = picked.txtCompany;
     txtCompanyID = picked.txtCompanyID;
 
-    Kit::label(this, QStringLiteral("lblFiles"), QStringLiteral("Select Backed Up File and Click on  Restore Button"), 120, 2340,
+    Form::label(this, QStringLiteral("lblFiles"), QStringLiteral("Select Backed Up File and Click on  Restore Button"), 120, 2340,
                7560, 285);
     Drive1 = new QComboBox(this);
     Drive1->setObjectName(QStringLiteral("Drive1"));
@@ -194,18 +194,18 @@ frmRestore::frmRestore(QWidget *parent) : QWidget(parent, Qt::Window)
     Dir1 = new QListWidget(this);
     Dir1->setObjectName(QStringLiteral("Dir1"));
     Dir1->setGeometry(twRect(120, 3120, 3600, 2040));
-    lblFolder = Kit::label(this, QStringLiteral("lblFolder"), QString(), 120, 5220, 3600, 285);
+    lblFolder = Form::label(this, QStringLiteral("lblFolder"), QString(), 120, 5220, 3600, 285);
     File1 = new QListWidget(this);
     File1->setObjectName(QStringLiteral("File1"));
     File1->setGeometry(twRect(3840, 2640, 3840, 2880));
 
-    Kit::label(this, QStringLiteral("lblSelected"), QStringLiteral("Selected Back Up File Path"), 120, 5640, 3600, 285);
-    Label1_1 = Kit::label(this, QStringLiteral("Label1_1"), QString(), 120, 5940, 7560, 285);
+    Form::label(this, QStringLiteral("lblSelected"), QStringLiteral("Selected Back Up File Path"), 120, 5640, 3600, 285);
+    Label1_1 = Form::label(this, QStringLiteral("Label1_1"), QString(), 120, 5940, 7560, 285);
     Label1_1->setStyleSheet(QStringLiteral("color: #800000;"));
-    Label3 = Kit::label(this, QStringLiteral("Label3"), QString(), 120, 6300, 7560, 285);
+    Label3 = Form::label(this, QStringLiteral("Label3"), QString(), 120, 6300, 7560, 285);
     ProgressBar1 = progressBar(this, 120, 6600, 4200, 330);
-    cmdRestore = Kit::button(this, QStringLiteral("cmdRestore"), QStringLiteral("Restore It"), 4440, 6480, 1680, 615);
-    cmdExit = Kit::button(this, QStringLiteral("cmdExit"), QStringLiteral("E&xit"), 6240, 6480, 1440, 615);
+    cmdRestore = Form::button(this, QStringLiteral("cmdRestore"), QStringLiteral("Restore It"), 4440, 6480, 1680, 615);
+    cmdExit = Form::button(this, QStringLiteral("cmdExit"), QStringLiteral("E&xit"), 6240, 6480, 1440, 615);
 
     for (const QStorageInfo &v : QStorageInfo::mountedVolumes())
         if (v.isValid() && v.isReady() && Drive1->findText(v.rootPath()) < 0)

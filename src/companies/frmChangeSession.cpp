@@ -1,9 +1,9 @@
 #include "frmChangeSession.h"
 #include "AppState.h"
-#include "CompanyWindowKit.h"
+#include "CompanyWindowParts.h"
+#include "FormKit.h"
 #include "InputHelpers.h"
 #include "Messages.h"
-#include "Twips.h"
 #include "mgButton.h"
 
 #include <QComboBox>
@@ -18,40 +18,40 @@
 frmChangeSession::frmChangeSession(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmChangeSession"));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
     setWindowTitle(QStringLiteral("Change Session"));
     setFixedSize(tw(11400), tw(7800));
 
-    Kit::heading(this, QStringLiteral("lblHeader"), QStringLiteral("CHANGE SESSION"), 120, 120, 6000, 500);
-    cmdClose = Kit::closeButton(this, QStringLiteral("cmdClose"), 10440, 0, 840, 855);
+    Form::heading(this, QStringLiteral("lblHeader"), QStringLiteral("CHANGE SESSION"), 120, 120, 6000, 500, Form::Heading::Maroon);
+    cmdClose = Form::closeButton(this, 10440, 0, 840, 855, Form::ClosePicture::Fitted);
 
-    QGroupBox *fra = Kit::frame(this, QStringLiteral("fraCurrent"), QStringLiteral("Current Session Info"), 120, 840, 11160, 1935);
-    cmdSelectCompany = Kit::button(fra, QStringLiteral("cmdSelectCompany"), QStringLiteral("&Select School"), 120, 300, 1800, 450);
-    Kit::label(fra, QStringLiteral("lblCompanyName"), QStringLiteral("School Name"), 2040, 360, 1560, 285);
-    txtCompanyName = Kit::box(fra, QStringLiteral("txtCompanyName"), 3600, 300, 7440, 390, true);
-    Kit::label(fra, QStringLiteral("lblCompany"), QStringLiteral("Database Path"), 2040, 840, 1560, 285);
-    txtCompany = Kit::box(fra, QStringLiteral("txtCompany"), 3600, 780, 7440, 390, true);
-    Kit::label(fra, QStringLiteral("lblSession"), QStringLiteral("Session"), 2040, 1320, 1560, 285);
-    txtSession = Kit::box(fra, QStringLiteral("txtSession"), 3600, 1260, 3000, 390, true);
-    txtFinancialYear = Kit::box(fra, QStringLiteral("txtFinancialYear"), 6720, 1260, 4320, 390, true);
+    QGroupBox *fra = Form::frame(this, QStringLiteral("fraCurrent"), QStringLiteral("Current Session Info"), 120, 840, 11160, 1935);
+    cmdSelectCompany = Form::button(fra, QStringLiteral("cmdSelectCompany"), QStringLiteral("&Select School"), 120, 300, 1800, 450);
+    Form::label(fra, QStringLiteral("lblCompanyName"), QStringLiteral("School Name"), 2040, 360, 1560, 285);
+    txtCompanyName = Form::box(fra, QStringLiteral("txtCompanyName"), 3600, 300, 7440, 390, true);
+    Form::label(fra, QStringLiteral("lblCompany"), QStringLiteral("Database Path"), 2040, 840, 1560, 285);
+    txtCompany = Form::box(fra, QStringLiteral("txtCompany"), 3600, 780, 7440, 390, true);
+    Form::label(fra, QStringLiteral("lblSession"), QStringLiteral("Session"), 2040, 1320, 1560, 285);
+    txtSession = Form::box(fra, QStringLiteral("txtSession"), 3600, 1260, 3000, 390, true);
+    txtFinancialYear = Form::box(fra, QStringLiteral("txtFinancialYear"), 6720, 1260, 4320, 390, true);
 
-    Kit::label(this, QStringLiteral("lblSessionName"), QStringLiteral("Enter New Session Name"), 120, 2940, 2640, 285);
-    txtSessionName = Kit::box(this, QStringLiteral("txtSessionName"), 2760, 2880, 3360, 390, false, 50);
-    Kit::label(this, QStringLiteral("lblStartDate"), QStringLiteral("From"), 6360, 2940, 600, 285);
-    dtpStartDate = Kit::datePicker(this, QStringLiteral("dtpStartDate"), 6960, 2880, 1920, 390);
-    Kit::label(this, QStringLiteral("lblEndDate"), QStringLiteral("To"), 9000, 2940, 400, 285);
-    dtpEndDate = Kit::datePicker(this, QStringLiteral("dtpEndDate"), 9360, 2880, 1920, 390);
+    Form::label(this, QStringLiteral("lblSessionName"), QStringLiteral("Enter New Session Name"), 120, 2940, 2640, 285);
+    txtSessionName = Form::box(this, QStringLiteral("txtSessionName"), 2760, 2880, 3360, 390, false, 50);
+    Form::label(this, QStringLiteral("lblStartDate"), QStringLiteral("From"), 6360, 2940, 600, 285);
+    dtpStartDate = Form::datePicker(this, QStringLiteral("dtpStartDate"), 6960, 2880, 1920, 390, Companies::kChooseDateTip);
+    Form::label(this, QStringLiteral("lblEndDate"), QStringLiteral("To"), 9000, 2940, 400, 285);
+    dtpEndDate = Form::datePicker(this, QStringLiteral("dtpEndDate"), 9360, 2880, 1920, 390, Companies::kChooseDateTip);
 
-    Kit::label(this, QStringLiteral("lblClassName"), QStringLiteral("Select Class in current session"), 120, 3480, 4200, 285);
+    Form::label(this, QStringLiteral("lblClassName"), QStringLiteral("Select Class in current session"), 120, 3480, 4200, 285);
     cboClassName = new QComboBox(this);
     cboClassName->setObjectName(QStringLiteral("cboClassName"));
     cboClassName->setGeometry(twRect(120, 3780, 4200, 390));
-    Kit::label(this, QStringLiteral("lblClassName1"), QStringLiteral("Shift students to this Next Class (for next session)"), 4440,
+    Form::label(this, QStringLiteral("lblClassName1"), QStringLiteral("Shift students to this Next Class (for next session)"), 4440,
                3480, 5040, 285);
     cboClassName1 = new QComboBox(this);
     cboClassName1->setObjectName(QStringLiteral("cboClassName1"));
     cboClassName1->setGeometry(twRect(4440, 3780, 4200, 390));
-    cmdAddItem = Kit::button(this, QStringLiteral("cmdAddItem"), QStringLiteral("&Add Item"), 8760, 3720, 2520, 495);
+    cmdAddItem = Form::button(this, QStringLiteral("cmdAddItem"), QStringLiteral("&Add Item"), 8760, 3720, 2520, 495);
 
     lv1 = new QTreeWidget(this);
     lv1->setObjectName(QStringLiteral("lv1"));
@@ -64,11 +64,11 @@ frmChangeSession::frmChangeSession(QWidget *parent) : QWidget(parent, Qt::Window
     lv1->installEventFilter(this);
     StripeListView(lv1);
 
-    cmdCreateCompany = Kit::button(this, QStringLiteral("cmdCreateCompany"),
+    cmdCreateCompany = Form::button(this, QStringLiteral("cmdCreateCompany"),
                                    QStringLiteral("OK, Proceed further to Create my new session"), 120, 6600, 11160, 975);
     // Not shown: the new number and the new folder.
-    txtCompanyID = Kit::box(this, QStringLiteral("txtCompanyID"), 12000, 0, 1000, 390, true);
-    txtPath = Kit::box(this, QStringLiteral("txtPath"), 12000, 480, 1000, 390, true);
+    txtCompanyID = Form::box(this, QStringLiteral("txtCompanyID"), 12000, 0, 1000, 390, true);
+    txtPath = Form::box(this, QStringLiteral("txtPath"), 12000, 480, 1000, 390, true);
     txtCompanyID->hide();
     txtPath->hide();
 

@@ -2,10 +2,10 @@
 #include "AppState.h"
 #include "CompanyFiles.h"
 #include "CompanyWalk.h"
-#include "CompanyWindowKit.h"
+#include "CompanyWindowParts.h"
+#include "FormKit.h"
 #include "InputHelpers.h"
 #include "Messages.h"
-#include "Twips.h"
 #include "mgButton.h"
 
 #include <QCheckBox>
@@ -23,15 +23,15 @@ const QString kTitle = QStringLiteral("Create School ");
 frmCreateCompany::frmCreateCompany(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmCreateCompany"));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
     setWindowTitle(kTitle);
     setFixedSize(tw(11775), tw(6555));
 
-    Kit::heading(this, QStringLiteral("Label4"), QStringLiteral("CREATE A NEW SCHOOL"), 120, 120, 7000, 500);
-    cmdClose = Kit::closeButton(this, QStringLiteral("cmdClose"), 10800, 0, 840, 855);
+    Form::heading(this, QStringLiteral("Label4"), QStringLiteral("CREATE A NEW SCHOOL"), 120, 120, 7000, 500, Form::Heading::Maroon);
+    cmdClose = Form::closeButton(this, 10800, 0, 840, 855, Form::ClosePicture::Fitted);
 
     // The school's details.
-    QGroupBox *fraSchool = Kit::frame(this, QStringLiteral("fraSchool"), QString(), 120, 840, 6255, 5535);
+    QGroupBox *fraSchool = Form::frame(this, QStringLiteral("fraSchool"), QString(), 120, 840, 6255, 5535);
     struct Field {
         QLineEdit **box;
         const char *name;
@@ -44,49 +44,49 @@ frmCreateCompany::frmCreateCompany(QWidget *parent) : QWidget(parent, Qt::Window
                             {&txtWebsite, "txtWebsite", "Website"}};
     int top = 300;
     for (const Field &f : school) {
-        Kit::label(fraSchool, QStringLiteral("lbl") + QString::fromLatin1(f.name).mid(3), QString::fromLatin1(f.caption), 120,
+        Form::label(fraSchool, QStringLiteral("lbl") + QString::fromLatin1(f.name).mid(3), QString::fromLatin1(f.caption), 120,
                    top + 45, 1920, 285);
-        *f.box = Kit::box(fraSchool, QString::fromLatin1(f.name), 2040, top, 4020, 390, false, 50);
+        *f.box = Form::box(fraSchool, QString::fromLatin1(f.name), 2040, top, 4020, 390, false, 50);
         top += 570;
     }
     installKeyFilter(txtCompanyName, KeyFilterKind::SqlSafe);
 
     // The first financial year.
-    QGroupBox *fraDates = Kit::frame(this, QStringLiteral("fraDates"), QString(), 6480, 840, 5175, 1095);
-    Kit::label(fraDates, QStringLiteral("lblStartDate"), QStringLiteral("Session Starts From"), 120, 240, 2400, 285);
-    dtpStartDate = Kit::datePicker(fraDates, QStringLiteral("dtpStartDate"), 120, 540, 2280, 390);
-    Kit::label(fraDates, QStringLiteral("lblEndDate"), QStringLiteral("To"), 2640, 240, 1200, 285);
-    dtpEndDate = Kit::datePicker(fraDates, QStringLiteral("dtpEndDate"), 2640, 540, 2280, 390);
+    QGroupBox *fraDates = Form::frame(this, QStringLiteral("fraDates"), QString(), 6480, 840, 5175, 1095);
+    Form::label(fraDates, QStringLiteral("lblStartDate"), QStringLiteral("Session Starts From"), 120, 240, 2400, 285);
+    dtpStartDate = Form::datePicker(fraDates, QStringLiteral("dtpStartDate"), 120, 540, 2280, 390, Companies::kChooseDateTip);
+    Form::label(fraDates, QStringLiteral("lblEndDate"), QStringLiteral("To"), 2640, 240, 1200, 285);
+    dtpEndDate = Form::datePicker(fraDates, QStringLiteral("dtpEndDate"), 2640, 540, 2280, 390, Companies::kChooseDateTip);
 
-    QGroupBox *fraSession = Kit::frame(this, QStringLiteral("fraSession"), QStringLiteral("Starting Session"), 6480, 2040, 5175, 1095);
-    Kit::label(fraSession, QStringLiteral("lblSessionName"), QStringLiteral("Enter Session Name"), 120, 300, 4800, 285);
-    txtSessionName = Kit::box(fraSession, QStringLiteral("txtSessionName"), 120, 600, 4920, 390, false, 50);
+    QGroupBox *fraSession = Form::frame(this, QStringLiteral("fraSession"), QStringLiteral("Starting Session"), 6480, 2040, 5175, 1095);
+    Form::label(fraSession, QStringLiteral("lblSessionName"), QStringLiteral("Enter Session Name"), 120, 300, 4800, 285);
+    txtSessionName = Form::box(fraSession, QStringLiteral("txtSessionName"), 120, 600, 4920, 390, false, 50);
 
-    QGroupBox *fraUser = Kit::frame(this, QStringLiteral("fraUser"), QStringLiteral("Starting Session"), 6480, 3240, 5175, 2055);
-    Kit::label(fraUser, QStringLiteral("lblUserName"), QStringLiteral("User Name"), 120, 300, 1500, 285);
-    Kit::label(fraUser, QStringLiteral("lblUserNameNote"), QStringLiteral("(Name of authorised user)"), 1680, 300, 3360, 285);
-    txtUserName = Kit::box(fraUser, QStringLiteral("txtUserName"), 120, 600, 4920, 390, false, 50);
-    Kit::label(fraUser, QStringLiteral("lblPassword"), QStringLiteral("Password"), 120, 1080, 1500, 285);
-    Kit::label(fraUser, QStringLiteral("lblPasswordNote"), QStringLiteral("(Your desired Password for login)"), 1680, 1080, 3360, 285);
-    txtPassword = Kit::box(fraUser, QStringLiteral("txtPassword"), 120, 1380, 4920, 390, false, 50);
+    QGroupBox *fraUser = Form::frame(this, QStringLiteral("fraUser"), QStringLiteral("Starting Session"), 6480, 3240, 5175, 2055);
+    Form::label(fraUser, QStringLiteral("lblUserName"), QStringLiteral("User Name"), 120, 300, 1500, 285);
+    Form::label(fraUser, QStringLiteral("lblUserNameNote"), QStringLiteral("(Name of authorised user)"), 1680, 300, 3360, 285);
+    txtUserName = Form::box(fraUser, QStringLiteral("txtUserName"), 120, 600, 4920, 390, false, 50);
+    Form::label(fraUser, QStringLiteral("lblPassword"), QStringLiteral("Password"), 120, 1080, 1500, 285);
+    Form::label(fraUser, QStringLiteral("lblPasswordNote"), QStringLiteral("(Your desired Password for login)"), 1680, 1080, 3360, 285);
+    txtPassword = Form::box(fraUser, QStringLiteral("txtPassword"), 120, 1380, 4920, 390, false, 50);
 
-    cmdAdd = Kit::button(this, QStringLiteral("cmdAdd"), kAdd, 6480, 5400, 5175, 975);
+    cmdAdd = Form::button(this, QStringLiteral("cmdAdd"), kAdd, 6480, 5400, 5175, 975);
 
     // Beyond the right edge: the number and the folder, which the window fills itself, and the
     // copy-masters controls.
-    QGroupBox *fraCompany = Kit::frame(this, QStringLiteral("fraCompany"), QString(), 12000, 840, 5175, 1455);
-    Kit::label(fraCompany, QStringLiteral("lblCompanyID"), QStringLiteral("Company ID"), 120, 240, 1500, 285);
-    txtCompanyID = Kit::box(fraCompany, QStringLiteral("txtCompanyID"), 1680, 240, 1500, 390, true, 10);
-    Kit::label(fraCompany, QStringLiteral("lblPath"), QStringLiteral("Database Path"), 120, 780, 1500, 285);
-    txtPath = Kit::box(fraCompany, QStringLiteral("txtPath"), 1680, 780, 3360, 390, true);
-    QGroupBox *fraCopy = Kit::frame(this, QStringLiteral("fraCopy"), QString(), 12000, 2400, 5175, 615);
+    QGroupBox *fraCompany = Form::frame(this, QStringLiteral("fraCompany"), QString(), 12000, 840, 5175, 1455);
+    Form::label(fraCompany, QStringLiteral("lblCompanyID"), QStringLiteral("Company ID"), 120, 240, 1500, 285);
+    txtCompanyID = Form::box(fraCompany, QStringLiteral("txtCompanyID"), 1680, 240, 1500, 390, true, 10);
+    Form::label(fraCompany, QStringLiteral("lblPath"), QStringLiteral("Database Path"), 120, 780, 1500, 285);
+    txtPath = Form::box(fraCompany, QStringLiteral("txtPath"), 1680, 780, 3360, 390, true);
+    QGroupBox *fraCopy = Form::frame(this, QStringLiteral("fraCopy"), QString(), 12000, 2400, 5175, 615);
     chkCopyMasters = new QCheckBox(QStringLiteral("Copy Masters From An Existing Company"), fraCopy);
     chkCopyMasters->setObjectName(QStringLiteral("chkCopyMasters"));
     chkCopyMasters->setGeometry(twRect(120, 180, 4920, 330));
-    fraPicker = Kit::frame(this, QStringLiteral("fraPicker"), QString(), 12000, 3120, 5175, 1455);
-    Kit::label(fraPicker, QStringLiteral("lblCompany"), QStringLiteral("Select Company To Copy Masters"), 120, 240, 4920, 285);
-    cmdSelectCompany = Kit::button(fraPicker, QStringLiteral("cmdSelectCompany"), QStringLiteral("&Select Company"), 120, 600, 1800, 450);
-    txtCompany = Kit::box(fraPicker, QStringLiteral("txtCompany"), 2040, 600, 3000, 390, true);
+    fraPicker = Form::frame(this, QStringLiteral("fraPicker"), QString(), 12000, 3120, 5175, 1455);
+    Form::label(fraPicker, QStringLiteral("lblCompany"), QStringLiteral("Select Company To Copy Masters"), 120, 240, 4920, 285);
+    cmdSelectCompany = Form::button(fraPicker, QStringLiteral("cmdSelectCompany"), QStringLiteral("&Select Company"), 120, 600, 1800, 450);
+    txtCompany = Form::box(fraPicker, QStringLiteral("txtCompany"), 2040, 600, 3000, 390, true);
     fraPicker->hide();
     m_frames = {fraSchool, fraDates, fraCopy, fraPicker, fraSession, fraUser};
 

@@ -1,9 +1,9 @@
 #include "frmDeleteCompany.h"
 #include "AppState.h"
 #include "CompanyFiles.h"
-#include "CompanyWindowKit.h"
+#include "CompanyWindowParts.h"
+#include "FormKit.h"
 #include "Messages.h"
-#include "Twips.h"
 #include "mgButton.h"
 
 #include <QDir>
@@ -16,21 +16,21 @@
 frmDeleteCompany::frmDeleteCompany(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmDeleteCompany"));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
     setWindowTitle(QStringLiteral("Delete Company"));
     setFixedSize(tw(7200), tw(5520));
 
-    Kit::heading(this, QStringLiteral("lblHeading"), QStringLiteral("Select Company To Delete"), 120, 120, 5400, 450);
-    cmdSelectCompany = Kit::button(this, QStringLiteral("cmdSelectCompany"), QStringLiteral("&Select Company"), 120, 660, 2160, 495);
-    txtCompany = Kit::box(this, QStringLiteral("txtCompany"), 2400, 690, 4680, 390, true);
-    QGroupBox *fraID = Kit::frame(this, QStringLiteral("fraCompanyID"), QStringLiteral("Company ID"), 7800, 600, 1800, 855);
-    txtCompanyID = Kit::box(fraID, QStringLiteral("txtCompanyID"), 120, 300, 1560, 390, true, 10);
+    Form::heading(this, QStringLiteral("lblHeading"), QStringLiteral("Select Company To Delete"), 120, 120, 5400, 450, Form::Heading::Maroon);
+    cmdSelectCompany = Form::button(this, QStringLiteral("cmdSelectCompany"), QStringLiteral("&Select Company"), 120, 660, 2160, 495);
+    txtCompany = Form::box(this, QStringLiteral("txtCompany"), 2400, 690, 4680, 390, true);
+    QGroupBox *fraID = Form::frame(this, QStringLiteral("fraCompanyID"), QStringLiteral("Company ID"), 7800, 600, 1800, 855);
+    txtCompanyID = Form::box(fraID, QStringLiteral("txtCompanyID"), 120, 300, 1560, 390, true, 10);
 
-    QLabel *w1 = Kit::label(this, QStringLiteral("lblWarning1"), QStringLiteral("1. Be Sure to select the Company properly"), 120, 1380,
+    QLabel *w1 = Form::label(this, QStringLiteral("lblWarning1"), QStringLiteral("1. Be Sure to select the Company properly"), 120, 1380,
                             6960, 285);
-    QLabel *w2 = Kit::label(this, QStringLiteral("lblWarning2"),
+    QLabel *w2 = Form::label(this, QStringLiteral("lblWarning2"),
                             QStringLiteral("2. Company Once Deleted will not be recovered      back"), 120, 1740, 6960, 285);
-    QLabel *w3 = Kit::label(this, QStringLiteral("lblWarning3"),
+    QLabel *w3 = Form::label(this, QStringLiteral("lblWarning3"),
                             QStringLiteral("3. Your Software Vendor will not be responsible      for any kind of data or information "
                                            "loss due          to Company Deletion"),
                             120, 2100, 6960, 855);
@@ -38,12 +38,12 @@ frmDeleteCompany::frmDeleteCompany(QWidget *parent) : QWidget(parent, Qt::Window
     for (QLabel *l : {w1, w2, w3})
         l->setStyleSheet(QStringLiteral("color: #C00000;"));
 
-    Kit::label(this, QStringLiteral("lblPassword"), QStringLiteral("Enter \"vuj\" in this box to reconfirm deletion"), 120, 3120,
+    Form::label(this, QStringLiteral("lblPassword"), QStringLiteral("Enter \"vuj\" in this box to reconfirm deletion"), 120, 3120,
                6960, 285);
-    txtPassword = Kit::box(this, QStringLiteral("txtPassword"), 120, 3420, 3000, 390);
+    txtPassword = Form::box(this, QStringLiteral("txtPassword"), 120, 3420, 3000, 390);
     txtPassword->setEchoMode(QLineEdit::Password);
-    cmdDelete = Kit::button(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), 2760, 4560, 2040, 615);
-    cmdClose = Kit::button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"), 5040, 4560, 2040, 615);
+    cmdDelete = Form::button(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), 2760, 4560, 2040, 615);
+    cmdClose = Form::button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"), 5040, 4560, 2040, 615);
 
     connect(cmdSelectCompany, &mgButton::clicked, this, [this] { CompanyPicker::ask(PickCompanyForDelete, this); });
     connect(cmdDelete, &mgButton::clicked, this, [this] { cmdDelete_Click(); });
@@ -90,16 +90,16 @@ void frmDeleteCompany::cmdDelete_Click()
 frmChangeDatabasePath::frmChangeDatabasePath(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmChangeDatabasePath"));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
     setWindowTitle(QStringLiteral("Database Path"));
     setFixedSize(tw(7800), tw(2520));
 
-    Kit::label(this, QStringLiteral("lblPath"), QStringLiteral("Current Database Path"), 120, 180, 4200, 285);
-    txtPath = Kit::box(this, QStringLiteral("txtPath"), 120, 480, 7560, 390, true);
+    Form::label(this, QStringLiteral("lblPath"), QStringLiteral("Current Database Path"), 120, 180, 4200, 285);
+    txtPath = Form::box(this, QStringLiteral("txtPath"), 120, 480, 7560, 390, true);
     txtPath->setStyleSheet(QStringLiteral("QLineEdit { background-color: #E0E0E0; }"));
-    cmdChange = Kit::button(this, QStringLiteral("cmdChange"), QStringLiteral("&Change"), 1320, 1320, 1980, 615);
-    cmdSave = Kit::button(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"), 3480, 1320, 1980, 615);
-    cmdClose = Kit::button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"), 5640, 1320, 1980, 615);
+    cmdChange = Form::button(this, QStringLiteral("cmdChange"), QStringLiteral("&Change"), 1320, 1320, 1980, 615);
+    cmdSave = Form::button(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"), 3480, 1320, 1980, 615);
+    cmdClose = Form::button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"), 5640, 1320, 1980, 615);
 
     connect(cmdChange, &mgButton::clicked, this, [this] { cmdChange_Click(); });
     connect(cmdSave, &mgButton::clicked, this, [this] { cmdSave_Click(); });
@@ -144,20 +144,20 @@ void frmChangeDatabasePath::cmdSave_Click()
 frmMapCompanyPath::frmMapCompanyPath(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmMapCompanyPath"));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
     setWindowTitle(QStringLiteral("Map Company Path"));
     setFixedSize(tw(7800), tw(4440));
 
-    const Kit::PickedCompany picked = Kit::pickedCompany(this, QStringLiteral("Select Company To Map its Path"));
+    const Companies::PickedCompany picked = Companies::pickedCompany(this, QStringLiteral("Select Company To Map its Path"));
     cmdSelectCompany = picked.cmdSelectCompany;
     txtCompanyName = picked.txtCompanyName;
     txtCompany = picked.txtCompany;
     txtCompanyID = picked.txtCompanyID;
-    Kit::label(this, QStringLiteral("lblPath"), QStringLiteral("Select New Path to Map"), 120, 2340, 5400, 285);
-    txtPath = Kit::box(this, QStringLiteral("txtPath"), 120, 2640, 5640, 390);
-    cmdBrowse = Kit::button(this, QStringLiteral("cmdBrowse"), QStringLiteral("Browse Path"), 5880, 2610, 1800, 450);
-    cmdMapPath = Kit::button(this, QStringLiteral("cmdMapPath"), QStringLiteral("Map Path"), 3600, 3480, 1980, 615);
-    Command1 = Kit::button(this, QStringLiteral("Command1"), QStringLiteral("E&xit"), 5700, 3480, 1980, 615);
+    Form::label(this, QStringLiteral("lblPath"), QStringLiteral("Select New Path to Map"), 120, 2340, 5400, 285);
+    txtPath = Form::box(this, QStringLiteral("txtPath"), 120, 2640, 5640, 390);
+    cmdBrowse = Form::button(this, QStringLiteral("cmdBrowse"), QStringLiteral("Browse Path"), 5880, 2610, 1800, 450);
+    cmdMapPath = Form::button(this, QStringLiteral("cmdMapPath"), QStringLiteral("Map Path"), 3600, 3480, 1980, 615);
+    Command1 = Form::button(this, QStringLiteral("Command1"), QStringLiteral("E&xit"), 5700, 3480, 1980, 615);
 
     connect(cmdSelectCompany, &mgButton::clicked, this, [this] { CompanyPicker::ask(PickCompanyForMapPath, this); });
     connect(cmdBrowse, &mgButton::clicked, this, [this] { cmdBrowse_Click(); });

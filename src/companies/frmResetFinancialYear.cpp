@@ -1,9 +1,9 @@
 #include "frmResetFinancialYear.h"
 #include "AppState.h"
-#include "CompanyWindowKit.h"
+#include "CompanyWindowParts.h"
+#include "FormKit.h"
 #include "Maintenance.h"
 #include "Messages.h"
-#include "Twips.h"
 #include "mgButton.h"
 
 #include <QDateEdit>
@@ -16,11 +16,11 @@
 frmResetFinancialYear::frmResetFinancialYear(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmResetFinancialYear"));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
     setWindowTitle(QStringLiteral("Reset Session Dates"));
     setFixedSize(tw(6240), tw(2760));
 
-    QLabel *h = Kit::label(this, QStringLiteral("lblHeading"), QStringLiteral("Reset Date Range for the current session"), 120, 180,
+    QLabel *h = Form::label(this, QStringLiteral("lblHeading"), QStringLiteral("Reset Date Range for the current session"), 120, 180,
                            6000, 375);
     h->setAlignment(Qt::AlignCenter);
     QFont f = h->font();
@@ -32,12 +32,12 @@ frmResetFinancialYear::frmResetFinancialYear(QWidget *parent) : QWidget(parent)
         f.setPixelSize(f.pixelSize() + 3);
     h->setFont(f);
     h->setStyleSheet(QStringLiteral("color: #800000;"));
-    Kit::label(this, QStringLiteral("lblFrom"), QStringLiteral("From"), 480, 900, 600, 285);
-    dtpStartDate = Kit::datePicker(this, QStringLiteral("dtpStartDate"), 1080, 840, 1920, 390);
-    Kit::label(this, QStringLiteral("lblTo"), QStringLiteral("To"), 3240, 900, 400, 285);
-    dtpEndDate = Kit::datePicker(this, QStringLiteral("dtpEndDate"), 3720, 840, 1920, 390);
-    cmdCreateCompany = Kit::button(this, QStringLiteral("cmdCreateCompany"), QStringLiteral("C&hange"), 1800, 1680, 1980, 615);
-    cmdClose = Kit::button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"), 3960, 1680, 1980, 615);
+    Form::label(this, QStringLiteral("lblFrom"), QStringLiteral("From"), 480, 900, 600, 285);
+    dtpStartDate = Form::datePicker(this, QStringLiteral("dtpStartDate"), 1080, 840, 1920, 390, Companies::kChooseDateTip);
+    Form::label(this, QStringLiteral("lblTo"), QStringLiteral("To"), 3240, 900, 400, 285);
+    dtpEndDate = Form::datePicker(this, QStringLiteral("dtpEndDate"), 3720, 840, 1920, 390, Companies::kChooseDateTip);
+    cmdCreateCompany = Form::button(this, QStringLiteral("cmdCreateCompany"), QStringLiteral("C&hange"), 1800, 1680, 1980, 615);
+    cmdClose = Form::button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"), 3960, 1680, 1980, 615);
 
     connect(cmdCreateCompany, &mgButton::clicked, this, [this] { cmdCreateCompany_Click(); });
     connect(cmdClose, &mgButton::clicked, this, [this] { close(); });
@@ -72,7 +72,7 @@ void frmResetFinancialYear::cmdCreateCompany_Click()
 frmRemoveNull::frmRemoveNull(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmRemoveNull"));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
     setWindowTitle(QStringLiteral("Remove Null"));
     resize(tw(3855), tw(2670));
     cmdRemoveNull = new QPushButton(QStringLiteral("Remove Null"), this);

@@ -1,11 +1,10 @@
 #include "frmSessionTransfer.h"
 #include "AppState.h"
-#include "CompanyWindowKit.h"
+#include "FormKit.h"
 #include "InputHelpers.h"
 #include "Maintenance.h"
 #include "Messages.h"
 #include "StudentCommands.h"
-#include "Twips.h"
 #include "mgButton.h"
 
 #include <QCheckBox>
@@ -32,31 +31,31 @@ QTreeWidget *list(QWidget *parent, const QString &name, const QStringList &heads
 frmSessionTransfer::frmSessionTransfer(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmSessionTransfer"));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
     setFixedSize(tw(11400), tw(8520));
 
-    QGroupBox *head = Kit::frame(this, QStringLiteral("fraHeading"), QString(), 120, 60, 11160, 660);
-    Kit::heading(head, QStringLiteral("lblHeading"), QStringLiteral("SESSION TRANSFER"), 120, 120, 6000, 450);
+    QGroupBox *head = Form::frame(this, QStringLiteral("fraHeading"), QString(), 120, 60, 11160, 660);
+    Form::heading(head, QStringLiteral("lblHeading"), QStringLiteral("SESSION TRANSFER"), 120, 120, 6000, 450, Form::Heading::Maroon);
 
     auto nameRow = [](QWidget *fra, const QString &name, const QString &caption, int top) {
-        Kit::label(fra, QStringLiteral("lbl") + name.mid(3), caption, 120, top + 45, 1800, 285);
-        return Kit::box(fra, name, 1920, top, 3360, 390);
+        Form::label(fra, QStringLiteral("lbl") + name.mid(3), caption, 120, top + 45, 1800, 285);
+        return Form::box(fra, name, 1920, top, 3360, 390);
     };
-    QGroupBox *fraFeesInformation = Kit::frame(this, QStringLiteral("fraFeesInformation"), QStringLiteral("Current Session Info"), 120,
+    QGroupBox *fraFeesInformation = Form::frame(this, QStringLiteral("fraFeesInformation"), QStringLiteral("Current Session Info"), 120,
                                                840, 5520, 2160);
     txtSessionName = nameRow(fraFeesInformation, QStringLiteral("txtSessionName"), QStringLiteral("Current Session"), 300);
     txtClassName = nameRow(fraFeesInformation, QStringLiteral("txtClassName"), QStringLiteral("From Class"), 780);
     txtSectionName = nameRow(fraFeesInformation, QStringLiteral("txtSectionName"), QStringLiteral("From Section"), 1260);
-    cmdGo = Kit::button(fraFeesInformation, QStringLiteral("cmdGo"), QStringLiteral("&Go"), 4080, 1680, 1200, 420);
+    cmdGo = Form::button(fraFeesInformation, QStringLiteral("cmdGo"), QStringLiteral("&Go"), 4080, 1680, 1200, 420);
 
-    QGroupBox *fraNewSession = Kit::frame(this, QStringLiteral("fraNewSession"), QStringLiteral("New Session Info"), 120, 3060, 5520, 1740);
+    QGroupBox *fraNewSession = Form::frame(this, QStringLiteral("fraNewSession"), QStringLiteral("New Session Info"), 120, 3060, 5520, 1740);
     txtSessionName1 = nameRow(fraNewSession, QStringLiteral("txtSessionName1"), QStringLiteral("Transfer to Session"), 300);
     txtClassName1 = nameRow(fraNewSession, QStringLiteral("txtClassName1"), QStringLiteral("To new class"), 780);
     txtSectionName1 = nameRow(fraNewSession, QStringLiteral("txtSectionName1"), QStringLiteral("To Section"), 1260);
 
     lvwTemp = list(this, QStringLiteral("lvwTemp"), {QStringLiteral("Fees"), QStringLiteral("ID")}, 5760, 840, 5520, 3960);
 
-    QGroupBox *fraClasses = Kit::frame(this, QStringLiteral("fraClasses"), QStringLiteral("Select Students to upgrade to next class"),
+    QGroupBox *fraClasses = Form::frame(this, QStringLiteral("fraClasses"), QStringLiteral("Select Students to upgrade to next class"),
                                        120, 4860, 5520, 3000);
     lvClass = list(fraClasses, QStringLiteral("lvClass"),
                    {QStringLiteral("Student"), QStringLiteral("ClassID"), QStringLiteral("Adm No")}, 120, 300, 5280, 1980);
@@ -64,26 +63,26 @@ frmSessionTransfer::frmSessionTransfer(QWidget *parent) : QWidget(parent)
     chkSelectAll = new QCheckBox(QStringLiteral("Select All"), fraClasses);
     chkSelectAll->setObjectName(QStringLiteral("chkSelectAll"));
     chkSelectAll->setGeometry(twRect(120, 2400, 1800, 330));
-    txtTransfer = Kit::button(fraClasses, QStringLiteral("txtTransfer"),
+    txtTransfer = Form::button(fraClasses, QStringLiteral("txtTransfer"),
                               QStringLiteral("Transfer the Selected Students to Next Class >>>"), 1920, 2340, 3480, 540);
 
-    QGroupBox *fraCategory = Kit::frame(this, QStringLiteral("fraCategory"), QStringLiteral("List of Students got upgraded to next class"),
+    QGroupBox *fraCategory = Form::frame(this, QStringLiteral("fraCategory"), QStringLiteral("List of Students got upgraded to next class"),
                                         5760, 4860, 5520, 3000);
     lvCategory = list(fraCategory, QStringLiteral("lvCategory"), {QStringLiteral("Category"), QStringLiteral("CategoryID")}, 120, 300,
                       5280, 2580);
 
-    cmdAdd = Kit::button(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add"), 7440, 7920, 1800, 495);
-    cmdClose = Kit::button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"), 9480, 7920, 1800, 495);
+    cmdAdd = Form::button(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add"), 7440, 7920, 1800, 495);
+    cmdClose = Form::button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"), 9480, 7920, 1800, 495);
 
     // The ids of the last picks, in a frame that is never shown.
-    QGroupBox *fraIds = Kit::frame(this, QStringLiteral("fraIds"), QString(), 12000, 0, 1800, 3000);
+    QGroupBox *fraIds = Form::frame(this, QStringLiteral("fraIds"), QString(), 12000, 0, 1800, 3000);
     fraIds->hide();
-    txtSessionID = Kit::box(fraIds, QStringLiteral("txtSessionID"), 0, 0, 1500, 390);
-    txtClassID = Kit::box(fraIds, QStringLiteral("txtClassID"), 0, 420, 1500, 390);
-    txtSectionID = Kit::box(fraIds, QStringLiteral("txtSectionID"), 0, 840, 1500, 390);
-    txtSessionID1 = Kit::box(fraIds, QStringLiteral("txtSessionID1"), 0, 1260, 1500, 390);
-    txtClassID1 = Kit::box(fraIds, QStringLiteral("txtClassID1"), 0, 1680, 1500, 390);
-    txtSectionID1 = Kit::box(fraIds, QStringLiteral("txtSectionID1"), 0, 2100, 1500, 390);
+    txtSessionID = Form::box(fraIds, QStringLiteral("txtSessionID"), 0, 0, 1500, 390);
+    txtClassID = Form::box(fraIds, QStringLiteral("txtClassID"), 0, 420, 1500, 390);
+    txtSectionID = Form::box(fraIds, QStringLiteral("txtSectionID"), 0, 840, 1500, 390);
+    txtSessionID1 = Form::box(fraIds, QStringLiteral("txtSessionID1"), 0, 1260, 1500, 390);
+    txtClassID1 = Form::box(fraIds, QStringLiteral("txtClassID1"), 0, 1680, 1500, 390);
+    txtSectionID1 = Form::box(fraIds, QStringLiteral("txtSectionID1"), 0, 2100, 1500, 390);
 
     for (int code = 1; code <= 6; ++code) {
         QLineEdit *b = nameBox(code);

@@ -1,5 +1,6 @@
 #include "InputHelpers.h"
 #include "AppState.h"
+#include "FormKit.h"
 #include "Messages.h"
 
 #include <QAbstractItemView>
@@ -128,12 +129,7 @@ bool isInput(QWidget *w)
            qobject_cast<QTextEdit *>(w) || qobject_cast<QDateEdit *>(w);
 }
 
-void setBack(QWidget *w, const QColor &c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    w->setPalette(p);
-}
+using Form::setBack;
 
 class FocusColourer : public QObject {
 public:

@@ -1,10 +1,9 @@
 #include "frmCompanyMaster.h"
 #include "AppState.h"
 #include "Artwork.h"
-#include "CommandButton.h"
+#include "FormKit.h"
 #include "CompanyListView.h"
 #include "CompanyWindows.h"
-#include "Twips.h"
 #include "Workspace.h"
 #include "frmLogin.h"
 
@@ -47,7 +46,7 @@ frmCompanyMaster::frmCompanyMaster(QWidget *parent) : QWidget(parent, Qt::Window
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
     setFixedSize(tw(14535), kCollapsed);
-    applyFormFont(this);
+    Form::applyWindowFont(this);
 
     auto *side = new QLabel(this);
     side->setObjectName(QStringLiteral("imgSide"));
@@ -70,7 +69,7 @@ frmCompanyMaster::frmCompanyMaster(QWidget *parent) : QWidget(parent, Qt::Window
     l17->setFont(big);
     l17->setStyleSheet(QStringLiteral("color: #800000;"));
 
-    auto *cmdClose = makeCommandButton(QStringLiteral("cmdClose"), QString(), panel, 8040, 0, 840, 855);
+    auto *cmdClose = Form::button(panel, QStringLiteral("cmdClose"), QString(), 8040, 0, 840, 855);
     cmdClose->setPicture(mgPicture::fromImage(Artwork::closeButton(QSize(40, 40)).toImage()));
     cmdClose->setPictureSize(3);
     cmdClose->setToolTip(QStringLiteral("Close"));
@@ -98,9 +97,9 @@ frmCompanyMaster::frmCompanyMaster(QWidget *parent) : QWidget(parent, Qt::Window
     txtSearch->setReadOnly(true);
     txtSearch->setStyleSheet(QStringLiteral("QLineEdit { background-color: #E0E0E0; color: #800000; }"));
 
-    auto *cmdCreate = makeCommandButton(QStringLiteral("cmdCreateCompany"), QStringLiteral("Create a &New School"), panel, 120, 4920, 4335, 1215);
-    auto *cmdPath = makeCommandButton(QStringLiteral("cmdSetDatabasePath"), QStringLiteral("Set Database &Path"), panel, 4560, 4920, 3255, 1215);
-    cmdMore = makeCommandButton(QStringLiteral("cmdMore"), QStringLiteral("More"), panel, 7920, 4920, 975, 1215);
+    auto *cmdCreate = Form::button(panel, QStringLiteral("cmdCreateCompany"), QStringLiteral("Create a &New School"), 120, 4920, 4335, 1215);
+    auto *cmdPath = Form::button(panel, QStringLiteral("cmdSetDatabasePath"), QStringLiteral("Set Database &Path"), 4560, 4920, 3255, 1215);
+    cmdMore = Form::button(panel, QStringLiteral("cmdMore"), QStringLiteral("More"), 7920, 4920, 975, 1215);
 
     fraMore = new QFrame(this);
     fraMore->setObjectName(QStringLiteral("fraMore"));
@@ -108,10 +107,10 @@ frmCompanyMaster::frmCompanyMaster(QWidget *parent) : QWidget(parent, Qt::Window
     // Its own background covers the side picture below the collapsed window.
     fraMore->setAutoFillBackground(true);
     fraMore->setPalette(pal);
-    auto *cmdBackup = makeCommandButton(QStringLiteral("cmdBackup"), QStringLiteral("Backup My Data"), fraMore, 120, 240, 3480, 1215);
-    auto *cmdRestore = makeCommandButton(QStringLiteral("cmdRestore"), QStringLiteral("Restore My Data"), fraMore, 3680, 240, 3480, 1215);
-    auto *cmdTransfer = makeCommandButton(QStringLiteral("cmdTransferSession"), QStringLiteral("Transfer Session"), fraMore, 7240, 240, 3480, 1215);
-    auto *cmdDelete = makeCommandButton(QStringLiteral("cmdDeleteCompany"), QStringLiteral("Delete School"), fraMore, 10800, 240, 3480, 1215);
+    auto *cmdBackup = Form::button(fraMore, QStringLiteral("cmdBackup"), QStringLiteral("Backup My Data"), 120, 240, 3480, 1215);
+    auto *cmdRestore = Form::button(fraMore, QStringLiteral("cmdRestore"), QStringLiteral("Restore My Data"), 3680, 240, 3480, 1215);
+    auto *cmdTransfer = Form::button(fraMore, QStringLiteral("cmdTransferSession"), QStringLiteral("Transfer Session"), 7240, 240, 3480, 1215);
+    auto *cmdDelete = Form::button(fraMore, QStringLiteral("cmdDeleteCompany"), QStringLiteral("Delete School"), 10800, 240, 3480, 1215);
     fraMore->hide();
 
     auto opens = [this](CommandButton *b, CompanyWindow w) {

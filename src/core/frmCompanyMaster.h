@@ -1,7 +1,7 @@
 #pragma once
 // The company list "Welcome": every company found below the data folder, opened with Enter or a
 // double-click (which leads to the sign-in), and the buttons of the company maintenance windows.
-#include "CommandButton.h"
+#include "FormKit.h"
 #include <QWidget>
 
 class CompanyListView;

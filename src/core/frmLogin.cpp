@@ -1,11 +1,10 @@
 #include "frmLogin.h"
 #include "AppState.h"
 #include "Artwork.h"
-#include "CommandButton.h"
+#include "FormKit.h"
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "Rights.h"
-#include "Twips.h"
 #include "Workspace.h"
 
 #include <QAbstractItemView>
@@ -49,7 +48,7 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
     setFixedSize(tw(10380), tw(4155));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
 
     auto *bg = new QLabel(this);
     bg->setObjectName(QStringLiteral("imgBackground"));
@@ -70,7 +69,7 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
     txtPassword->setAlignment(Qt::AlignCenter);
     txtPassword->setFont(QFont(QStringLiteral("DejaVu Sans"), 18, QFont::Bold));
 
-    cmdOK = makeCommandButton(QStringLiteral("cmdOK"), QStringLiteral("&Login"), this, 4320, 1920, 1455, 855);
+    cmdOK = Form::button(this, QStringLiteral("cmdOK"), QStringLiteral("&Login"), 4320, 1920, 1455, 855);
     // The cancel button lies beyond the right edge: Esc presses it.
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));

@@ -1,7 +1,7 @@
 #pragma once
 // The sign-in window "Login Here": the users of the current company, the password compared
 // without regard to letter case, then the main window.
-#include "CommandButton.h"
+#include "FormKit.h"
 #include <QWidget>
 
 class QComboBox;

@@ -1,10 +1,9 @@
 #include "frmPosition.h"
 #include "AppState.h"
-#include "CommandButton.h"
+#include "FormKit.h"
 #include "Database.h"
 #include "InputHelpers.h"
 #include "Messages.h"
-#include "Twips.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -98,7 +97,7 @@ frmPosition::frmPosition(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmPosition"));
     setWindowTitle(QString());
     setFixedSize(tw(15210), tw(8115));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(kBack));
@@ -176,10 +175,10 @@ frmPosition::frmPosition(QWidget *parent) : QWidget(parent)
 
     auto *buttons = new QFrame(this);
     buttons->setGeometry(twRect(12480, 0, 2535, 2055));
-    cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), QStringLiteral("&Add"), buttons, 240, 240, 975, 795);
-    cmdUpdate = makeCommandButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), buttons, 1320, 240, 975, 795);
-    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), buttons, 240, 1080, 975, 795);
-    cmdClose = makeCommandButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"), buttons, 1320, 1080, 975, 795);
+    cmdAdd = Form::button(buttons, QStringLiteral("cmdAdd"), QStringLiteral("&Add"), 240, 240, 975, 795);
+    cmdUpdate = Form::button(buttons, QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), 1320, 240, 975, 795);
+    cmdDelete = Form::button(buttons, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), 240, 1080, 975, 795);
+    cmdClose = Form::button(buttons, QStringLiteral("cmdClose"), QStringLiteral("&Close"), 1320, 1080, 975, 795);
 
     txtPositionID = new QLineEdit(this);
     txtPositionID->setObjectName(QStringLiteral("txtPositionID"));

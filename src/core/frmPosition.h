@@ -2,7 +2,7 @@
 // The positions window "USER POSITION ENTRY FORM": positions and their grid of rights, five
 // actions for each of the seven entries. The only writer of Position and UserProfile.
 #include "Rights.h"
-#include "CommandButton.h"
+#include "FormKit.h"
 #include <QWidget>
 
 class QCheckBox;

@@ -3,7 +3,7 @@
 #include "CompanyWalk.h"
 #include "Database.h"
 #include "Messages.h"
-#include "Twips.h"
+#include "FormKit.h"
 #include "frmLogin.h"
 
 #include <QDir>
@@ -113,7 +113,7 @@ frmSelectCompany::frmSelectCompany(QWidget *parent) : QWidget(parent, Qt::Window
     setObjectName(QStringLiteral("frmSelectCompany"));
     setWindowTitle(QStringLiteral("Select Company"));
     setFixedSize(tw(11625), tw(6960));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xED, 0xF3, 0xF3));

@@ -3,7 +3,7 @@
 #include "Artwork.h"
 #include "Messages.h"
 #include "Schema.h"
-#include "Twips.h"
+#include "FormKit.h"
 #include "Workspace.h"
 
 #include <QDir>

@@ -1,11 +1,10 @@
 #include "frmUsers.h"
 #include "AppState.h"
-#include "CommandButton.h"
+#include "FormKit.h"
 #include "Database.h"
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "Rights.h"
-#include "Twips.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -40,7 +39,7 @@ frmUsers::frmUsers(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmUsers"));
     setWindowTitle(QStringLiteral("User's Information"));
     setFixedSize(tw(7260), tw(4035));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
 
     auto *header = new QLabel(QStringLiteral("User's Information"), this);
     header->setObjectName(QStringLiteral("Label4"));
@@ -86,10 +85,10 @@ frmUsers::frmUsers(QWidget *parent) : QWidget(parent)
     txtUserID->setGeometry(twRect(5280, 3600, 900, 300));
     txtUserID->hide();
 
-    cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), QStringLiteral("&New"), this, 5280, 720, 1800, 600);
-    cmdUpdate = makeCommandButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Search"), this, 5280, 1380, 1800, 600);
-    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), this, 5280, 2040, 1800, 600);
-    cmdClose = makeCommandButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"), this, 5280, 2700, 1800, 600);
+    cmdAdd = Form::button(this, QStringLiteral("cmdAdd"), QStringLiteral("&New"), 5280, 720, 1800, 600);
+    cmdUpdate = Form::button(this, QStringLiteral("cmdUpdate"), QStringLiteral("&Search"), 5280, 1380, 1800, 600);
+    cmdDelete = Form::button(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), 5280, 2040, 1800, 600);
+    cmdClose = Form::button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"), 5280, 2700, 1800, 600);
     connect(cmdAdd, &CommandButton::clicked, this, [this] { newOrSave(); });
     connect(cmdUpdate, &CommandButton::clicked, this, [this] { searchOrUpdate(); });
     connect(cmdDelete, &CommandButton::clicked, this, [this] { deleteUser(); });

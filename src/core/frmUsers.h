@@ -2,7 +2,7 @@
 // The users window "User's Information": adds a user, finds one by name to change the name,
 // position or password, and deletes one. Buttons follow the "User" rights of the signed-in
 // position; a user of another position opens only for "SUPER USER".
-#include "CommandButton.h"
+#include "FormKit.h"
 #include <QWidget>
 #include <functional>
 #include <optional>

@@ -19,10 +19,10 @@ FeeEntryWindow::FeeEntryWindow(QWidget *parent) : QWidget(parent)
 
 void FeeEntryWindow::makeCommands(int left, int top, int width)
 {
-    cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), kAdd, this, left, top, width, 480);
-    cmdUpdate = makeCommandButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), this, left, top + 600, width, 480);
-    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete"), this, left, top + 1200, width, 480);
-    cmdClose = makeCommandButton(QStringLiteral("cmdClose"), kClose, this, left, top + 1800, width, 480);
+    cmdAdd = Form::button(this, QStringLiteral("cmdAdd"), kAdd, left, top, width, 480);
+    cmdUpdate = Form::button(this, QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), left, top + 600, width, 480);
+    cmdDelete = Form::button(this, QStringLiteral("cmdDelete"), QStringLiteral("Delete"), left, top + 1200, width, 480);
+    cmdClose = Form::button(this, QStringLiteral("cmdClose"), kClose, left, top + 1800, width, 480);
     connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
     connect(cmdDelete, &CommandButton::clicked, this, [this] { cmdDelete_Click(); });

@@ -3,7 +3,7 @@
 // the column of four commands and the states kept in their captions. Browsing: cmdAdd "&Add",
 // cmdClose "&Close". Adding: cmdAdd "&Save", cmdClose "&Cancel". Editing a stored row: cmdAdd
 // disabled, cmdClose "&Cancel".
-#include "CommandButton.h"
+#include "FormKit.h"
 #include "Workspace.h"
 
 #include <QWidget>

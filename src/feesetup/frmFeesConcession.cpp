@@ -1,9 +1,8 @@
 #include "frmFeesConcession.h"
 #include "AppState.h"
-#include "FeeSetupWidgets.h"
+#include "FormKit.h"
 #include "InputHelpers.h"
 #include "Messages.h"
-#include "Twips.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,7 +12,6 @@
 #include <QTreeWidget>
 
 using namespace FeeSetup;
-namespace W = FeeSetupWidgets;
 
 namespace {
 constexpr uint32_t kCurrentTab = 0xC0C0FF;   // red 255, green 192, blue 192
@@ -31,18 +29,18 @@ frmFeesConcession::frmFeesConcession(QWidget *parent) : FeeEntryWindow(parent)
 {
     setObjectName(QStringLiteral("frmFeesConcession"));
     setWindowTitle(QString());
-    W::applyWindowFont(this);
+    Form::applyWindowFont(this);
     setFixedSize(tw(12660), tw(9000));
 
     // The student block.
-    fraBasic = W::frame(this, QStringLiteral("fraBasic"), QString(), 120, 60, 10440, 2160);
-    auto *fraPhoto = W::frame(fraBasic, QStringLiteral("fraPhoto"), QString(), 4020, 150, 1380, 1860);
+    fraBasic = Form::frame(this, QStringLiteral("fraBasic"), QString(), 120, 60, 10440, 2160);
+    auto *fraPhoto = Form::frame(fraBasic, QStringLiteral("fraPhoto"), QString(), 4020, 150, 1380, 1860);
     imgPhoto = new QLabel(fraPhoto);
     imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
     imgPhoto->setGeometry(twRect(60, 60, 1260, 1740));
     imgPhoto->setAlignment(Qt::AlignCenter);
-    W::label(fraBasic, QString(), QStringLiteral("Enter Admission No."), 5580, 180, 1900, 300);
-    txtRegnNo = W::box(fraBasic, QStringLiteral("txtRegnNo"), 7500, 150, 2820, 345);
+    Form::label(fraBasic, QString(), QStringLiteral("Enter Admission No."), 5580, 180, 1900, 300);
+    txtRegnNo = Form::box(fraBasic, QStringLiteral("txtRegnNo"), 7500, 150, 2820, 345);
     const struct {
         const char *name, *label;
         int left, top, labelWidth, width;
@@ -58,33 +56,32 @@ frmFeesConcession::frmFeesConcession(QWidget *parent) : FeeEntryWindow(parent)
         const auto &b = studentBoxes[i];
         const int boxLeft = b.labelWidth ? b.left + b.labelWidth : b.left;
         if (b.labelWidth)
-            W::label(fraBasic, QString(), QString::fromLatin1(b.label), b.left, b.top + 30, b.labelWidth, 300);
+            Form::label(fraBasic, QString(), QString::fromLatin1(b.label), b.left, b.top + 30, b.labelWidth, 300);
         else
-            W::label(fraBasic, QString(), QString::fromLatin1(b.label), b.left - 820, b.top + 30, 780, 300)->setAlignment(
+            Form::label(fraBasic, QString(), QString::fromLatin1(b.label), b.left - 820, b.top + 30, 780, 300)->setAlignment(
                 Qt::AlignRight | Qt::AlignVCenter);
-        QLineEdit *e = W::box(fraBasic, QString::fromLatin1(b.name), boxLeft, b.top, b.width, 345);
+        QLineEdit *e = Form::box(fraBasic, QString::fromLatin1(b.name), boxLeft, b.top, b.width, 345);
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
         *targets[i] = e;
     }
-    lblHeader = W::header(this, QStringLiteral("CONFIGURE STUDENT WISE FEES CONCESSION"), 240, 240, 3840, 1500);
+    lblHeader = Form::heading(this, QStringLiteral("lblHeader"), QStringLiteral("CONFIGURE STUDENT WISE FEES CONCESSION"), 240, 240, 3840, 1500, Form::Heading::NarrowBlue);
     lblHeader->setWordWrap(true);
 
     // Hidden boxes.
     for (auto [box, name] : {std::pair{&txtStudentID, "txtStudentID"}, std::pair{&txtFirstName, "txtFirstName"},
                              std::pair{&txtFeesID, "txtFeesID"}, std::pair{&txtFeesConcessionID, "txtFeesConcessionID"}}) {
-        *box = W::box(this, QString::fromLatin1(name), 0, 0, 600, 300);
+        *box = Form::box(this, QString::fromLatin1(name), 0, 0, 600, 300);
         (*box)->hide();
     }
 
     // The two tabs.
-    cmdBasicDetails = makeCommandButton(QStringLiteral("cmdBasicDetails"), QStringLiteral("Fees Concession Entry"), this, 120,
+    cmdBasicDetails = Form::button(this, QStringLiteral("cmdBasicDetails"), QStringLiteral("Fees Concession Entry"), 120,
                                         2310, 3300, 420);
-    cmdOfficialInfo = makeCommandButton(QStringLiteral("cmdOfficialInfo"),
-                                        QStringLiteral("List of students availing Fees Concession"), this, 3480, 2310, 4200, 420);
+    cmdOfficialInfo = Form::button(this, QStringLiteral("cmdOfficialInfo"), QStringLiteral("List of students availing Fees Concession"), 3480, 2310, 4200, 420);
 
-    fraFeesInformation = W::frame(this, QStringLiteral("fraFeesInformation"), QString(), 120, 2760, 10440, 6120);
-    lv1 = W::reportList(fraFeesInformation, QStringLiteral("lv1"),
+    fraFeesInformation = Form::frame(this, QStringLiteral("fraFeesInformation"), QString(), 120, 2760, 10440, 6120);
+    lv1 = Form::reportList(fraFeesInformation, QStringLiteral("lv1"),
                         {QStringLiteral("FeesPlanID"), QStringLiteral("Fees ID"), QStringLiteral("Fees Heading"),
                          QStringLiteral("Value")},
                         {0, 0, 3300, 1500}, 120, 240, 5220, 5700);
@@ -96,21 +93,21 @@ frmFeesConcession::frmFeesConcession(QWidget *parent) : FeeEntryWindow(parent)
                       {"txtActualValue", "Actual Value"},    {"txtReason", "Reason For Concession"}};
     QLineEdit **entryTargets[] = {&txtFeesName, &txtFeesValue, &txtConcessionRate, &txtConcessionAmt, &txtActualValue, &txtReason};
     for (int i = 0; i < 6; ++i) {
-        W::label(fraFeesInformation, QString(), QString::fromLatin1(entryBoxes[i].label), 5520, 330 + i * 480, 1900, 300);
-        *entryTargets[i] = W::box(fraFeesInformation, QString::fromLatin1(entryBoxes[i].name), 7440, 300 + i * 480, 2880, 345);
+        Form::label(fraFeesInformation, QString(), QString::fromLatin1(entryBoxes[i].label), 5520, 330 + i * 480, 1900, 300);
+        *entryTargets[i] = Form::box(fraFeesInformation, QString::fromLatin1(entryBoxes[i].name), 7440, 300 + i * 480, 2880, 345);
     }
     for (QLineEdit *b : {txtFeesValue, txtConcessionRate, txtConcessionAmt, txtActualValue})
         b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    fraList = W::frame(this, QStringLiteral("fraList"), QString(), 120, 2760, 10440, 6120);
+    fraList = Form::frame(this, QStringLiteral("fraList"), QString(), 120, 2760, 10440, 6120);
     cboSearch = new QComboBox(fraList);
     cboSearch->setObjectName(QStringLiteral("cboSearch"));
     cboSearch->setGeometry(twRect(120, 240, 2280, 345));
     cboSearch->addItems(concessionSearchColumns());
-    txtSearch = W::box(fraList, QStringLiteral("txtSearch"), 2520, 240, 3600, 345);
+    txtSearch = Form::box(fraList, QStringLiteral("txtSearch"), 2520, 240, 3600, 345);
     txtSearch->setMaxLength(50);
-    cmdSearch = makeCommandButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"), fraList, 6240, 200, 1500, 420);
-    lv2 = W::reportList(fraList, QStringLiteral("lv2"),
+    cmdSearch = Form::button(fraList, QStringLiteral("cmdSearch"), QStringLiteral("&Search"), 6240, 200, 1500, 420);
+    lv2 = Form::reportList(fraList, QStringLiteral("lv2"),
                         {QStringLiteral("FeesConcessionID"), QStringLiteral("Class"), QStringLiteral("Regn No."),
                          QStringLiteral("Student"), QStringLiteral("Category"), QStringLiteral("Fees"), QStringLiteral("Value"),
                          QStringLiteral("Conc. %"), QStringLiteral("Conc Amt"), QStringLiteral("Actual Val."),
@@ -170,8 +167,8 @@ void frmFeesConcession::ClearConcessionForm()
 void frmFeesConcession::ResetConcessionColours()
 {
     for (QLineEdit *b : findChildren<QLineEdit *>())
-        W::setInputColour(b);
-    W::setInputColour(cboSearch);
+        Form::setInputColour(b);
+    Form::setInputColour(cboSearch);
     for (QLineEdit *b : {txtStudent1, txtStudent2, txtStudent3, txtStudent4, txtRollNo})
         setGrey(b);
 }
@@ -534,7 +531,7 @@ bool frmFeesConcession::eventFilter(QObject *o, QEvent *e)
     } else if (e->type() == QEvent::FocusIn && (o == txtFeesName || o == txtSearch)) {
         ResetConcessionColours();
         auto *b = static_cast<QLineEdit *>(o);
-        W::setFocusColour(b);
+        Form::setFocusColour(b);
         selectAllOnFocus(b);
     } else if (e->type() == QEvent::FocusOut && o == txtConcessionAmt) {
         AmountLeft();

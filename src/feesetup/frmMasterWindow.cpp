@@ -1,10 +1,9 @@
 #include "frmMasterWindow.h"
 #include "AppState.h"
-#include "FeeSetupWidgets.h"
+#include "FormKit.h"
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "Schema.h"
-#include "Twips.h"
 #include "ZereZive.h"
 
 #include <QCheckBox>
@@ -16,34 +15,33 @@
 #include <QLineEdit>
 
 using namespace FeeSetup;
-namespace W = FeeSetupWidgets;
 
 frmMasterWindow::frmMasterWindow(MasterKind kind, QWidget *parent) : FeeEntryWindow(parent), m_kind(kind)
 {
     const MasterSettings &s = settings();
     setObjectName(s.window);
     setWindowTitle(QString());
-    W::applyWindowFont(this);
+    Form::applyWindowFont(this);
     setFixedSize(tw(11400), tw(8460));
 
-    lblHeader = W::header(this, s.header, 120, 60, 7200, 600);
-    W::label(this, QStringLiteral("Label1"), s.idLabel, 7560, 210, 1000, 300);
-    txtID = W::box(this, s.idBox, 8580, 165, 1200, 345);
+    lblHeader = Form::heading(this, QStringLiteral("lblHeader"), s.header, 120, 60, 7200, 600, Form::Heading::NarrowBlue);
+    Form::label(this, QStringLiteral("Label1"), s.idLabel, 7560, 210, 1000, 300);
+    txtID = Form::box(this, s.idBox, 8580, 165, 1200, 345);
     txtID->setReadOnly(true);
 
-    fraInformation = W::frame(this, s.frame, s.frameCaption, 120, 720, 9300, 3480);
-    W::label(fraInformation, QStringLiteral("Label2"), s.nameLabel, 240, 420, 1500, 300);
-    txtName = W::box(fraInformation, s.nameBox, 1800, 390, 4560, 345);
-    W::label(fraInformation, QStringLiteral("Label3"), QStringLiteral("Frequency"), 240, 870, 1500, 300);
+    fraInformation = Form::frame(this, s.frame, s.frameCaption, 120, 720, 9300, 3480);
+    Form::label(fraInformation, QStringLiteral("Label2"), s.nameLabel, 240, 420, 1500, 300);
+    txtName = Form::box(fraInformation, s.nameBox, 1800, 390, 4560, 345);
+    Form::label(fraInformation, QStringLiteral("Label3"), QStringLiteral("Frequency"), 240, 870, 1500, 300);
     cboFrequency = new QComboBox(fraInformation);
     cboFrequency->setObjectName(s.frequencyBox);
     cboFrequency->setGeometry(twRect(1800, 840, 2400, 345));
     cboFrequency->setEditable(false);
     for (const Frequency &f : frequencies())
         cboFrequency->addItem(f.text);
-    lblMsg = W::label(fraInformation, QStringLiteral("lblMsg"), QString(), 4380, 870, 4700, 300);
+    lblMsg = Form::label(fraInformation, QStringLiteral("lblMsg"), QString(), 4380, 870, 4700, 300);
     lblMsg->setStyleSheet(QStringLiteral("color: #C00000;"));
-    W::label(fraInformation, QStringLiteral("Label5"), s.monthsInstruction, 240, 1380, 8800, 300);
+    Form::label(fraInformation, QStringLiteral("Label5"), s.monthsInstruction, 240, 1380, 8800, 300);
     static const char *const months[12] = {"&January", "&February", "&March",     "&April",   "Ma&y",     "Ju&ne",
                                            "Ju&ly",    "Au&gust",   "S&eptember", "&October", "No&vember", "De&cember"};
     for (int i = 0; i < 12; ++i) {
@@ -55,15 +53,15 @@ frmMasterWindow::frmMasterWindow(MasterKind kind, QWidget *parent) : FeeEntryWin
 
     makeCommands(9600, 840, 1620);
 
-    QGroupBox *list = W::frame(this, QStringLiteral("fraList"), s.listFrame, 120, 4320, 11100, 4020);
-    W::label(list, QStringLiteral("Label6"), s.nameFilterLabel, 240, 390, 1200, 300);
-    txtSearch = W::box(list, QStringLiteral("txtSearch"), 1440, 360, 3000, 345);
-    W::label(list, QStringLiteral("Label4"), QStringLiteral("Frequency"), 4680, 390, 1100, 300);
-    txtSearch1 = W::box(list, QStringLiteral("txtSearch1"), 5820, 360, 2400, 345);
+    QGroupBox *list = Form::frame(this, QStringLiteral("fraList"), s.listFrame, 120, 4320, 11100, 4020);
+    Form::label(list, QStringLiteral("Label6"), s.nameFilterLabel, 240, 390, 1200, 300);
+    txtSearch = Form::box(list, QStringLiteral("txtSearch"), 1440, 360, 3000, 345);
+    Form::label(list, QStringLiteral("Label4"), QStringLiteral("Frequency"), 4680, 390, 1100, 300);
+    txtSearch1 = Form::box(list, QStringLiteral("txtSearch1"), 5820, 360, 2400, 345);
     lv1 = new ZereZive(list);
     lv1->setObjectName(QStringLiteral("lv1"));
     lv1->setGeometry(twRect(240, 840, 10620, 3000));
-    W::styleMasterGrid(lv1);
+    Form::styleMasterGrid(lv1);
 
     // Tab order: the name, the frequency, January to December, then the commands and the list.
     setTabOrder(txtName, cboFrequency);
@@ -148,7 +146,7 @@ void frmMasterWindow::ClearFields()
 void frmMasterWindow::ResetInputColours()
 {
     for (QWidget *w : std::initializer_list<QWidget *>{txtID, txtName, cboFrequency, txtSearch, txtSearch1})
-        W::setInputColour(w);
+        Form::setInputColour(w);
 }
 
 MasterRow frmMasterWindow::ReadFields() const
@@ -192,7 +190,7 @@ void frmMasterWindow::AddEntry()
         cmdAdd->setCaption(kSave);
         cmdClose->setCaption(kCancel);
         ResetInputColours();
-        W::setFocusColour(txtName);
+        Form::setFocusColour(txtName);
     });
 }
 
@@ -412,7 +410,7 @@ bool frmMasterWindow::eventFilter(QObject *o, QEvent *e)
         }
     } else if (e->type() == QEvent::FocusIn) {
         ResetInputColours();
-        W::setFocusColour(static_cast<QWidget *>(o));
+        Form::setFocusColour(static_cast<QWidget *>(o));
         if (auto *b = qobject_cast<QLineEdit *>(o); b && (b == txtSearch || b == txtSearch1))
             selectAllOnFocus(b);
     } else if (e->type() == QEvent::FocusOut && o == txtName) {

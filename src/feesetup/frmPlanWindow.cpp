@@ -1,10 +1,9 @@
 #include "frmPlanWindow.h"
 #include "AppState.h"
-#include "FeeSetupWidgets.h"
+#include "FormKit.h"
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "Rights.h"
-#include "Twips.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -14,7 +13,6 @@
 #include <QTreeWidget>
 
 using namespace FeeSetup;
-namespace W = FeeSetupWidgets;
 
 namespace {
 bool refused(const QString &entry, const char *action)
@@ -28,51 +26,51 @@ frmPlanWindow::frmPlanWindow(PlanKind kind, QWidget *parent) : FeeEntryWindow(pa
     const PlanSettings &s = settings();
     setObjectName(s.window);
     setWindowTitle(QString());
-    W::applyWindowFont(this);
+    Form::applyWindowFont(this);
     setFixedSize(tw(11400), tw(8760));
 
-    lblHeader = W::header(this, s.header, 120, 60, 7200, 600);
+    lblHeader = Form::heading(this, QStringLiteral("lblHeader"), s.header, 120, 60, 7200, 600, Form::Heading::NarrowBlue);
 
-    fraInformation = W::frame(this, s.frame, QString(), 120, 720, 9300, 3900);
-    auto *h1 = W::label(fraInformation, QStringLiteral("lblHeading1"), s.heading1, 240, 240, 8800, 300);
+    fraInformation = Form::frame(this, s.frame, QString(), 120, 720, 9300, 3900);
+    auto *h1 = Form::label(fraInformation, QStringLiteral("lblHeading1"), s.heading1, 240, 240, 8800, 300);
     QFont bold = h1->font();
     bold.setBold(true);
     h1->setFont(bold);
-    W::label(fraInformation, QStringLiteral("lblHeading2"), s.heading2, 240, 540, 8800, 300);
-    W::label(fraInformation, QString(), s.masterLabel, 240, 990, 1800, 300);
+    Form::label(fraInformation, QStringLiteral("lblHeading2"), s.heading2, 240, 540, 8800, 300);
+    Form::label(fraInformation, QString(), s.masterLabel, 240, 990, 1800, 300);
     cboMaster = new QComboBox(fraInformation);
     cboMaster->setObjectName(s.masterBox);
     cboMaster->setGeometry(twRect(2100, 960, 3600, 345));
     cboMaster->setEditable(false);
-    W::label(fraInformation, QString(), s.valueLabel, 5880, 990, 1100, 300);
-    txtValue = W::box(fraInformation, s.valueBox, 7020, 960, 1860, 345);
+    Form::label(fraInformation, QString(), s.valueLabel, 5880, 990, 1100, 300);
+    txtValue = Form::box(fraInformation, s.valueBox, 7020, 960, 1860, 345);
     txtValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    W::label(fraInformation, QString(), QStringLiteral("Choose Classes "), 240, 1470, 3000, 300);
-    lvClass = W::reportList(fraInformation, QStringLiteral("lvClass"), {QStringLiteral("Class"), QStringLiteral("ClassID")},
+    Form::label(fraInformation, QString(), QStringLiteral("Choose Classes "), 240, 1470, 3000, 300);
+    lvClass = Form::reportList(fraInformation, QStringLiteral("lvClass"), {QStringLiteral("Class"), QStringLiteral("ClassID")},
                             {3900, 0}, 240, 1770, 4260, 1980);
-    W::label(fraInformation, QString(), QStringLiteral("Choose Category"), 4740, 1470, 3000, 300);
-    lvCategory = W::reportList(fraInformation, QStringLiteral("lvCategory"),
+    Form::label(fraInformation, QString(), QStringLiteral("Choose Category"), 4740, 1470, 3000, 300);
+    lvCategory = Form::reportList(fraInformation, QStringLiteral("lvCategory"),
                                {QStringLiteral("Category"), QStringLiteral("CategoryID")}, {3900, 0}, 4740, 1770, 4260, 1980);
 
     makeCommands(9600, 840, 1620);
 
-    QGroupBox *list = W::frame(this, QStringLiteral("fraList"), s.listFrame, 120, 4740, 11100, 3900);
-    W::label(list, QString(), s.masterFilterLabel, 240, 300, 2500, 300);
-    txtSearch2 = W::box(list, QStringLiteral("txtSearch2"), 240, 600, 3000, 345);
-    W::label(list, QString(), QStringLiteral("Class"), 3360, 300, 2300, 300);
-    txtSearch1 = W::box(list, QStringLiteral("txtSearch1"), 3360, 600, 2400, 345);
-    W::label(list, QString(), QStringLiteral("Category"), 5880, 300, 2300, 300);
-    txtSearch3 = W::box(list, QStringLiteral("txtSearch3"), 5880, 600, 2400, 345);
-    W::label(list, QString(), QStringLiteral("Fees Value"), 8400, 300, 2000, 300);
-    txtSearch4 = W::box(list, QStringLiteral("txtSearch4"), 8400, 600, 2000, 345);
-    lv1 = W::reportList(list, QStringLiteral("lv1"),
+    QGroupBox *list = Form::frame(this, QStringLiteral("fraList"), s.listFrame, 120, 4740, 11100, 3900);
+    Form::label(list, QString(), s.masterFilterLabel, 240, 300, 2500, 300);
+    txtSearch2 = Form::box(list, QStringLiteral("txtSearch2"), 240, 600, 3000, 345);
+    Form::label(list, QString(), QStringLiteral("Class"), 3360, 300, 2300, 300);
+    txtSearch1 = Form::box(list, QStringLiteral("txtSearch1"), 3360, 600, 2400, 345);
+    Form::label(list, QString(), QStringLiteral("Category"), 5880, 300, 2300, 300);
+    txtSearch3 = Form::box(list, QStringLiteral("txtSearch3"), 5880, 600, 2400, 345);
+    Form::label(list, QString(), QStringLiteral("Fees Value"), 8400, 300, 2000, 300);
+    txtSearch4 = Form::box(list, QStringLiteral("txtSearch4"), 8400, 600, 2000, 345);
+    lv1 = Form::reportList(list, QStringLiteral("lv1"),
                         {QStringLiteral("FeesPlanID"), QStringLiteral("Class"), QStringLiteral("Category"), s.masterListCaption,
                          QStringLiteral("Value")},
                         {0, 2400, 2400, 4000, 1500}, 240, 1020, 10620, 2700);
     lv1->headerItem()->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
 
-    auto *hidden = W::frame(this, QStringLiteral("fraHidden"), QString(), 120, 8700, 3000, 600);
-    txtPlanID = W::box(hidden, s.planIdBox, 120, 120, 1200, 345);
+    auto *hidden = Form::frame(this, QStringLiteral("fraHidden"), QString(), 120, 8700, 3000, 600);
+    txtPlanID = Form::box(hidden, s.planIdBox, 120, 120, 1200, 345);
     hidden->hide();
 
     setTabOrder(cboMaster, txtValue);
@@ -145,7 +143,7 @@ void frmPlanWindow::ClearPlanEntry()
 void frmPlanWindow::ColourTextBoxes()
 {
     for (QLineEdit *b : {txtValue, txtSearch1, txtSearch2, txtSearch3, txtSearch4, txtPlanID})
-        W::setInputColour(b);
+        Form::setInputColour(b);
 }
 
 void frmPlanWindow::FillMasterBox()
@@ -390,11 +388,11 @@ bool frmPlanWindow::eventFilter(QObject *o, QEvent *e)
         const auto reason = static_cast<QFocusEvent *>(e)->reason();
         ColourTextBoxes();
         if (o == cboMaster) {
-            W::setFocusColour(cboMaster);
+            Form::setFocusColour(cboMaster);
             if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason)
                 ComboDropDown(cboMaster);
         } else if (auto *b = qobject_cast<QLineEdit *>(o)) {
-            W::setFocusColour(b);
+            Form::setFocusColour(b);
             selectAllOnFocus(b);
         }
     } else if (e->type() == QEvent::FocusOut && o == cboMaster) {

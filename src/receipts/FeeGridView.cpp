@@ -1,5 +1,5 @@
 #include "FeeGridView.h"
-#include "Twips.h"
+#include "FormKit.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>

@@ -1,8 +1,7 @@
 #include "FeeReceiptWindow.h"
 #include "FeeArithmetic.h"
 #include "FeeGridView.h"
-#include "FeeSetupWidgets.h"
-#include "Twips.h"
+#include "FormKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,14 +14,13 @@ using namespace Receipts;
 
 void FeeReceiptWindow::makeFeesFrame()
 {
-    namespace W = FeeSetupWidgets;
-    fraFeesInformation = W::frame(this, QStringLiteral("fraFeesInformation"), QStringLiteral("Fees Information"), 120, 720, 12480, 7020);
+    fraFeesInformation = Form::frame(this, QStringLiteral("fraFeesInformation"), QStringLiteral("Fees Information"), 120, 720, 12480, 7020);
     QWidget *f = fraFeesInformation;
 
-    W::label(f, QString(), QStringLiteral("Date"), 240, 330, 1200, 300);
+    Form::label(f, QString(), QStringLiteral("Date"), 240, 330, 1200, 300);
     makeDatePicker(f, 1560, 300);
-    W::label(f, QString(), QStringLiteral("Receipt No."), 3300, 330, 1100, 300);
-    txtReceiptNo = W::box(f, QStringLiteral("txtReceiptNo"), 4440, 300, 1320, 330);
+    Form::label(f, QString(), QStringLiteral("Receipt No."), 3300, 330, 1100, 300);
+    txtReceiptNo = Form::box(f, QStringLiteral("txtReceiptNo"), 4440, 300, 1320, 330);
     txtReceiptNo->setAlignment(Qt::AlignCenter);
 
     makeStudentBlock(f, 3360);
@@ -32,7 +30,7 @@ void FeeReceiptWindow::makeFeesFrame()
     lv2->setHeaderLabels({QStringLiteral("Month"), QStringLiteral("ID")});
     lv2->setColumnWidth(0, tw(1300));
     lv2->setColumnHidden(1, true);
-    cmdOK = makeCommandButton(QStringLiteral("cmdOK"), QStringLiteral("&OK"), f, 240, 5700, 1560, 450);
+    cmdOK = Form::button(f, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 240, 5700, 1560, 450);
 
     lv1 = FeeGridView::checkList(f, QStringLiteral("lv1"), 1920, 2100, 7800, 3480);
     lv1->setHeaderLabels({QStringLiteral("Fees Head")});

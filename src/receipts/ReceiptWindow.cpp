@@ -1,12 +1,10 @@
 #include "ReceiptWindow.h"
 #include "AppState.h"
-#include "FeeSetupWidgets.h"
+#include "FormKit.h"
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "MiscReceipt.h"
-#include "ReceiptWidgets.h"
 #include "Rights.h"
-#include "Twips.h"
 #include "Workspace.h"
 
 #include <QComboBox>
@@ -17,8 +15,6 @@
 #include <QLineEdit>
 
 using namespace Receipts;
-namespace W = FeeSetupWidgets;
-namespace R = ReceiptWidgets;
 
 const QString ReceiptWindow::kAdd = QStringLiteral("&Add");
 const QString ReceiptWindow::kSave = QStringLiteral("&Save");
@@ -59,25 +55,25 @@ void ReceiptWindow::makeDatePicker(QWidget *parent, int left, int top)
 
 void ReceiptWindow::makeStudentBlock(QWidget *f, int rightWidth)
 {
-    W::label(f, QString(), QStringLiteral("Admission No."), 240, 750, 1300, 300);
-    txtRegnNo = W::box(f, QStringLiteral("txtRegnNo"), 1560, 720, 1800, 330);
-    R::hint(f, QStringLiteral("[F4] - Search"), 3480, 750, 1500, 300);
+    Form::label(f, QString(), QStringLiteral("Admission No."), 240, 750, 1300, 300);
+    txtRegnNo = Form::box(f, QStringLiteral("txtRegnNo"), 1560, 720, 1800, 330);
+    Form::hint(f, QStringLiteral("[F4] - Search"), 3480, 750, 1500, 300);
 
-    W::label(f, QString(), QStringLiteral("Name"), 240, 1170, 1300, 300);
-    txtStudent1 = R::displayBox(f, QStringLiteral("txtStudent1"), 1560, 1140, 3240, 330);
-    W::label(f, QString(), QStringLiteral("Father's Name"), 5040, 1170, 1400, 300);
-    txtStudent2 = R::displayBox(f, QStringLiteral("txtStudent2"), 6480, 1140, rightWidth, 330);
-    W::label(f, QString(), QStringLiteral("Class"), 240, 1590, 1300, 300);
-    txtStudent3 = R::displayBox(f, QStringLiteral("txtStudent3"), 1560, 1560, 1800, 330);
-    W::label(f, QString(), QStringLiteral("Roll No."), 3480, 1590, 800, 300);
-    txtRollNo = R::displayBox(f, QStringLiteral("txtRollNo"), 4320, 1560, 480, 330);
-    W::label(f, QString(), QStringLiteral("Category"), 5040, 1590, 1400, 300);
-    txtStudent4 = R::displayBox(f, QStringLiteral("txtStudent4"), 6480, 1560, rightWidth, 330);
+    Form::label(f, QString(), QStringLiteral("Name"), 240, 1170, 1300, 300);
+    txtStudent1 = Form::displayBox(f, QStringLiteral("txtStudent1"), 1560, 1140, 3240, 330);
+    Form::label(f, QString(), QStringLiteral("Father's Name"), 5040, 1170, 1400, 300);
+    txtStudent2 = Form::displayBox(f, QStringLiteral("txtStudent2"), 6480, 1140, rightWidth, 330);
+    Form::label(f, QString(), QStringLiteral("Class"), 240, 1590, 1300, 300);
+    txtStudent3 = Form::displayBox(f, QStringLiteral("txtStudent3"), 1560, 1560, 1800, 330);
+    Form::label(f, QString(), QStringLiteral("Roll No."), 3480, 1590, 800, 300);
+    txtRollNo = Form::displayBox(f, QStringLiteral("txtRollNo"), 4320, 1560, 480, 330);
+    Form::label(f, QString(), QStringLiteral("Category"), 5040, 1590, 1400, 300);
+    txtStudent4 = Form::displayBox(f, QStringLiteral("txtStudent4"), 6480, 1560, rightWidth, 330);
 }
 
 void ReceiptWindow::makePhoto(QWidget *parent, int left)
 {
-    fraPhoto = W::frame(parent, QStringLiteral("fraPhoto"), QString(), left, 180, 1680, 1740);
+    fraPhoto = Form::frame(parent, QStringLiteral("fraPhoto"), QString(), left, 180, 1680, 1740);
     imgPhoto = new QLabel(fraPhoto);
     imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
     imgPhoto->setGeometry(twRect(60, 60, 1560, 1620));
@@ -102,8 +98,8 @@ void ReceiptWindow::makeAmountColumn(QWidget *f, bool withOldBalance, const Amou
     for (const auto &a : amounts) {
         if (a.box == &txtOldBalance && !withOldBalance)
             continue;
-        W::label(f, QString(), QString::fromLatin1(a.label), at.labelLeft, y + 30, at.labelWidth, 300);
-        *a.box = W::box(f, QString::fromLatin1(a.name), at.boxLeft, y, at.boxWidth, 330);
+        Form::label(f, QString(), QString::fromLatin1(a.label), at.labelLeft, y + 30, at.labelWidth, 300);
+        *a.box = Form::box(f, QString::fromLatin1(a.name), at.boxLeft, y, at.boxWidth, 330);
         (*a.box)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         y += at.step;
     }
@@ -113,31 +109,31 @@ void ReceiptWindow::makeAmountColumn(QWidget *f, bool withOldBalance, const Amou
 
 void ReceiptWindow::makePaymentRow(QWidget *f, const PaymentRow &at)
 {
-    W::label(f, QString(), QStringLiteral("Payment Mode"), 240, at.top + 30, 1300, 300);
+    Form::label(f, QString(), QStringLiteral("Payment Mode"), 240, at.top + 30, 1300, 300);
     cboPaymentMode = new QComboBox(f);
     cboPaymentMode->setObjectName(QStringLiteral("cboPaymentMode"));
     cboPaymentMode->setGeometry(twRect(1560, at.top, 1560, 330));
     cboPaymentMode->addItems({QStringLiteral("Cash"), QStringLiteral("Cheque / DD")});
-    W::label(f, QString(), QStringLiteral("Bank Name"), 3300, at.top + 30, 1000, 300);
-    txtBankName = W::box(f, QStringLiteral("txtBankName"), 4320, at.top, at.bankWidth, 330);
-    W::label(f, QString(), QStringLiteral("Cheque / DD No."), at.chequeNoLabelLeft, at.top + 30, at.chequeNoLabelWidth, 300);
-    txtChequeNo = W::box(f, QStringLiteral("txtChequeNo"), at.chequeNoLeft, at.top, at.chequeNoWidth, 330);
-    W::label(f, QString(), QStringLiteral("Cheque Date"), at.chequeDateLabelLeft, at.top + 30, at.chequeDateLabelWidth, 300);
-    txtChequeDate = W::box(f, QStringLiteral("txtChequeDate"), at.chequeDateLeft, at.top, at.chequeDateWidth, 330);
-    W::label(f, QString(), QStringLiteral("Remarks"), 240, at.remarksTop + 30, 1300, 300);
-    txtReason = W::box(f, QStringLiteral("txtReason"), 1560, at.remarksTop, at.remarksWidth, 330);
-    R::hint(f, QStringLiteral("{e.g. Reason for ceoncession)"), at.remarksHintLeft, at.remarksTop + 30, 3000, 300);
+    Form::label(f, QString(), QStringLiteral("Bank Name"), 3300, at.top + 30, 1000, 300);
+    txtBankName = Form::box(f, QStringLiteral("txtBankName"), 4320, at.top, at.bankWidth, 330);
+    Form::label(f, QString(), QStringLiteral("Cheque / DD No."), at.chequeNoLabelLeft, at.top + 30, at.chequeNoLabelWidth, 300);
+    txtChequeNo = Form::box(f, QStringLiteral("txtChequeNo"), at.chequeNoLeft, at.top, at.chequeNoWidth, 330);
+    Form::label(f, QString(), QStringLiteral("Cheque Date"), at.chequeDateLabelLeft, at.top + 30, at.chequeDateLabelWidth, 300);
+    txtChequeDate = Form::box(f, QStringLiteral("txtChequeDate"), at.chequeDateLeft, at.top, at.chequeDateWidth, 330);
+    Form::label(f, QString(), QStringLiteral("Remarks"), 240, at.remarksTop + 30, 1300, 300);
+    txtReason = Form::box(f, QStringLiteral("txtReason"), 1560, at.remarksTop, at.remarksWidth, 330);
+    Form::hint(f, QStringLiteral("{e.g. Reason for ceoncession)"), at.remarksHintLeft, at.remarksTop + 30, 3000, 300);
 }
 
 QWidget *ReceiptWindow::makeHiddenFrame()
 {
-    auto *hidden = W::frame(this, QStringLiteral("fraHidden"), QString(), 0, 0, 600, 300);
+    auto *hidden = Form::frame(this, QStringLiteral("fraHidden"), QString(), 0, 0, 600, 300);
     for (auto [box, name] : {std::pair{&txtVoucherID, "txtVoucherID"}, std::pair{&txtStudentID, "txtStudentID"},
                              std::pair{&txtFirstName, "txtFirstName"}, std::pair{&txtLastName, "txtLastName"},
                              std::pair{&txtClassID, "txtClassID"}, std::pair{&txtClassName, "txtClassName"},
                              std::pair{&txtCategoryID, "txtCategoryID"}, std::pair{&txtCategoryName, "txtCategoryName"},
                              std::pair{&txtRouteID, "txtRouteID"}, std::pair{&txtRouteName, "txtRouteName"}})
-        *box = R::hiddenBox(hidden, QString::fromLatin1(name));
+        *box = Form::hiddenBox(hidden, QString::fromLatin1(name));
     hidden->hide();
     return hidden;
 }
@@ -179,9 +175,9 @@ void ReceiptWindow::colourInputs()
     for (QWidget *w : findChildren<QWidget *>())
         if ((qobject_cast<QLineEdit *>(w) && !qobject_cast<QDateEdit *>(w->parentWidget()) && !qobject_cast<QComboBox *>(w->parentWidget())) ||
             qobject_cast<QComboBox *>(w))
-            R::setBack(w, input);
+            Form::setBack(w, input);
     for (QLineEdit *b : {txtStudent1, txtStudent2, txtStudent3, txtStudent4, txtRollNo, txtOldBalance, txtTotalFees})
-        R::setBack(b, R::displayGrey());
+        Form::setBack(b, Form::displayGrey());
 }
 
 void ReceiptWindow::markFocus(QWidget *w, std::initializer_list<QWidget *> selecting, std::initializer_list<QWidget *> combos)
@@ -189,13 +185,13 @@ void ReceiptWindow::markFocus(QWidget *w, std::initializer_list<QWidget *> selec
     for (QWidget *s : selecting)
         if (w == s) {
             colourInputs();
-            R::setBack(w, App::focusBackColour());
-            R::selectAllSoon(static_cast<QLineEdit *>(w));
+            Form::setBack(w, App::focusBackColour());
+            Form::selectAllSoon(static_cast<QLineEdit *>(w));
         }
     for (QWidget *c : combos)
         if (w == c) {
             colourInputs();
-            R::setBack(w, App::focusBackColour());
+            Form::setBack(w, App::focusBackColour());
         }
 }
 

@@ -6,7 +6,7 @@
 // The window keeps its mode (idle, entering a new receipt, changing a stored one) and the student
 // it took as values; captions follow the mode, and a save writes the student taken, never what a
 // box happens to show.
-#include "CommandButton.h"
+#include "FormKit.h"
 #include "ReceiptLogic.h"
 #include "StudentPick.h"
 

@@ -4,12 +4,10 @@
 #include "FeeArithmetic.h"
 #include "FeeGridView.h"
 #include "ReceiptSlipPrint.h"
-#include "FeeSetupWidgets.h"
+#include "FormKit.h"
 #include "InputHelpers.h"
 #include "Messages.h"
-#include "ReceiptWidgets.h"
 #include "Rights.h"
-#include "Twips.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,20 +22,18 @@
 #include <QTreeWidget>
 
 using namespace Receipts;
-namespace W = FeeSetupWidgets;
-namespace R = ReceiptWidgets;
 
 frmFeesTransaction::frmFeesTransaction(QWidget *parent) : FeeReceiptWindow(parent)
 {
     setObjectName(QStringLiteral("frmFeesTransaction"));
     setWindowTitle(QString());
-    W::applyWindowFont(this);
+    Form::applyWindowFont(this);
     setFixedSize(tw(12720), tw(7860));
     Workspace::onActivation(this, [this] { Form_Activate(); });
 
-    lblHeader = W::header(this, QStringLiteral("FEES RECEIPT"), 120, 60, 7200, 600);
-    cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), kAdd, this, 9840, 150, 1500, 450);
-    cmdClose = R::closeButton(this, 12180, 60, 420, 420);
+    lblHeader = Form::heading(this, QStringLiteral("lblHeader"), QStringLiteral("FEES RECEIPT"), 120, 60, 7200, 600, Form::Heading::NarrowBlue);
+    cmdAdd = Form::button(this, QStringLiteral("cmdAdd"), kAdd, 9840, 150, 1500, 450);
+    cmdClose = Form::closeButton(this, 12180, 60, 420, 420);
 
     makeFeesFrame();
     makeHiddenFrame();

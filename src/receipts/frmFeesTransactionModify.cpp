@@ -1,14 +1,12 @@
 #include "frmFeesTransactionModify.h"
 #include "AppState.h"
 #include "FeeGridView.h"
-#include "FeeSetupWidgets.h"
+#include "FormKit.h"
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "ReceiptModify.h"
 #include "ReceiptSlipPrint.h"
-#include "ReceiptWidgets.h"
 #include "Rights.h"
-#include "Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,8 +20,6 @@
 #include <QTreeWidget>
 
 using namespace Receipts;
-namespace W = FeeSetupWidgets;
-namespace R = ReceiptWidgets;
 
 static const QString kCloseCaption = QStringLiteral("&Close");
 
@@ -53,7 +49,7 @@ frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : FeeReceipt
 {
     setObjectName(QStringLiteral("frmFeesTransactionModify"));
     setWindowTitle(QString());
-    W::applyWindowFont(this);
+    Form::applyWindowFont(this);
     setFixedSize(tw(12720), tw(7860));
 
     Image1 = new QLabel(this);
@@ -61,13 +57,13 @@ frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : FeeReceipt
     Image1->setGeometry(twRect(120, 60, 600, 600));
     Image1->setPixmap(receiptPicture(Image1->size()));
     // The heading names the window; it is no strip header of its own.
-    QLabel *heading = W::header(this, QStringLiteral("FEES RECEIPT"), 780, 60, 5400, 600);
+    QLabel *heading = Form::heading(this, QStringLiteral("lblHeader"), QStringLiteral("FEES RECEIPT"), 780, 60, 5400, 600, Form::Heading::NarrowBlue);
     heading->setObjectName(QStringLiteral("lblHeading"));
-    cmdPrint = makeCommandButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), this, 6840, 150, 1500, 450);
-    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("De&lete"), this, 8340, 150, 1500, 450);
-    cmdUpdate = makeCommandButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), this, 9840, 150, 1500, 450);
+    cmdPrint = Form::button(this, QStringLiteral("cmdPrint"), QStringLiteral("&Print"), 6840, 150, 1500, 450);
+    cmdDelete = Form::button(this, QStringLiteral("cmdDelete"), QStringLiteral("De&lete"), 8340, 150, 1500, 450);
+    cmdUpdate = Form::button(this, QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), 9840, 150, 1500, 450);
     cmdAdd = cmdUpdate;   // the shared receipt steps see a window that is never entering a new receipt
-    cmdClose = R::closeButton(this, 12180, 60, 420, 420);
+    cmdClose = Form::closeButton(this, 12180, 60, 420, 420);
 
     makeFeesFrame();
     cboPaymentMode->setCurrentIndex(-1);
@@ -238,7 +234,7 @@ void frmFeesTransactionModify::ResetBoxColours()
     // Here the old balance, roll number and total take the input colour; only the student's
     // boxes are grey.
     for (QLineEdit *b : {txtOldBalance, txtRollNo, txtTotalFees})
-        R::setBack(b, App::inputBackColour());
+        Form::setBack(b, App::inputBackColour());
 }
 
 // --- Events --------------------------------------------------------------------------------------
@@ -248,7 +244,7 @@ bool frmFeesTransactionModify::eventFilter(QObject *o, QEvent *e)
     if (e->type() == QEvent::FocusIn) {
         for (QLineEdit *b : {txtLateFees, txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt, txtBalAmt})
             if (o == b)
-                R::selectAllSoon(b);
+                Form::selectAllSoon(b);
         return false;
     }
     if (e->type() == QEvent::FocusOut) {

@@ -1,12 +1,10 @@
 #include "frmMiscFeesReceipt.h"
 #include "ReceiptSlipPrint.h"
 #include "AppState.h"
-#include "FeeSetupWidgets.h"
+#include "FormKit.h"
 #include "InputHelpers.h"
 #include "Messages.h"
-#include "ReceiptWidgets.h"
 #include "Rights.h"
-#include "Twips.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,8 +16,6 @@
 #include <QTreeWidget>
 
 using namespace Receipts;
-namespace W = FeeSetupWidgets;
-namespace R = ReceiptWidgets;
 
 namespace {
 const QString kClose = QStringLiteral("&Close");
@@ -30,43 +26,43 @@ frmMiscFeesReceipt::frmMiscFeesReceipt(QWidget *parent) : ReceiptWindow(parent)
 {
     setObjectName(QStringLiteral("frmMiscFeesReceipt"));
     setWindowTitle(QString());
-    W::applyWindowFont(this);
+    Form::applyWindowFont(this);
     setFixedSize(tw(11880), tw(7620));
     Workspace::onActivation(this, [this] { Workspace::RegMDIChild(this); });
 
-    lblHeader = W::header(this, QStringLiteral("MISC. FEES RECEIPT"), 120, 60, 6300, 600);
-    cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), kAdd, this, 6600, 150, 1140, 450);
-    cmdPrint = makeCommandButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), this, 7800, 150, 1140, 450);
-    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("De&lete"), this, 9000, 150, 1140, 450);
-    cmdClose = R::closeButton(this, 10200, 150, 1500, 450);
+    lblHeader = Form::heading(this, QStringLiteral("lblHeader"), QStringLiteral("MISC. FEES RECEIPT"), 120, 60, 6300, 600, Form::Heading::NarrowBlue);
+    cmdAdd = Form::button(this, QStringLiteral("cmdAdd"), kAdd, 6600, 150, 1140, 450);
+    cmdPrint = Form::button(this, QStringLiteral("cmdPrint"), QStringLiteral("&Print"), 7800, 150, 1140, 450);
+    cmdDelete = Form::button(this, QStringLiteral("cmdDelete"), QStringLiteral("De&lete"), 9000, 150, 1140, 450);
+    cmdClose = Form::closeButton(this, 10200, 150, 1500, 450);
 
-    fraFeesInformation = W::frame(this, QStringLiteral("fraFeesInformation"), QStringLiteral("Fees Information"), 120, 720, 11640, 6780);
+    fraFeesInformation = Form::frame(this, QStringLiteral("fraFeesInformation"), QStringLiteral("Fees Information"), 120, 720, 11640, 6780);
     QWidget *f = fraFeesInformation;
 
-    W::label(f, QString(), QStringLiteral("Receipt No."), 240, 330, 1300, 300);
-    txtReceiptNo = W::box(f, QStringLiteral("txtReceiptNo"), 1560, 300, 1200, 330);
+    Form::label(f, QString(), QStringLiteral("Receipt No."), 240, 330, 1300, 300);
+    txtReceiptNo = Form::box(f, QStringLiteral("txtReceiptNo"), 1560, 300, 1200, 330);
     txtReceiptNo->setAlignment(Qt::AlignCenter);
-    W::label(f, QString(), QStringLiteral("Date"), 3000, 330, 600, 300);
+    Form::label(f, QString(), QStringLiteral("Date"), 3000, 330, 600, 300);
     makeDatePicker(f, 3600, 300);
 
     makeStudentBlock(f, 3000);
-    W::label(f, QString(), QStringLiteral("Old Balance"), 240, 2010, 1300, 300);
-    txtOldBalance = W::box(f, QStringLiteral("txtOldBalance"), 1560, 1980, 1200, 330);
+    Form::label(f, QString(), QStringLiteral("Old Balance"), 240, 2010, 1300, 300);
+    txtOldBalance = Form::box(f, QStringLiteral("txtOldBalance"), 1560, 1980, 1200, 330);
     txtOldBalance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtOldBalance->setFocusPolicy(Qt::ClickFocus);
 
     makePhoto(f, 9840);
 
-    W::label(f, QString(), QStringLiteral("Fees Head Name"), 240, 2490, 1300, 300);
+    Form::label(f, QString(), QStringLiteral("Fees Head Name"), 240, 2490, 1300, 300);
     cboFeesName = new QComboBox(f);
     cboFeesName->setObjectName(QStringLiteral("cboFeesName"));
     cboFeesName->setGeometry(twRect(1560, 2460, 3240, 330));
-    W::label(f, QString(), QStringLiteral("Amount"), 5040, 2490, 800, 300);
-    txtAmount = W::box(f, QStringLiteral("txtAmount"), 5880, 2460, 1200, 330);
+    Form::label(f, QString(), QStringLiteral("Amount"), 5040, 2490, 800, 300);
+    txtAmount = Form::box(f, QStringLiteral("txtAmount"), 5880, 2460, 1200, 330);
     txtAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    cmdAddItem = makeCommandButton(QStringLiteral("cmdAddItem"), QStringLiteral("&Add Item"), f, 7200, 2430, 1200, 400);
+    cmdAddItem = Form::button(f, QStringLiteral("cmdAddItem"), QStringLiteral("&Add Item"), 7200, 2430, 1200, 400);
 
-    lv1 = W::reportList(f, QStringLiteral("lv1"), {QStringLiteral("FeesID"), QStringLiteral("Fees Head Name"), QStringLiteral("Amount")},
+    lv1 = Form::reportList(f, QStringLiteral("lv1"), {QStringLiteral("FeesID"), QStringLiteral("Fees Head Name"), QStringLiteral("Amount")},
                         {800, 4200, 1500}, 240, 2940, 7200, 2700);
     lv1->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
 
@@ -86,8 +82,8 @@ frmMiscFeesReceipt::frmMiscFeesReceipt(QWidget *parent) : ReceiptWindow(parent)
                        .remarksWidth = 6000,
                        .remarksHintLeft = 7680});
     QWidget *hidden = makeHiddenFrame();
-    txtFeesID = R::hiddenBox(hidden, QStringLiteral("txtFeesID"));
-    txtFeesConcessionID = R::hiddenBox(hidden, QStringLiteral("txtFeesConcessionID"));
+    txtFeesID = Form::hiddenBox(hidden, QStringLiteral("txtFeesID"));
+    txtFeesConcessionID = Form::hiddenBox(hidden, QStringLiteral("txtFeesConcessionID"));
 
     const QList<QWidget *> order{dtpDate,      txtReceiptNo,     txtRegnNo,        cboFeesName, txtAmount,     cmdAddItem,
                                  txtLateFees,  txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt, txtBalAmt,

@@ -1,10 +1,9 @@
 #include "ReportWindowFrame.h"
 #include <QKeyEvent>
 #include "RecordOpeners.h"
-#include "Artwork.h"
 #include "InputHelpers.h"
 #include "Messages.h"
-#include "Twips.h"
+#include "FormKit.h"
 #include "Workspace.h"
 
 #include <QCheckBox>
@@ -20,13 +19,8 @@ ReportWindowFrame::ReportWindowFrame(const QString &name, const QString &header,
 {
     setObjectName(name);
     setWindowTitle(header);
-    applyFormFont(this);
-    lblHeader = new QLabel(header, this);
-    lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    lblHeader->setGeometry(twRect(120, 60, 6000, 420));
-    QFont f(QStringLiteral("Liberation Sans"), 14, QFont::Bold);
-    lblHeader->setFont(f);
-    lblHeader->setStyleSheet(QStringLiteral("color: #C00000;"));
+    Form::applyWindowFont(this);
+    lblHeader = Form::heading(this, QStringLiteral("lblHeader"), header, 120, 60, 6000, 420);
 }
 
 void ReportWindowFrame::setListColumns(QTreeWidget *list, const QVector<ListColumn> &columns)
@@ -145,20 +139,12 @@ void ReportWindowFrame::openReceiptsFrom(QTreeWidget *list, OpenOn on)
 
 QLabel *ReportWindowFrame::makeLabel(const QString &name, const QString &text, int left, int top, int width, int height)
 {
-    auto *l = new QLabel(text, this);
-    l->setObjectName(name);
-    l->setGeometry(twRect(left, top, width, height));
-    return l;
+    return Form::label(this, name, text, left, top, width, height);
 }
 
 QLineEdit *ReportWindowFrame::makeTextBox(const QString &name, int left, int top, int width, int height, int maxLength)
 {
-    auto *t = new QLineEdit(this);
-    t->setObjectName(name);
-    t->setGeometry(twRect(left, top, width, height));
-    if (maxLength > 0)
-        t->setMaxLength(maxLength);
-    return t;
+    return Form::box(this, name, left, top, width, height, false, maxLength);
 }
 
 QComboBox *ReportWindowFrame::makeComboList(const QString &name, const QStringList &items, int left, int top, int width,
@@ -183,11 +169,8 @@ QCheckBox *ReportWindowFrame::makeCheckBox(const QString &name, const QString &c
 
 QDateEdit *ReportWindowFrame::makeDatePicker(const QString &name, int left, int top, int width, int height)
 {
-    auto *d = new QDateEdit(QDate::currentDate(), this);
-    d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    d->setCalendarPopup(true);
-    d->setGeometry(twRect(left, top, width, height));
+    QDateEdit *d = Form::datePicker(this, name, left, top, width, height);
+    d->setDate(QDate::currentDate());
     return d;
 }
 
@@ -218,15 +201,12 @@ QTreeWidget *ReportWindowFrame::makeList(const QString &name, int left, int top,
 CommandButton *ReportWindowFrame::makeButton(const QString &name, const QString &caption, int left, int top, int width,
                                              int height)
 {
-    return makeCommandButton(name, caption, this, left, top, width, height);
+    return Form::button(this, name, caption, left, top, width, height);
 }
 
 CommandButton *ReportWindowFrame::makeCloseButton(int left, int top, int width, int height)
 {
-    auto *b = makeCommandButton(QStringLiteral("cmdClose"), QString(), this, left, top, width, height);
-    const int side = std::max(8, std::min(tw(width), tw(height)) - 8);
-    b->setPicture(mgPicture::fromImage(Artwork::closeButton(QSize(side, side)).toImage()));
-    b->setToolTip(QStringLiteral("Close"));
+    CommandButton *b = Form::closeButton(this, left, top, width, height);
     connect(b, &CommandButton::clicked, this, [this] { close(); });
     return b;
 }

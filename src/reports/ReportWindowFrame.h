@@ -21,7 +21,7 @@
 //
 // Rows carry their record id as item data (rowId()); the texts shown are computed by the window's
 // rules. Amount texts of the lists ("0.00") are read back with ReportText::paise().
-#include "CommandButton.h"
+#include "FormKit.h"
 #include "ReportText.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "SettingsWindow.h"
 #include "AppState.h"
-#include "Twips.h"
+#include "FormKit.h"
 #include "WindowsFontMap.h"
 #include "mgButton.h"
 

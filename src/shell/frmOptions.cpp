@@ -4,7 +4,7 @@
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "SettingsWindow.h"
-#include "Twips.h"
+#include "FormKit.h"
 #include "mgButton.h"
 
 #include <QCheckBox>

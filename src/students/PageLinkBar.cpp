@@ -1,5 +1,5 @@
 #include "PageLinkBar.h"
-#include "Twips.h"
+#include "FormKit.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,8 +3,7 @@
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "StudentRegister.h"
-#include "StudentWidgets.h"
-#include "Twips.h"
+#include "FormKit.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -32,7 +31,7 @@ const QString kShowEntry = QStringLiteral("Click here to Show Entry");
 frmActivity::frmActivity(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmActivity"));
-    setFont(StudentWidgets::windowFont());
+    setFont(Form::windowFont());
     setWindowTitle(QString());
     setFixedSize(tw(11400), tw(7620));
     setAutoFillBackground(true);
@@ -40,8 +39,8 @@ frmActivity::frmActivity(QWidget *parent) : QWidget(parent)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    Label4 = StudentWidgets::header(this, QStringLiteral("Label4"), QStringLiteral("SUBJECTS & ACTIVITIES"), 120, 120, 4200, 480);
-    cmdList = makeCommandButton(QStringLiteral("cmdList"), kShowList, this, 4440, 120, 3000, 450);
+    Label4 = Form::heading(this, QStringLiteral("Label4"), QStringLiteral("SUBJECTS & ACTIVITIES"), 120, 120, 4200, 480, Form::Heading::Red);
+    cmdList = Form::button(this, QStringLiteral("cmdList"), kShowList, 4440, 120, 3000, 450);
 
     // The list page.
     fraList = new QFrame(this);
@@ -102,7 +101,7 @@ frmActivity::frmActivity(QWidget *parent) : QWidget(parent)
     lbl(QStringLiteral("Max Marks"), 5880, 1500, 1200);
     txtActivityMaxMarks = edit("txtActivityMaxMarks", 7080, 1470, 1500);
     txtActivityMaxMarks->setMaxLength(50);
-    cmdAddItem = makeCommandButton(QStringLiteral("cmdAddItem"), kAddItem, fraGrade, 7080, 1920, 1500, 420);
+    cmdAddItem = Form::button(fraGrade, QStringLiteral("cmdAddItem"), kAddItem, 7080, 1920, 1500, 420);
     lv2 = new QTreeWidget(fraGrade);
     lv2->setObjectName(QStringLiteral("lv2"));
     lv2->setGeometry(twRect(240, 2460, 8640, 4140));
@@ -113,10 +112,10 @@ frmActivity::frmActivity(QWidget *parent) : QWidget(parent)
     lv2->setColumnHidden(2, true);
     StripeListView(lv2);
 
-    cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), kAdd, this, 9420, 780, 1860, 540);
-    cmdUpdate = makeCommandButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), this, 9420, 1380, 1860, 540);
-    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("De&lete"), this, 9420, 1980, 1860, 540);
-    cmdClose = makeCommandButton(QStringLiteral("cmdClose"), kClose, this, 9420, 2580, 1860, 540);
+    cmdAdd = Form::button(this, QStringLiteral("cmdAdd"), kAdd, 9420, 780, 1860, 540);
+    cmdUpdate = Form::button(this, QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), 9420, 1380, 1860, 540);
+    cmdDelete = Form::button(this, QStringLiteral("cmdDelete"), QStringLiteral("De&lete"), 9420, 1980, 1860, 540);
+    cmdClose = Form::button(this, QStringLiteral("cmdClose"), kClose, 9420, 2580, 1860, 540);
 
     auto *hidden = new QFrame(this);
     hidden->hide();
@@ -432,7 +431,7 @@ void frmActivity::cmdClose_Click()
         close();
         return;
     }
-    if (!StudentWidgets::confirmCancelTransaction())
+    if (!Form::confirmCancelTransaction())
         return;
     cmdAdd->setCaption(kAdd);
     cmdAdd->setEnabled(true);
@@ -446,7 +445,7 @@ void frmActivity::cmdClose_Click()
 void frmActivity::closeEvent(QCloseEvent *e)
 {
     // A new subject that is not saved is not dropped without a question.
-    if (cmdAdd->caption() == kSave && !StudentWidgets::confirmCancelTransaction()) {
+    if (cmdAdd->caption() == kSave && !Form::confirmCancelTransaction()) {
         e->ignore();
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Subjects and activities: a list page of every activity with its subject (and every subject
 // without activities), and an entry page with one subject and its activity lines.
-#include "CommandButton.h"
+#include "FormKit.h"
 #include "Subjects.h"
 
 #include <QWidget>

@@ -5,8 +5,7 @@
 #include "PageLinkBar.h"
 #include "RecordOpeners.h"
 #include "StudentRegister.h"
-#include "StudentWidgets.h"
-#include "Twips.h"
+#include "FormKit.h"
 #include "Workspace.h"
 #include "ZereZive.h"
 
@@ -19,11 +18,11 @@
 frmAddressBook::frmAddressBook(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmAddressBook"));
-    setFont(StudentWidgets::windowFont());
+    setFont(Form::windowFont());
     setWindowTitle(QStringLiteral("Address Book"));
     setFixedSize(tw(15600), tw(8580));
 
-    lblHeader = StudentWidgets::header(this, QStringLiteral("lblHeader"), QStringLiteral("ADDRESS BOOK"), 120, 60, 5000, 480);
+    lblHeader = Form::heading(this, QStringLiteral("lblHeader"), QStringLiteral("ADDRESS BOOK"), 120, 60, 5000, 480, Form::Heading::Red);
 
     auto *fraSearch = new QGroupBox(QStringLiteral("Search"), this);
     fraSearch->setGeometry(twRect(120, 600, 9240, 1500));
@@ -68,7 +67,7 @@ frmAddressBook::frmAddressBook(QWidget *parent) : QWidget(parent)
     chkEnableFastSearch->setObjectName(QStringLiteral("chkEnableFastSearch"));
     chkEnableFastSearch->setGeometry(twRect(9540, 720, 2600, 300));
     chkEnableFastSearch->setChecked(true);
-    cmdPrint = makeCommandButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), this, 9540, 1260, 1500, 450);
+    cmdPrint = Form::button(this, QStringLiteral("cmdPrint"), QStringLiteral("&Print"), 9540, 1260, 1500, 450);
     fraWindow = new PageLinkBar(this);
     fraWindow->setGeometry(twRect(9540, 2220, 5940, 900));
     imgPhoto = new QLabel(this);
@@ -76,12 +75,12 @@ frmAddressBook::frmAddressBook(QWidget *parent) : QWidget(parent)
     imgPhoto->setGeometry(twRect(13260, 120, 1680, 1980));
     imgPhoto->setAlignment(Qt::AlignCenter);
     imgPhoto->setFrameShape(QFrame::Box);
-    cmdClose = StudentWidgets::closeButton(this, 15000, 60, 480, 450);
+    cmdClose = Form::closeButton(this, 15000, 60, 480, 450);
 
     lv1 = new ZereZive(this);
     lv1->setObjectName(QStringLiteral("lv1"));
     lv1->setGeometry(twRect(120, 3240, 15360, 5220));
-    StudentWidgets::styleRecordGrid(lv1);
+    Form::styleRecordGrid(lv1);
     lv1->SetAllowWordWrap(true);
     lv1->SetAllowColumnDrag(true);
 

@@ -2,7 +2,7 @@
 // The address book: the register filtered by three fields and a birth month, ordered by three
 // sort keys, shown a page of 18 rows at a time (fast search) or whole; the photo of the current
 // row; a student opened in a student window of its own; the list exported to the desktop.
-#include "CommandButton.h"
+#include "FormKit.h"
 #include "StudentLists.h"
 
 #include <QWidget>

@@ -4,8 +4,7 @@
 #include "Messages.h"
 #include "StudentPick.h"
 #include "StudentRegister.h"
-#include "StudentWidgets.h"
-#include "Twips.h"
+#include "FormKit.h"
 #include "Workspace.h"
 #include "ZereZive.h"
 
@@ -33,21 +32,21 @@ frmLookupList::frmLookupList(Kind kind, QWidget *parent) : QWidget(parent), m_ki
 {
     const Definition &d = def();
     setObjectName(d.windowName);
-    setFont(StudentWidgets::windowFont());
+    setFont(Form::windowFont());
     setWindowTitle(d.caption);
     setFixedSize(tw(7110), tw(6765));
 
-    lblHeader = StudentWidgets::header(this, QStringLiteral("lblHeader"), d.header, 120, 120, 5400, 480);
+    lblHeader = Form::heading(this, QStringLiteral("lblHeader"), d.header, 120, 120, 5400, 480, Form::Heading::Red);
     auto *nameLabel = new QLabel(d.nameLabel, this);
     nameLabel->setGeometry(twRect(120, 810, 1560, 300));
     txtName = new QLineEdit(this);
     txtName->setObjectName(QStringLiteral("txt%1Name").arg(d.word));
     txtName->setGeometry(twRect(1680, 780, 3480, 345));
-    cmdSave = makeCommandButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"), this, 5280, 735, 1680, 435);
+    cmdSave = Form::button(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"), 5280, 735, 1680, 435);
     lv1 = new ZereZive(this);
     lv1->setObjectName(QStringLiteral("lv1"));
     lv1->setGeometry(twRect(120, 1320, 6870, 4440));
-    StudentWidgets::styleRecordGrid(lv1);
+    Form::styleRecordGrid(lv1);
     lv1->SetAllowColumnSwap(true);
     QFont f(QStringLiteral("Trebuchet MS"));
     f.setPointSizeF(9.75);
@@ -59,7 +58,7 @@ frmLookupList::frmLookupList(Kind kind, QWidget *parent) : QWidget(parent), m_ki
     txtSearch = new QLineEdit(this);
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
     txtSearch->setGeometry(twRect(1440, 5895, 2400, 345));
-    cmdClose = StudentWidgets::closeButton(this, 6420, 105, 540, 480);
+    cmdClose = Form::closeButton(this, 6420, 105, 540, 480);
     auto *hint = new QLabel(QStringLiteral("Double Click on item to Update,  Press Delete to Delete"), this);
     hint->setGeometry(twRect(3960, 5850, 3030, 540));
     hint->setWordWrap(true);
@@ -86,7 +85,7 @@ frmLookupList::frmLookupList(Kind kind, QWidget *parent) : QWidget(parent), m_ki
             m_returnTo = before;
         Workspace::RegMDIChild(this);
     });
-    StudentWidgets::centreWhenShown(this, 2600);
+    Form::centreWhenShown(this, 2600);
     installEnterAsTab(this);
     installKeyFilter(txtName, KeyFilterKind::SqlSafe);
     txtName->installEventFilter(this);

@@ -2,7 +2,7 @@
 // The five lookup-list windows (class, section, caste, category, house): one design, five members.
 // A name box with Save/Update above the grid of entries; double-click picks an entry for renaming,
 // the Delete key removes one that no student uses, the search box lists names by their beginning.
-#include "CommandButton.h"
+#include "FormKit.h"
 #include "Masters.h"
 
 #include <QPointer>

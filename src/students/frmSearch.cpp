@@ -5,8 +5,7 @@
 #include "PageLinkBar.h"
 #include "StudentCommands.h"
 #include "StudentPick.h"
-#include "StudentWidgets.h"
-#include "Twips.h"
+#include "FormKit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -20,7 +19,7 @@
 frmSearch::frmSearch(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmSearch"));
-    setFont(StudentWidgets::windowFont());
+    setFont(Form::windowFont());
     setWindowTitle(QStringLiteral("Search"));
     setFixedSize(tw(15780), tw(7560));
 
@@ -49,14 +48,14 @@ frmSearch::frmSearch(QWidget *parent) : QWidget(parent)
     txtSearch2 = edit("txtSearch2", 5820, 1500);
     lbl(QStringLiteral("Father"), 7440);
     txtSearch3 = edit("txtSearch3", 7440, 2700);
-    cmdOK = makeCommandButton(QStringLiteral("cmdOK"), QStringLiteral("&O.K."), frame, 10260, 555, 1200, 435);
+    cmdOK = Form::button(frame, QStringLiteral("cmdOK"), QStringLiteral("&O.K."), 10260, 555, 1200, 435);
     chkEnableFastSearch = new QCheckBox(QStringLiteral("Enable &Fast Search"), frame);
     chkEnableFastSearch->setObjectName(QStringLiteral("chkEnableFastSearch"));
     chkEnableFastSearch->setGeometry(twRect(2700, 1200, 2600, 300));
     chkEnableFastSearch->setChecked(true);
     fraWindow = new PageLinkBar(frame);
     fraWindow->setGeometry(twRect(5820, 1080, 9700, 840));
-    cmdClose = StudentWidgets::closeButton(this, 15180, 60, 480, 450);
+    cmdClose = Form::closeButton(this, 15180, 60, 480, 450);
 
     lv1 = new QTreeWidget(this);
     lv1->setObjectName(QStringLiteral("lv1"));

@@ -1,7 +1,7 @@
 #pragma once
 // The student search: finds students by the beginning of the name, class name and father's name
 // and hands the picked student to the window that asked (StudentPick.h).
-#include "CommandButton.h"
+#include "FormKit.h"
 #include "StudentLists.h"
 
 #include <QWidget>

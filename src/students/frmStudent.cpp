@@ -4,8 +4,7 @@
 #include "Messages.h"
 #include "Rights.h"
 #include "StudentCommands.h"
-#include "StudentWidgets.h"
-#include "Twips.h"
+#include "FormKit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -199,7 +198,7 @@ void frmStudent::buildLayout()
     row(fraFather, QStringLiteral("Date of Birth"), "txtMotherDOB", 120, 2160, 1500);
     row(fraFather, QStringLiteral("Date of Anniversary of parents"), "txtAnniversary", 120, 2700, 1500);
     row(fraFather, QStringLiteral("Email ID"), "txtEmail", 120, 2160, 2820);
-    cmdNext1 = makeCommandButton(QStringLiteral("cmdNext1"), QStringLiteral("Next"), fraFather, 3900, y - 60, 1200, 390);
+    cmdNext1 = Form::button(fraFather, QStringLiteral("cmdNext1"), QStringLiteral("Next"), 3900, y - 60, 1200, 390);
 
     // Official Info: the last school and its exam, the certificates on the left; remarks and status on the right.
     y = 180;
@@ -257,18 +256,18 @@ void frmStudent::buildLayout()
     box("txtDiscontinueDate", fraActive, 2520, 780, 1500);
 
     // The command column, outside the data area.
-    cmdAdd = makeCommandButton(QStringLiteral("cmdAdd"), kAdd, this, 10680, 900, 1860, 540);
-    cmdUpdate = makeCommandButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), this, 10680, 1500, 1860, 540);
-    cmdDelete = makeCommandButton(QStringLiteral("cmdDelete"), QStringLiteral("De&lete"), this, 10680, 2100, 1860, 540);
-    cmdClose = makeCommandButton(QStringLiteral("cmdClose"), kClose, this, 10680, 2700, 1860, 540);
-    cmdFirst = makeCommandButton(QStringLiteral("cmdFirst"), QStringLiteral("|<<"), this, 10680, 3480, 900, 450);
-    cmdPrev = makeCommandButton(QStringLiteral("cmdPrev"), QStringLiteral("<<"), this, 11640, 3480, 900, 450);
-    cmdNext = makeCommandButton(QStringLiteral("cmdNext"), QStringLiteral(">>"), this, 10680, 3990, 900, 450);
-    cmdLast = makeCommandButton(QStringLiteral("cmdLast"), QStringLiteral(">>|"), this, 11640, 3990, 900, 450);
+    cmdAdd = Form::button(this, QStringLiteral("cmdAdd"), kAdd, 10680, 900, 1860, 540);
+    cmdUpdate = Form::button(this, QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), 10680, 1500, 1860, 540);
+    cmdDelete = Form::button(this, QStringLiteral("cmdDelete"), QStringLiteral("De&lete"), 10680, 2100, 1860, 540);
+    cmdClose = Form::button(this, QStringLiteral("cmdClose"), kClose, 10680, 2700, 1860, 540);
+    cmdFirst = Form::button(this, QStringLiteral("cmdFirst"), QStringLiteral("|<<"), 10680, 3480, 900, 450);
+    cmdPrev = Form::button(this, QStringLiteral("cmdPrev"), QStringLiteral("<<"), 11640, 3480, 900, 450);
+    cmdNext = Form::button(this, QStringLiteral("cmdNext"), QStringLiteral(">>"), 10680, 3990, 900, 450);
+    cmdLast = Form::button(this, QStringLiteral("cmdLast"), QStringLiteral(">>|"), 11640, 3990, 900, 450);
 
     // The page buttons come last in the tab order.
-    cmdBasicDetails = makeCommandButton(QStringLiteral("cmdBasicDetails"), QStringLiteral("Basic Details"), fraForm, 120, 2430, 1800, 420);
-    cmdOfficialInfo = makeCommandButton(QStringLiteral("cmdOfficialInfo"), QStringLiteral("Official Info"), fraForm, 1980, 2430, 1800, 420);
+    cmdBasicDetails = Form::button(fraForm, QStringLiteral("cmdBasicDetails"), QStringLiteral("Basic Details"), 120, 2430, 1800, 420);
+    cmdOfficialInfo = Form::button(fraForm, QStringLiteral("cmdOfficialInfo"), QStringLiteral("Official Info"), 1980, 2430, 1800, 420);
 
     // The hidden boxes.
     auto *id = box("txtStudentID", this, 10680, 8400, 900);
@@ -283,7 +282,7 @@ void frmStudent::buildLayout()
 frmStudent::frmStudent(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmStudent"));
-    setFont(StudentWidgets::windowFont());
+    setFont(Form::windowFont());
     setWindowTitle(QString());
     buildLayout();
 
@@ -621,7 +620,7 @@ void frmStudent::cmdClose_Click()
         close();
         return;
     }
-    if (!StudentWidgets::confirmCancelTransaction())
+    if (!Form::confirmCancelTransaction())
         return;
     trapped(ErrorForm::Short, [&] {
         ShowBasicPage();
@@ -713,7 +712,7 @@ void frmStudent::Form_Activate()
 void frmStudent::closeEvent(QCloseEvent *e)
 {
     // A new entry that is not saved is not dropped without a question.
-    if (hasEntryInProgress() && !StudentWidgets::confirmCancelTransaction()) {
+    if (hasEntryInProgress() && !Form::confirmCancelTransaction()) {
         e->ignore();
         return;
     }
@@ -750,7 +749,7 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
                 if (combo)
                     QTimer::singleShot(0, combo, [combo] {
                         if (combo->window()->focusWidget() == combo && !combo->view()->isVisible())
-                            StudentWidgets::sendTab(combo);
+                            Form::sendTab(combo);
                     });
             }
         }
@@ -800,7 +799,7 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
             QPointer<QWidget> from(w);
             QTimer::singleShot(0, this, [from] {
                 if (from && from->hasFocus())
-                    StudentWidgets::sendTab(from);
+                    Form::sendTab(from);
             });
         }
         break;

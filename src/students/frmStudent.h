@@ -3,7 +3,7 @@
 // browses the register in the order of the student keys. The data area fraForm holds the header
 // fields, the six lookup lists, the photo and the two pages "Basic Details" and "Official Info";
 // the command column beside it holds Add/Save, Update, Delete, Close/Cancel and the browse buttons.
-#include "CommandButton.h"
+#include "FormKit.h"
 #include "StudentRegister.h"
 #include "Workspace.h"
 

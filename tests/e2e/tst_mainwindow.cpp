@@ -12,7 +12,7 @@
 #include "StudentCommands.h"
 #include "TestSupport.h"
 #include "Workspace.h"
-#include "CommandButton.h"
+#include "FormKit.h"
 #include "frmLogin.h"
 #include "mgButton.h"
 #include "mgRibbon.h"
@@ -365,7 +365,7 @@ void TestMainWindow::childAccessKeyBeforeMenuTitle()
     auto *box = new QLineEdit(w);
     box->setObjectName(QStringLiteral("txtName"));
     w->layout()->addWidget(box);
-    CommandButton *add = makeCommandButton(QStringLiteral("cmdAdd"), QStringLiteral("&Add"), w, 0, 0, 1200, 400);
+    CommandButton *add = Form::button(w, QStringLiteral("cmdAdd"), QStringLiteral("&Add"), 0, 0, 1200, 400);
     w->layout()->addWidget(add);
     int clicks = 0;
     connect(add, &mgButton::clicked, this, [&] { ++clicks; });

@@ -5,7 +5,7 @@
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "RecordOpeners.h"
-#include "Twips.h"
+#include "FormKit.h"
 #include "Workspace.h"
 
 #include <QCheckBox>

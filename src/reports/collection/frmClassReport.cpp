@@ -2,7 +2,7 @@
 #include "AppState.h"
 #include "CollectionPrint.h"
 #include "InputHelpers.h"
-#include "Twips.h"
+#include "FormKit.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "RecordOpeners.h"
-#include "Twips.h"
+#include "FormKit.h"
 
 #include <QLabel>
 #include <QLineEdit>

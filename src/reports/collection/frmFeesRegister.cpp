@@ -3,7 +3,7 @@
 #include "CollectionPrint.h"
 #include "InputHelpers.h"
 #include "RecordOpeners.h"
-#include "Twips.h"
+#include "FormKit.h"
 
 #include <QApplication>
 #include <QCheckBox>

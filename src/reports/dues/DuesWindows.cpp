@@ -3,7 +3,7 @@
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "ReportHandOff.h"
-#include "Twips.h"
+#include "FormKit.h"
 #include "dues/DuesExport.h"
 #include "dues/DuesTables.h"
 
@@ -89,9 +89,7 @@ const int kCalendarOrder[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 QLabel *caption(QWidget *parent, const QString &text, int left, int top, int width)
 {
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(twRect(left, top, width, 255));
-    return l;
+    return Form::label(parent, QString(), text, left, top, width, 255);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "frmConcessionReports.h"
 #include "AppState.h"
-#include "Twips.h"
+#include "FormKit.h"
 #include "Database.h"
 #include "Workspace.h"
 #include "registers/RegisterPrints.h"

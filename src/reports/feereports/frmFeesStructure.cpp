@@ -1,6 +1,6 @@
 #include "frmFeesStructure.h"
 #include "AppState.h"
-#include "Twips.h"
+#include "FormKit.h"
 #include "Database.h"
 #include "FeeReports.h"
 #include "InputHelpers.h"

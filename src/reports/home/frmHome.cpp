@@ -3,7 +3,7 @@
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "ReportHandOff.h"
-#include "Twips.h"
+#include "FormKit.h"
 #include "Workspace.h"
 
 #include <QBarCategoryAxis>
@@ -31,7 +31,7 @@
 frmHome::frmHome(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmHome"));
-    applyFormFont(this);
+    Form::applyWindowFont(this);
     setFixedSize(tw(15360), tw(8400));
 
     SSTab1 = new QTabWidget(this);

@@ -1,6 +1,6 @@
 #include "frmFeesDayBook.h"
 #include "AppState.h"
-#include "Twips.h"
+#include "FormKit.h"
 #include "Database.h"
 #include "DayBookExport.h"
 #include "RegisterPrints.h"

@@ -1,6 +1,6 @@
 #include "frmFeesSummaryDateWise.h"
 #include "AppState.h"
-#include "Twips.h"
+#include "FormKit.h"
 #include "Database.h"
 #include "RegisterPrints.h"
 

@@ -4,7 +4,7 @@
 #include "MonthlySummary.h"
 #include "ReportHandOff.h"
 #include "SummaryPrint.h"
-#include "Twips.h"
+#include "FormKit.h"
 
 #include <QDateEdit>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "InputHelpers.h"
 #include "Kind27Rows.h"
 #include "ReportHandOff.h"
-#include "Twips.h"
+#include "FormKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

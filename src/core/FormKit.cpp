@@ -1,0 +1,284 @@
+#include "FormKit.h"
+#include "AppState.h"
+#include "Artwork.h"
+#include "Messages.h"
+#include "ZereZive.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPalette>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace Form {
+
+// --- The window ------------------------------------------------------------------------------
+
+QFont windowFont()
+{
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPointSizeF(8.25);
+    return f;
+}
+
+void applyWindowFont(QWidget *window) { window->setFont(windowFont()); }
+
+namespace {
+class CentreOnShow : public QObject {
+public:
+    CentreOnShow(QWidget *w, int raise) : QObject(w), m_w(w), m_raise(raise) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            // After the host has placed the window.
+            QMetaObject::invokeMethod(this, [this] { centre(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void centre()
+    {
+        QWidget *frame = m_w->window();
+        QRect area;
+        for (QWidget *p = m_w->parentWidget(); p; p = p->parentWidget())
+            if (auto *s = qobject_cast<QMdiSubWindow *>(p)) {
+                frame = s;
+                if (s->mdiArea())
+                    area = s->mdiArea()->viewport()->rect();
+                break;
+            }
+        if (area.isNull() && frame->screen())
+            area = frame->screen()->availableGeometry();
+        if (!area.isNull()) {
+            const int left = area.left() + std::max(0, (area.width() - frame->width()) / 2);
+            const int top = area.top() + std::max(0, (area.height() - frame->height() - tw(m_raise)) / 2);
+            frame->move(left, top);
+        }
+        deleteLater();
+    }
+    QWidget *m_w;
+    int m_raise;
+};
+} // namespace
+
+void centreWhenShown(QWidget *w, int raiseTwips) { new CentreOnShow(w, raiseTwips); }
+
+// --- Labels ----------------------------------------------------------------------------------
+
+QLabel *label(QWidget *parent, const QString &name, const QString &text, int left, int top, int width, int height)
+{
+    auto *l = new QLabel(text, parent);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    l->setGeometry(twRect(left, top, width, height));
+    return l;
+}
+
+QLabel *hint(QWidget *parent, const QString &text, int left, int top, int width, int height)
+{
+    QLabel *l = label(parent, QString(), text, left, top, width, height);
+    l->setStyleSheet(QStringLiteral("color: #0000C0;"));
+    return l;
+}
+
+QLabel *heading(QWidget *parent, const QString &name, const QString &text, int left, int top, int width, int height,
+                Heading look, int points)
+{
+    QLabel *l = label(parent, name, text, left, top, width, height);
+    switch (look) {
+    case Heading::Red:
+        l->setFont(QFont(QStringLiteral("Liberation Sans"), points > 0 ? points : 14, QFont::Bold));
+        l->setStyleSheet(QStringLiteral("color: #C00000;"));
+        break;
+    case Heading::NarrowBlue: {
+        QFont f(QStringLiteral("Liberation Sans Narrow"));
+        f.setPointSize(points > 0 ? points : 18);
+        f.setBold(true);
+        l->setFont(f);
+        l->setStyleSheet(QStringLiteral("color: #1F3C88;"));
+        break;
+    }
+    case Heading::Maroon:
+        l->setFont(QFont(QStringLiteral("DejaVu Sans"), points > 0 ? points : 14, QFont::Bold));
+        l->setStyleSheet(QStringLiteral("color: #800000;"));
+        break;
+    }
+    return l;
+}
+
+// --- Boxes -----------------------------------------------------------------------------------
+
+QLineEdit *box(QWidget *parent, const QString &name, int left, int top, int width, int height, bool locked, int maxLength)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(twRect(left, top, width, height));
+    if (locked)
+        e->setReadOnly(true);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QLineEdit *displayBox(QWidget *parent, const QString &name, int left, int top, int width, int height)
+{
+    QLineEdit *b = box(parent, name, left, top, width, height, true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QLineEdit *hiddenBox(QWidget *parent, const QString &name)
+{
+    auto *b = new QLineEdit(parent);
+    b->setObjectName(name);
+    b->setReadOnly(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->hide();
+    return b;
+}
+
+void selectAllSoon(QLineEdit *box)
+{
+    // The click that gave the focus would place the cursor after this; select once it is done.
+    QTimer::singleShot(0, box, [p = QPointer<QLineEdit>(box)] {
+        if (p && p->hasFocus())
+            p->selectAll();
+    });
+}
+
+QDateEdit *datePicker(QWidget *parent, const QString &name, int left, int top, int width, int height, const QString &tip)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setGeometry(twRect(left, top, width, height));
+    d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    d->setCalendarPopup(true);
+    if (!tip.isEmpty())
+        d->setToolTip(tip);
+    return d;
+}
+
+// --- Frames and lists ------------------------------------------------------------------------
+
+QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width, int height)
+{
+    auto *f = new QGroupBox(caption, parent);
+    if (!name.isEmpty())
+        f->setObjectName(name);
+    f->setGeometry(twRect(left, top, width, height));
+    return f;
+}
+
+QTreeWidget *reportList(QWidget *parent, const QString &name, const QStringList &columns, const QVector<int> &widths,
+                        int left, int top, int width, int height)
+{
+    auto *l = new QTreeWidget(parent);
+    l->setObjectName(name);
+    l->setGeometry(twRect(left, top, width, height));
+    l->setRootIsDecorated(false);
+    l->setUniformRowHeights(true);
+    l->setAllColumnsShowFocus(true);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setColumnCount(int(columns.size()));
+    l->setHeaderLabels(columns);
+    l->header()->setStretchLastSection(false);
+    for (int i = 0; i < columns.size() && i < widths.size(); ++i) {
+        if (widths[i] == 0)
+            l->setColumnHidden(i, true);
+        else
+            l->setColumnWidth(i, tw(widths[i]));
+    }
+    return l;
+}
+
+void styleRecordGrid(ZereZive *g)
+{
+    g->SetBackColorSel(12937777);
+    g->SetForeColorSel(16777215);
+    g->SetGridColor(16367254);
+    g->SetFocusRectColor(9895934);
+    g->SetThemeCustomColorFrom(16572875);
+    g->SetThemeCustomColorTo(14722429);
+    g->SetAppearance(0);
+    g->SetColumnHeaderSmall(true);
+    g->SetTotalsLineShow(false);
+    g->SetShowRowNumbers(false);
+    g->SetShowRowNumbersVary(false);
+    g->SetAllowColumnResizing(true);
+    g->SetAllowColumnSort(true);
+}
+
+void styleMasterGrid(ZereZive *g)
+{
+    styleRecordGrid(g);
+    g->SetAllowColumnSwap(true);
+    g->SetFocusRowHighlightKeepTextForecolor(false);
+    QFont f(QStringLiteral("Trebuchet MS"));
+    f.setPointSizeF(8.25);
+    g->SetFont(f);
+    g->SetFontHeader(f);
+}
+
+// --- Buttons ---------------------------------------------------------------------------------
+
+CommandButton *button(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
+                      int height)
+{
+    auto *b = new CommandButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(twRect(left, top, width, height));
+    return b;
+}
+
+CommandButton *closeButton(QWidget *parent, int left, int top, int width, int height, ClosePicture picture)
+{
+    CommandButton *b = button(parent, QStringLiteral("cmdClose"), QString(), left, top, width, height);
+    const int side = std::max(8, std::min(tw(width), tw(height)) - 8);
+    b->setPicture(mgPicture::fromImage(Artwork::closeButton(QSize(side, side)).toImage()));
+    if (picture == ClosePicture::Fitted)
+        b->setPictureSize(std::clamp(side / 8 - 2, 0, 4));
+    b->setToolTip(QStringLiteral("Close"));
+    return b;
+}
+
+// --- Colours ---------------------------------------------------------------------------------
+
+QColor displayGrey() { return QColor(0xE0, 0xE0, 0xE0); }
+
+void setBack(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+}
+
+void setInputColour(QWidget *w) { setBack(w, App::inputBackColour()); }
+void setFocusColour(QWidget *w) { setBack(w, App::focusBackColour()); }
+
+// --- Entry ----------------------------------------------------------------------------------
+
+bool confirmCancelTransaction()
+{
+    return Msg::box(QStringLiteral("Do you want to Cancel Transaction?"), QString(), Msg::Icon::Question,
+                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void sendTab(QWidget *w)
+{
+    if (!w)
+        return;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(w, &tab);
+}
+
+} // namespace Form

@@ -1,0 +1,104 @@
+#pragma once
+// The form kit: how every window of the program places its controls. Positions and sizes are
+// given in twips (1/1440 inch) and placed at twips / 15 pixels; the builders make a control, give
+// it its name and place it.
+#include "mgButton.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class QWidget;
+class ZereZive;
+
+// Positions given in twips are placed at twips / 15 pixels.
+constexpr int tw(int twips) { return twips / 15; }
+inline QRect twRect(int left, int top, int width, int height) { return QRect(tw(left), tw(top), tw(width), tw(height)); }
+
+// The command buttons of the windows: the program's own owner-drawn button.
+using CommandButton = mgButton;
+
+namespace Form {
+
+// --- The window ------------------------------------------------------------------------------
+// The font of the windows' controls: 8-point MS Sans Serif, metric-compatible Liberation Sans at
+// 8.25 points (11 pixels on a 96 dpi screen).
+QFont windowFont();
+void applyWindowFont(QWidget *window);
+// Centres `w` the first time it is shown: across its workspace (or the screen), and `raiseTwips`
+// higher than the middle.
+void centreWhenShown(QWidget *w, int raiseTwips);
+
+// --- Labels ----------------------------------------------------------------------------------
+QLabel *label(QWidget *parent, const QString &name, const QString &text, int left, int top, int width, int height);
+// A hint label in the blue of hints.
+QLabel *hint(QWidget *parent, const QString &text, int left, int top, int width, int height);
+// The looks of a window's heading label.
+enum class Heading {
+    Red,          // bold Liberation Sans in dark red (#C00000), 14 points unless told otherwise
+    NarrowBlue,   // bold Liberation Sans Narrow, 18 points, in dark blue (#1F3C88)
+    Maroon,       // bold DejaVu Sans, 14 points, in maroon (#800000)
+};
+// A heading label; `points` 0 keeps the look's own size.
+QLabel *heading(QWidget *parent, const QString &name, const QString &text, int left, int top, int width, int height,
+                Heading look = Heading::Red, int points = 0);
+
+// --- Boxes -----------------------------------------------------------------------------------
+// A text box; `locked` boxes are read-only. `maxLength` 0 leaves the length open.
+QLineEdit *box(QWidget *parent, const QString &name, int left, int top, int width, int height, bool locked = false,
+               int maxLength = 0);
+// A display box: read-only, skipped by Tab.
+QLineEdit *displayBox(QWidget *parent, const QString &name, int left, int top, int width, int height);
+// A box kept out of sight, carrying an id or a copied name.
+QLineEdit *hiddenBox(QWidget *parent, const QString &name);
+// Selects the whole text of a box once it has the focus.
+void selectAllSoon(QLineEdit *box);
+// A date picker shown "dd-MM-yyyy" with a calendar pop-up; `tip` its tool tip.
+QDateEdit *datePicker(QWidget *parent, const QString &name, int left, int top, int width, int height,
+                      const QString &tip = QString());
+
+// --- Frames and lists ------------------------------------------------------------------------
+QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width, int height);
+// A report list (one line per row) with the given columns; widths in twips, 0 hides a column.
+QTreeWidget *reportList(QWidget *parent, const QString &name, const QStringList &columns, const QVector<int> &widths,
+                        int left, int top, int width, int height);
+// The record grids' design settings (selection colours, grid lines, flat look, sortable columns).
+void styleRecordGrid(ZereZive *grid);
+// The master grids (fee heads, routes): the record grids' settings, columns that can be swapped,
+// and the grid font.
+void styleMasterGrid(ZereZive *grid);
+
+// --- Buttons ---------------------------------------------------------------------------------
+CommandButton *button(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
+                      int height);
+// The size of the close picture: the button's small picture (16 pixels), or the largest picture
+// that fits the button (16 to 48 pixels in steps of 8).
+enum class ClosePicture { Small, Fitted };
+// The caption-less "cmdClose" button with the close picture and the tip "Close".
+CommandButton *closeButton(QWidget *parent, int left, int top, int width, int height,
+                           ClosePicture picture = ClosePicture::Small);
+
+// --- Colours ---------------------------------------------------------------------------------
+// The grey of the display boxes (14737632, &HE0E0E0).
+QColor displayGrey();
+// Gives `w` the back colour `c` (the base colour of its boxes).
+void setBack(QWidget *w, const QColor &c);
+// Gives `w` the input colour or the focus colour.
+void setInputColour(QWidget *w);
+void setFocusColour(QWidget *w);
+
+// --- Entry ----------------------------------------------------------------------------------
+// Asks "Do you want to Cancel Transaction?" (Yes and No, no title); true on Yes.
+bool confirmCancelTransaction();
+// Sends the Tab key to `w`, so the focus moves to the next control.
+void sendTab(QWidget *w);
+
+} // namespace Form
