@@ -4,6 +4,12 @@
 // as the anchor. At the end the backup's and the restore's times are printed as multiples of the
 // anchor's, by real time and by processor time. The counters "longest_gap_ms" give the longest
 // stretch without a Progress report, that is without the window processing its events.
+//
+// The restore alternates between two backups that differ in nearly every page (the second is the
+// school after half its receipt lines were deleted and the file rebuilt), so that each restore
+// rewrites the whole file; restoring the backup the file already equals is measured apart. The
+// packing and unpacking in memory of the same database are measured beside zlib's Huffman-only
+// deflate and its inflate on the same bytes.
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "CompanyFiles.h"
@@ -19,6 +25,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -31,6 +38,9 @@ struct School {
     QString folder;
     QString backups;
     QString backupFile;
+    QString otherBackupFile;   // the school with half its receipt lines gone, the file rebuilt
+    QByteArray database;       // the bytes of the database file
+    QByteArray deflated;       // the same, by zlib's Huffman-only deflate
     School()
     {
         App::setProgramFolder(home.path());
@@ -44,8 +54,41 @@ struct School {
         backups = QDir(home.path()).filePath(QStringLiteral("Backups"));
         QDir().mkpath(backups);
         backupFile = QDir(backups).filePath(QStringLiteral("1_Demo_Backup.bk"));
+        const QString live = App::companyDatabaseFile(folder);
+        otherBackupFile = QDir(backups).filePath(QStringLiteral("2_Demo_Backup.bk"));
+        const QString saved = QDir(backups).filePath(QStringLiteral("saved.mdb"));
+        QFile::copy(live, saved);
+        {
+            Database db(QStringLiteral("bench-other"));
+            db.open(live);
+            db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE rowid % 2 = 0"));
+            db.exec(QStringLiteral("VACUUM"));
+        }
         clsHuffman h;
+        Companies::backupCompany(folder, otherBackupFile, h);
+        QFile::remove(live);
+        QFile::rename(saved, live);
         Companies::backupCompany(folder, backupFile, h);
+        QFile f(live);
+        f.open(QIODevice::ReadOnly);
+        database = f.readAll();
+        deflated = deflateHuffmanOnly(database);
+    }
+    static QByteArray deflateHuffmanOnly(const QByteArray &in)
+    {
+        z_stream z{};
+        deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_HUFFMAN_ONLY);
+        QByteArray out(qsizetype(deflateBound(&z, uLong(in.size()))), Qt::Uninitialized);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        z.avail_in = uInt(in.size());
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(out.size());
+        if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+            out.clear();
+        else
+            out.truncate(qsizetype(z.total_out));
+        deflateEnd(&z);
+        return out;
     }
 };
 
@@ -134,12 +177,93 @@ void BM_Backup(benchmark::State &state)
     });
 }
 
+// Each restore puts the other school in place: nearly every page is written.
 void BM_Restore(benchmark::State &state)
+{
+    School &s = school();
+    bool other = true;
+    measureAnswering(state, [&](clsHuffman &h, const std::function<void()> &beat) {
+        Companies::restoreCompany(other ? s.otherBackupFile : s.backupFile, s.folder, h, beat);
+        other = !other;
+    });
+    clsHuffman h;
+    Companies::restoreCompany(s.backupFile, s.folder, h);
+}
+
+// The backup of the school as it is: only the header page differs.
+void BM_RestoreUnchanged(benchmark::State &state)
 {
     School &s = school();
     measureAnswering(state, [&](clsHuffman &h, const std::function<void()> &beat) {
         Companies::restoreCompany(s.backupFile, s.folder, h, beat);
     });
+}
+
+void setRate(benchmark::State &state)
+{
+    state.SetBytesProcessed(state.iterations() * school().database.size());
+}
+
+void BM_PackInMemory(benchmark::State &state)
+{
+    const QByteArray &in = school().database;
+    clsHuffman h;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QByteArray a = in;
+        a.detach();
+        state.ResumeTiming();
+        h.EncodeByte(a, a.size());
+        benchmark::DoNotOptimize(a.constData());
+    }
+    setRate(state);
+}
+
+void BM_UnpackInMemory(benchmark::State &state)
+{
+    QByteArray packed = school().database;
+    clsHuffman h;
+    h.EncodeByte(packed, packed.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        QByteArray a = packed;
+        a.detach();
+        state.ResumeTiming();
+        h.DecodeByte(a, a.size());
+        benchmark::DoNotOptimize(a.constData());
+    }
+    setRate(state);
+}
+
+void BM_AnchorZlibDeflateHuffmanOnly(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QByteArray out = School::deflateHuffmanOnly(school().database);
+        if (out.isEmpty())
+            state.SkipWithError("deflate failed");
+        benchmark::DoNotOptimize(out.constData());
+    }
+    setRate(state);
+}
+
+void BM_AnchorZlibInflate(benchmark::State &state)
+{
+    const QByteArray &in = school().deflated;
+    const qint64 size = school().database.size();
+    for (auto _ : state) {
+        QByteArray out(size, Qt::Uninitialized);
+        z_stream z{};
+        inflateInit2(&z, 15);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        z.avail_in = uInt(in.size());
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(out.size());
+        if (inflate(&z, Z_FINISH) != Z_STREAM_END || z.total_out != uLong(size))
+            state.SkipWithError("inflate failed");
+        inflateEnd(&z);
+        benchmark::DoNotOptimize(out.constData());
+    }
+    setRate(state);
 }
 
 void BM_SnapshotOnly(benchmark::State &state)
@@ -188,6 +312,11 @@ BENCHMARK(BM_SnapshotOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AnchorZlibDeflateHuffmanOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnpackInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AnchorZlibInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 namespace {
 // Remembers each benchmark's real and processor time per iteration (the mean when repeated).
@@ -214,13 +343,21 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto anchor = reporter.times.find("BM_AnchorPlainCopy");
-    for (const char *name : {"BM_Backup", "BM_Restore"}) {
+    for (const char *name : {"BM_Backup", "BM_Restore", "BM_RestoreUnchanged"}) {
         const auto it = reporter.times.find(name);
         if (anchor == reporter.times.end() || it == reporter.times.end() || anchor->second.first <= 0)
             continue;
         std::printf("%s: %.2fx the plain copy by real time, %.2fx by processor time\n", name,
                     it->second.first / anchor->second.first, it->second.second / anchor->second.second);
     }
+    auto faster = [&](const char *ours, const char *theirs) {
+        const auto a = reporter.times.find(ours), b = reporter.times.find(theirs);
+        if (a == reporter.times.end() || b == reporter.times.end() || a->second.first <= 0)
+            return;
+        std::printf("%s: %.2fx as fast as %s by real time\n", ours, b->second.first / a->second.first, theirs);
+    };
+    faster("BM_PackInMemory", "BM_AnchorZlibDeflateHuffmanOnly");
+    faster("BM_UnpackInMemory", "BM_AnchorZlibInflate");
     benchmark::Shutdown();
     return 0;
 }

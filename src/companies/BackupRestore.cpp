@@ -18,10 +18,15 @@
 #include <sys/mman.h>
 #endif
 #include <optional>
+#include <chrono>
+#include <future>
 #include <QPointer>
 #include <cstring>
 #include <filesystem>
 #include <sqlite3.h>
+#include <QRandomGenerator>
+#include <fcntl.h>
+#include <vector>
 
 namespace Companies {
 
@@ -257,6 +262,248 @@ void replaceByFile(const QByteArray &data, const QString &live)
     removeSidecars(live);
 }
 
+// --- writing the restored pages into the live file ----------------------------------------------------
+
+quint32 readBE32(const uchar *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
+void writeBE32(uchar *p, quint32 v)
+{
+    p[0] = uchar(v >> 24);
+    p[1] = uchar(v >> 16);
+    p[2] = uchar(v >> 8);
+    p[3] = uchar(v);
+}
+int pageSizeOf(const uchar *header)
+{
+    const int v = header[16] << 8 | header[17];
+    return v == 1 ? 65536 : v;
+}
+
+// The engine's rollback journal: a header of one sector (its identification bytes, the number of
+// page records, the nonce of the records' check sums, the database's size in pages before the
+// change, the sector size and the page size), then a record per page that the change overwrites:
+// its number, its old content and a check sum. A journal left behind by a crash is played back by
+// the next connection to open the database, which puts every journaled page back and cuts the file
+// to its old size.
+constexpr int kJournalSector = 4096;
+// The engine's file methods read and write at most this much at once.
+constexpr int kIoBytes = 65536;
+constexpr uchar kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+quint32 journalChecksum(quint32 nonce, const uchar *page, int pageSize)
+{
+    quint32 sum = nonce;
+    for (int i = pageSize - 200; i > 0; i -= 200)
+        sum += page[i];
+    return sum;
+}
+
+// What became of writing the restored pages in place.
+enum class InPlace { Done, NotSuitable, NotADatabase };
+
+// Writes the restored database `image` into the live database file in one change of the engine's
+// own kind, under the exclusive lock of a connection of the engine: the old content of every page
+// that differs is first saved to the database's rollback journal and made durable, then the pages
+// are written and made durable, and deleting the journal completes the change. A crash at any
+// moment leaves a journal that the next opening plays back (the old school whole) or none (the
+// restored school whole). Pages that are equal in both are neither journaled nor written.
+// `beforeWriting` runs once the journal is durable, before the header of `image` is changed and the
+// first page is written; what it raises ends the work with the database untouched. The
+// file keeps its identity; another copy of the program is kept out while it runs and finds the
+// restored school afterwards. NotSuitable when the database is kept in another way (a write-ahead
+// log, another page size, 1 GB or more): the caller copies through the engine instead.
+InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &progress, const std::function<void()> &beforeWriting)
+{
+    RawDb dest;
+    int rc = dest.open(live, SQLITE_OPEN_READWRITE, 1000);
+    if (rc == SQLITE_CANTOPEN)
+        return InPlace::NotADatabase;
+    if (rc != SQLITE_OK)
+        return InPlace::NotSuitable;
+    rc = sqlite3_exec(dest.get(), "BEGIN EXCLUSIVE; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        fail(ErrFileInUse, inUseText(live));
+    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
+        return InPlace::NotADatabase;
+    if (rc != SQLITE_OK)
+        return InPlace::NotSuitable;
+    struct EndTransaction {
+        sqlite3 *db;
+        ~EndTransaction() { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
+    } endTransaction{dest.get()};
+
+    QString error;
+    const QStringList mode = column(dest.get(), "PRAGMA journal_mode", error);
+    sqlite3_file *file = nullptr;
+    if (!error.isEmpty() || mode.value(0).compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0
+        || sqlite3_file_control(dest.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return InPlace::NotSuitable;
+    uchar header[100];
+    sqlite3_int64 oldSize = 0;
+    if (file->pMethods->xFileSize(file, &oldSize) != SQLITE_OK || oldSize < 100
+        || file->pMethods->xRead(file, header, 100, 0) != SQLITE_OK)
+        return InPlace::NotSuitable;
+    uchar *const next = reinterpret_cast<uchar *>(image.data());
+    const int pageSize = pageSizeOf(header);
+    constexpr qint64 kLockPage = qint64(1) << 30;   // the engine keeps the page at 1 GB for its locks
+    if (header[18] != 1 || header[19] != 1 || pageSizeOf(next) != pageSize || image.size() % pageSize != 0
+        || oldSize >= kLockPage || image.size() >= kLockPage)
+        return InPlace::NotSuitable;
+    // A journal still there now is one the engine found no use for while taking the lock (empty, or
+    // begun and never finished): it goes, as the engine's next change would overwrite it.
+    const QString journal = live + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal) && !QFile::remove(journal))
+        return InPlace::NotSuitable;
+
+    const qint64 oldPages = (oldSize + pageSize - 1) / pageSize;
+    const qint64 newPages = image.size() / pageSize;
+    std::vector<quint32> changed;   // the old pages that the change overwrites or cuts away
+    changed.reserve(size_t(oldPages));
+    QByteArray old;
+    constexpr qint64 kPagesPerRead = 256;
+    old.resize(qsizetype(kPagesPerRead * pageSize));
+    QByteArray records;
+    records.reserve(qsizetype(kPagesPerRead * (pageSize + 8)));
+
+    struct RemoveJournal {
+        QString name;
+        bool keep = false;
+        ~RemoveJournal()
+        {
+            if (!keep)
+                QFile::remove(name);
+        }
+    } removeJournal{journal};
+    QFile j(journal);
+    if (!j.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(journal), j.errorString()));
+    const quint32 nonce = QRandomGenerator::global()->generate();
+    QByteArray head(kJournalSector, '\0');
+    auto writeAll = [&](const char *bytes, qint64 len) {
+        if (j.write(bytes, len) != len)
+            fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(journal), j.errorString()));
+    };
+    // The header first, with no records: a journal cut short before it is complete is played back as
+    // nothing to put back (the file is still untouched). The number of records follows at the end.
+    {
+        uchar *h = reinterpret_cast<uchar *>(head.data());
+        std::memcpy(h, kJournalMagic, 8);
+        writeBE32(h + 8, 0);
+        writeBE32(h + 12, nonce);
+        writeBE32(h + 16, quint32(oldPages));
+        writeBE32(h + 20, kJournalSector);
+        writeBE32(h + 24, quint32(pageSize));
+    }
+    writeAll(head.constData(), head.size());
+
+    // The journal: the old content of every page that differs.
+    const qint64 total = oldPages + newPages;
+    for (qint64 first = 0; first < oldPages; first += kPagesPerRead) {
+        const qint64 count = std::min(kPagesPerRead, oldPages - first);
+        const qint64 at = first * pageSize;
+        const int len = int(std::min<qint64>(count * pageSize, oldSize - at));
+        std::memset(old.data(), 0, size_t(count * pageSize));
+        for (int done = 0; done < len; done += kIoBytes) {
+            rc = file->pMethods->xRead(file, old.data() + done, std::min(kIoBytes, len - done), at + done);
+            // Only the last page of a file cut short may be read short (the rest is taken as zeros).
+            if (rc != SQLITE_OK && !(rc == SQLITE_IOERR_SHORT_READ && at + len == oldSize && len - done <= kIoBytes))
+                fail(ErrPathAccess, QStringLiteral("The database could not be read: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+        }
+        records.clear();
+        for (qint64 k = 0; k < count; ++k) {
+            const qint64 page = first + k;
+            const uchar *was = reinterpret_cast<const uchar *>(old.constData()) + k * pageSize;
+            // The first page holds the header, which always changes.
+            if (page > 0 && page < newPages && std::memcmp(was, next + page * pageSize, size_t(pageSize)) == 0)
+                continue;
+            uchar number[4], sum[4];
+            writeBE32(number, quint32(page + 1));
+            writeBE32(sum, journalChecksum(nonce, was, pageSize));
+            records.append(reinterpret_cast<const char *>(number), 4);
+            records.append(reinterpret_cast<const char *>(was), pageSize);
+            records.append(reinterpret_cast<const char *>(sum), 4);
+            changed.push_back(quint32(page));
+        }
+        writeAll(records.constData(), records.size());
+#ifdef Q_OS_LINUX
+        // The disk starts on what is written while the rest is read, so that the sync at the end
+        // is short and the bar keeps moving.
+        if (j.flush() && !records.isEmpty())
+            sync_file_range(j.handle(), j.pos() - records.size(), records.size(), SYNC_FILE_RANGE_WRITE);
+#endif
+        progress.at(first + count, total);
+    }
+    {
+        uchar count[4];
+        writeBE32(count, quint32(changed.size()));
+        if (!j.flush() || !j.seek(8))
+            fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(journal), j.errorString()));
+        writeAll(reinterpret_cast<const char *>(count), 4);
+    }
+    if (!j.flush() || ::fsync(j.handle()) != 0)
+        fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(journal), j.errorString()));
+    j.close();
+    {
+        // The journal's name must last as well as its content.
+        const int dir = ::open(QFile::encodeName(QFileInfo(live).absolutePath()).constData(), O_RDONLY);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+
+    if (beforeWriting)
+        beforeWriting();
+    // The header of the restored database tells every connection that the file changed: its change
+    // counter and the schema's cookie follow the live file's, as after any change of the engine.
+    const quint32 counter = readBE32(header + 24) + 1;
+    writeBE32(next + 24, counter);
+    writeBE32(next + 92, counter);
+    writeBE32(next + 28, quint32(newPages));
+    writeBE32(next + 40, readBE32(header + 40) + 1);
+    next[18] = next[19] = 1;
+
+    // From here on a failure leaves the journal to be played back: at once, by the next statement
+    // after the transaction ended, or else by the next opening of the database.
+    removeJournal.keep = true;
+    auto writeFailed = [&](int code) {
+        sqlite3_exec(dest.get(), "ROLLBACK; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+        fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2")
+                                .arg(QDir::toNativeSeparators(live), QString::fromUtf8(sqlite3_errstr(code))));
+    };
+    // The pages that differ, in runs of neighbours, then the pages beyond the old end.
+    const qint64 pagesPerWrite = std::max(1, kIoBytes / pageSize);
+    size_t k = 0;
+    while (k < changed.size() && changed[k] < newPages) {
+        size_t e = k + 1;
+        while (e < changed.size() && changed[e] == changed[e - 1] + 1 && changed[e] < newPages
+               && qint64(e - k) < pagesPerWrite)
+            ++e;
+        const qint64 at = qint64(changed[k]) * pageSize;
+        rc = file->pMethods->xWrite(file, next + at, int((e - k) * pageSize), at);
+        if (rc != SQLITE_OK)
+            writeFailed(rc);
+        k = e;
+        progress.at(oldPages + std::min<qint64>(changed[k - 1] + 1, newPages), total);
+    }
+    for (qint64 first = oldPages; first < newPages; first += pagesPerWrite) {
+        const qint64 count = std::min<qint64>(pagesPerWrite, newPages - first);
+        rc = file->pMethods->xWrite(file, next + first * pageSize, int(count * pageSize), first * pageSize);
+        if (rc != SQLITE_OK)
+            writeFailed(rc);
+        progress.at(oldPages + first + count, total);
+    }
+    if (newPages < oldPages && (rc = file->pMethods->xTruncate(file, newPages * pageSize)) != SQLITE_OK)
+        writeFailed(rc);
+    if ((rc = file->pMethods->xSync(file, SQLITE_SYNC_FULL)) != SQLITE_OK)
+        writeFailed(rc);
+    // Deleting the journal completes the change.
+    if (!QFile::remove(journal))
+        fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be removed.").arg(QDir::toNativeSeparators(journal)));
+    progress.at(total, total);
+    return InPlace::Done;
+}
+
 } // namespace
 
 QString companyDatabaseProblem(const QString &file, const std::function<void()> &keepAnswering)
@@ -405,28 +652,54 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
         keepAnswering();
     if (!startsAsDatabase(data.constData(), data.size()))
         fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: it is not a database."));
-    RawDb restored;
-    if (restored.openMemory() != SQLITE_OK)
-        fail(ErrPathAccess, QStringLiteral("The backup cannot be read: %1").arg(restored.error()));
-    if (sqlite3_deserialize(restored.get(), "main", reinterpret_cast<unsigned char *>(data.data()), data.size(),
-                            data.size(), SQLITE_DESERIALIZE_READONLY)
-        != SQLITE_OK)
-        fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(restored.error()));
-    const QString problem = problemOf(restored.get(), keepAnswering, false);
-    if (!problem.isEmpty())
-        fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(problem));
-    emit huffman.Progress(60);
-    if (keepAnswering)
-        keepAnswering();
+    // The check runs on a connection of its own on another thread, while the old pages are saved to
+    // the journal; no page of the live file is written before it has passed.
+    RawDb restored, checked;
+    for (RawDb *db : {&restored, &checked}) {
+        if (db->openMemory() != SQLITE_OK)
+            fail(ErrPathAccess, QStringLiteral("The backup cannot be read: %1").arg(db->error()));
+        if (sqlite3_deserialize(db->get(), "main", reinterpret_cast<unsigned char *>(data.data()), data.size(),
+                                data.size(), SQLITE_DESERIALIZE_READONLY)
+            != SQLITE_OK)
+            fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(db->error()));
+    }
+    std::future<QString> check = std::async(std::launch::async, [db = checked.get()] { return problemOf(db, {}, false); });
+    struct AwaitCheck {
+        std::future<QString> &f;
+        ~AwaitCheck()
+        {
+            if (f.valid())
+                f.wait();
+        }
+    } awaitOnLeaving{check};
+    bool passed = false;
+    const auto checkPassed = [&] {
+        if (passed)
+            return;
+        while (check.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready)
+            if (keepAnswering)
+                keepAnswering();
+        const QString problem = check.get();
+        if (!problem.isEmpty())
+            fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(problem));
+        passed = true;
+        // The program's own connections to the database let go of it before it changes.
+        closeConnectionsTo(live);
+    };
 
     // The pages are written into the database file itself, in one transaction of the engine: the
     // file keeps its identity, so another copy of the program working in it keeps a valid connection
     // and sees the restored school; its saves wait for the restore or are refused as busy, and none
     // goes to a file that is no longer the company's. A failure rolls back through the journal.
-    closeConnectionsTo(live);
-    PhaseProgress progress(huffman, keepAnswering, 60, 99);
-    int rc = SQLITE_CANTOPEN;
-    {
+    PhaseProgress progress(huffman, keepAnswering, 40, 99);
+    const InPlace inPlace = writeInPlace(live, data, progress, checkPassed);
+    if (inPlace == InPlace::Done) {
+        emit huffman.Progress(100);
+        return;
+    }
+    checkPassed();
+    int rc = inPlace == InPlace::NotADatabase ? SQLITE_NOTADB : SQLITE_CANTOPEN;
+    if (inPlace == InPlace::NotSuitable) {
         RawDb dest;
         if (dest.open(live, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 1000) == SQLITE_OK) {
             // The pages stay in memory until the commit: a cache that spilled to the file half-way

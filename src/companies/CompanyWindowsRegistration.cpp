@@ -1,5 +1,4 @@
 #include "CompanyWindowsRegistration.h"
-#include "CompanyWindows.h"
 #include "Workspace.h"
 #include "frmBackup.h"
 #include "frmChangeSession.h"
@@ -8,87 +7,43 @@
 #include "frmResetFinancialYear.h"
 #include "frmSessionTransfer.h"
 
-#include <QPointer>
+namespace {
+template <typename W>
+QWidget *loaded()
+{
+    auto *w = new W;
+    w->load();
+    return w;
+}
+
+void company(const char *key, const char *description, Workspace::WindowFactory make)
+{
+    // A top-level window of its own: closing the company list leaves it open. It places itself
+    // (the company windows open at the top left of the screen).
+    Workspace::registerWindow({QLatin1String(key), QLatin1String(description), Workspace::Reuse::Single, std::move(make),
+                               Workspace::Frame::OwnWindow});
+}
+
+void maintenance(const char *key, const char *description, Workspace::WindowFactory make)
+{
+    Workspace::registerWindow({QLatin1String(key), QLatin1String(description), Workspace::Reuse::Single, std::move(make)});
+}
+} // namespace
 
 void registerCompanyWindows()
 {
-    CompanyWindows::registerWindow(CompanyWindow::CreateCompany, [] {
-        auto *w = new frmCreateCompany;
-        w->load();
-        return static_cast<QWidget *>(w);
-    });
-    CompanyWindows::registerWindow(CompanyWindow::ChangeSession, [] {
-        auto *w = new frmChangeSession;
-        w->load();
-        return static_cast<QWidget *>(w);
-    });
-    CompanyWindows::registerWindow(CompanyWindow::Backup, [] {
-        auto *w = new frmBackup;
-        w->load();
-        return static_cast<QWidget *>(w);
-    });
-    CompanyWindows::registerWindow(CompanyWindow::Restore, [] {
-        auto *w = new frmRestore;
-        w->load();
-        return static_cast<QWidget *>(w);
-    });
-    CompanyWindows::registerWindow(CompanyWindow::DeleteCompany, [] {
-        auto *w = new frmDeleteCompany;
-        w->load();
-        return static_cast<QWidget *>(w);
-    });
-    CompanyWindows::registerWindow(CompanyWindow::ChangeDatabasePath, [] {
-        auto *w = new frmChangeDatabasePath;
-        w->load();
-        return static_cast<QWidget *>(w);
-    });
-    CompanyWindows::registerWindow(CompanyWindow::MapCompanyPath, [] {
-        auto *w = new frmMapCompanyPath;
-        w->load();
-        return static_cast<QWidget *>(w);
-    });
+    company("frmCreateCompany", "The window for creating a new school", loaded<frmCreateCompany>);
+    company("frmChangeSession", "The session transfer window", loaded<frmChangeSession>);
+    company("frmBackup", "The backup window", loaded<frmBackup>);
+    company("frmRestore", "The restore window", loaded<frmRestore>);
+    company("frmDeleteCompany", "The window for deleting a school", loaded<frmDeleteCompany>);
+    company("frmChangeDatabasePath", "The database path window", loaded<frmChangeDatabasePath>);
+    company("frmMapCompanyPath", "The map company path window", loaded<frmMapCompanyPath>);
 }
 
-namespace {
-template <typename W>
-QWidget *showOne(QPointer<W> &instance)
+void registerMaintenanceWindows()
 {
-    if (!instance) {
-        instance = new W;
-        instance->load();
-        Workspace::showChild(instance);
-    } else {
-        instance->show();
-    }
-    instance->raise();
-    instance->activateWindow();
-    return instance;
-}
-
-} // namespace
-
-QWidget *showResetFinancialYear()
-{
-    static QPointer<frmResetFinancialYear> w;
-    return showOne(w);
-}
-
-QWidget *showSessionTransfer()
-{
-    static QPointer<frmSessionTransfer> w;
-    return showOne(w);
-}
-
-QWidget *showRemoveNull()
-{
-    static QPointer<frmRemoveNull> w;
-    if (!w) {
-        w = new frmRemoveNull;
-        Workspace::showChild(w);
-    } else {
-        w->show();
-    }
-    w->raise();
-    w->activateWindow();
-    return w;
+    maintenance("frmResetFinancialYear", "The window for resetting the session dates", loaded<frmResetFinancialYear>);
+    maintenance("frmSessionTransfer", "The session transfer of students", loaded<frmSessionTransfer>);
+    maintenance("frmRemoveNull", "The repair of empty fields", [] { return static_cast<QWidget *>(new frmRemoveNull); });
 }

@@ -19,6 +19,10 @@
 #include <filesystem>
 #include <memory>
 #include <utility>
+#include <atomic>
+#include <chrono>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -568,7 +572,9 @@ void decodeRest(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, Marks
 // Each stretch writes into the part of the result where its bytes will roughly end up (in proportion to
 // its share of the bits), and into a buffer of its own once that part is full. At the end the pieces are
 // moved to their exact places.
-constexpr int kStreams = 4;
+constexpr int kStreams = 16;
+constexpr int kPerGroup = 4;                      // stretches interleaved on one thread
+constexpr qint64 kThreadMinBytes = qint64(1) << 20;
 constexpr int kSyncCodes = 1024;
 constexpr qint64 kParallelMinBytes = 16384;
 
@@ -689,52 +695,108 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
         t.active = !t.failed;
     }
 
-    for (unsigned round = 1;; ++round) {
-        // While every stretch is far from its end and from the end of its room, the rounds run
-        // without looking: a step takes at most 96 bits (four look-ups, or fewer and a long code)
-        // and writes at most 32 bytes from its output position, and cannot run out of bits there.
-        qint64 fast = 1024;
-        for (const Stretch &t : s) {
-            if (!t.active || t.pos >= t.stop) {
-                fast = 0;
+    // The stretches run in groups, each group on a thread of its own (the first on the caller's,
+    // which alone reports progress, taking its share as a measure of the whole); a small input is
+    // not worth the threads and runs its groups one after the other.
+    constexpr int groups = kStreams / kPerGroup;
+    std::atomic<quint64> groupBits[groups] = {};   // the bits each group has decoded so far
+    std::atomic<int> running{0};
+    const auto reportAll = [&] {
+        quint64 done = 0;
+        for (const auto &b : groupBits)
+            done += b.load(std::memory_order_relaxed);
+        marks.reach(std::min(done, r.inBits));
+    };
+    const auto runGroup = [&](Stretch *g, bool reports) {
+        const int group = int(g - s) / kPerGroup;
+        for (unsigned round = 1;; ++round) {
+            // While every stretch is far from its end and from the end of its room, the rounds run
+            // without looking: a step takes at most 96 bits (four look-ups, or fewer and a long code)
+            // and writes at most 32 bytes from its output position, and cannot run out of bits there.
+            qint64 fast = 1024;
+            for (int j = 0; j < kPerGroup; ++j) {
+                const Stretch &t = g[j];
+                if (!t.active || t.pos >= t.stop) {
+                    fast = 0;
+                    break;
+                }
+                fast = std::min<qint64>(fast, qint64((t.stop - t.pos) / 96));
+                fast = std::min<qint64>(fast, (t.limit - t.out - 32) / 24);
+            }
+            const auto report = [&] {
+                quint64 done = 0;
+                for (int j = 0; j < kPerGroup; ++j)
+                    done += g[j].pos - g[j].start;
+                groupBits[group].store(done, std::memory_order_relaxed);
+                if (reports)
+                    reportAll();
+            };
+            if (fast > 0) {
+                for (qint64 k = 0; k < fast; ++k)
+                    for (int j = 0; j < kPerGroup; ++j)
+                        r.step<Long>(g[j].pos, g[j].out);
+                report();
+                continue;
+            }
+            bool any = false;
+            for (int j = 0; j < kPerGroup; ++j) {
+                Stretch &t = g[j];
+                if (!t.active)
+                    continue;
+                if (t.pos >= t.stop) {
+                    t.active = false;
+                    continue;
+                }
+                if (!t.room(32, spillHint) || !r.step<Long>(t.pos, t.out)) {
+                    t.active = false;
+                    t.failed = true;
+                    continue;
+                }
+                any = true;
+            }
+            if (!any)
                 break;
+            if ((round & 1023) == 0)
+                report();
+        }
+    };
+    if (r.inBytes >= kThreadMinBytes) {
+        struct Joined {
+            std::vector<std::thread> threads;
+            ~Joined()
+            {
+                for (std::thread &t : threads)
+                    if (t.joinable())
+                        t.join();
             }
-            fast = std::min<qint64>(fast, qint64((t.stop - t.pos) / 96));
-            fast = std::min<qint64>(fast, (t.limit - t.out - 32) / 24);
-        }
-        if (fast > 0) {
-            for (qint64 k = 0; k < fast; ++k)
-                for (Stretch &t : s)
-                    r.step<Long>(t.pos, t.out);
-            quint64 done = 0;
-            for (const Stretch &t : s)
-                done += t.pos - t.start;
-            marks.reach(std::min(done, r.inBits));
-            continue;
-        }
-        bool any = false;
-        for (Stretch &t : s) {
-            if (!t.active)
-                continue;
-            if (t.pos >= t.stop) {
-                t.active = false;
-                continue;
+        } joined;
+        std::vector<std::thread> &others = joined.threads;
+        others.reserve(groups);
+        try {
+            for (int k = 1; k < groups; ++k) {
+                running.fetch_add(1);
+                others.emplace_back([&, k] {
+                    runGroup(s + k * kPerGroup, false);
+                    running.fetch_sub(1);
+                });
             }
-            if (!t.room(32, spillHint) || !r.step<Long>(t.pos, t.out)) {
-                t.active = false;
-                t.failed = true;
-                continue;
-            }
-            any = true;
+        } catch (const std::system_error &) {
+            // No thread to be had: the groups that did not start run here after the first.
+            running.fetch_sub(1);
         }
-        if (!any)
-            break;
-        if ((round & 1023) == 0) {
-            quint64 done = 0;
-            for (const Stretch &t : s)
-                done += t.pos - t.start;
-            marks.reach(std::min(done, r.inBits));
+        runGroup(s, true);
+        // The progress goes on while the other groups finish.
+        while (running.load() > 0) {
+            reportAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        for (std::thread &t : others)
+            t.join();
+        for (int k = 1 + int(others.size()); k < groups; ++k)
+            runGroup(s + k * kPerGroup, false);
+    } else {
+        for (int k = 0; k < groups; ++k)
+            runGroup(s + k * kPerGroup, k == 0);
     }
 
     // Join: the valid run (first the first stretch) goes on one code at a time until it lands on a

@@ -4,7 +4,7 @@
 #include "InputHelpers.h"
 #include "Maintenance.h"
 #include "Messages.h"
-#include "StudentCommands.h"
+#include "Workspace.h"
 #include "mgButton.h"
 
 #include <QCheckBox>
@@ -136,9 +136,9 @@ void frmSessionTransfer::showMaster(int code)
 {
     // Sessions have no window of their own; classes and sections open their master windows.
     if (code == 2 || code == 4)
-        StudentCommands::showWindow(QStringLiteral("frmClass"));
+        Workspace::openWindow(QStringLiteral("frmClass"));
     else if (code == 5 || code == 6)
-        StudentCommands::showWindow(QStringLiteral("frmSection"));
+        Workspace::openWindow(QStringLiteral("frmSection"));
 }
 
 QLineEdit *frmSessionTransfer::nameBox(int code) const

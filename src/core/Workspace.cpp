@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -201,16 +202,25 @@ void onActivation(QWidget *window, std::function<void()> activated)
 
 namespace Workspace {
 
-QWidget *SingleInstances::open(const QString &name) const { return m_windows.value(name).data(); }
-
-QWidget *SingleInstances::get(const QString &name)
+void WindowHost::showInFront(QWidget *w)
 {
-    if (QWidget *w = open(name))
-        return w;
-    QWidget *w = m_make(name);
-    if (w)
-        m_windows[name] = w;
-    return w;
+    if (!w)
+        return;
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p)) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            if (sub->isHidden())
+                sub->show();
+            w->show();
+            if (QMdiArea *area = sub->mdiArea())
+                area->setActiveSubWindow(sub);
+            sub->raise();
+            return;
+        }
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 } // namespace Workspace

@@ -79,6 +79,11 @@ public:
     virtual void registerChild(QWidget *window) = 0;
     // The working window that is active, or nullptr.
     virtual QWidget *activeChild() const = 0;
+    // Shows an open working window again and makes it the active one.
+    virtual void bringToFront(QWidget *window) { showInFront(window); }
+    // Without a main window of its own: the window's sub-window of the workspace is shown and
+    // activated, a window standing alone is raised and activated.
+    static void showInFront(QWidget *window);
 };
 
 // Installed by the main window while it exists (nullptr removes it).
@@ -98,19 +103,6 @@ bool hasEntryInProgress(const QWidget *window);
 // A message box closing over the main window is no new activation of the child.
 void onActivation(QWidget *window, std::function<void()> activated);
 
-// The single shared instance of each window of a part of the program, by name: made by `make` on
-// first use, forgotten when the window is deleted (the next use makes it anew).
-class SingleInstances {
-public:
-    explicit SingleInstances(std::function<QWidget *(const QString &)> make) : m_make(std::move(make)) {}
-    // The open instance, or nullptr.
-    QWidget *open(const QString &name) const;
-    // The open instance, or a new one (nullptr when `make` knows no window of that name).
-    QWidget *get(const QString &name);
-
-private:
-    std::function<QWidget *(const QString &)> m_make;
-    QHash<QString, QPointer<QWidget>> m_windows;
-};
-
 } // namespace Workspace
+
+#include "WindowRegistry.h"

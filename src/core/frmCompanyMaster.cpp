@@ -3,7 +3,6 @@
 #include "Artwork.h"
 #include "FormKit.h"
 #include "CompanyListView.h"
-#include "CompanyWindows.h"
 #include "Workspace.h"
 #include "frmLogin.h"
 
@@ -113,15 +112,15 @@ frmCompanyMaster::frmCompanyMaster(QWidget *parent) : QWidget(parent, Qt::Window
     auto *cmdDelete = Form::button(fraMore, QStringLiteral("cmdDeleteCompany"), QStringLiteral("Delete School"), 10800, 240, 3480, 1215);
     fraMore->hide();
 
-    auto opens = [this](CommandButton *b, CompanyWindow w) {
-        connect(b, &CommandButton::clicked, this, [this, w] { CompanyWindows::show(w); });
+    auto opens = [this](CommandButton *b, const char *window) {
+        connect(b, &CommandButton::clicked, this, [window] { Workspace::openWindow(QLatin1String(window)); });
     };
-    opens(cmdCreate, CompanyWindow::CreateCompany);
-    opens(cmdPath, CompanyWindow::ChangeDatabasePath);
-    opens(cmdBackup, CompanyWindow::Backup);
-    opens(cmdRestore, CompanyWindow::Restore);
-    opens(cmdTransfer, CompanyWindow::ChangeSession);
-    opens(cmdDelete, CompanyWindow::DeleteCompany);
+    opens(cmdCreate, "frmCreateCompany");
+    opens(cmdPath, "frmChangeDatabasePath");
+    opens(cmdBackup, "frmBackup");
+    opens(cmdRestore, "frmRestore");
+    opens(cmdTransfer, "frmChangeSession");
+    opens(cmdDelete, "frmDeleteCompany");
     connect(cmdMore, &CommandButton::clicked, this, [this] { toggleMore(); });
 
     m_view = new CompanyListView(this, txtDefaultPath, lv1, {ErrorForm::Short, ErrorForm::VendorInformation});

@@ -309,6 +309,9 @@ void createCompanyDatabase(Database &db)
     db.exec(QStringLiteral("CREATE INDEX ix_FeesConcession_Student ON FeesConcession (StudentID, FeesID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_Tran_StudentID ON Tran (StudentID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_Tran_Balance ON Tran (StudentID, Date, TranType, Amount)"));
+    // The student balances list: the students' listed columns in class and admission order.
+    db.exec(QStringLiteral("CREATE INDEX ix_Student_Balance ON Student (ClassName, RegnNo, StudentID, OT1, FirstName, FName, "
+                           "SectionName, CategoryName, RouteName, HouseName)"));
     // The dues lists: the students of a class and category, and the receipt sums of each student read
     // from the index alone, in student order.
     db.exec(QStringLiteral("CREATE INDEX ix_Student_ClassCategory ON Student (ClassID, CategoryID)"));

@@ -3,6 +3,8 @@
 #include "frmMasterWindow.h"
 #include "frmPlanWindow.h"
 
+#include <QHash>
+
 namespace FeeSetupCommands {
 
 const QStringList &windowNames()
@@ -27,10 +29,24 @@ QWidget *makeWindow(const QString &name)
     return nullptr;
 }
 
+namespace {
+QString description(const QString &name)
+{
+    static const QHash<QString, QString> d{
+        {QStringLiteral("frmFees"), QStringLiteral("The fee heads window")},
+        {QStringLiteral("frmRoute"), QStringLiteral("The route master")},
+        {QStringLiteral("frmFeesPlan"), QStringLiteral("The fees plan window")},
+        {QStringLiteral("frmRoutePlan"), QStringLiteral("The route plan window")},
+        {QStringLiteral("frmFeesConcession"), QStringLiteral("The student concession window")},
+    };
+    return d.value(name);
+}
+} // namespace
+
 void registerWindows(const Registrar &reg)
 {
     for (const QString &name : windowNames())
-        reg(name, [name] { return makeWindow(name); });
+        reg({name, description(name), Workspace::Reuse::Single, [name] { return makeWindow(name); }});
 }
 
 } // namespace FeeSetupCommands

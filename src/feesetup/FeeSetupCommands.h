@@ -1,8 +1,9 @@
 #pragma once
 // The fee set-up windows as the main window's commands open them: frmFees, frmRoute, frmFeesPlan,
 // frmRoutePlan and frmFeesConcession. The composition root registers them with the command table:
-//     FeeSetupCommands::registerWindows(&CommandTable::registerWindow);
+//     FeeSetupCommands::registerWindows(&Workspace::registerWindow);
 // The main window keeps the one instance of each and brings it to the front when it is open.
+#include "WindowRegistry.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,8 +12,7 @@ class QWidget;
 
 namespace FeeSetupCommands {
 
-using WindowFactory = std::function<QWidget *()>;
-using Registrar = std::function<void(const QString &name, WindowFactory factory)>;
+using Registrar = Workspace::Registrar;
 
 const QStringList &windowNames();
 // A new window of that name (loaded now, not shown); nullptr for another name.

@@ -122,7 +122,6 @@ frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : FeeReceipt
             cmdDelete->hide();
         if (currentUserRefused(RightsEntry::Fees, RightsAction::Print))
             cmdPrint->hide();
-        LoadReceipt(App::VoucherToModify);
     });
     ResetBoxColours();
     dtpDate->setFocus();
@@ -140,12 +139,12 @@ DueKey frmFeesTransactionModify::dueKey() const
 
 // --- Loading -------------------------------------------------------------------------------------
 
-void frmFeesTransactionModify::openRecord(qint64 voucherId)
+void frmFeesTransactionModify::openRecord(const RecordRequest &request)
 {
     trapped(ErrorForm::Short, [&] {
         ClearReceiptWindow();
         fraFeesInformation->setEnabled(true);
-        LoadReceipt(voucherId);
+        LoadReceipt(request.id);
     });
     ResetBoxColours();
 }

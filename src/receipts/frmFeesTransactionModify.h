@@ -3,7 +3,7 @@
 // month grid and amounts, to be given another student, other months, heads and amounts and
 // written back under its own voucher id (Update), deleted, or printed again.
 //
-// It opens on the receipt named by App::VoucherToModify. States: showing a receipt (the voucher id
+// It is opened on a receipt by OpenVoucherForModify (a RecordRequest). States: showing a receipt (the voucher id
 // in txtVoucherID, the frame enabled) and cleared after Update (no voucher id, the frame disabled,
 // cmdClose "&Close"). Delete closes the window.
 #include "FeeReceiptWindow.h"
@@ -13,13 +13,13 @@
 class QCheckBox;
 class QTreeWidgetItem;
 
-class frmFeesTransactionModify : public FeeReceiptWindow, public StudentPickTarget, public RecordWindow {
+class frmFeesTransactionModify : public FeeReceiptWindow, public EntryWindow, public StudentPickTarget, public RecordWindow {
     Q_OBJECT
 public:
     explicit frmFeesTransactionModify(QWidget *parent = nullptr);
 
-    bool hasUnsavedChanges() const override { return m_changed; }
-    void openRecord(qint64 voucherId) override;
+    bool hasEntryInProgress() const override { return m_changed; }
+    void openRecord(const RecordRequest &request) override;
     void takePickedStudent(const PickedStudent &student) override;
 
     // The handlers, as the controls call them.

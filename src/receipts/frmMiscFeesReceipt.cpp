@@ -293,11 +293,11 @@ void frmMiscFeesReceipt::cmdClose_Click()
 
 // --- Showing a stored receipt -------------------------------------------------------------------------
 
-void frmMiscFeesReceipt::openRecord(qint64 voucherId)
+void frmMiscFeesReceipt::openRecord(const RecordRequest &request)
 {
     trapped(ErrorForm::Short, [&] {
         BackToIdle();
-        ShowMiscReceipt(voucherId);
+        ShowMiscReceipt(request.id);
         App::EditFlag = 0;
     });
 }

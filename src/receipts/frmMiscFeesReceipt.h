@@ -15,8 +15,7 @@ public:
     explicit frmMiscFeesReceipt(QWidget *parent = nullptr);
 
     bool hasEntryInProgress() const override;
-    bool hasUnsavedChanges() const override { return hasEntryInProgress(); }
-    void openRecord(qint64 voucherId) override;
+    void openRecord(const RecordRequest &request) override;
     void takePickedStudent(const PickedStudent &student) override;
 
     // The handlers, as the controls call them (cmdAdd_Click: ReceiptWindow).

@@ -1,5 +1,6 @@
 #include "CommandTable.h"
 #include "AppState.h"
+#include "Workspace.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -112,12 +113,6 @@ const WindowEntry kWindows[] = {
     {"frmConversion", "The conversion house"},
     {"frmVoucherNumbering", "The voucher numbering window"},
 };
-
-QHash<QString, WindowFactory> &factories()
-{
-    static QHash<QString, WindowFactory> f;
-    return f;
-}
 
 ProcessStarter &starter()
 {
@@ -286,15 +281,6 @@ const MenuItem *menuItem(const QString &name)
     return nullptr;
 }
 
-void registerWindow(const QString &name, WindowFactory factory) { factories().insert(name, std::move(factory)); }
-bool hasWindow(const QString &name) { return factories().contains(name) && factories().value(name); }
-QWidget *makeWindow(const QString &name)
-{
-    const WindowFactory f = factories().value(name);
-    return f ? f() : nullptr;
-}
-void clearWindows() { factories().clear(); }
-
 QStringList windowNames()
 {
     QStringList names;
@@ -320,7 +306,7 @@ QStringList missingWindows()
 {
     QStringList missing;
     for (const QString &n : windowNames())
-        if (!hasWindow(n))
+        if (!Workspace::hasWindow(n))
             missing << n;
     return missing;
 }

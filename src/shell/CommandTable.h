@@ -1,14 +1,11 @@
 #pragma once
-// The main window's two command tables, the ribbon and the menu bar, and the register of the
-// working windows they open.
+// The main window's two command tables, the ribbon and the menu bar, and the names of the working
+// windows they open.
 //
-// The windows live in the libraries of their parts of the program; the composition root
-// (src/app/main.cpp) registers a factory for each window that exists under its window name:
-//
-//     CommandTable::registerWindow("frmFeesRegister", [] { return new frmFeesRegister; });
-//
-// A command whose window is not registered says plainly that the window is not part of this
-// version yet (Workspace::notThereYet). The tables themselves are fixed data.
+// The windows live in the libraries of their parts of the program, which register them with the
+// window register (WindowRegistry.h) under their window names. A command whose window is not
+// registered says plainly that the window is not part of this version yet (Workspace::notThereYet).
+// The tables themselves are fixed data.
 #include <QKeySequence>
 #include <QString>
 #include <QStringList>
@@ -64,19 +61,13 @@ const RibbonButton *ribbonButton(const QString &key);
 const MenuItem *menuItem(const QString &name);
 
 // --- The working windows -----------------------------------------------------------------------
-using WindowFactory = std::function<QWidget *()>;
-void registerWindow(const QString &name, WindowFactory factory);
-bool hasWindow(const QString &name);
-// Makes a new window through its factory; nullptr when none is registered.
-QWidget *makeWindow(const QString &name);
-void clearWindows();
 // Every window name the tables name, and a plain description for the "not there yet" message.
 QStringList windowNames();
 QString windowDescription(const QString &name);
 // True for the menu items that have no window of the program behind them (the calendar, the
 // conversion house, voucher numbering): their command reports that in the error box.
 bool hasNoWindowBehind(const QString &name);
-// The names the tables name that have no factory yet.
+// The names the tables name that are not registered.
 QStringList missingWindows();
 
 // --- Outside programs --------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "MenuEngine.h"
 #include "Messages.h"
 #include "OpenWindowStrip.h"
-#include "RecordOpeners.h"
 #include "Rights.h"
 #include "ShellArtwork.h"
 #include "SystemColors.h"
@@ -215,39 +214,26 @@ QMdiSubWindow *MdiMain::subWindowOf(const QWidget *w) const
     return nullptr;
 }
 
-QWidget *MdiMain::defaultInstance(const QString &name) const
+QWidget *MdiMain::defaultInstance(const QString &name) const { return Workspace::openInstance(name); }
+
+bool MdiMain::refusedAsMissing(const QString &name)
 {
-    if (QWidget *w = m_defaults.value(name).data())
-        return w;
-    // The record openers keep the one instance of these windows when they open them first.
-    if (name != QLatin1String("frmStudent"))
-        if (QWidget *w = RecordOpeners::openInstance(name))
-            return w;
-    return nullptr;
+    if (Workspace::hasWindow(name))
+        return false;
+    if (CommandTable::hasNoWindowBehind(name))
+        // No window of the program stands behind the command: reported in the error box.
+        StandardErrorMessage(424, CommandTable::windowDescription(name) + QStringLiteral(" is not a window of this program."),
+                             ErrorForm::Short);
+    else
+        Workspace::notThereYet(CommandTable::windowDescription(name));
+    return true;
 }
 
 QWidget *MdiMain::showWindow(const QString &name)
 {
-    if (QWidget *w = defaultInstance(name)) {
-        bringToFront(w);
-        return w;
-    }
-    if (!CommandTable::hasWindow(name)) {
-        if (CommandTable::hasNoWindowBehind(name)) {
-            // No window of the program stands behind the command: reported in the error box.
-            StandardErrorMessage(424, CommandTable::windowDescription(name) + QStringLiteral(" is not a window of this program."),
-                                 ErrorForm::Short);
-            return nullptr;
-        }
-        Workspace::notThereYet(CommandTable::windowDescription(name));
+    if (refusedAsMissing(name))
         return nullptr;
-    }
-    QWidget *w = CommandTable::makeWindow(name);
-    if (!w)
-        return nullptr;
-    m_defaults.insert(name, w);
-    addChild(w);
-    return w;
+    return Workspace::openWindow(name);
 }
 
 void MdiMain::addChild(QWidget *w)
@@ -318,21 +304,15 @@ void MdiMain::bringToFront(QWidget *w)
 void MdiMain::voucherSequence(const CommandTable::Command &c)
 {
     App::EditFlag = 0;
-    QWidget *w = defaultInstance(c.window);
-    bool made = false;
-    if (!w) {
-        if (!CommandTable::hasWindow(c.window)) {
-            Workspace::notThereYet(CommandTable::windowDescription(c.window));
-            return;
-        }
-        w = CommandTable::makeWindow(c.window);   // its loading runs now, before the relabelling
-        if (!w)
-            return;
-        m_defaults.insert(c.window, w);
-        made = true;
-    }
+    if (refusedAsMissing(c.window))
+        return;
+    // A window made now has loaded before the relabelling.
+    const Workspace::Prepared p = Workspace::prepareWindow(c.window);
+    QWidget *w = p.window;
+    if (!w)
+        return;
     auto *header = w->findChild<QLabel *>(QStringLiteral("lblHeader"));
-    if (!made && header && header->text() != c.header && Workspace::hasEntryInProgress(w)) {
+    if (!p.made && header && header->text() != c.header && Workspace::hasEntryInProgress(w)) {
         // Never relabel an entry in progress behind the user's back.
         if (!Msg::askYesNo(QStringLiteral("The %1 on screen is not saved yet.\rChange it into a %2?")
                                .arg(header->text(), c.header),
@@ -347,26 +327,22 @@ void MdiMain::voucherSequence(const CommandTable::Command &c)
     if (w->metaObject()->indexOfSlot("voucherKindChosen()") >= 0)
         QMetaObject::invokeMethod(w, "voucherKindChosen");
     App::CurrentVoucherType = c.voucherType;
-    if (made)
-        addChild(w);
-    else
-        bringToFront(w);
+    Workspace::present(p);
     registerChild(w);
 }
 
 void MdiMain::registerSequence(const CommandTable::Command &c)
 {
-    if (!CommandTable::hasWindow(c.window)) {
-        Workspace::notThereYet(CommandTable::windowDescription(c.window));
+    if (refusedAsMissing(c.window))
         return;
-    }
-    QWidget *w = CommandTable::makeWindow(c.window);   // a new window each time
-    if (!w)
+    // The register decides: a new window each time.
+    const Workspace::Prepared p = Workspace::prepareWindow(c.window);
+    if (!p.window)
         return;
-    if (auto *header = w->findChild<QLabel *>(QStringLiteral("lblHeader")))
+    if (auto *header = p.window->findChild<QLabel *>(QStringLiteral("lblHeader")))
         header->setText(c.header);
-    addChild(w);
-    registerChild(w);
+    Workspace::present(p);
+    registerChild(p.window);
 }
 
 void MdiMain::homeToggle()
@@ -382,15 +358,13 @@ void MdiMain::homeToggle()
         QWidget *w = defaultInstance(name);
         if (!w) {
             // Hiding a window that is not open loads it, hidden.
-            if (!CommandTable::hasWindow(name)) {
-                Workspace::notThereYet(CommandTable::windowDescription(name));
+            if (refusedAsMissing(name))
                 return;
-            }
-            w = CommandTable::makeWindow(name);
-            if (!w)
+            const Workspace::Prepared p = Workspace::prepareWindow(name);
+            if (!p.window)
                 return;
-            m_defaults.insert(name, w);
-            addChild(w);
+            Workspace::present(p);
+            w = p.window;
         }
         if (QMdiSubWindow *sw = subWindowOf(w))
             sw->hide();

@@ -43,15 +43,15 @@ public:
     void runRibbonCommand(const QString &key);
     // A menu item's command (its name, e.g. "mnuStudent"), as a click or its shortcut runs it.
     void runMenuCommand(const QString &name);
-    // Shows the single default instance of a window: an open one is brought to the front, else it
-    // is made (its loading runs) and opened as a child window. nullptr (and a plain message) when
-    // the window is not part of this version.
+    // Opens a window through the window register (an open single window is brought to the front,
+    // else one is made and opened as a child window). nullptr (and a plain message) when the
+    // window is not part of this version.
     QWidget *showWindow(const QString &name);
-    // The open default instance of a window, or nullptr.
+    // The open single instance of a window, or nullptr.
     QWidget *defaultInstance(const QString &name) const;
     // Opens `w` as a child window (it is deleted when it closes).
     void addChild(QWidget *w);
-    void bringToFront(QWidget *w);
+    void bringToFront(QWidget *w) override;
     // Puts the keyboard into a child window that was just opened or brought forward.
     void keyboardInto(QMdiSubWindow *sw);
 
@@ -87,6 +87,9 @@ private:
     void voucherSequence(const CommandTable::Command &c);
     void registerSequence(const CommandTable::Command &c);
     void homeToggle();
+    // A command's window that is not registered: said plainly (the error box for the menu items
+    // with no window behind them). True when refused.
+    bool refusedAsMissing(const QString &name);
     QMdiSubWindow *subWindowOf(const QWidget *w) const;
     // The visible, enabled button of the active child window (holding the focus) whose access key is
     // Alt and `key`, or nullptr.
@@ -96,7 +99,6 @@ private:
     OpenWindowStrip *m_strip = nullptr;
     MdiWorkspace *m_mdi = nullptr;
     MenuEngine *m_engine = nullptr;
-    QHash<QString, QPointer<QWidget>> m_defaults;
     QPointer<QWidget> m_accessKeyButton;   // taken over from the menu bar, pressed on the key press
     int m_accessKey = 0;
 };

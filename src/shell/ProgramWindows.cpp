@@ -1,7 +1,6 @@
 #include "ProgramWindows.h"
 
 #include "AccountCommands.h"
-#include "CommandTable.h"
 #include "CompanyWindowsRegistration.h"
 #include "FeeSetupCommands.h"
 #include "MdiMain.h"
@@ -15,9 +14,9 @@
 #include "reports/AccountReportWindows.h"
 #include "summary/SummaryReports.h"
 
-// The main window's commands open windows by name: each part of the program registers a factory
-// for every window it supplies, e.g.
-//     CommandTable::registerWindow("frmFeesRegister", [] { return new frmFeesRegister; });
+// The main window's commands and the record openers open windows by name through the window
+// register: each part of the program registers every window it supplies once, e.g.
+//     reg({"frmFeesRegister", "The fees register", Workspace::Reuse::Single, [] { return new frmFeesRegister; }});
 void registerProgramWindows()
 {
     // The company list's company windows.
@@ -28,29 +27,25 @@ void registerProgramWindows()
 
     // The student records: the student window, the address book, the five lookup lists, subjects
     // and activities, and the student search. F3 in the student window opens lists of other parts
-    // (the route window) through the main window.
-    StudentCommands::registerWindows(&CommandTable::registerWindow);
+    // (the route window) through the register.
+    StudentCommands::registerWindows(&Workspace::registerWindow);
     // Fee set-up: fee heads, routes, fee plans, route plans and student concessions.
-    FeeSetupCommands::registerWindows(&CommandTable::registerWindow);
-    StudentCommands::setWindowShower([](const QString &name) {
-        if (auto *main = qobject_cast<MdiMain *>(Workspace::mainWindow()))
-            main->showWindow(name);
-    });
+    FeeSetupCommands::registerWindows(&Workspace::registerWindow);
 
-    // The fee receipts: the receipt window and the miscellaneous receipt window (also opened on a
-    // stored miscellaneous receipt by the record openers).
-    ReceiptCommands::registerWindows(&CommandTable::registerWindow);
+    // The fee receipts: the receipt window, the miscellaneous receipt window and the receipt
+    // modification window (the last two also opened on a stored receipt by the record openers).
+    ReceiptCommands::registerWindows(&Workspace::registerWindow);
     // The monthly and class-wise fees summaries and the home dashboard.
-    SummaryReports::registerWindows(&CommandTable::registerWindow);
+    SummaryReports::registerWindows(&Workspace::registerWindow);
     // The class report, the fees register and the fees card.
-    CollectionReports::registerWindows(&CommandTable::registerWindow);
+    CollectionReports::registerWindows(&Workspace::registerWindow);
     // Dues and defaulters: fees dues, defaulters, demand register, yearly receivable, balance fees.
-    DuesReports::registerWindows(&CommandTable::registerWindow);
+    DuesReports::registerWindows(&Workspace::registerWindow);
     // Student accounts: the item master and the material issue window.
-    AccountCommands::registerWindows(&CommandTable::registerWindow);
+    AccountCommands::registerWindows(&Workspace::registerWindow);
     // Student accounts, part two: the payment and receipt voucher, the payment and receipt
     // registers, the material issue register, the student ledger and the student balances.
-    AccountReports::registerWindows(&CommandTable::registerWindow);
+    AccountReports::registerWindows(&Workspace::registerWindow);
     // The receipt registers and the fee set-up reports.
-    RegisterReports::registerWindows(&CommandTable::registerWindow);
+    RegisterReports::registerWindows(&Workspace::registerWindow);
 }

@@ -1,5 +1,4 @@
 #include "ShellWindows.h"
-#include "CommandTable.h"
 #include "CompanyWindowsRegistration.h"
 #include "MdiMain.h"
 #include "Workspace.h"
@@ -12,15 +11,16 @@ namespace ShellWindows {
 
 void registerAll()
 {
+    using Workspace::Reuse;
     Workspace::setMainWindowFactory([] { return new MdiMain; });
-    CommandTable::registerWindow(QStringLiteral("frmUsers"), [] { return new frmUsers; });
-    CommandTable::registerWindow(QStringLiteral("frmPosition"), [] { return new frmPosition; });
-    CommandTable::registerWindow(QStringLiteral("frmCompany"), [] { return new frmCompany; });
-    CommandTable::registerWindow(QStringLiteral("frmOptions"), [] { return new frmOptions; });
-    // The maintenance windows of the signed-in company keep their one instance themselves.
-    CommandTable::registerWindow(QStringLiteral("frmResetFinancialYear"), [] { return showResetFinancialYear(); });
-    CommandTable::registerWindow(QStringLiteral("frmRemoveNull"), [] { return showRemoveNull(); });
-    CommandTable::registerWindow(QStringLiteral("frmSessionTransfer"), [] { return showSessionTransfer(); });
+    Workspace::registerWindow({QStringLiteral("frmUsers"), QStringLiteral("The users window"), Reuse::Single, [] { return new frmUsers; }});
+    Workspace::registerWindow(
+        {QStringLiteral("frmPosition"), QStringLiteral("The user positions window"), Reuse::Single, [] { return new frmPosition; }});
+    Workspace::registerWindow(
+        {QStringLiteral("frmCompany"), QStringLiteral("The school information window"), Reuse::Single, [] { return new frmCompany; }});
+    Workspace::registerWindow({QStringLiteral("frmOptions"), QStringLiteral("The options window"), Reuse::Single, [] { return new frmOptions; }});
+    // The maintenance windows of the signed-in company.
+    registerMaintenanceWindows();
 }
 
 } // namespace ShellWindows

@@ -1,23 +1,13 @@
 #include "StudentCommands.h"
-#include "AppState.h"
-#include "RecordOpeners.h"
-#include "Workspace.h"
 #include "frmActivity.h"
 #include "frmAddressBook.h"
 #include "frmLookupList.h"
 #include "frmSearch.h"
 #include "frmStudent.h"
 
-
 namespace StudentCommands {
 
 namespace {
-WindowShower &shower()
-{
-    static WindowShower s;
-    return s;
-}
-
 QWidget *make(const QString &name)
 {
     if (name == QLatin1String("frmStudent"))
@@ -33,6 +23,22 @@ QWidget *make(const QString &name)
             return frmLookupList::make(k);
     return nullptr;
 }
+
+QString description(const QString &name)
+{
+    static const QHash<QString, QString> d{
+        {QStringLiteral("frmStudent"), QStringLiteral("The student entry window")},
+        {QStringLiteral("frmAddressBook"), QStringLiteral("The address book")},
+        {QStringLiteral("frmClass"), QStringLiteral("The class list")},
+        {QStringLiteral("frmSection"), QStringLiteral("The section list")},
+        {QStringLiteral("frmCaste"), QStringLiteral("The caste list")},
+        {QStringLiteral("frmCategory"), QStringLiteral("The category list")},
+        {QStringLiteral("frmHouse"), QStringLiteral("The house list")},
+        {QStringLiteral("frmActivity"), QStringLiteral("The activities window")},
+        {QStringLiteral("frmSearch"), QStringLiteral("The student search")},
+    };
+    return d.value(name);
+}
 } // namespace
 
 const QStringList &windowNames()
@@ -43,36 +49,13 @@ const QStringList &windowNames()
     return n;
 }
 
-static Workspace::SingleInstances &instances()
-{
-    static Workspace::SingleInstances i(make);
-    return i;
-}
-
-QWidget *openInstance(const QString &name) { return instances().open(name); }
-
-QWidget *singleInstance(const QString &name) { return instances().get(name); }
-
 void registerWindows(const Registrar &reg)
 {
-    for (const QString &name : windowNames())
-        reg(name, [name] { return singleInstance(name); });
-    RecordOpeners::registerWindow(QStringLiteral("frmStudent"), [] { return new frmStudent; });
-}
-
-void setWindowShower(WindowShower s) { shower() = std::move(s); }
-
-void showWindow(const QString &name)
-{
-    if (shower()) {
-        shower()(name);
-        return;
+    for (const QString &name : windowNames()) {
+        // The student window is one for the commands; each student opened for editing gets a new one.
+        const auto reuse = name == QLatin1String("frmStudent") ? Workspace::Reuse::NewForEachRecord : Workspace::Reuse::Single;
+        reg({name, description(name), reuse, [name] { return make(name); }});
     }
-    if (!windowNames().contains(name)) {
-        Workspace::notThereYet(name == QLatin1String("frmRoute") ? QStringLiteral("The route window") : name);
-        return;
-    }
-    Workspace::showChild(singleInstance(name));
 }
 
 } // namespace StudentCommands

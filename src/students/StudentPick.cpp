@@ -1,5 +1,6 @@
 #include "StudentPick.h"
 #include "Database.h"
+#include "Workspace.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -108,24 +109,7 @@ bool inFront(QWidget *w)
 }
 } // namespace
 
-void bringForward(QWidget *w)
-{
-    if (!w)
-        return;
-    QMdiSubWindow *sub = subWindowOf(w);
-    if (!sub || !sub->mdiArea()) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-        return;
-    }
-    if (sub->isMinimized())
-        sub->showNormal();
-    if (sub->isHidden())
-        sub->show();
-    sub->mdiArea()->setActiveSubWindow(sub);
-    sub->raise();
-}
+void bringForward(QWidget *w) { Workspace::WindowHost::showInFront(w); }
 
 QWidget *windowBefore(QWidget *w)
 {

@@ -3,7 +3,7 @@
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "PageLinkBar.h"
-#include "StudentCommands.h"
+#include "Workspace.h"
 #include "StudentPick.h"
 #include "FormKit.h"
 
@@ -209,5 +209,5 @@ bool frmSearch::eventFilter(QObject *o, QEvent *e)
 void StudentPick::openSearchFor(QWidget *window, DialogCallerCode code)
 {
     setTarget(code, window);
-    StudentCommands::showWindow(QStringLiteral("frmSearch"));
+    Workspace::openWindow(QStringLiteral("frmSearch"));
 }

@@ -3,7 +3,7 @@
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "Rights.h"
-#include "StudentCommands.h"
+#include "Workspace.h"
 #include "FormKit.h"
 
 #include <QAbstractItemView>
@@ -342,6 +342,14 @@ frmStudent::frmStudent(QWidget *parent) : QWidget(parent)
         } else {
             ClearStudentForm();
         }
+    });
+}
+
+void frmStudent::openRecord(const RecordRequest &request)
+{
+    trapped(ErrorForm::Short, [&] {
+        ShowStudentRecord(request.id);
+        App::EditFlag = 0;
     });
 }
 
@@ -738,7 +746,7 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
                 if (combo->objectName() == QLatin1String(l.combo)) {
                     combo->hidePopup();
                     LookupToRefill = l.number;
-                    StudentCommands::showWindow(QLatin1String(l.window));
+                    Workspace::openWindow(QLatin1String(l.window));
                     return true;
                 }
         }
@@ -790,7 +798,7 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
             for (const Lookup &l : kLookups)
                 if (w->objectName() == QLatin1String(l.window) || w->objectName() == QLatin1String(l.combo)) {
                     LookupToRefill = l.number;
-                    StudentCommands::showWindow(QLatin1String(l.window));
+                    Workspace::openWindow(QLatin1String(l.window));
                     return true;
                 }
         }

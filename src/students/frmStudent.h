@@ -19,7 +19,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
-class frmStudent : public QWidget, public EntryWindow {
+class frmStudent : public QWidget, public EntryWindow, public RecordWindow {
     Q_OBJECT
 public:
     // Loads for a new entry, or for App::StudentToEdit when App::EditFlag is 1.
@@ -30,6 +30,8 @@ public:
     static std::function<QString(QWidget *owner, const QString &preset)> &photoDialog();
 
     bool hasEntryInProgress() const override;
+    // Shows the student it is opened on (OpenStudentForEdit), as a load for App::StudentToEdit does.
+    void openRecord(const RecordRequest &request) override;
 
     // Commands (the buttons' clicks).
     void cmdAdd_Click();

@@ -111,6 +111,12 @@ void TestBalances::settledAccountInWholePaise()
     s->addTran(32, QStringLiteral("Receipt"), 8, QDate(2024, 6, 2), 20, 0.3);
     QVERIFY(!listed().join(',').contains(QStringLiteral("Z9")));
     QCOMPARE(balancesAsOn(s->db(), QDate(2024, 12, 31)).value(20, -1), 0);
+    // 0.1 + 0.2 charged and 0.29 received: one paisa owed, and listed.
+    s->addStudent({21, "Z8", "Zara", "Amit", "X", "A", "Active"});
+    s->addTran(33, QStringLiteral("Payment"), 10, QDate(2024, 6, 2), 21, 0.1);
+    s->addTran(34, QStringLiteral("Payment"), 11, QDate(2024, 6, 2), 21, 0.2);
+    s->addTran(35, QStringLiteral("Receipt"), 9, QDate(2024, 6, 2), 21, 0.29);
+    QVERIFY2(listed().contains(QStringLiteral("Z8=0.01")), qPrintable(listed().join(',')));
 }
 
 void TestBalances::agreesWithThePerStudentBalance()
@@ -129,8 +135,15 @@ void TestBalances::agreesWithThePerStudentBalance()
     tx.commit();
     for (const QDate &d : {QDate(2024, 4, 1), QDate(2024, 9, 15), QDate(2025, 3, 31)}) {
         const QHash<qint64, qint64> grouped = balancesAsOn(s->db(), d);
-        for (int i = 100; i < 160; ++i)
-            QCOMPARE(grouped.value(i, 0), paiseOf(GetStudentItemsBalance(i, d, s->db())));
+        // The list holds exactly the students who owe, each with the same balance.
+        QHash<qint64, qint64> listed;
+        for (const BalanceLine &l : studentBalances(s->db(), d, {}).lines)
+            listed.insert(l.studentId, l.balancePaise);
+        for (int i = 100; i < 160; ++i) {
+            const qint64 expected = paiseOf(GetStudentItemsBalance(i, d, s->db()));
+            QCOMPARE(grouped.value(i, 0), expected);
+            QCOMPARE(listed.value(i, 0), std::max<qint64>(expected, 0));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "reports/AccountReportWindows.h"
 #include "tst_ledger_fixture.h"
 
+#include "Messages.h"
 #include "PrintTable.h"
 
 #include <QApplication>
@@ -65,8 +66,8 @@ private slots:
         s = std::make_unique<School>();
         viewerShown = 0;
         Reports::setViewerOpener([this] { ++viewerShown; });
-        RecordOpeners::clear();
-        AccountReports::registerWindows([](const QString &, AccountReports::WindowFactory) {});
+        Workspace::clearWindows();
+        AccountReports::registerWindows(&Workspace::registerWindow);
         s->addStudent({1, "A1", "Asha", "Ravi", "V", "A", "Active"});
         s->addStudent({2, "B2", "Bala", "Suresh", "IV", "B", "Active"});
         const QDate today = QDate::currentDate();
@@ -79,10 +80,12 @@ private slots:
     void cleanup()
     {
         Reports::setViewerOpener({});
-        RecordOpeners::clear();
+        Workspace::clearWindows();
         s.reset();
     }
     void balancesOpenTheLedger();
+    void failingBalanceQueryShowsOneBox_data();
+    void failingBalanceQueryShowsOneBox();
     void ledgerLookupFillAndPrint();
     void registerFollowsItsHeader();
     void emptyListsPrintEmptyReports();
@@ -111,7 +114,7 @@ void TestAccountReportWindows::balancesOpenTheLedger()
     lv1->setCurrentItem(lv1->topLevelItem(1));
     QTest::keyClick(lv1, Qt::Key_Return);
     settle();
-    QWidget *ledger = RecordOpeners::openInstance(QStringLiteral("frmStudentLedger"));
+    QWidget *ledger = Workspace::openInstance(QStringLiteral("frmStudentLedger"));
     QVERIFY(ledger);
     QCOMPARE(box(ledger, "txtStudentID")->text(), QStringLiteral("1"));
     QCOMPARE(box(ledger, "txtStudent1")->text(), QStringLiteral("Asha"));
@@ -120,7 +123,7 @@ void TestAccountReportWindows::balancesOpenTheLedger()
     lv1->setCurrentItem(lv1->topLevelItem(0));
     QTest::keyClick(lv1, Qt::Key_Space);
     settle();
-    QCOMPARE(RecordOpeners::openInstance(QStringLiteral("frmStudentLedger")), ledger);
+    QCOMPARE(Workspace::openInstance(QStringLiteral("frmStudentLedger")), ledger);
     QCOMPARE(box(ledger, "txtRegnNo")->text(), QStringLiteral("B2"));
     // Print: the date the list was filled for, the balances as shown.
     click(w.get(), "cmdPrint");
@@ -139,6 +142,33 @@ void TestAccountReportWindows::balancesOpenTheLedger()
     QVERIFY(text.contains(QStringLiteral("Test School")));
     QVERIFY(text.contains(QStringLiteral("Asha")) && text.contains(QStringLiteral("300.00")) && text.contains(QStringLiteral("380.25")));
     delete ledger;
+}
+
+void TestAccountReportWindows::failingBalanceQueryShowsOneBox_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("account rows") << QStringLiteral("Tran");
+    QTest::newRow("students") << QStringLiteral("Student");
+}
+
+void TestAccountReportWindows::failingBalanceQueryShowsOneBox()
+{
+    // Whichever table the fill cannot read: one error box with the engine's own text, and the
+    // list and total of the last fill stay as they were.
+    QFETCH(QString, table);
+    auto w = std::make_unique<frmStudentBalances>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->Refill();
+    auto *lv1 = child<QTreeWidget>(w.get(), "lv1");
+    QCOMPARE(lv1->topLevelItemCount(), 2);
+    s->db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO Gone").arg(table));
+    Msg::ScriptGuard script;
+    click(w.get(), "cmdOK");
+    QCOMPARE(script.shown().size(), 1);
+    QVERIFY2(script.last().text.contains(QStringLiteral("no such table: ") + table), qPrintable(script.last().text));
+    QCOMPARE(lv1->topLevelItemCount(), 2);
+    QCOMPARE(box(w.get(), "txtBalance")->text(), QStringLiteral("380.25"));
 }
 
 void TestAccountReportWindows::ledgerLookupFillAndPrint()

@@ -56,7 +56,13 @@ class TestSaleWindow : public QObject {
     qint64 count(const QString &sql, const QVariantList &p = {}) { return s->count(sql, p); }
 
 private slots:
-    void init() { s = std::make_unique<School>(); }
+    void init()
+    {
+        s = std::make_unique<School>();
+        // F3 opens the item master through the window register.
+        Workspace::clearWindows();
+        AccountCommands::registerWindows(&Workspace::registerWindow);
+    }
     void cleanup()
     {
         if (w)
@@ -596,7 +602,7 @@ void TestSaleWindow::itemMasterFromF3()
     w->cboItemName->hidePopup();
     QTest::keyClick(w->cboItemName, Qt::Key_F3);
     settle();
-    auto *items = qobject_cast<frmItems *>(AccountCommands::openInstance(QStringLiteral("frmItems")));
+    auto *items = qobject_cast<frmItems *>(Workspace::openInstance(QStringLiteral("frmItems")));
     QVERIFY(items);
     items->txtItemName->setText(QStringLiteral("Atlas"));
     items->cmdSave_Click();

@@ -509,6 +509,8 @@ void tst_companies::restore_refusesBadBackups_data()
     QTest::newRow("tampered byte") << "tampered";
     QTest::newRow("database of another program") << "other database";
     QTest::newRow("packed text, not a database") << "packed text";
+    // Packed whole, but a page of the database inside is damaged: only the database check finds it.
+    QTest::newRow("packed database with a damaged page") << "damaged page";
     QTest::newRow("missing file") << "missing";
 }
 
@@ -549,6 +551,29 @@ void tst_companies::restore_refusesBadBackups()
     }
     if (kind == "packed text") {
         bytes = QByteArray(5000, 'q') + QByteArray("some words that are not a database");
+        h.EncodeByte(bytes, bytes.size());
+    }
+    if (kind == "damaged page") {
+        const QString live = App::companyDatabaseFile(folder);
+        int root = 0, pageSize = 0;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pages"));
+            d.setDatabaseName(live);
+            QVERIFY(d.open());
+            QSqlQuery q(d);
+            QVERIFY(q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Student'")) && q.next());
+            root = q.value(0).toInt();
+            QVERIFY(q.exec(QStringLiteral("PRAGMA page_size")) && q.next());
+            pageSize = q.value(0).toInt();
+            q = QSqlQuery();
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pages"));
+        QVERIFY(root > 1 && pageSize > 0);
+        QFile f(live);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+        bytes[qsizetype(root - 1) * pageSize] = '\x07';   // no kind of page
         h.EncodeByte(bytes, bytes.size());
     }
     if (kind != "other database" && kind != "missing") {

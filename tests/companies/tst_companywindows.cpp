@@ -7,7 +7,6 @@
 #include "CompanyWalk.h"
 #include "CompanyWindowParts.h"
 #include "FormKit.h"
-#include "CompanyWindows.h"
 #include "CompanyWindowsRegistration.h"
 #include "DemoSchool.h"
 #include "Workspace.h"
@@ -18,7 +17,6 @@
 #include "frmResetFinancialYear.h"
 #include "frmSelectCompany.h"
 #include "frmSessionTransfer.h"
-#include "StudentCommands.h"
 #include "frmLogin.h"
 #include "frmCompanyMaster.h"
 #include "mgButton.h"
@@ -67,12 +65,12 @@ void type(QWidget *w, const char *box, const QString &text)
     QTest::keyClicks(e, text);
 }
 
-QWidget *open(CompanyWindow which)
+QWidget *open(const char *window)
 {
     // A window closed before is gone once its deletion has run.
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    CompanyWindows::show(which);
-    QWidget *w = CompanyWindows::openInstance(which);
+    Workspace::openWindow(QLatin1String(window));
+    QWidget *w = Workspace::openInstance(QLatin1String(window));
     if (w)
         (void)QTest::qWaitForWindowExposed(w);
     return w;
@@ -141,8 +139,9 @@ void tst_companywindows::init()
     m_pf = std::make_unique<TestSupport::ProgramFolder>();
     App::SetProgramColours();
     makeTemplate();
-    CompanyWindows::clear();
+    Workspace::clearWindows();
     registerCompanyWindows();
+    registerMaintenanceWindows();
     m_ended = false;
     Workspace::setEndProgram([this] { m_ended = true; });
     Companies::setFolderChooser({});
@@ -156,7 +155,7 @@ void tst_companywindows::cleanup()
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Companies::setFolderChooser({});
     Workspace::setEndProgram({});
-    CompanyWindows::clear();
+    Workspace::clearWindows();
     m_pf.reset();
 }
 
@@ -213,7 +212,7 @@ void tst_companywindows::schoolLifeCycle()
 {
     Msg::ScriptGuard guard;
     // --- Create a school ---
-    QWidget *create = open(CompanyWindow::CreateCompany);
+    QWidget *create = open("frmCreateCompany");
     QVERIFY(create);
     QCOMPARE(create->windowTitle(), QStringLiteral("Create School "));
     QCOMPARE(child<mgButton>(create, "cmdAdd")->caption(), QStringLiteral("Create School"));
@@ -235,7 +234,7 @@ void tst_companywindows::schoolLifeCycle()
     QCOMPARE(guard.last().text, QStringLiteral("New Company has been successflly created.\r\rIn the next screen you will be "
                                                "prompted to add user information"));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!CompanyWindows::openInstance(CompanyWindow::CreateCompany));
+    QVERIFY(!Workspace::openInstance(QStringLiteral("frmCreateCompany")));
     const QString school = QDir(m_pf->path()).filePath(QStringLiteral("Data/Data 1"));
     QCOMPARE(App::CurrentCompanyFolder, school);
     // The first user signs in to the new school through the sign-in window (the password without
@@ -282,7 +281,7 @@ void tst_companywindows::schoolLifeCycle()
     Companies::setFolderChooser([&](QWidget *, const QString &title) {
         return title == QLatin1String("Please select a folder") ? backups.path() : QString();
     });
-    QWidget *backup = open(CompanyWindow::Backup);
+    QWidget *backup = open("frmBackup");
     QVERIFY(!child<QProgressBar>(backup, "ProgressBar1")->isVisible());
     click(backup, "cmdSelectCompany");
     QVERIFY(pickCompany(school));
@@ -314,7 +313,7 @@ void tst_companywindows::schoolLifeCycle()
         o.db.exec(QStringLiteral("DELETE FROM Student WHERE StudentID = 10"));
     }
     guard.clear();
-    QWidget *restore = open(CompanyWindow::Restore);
+    QWidget *restore = open("frmRestore");
     click(restore, "cmdSelectCompany");
     QVERIFY(pickCompany(school));
     static_cast<frmRestore *>(restore)->showFolder(backups.path());
@@ -334,7 +333,7 @@ void tst_companywindows::schoolLifeCycle()
 
     // --- The next session, students promoted ---
     guard.clear();
-    QWidget *session = open(CompanyWindow::ChangeSession);
+    QWidget *session = open("frmChangeSession");
     click(session, "cmdSelectCompany");
     QVERIFY(pickCompany(school));
     QCOMPARE(child<QLineEdit>(session, "txtFinancialYear")->text(), QStringLiteral("01-04-2024 To 31-03-2025"));
@@ -371,7 +370,7 @@ void tst_companywindows::schoolLifeCycle()
         o.db.exec(QStringLiteral("UPDATE Student SET SessionID = 1"));
     }
     App::CurrentCompanyFolder = next;
-    QWidget *transfer = showSessionTransfer();
+    QWidget *transfer = open("frmSessionTransfer");
     QVERIFY(QTest::qWaitForWindowExposed(transfer));
     auto choose = [&](const char *box, const QString &typed) {
         auto *e = child<QLineEdit>(transfer, box);
@@ -407,7 +406,7 @@ void tst_companywindows::schoolLifeCycle()
 
     // --- Reset the financial year of the signed-in company ---
     guard.clear();
-    QWidget *fy = showResetFinancialYear();
+    QWidget *fy = open("frmResetFinancialYear");
     QCOMPARE(fy->windowTitle(), QStringLiteral("Reset Session Dates"));
     {
         // The heading is larger than the window's own text, never shrunk to nothing.
@@ -423,7 +422,7 @@ void tst_companywindows::schoolLifeCycle()
     click(fy, "cmdCreateCompany");
     QCOMPARE(guard.shown()[1].text, QStringLiteral("Are you sure to reset financial year of current company"));
     QCOMPARE(guard.last().text, QStringLiteral("Financial Year has been reset successfully"));
-    QCOMPARE(showResetFinancialYear(), fy);   // one instance
+    QCOMPARE(open("frmResetFinancialYear"), fy);   // one instance
     fy->close();
     {
         Open o(next);
@@ -436,7 +435,7 @@ void tst_companywindows::schoolLifeCycle()
         Open o(next, QStringLiteral("test-items"));
         o.db.exec(QStringLiteral("INSERT INTO Items (ItemId, ItemName) VALUES (1, 'Tie')"));
     }
-    QWidget *repair = showRemoveNull();
+    QWidget *repair = open("frmRemoveNull");
     click(repair, "cmdRemoveNull");
     QCOMPARE(texts(guard), QStringList{"OK"});
     repair->close();
@@ -448,7 +447,7 @@ void tst_companywindows::schoolLifeCycle()
     // --- Delete the test company (the new session) ---
     guard.clear();
     App::CompanyDatabase().close();
-    QWidget *del = open(CompanyWindow::DeleteCompany);
+    QWidget *del = open("frmDeleteCompany");
     click(del, "cmdSelectCompany");
     QVERIFY(pickCompany(next));
     type(del, "txtPassword", "vuj");
@@ -475,7 +474,7 @@ void tst_companywindows::createRefusesEmptyBoxes()
     QFETCH(QString, empty);
     QFETCH(QString, message);
     Msg::ScriptGuard guard;
-    QWidget *w = open(CompanyWindow::CreateCompany);
+    QWidget *w = open("frmCreateCompany");
     for (const char *b : {"txtCompanyName", "txtUserName", "txtPassword"})
         if (empty != QLatin1String(b))
             type(w, b, "x");
@@ -491,7 +490,7 @@ void tst_companywindows::createFailureShowsErrorAndKeepsWindow()
 {
     Msg::ScriptGuard guard;
     QFile::remove(App::templateFile());
-    QWidget *w = open(CompanyWindow::CreateCompany);
+    QWidget *w = open("frmCreateCompany");
     type(w, "txtCompanyName", "School");
     type(w, "txtUserName", "u");
     type(w, "txtPassword", "p");
@@ -499,7 +498,7 @@ void tst_companywindows::createFailureShowsErrorAndKeepsWindow()
     QCOMPARE(guard.shown().size(), 1);
     QVERIFY(guard.last().text.startsWith(QStringLiteral("Error No. : ")));
     QVERIFY(guard.last().text.contains(QStringLiteral("template")));
-    QVERIFY(CompanyWindows::openInstance(CompanyWindow::CreateCompany));
+    QVERIFY(Workspace::openInstance(QStringLiteral("frmCreateCompany")));
     QCOMPARE(child<mgButton>(w, "cmdAdd")->caption(), QStringLiteral("Create School"));
     QVERIFY(listing(QDir(m_pf->path()).filePath(QStringLiteral("Data"))).isEmpty());
 }
@@ -508,7 +507,7 @@ void tst_companywindows::backupWithoutPickOrPath()
 {
     Msg::ScriptGuard guard;
     QTemporaryDir backups;
-    QWidget *w = open(CompanyWindow::Backup);
+    QWidget *w = open("frmBackup");
     click(w, "cmdCreateBackup");
     QCOMPARE(guard.last().text, QStringLiteral("Select Backup File Path and then Click Create Backup Button..."));
     QCOMPARE(guard.last().title, QStringLiteral("Select Backup Path ..."));
@@ -543,7 +542,7 @@ void tst_companywindows::backupNamesOfSessionsDiffer()
     Companies::setFolderChooser([&](QWidget *, const QString &) { return backups.path(); });
     QStringList names;
     for (const QString &folder : folders) {
-        QWidget *w = open(CompanyWindow::Backup);
+        QWidget *w = open("frmBackup");
         click(w, "cmdSelectCompany");
         QVERIFY(pickCompany(folder));
         click(w, "cmdBrowse");
@@ -565,7 +564,7 @@ void tst_companywindows::backupProgressMovesDuringTheCopy()
     DemoSchool::make(folder, 1500, 5);
     QTemporaryDir backups;
     Companies::setFolderChooser([&](QWidget *, const QString &) { return backups.path(); });
-    QWidget *w = open(CompanyWindow::Backup);
+    QWidget *w = open("frmBackup");
     click(w, "cmdSelectCompany");
     QVERIFY(pickCompany(folder));
     click(w, "cmdBrowse");
@@ -631,7 +630,7 @@ void tst_companywindows::restoreRefusesForeignFile()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("Homework for class IV: read chapter 3.\n");
     }
-    QWidget *w = open(CompanyWindow::Restore);
+    QWidget *w = open("frmRestore");
     click(w, "cmdRestore");
     QCOMPARE(guard.last().text, QStringLiteral("Select Company to restore"));
     click(w, "cmdSelectCompany");
@@ -667,7 +666,7 @@ void tst_companywindows::deleteAsksForTheWord()
 {
     Msg::ScriptGuard guard;
     const QString folder = m_pf->makeCompany(QStringLiteral("Data/Data 3"));
-    QWidget *w = open(CompanyWindow::DeleteCompany);
+    QWidget *w = open("frmDeleteCompany");
     QCOMPARE(w->windowTitle(), QStringLiteral("Delete Company"));
     for (const QString &word : {QStringLiteral("VUJ"), QStringLiteral(" vuj"), QStringLiteral("vuj ")}) {
         type(w, "txtPassword", word);
@@ -686,7 +685,7 @@ void tst_companywindows::deleteAsksForTheWord()
     QCOMPARE(guard.last().title, QStringLiteral("Confirm Delete"));
     QCOMPARE(guard.last().icon, Msg::Icon::Critical);
     QVERIFY(QFileInfo(App::companyDatabaseFile(folder)).isFile());
-    QVERIFY(CompanyWindows::openInstance(CompanyWindow::DeleteCompany));
+    QVERIFY(Workspace::openInstance(QStringLiteral("frmDeleteCompany")));
 }
 
 void tst_companywindows::dataFolderWindow()
@@ -696,7 +695,7 @@ void tst_companywindows::dataFolderWindow()
     const QString longFolder = QDir(deep.path()).filePath(QStringLiteral("schools of the trust/every session since the first one"));
     QVERIFY(QDir().mkpath(longFolder));
     QVERIFY(longFolder.size() > 50);
-    QWidget *w = open(CompanyWindow::ChangeDatabasePath);
+    QWidget *w = open("frmChangeDatabasePath");
     QCOMPARE(w->windowTitle(), QStringLiteral("Database Path"));
     QCOMPARE(child<QLineEdit>(w, "txtPath")->text(), QStringLiteral("Data"));
     Companies::setFolderChooser([&](QWidget *, const QString &title) {
@@ -710,7 +709,7 @@ void tst_companywindows::dataFolderWindow()
     QCOMPARE(Companies::readDataFolder(App::CompaniesDatabase()), QDir::toNativeSeparators(longFolder));
     // A cancelled chooser changes nothing.
     guard.clear();
-    w = open(CompanyWindow::ChangeDatabasePath);
+    w = open("frmChangeDatabasePath");
     Companies::setFolderChooser([&](QWidget *, const QString &) { return QString(); });
     click(w, "cmdChange");
     QCOMPARE(child<QLineEdit>(w, "txtPath")->text(), QDir::toNativeSeparators(longFolder));
@@ -726,7 +725,7 @@ void tst_companywindows::mapPathWindow()
         return c;
     }());
     const QString unregistered = m_pf->makeCompany(QStringLiteral("Data/Data 8"));
-    QWidget *w = open(CompanyWindow::MapCompanyPath);
+    QWidget *w = open("frmMapCompanyPath");
     click(w, "cmdMapPath");
     QCOMPARE(guard.last().text, QStringLiteral("No company has been selected to map database path"));
     click(w, "cmdSelectCompany");
@@ -759,7 +758,7 @@ void tst_companywindows::sessionPairs()
     Msg::ScriptGuard guard;
     const QString folder = m_pf->makeCompany(QStringLiteral("Data/Data 4"));
     fillSchool(folder);
-    QWidget *w = open(CompanyWindow::ChangeSession);
+    QWidget *w = open("frmChangeSession");
     QCOMPARE(w->windowTitle(), QStringLiteral("Change Session"));
     click(w, "cmdCreateCompany");
     QCOMPARE(texts(guard).size(), 1);   // refused: no school picked
@@ -808,7 +807,7 @@ void tst_companywindows::repairStopsWithoutCompany()
     const QString other = m_pf->openCompany(QStringLiteral("Data/Data 6"));
     App::CompanyDatabase().exec(QStringLiteral("INSERT INTO Items (ItemId) VALUES (1)"));
     App::CurrentCompanyFolder = QDir(m_pf->path()).filePath(QStringLiteral("Data/Gone"));
-    QWidget *w = showRemoveNull();
+    QWidget *w = open("frmRemoveNull");
     QCOMPARE(w->windowTitle(), QStringLiteral("Remove Null"));
     click(w, "cmdRemoveNull");
     QCOMPARE(guard.shown().size(), 1);
@@ -822,7 +821,7 @@ void tst_companywindows::financialYearWithoutRow()
     Msg::ScriptGuard guard;
     m_pf->openCompany(QStringLiteral("Data/Data 2"));
     App::CompanyDatabase().exec(QStringLiteral("DELETE FROM FinancialYear"));
-    QWidget *w = showResetFinancialYear();
+    QWidget *w = open("frmResetFinancialYear");
     QCOMPARE(guard.shown().size(), 1);   // the load reports the missing row
     QVERIFY(guard.last().text.startsWith(QStringLiteral("Error No. : 3021")));
     guard.clear();
@@ -839,7 +838,7 @@ void tst_companywindows::transferRefusals()
     Msg::ScriptGuard guard;
     const QString folder = m_pf->openCompany(QStringLiteral("Data/Data 3"));
     fillSchool(folder);
-    QWidget *w = showSessionTransfer();
+    QWidget *w = open("frmSessionTransfer");
     QVERIFY(QTest::qWaitForWindowExposed(w));
     click(w, "cmdGo");
     QCOMPARE(guard.last().text, QStringLiteral("Invalid Session..!"));
@@ -884,8 +883,13 @@ void tst_companywindows::transferCurrentSessionAndMasters()
     fillSchool(folder);
     App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET SessionName = '2024-25'"));
     QStringList masters;
-    StudentCommands::setWindowShower([&](const QString &name) { masters << name; });
-    QWidget *w = showSessionTransfer();
+    // The master windows stand in as factories that note the opening and make nothing.
+    for (const char *name : {"frmClass", "frmSection"})
+        Workspace::registerWindow({QLatin1String(name), QStringLiteral("A master window"), Workspace::Reuse::Single, [&masters, name] {
+                                       masters << QLatin1String(name);
+                                       return static_cast<QWidget *>(nullptr);
+                                   }});
+    QWidget *w = open("frmSessionTransfer");
     QVERIFY(QTest::qWaitForWindowExposed(w));
     // The company's own session is the one the students are listed from.
     QCOMPARE(child<QLineEdit>(w, "txtSessionName")->text(), QStringLiteral("2024-25"));
@@ -911,7 +915,6 @@ void tst_companywindows::transferCurrentSessionAndMasters()
     temp->setFocus();
     QTest::keyClick(temp, Qt::Key_F3);
     QCOMPARE(masters, QStringList{"frmSection"});
-    StudentCommands::setWindowShower({});
     w->close();
 }
 

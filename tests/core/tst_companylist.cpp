@@ -2,7 +2,6 @@
 #include "AppState.h"
 #include "CompanyListView.h"
 #include "CompanyWalk.h"
-#include "CompanyWindows.h"
 #include "TestSupport.h"
 #include "Workspace.h"
 #include "frmCompanyMaster.h"
@@ -41,7 +40,7 @@ private:
 void TestCompanyList::init()
 {
     m_prog = std::make_unique<TestSupport::ProgramFolder>();
-    CompanyWindows::clear();
+    Workspace::clearWindows();
 }
 
 void TestCompanyList::cleanup()
@@ -272,17 +271,19 @@ void TestCompanyList::moreAndButtons()
 
     // A registered window opens modeless as its own top-level window, once.
     int made = 0;
-    CompanyWindows::registerWindow(CompanyWindow::Backup, [&] {
-        ++made;
-        auto *b = new QWidget;
-        b->setObjectName("frmBackup");
-        return b;
-    });
+    Workspace::registerWindow({"frmBackup", "The backup window", Workspace::Reuse::Single,
+                               [&] {
+                                   ++made;
+                                   auto *b = new QWidget;
+                                   b->setObjectName("frmBackup");
+                                   return b;
+                               },
+                               Workspace::Frame::OwnWindow});
     QTest::mouseClick(more, Qt::LeftButton);
     QTest::mouseClick(w.findChild<CommandButton *>("cmdBackup"), Qt::LeftButton);
     QTest::mouseClick(w.findChild<CommandButton *>("cmdBackup"), Qt::LeftButton);
     QCOMPARE(made, 1);
-    QWidget *backup = CompanyWindows::openInstance(CompanyWindow::Backup);
+    QWidget *backup = Workspace::openInstance("frmBackup");
     QVERIFY(backup && backup->isVisible() && backup->isWindow());
     QCOMPARE(boxes.shown().size(), 1);
     delete backup;
@@ -303,8 +304,9 @@ void TestCompanyList::closeRules()
     QCOMPARE(ended, 1);
     // Esc closes the list alone; an open maintenance window stays.
     auto *maintenance = new QWidget;
-    CompanyWindows::registerWindow(CompanyWindow::DeleteCompany, [&] { return maintenance; });
-    CompanyWindows::show(CompanyWindow::DeleteCompany);
+    Workspace::registerWindow(
+        {"frmDeleteCompany", "The window for deleting a school", Workspace::Reuse::Single, [&] { return maintenance; }, Workspace::Frame::OwnWindow});
+    Workspace::openWindow("frmDeleteCompany");
     QPointer<frmCompanyMaster> guard(w);
     QTest::keyClick(w->findChild<QTreeWidget *>("lv1"), Qt::Key_Escape);
     QTRY_VERIFY(guard.isNull());

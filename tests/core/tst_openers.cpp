@@ -1,5 +1,6 @@
-// The record openers: rights, the hand-over through the program-wide state, one instance per
-// receipt window (re-pointed on a second open), a new student window per call, the ledger boxes.
+// The record openers: rights, the request each window is opened on and the program-wide state
+// they leave, one instance per receipt window (re-pointed on a second open), a new student window
+// per call, the ledger boxes.
 #include "AppState.h"
 #include "RecordOpeners.h"
 #include "TestSupport.h"
@@ -10,23 +11,31 @@
 #include <QSignalSpy>
 #include <QTest>
 
-// Stands in for a receipt window: reads the hand-over when it is made, as the real ones do.
-class FakeReceipt : public QWidget, public RecordWindow {
+// Stands in for a receipt window: takes the receipt it is opened on, may hold an entry.
+class FakeReceipt : public QWidget, public EntryWindow, public RecordWindow {
 public:
-    FakeReceipt() : voucher(App::VoucherToModify), editFlagAtLoad(App::EditFlag) { ++made; }
-    bool hasUnsavedChanges() const override { return dirty; }
-    void openRecord(qint64 id) override { voucher = id; }
-    qint64 voucher;
-    int editFlagAtLoad;
+    FakeReceipt() { ++made; }
+    bool hasEntryInProgress() const override { return dirty; }
+    void openRecord(const RecordRequest &r) override
+    {
+        voucher = r.id;
+        kinds << int(r.kind);
+    }
+    qint64 voucher = 0;
+    QList<int> kinds;
     bool dirty = false;
     static inline int made = 0;
 };
 
-class FakeStudent : public QWidget {
+class FakeStudent : public QWidget, public RecordWindow {
 public:
-    FakeStudent() : student(App::StudentToEdit), editFlagAtLoad(App::EditFlag) {}
-    qint64 student;
-    int editFlagAtLoad;
+    void openRecord(const RecordRequest &r) override
+    {
+        student = r.id;
+        kind = int(r.kind);
+    }
+    qint64 student = 0;
+    int kind = -1;
 };
 
 class TestOpeners : public QObject {
@@ -41,7 +50,7 @@ private slots:
     void studentWindows();
     void studentLedger();
     void windowsNotThereYet();
-    void factoryMayHandBackAnOpenWindow();
+    void commandWindowReceivesTheReceipt();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_prog;
@@ -57,15 +66,16 @@ void TestOpeners::init()
     db.exec(QStringLiteral("INSERT INTO Student (StudentID, RegnNo, FirstName, FName, ClassName) VALUES (5, 'A-5', 'Asha', 'Ravi', 'II'), "
                            "(40001, NULL, 'Noor', NULL, NULL)"));
     FakeReceipt::made = 0;
-    RecordOpeners::registerWindow("frmFeesTransactionModify", [] { return new FakeReceipt; });
-    RecordOpeners::registerWindow("frmMiscFeesReceipt", [] { return new FakeReceipt; });
-    RecordOpeners::registerWindow("frmStudent", [] { return new FakeStudent; });
-    RecordOpeners::registerWindow("frmStudentLedger", [] {
-        auto *w = new QWidget;
-        for (const char *n : {"txtStudentID", "txtRegnNo", "txtStudent1", "txtStudent2", "txtStudent3"})
-            (new QLineEdit(w))->setObjectName(QLatin1String(n));
-        return w;
-    });
+    using Workspace::Reuse;
+    Workspace::registerWindow({"frmFeesTransactionModify", "The receipt modification window", Reuse::Single, [] { return new FakeReceipt; }});
+    Workspace::registerWindow({"frmMiscFeesReceipt", "The miscellaneous receipt window", Reuse::Single, [] { return new FakeReceipt; }});
+    Workspace::registerWindow({"frmStudent", "The student window", Reuse::NewForEachRecord, [] { return new FakeStudent; }});
+    Workspace::registerWindow({"frmStudentLedger", "The student ledger", Reuse::Single, [] {
+                                   auto *w = new QWidget;
+                                   for (const char *n : {"txtStudentID", "txtRegnNo", "txtStudent1", "txtStudent2", "txtStudent3"})
+                                       (new QLineEdit(w))->setObjectName(QLatin1String(n));
+                                   return w;
+                               }});
 }
 
 void TestOpeners::cleanup()
@@ -75,7 +85,7 @@ void TestOpeners::cleanup()
         if (!w->parentWidget())
             open << w;
     qDeleteAll(open);
-    RecordOpeners::clear();
+    Workspace::clearWindows();
     m_prog.reset();
 }
 
@@ -83,26 +93,25 @@ void TestOpeners::receiptGoesToItsWindow_data()
 {
     QTest::addColumn<qint64>("voucher");
     QTest::addColumn<QString>("window");
-    QTest::addColumn<int>("editFlag");
-    QTest::newRow("ordinary, OT1 Null") << qint64(1) << "frmFeesTransactionModify" << 0;
-    QTest::newRow("miscellaneous") << qint64(2) << "frmMiscFeesReceipt" << 1;
-    QTest::newRow("misc in other case is ordinary") << qint64(3) << "frmFeesTransactionModify" << 0;
-    QTest::newRow("id beyond 16 bits") << qint64(40000) << "frmFeesTransactionModify" << 0;
+    QTest::newRow("ordinary, OT1 Null") << qint64(1) << "frmFeesTransactionModify";
+    QTest::newRow("miscellaneous") << qint64(2) << "frmMiscFeesReceipt";
+    QTest::newRow("misc in other case is ordinary") << qint64(3) << "frmFeesTransactionModify";
+    QTest::newRow("id beyond 16 bits") << qint64(40000) << "frmFeesTransactionModify";
 }
 
 void TestOpeners::receiptGoesToItsWindow()
 {
     QFETCH(qint64, voucher);
     QFETCH(QString, window);
-    QFETCH(int, editFlag);
     Msg::ScriptGuard boxes;
     OpenVoucherForModify(voucher);
-    auto *w = dynamic_cast<FakeReceipt *>(RecordOpeners::openInstance(window));
+    auto *w = dynamic_cast<FakeReceipt *>(Workspace::openInstance(window));
     QVERIFY(w && w->isVisible());
     QCOMPARE(w->voucher, voucher);
-    QCOMPARE(w->editFlagAtLoad, editFlag);
+    QCOMPARE(w->kinds, QList<int>{int(RecordRequest::Kind::Receipt)});
+    QCOMPARE(FakeReceipt::made, 1);   // only the window of its kind
     QCOMPARE(App::VoucherToModify, voucher);
-    QCOMPARE(App::EditFlag, 0);   // spent at once
+    QCOMPARE(App::EditFlag, 0);   // never left set for a later command
     QVERIFY(boxes.shown().isEmpty());
 }
 
@@ -110,7 +119,7 @@ void TestOpeners::secondOpenRepointsTheWindow()
 {
     Msg::ScriptGuard boxes;
     OpenVoucherForModify(1);
-    auto *w = dynamic_cast<FakeReceipt *>(RecordOpeners::openInstance("frmFeesTransactionModify"));
+    auto *w = dynamic_cast<FakeReceipt *>(Workspace::openInstance("frmFeesTransactionModify"));
     OpenVoucherForModify(3);
     QCOMPARE(FakeReceipt::made, 1);
     QCOMPARE(w->voucher, qint64(3));
@@ -138,12 +147,12 @@ void TestOpeners::viewRightAndMissingReceipt()
         "INSERT INTO UserProfile (Position, Entry, \"Add\", Modify, \"Delete\", View, Print) VALUES ('Clerk','Fees','Y','Y','Y','N','Y')"));
     App::CurrentUserPosition = QStringLiteral("Clerk");
     OpenVoucherForModify(1);
-    QVERIFY(!RecordOpeners::openInstance("frmFeesTransactionModify"));
+    QVERIFY(!Workspace::openInstance("frmFeesTransactionModify"));
     App::CurrentUserPosition = QStringLiteral("Head");   // no rows at all: allowed
     OpenVoucherForModify(99);
-    QVERIFY(!RecordOpeners::openInstance("frmFeesTransactionModify"));
+    QVERIFY(!Workspace::openInstance("frmFeesTransactionModify"));
     OpenVoucherForModify(1);
-    QVERIFY(RecordOpeners::openInstance("frmFeesTransactionModify"));
+    QVERIFY(Workspace::openInstance("frmFeesTransactionModify"));
     QVERIFY(boxes.shown().isEmpty());
 }
 
@@ -161,10 +170,11 @@ void TestOpeners::studentWindows()
     QList<qint64> ids;
     for (FakeStudent *s : open) {
         ids << s->student;
-        QCOMPARE(s->editFlagAtLoad, 1);
+        QCOMPARE(s->kind, int(RecordRequest::Kind::Student));
     }
     std::sort(ids.begin(), ids.end());
     QCOMPARE(ids, QList<qint64>({5, 40001}));
+    QCOMPARE(App::StudentToEdit, qint64(40001));   // the last student handed over
     QCOMPARE(App::EditFlag, 0);
     QVERIFY(boxes.shown().isEmpty());
 }
@@ -173,7 +183,7 @@ void TestOpeners::studentLedger()
 {
     Msg::ScriptGuard boxes;
     OpenStudentLedger(5);
-    QWidget *w = RecordOpeners::openInstance("frmStudentLedger");
+    QWidget *w = Workspace::openInstance("frmStudentLedger");
     QVERIFY(w && w->isVisible());
     auto text = [&](const char *n) { return w->findChild<QLineEdit *>(QLatin1String(n))->text(); };
     QCOMPARE(text("txtStudentID"), QStringLiteral("5"));
@@ -183,7 +193,7 @@ void TestOpeners::studentLedger()
     QCOMPARE(text("txtStudent3"), QStringLiteral("II"));
     // Empty fields are written as empty text; the same window shows the next student.
     OpenStudentLedger(40001);
-    QCOMPARE(RecordOpeners::openInstance("frmStudentLedger"), w);
+    QCOMPARE(Workspace::openInstance("frmStudentLedger"), w);
     QCOMPARE(text("txtStudentID"), QStringLiteral("40001"));
     QCOMPARE(text("txtRegnNo"), QString());
     QCOMPARE(text("txtStudent1"), QStringLiteral("Noor"));
@@ -196,7 +206,7 @@ void TestOpeners::studentLedger()
 
 void TestOpeners::windowsNotThereYet()
 {
-    RecordOpeners::clear();
+    Workspace::clearWindows();
     Msg::ScriptGuard boxes;
     OpenVoucherForModify(2);
     OpenStudentForEdit(5);
@@ -207,8 +217,9 @@ void TestOpeners::windowsNotThereYet()
     QCOMPARE(App::EditFlag, 0);
 }
 
-// A window that a command opened first: the factory hands it back and it is not hosted twice.
-void TestOpeners::factoryMayHandBackAnOpenWindow()
+// The miscellaneous receipt window that a command opened is the one a stored miscellaneous
+// receipt opens in: it receives the receipt and is not hosted twice.
+void TestOpeners::commandWindowReceivesTheReceipt()
 {
     Msg::ScriptGuard boxes;
     int hosted = 0;
@@ -216,19 +227,18 @@ void TestOpeners::factoryMayHandBackAnOpenWindow()
         ++hosted;
         w->show();
     });
-    auto *byCommand = new FakeReceipt;
-    byCommand->show();
-    RecordOpeners::registerWindow("frmMiscFeesReceipt", [&]() -> QWidget * {
-        byCommand->openRecord(App::VoucherToModify);
-        return byCommand;
-    });
-    OpenVoucherForModify(2);
-    QCOMPARE(hosted, 0);
-    QCOMPARE(byCommand->voucher, qint64(2));
-    QCOMPARE(RecordOpeners::openInstance("frmMiscFeesReceipt"), byCommand);
-    OpenVoucherForModify(1);   // an ordinary receipt: a new window, hosted once
+    auto *byCommand = dynamic_cast<FakeReceipt *>(Workspace::openWindow("frmMiscFeesReceipt"));
+    QVERIFY(byCommand);
     QCOMPARE(hosted, 1);
+    OpenVoucherForModify(2);
+    QCOMPARE(hosted, 1);
+    QCOMPARE(byCommand->voucher, qint64(2));
+    QCOMPARE(Workspace::openInstance("frmMiscFeesReceipt"), byCommand);
+    OpenVoucherForModify(1);   // an ordinary receipt: a new window, hosted once
+    QCOMPARE(hosted, 2);
+    QCOMPARE(FakeReceipt::made, 2);
     Workspace::setChildHost(nullptr);
+    QVERIFY(boxes.shown().isEmpty());
 }
 
 QTEST_MAIN(TestOpeners)

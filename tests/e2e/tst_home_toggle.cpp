@@ -24,7 +24,7 @@ private slots:
 void TestHomeToggle::toggleKeepsTheWindow()
 {
     ShellFixture f(QStringLiteral("SUPER USER"), [] { SummaryFixture::fill(App::CompanyDatabase()); });
-    SummaryReports::registerWindows(&CommandTable::registerWindow);
+    SummaryReports::registerWindows(&Workspace::registerWindow);
     ShellFixture::standIn(QStringLiteral("frmFeesRegister"), QStringLiteral("FEES REGISTER"));
     QVERIFY(QTest::qWaitForWindowActive(f.main));
     QAction *item = f.main->menuAction(QStringLiteral("mnuShowHomeScreen"));
@@ -88,7 +88,7 @@ void TestHomeToggle::summaryCommands()
     QFETCH(QString, command);
     QFETCH(QString, window);
     ShellFixture f;
-    SummaryReports::registerWindows(&CommandTable::registerWindow);
+    SummaryReports::registerWindows(&Workspace::registerWindow);
     auto run = [&] { ribbon ? f.main->runRibbonCommand(command) : f.main->runMenuCommand(command); };
     run();
     QWidget *w = f.main->activeChild();

@@ -112,10 +112,10 @@ void TestMainWindow::init()
     App::CurrentCompanyFolder = m_company;
     QDir(m_folder->path()).mkpath(QStringLiteral("Data"));   // the company list's data folder
     Workspace::setEndProgram([] {});
-    CommandTable::clearWindows();
+    Workspace::clearWindows();
     ShellWindows::registerAll();
-    CommandTable::registerWindow(QStringLiteral("frmFeesTransaction"),
-                                 [] { return new Working(QStringLiteral("frmFeesTransaction"), QStringLiteral("FEES RECEIPT")); });
+    Workspace::registerWindow({QStringLiteral("frmFeesTransaction"), QStringLiteral("The fees receipt window"), Workspace::Reuse::Single,
+                               [] { return new Working(QStringLiteral("frmFeesTransaction"), QStringLiteral("FEES RECEIPT")); }});
 }
 
 void TestMainWindow::cleanup()
@@ -123,7 +123,7 @@ void TestMainWindow::cleanup()
     for (QWidget *w : QApplication::topLevelWidgets())
         w->close();
     settle();
-    CommandTable::clearWindows();
+    Workspace::clearWindows();
     CommandTable::setProcessStarter(nullptr);
     m_folder.reset();
 }
@@ -224,11 +224,11 @@ void TestMainWindow::closingWaitsForAnEntryInProgress()
 
 void TestMainWindow::registerBuiltWindows()
 {
-    CommandTable::clearWindows();
+    Workspace::clearWindows();
     ShellWindows::registerAll();
-    StudentCommands::registerWindows(&CommandTable::registerWindow);
-    FeeSetupCommands::registerWindows(&CommandTable::registerWindow);
-    ReceiptCommands::registerWindows(&CommandTable::registerWindow);
+    StudentCommands::registerWindows(&Workspace::registerWindow);
+    FeeSetupCommands::registerWindows(&Workspace::registerWindow);
+    ReceiptCommands::registerWindows(&Workspace::registerWindow);
 }
 
 void TestMainWindow::builtCommandsOpenTheirWindowOnce_data()
@@ -321,7 +321,7 @@ void TestMainWindow::builtCommandsOpenTheirWindowOnce()
 // window, but for the three menu items with no window behind them, which report that in the error box.
 void TestMainWindow::commandsOfWindowsNotBuiltSaySo()
 {
-    CommandTable::clearWindows();
+    Workspace::clearWindows();
     registerProgramWindows();
     QCOMPARE(CommandTable::missingWindows(),
              (QStringList{QStringLiteral("frmCalendar"), QStringLiteral("frmConversion"), QStringLiteral("frmVoucherNumbering")}));
@@ -332,7 +332,7 @@ void TestMainWindow::commandsOfWindowsNotBuiltSaySo()
     auto check = [&](const CommandTable::Command &c, const QString &name, const std::function<void()> &run) {
         using K = CommandTable::Kind;
         const bool opensWindow = c.kind == K::ShowWindow || c.kind == K::VoucherSequence || c.kind == K::RegisterSequence;
-        if (!opensWindow || CommandTable::hasWindow(c.window))
+        if (!opensWindow || Workspace::hasWindow(c.window))
             return;
         ++commands;
         boxes.clear();
@@ -406,14 +406,14 @@ void TestMainWindow::childAccessKeyBeforeMenuTitle()
 // to a title bar (a window that places its controls itself has no size hint of its own).
 void TestMainWindow::windowsOpenAtTheirSize()
 {
-    CommandTable::clearWindows();
+    Workspace::clearWindows();
     registerProgramWindows();
     Msg::ScriptGuard boxes;
     QPointer<MdiMain> main = signIn(QStringLiteral("admin"));
     QVERIFY(main);
     int opened = 0;
     for (const CommandTable::MenuItem &m : CommandTable::menuItems()) {
-        if (m.hidden || m.command.kind != CommandTable::Kind::ShowWindow || !CommandTable::hasWindow(m.command.window))
+        if (m.hidden || m.command.kind != CommandTable::Kind::ShowWindow || !Workspace::hasWindow(m.command.window))
             continue;
         QWidget *w = main->showWindow(m.command.window);
         settle();

@@ -18,7 +18,6 @@
 #include "ReportHandOff.h"
 #include "StudentRegister.h"
 #include "TestSupport.h"
-#include "CompanyWindows.h"
 #include "CompanyWindowsRegistration.h"
 #include "Workspace.h"
 #include "frmLogin.h"
@@ -242,12 +241,11 @@ void TestSchoolYear::initTestCase()
     // The school is made in the Create School window, from the packed template; then its first
     // user signs in.
     CompanyFixture::makeTemplate();
-    CompanyWindows::clear();
+    Workspace::clearWindows();
     registerCompanyWindows();
     Workspace::setEndProgram([] {});
     Msg::ScriptGuard guard;
-    CompanyWindows::show(CompanyWindow::CreateCompany);
-    QWidget *create = CompanyWindows::openInstance(CompanyWindow::CreateCompany);
+    QWidget *create = Workspace::openWindow(QStringLiteral("frmCreateCompany"));
     QVERIFY(create);
     auto typeBox = [&](const char *box, const QString &text) {
         auto *e = create->findChild<QLineEdit *>(QString::fromLatin1(box));
@@ -305,7 +303,7 @@ void TestSchoolYear::cleanupTestCase()
         w->close();
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    CompanyWindows::clear();
+    Workspace::clearWindows();
     Workspace::setEndProgram({});
     prog.reset();
 }
@@ -603,8 +601,8 @@ void TestSchoolYear::changeAndDeleteReceipts()
     Taken &change = taken[3];
     Taken &gone = taken[7];
     {
-        App::VoucherToModify = change.voucherId;
         frmFeesTransactionModify w;
+        w.openRecord({RecordRequest::Kind::Receipt, change.voucherId});
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -627,8 +625,8 @@ void TestSchoolYear::changeAndDeleteReceipts()
     QCOMPARE(amount(QStringLiteral("SELECT ReceiptAmt FROM FeesVoucher WHERE VoucherID = ?"), {change.voucherId}), 2900.0);
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction WHERE VoucherID = ? AND Month = 'Jun'"), {change.voucherId}), 0);
     {
-        App::VoucherToModify = gone.voucherId;
         frmFeesTransactionModify w;
+        w.openRecord({RecordRequest::Kind::Receipt, gone.voucherId});
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));

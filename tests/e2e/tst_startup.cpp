@@ -57,7 +57,7 @@ void TestStartup::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Workspace::setMainWindowFactory(nullptr);
     Workspace::setEndProgram(nullptr);
-    CommandTable::clearWindows();
+    Workspace::clearWindows();
     frmUsers::inputBox() = nullptr;
     App::reset();
     App::setProgramFolder(QString());
@@ -202,7 +202,7 @@ void TestStartup::demoSchoolUserAndPositionThatRefuses()
 {
     TestSupport::ProgramFolder prog;
     DemoSchool::make(QDir(prog.path()).filePath("Data/Demo"), 30);
-    CommandTable::clearWindows();
+    Workspace::clearWindows();
     ShellWindows::registerAll();
     Workspace::setEndProgram([] {});
     Msg::ScriptGuard boxes;

@@ -90,8 +90,8 @@ class TestReceiptModify : public QObject {
     }
     void open(qint64 voucherId)
     {
-        App::VoucherToModify = voucherId;
         w = new frmFeesTransactionModify;
+        w->openRecord({RecordRequest::Kind::Receipt, voucherId});
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -109,8 +109,8 @@ private slots:
     void init()
     {
         s = std::make_unique<School>();
-        RecordOpeners::clear();
-        ReceiptCommands::registerWindows([](const QString &, ReceiptCommands::WindowFactory) {});
+        Workspace::clearWindows();
+        ReceiptCommands::registerWindows(&Workspace::registerWindow);
     }
     void cleanup()
     {
@@ -333,7 +333,7 @@ void TestReceiptModify::windowOpensStoredReceipt()
     QCOMPARE(w->txtTotalFees->text(), QStringLiteral("2400"));
     QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("200"));
     QCOMPARE(w->txtOldBalance->text(), QStringLiteral("50"));
-    QVERIFY(!w->hasUnsavedChanges());
+    QVERIFY(!w->hasEntryInProgress());
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("dtpDate"));
 }
 
@@ -348,7 +348,7 @@ void TestReceiptModify::clerkChangesMonthsAndUpdates()
     QTest::keyClick(w->lv2, Qt::Key_Space);
     settle();
     QCOMPARE(month(QStringLiteral("May"))->checkState(0), Qt::Unchecked);
-    QVERIFY(w->hasUnsavedChanges());
+    QVERIFY(w->hasEntryInProgress());
     QTest::keyClick(w->lv2, Qt::Key_Return);
     settle();
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->cmdOK));
@@ -517,12 +517,12 @@ void TestReceiptModify::openerAndRights()
     twoReceipts();
     // The opener shows this window for a fee receipt; a second opening points it at the other one.
     OpenVoucherForModify(r1);
-    auto *opened = qobject_cast<frmFeesTransactionModify *>(RecordOpeners::openInstance(QStringLiteral("frmFeesTransactionModify")));
+    auto *opened = qobject_cast<frmFeesTransactionModify *>(Workspace::openInstance(QStringLiteral("frmFeesTransactionModify")));
     QVERIFY(opened);
     w = opened;
     QCOMPARE(w->voucherId(), r1);
     OpenVoucherForModify(r2);
-    QCOMPARE(RecordOpeners::openInstance(QStringLiteral("frmFeesTransactionModify")), static_cast<QWidget *>(w.data()));
+    QCOMPARE(Workspace::openInstance(QStringLiteral("frmFeesTransactionModify")), static_cast<QWidget *>(w.data()));
     QCOMPARE(w->txtVoucherID->text(), QString::number(r2));
     delete w.data();
     // Rights: Modify refused hides Update only; View refused opens nothing.
@@ -536,7 +536,7 @@ void TestReceiptModify::openerAndRights()
     delete w.data();
     s->db().exec(QStringLiteral("UPDATE UserProfile SET View = 'N'"));
     OpenVoucherForModify(r1);
-    QVERIFY(!RecordOpeners::openInstance(QStringLiteral("frmFeesTransactionModify")));
+    QVERIFY(!Workspace::openInstance(QStringLiteral("frmFeesTransactionModify")));
 }
 
 void TestReceiptModify::slipsFromTheWindows()
@@ -586,7 +586,7 @@ void TestReceiptModify::slipsFromTheWindows()
     QVERIFY(misc > 0);
     g.clear();
     OpenVoucherForModify(misc);
-    auto *mw = qobject_cast<frmMiscFeesReceipt *>(ReceiptCommands::openInstance(QStringLiteral("frmMiscFeesReceipt")));
+    auto *mw = qobject_cast<frmMiscFeesReceipt *>(Workspace::openInstance(QStringLiteral("frmMiscFeesReceipt")));
     QVERIFY(mw);
     mw->cmdPrint_Click();
     QVERIFY(g.shown().isEmpty());

@@ -61,7 +61,9 @@ private slots:
     void init()
     {
         s = std::make_unique<School>();
-        RecordOpeners::clear();
+        Workspace::clearWindows();
+        // F4 opens the student search through the window register.
+        StudentCommands::registerWindows(&Workspace::registerWindow);
     }
     void cleanup()
     {
@@ -576,10 +578,10 @@ void TestReceiptWindow::miscStoredReceipt()
     e.receiptAmt = QStringLiteral("200");
     QVERIFY(saveMiscReceipt(s->db(), e).ok());
     s->db().exec(QStringLiteral("UPDATE FeesVoucher SET Reason = NULL, BankName = NULL"));   // empty columns show as empty
-    ReceiptCommands::registerWindows([](const QString &, ReceiptCommands::WindowFactory) {});
+    ReceiptCommands::registerWindows(&Workspace::registerWindow);
     Msg::ScriptGuard g;
     OpenVoucherForModify(1);
-    auto *m = qobject_cast<frmMiscFeesReceipt *>(ReceiptCommands::openInstance(QStringLiteral("frmMiscFeesReceipt")));
+    auto *m = qobject_cast<frmMiscFeesReceipt *>(Workspace::openInstance(QStringLiteral("frmMiscFeesReceipt")));
     QVERIFY(m);
     QCOMPARE(m->cmdAdd->caption(), QStringLiteral("&Update"));
     QCOMPARE(m->cmdClose->caption(), QStringLiteral("&Cancel"));
@@ -642,7 +644,7 @@ void TestReceiptWindow::searchPickReachesTheWindowThatAsked()
     w->txtRegnNo->setFocus();
     QTest::keyClick(w->txtRegnNo, Qt::Key_F4);
     QCOMPARE(App::CallerType, SearchForFeesReceipt);
-    QVERIFY(StudentCommands::openInstance(QStringLiteral("frmSearch")));
+    QVERIFY(Workspace::openInstance(QStringLiteral("frmSearch")));
     QVERIFY(StudentPick::deliver(s->db(), D4));
     QCOMPARE(w->txtRegnNo->text(), QStringLiteral("D-4"));
     QCOMPARE(w->txtRollNo->text(), QStringLiteral("15"));
@@ -658,7 +660,7 @@ void TestReceiptWindow::searchPickReachesTheWindowThatAsked()
     QCOMPARE(m.txtTotalFees->text(), QStringLiteral("50.00"));
     QCOMPARE(w->txtRegnNo->text(), QStringLiteral("D-4"));
     QVERIFY(g.shown().isEmpty());
-    delete StudentCommands::openInstance(QStringLiteral("frmSearch"));
+    delete Workspace::openInstance(QStringLiteral("frmSearch"));
 }
 
 void TestReceiptWindow::miscRights_data()
@@ -812,7 +814,7 @@ void TestReceiptWindow::storedMiscReceiptKeepsItsStudent()
     m.show();
     m.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&m));
-    m.openRecord(voucher);
+    m.openRecord({RecordRequest::Kind::Receipt, voucher});
     QCOMPARE(m.cmdAdd->caption(), QStringLiteral("&Update"));
     QCOMPARE(m.cmdClose->caption(), QStringLiteral("&Cancel"));
     overtype(m.txtRegnNo, QStringLiteral("D-4"), true);
@@ -906,7 +908,7 @@ void TestReceiptWindow::pickComesBackToTheWindowThatAsked()
     w->txtRegnNo->setFocus();
     QTest::keyClick(w->txtRegnNo, Qt::Key_F4);
     settle();
-    auto *search = qobject_cast<frmSearch *>(StudentCommands::openInstance(QStringLiteral("frmSearch")));
+    auto *search = qobject_cast<frmSearch *>(Workspace::openInstance(QStringLiteral("frmSearch")));
     QVERIFY(search);
     QCOMPARE(area.activeSubWindow()->widget(), search);
     // The clerk looks at the fee plan on the way and comes back to the search.
@@ -924,7 +926,7 @@ void TestReceiptWindow::pickComesBackToTheWindowThatAsked()
     QVERIFY(area.activeSubWindow());
     QCOMPARE(area.activeSubWindow(), sub);
     QCOMPARE(strip.highlighted.data(), w.get());
-    QVERIFY(!StudentCommands::openInstance(QStringLiteral("frmSearch")));
+    QVERIFY(!Workspace::openInstance(QStringLiteral("frmSearch")));
 }
 
 QTEST_MAIN(TestReceiptWindow)

@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "PrintTable.h"
 #include "RecordOpeners.h"
+#include "Workspace.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -99,12 +100,11 @@ inline QString printedText(ReportKind kind)
     return pdfText(pdf);
 }
 
-// A receipt window of the record openers that only notes which receipts it was asked to show.
+// A receipt window that only notes which receipts it was asked to show.
 class FakeReceiptWindow : public QWidget, public RecordWindow {
 public:
     FakeReceiptWindow(QString name, QVector<QPair<QString, qint64>> *log) : m_name(std::move(name)), m_log(log) {}
-    bool hasUnsavedChanges() const override { return false; }
-    void openRecord(qint64 id) override { m_log->push_back(qMakePair(m_name, id)); }
+    void openRecord(const RecordRequest &r) override { m_log->push_back(qMakePair(m_name, r.id)); }
 
 private:
     QString m_name;
@@ -115,23 +115,21 @@ private:
 struct OpenedReceipts {
     OpenedReceipts()
     {
-        RecordOpeners::clear();
+        Workspace::clearWindows();
         for (const char *n : {"frmFeesTransactionModify", "frmMiscFeesReceipt"}) {
             const QString name = QString::fromLatin1(n);
-            RecordOpeners::registerWindow(name, [this, name]() -> QWidget * {
-                opened << qMakePair(name, App::VoucherToModify);
-                auto *w = new FakeReceiptWindow(name, &opened);
-                w->setAttribute(Qt::WA_DeleteOnClose);
-                windows << w;
-                return w;
-            });
+            Workspace::registerWindow({name, name, Workspace::Reuse::Single, [this, name]() -> QWidget * {
+                                           auto *w = new FakeReceiptWindow(name, &opened);
+                                           windows << w;
+                                           return w;
+                                       }});
         }
     }
     ~OpenedReceipts()
     {
         for (const QPointer<QWidget> &w : windows)
             delete w.data();
-        RecordOpeners::clear();
+        Workspace::clearWindows();
     }
     QVector<QPair<QString, qint64>> opened;
     QVector<QPointer<QWidget>> windows;

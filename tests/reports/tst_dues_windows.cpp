@@ -336,10 +336,10 @@ private slots:
     void registeredByName()
     {
         QStringList names;
-        DuesReports::registerWindows([&](const QString &name, const DuesReports::WindowFactory &make) {
-            names << name;
-            std::unique_ptr<QWidget> w(make());
-            QCOMPARE(w->objectName(), name);
+        DuesReports::registerWindows([&](const Workspace::WindowKind &k) {
+            names << k.key;
+            std::unique_ptr<QWidget> w(k.make());
+            QCOMPARE(w->objectName(), k.key);
             QVERIFY(w->findChild<QLabel *>(QStringLiteral("lblHeader")));
         });
         QCOMPARE(names, (QStringList{"frmFeesDues", "frmDefaultersList", "frmDemandRegister", "frmFeesReceivable", "frmBalanceFeesReport"}));

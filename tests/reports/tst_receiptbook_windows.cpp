@@ -3,6 +3,7 @@
 // offers Summary only for the plain layout and exports what it shows, the date-wise summary
 // follows its search box, the concession register pages.
 #include "RecordOpeners.h"
+#include "Workspace.h"
 #include "RegistersFixture.h"
 #include "ReportHandOff.h"
 #include "XlsxReadBack.h"
@@ -26,12 +27,11 @@
 using RegistersFixture::d;
 
 namespace {
-// Stands in for a receipt window: records every receipt it is made for or pointed at.
+// Stands in for a receipt window: records every receipt it is opened on or pointed at.
 class FakeReceiptWindow : public QWidget, public RecordWindow {
 public:
-    explicit FakeReceiptWindow(QList<qint64> *log) : m_log(log) { m_log->push_back(App::VoucherToModify); }
-    bool hasUnsavedChanges() const override { return false; }
-    void openRecord(qint64 id) override { m_log->push_back(id); }
+    explicit FakeReceiptWindow(QList<qint64> *log) : m_log(log) {}
+    void openRecord(const RecordRequest &r) override { m_log->push_back(r.id); }
 
 private:
     QList<qint64> *m_log;
@@ -77,19 +77,19 @@ private:
 void TestRegisterWindows::init()
 {
     m_opened.clear();
-    RecordOpeners::clear();
+    Workspace::clearWindows();
     for (const char *name : {"frmFeesTransactionModify", "frmMiscFeesReceipt"})
-        RecordOpeners::registerWindow(QString::fromLatin1(name), [this, name] {
-            auto *w = new FakeReceiptWindow(&m_opened);
-            w->setObjectName(QString::fromLatin1(name));
-            return w;
-        });
+        Workspace::registerWindow({QString::fromLatin1(name), QString::fromLatin1(name), Workspace::Reuse::Single, [this, name] {
+                                       auto *w = new FakeReceiptWindow(&m_opened);
+                                       w->setObjectName(QString::fromLatin1(name));
+                                       return static_cast<QWidget *>(w);
+                                   }});
     Reports::setViewerOpener([] {});
 }
 
 void TestRegisterWindows::cleanup()
 {
-    RecordOpeners::clear();
+    Workspace::clearWindows();
     Reports::setViewerOpener({});
 }
 
@@ -254,10 +254,11 @@ void TestRegisterWindows::everyWindowRegistered()
 {
     auto school = RegistersFixture::makeSchool();
     QStringList names;
-    RegisterReports::registerWindows([&](const QString &name, std::function<QWidget *()> factory) {
-        std::unique_ptr<QWidget> w(factory());
-        QCOMPARE(w->objectName(), name);
-        names << name;
+    RegisterReports::registerWindows([&](const Workspace::WindowKind &k) {
+        std::unique_ptr<QWidget> w(k.make());
+        QCOMPARE(w->objectName(), k.key);
+        QCOMPARE(k.reuse, Workspace::Reuse::Single);
+        names << k.key;
     });
     QCOMPARE(names, QStringList({"frmReceiptBook", "frmFeesDayBook", "frmFeesSummaryDateWise", "frmFeesStructure",
                                  "frmFeesCategoryWiseDetails", "frmFeesHeadWiseConcession", "frmConcessionRegister"}));

@@ -52,7 +52,7 @@ struct ShellFixture {
         if (before)
             before();
         App::CurrentUserPosition = position;
-        CommandTable::clearWindows();
+        Workspace::clearWindows();
         StandInWindow::made.clear();
         ShellWindows::registerAll();
         main = new MdiMain;
@@ -64,12 +64,16 @@ struct ShellFixture {
             main->setAttribute(Qt::WA_DeleteOnClose, false);
             delete main.data();
         }
-        CommandTable::clearWindows();
+        Workspace::clearWindows();
         CommandTable::setProcessStarter(nullptr);
     }
+    // Registered as the program registers the window: the payment and receipt registers open a
+    // new window each time, every other window is single.
     static void standIn(const QString &name, const QString &header)
     {
-        CommandTable::registerWindow(name, [name, header] { return new StandInWindow(name, header); });
+        const auto reuse = name == QLatin1String("frmPaymentRegister") ? Workspace::Reuse::NewEachTime : Workspace::Reuse::Single;
+        Workspace::registerWindow(
+            {name, CommandTable::windowDescription(name), reuse, [name, header] { return new StandInWindow(name, header); }});
     }
     QStringList openNames() const
     {

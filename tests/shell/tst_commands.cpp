@@ -401,8 +401,8 @@ void TestCommands::rights()
 void TestCommands::refreshActiveForm()
 {
     ShellFixture f;
-    CommandTable::registerWindow(QStringLiteral("frmFees"),
-                                 [] { return new RefreshableWindow(QStringLiteral("frmFees"), QStringLiteral("CREATE FEES HEADING")); });
+    Workspace::registerWindow({QStringLiteral("frmFees"), QStringLiteral("The fee heads window"), Workspace::Reuse::Single,
+                               [] { return new RefreshableWindow(QStringLiteral("frmFees"), QStringLiteral("CREATE FEES HEADING")); }});
     Workspace::RefreshActiveForm();   // no child: nothing
     f.main->runMenuCommand(QStringLiteral("mnuFeesHead"));
     Workspace::RefreshActiveForm();

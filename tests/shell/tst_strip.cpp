@@ -98,7 +98,7 @@ void TestStrip::followsOpeningAndActivation()
 void TestStrip::feeWindowStaysBehindOnTopLevelActivation()
 {
     ShellFixture f;
-    FeeSetupCommands::registerWindows(&CommandTable::registerWindow);
+    FeeSetupCommands::registerWindows(&Workspace::registerWindow);
     OpenWindowStrip *s = f.main->strip();
     f.main->runMenuCommand(QStringLiteral("mnuFeesHead"));
     f.main->runRibbonCommand(QStringLiteral("57"));

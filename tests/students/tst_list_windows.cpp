@@ -51,7 +51,7 @@ private slots:
     void init() { s = std::make_unique<SmallSchool>(); }
     void cleanup()
     {
-        RecordOpeners::clear();
+        Workspace::clearWindows();
         QList<QPointer<QWidget>> mine;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<frmLookupList *>(w) || qobject_cast<frmAddressBook *>(w) || qobject_cast<frmActivity *>(w) ||
@@ -323,7 +323,7 @@ void TestListWindows::addressBookTypedFilters()
 void TestListWindows::addressBookOpensStudent()
 {
     Msg::ScriptGuard g;
-    StudentCommands::registerWindows([](const QString &, StudentCommands::WindowFactory) {});
+    StudentCommands::registerWindows(&Workspace::registerWindow);
     const qint64 a = s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
     const qint64 b = s->admit(QStringLiteral("Bina"), QStringLiteral("2"));
     auto *w = new frmAddressBook;

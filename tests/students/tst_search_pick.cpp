@@ -65,11 +65,12 @@ private slots:
     void init()
     {
         s = std::make_unique<SmallSchool>();
-        StudentCommands::setWindowShower(nullptr);
+        Workspace::clearWindows();
+        StudentCommands::registerWindows(&Workspace::registerWindow);
     }
     void cleanup()
     {
-        if (QWidget *w = StudentCommands::openInstance(QStringLiteral("frmSearch")))
+        if (QWidget *w = Workspace::openInstance(QStringLiteral("frmSearch")))
             delete w;
         s.reset();
     }
@@ -88,7 +89,7 @@ private slots:
 private:
     frmSearch *search(const QString &name = QString())
     {
-        auto *w = qobject_cast<frmSearch *>(StudentCommands::openInstance(QStringLiteral("frmSearch")));
+        auto *w = qobject_cast<frmSearch *>(Workspace::openInstance(QStringLiteral("frmSearch")));
         if (w && !name.isNull())
             w->txtSearch->setText(name);
         return w;
@@ -165,7 +166,7 @@ void TestSearchPick::pickWithoutTarget()
     frmSearch *w = search(QStringLiteral("A"));
     const int windowsBefore = int(QApplication::topLevelWidgets().size());
     QVERIFY(!w->pick());
-    QVERIFY(StudentCommands::openInstance(QStringLiteral("frmSearch")));   // the search stays open
+    QVERIFY(Workspace::openInstance(QStringLiteral("frmSearch")));   // the search stays open
     QCOMPARE(int(QApplication::topLevelWidgets().size()), windowsBefore);   // nothing was opened
     QCOMPARE(g.shown().size(), 0);
     if (!closeTarget) {
@@ -209,7 +210,7 @@ void TestSearchPick::pagesAndCounts()
 {
     for (int i = 0; i < 100; ++i)
         s->admit(QStringLiteral("Student %1").arg(i, 3, 10, QLatin1Char('0')), QString::number(i));
-    StudentCommands::showWindow(QStringLiteral("frmSearch"));
+    Workspace::openWindow(QStringLiteral("frmSearch"));
     frmSearch *w = search();
     QVERIFY(w->fraWindow->T_Results->text().isEmpty());
     w->txtSearch->setText(QStringLiteral("S"));
@@ -234,7 +235,7 @@ void TestSearchPick::pagesAndCounts()
 void TestSearchPick::keysInTheSearchBoxes()
 {
     s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
-    StudentCommands::showWindow(QStringLiteral("frmSearch"));
+    Workspace::openWindow(QStringLiteral("frmSearch"));
     frmSearch *w = search();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));

@@ -68,6 +68,17 @@ QString focusName()
 }
 } // namespace
 
+// The list windows that F3 opens stand in as factories that note the opening and make nothing.
+static void noteOpenings(QStringList *opened)
+{
+    for (const char *name : {"frmClass", "frmSection", "frmCaste", "frmCategory", "frmHouse", "frmRoute"})
+        Workspace::registerWindow({QLatin1String(name), QStringLiteral("A list window"), Workspace::Reuse::Single, [opened, name] {
+                                       if (opened)
+                                           *opened << QLatin1String(name);
+                                       return static_cast<QWidget *>(nullptr);
+                                   }});
+}
+
 class TestStudentWindow : public QObject {
     Q_OBJECT
 private slots:
@@ -80,7 +91,7 @@ private slots:
     void cleanup()
     {
         w.reset();
-        StudentCommands::setWindowShower(nullptr);
+        Workspace::clearWindows();
         s.reset();
     }
 
@@ -506,7 +517,7 @@ void TestStudentWindow::f3OpensListAndRefills()
 {
     Msg::ScriptGuard g;
     QStringList opened;
-    StudentCommands::setWindowShower([&](const QString &name) { opened << name; });
+    noteOpenings(&opened);
     open();
     click(w->cmdAdd);
     w->cboHouseName->setCurrentIndex(2);
@@ -551,7 +562,7 @@ void TestStudentWindow::f3OpensListAndRefills()
 void TestStudentWindow::refillOnWorkspaceActivation()
 {
     Msg::ScriptGuard g;
-    StudentCommands::setWindowShower([](const QString &) {});
+    noteOpenings(nullptr);
     QMdiArea area;
     area.resize(1200, 800);
     auto *student = new frmStudent;

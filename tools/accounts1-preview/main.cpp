@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     App::SetProgramColours();
     App::CurrentUserPosition = QStringLiteral("SUPER USER");
     ShellWindows::registerAll();
-    AccountCommands::registerWindows(&CommandTable::registerWindow);
+    AccountCommands::registerWindows(&Workspace::registerWindow);
     auto *main = new MdiMain;
     main->show();
     QTimer::singleShot(200, main, [main, args] {

@@ -42,7 +42,7 @@ int main(int argc, char **argv)
 
     if (which == QLatin1String("mdi")) {
         ShellWindows::registerAll();
-        FeeSetupCommands::registerWindows(&CommandTable::registerWindow);
+        FeeSetupCommands::registerWindows(&Workspace::registerWindow);
         auto *main = new MdiMain;
         main->show();
         const QStringList keys = app.arguments().mid(2);

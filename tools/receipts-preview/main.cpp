@@ -39,10 +39,9 @@ int main(int argc, char **argv)
     App::SetProgramColours();
     App::CurrentUserPosition = QStringLiteral("SUPER USER");
     ShellWindows::registerAll();
-    StudentCommands::registerWindows(&CommandTable::registerWindow);
-    ReceiptCommands::registerWindows(&CommandTable::registerWindow);
+    StudentCommands::registerWindows(&Workspace::registerWindow);
+    ReceiptCommands::registerWindows(&Workspace::registerWindow);
     auto *main = new MdiMain;
-    StudentCommands::setWindowShower([main](const QString &name) { main->showWindow(name); });
     main->show();
     QTimer::singleShot(200, main, [main, args] {
         auto active = [main]() -> QWidget * {

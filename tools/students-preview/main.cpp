@@ -47,9 +47,8 @@ int main(int argc, char **argv)
         args.removeAll(QStringLiteral("subjects"));
     }
     ShellWindows::registerAll();
-    StudentCommands::registerWindows(&CommandTable::registerWindow);
+    StudentCommands::registerWindows(&Workspace::registerWindow);
     auto *main = new MdiMain;
-    StudentCommands::setWindowShower([main](const QString &name) { main->showWindow(name); });
     main->show();
     // The whole screen, as a clerk keeps it (no window manager maximises it under a bare display).
     main->setGeometry(main->screen()->availableGeometry());

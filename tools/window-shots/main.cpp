@@ -12,6 +12,7 @@
 #include "Messages.h"
 #include "ProgramWindows.h"
 #include "TestSupport.h"
+#include "Workspace.h"
 #include "frmBackup.h"
 #include "frmChangeSession.h"
 #include "frmCompanyMaster.h"
@@ -66,16 +67,20 @@ int main(int argc, char **argv)
     const bool all = names.isEmpty();
     if (all) {
         for (const QString &n : CommandTable::windowNames())
-            if (CommandTable::hasWindow(n))
+            if (Workspace::hasWindow(n))
                 names << n;
         // Registered, but opened from other windows rather than from a command of the tables.
         for (const QString &n : {QStringLiteral("frmActivity"), QStringLiteral("frmSearch")})
-            if (CommandTable::hasWindow(n) && !names.contains(n))
+            if (Workspace::hasWindow(n) && !names.contains(n))
                 names << n;
     }
     int saved = 0;
+    // Shown as windows of their own below, though some are registered too.
+    const QStringList own{"frmLogin", "frmSplash", "frmSelectCompany", "frmCompanyMaster", "frmFeesTransactionModify",
+                          "frmCreateCompany", "frmChangeSession", "frmBackup", "frmRestore", "frmDeleteCompany",
+                          "frmChangeDatabasePath", "frmMapCompanyPath"};
     for (const QString &n : names) {
-        if (!CommandTable::hasWindow(n))
+        if (!Workspace::hasWindow(n) || own.contains(n))
             continue;   // one of the windows that open on their own (below)
         current = n;
         QWidget *w = main->showWindow(n);

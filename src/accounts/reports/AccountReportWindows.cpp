@@ -91,19 +91,17 @@ bool printRows(ReportKind kind, const QVector<PrintRow> &rows, const QString &ti
 
 void registerWindows(const Registrar &reg)
 {
-    reg(QStringLiteral("frmCombinedPayment"), [] { return new frmCombinedPayment; });
-    reg(QStringLiteral("frmPaymentRegister"), [] { return new frmPaymentRegister; });
-    reg(QStringLiteral("frmSaleRegister"), [] { return new frmSaleRegister; });
-    reg(QStringLiteral("frmStudentBalances"), [] { return new frmStudentBalances; });
+    using Workspace::Reuse;
+    reg({QStringLiteral("frmCombinedPayment"), QStringLiteral("The payment and receipt voucher window"), Reuse::Single,
+         [] { return new frmCombinedPayment; }});
+    // The payment and receipt registers: a new window each time, relabelled by the command.
+    reg({QStringLiteral("frmPaymentRegister"), QStringLiteral("The payment and receipt register"), Reuse::NewEachTime,
+         [] { return new frmPaymentRegister; }});
+    reg({QStringLiteral("frmSaleRegister"), QStringLiteral("The materials issue register"), Reuse::Single, [] { return new frmSaleRegister; }});
+    reg({QStringLiteral("frmStudentBalances"), QStringLiteral("The student balance report"), Reuse::Single,
+         [] { return new frmStudentBalances; }});
     // The ledger is one window for the menu and for the balances list.
-    static QPointer<frmStudentLedger> ledger;
-    auto one = [] {
-        if (!ledger)
-            ledger = new frmStudentLedger;
-        return static_cast<QWidget *>(ledger.data());
-    };
-    reg(QStringLiteral("frmStudentLedger"), one);
-    RecordOpeners::registerWindow(QStringLiteral("frmStudentLedger"), one);
+    reg({QStringLiteral("frmStudentLedger"), QStringLiteral("The student ledger"), Reuse::Single, [] { return new frmStudentLedger; }});
 }
 
 } // namespace AccountReports

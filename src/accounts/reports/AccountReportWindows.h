@@ -3,6 +3,7 @@
 // two registers told apart by the header), the material issue register, the student ledger and
 // the student balances. Each fills its list from the rules of AccountReports.h and remembers what
 // the list was filled for, so that a print names the period or date of the rows it prints.
+#include "WindowRegistry.h"
 #include "AccountReports.h"
 #include "AppState.h"
 #include "ReportWindowFrame.h"
@@ -12,10 +13,9 @@ class QLineEdit;
 class QTreeWidgetItem;
 
 namespace AccountReports {
-using WindowFactory = std::function<QWidget *()>;
-using Registrar = std::function<void(const QString &name, WindowFactory factory)>;
-// Registers the payment and receipt voucher window and the four report windows with the main
-// window's command table, and the student ledger with the record openers:   AccountReports::registerWindows(&CommandTable::registerWindow);
+using Registrar = Workspace::Registrar;
+// Registers the payment and receipt voucher window and the four report windows:
+//     AccountReports::registerWindows(&Workspace::registerWindow);
 void registerWindows(const Registrar &reg);
 // Hands print rows to the report viewer as report `kind`; false when it failed (reported).
 bool printRows(ReportKind kind, const QVector<PrintRow> &rows, const QString &title);

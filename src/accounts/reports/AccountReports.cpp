@@ -2,7 +2,13 @@
 #include "AccountRules.h"
 
 #include <QLocale>
+#include <QSqlDriver>
 #include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+#include <sqlite3.h>
 
 namespace AccountReports {
 
@@ -259,57 +265,162 @@ std::optional<LedgerStudent> findLedgerStudent(Database &db, const QString &regn
 
 // --- Student balances ---------------------------------------------------------------------------
 
+namespace {
+
+// A query read straight from the connection's engine, for a list of thousands of rows: the values
+// go from the engine to the line without a QVariant between. Throws DbError on any failure.
+class EngineQuery {
+public:
+    EngineQuery(Database &db, const QString &sql, const QVariantList &params)
+    {
+        if (!db.isOpen())
+            throw DbError(3420, QStringLiteral("Object invalid or no longer set."));
+        const QVariant h = db.handle().driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0 || !(m_db = *static_cast<sqlite3 *const *>(h.constData())))
+            throw DbError(3420, QStringLiteral("Object invalid or no longer set."));
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_st, nullptr) != SQLITE_OK)
+            fail();
+        for (int i = 0; i < params.size(); ++i) {
+            const QString v = params[i].toString();
+            const int rc = params[i].isNull() ? sqlite3_bind_null(m_st, i + 1)
+                                              : sqlite3_bind_text16(m_st, i + 1, v.utf16(), int(v.size() * sizeof(QChar)),
+                                                                    SQLITE_TRANSIENT);
+            if (rc != SQLITE_OK) {
+                const DbError e = error();
+                sqlite3_finalize(m_st);
+                throw e;
+            }
+        }
+    }
+    ~EngineQuery() { sqlite3_finalize(m_st); }
+    EngineQuery(const EngineQuery &) = delete;
+    EngineQuery &operator=(const EngineQuery &) = delete;
+
+    bool next()
+    {
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    bool isNull(int i) const { return sqlite3_column_type(m_st, i) == SQLITE_NULL; }
+    qint64 id(int i) const { return sqlite3_column_int64(m_st, i); }
+    double amount(int i) const { return sqlite3_column_double(m_st, i); }
+    // A Null reads as empty text.
+    QString text(int i) const
+    {
+        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
+        return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_st, i)) : QString();
+    }
+    // The same, for a column that holds a few values over and over (class, section, ...): each
+    // distinct value is made once and shared by the lines; the value of the row before is tried first.
+    struct Seen {
+        QVector<QPair<QByteArray, QString>> values;
+        qsizetype last = 0;
+    };
+    QString sharedText(int i, Seen &seen) const
+    {
+        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
+        if (!t)
+            return QString();
+        const int n = sqlite3_column_bytes(m_st, i);
+        const auto same = [&](qsizetype k) {
+            const QByteArray &b = seen.values[k].first;
+            return b.size() == n && std::memcmp(b.constData(), t, size_t(n)) == 0;
+        };
+        if (seen.last < seen.values.size() && same(seen.last))
+            return seen.values[seen.last].second;
+        for (qsizetype k = 0; k < seen.values.size(); ++k)
+            if (same(k)) {
+                seen.last = k;
+                return seen.values[k].second;
+            }
+        QString value = QString::fromUtf8(t, n);
+        if (seen.values.size() < 64) {
+            seen.last = seen.values.size();
+            seen.values.push_back({QByteArray(t, n), value});
+        }
+        return value;
+    }
+
+private:
+    DbError error() const { return DbError(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db))); }
+    [[noreturn]] void fail() const { throw error(); }
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_st = nullptr;
+};
+
+// The balance of every student with account rows up to the day, in paise, by student id.
+using StudentPaise = std::vector<std::pair<qint64, qint64>>;
+
+// With `owingOnly`, students whose balance is not above 0 are left out (by the engine, for
+// speed: the sum it keeps is a little below the smallest amount owed, whole paise decide).
+StudentPaise balancesByStudent(Database &db, const QDate &asOn, bool owingOnly)
+{
+    if (!asOn.isValid())
+        throw DbError(13, QStringLiteral("Type mismatch"));
+    // One pass over the balance index alone, in student order. Amounts are stored to the paisa:
+    // each student's sum is rounded to whole paise once, so a settled account is exactly 0.
+    const QString sum = QStringLiteral("SUM(CASE TranType WHEN ?1 THEN Amount WHEN ?2 THEN -Amount WHEN ?3 THEN Amount "
+                                       "WHEN ?4 THEN Amount WHEN ?5 THEN -Amount END)");
+    EngineQuery q(db,
+                  QStringLiteral("SELECT StudentID, %1 FROM Tran WHERE Date <= ?6 GROUP BY StudentID").arg(sum) +
+                      (owingOnly ? QStringLiteral(" HAVING %1 > 0.004").arg(sum) : QString()),
+                  {QStringLiteral("Payment"), QStringLiteral("Receipt"), QStringLiteral("Material"), QStringLiteral("Combined Payment"),
+                   QStringLiteral("Combined Receipt"), dateValue(asOn)});
+    StudentPaise out;
+    out.reserve(1024);
+    while (q.next()) {
+        const qint64 id = q.id(0);
+        if ((id == 0 && q.isNull(0)) || (!owingOnly && q.isNull(1)))
+            continue;
+        out.emplace_back(id, paiseOf(q.amount(1)));
+    }
+    std::sort(out.begin(), out.end());   // already in order when read from the index
+    return out;
+}
+
+} // namespace
+
 QHash<qint64, qint64> balancesAsOn(Database &db, const QDate &asOn)
 {
-    // Amounts are stored to the paisa: each student's sum is rounded to whole paise once, so a
-    // settled account is exactly 0.
-    const QString sql = QStringLiteral(
-        "SELECT StudentID, SUM(CASE WHEN TranType IN (?, ?, ?) THEN Amount WHEN TranType IN (?, ?) THEN -Amount END) "
-        "FROM Tran WHERE Date <= ? GROUP BY +StudentID");
     QHash<qint64, qint64> out;
-    QSqlQuery q = db.cursor(sql, {QStringLiteral("Combined Payment"), QStringLiteral("Payment"), QStringLiteral("Material"),
-                                  QStringLiteral("Combined Receipt"), QStringLiteral("Receipt"), dateValue(asOn)});
-    while (q.next())
-        if (!q.isNull(1))
-            out.insert(q.value(0).toLongLong(), paiseOf(q.value(1).toDouble()));
-    q.finish();
+    for (const auto &[id, paise] : balancesByStudent(db, asOn, false))
+        out.insert(id, paise);
     return out;
 }
 
 BalanceList studentBalances(Database &db, const QDate &asOn, const BalanceFilters &f)
 {
-    if (!asOn.isValid())
-        throw DbError(13, QStringLiteral("Type mismatch"));
-    // One statement: the balances of all students summed in one pass over the account rows, read in
-    // student order from the balance index alone (no lookup of the account row itself), joined
-    // to the students of the list; only those who owe come back. Amounts are stored to the paisa,
-    // so each student's sum is rounded to whole paise once.
-    QString sql = QStringLiteral(
-        "SELECT s.StudentID, s.RegnNo, s.FirstName, s.FName, s.ClassName, s.SectionName, s.CategoryName, s.RouteName, "
-        "s.HouseName, b.Balance FROM Student s JOIN ("
-        "SELECT StudentID, SUM(CASE WHEN TranType IN (?, ?, ?) THEN Amount WHEN TranType IN (?, ?) THEN -Amount END) AS Balance "
-        "FROM Tran WHERE Date <= ? GROUP BY StudentID) b ON b.StudentID = s.StudentID "
-        "WHERE b.Balance >= 0.005 AND COALESCE(s.OT1, '') <> ?");
-    QVariantList params{QStringLiteral("Combined Payment"), QStringLiteral("Payment"), QStringLiteral("Material"),
-                        QStringLiteral("Combined Receipt"), QStringLiteral("Receipt"), dateValue(asOn), QStringLiteral("Discontinued")};
-    QStringList prefixed;
-    for (const QString &c : balanceColumns())
-        prefixed << QStringLiteral("s.") + c;
-    addPrefixFilters(sql, params, prefixed, {f.regnNo, f.student1, f.student2, f.student3, f.section, f.category, f.route, f.house});
-    sql += QStringLiteral(" ORDER BY s.ClassName, s.RegnNo");
+    // Two passes, no query per student: the balances of all students, then the students of the
+    // list in class and admission order, read from the student balance index alone.
+    const StudentPaise balances = balancesByStudent(db, asOn, true);
+    QString sql = QStringLiteral("SELECT StudentID, RegnNo, FirstName, FName, ClassName, SectionName, CategoryName, RouteName, "
+                                 "HouseName FROM Student WHERE COALESCE(OT1, '') <> ?");
+    QVariantList params{QStringLiteral("Discontinued")};
+    addPrefixFilters(sql, params, balanceColumns(), {f.regnNo, f.student1, f.student2, f.student3, f.section, f.category, f.route, f.house});
+    sql += QStringLiteral(" ORDER BY ClassName, RegnNo");
 
     BalanceList out;
-    QSqlQuery q = db.cursor(sql, params);
-    auto text = [&q](int i) { return q.isNull(i) ? QString() : q.value(i).toString(); };
+    out.lines.reserve(qsizetype(balances.size()));
+    EngineQuery q(db, sql, params);
+    EngineQuery::Seen classes, sections, categories, routes, houses;
     while (q.next()) {
-        const qint64 paise = paiseOf(q.value(9).toDouble());
-        if (paise <= 0)
+        const qint64 id = q.id(0);
+        if (id == 0 && q.isNull(0))
             continue;
-        BalanceLine l{q.value(0).toLongLong(), text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8), paise};
+        const auto it = std::lower_bound(balances.begin(), balances.end(), std::make_pair(id, std::numeric_limits<qint64>::min()));
+        if (it == balances.end() || it->first != id || it->second <= 0)
+            continue;
+        const qint64 paise = it->second;
+        BalanceLine l{id, q.text(1), q.text(2), q.text(3), q.sharedText(4, classes), q.sharedText(5, sections),
+                      q.sharedText(6, categories), q.sharedText(7, routes), q.sharedText(8, houses), paise};
         out.totalPaise += l.balancePaise;
         out.lines.push_back(std::move(l));
     }
-    q.finish();
     return out;
 }
 

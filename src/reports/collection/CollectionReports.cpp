@@ -3,6 +3,8 @@
 #include "frmFeesCard.h"
 #include "frmFeesRegister.h"
 
+#include <QHash>
+
 namespace CollectionReports {
 
 const QStringList &windowNames()
@@ -22,11 +24,22 @@ QWidget *makeWindow(const QString &name)
     return nullptr;
 }
 
+namespace {
+QString description(const QString &name)
+{
+    static const QHash<QString, QString> d{
+        {QStringLiteral("frmClassReport"), QStringLiteral("The class report")},
+        {QStringLiteral("frmFeesRegister"), QStringLiteral("The fees register")},
+        {QStringLiteral("frmFeesCard"), QStringLiteral("The fees card")},
+    };
+    return d.value(name);
+}
+} // namespace
+
 void registerWindows(const Registrar &reg)
 {
-    // The main window keeps the one open instance of each and brings it to the front.
     for (const QString &name : windowNames())
-        reg(name, [name] { return makeWindow(name); });
+        reg({name, description(name), Workspace::Reuse::Single, [name] { return makeWindow(name); }});
 }
 
 } // namespace CollectionReports

@@ -1,7 +1,8 @@
 #pragma once
 // The collection report windows as the main window's commands open them: the class report, the
 // fees register and the fees card. The composition root registers them:
-//     CollectionReports::registerWindows(&CommandTable::registerWindow);
+//     CollectionReports::registerWindows(&Workspace::registerWindow);
+#include "WindowRegistry.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -9,8 +10,7 @@
 class QWidget;
 
 namespace CollectionReports {
-using WindowFactory = std::function<QWidget *()>;
-using Registrar = std::function<void(const QString &name, WindowFactory factory)>;
+using Registrar = Workspace::Registrar;
 
 const QStringList &windowNames();
 // A new window of that name (loaded now, not shown); nullptr for another name.

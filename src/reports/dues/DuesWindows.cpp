@@ -506,11 +506,11 @@ namespace DuesReports {
 
 void registerWindows(const Registrar &reg)
 {
-    reg(QStringLiteral("frmFeesDues"), [] { return new frmFeesDues; });
-    reg(QStringLiteral("frmDefaultersList"), [] { return new frmDefaultersList; });
-    reg(QStringLiteral("frmDemandRegister"), [] { return new frmDemandRegister; });
-    reg(QStringLiteral("frmFeesReceivable"), [] { return new frmFeesReceivable; });
-    reg(QStringLiteral("frmBalanceFeesReport"), [] { return new frmBalanceFeesReport; });
+    reg({QStringLiteral("frmFeesDues"), QStringLiteral("The class-wise fees dues"), Workspace::Reuse::Single, [] { return new frmFeesDues; }});
+    reg({QStringLiteral("frmDefaultersList"), QStringLiteral("The list of defaulters"), Workspace::Reuse::Single, [] { return new frmDefaultersList; }});
+    reg({QStringLiteral("frmDemandRegister"), QStringLiteral("The demand register"), Workspace::Reuse::Single, [] { return new frmDemandRegister; }});
+    reg({QStringLiteral("frmFeesReceivable"), QStringLiteral("The yearly fees receivable"), Workspace::Reuse::Single, [] { return new frmFeesReceivable; }});
+    reg({QStringLiteral("frmBalanceFeesReport"), QStringLiteral("The balance fees report"), Workspace::Reuse::Single, [] { return new frmBalanceFeesReport; }});
 }
 
 } // namespace DuesReports

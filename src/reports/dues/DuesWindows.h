@@ -2,6 +2,7 @@
 // The five dues windows: class-wise fees dues, defaulters, demand register, yearly fees receivable and
 // balance fees. Each stands on the report window frame, asks DuesLists.h for its list on OK, and hands
 // the list on: the balance fees report to the report viewer, the other four to a spreadsheet.
+#include "WindowRegistry.h"
 #include "ReportHandOff.h"
 #include "ReportWindowFrame.h"
 #include "dues/DuesLists.h"
@@ -12,8 +13,7 @@ class QFrame;
 class QProgressBar;
 
 namespace DuesReports {
-using WindowFactory = std::function<QWidget *()>;
-using Registrar = std::function<void(const QString &name, WindowFactory factory)>;
+using Registrar = Workspace::Registrar;
 // Registers frmFeesDues, frmDefaultersList, frmDemandRegister, frmFeesReceivable and frmBalanceFeesReport.
 void registerWindows(const Registrar &reg);
 // Puts a dues list into a report list: its columns, then its rows with the student (or class) id as

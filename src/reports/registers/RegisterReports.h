@@ -1,7 +1,8 @@
 #pragma once
 // Registers the windows of the receipt registers and the fee set-up reports with the main
 // window's command table:
-//     RegisterReports::registerWindows(&CommandTable::registerWindow);
+//     RegisterReports::registerWindows(&Workspace::registerWindow);
+#include "WindowRegistry.h"
 #include <QString>
 #include <functional>
 
@@ -9,7 +10,7 @@ class QWidget;
 
 namespace RegisterReports {
 
-using Registrar = std::function<void(const QString &name, std::function<QWidget *()> factory)>;
+using Registrar = Workspace::Registrar;
 void registerWindows(const Registrar &reg);
 
 } // namespace RegisterReports

@@ -7,9 +7,9 @@ namespace SummaryReports {
 
 void registerWindows(const Registrar &reg)
 {
-    reg(QStringLiteral("frmFeesMonthlySummary"), [] { return new frmFeesMonthlySummary; });
-    reg(QStringLiteral("frmFeesSummary"), [] { return new frmFeesSummary; });
-    reg(QStringLiteral("frmHome"), [] { return new frmHome; });
+    reg({QStringLiteral("frmFeesMonthlySummary"), QStringLiteral("The monthly fees summary"), Workspace::Reuse::Single, [] { return new frmFeesMonthlySummary; }});
+    reg({QStringLiteral("frmFeesSummary"), QStringLiteral("The fees summary"), Workspace::Reuse::Single, [] { return new frmFeesSummary; }});
+    reg({QStringLiteral("frmHome"), QStringLiteral("The home screen"), Workspace::Reuse::Single, [] { return new frmHome; }});
 }
 
 } // namespace SummaryReports

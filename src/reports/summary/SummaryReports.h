@@ -1,7 +1,8 @@
 #pragma once
 // The collection summary windows and the home dashboard as the main window's commands open them:
 // frmFeesMonthlySummary, frmFeesSummary and frmHome. The composition root registers them:
-//     SummaryReports::registerWindows(&CommandTable::registerWindow);
+//     SummaryReports::registerWindows(&Workspace::registerWindow);
+#include "WindowRegistry.h"
 #include <QString>
 #include <functional>
 
@@ -9,8 +10,7 @@ class QWidget;
 
 namespace SummaryReports {
 
-using WindowFactory = std::function<QWidget *()>;
-using Registrar = std::function<void(const QString &name, WindowFactory factory)>;
+using Registrar = Workspace::Registrar;
 
 void registerWindows(const Registrar &reg);
 
