@@ -50,7 +50,7 @@ struct School {
         }
         tx.commit();
 
-        voucher.student = *findStudentByRegnNo(db, db.scalar(QStringLiteral("SELECT RegnNo FROM Student WHERE OT1 = 'Active' LIMIT 1"))
+        voucher.student = *StudentSummary::byRegnNo(db, db.scalar(QStringLiteral("SELECT RegnNo FROM Student WHERE OT1 = 'Active' LIMIT 1"))
                                                         .toString());
         voucher.date = QDate(2025, 3, 30);
         voucher.terms = kCredit;

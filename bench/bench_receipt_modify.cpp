@@ -75,7 +75,7 @@ struct School {
 
         // The receipt changed: one student, April to July, three heads.
         const qint64 studentId = db.scalar(QStringLiteral("SELECT MIN(StudentID) FROM Student WHERE OT1 = 'Active'")).toLongLong();
-        entry.student = *readStudent(db, studentId);
+        entry.student = *StudentSummary::byId(db, studentId);
         entry.date = QDate(2025, 3, 30);
         entry.tickedMonths = {4, 5, 6, 7};
         entry.grid.built = true;

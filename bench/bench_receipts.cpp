@@ -82,7 +82,7 @@ struct School {
             students.push_back(r.id(QStringLiteral("StudentID")));
 
         // The receipt saved again and again: one student, April to July, three heads.
-        entry.student = *readStudent(db, students.front());
+        entry.student = *StudentSummary::byId(db, students.front());
         entry.date = QDate(2025, 3, 30);
         entry.tickedMonths = {4, 5, 6, 7};
         entry.grid.built = true;
@@ -178,11 +178,11 @@ void BM_OpenStudent(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         const qint64 id = s.openable[(i++ * 7919) % s.openable.size()];
-        const auto st = readStudent(s.db, id);
+        const auto st = StudentSummary::byId(s.db, id);
         const DueKey key{st->studentId, st->classId, st->categoryId, st->routeId};
         const DueContext ctx = DueContext::load(s.db, key);
         const QVector<int> due = ctx.dueMonths();
-        const DuesGrid g = buildDuesGrid(ctx, GetStudentOldBalance(id, s.db), due.isEmpty() ? feeYearMonths() : due);
+        const DuesGrid g = buildDuesGrid(ctx, GetStudentOldBalance(id, s.db), due.isEmpty() ? FeeMonths::feeYear() : due);
         benchmark::DoNotOptimize(g.rows.size());
     }
 }

@@ -224,7 +224,7 @@ int main(int argc, char **argv)
                      Summary::feesSummaryTitle(first, last), Heading::Company, pdf);
     });
     step(QStringLiteral("fees card, one student (26)"), [&](QString &pdf) {
-        const std::optional<FeesCard::Student> st = FeesCard::findStudent(db, busiest.text(QStringLiteral("RegnNo")));
+        const std::optional<FeesCard::Student> st = StudentSummary::byRegnNo(db, busiest.text(QStringLiteral("RegnNo")));
         if (!st)
             throw std::runtime_error("student not found");
         const QVector<QStringList> grid = FeesCard::monthGrid(db, st->studentId, first, last);

@@ -13,9 +13,25 @@ function(orch_test_pch name)
   target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_test.h)
 endfunction()
 
-# orch_library(NAME DIR dir DEPS ...): a static library of every .cpp under dir (recursively).
+# orch_rules(NAME FILES file ... DEPS ...): a static library of a folder's rule files (paths relative to
+# the folder, .cpp and .h). It links Qt Core and Sql but not Widgets: a rule that shows a box does not
+# compile. The folder's orch_library names it with RULES and leaves its files out.
+function(orch_rules name)
+  cmake_parse_arguments(A "" "" "FILES;DEPS" ${ARGN})
+  set(files)
+  foreach(f ${A_FILES})
+    list(APPEND files ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
+  add_library(${name} STATIC ${files})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql ${A_DEPS})
+  set_target_properties(${name} PROPERTIES ORCH_RULE_FILES "${files}")
+endfunction()
+
+# orch_library(NAME DIR dir DEPS ... RULES rules): a static library of every .cpp under dir
+# (recursively), but for the files of the rule library `rules`, which it links.
 function(orch_library name)
-  cmake_parse_arguments(A "" "DIR" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;RULES" "DEPS;EXCLUDE" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -23,6 +39,11 @@ function(orch_library name)
   foreach(ex ${A_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "${ex}")
   endforeach()
+  if(A_RULES)
+    get_target_property(rulefiles ${A_RULES} ORCH_RULE_FILES)
+    list(REMOVE_ITEM srcs ${rulefiles})
+    list(APPEND A_DEPS ${A_RULES})
+  endif()
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(NOT cpps)
@@ -38,15 +59,22 @@ function(orch_library name)
   target_precompile_headers(${name} REUSE_FROM orch_pch)
 endfunction()
 
-# orch_tests(DIR LIBS ...): one test program per tst_*.cpp in DIR, each linked with LIBS and the test support.
+# orch_tests(DIR LIBS ... RULES ...): one test program per tst_*.cpp in DIR, each linked with LIBS and the
+# test support. A test that runs without windows (QTEST_GUILESS_MAIN) links only RULES and the test support
+# that has no windows either: Qt Widgets is not on its include path nor in its link.
 function(orch_tests dir)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS;RULES" ${ARGN})
   file(GLOB tsts CONFIGURE_DEPENDS ${dir}/tst_*.cpp)
   foreach(t ${tsts})
     get_filename_component(n ${t} NAME_WE)
     add_executable(${n} ${t})
-    target_link_libraries(${n} PRIVATE ${A_LIBS} orch_testsupport Qt6::Test)
-    target_precompile_headers(${n} REUSE_FROM orch_pch_test)
+    file(STRINGS ${t} guiless REGEX "^QTEST_GUILESS_MAIN")
+    if(guiless AND A_RULES)
+      target_link_libraries(${n} PRIVATE ${A_RULES} orch_testsupport_data Qt6::Test)
+    else()
+      target_link_libraries(${n} PRIVATE ${A_LIBS} orch_testsupport Qt6::Test)
+      target_precompile_headers(${n} REUSE_FROM orch_pch_test)
+    endif()
     # A test keeps its moc output in its own file: the target's generated moc file is empty and needs
     # no precompiled header.
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${n}_autogen/mocs_compilation.cpp

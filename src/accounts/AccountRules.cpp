@@ -84,7 +84,7 @@ void writeLines(Database &db, qint64 voucherId, const VoucherRows &rows)
 void requireLines(const VoucherRows &rows)
 {
     if (rows.items.isEmpty() && rows.accountLines.isEmpty())
-        throw VoucherRefused(QStringLiteral("A voucher without lines is not saved."));
+        throw Refused(QStringLiteral("A voucher without lines is not saved."));
 }
 
 QString kindList(const QStringList &kinds, QVariantList &params)
@@ -231,35 +231,6 @@ bool vchNoUsedOfKinds(Database &db, const QStringList &kinds, double vchNo)
 
 // --- Students -----------------------------------------------------------------------------------------
 
-std::optional<StudentCopy> findStudentByRegnNo(Database &db, const QString &regnNo)
-{
-    const auto r = db.first(QStringLiteral("SELECT StudentID, RegnNo, FirstName, FName, OT1, ClassID, ClassName, SectionID, "
-                                           "SectionName, RouteID, RouteName, HouseID, HouseName, CasteID, CasteName, CategoryID, "
-                                           "CategoryName FROM Student WHERE RegnNo = ?"),
-                            {regnNo});
-    if (!r)
-        return std::nullopt;
-    StudentCopy s;
-    s.studentId = r->id(QStringLiteral("StudentID"));
-    s.regnNo = r->text(QStringLiteral("RegnNo"));
-    s.firstName = r->text(QStringLiteral("FirstName"));
-    s.fatherName = r->text(QStringLiteral("FName"));
-    s.status = r->text(QStringLiteral("OT1"));
-    s.classId = r->id(QStringLiteral("ClassID"));
-    s.className = r->text(QStringLiteral("ClassName"));
-    s.sectionId = r->id(QStringLiteral("SectionID"));
-    s.sectionName = r->text(QStringLiteral("SectionName"));
-    s.routeId = r->id(QStringLiteral("RouteID"));
-    s.routeName = r->text(QStringLiteral("RouteName"));
-    s.houseId = r->id(QStringLiteral("HouseID"));
-    s.houseName = r->text(QStringLiteral("HouseName"));
-    s.casteId = r->id(QStringLiteral("CasteID"));
-    s.casteName = r->text(QStringLiteral("CasteName"));
-    s.categoryId = r->id(QStringLiteral("CategoryID"));
-    s.categoryName = r->text(QStringLiteral("CategoryName"));
-    return s;
-}
-
 Fields studentPairFields(const StudentCopy &s)
 {
     return {{QStringLiteral("ClassID"), s.classId},       {QStringLiteral("ClassName"), s.className},
@@ -312,7 +283,7 @@ void saveVoucherAgain(Database &db, qint64 voucherId, const VoucherRows &rows, H
 {
     requireLines(rows);
     if (voucherId <= 0)
-        throw VoucherRefused(QStringLiteral("No voucher is shown to save again."));
+        throw Refused(QStringLiteral("No voucher is shown to save again."));
     Transaction tx(db);
     const bool stored = db.hasRows(QStringLiteral("SELECT 1 FROM Voucher WHERE VoucherID = ?"), {voucherId});
     if (mode == HeaderWrite::Rewrite || !stored) {

@@ -12,6 +12,8 @@
 // transaction that writes the voucher. A save, a save-again and a delete of a voucher each run in
 // one transaction that also takes the key: either all rows of the voucher change, or none does.
 #include "Database.h"
+#include "Refusal.h"
+#include "StudentSummary.h"
 
 #include <QDate>
 #include <QPair>
@@ -43,15 +45,7 @@ bool isChargeKind(const QString &kind);
 
 // --- Refusals of the rules ----------------------------------------------------------------------
 // A voucher the rules will not write (no lines, no student). The windows refuse such a voucher
-// before saving; this is the last guard.
-class VoucherRefused : public std::runtime_error {
-public:
-    explicit VoucherRefused(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    const QString &text() const { return m_text; }
-
-private:
-    QString m_text;
-};
+// before saving; this is the last guard: such a voucher is refused with Refused (Refusal.h).
 
 // --- The tables ---------------------------------------------------------------------------------
 // Brings the account tables of an older company database up to date: any missing table or column
@@ -90,16 +84,9 @@ qint64 nextVchNoOfKinds(Database &db, const QStringList &kinds);
 bool vchNoUsedOfKinds(Database &db, const QStringList &kinds, double vchNo);
 
 // --- The student copied onto a voucher ----------------------------------------------------------
-struct StudentCopy {
-    qint64 studentId = 0;
-    QString regnNo, firstName, fatherName, status;
-    qint64 classId = 0, sectionId = 0, routeId = 0, houseId = 0, casteId = 0, categoryId = 0;
-    QString className, sectionName, routeName, houseName, casteName, categoryName;
-    bool discontinued() const { return status == QLatin1String("Discontinued"); }
-};
-// The first student whose admission number is exactly `regnNo` (bound as a parameter; a quote is
-// just a character). Empty (Null) columns read as empty text or 0.
-std::optional<StudentCopy> findStudentByRegnNo(Database &db, const QString &regnNo);
+// The one summary of StudentSummary.h, read by StudentSummary::byRegnNo (of equal admission numbers,
+// the smallest StudentID).
+using StudentCopy = StudentSummary;
 
 // Columns and values in writing order.
 using Fields = QVector<QPair<QString, QVariant>>;
@@ -127,7 +114,7 @@ void setEverywhere(VoucherRows &rows, const QString &column, const QVariant &val
 enum class HeaderWrite { Rewrite, EditInPlace };
 
 // Saves a new voucher in one transaction: takes the next VoucherID, runs `atSave`, writes the
-// header and the lines. Returns the key. Throws VoucherRefused for a voucher without any line and
+// header and the lines. Returns the key. Throws Refused for a voucher without any line and
 // DbError when the database fails; nothing is written then.
 qint64 saveNewVoucher(Database &db, VoucherRows rows);
 // Saves a shown voucher again under the same key, in one transaction: its Transaction and Tran

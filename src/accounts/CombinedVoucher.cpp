@@ -44,7 +44,7 @@ qint64 Voucher::totalPaise() const
 
 LookupResult lookupStudent(Database &db, const QString &regnNo, StudentLine *line)
 {
-    const std::optional<Accounts::StudentCopy> st = Accounts::findStudentByRegnNo(db, regnNo);
+    const std::optional<Accounts::StudentCopy> st = StudentSummary::byRegnNo(db, regnNo);
     if (!st)
         return LookupResult::NotFound;
     if (st->discontinued())
@@ -73,50 +73,12 @@ LookupResult lookupStudent(Database &db, const QString &regnNo, StudentLine *lin
 
 // --- Amounts ------------------------------------------------------------------------------------
 
-static QString leadingNumberText(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*([0-9]*\\.?[0-9]*)"));
-    const QString m = number.match(text).captured(1);
-    // A lone point (or nothing) is no number.
-    for (QChar c : m)
-        if (c.isDigit())
-            return m;
-    return QString();
-}
-
-double leadingNumber(const QString &text)
-{
-    const QString m = leadingNumberText(text);
-    return m.isEmpty() ? 0.0 : m.toDouble();
-}
-
 std::optional<qint64> parseAmount(const QString &typed)
 {
-    const QString m = leadingNumberText(typed);
-    if (m.isEmpty())
-        return std::nullopt;
-    // Work on the digits themselves: 0.125 is an exact half, whatever its binary value.
-    const int point = m.indexOf(QLatin1Char('.'));
-    const QString whole = point < 0 ? m : m.left(point);
-    const QString frac = point < 0 ? QString() : m.mid(point + 1);
-    if (whole.size() > 13)
-        return std::nullopt;   // beyond any amount a school books
-    qint64 paise = whole.toLongLong() * 100 + frac.left(2).leftJustified(2, QLatin1Char('0')).toLongLong();
-    const QString rest = frac.mid(2);
-    if (!rest.isEmpty()) {
-        const QString half = QStringLiteral("5").leftJustified(rest.size(), QLatin1Char('0'));
-        const int cmp = QString::compare(rest, half);
-        if (cmp > 0 || (cmp == 0 && paise % 2 == 1))
-            ++paise;
-    }
+    const std::optional<qint64> paise = Numbers::leadingPaise(typed);
+    if (!paise || *paise < 0)
+        return std::nullopt;   // no number, or none a line can hold
     return paise;
-}
-
-QString plainNumber(double v)
-{
-    if (v == 0)
-        return QStringLiteral("0");
-    return QString::number(v, 'g', 15);
 }
 
 QString plainAmount(qint64 paise)

@@ -7,6 +7,7 @@
 // Plain rules over the company database; frmCombinedPayment maps its boxes to these values.
 // Amounts are whole paise. Every function throws DbError on a database failure.
 #include "Database.h"
+#include "Numbers.h"
 
 #include <QDate>
 #include <QString>
@@ -64,14 +65,13 @@ enum class LookupResult { Found, NotFound, Discontinued };
 LookupResult lookupStudent(Database &db, const QString &regnNo, StudentLine *line);
 
 // --- Amounts ------------------------------------------------------------------------------------
-// The amount of a line as typed: the number the text begins with, rounded to paise with a half
-// going to the even paisa (0.125 -> 12). std::nullopt for a text that begins with no number
-// (empty, ".", "abc").
+// The amount of a line as typed: the number the text begins with (Numbers.h), rounded to paise with
+// a half going to the even paisa (0.125 -> 12). std::nullopt for a text that begins with no number
+// (empty, ".", "abc"), a negative amount or one beyond 13 digits before the point.
 std::optional<qint64> parseAmount(const QString &typed);
-// The number a text begins with (leading blanks skipped), 0 when none: the voucher number box.
-double leadingNumber(const QString &text);
-// A number as plain decimal text: 15, 250.5, 0.
-QString plainNumber(double v);
+// The number a text begins with (the voucher number box) and a number's plain form: Numbers.h.
+using Numbers::leadingNumber;
+using Numbers::plainNumber;
 // Paise as plain decimal text: 125050 -> "1250.5", 0 -> "0".
 QString plainAmount(qint64 paise);
 

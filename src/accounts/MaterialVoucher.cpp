@@ -45,7 +45,7 @@ QVector<Item> itemChoices(Database &db)
 qint64 addItem(Database &db, const QString &name, double salePrice)
 {
     if (name.isEmpty())
-        throw VoucherRefused(QStringLiteral("Fill up Item Name"));
+        throw Refused(QStringLiteral("Fill up Item Name"));
     Transaction tx(db);
     const qint64 id = nextItemId(db);
     db.exec(QStringLiteral("INSERT INTO Items (ItemId, ItemName, SalePrice) VALUES (?, ?, ?)"), {id, name, salePrice});
@@ -56,7 +56,7 @@ qint64 addItem(Database &db, const QString &name, double salePrice)
 bool updateItem(Database &db, qint64 id, const QString &name, double salePrice)
 {
     if (name.isEmpty())
-        throw VoucherRefused(QStringLiteral("Fill up Item Name"));
+        throw Refused(QStringLiteral("Fill up Item Name"));
     return db.exec(QStringLiteral("UPDATE Items SET ItemId = ?, ItemName = ?, SalePrice = ? WHERE ItemId = ?"),
                    {id, name, salePrice, id}) > 0;
 }
@@ -136,9 +136,9 @@ VoucherRows materialRows(const MaterialVoucher &v)
 MaterialSaved saveMaterialVoucher(Database &db, const MaterialVoucher &v, Numbering setting)
 {
     if (v.student.studentId == 0)
-        throw VoucherRefused(QStringLiteral("Student is not Valid"));
+        throw Refused(QStringLiteral("Student is not Valid"));
     if (v.lines.isEmpty())
-        throw VoucherRefused(QStringLiteral("No Items has been entered"));
+        throw Refused(QStringLiteral("No Items has been entered"));
     VoucherRows rows = materialRows(v);
     MaterialSaved saved;
     saved.vchNo = v.vchNo();

@@ -27,7 +27,7 @@ std::optional<Item> readItem(Database &db, qint64 id);
 // The items that can be picked on a voucher: those with a name, by name.
 QVector<Item> itemChoices(Database &db);
 // Adds an item under the next ItemId (taken in the same transaction); returns the key. The name is
-// stored exactly as typed; an empty name is refused (VoucherRefused "Fill up Item Name").
+// stored exactly as typed; an empty name is refused (Refused "Fill up Item Name").
 qint64 addItem(Database &db, const QString &name, double salePrice);
 // Writes name and price of a stored item; false when no item has the key.
 bool updateItem(Database &db, qint64 id, const QString &name, double salePrice);
@@ -81,7 +81,7 @@ struct MaterialSaved {
 // Saves the voucher: a new one (voucherId 0) under the next key, with the number proposed at the
 // moment of saving under "Automatic" and "Daily" numbering (`setting`) for the voucher's date; a
 // shown one again under its key and number. One transaction either way.
-// Refuses (VoucherRefused) a voucher without a student ("Student is not Valid") or without lines
+// Refuses (Refused) a voucher without a student ("Student is not Valid") or without lines
 // ("No Items has been entered"); throws DbError when the database fails, nothing stored changed.
 MaterialSaved saveMaterialVoucher(Database &db, const MaterialVoucher &v, Numbering setting);
 // The stored voucher with its lines in stored order; std::nullopt when no material voucher has the key.

@@ -434,7 +434,7 @@ bool frmSale1::LookupStudent()
     if (m_mode != Mode::New)
         return true;
     std::optional<StudentCopy> s;
-    if (!trapped(ErrorForm::Short, [&] { s = findStudentByRegnNo(App::CompanyDatabase(), txtRegnNo->text()); }))
+    if (!trapped(ErrorForm::Short, [&] { s = StudentSummary::byRegnNo(App::CompanyDatabase(), txtRegnNo->text()); }))
         return false;
     if (!s) {
         putStudent(std::nullopt);

@@ -1,5 +1,4 @@
 #include "AppState.h"
-#include "Messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,17 +31,6 @@ void SetProgramColours()
     InputBackColor = QStringLiteral("15987693");
     FocusBackColor = 0xFFFFFF;
 }
-
-static QColor fromValue(uint32_t v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
-
-QColor inputBackColour()
-{
-    bool ok = false;
-    uint32_t v = InputBackColor.toUInt(&ok);
-    return ok ? fromValue(v) : QColor(Qt::white);
-}
-
-QColor focusBackColour() { return fromValue(FocusBackColor); }
 
 void reset()
 {
@@ -116,35 +104,5 @@ QString companiesDatabaseFile() { return QDir(ProgramFolder()).filePath(QString:
 QString templateFile() { return QDir(ProgramFolder()).filePath(QString::fromLatin1(kTemplateFile)); }
 
 } // namespace App
-
-static bool openInto(Database &db, const QString &file)
-{
-    try {
-        db.open(file);
-        return true;
-    } catch (const DbError &e) {
-        db.close();
-        StandardErrorMessage(e.number(), e.text(), ErrorForm::Vendor);
-    }
-    return false;
-}
-
-// The company database of `folder`; no folder at all finds no file.
-static bool openCompanyFolder(Database &db, const QString &folder)
-{
-    if (folder.isEmpty()) {
-        db.close();
-        StandardErrorMessage(3024, QStringLiteral("Could not find file '%1'.").arg(QString::fromLatin1(App::kCompanyFile)),
-                             ErrorForm::Vendor);
-        return false;
-    }
-    return openInto(db, App::companyDatabaseFile(folder));
-}
-
-bool OpenCompanyDatabase() { return openCompanyFolder(App::CompanyDatabase(), App::CurrentCompanyFolder); }
-
-bool OpenTargetCompanyDatabase() { return openCompanyFolder(App::TargetCompanyDatabase(), App::TargetCompanyFolder); }
-
-bool OpenCompaniesDatabase() { return openInto(App::CompaniesDatabase(), App::companiesDatabaseFile()); }
 
 qint64 ExecuteSql(const QString &sql, const QVariantList &params) { return App::CompanyDatabase().exec(sql, params); }

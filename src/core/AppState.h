@@ -3,9 +3,10 @@
 // is persisted. One user interface thread reads and writes it.
 #include "Database.h"
 #include "ReportKind.h"
-#include <QColor>
 #include <QString>
 #include <cstdint>
+
+class QColor;
 
 // Which window asked the company picker or the student search, and so where its answer goes.
 enum DialogCallerCode : int {
@@ -42,7 +43,7 @@ inline QString CurrentVoucherType;       // "Payment", "Receipt" or "Material"
 inline QString InputBackColor;           // decimal colour value, "15987693"
 inline uint32_t FocusBackColor = 0;      // colour value, 0xFFFFFF
 
-// The input colours as the windows use them (both set once at start-up).
+// The input colours as the windows use them (both set once at start-up; AppWindows.cpp).
 void SetProgramColours();
 QColor inputBackColour();
 QColor focusBackColour();
@@ -65,7 +66,7 @@ QString templateFile();
 
 } // namespace App
 
-// The open procedures: each open replaces the previous connection of its role. A failed open
+// The open procedures (AppWindows.cpp, with the windows): each open replaces the previous connection of its role. A failed open
 // shows the standard error box (vendor form), leaves the role with no connection and returns false.
 bool OpenCompanyDatabase();
 bool OpenTargetCompanyDatabase();

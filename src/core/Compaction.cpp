@@ -2,6 +2,7 @@
 #include "AppState.h"
 #include "Database.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 

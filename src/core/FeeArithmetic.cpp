@@ -1,5 +1,5 @@
 #include "FeeArithmetic.h"
-#include "Messages.h"
+#include "Schema.h"
 
 #include <cmath>
 #include <cstdio>
@@ -60,15 +60,33 @@ double roundPaiseHalfEven(double amount) { return round2(amount, true); }
 
 namespace FeeMonths {
 
-QString name(int monthNo)
+QString name(int monthNo) { return monthNo >= 1 && monthNo <= 12 ? names()[monthNo - 1] : QString(); }
+
+const QStringList &names() { return Schema::monthColumns(); }
+
+int number(const QString &name)
 {
-    static const char *const names[13] = {"", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return monthNo >= 1 && monthNo <= 12 ? QString::fromLatin1(names[monthNo]) : QString();
+    if (name.size() != 3)
+        return 0;
+    char c[3];
+    for (int i = 0; i < 3; ++i) {
+        const char16_t u = name[i].unicode();
+        if (u > 127)
+            return 0;
+        c[i] = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    }
+    static const char lower[] = "janfebmaraprmayjunjulaugsepoctnovdec";
+    for (int m = 0; m < 12; ++m)
+        if (c[0] == lower[3 * m] && c[1] == lower[3 * m + 1] && c[2] == lower[3 * m + 2])
+            return m + 1;
+    return 0;
 }
 
-const int *feeYearOrder()
+const int *feeYearOrder() { return feeYear().constData(); }
+
+const QVector<int> &feeYear()
 {
-    static const int order[12] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 3};
+    static const QVector<int> order{4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 3};
     return order;
 }
 
@@ -91,15 +109,6 @@ bool flagIsOne(const QVariant &flag)
 namespace {
 
 DbError noCurrentRecord() { return DbError(3021, QStringLiteral("No current record.")); }
-
-// Runs a procedure that reports its own failures: the short error box, and 0.
-double reported(const std::function<double()> &work)
-{
-    double result = 0.0;
-    if (!trapped(ErrorForm::Short, [&] { result = work(); }))
-        return 0.0;
-    return result;
-}
 
 QString monthList(const std::optional<Row> &row)
 {
@@ -182,52 +191,46 @@ double GetStudentMonthDue(qint64 studentId, int monthNo, Database &db)
 
 double GetStudentOldBalance(qint64 studentId, Database &db)
 {
-    return reported([&] {
-        double brought = 0.0, left = 0.0, taken = 0.0;
-        for (const Row &s : db.query(QStringLiteral("SELECT ON1 FROM Student WHERE StudentID = ?"), {studentId}))
-            brought += s.amount(QStringLiteral("ON1"));
-        // Every receipt counts but the miscellaneous ones, whose OT1 is exactly "Misc"; a receipt
-        // without OT1 is an ordinary one (so this is no SQL filter on OT1).
-        for (const Row &r : db.query(QStringLiteral("SELECT OT1, BalAmt, OldBalance FROM FeesVoucher WHERE StudentID = ?"), {studentId})) {
-            const QVariant ot1 = r.value(QStringLiteral("OT1"));
-            if (!ot1.isNull() && ot1.toString() == QLatin1String("Misc"))
-                continue;
-            left += r.amount(QStringLiteral("BalAmt"));
-            taken += r.amount(QStringLiteral("OldBalance"));
-        }
-        return Money::roundPaise(brought + left - taken);
-    });
+    double brought = 0.0, left = 0.0, taken = 0.0;
+    for (const Row &s : db.query(QStringLiteral("SELECT ON1 FROM Student WHERE StudentID = ?"), {studentId}))
+        brought += s.amount(QStringLiteral("ON1"));
+    // Every receipt counts but the miscellaneous ones, whose OT1 is exactly "Misc"; a receipt
+    // without OT1 is an ordinary one (so this is no SQL filter on OT1).
+    for (const Row &r : db.query(QStringLiteral("SELECT OT1, BalAmt, OldBalance FROM FeesVoucher WHERE StudentID = ?"), {studentId})) {
+        const QVariant ot1 = r.value(QStringLiteral("OT1"));
+        if (!ot1.isNull() && ot1.toString() == QLatin1String("Misc"))
+            continue;
+        left += r.amount(QStringLiteral("BalAmt"));
+        taken += r.amount(QStringLiteral("OldBalance"));
+    }
+    return Money::roundPaise(brought + left - taken);
 }
 
 double GetStudentYearlyReceivable(qint64 studentId, Database &db)
 {
-    return reported([&] {
-        const std::optional<Row> student = db.first(
-            QStringLiteral("SELECT * FROM Student WHERE (OT1 <> ?) AND StudentID = ?"), {QStringLiteral("Discontinued"), studentId});
-        if (!student)
-            throw noCurrentRecord();
-        const qint64 classId = student->id(QStringLiteral("ClassID"));
-        const qint64 categoryId = student->id(QStringLiteral("CategoryID"));
-        double total = 0.0;
-        for (const Row &p : db.query(QStringLiteral("SELECT FeesID, FeesValue FROM FeesPlan WHERE ClassID = ? AND CategoryID = ?"),
-                                     {classId, categoryId}))
-            total += p.amount(QStringLiteral("FeesValue")) * FeesMonthCount(p.id(QStringLiteral("FeesID")), db);
-        for (const Row &p : db.query(
-                 QStringLiteral("SELECT RouteID, RouteValue FROM RoutePlan WHERE ClassID = ? AND CategoryID = ? AND RouteID = ?"),
-                 {classId, categoryId, student->id(QStringLiteral("RouteID"))}))
-            total += p.amount(QStringLiteral("RouteValue")) * RouteMonthCount(p.id(QStringLiteral("RouteID")), db);
-        return Money::roundPaise(total);
-    });
+    const std::optional<Row> student = db.first(
+        QStringLiteral("SELECT * FROM Student WHERE (OT1 <> ?) AND StudentID = ?"), {QStringLiteral("Discontinued"), studentId});
+    if (!student)
+        throw noCurrentRecord();
+    const qint64 classId = student->id(QStringLiteral("ClassID"));
+    const qint64 categoryId = student->id(QStringLiteral("CategoryID"));
+    double total = 0.0;
+    for (const Row &p : db.query(QStringLiteral("SELECT FeesID, FeesValue FROM FeesPlan WHERE ClassID = ? AND CategoryID = ?"),
+                                 {classId, categoryId}))
+        total += p.amount(QStringLiteral("FeesValue")) * FeesMonthCount(p.id(QStringLiteral("FeesID")), db);
+    for (const Row &p : db.query(
+             QStringLiteral("SELECT RouteID, RouteValue FROM RoutePlan WHERE ClassID = ? AND CategoryID = ? AND RouteID = ?"),
+             {classId, categoryId, student->id(QStringLiteral("RouteID"))}))
+        total += p.amount(QStringLiteral("RouteValue")) * RouteMonthCount(p.id(QStringLiteral("RouteID")), db);
+    return Money::roundPaise(total);
 }
 
 double GetStudentTotalReceipts(qint64 studentId, Database &db)
 {
-    return reported([&] {
-        double total = 0.0;
-        for (const Row &r : db.query(QStringLiteral("SELECT ReceiptAmt FROM FeesVoucher WHERE StudentID = ?"), {studentId}))
-            total += r.amount(QStringLiteral("ReceiptAmt"));
-        return Money::roundPaise(total);
-    });
+    double total = 0.0;
+    for (const Row &r : db.query(QStringLiteral("SELECT ReceiptAmt FROM FeesVoucher WHERE StudentID = ?"), {studentId}))
+        total += r.amount(QStringLiteral("ReceiptAmt"));
+    return Money::roundPaise(total);
 }
 
 double GetStudentTotalConcession(qint64 studentId, Database &db)
@@ -240,17 +243,15 @@ double GetStudentTotalConcession(qint64 studentId, Database &db)
 
 double GetStudentItemsBalance(qint64 studentId, const QDate &asOfDate, Database &db)
 {
-    return reported([&] {
-        if (!asOfDate.isValid())
-            throw DbError(13, QStringLiteral("Type mismatch"));
-        const QString sql = QStringLiteral("SELECT Sum(Amount) AS a FROM Tran WHERE TranType IN (%1) AND (Date <= ?) AND StudentID = ?");
-        const QVariant charges = db.scalar(sql.arg(QStringLiteral("?, ?, ?")),
-                                           {QStringLiteral("Combined Payment"), QStringLiteral("Payment"), QStringLiteral("Material"),
-                                            dateValue(asOfDate), studentId});
-        const QVariant receipts = db.scalar(sql.arg(QStringLiteral("?, ?")),
-                                            {QStringLiteral("Combined Receipt"), QStringLiteral("Receipt"), dateValue(asOfDate), studentId});
-        return Money::roundPaise((charges.isNull() ? 0.0 : charges.toDouble()) - (receipts.isNull() ? 0.0 : receipts.toDouble()));
-    });
+    if (!asOfDate.isValid())
+        throw DbError(13, QStringLiteral("Type mismatch"));
+    const QString sql = QStringLiteral("SELECT Sum(Amount) AS a FROM Tran WHERE TranType IN (%1) AND (Date <= ?) AND StudentID = ?");
+    const QVariant charges = db.scalar(sql.arg(QStringLiteral("?, ?, ?")),
+                                       {QStringLiteral("Combined Payment"), QStringLiteral("Payment"), QStringLiteral("Material"),
+                                        dateValue(asOfDate), studentId});
+    const QVariant receipts = db.scalar(sql.arg(QStringLiteral("?, ?")),
+                                        {QStringLiteral("Combined Receipt"), QStringLiteral("Receipt"), dateValue(asOfDate), studentId});
+    return Money::roundPaise((charges.isNull() ? 0.0 : charges.toDouble()) - (receipts.isNull() ? 0.0 : receipts.toDouble()));
 }
 
 QString FeesMonthList(qint64 feesId, Database &db) { return monthList(feesRow(feesId, db)); }

@@ -15,15 +15,16 @@
 // - Where several concession, plan or route-plan rows match one key, the first row counts:
 //   the one with the smallest FeesConcessionID, FeesPlanID or RoutePlanID.
 // - Every result is a sum of money rounded to paise (a half away from zero).
-// - Operations that report their own failures (old balance, yearly receivable, total receipts,
-//   items balance) show the standard error box in its short form and return 0; the others
-//   throw DbError to their caller.
-#include "AppState.h"
+// - Every operation takes the database it reads and throws DbError to its caller when a query
+//   fails. The windows that show the standard error box and go on with 0 call the forms of
+//   FeeArithmeticTrapped.h.
 #include "Database.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 namespace Money {
 // The nearest paisa, a half away from zero (the rule of amounts shown as "0.00").
@@ -33,10 +34,18 @@ double roundPaiseHalfEven(double amount);
 } // namespace Money
 
 namespace FeeMonths {
-// Three-letter names, index 1 = "Jan" ... 12 = "Dec" (index 0 is empty).
+// The one month table of the program. Months are addressed by their calendar number (1 = January);
+// their names are the month columns of the Fees and Route tables (Schema::monthColumns).
+// Three-letter names, 1 = "Jan" ... 12 = "Dec"; an empty text for any other number.
 QString name(int monthNo);
+// The three-letter names in calendar order, "Jan" ... "Dec".
+const QStringList &names();
+// The calendar month of a three-letter name, letters compared without regard to case (blanks around
+// it are not part of the name); 0 for any other text. Fast: lists call it for every line.
+int number(const QString &name);
 // The calendar month numbers in fee-year order: 4, 5, ... 12, 1, 2, 3.
 const int *feeYearOrder();
+const QVector<int> &feeYear();
 // A month flag as the due arithmetic reads it: set when its text is "1".
 bool flagSet(const QVariant &flag);
 // A month flag as the month lists and counts read it: set when its number equals 1.
@@ -49,31 +58,32 @@ bool flagIsOne(const QVariant &flag);
 // first FeesPlan row), or nothing; plus, when the student's route is charged that month, the
 // route plan's RouteValue. Nothing paid is subtracted; the student's status is not looked at.
 // Throws DbError 3021 for a student id without a Student row, 3265 for a month outside 1-12.
-double GetStudentMonthDue(qint64 studentId, int monthNo, Database &db = App::CompanyDatabase());
+double GetStudentMonthDue(qint64 studentId, int monthNo, Database &db);
 
 // The balance brought forward: Student.ON1 plus, over the student's receipts that are not
 // miscellaneous (OT1 is not exactly "Misc"; a Null OT1 is an ordinary receipt), the sum of
 // BalAmt less the sum of OldBalance.
-double GetStudentOldBalance(qint64 studentId, Database &db = App::CompanyDatabase());
+double GetStudentOldBalance(qint64 studentId, Database &db);
 
 // The fees of a whole year of an active student: every FeesPlan row of the class and category
 // times the number of months its head is charged, plus every RoutePlan row of the class,
 // category and route times the route's number of months. Concessions are not applied. A student
-// who is discontinued, has no status or has no row reports "No current record." and gives 0.
-double GetStudentYearlyReceivable(qint64 studentId, Database &db = App::CompanyDatabase());
+// who is discontinued, has no status or has no row throws DbError 3021 "No current record.".
+double GetStudentYearlyReceivable(qint64 studentId, Database &db);
 
 // Sums of ReceiptAmt and of ConcessionAmt over all the student's receipts, miscellaneous included.
-double GetStudentTotalReceipts(qint64 studentId, Database &db = App::CompanyDatabase());
-double GetStudentTotalConcession(qint64 studentId, Database &db = App::CompanyDatabase());
+double GetStudentTotalReceipts(qint64 studentId, Database &db);
+double GetStudentTotalConcession(qint64 studentId, Database &db);
 
 // The student's account balance up to and including `asOfDate`: Tran amounts of the kinds
 // "Payment", "Combined Payment" and "Material" less those of "Receipt" and "Combined Receipt".
-double GetStudentItemsBalance(qint64 studentId, const QDate &asOfDate, Database &db = App::CompanyDatabase());
+// An invalid date throws DbError 13 "Type mismatch".
+double GetStudentItemsBalance(qint64 studentId, const QDate &asOfDate, Database &db);
 
 // The charged months of a fee head or route: "Apr, Oct, " (every month but December is followed
 // by ", "; December by nothing), and their number. An id without its row is charged in no month
 // ("" and 0).
-QString FeesMonthList(qint64 feesId, Database &db = App::CompanyDatabase());
-int FeesMonthCount(qint64 feesId, Database &db = App::CompanyDatabase());
-QString RouteMonthList(qint64 routeId, Database &db = App::CompanyDatabase());
-int RouteMonthCount(qint64 routeId, Database &db = App::CompanyDatabase());
+QString FeesMonthList(qint64 feesId, Database &db);
+int FeesMonthCount(qint64 feesId, Database &db);
+QString RouteMonthList(qint64 routeId, Database &db);
+int RouteMonthCount(qint64 routeId, Database &db);

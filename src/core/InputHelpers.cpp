@@ -222,16 +222,6 @@ QString ProperCase(QString &text)
     return r.trimmed();
 }
 
-QDate parseTypedDate(const QString &text)
-{
-    const QString t = text.trimmed();
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,2})[-/](\\d{1,2})[-/](\\d{4})$"));
-    const auto m = re.match(t);
-    if (!m.hasMatch())
-        return QDate();
-    return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-}
-
 bool DateEntryKeyPress(int &KeyAscii, QLineEdit *box)
 {
     if (KeyAscii >= 'a' && KeyAscii <= 'z')

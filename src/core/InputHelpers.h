@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariantList>
+#include "TypedDate.h"
 
 class QAbstractItemView;
 class QComboBox;
@@ -47,9 +48,7 @@ QDate InitDatePickerToFirstVoucherDate(QDateEdit *picker);
 // --- Texts ----------------------------------------------------------------------------
 // "BUS no 2" gives "Bus No 2"; `text` itself is left in lower case.
 QString ProperCase(QString &text);
-// A typed date in the form dd-MM-yyyy (also with "/" and one-digit day or month); an invalid
-// QDate for anything that is no real date.
-QDate parseTypedDate(const QString &text);
+// parseTypedDate: TypedDate.h.
 // Key handler of the date boxes: keeps digits, "-", "/", Backspace, Enter and Escape. On Enter with
 // a text that is no date it says "Date not valid!!!" and returns false (the caller keeps the focus).
 bool DateEntryKeyPress(int &KeyAscii, QLineEdit *box);

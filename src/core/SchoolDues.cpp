@@ -18,25 +18,6 @@ struct Head {
     bool charged[13];
 };
 
-// The number of a three-letter month name, letters compared without regard to case; 0 for any
-// other text. Called for every student and month of the receipt lines, so it compares bytes.
-int monthNumber(const QString &name)
-{
-    if (name.size() != 3)
-        return 0;
-    char c[3];
-    for (int i = 0; i < 3; ++i) {
-        const char16_t u = name[i].unicode();
-        if (u > 127)
-            return 0;
-        c[i] = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
-    }
-    static const char names[] = "janfebmaraprmayjunjulaugsepoctnovdec";
-    for (int m = 0; m < 12; ++m)
-        if (c[0] == names[3 * m] && c[1] == names[3 * m + 1] && c[2] == names[3 * m + 2])
-            return m + 1;
-    return 0;
-}
 
 // The month dues of every student.
 void monthDues(Database &db, QVector<StudentDues> &rows, const QVector<Key> &placement)
@@ -220,7 +201,7 @@ Result compute(Database &db, unsigned parts)
         QSqlQuery q = db.cursor(QStringLiteral("SELECT DISTINCT StudentID, Month FROM FeesTransaction WHERE Month IS NOT NULL"));
         while (q.next()) {
             const auto it = res.m_index.constFind(idValue(q.value(0)));
-            const int m = monthNumber(q.value(1).toString());
+            const int m = FeeMonths::number(q.value(1).toString());
             if (it != res.m_index.constEnd() && m > 0)
                 res.m_rows[it.value()].paidMonths |= quint16(1u << m);
         }

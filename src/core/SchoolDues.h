@@ -55,6 +55,6 @@ private:
 
 // Works out the parts asked for, for every student of the school (active or not: the callers
 // choose their students). Throws DbError when a query fails.
-Result compute(Database &db = App::CompanyDatabase(), unsigned parts = Everything);
+Result compute(Database &db, unsigned parts = Everything);
 
 } // namespace SchoolDues

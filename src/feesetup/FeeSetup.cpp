@@ -9,55 +9,6 @@ namespace FeeSetup {
 
 // --- Numbers ------------------------------------------------------------------------------------
 
-double leadingNumber(const QString &text)
-{
-    int i = 0;
-    const int n = int(text.size());
-    while (i < n && text[i] == QLatin1Char(' '))
-        ++i;
-    QString digits;
-    if (i < n && text[i] == QLatin1Char('-')) {
-        digits += QLatin1Char('-');
-        ++i;
-    }
-    bool point = false, any = false;
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            digits += c;
-            any = true;
-        } else if (c == QLatin1Char('.') && !point) {
-            digits += c;
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!any)
-        return 0.0;
-    bool ok = false;
-    const double v = digits.toDouble(&ok);
-    return ok ? v : 0.0;
-}
-
-QString plainNumber(double v)
-{
-    if (v == 0.0)
-        return QStringLiteral("0");
-    QString s = QString::number(v, 'g', 15);
-    if (s.contains(QLatin1Char('e'))) {
-        // Spell very small or large numbers out without an exponent.
-        s = QString::number(v, 'f', 15);
-        if (s.contains(QLatin1Char('.'))) {
-            while (s.endsWith(QLatin1Char('0')))
-                s.chop(1);
-            if (s.endsWith(QLatin1Char('.')))
-                s.chop(1);
-        }
-    }
-    return s;
-}
-
 QString twoDecimals(double v) { return QString::number(Money::roundPaise(v), 'f', 2); }
 
 // --- Frequencies --------------------------------------------------------------------------------
@@ -449,38 +400,6 @@ LoadedPlan loadPlan(Database &db, PlanKind kind, qint64 planId)
 }
 
 // --- Concessions --------------------------------------------------------------------------------
-
-static StudentInfo studentFrom(const Row &r)
-{
-    StudentInfo s;
-    s.id = r.id(QStringLiteral("StudentID"));
-    s.regnNo = r.text(QStringLiteral("RegnNo"));
-    s.firstName = r.text(QStringLiteral("FirstName"));
-    s.fName = r.text(QStringLiteral("FName"));
-    s.className = r.text(QStringLiteral("ClassName"));
-    s.categoryName = r.text(QStringLiteral("CategoryName"));
-    s.rollNo = r.text(QStringLiteral("RollNo"));
-    s.rollNoNull = r.isNull(QStringLiteral("RollNo"));
-    s.classId = r.id(QStringLiteral("ClassID"));
-    s.categoryId = r.id(QStringLiteral("CategoryID"));
-    return s;
-}
-
-std::optional<StudentInfo> studentByRegnNo(Database &db, const QString &regnNo)
-{
-    const auto r = db.first(QStringLiteral("SELECT * FROM Student WHERE RegnNo = ? ORDER BY StudentID"), {regnNo});
-    if (!r)
-        return std::nullopt;
-    return studentFrom(*r);
-}
-
-std::optional<StudentInfo> studentById(Database &db, qint64 id)
-{
-    const auto r = db.first(QStringLiteral("SELECT * FROM Student WHERE StudentID = ?"), {id});
-    if (!r)
-        return std::nullopt;
-    return studentFrom(*r);
-}
 
 QVector<OpenHead> headsOpenTo(Database &db, qint64 studentId, qint64 classId, qint64 categoryId)
 {

@@ -8,6 +8,9 @@
 // engine and FeeSetup::Refused for a row that may not be written (with the message the clerk
 // reads). A function that writes several rows writes them in one transaction: all or nothing.
 #include "Database.h"
+#include "Numbers.h"
+#include "Refusal.h"
+#include "StudentSummary.h"
 
 #include <QSet>
 #include <QString>
@@ -18,22 +21,13 @@
 
 namespace FeeSetup {
 
-// A row that may not be written; `message` is the text of the box that tells the clerk why.
-class Refused : public std::runtime_error {
-public:
-    explicit Refused(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
-};
+// A row that may not be written is refused with Refused (Refusal.h); its message is the text of the
+// box that tells the clerk why.
 
 // --- Numbers as the boxes and lists show them --------------------------------------------------
-// The longest leading decimal number of a text (leading blanks skipped, an optional minus sign,
-// digits, at most one point); other and empty text reads as 0.
-double leadingNumber(const QString &text);
-// A number in its plain form: shortest, up to 15 significant digits, no separators ("1500", "1234.5").
-QString plainNumber(double v);
+// The number a text begins with and a number's plain form: Numbers.h.
+using Numbers::leadingNumber;
+using Numbers::plainNumber;
 // A number with two decimals, a half away from zero ("125.00").
 QString twoDecimals(double v);
 
@@ -180,14 +174,9 @@ struct LoadedPlan {
 LoadedPlan loadPlan(Database &db, PlanKind kind, qint64 planId);
 
 // --- Concessions --------------------------------------------------------------------------------
-struct StudentInfo {
-    qint64 id = 0;
-    QString regnNo, firstName, fName, className, categoryName, rollNo;
-    qint64 classId = 0, categoryId = 0;
-    bool rollNoNull = true;
-};
-std::optional<StudentInfo> studentByRegnNo(Database &db, const QString &regnNo);
-std::optional<StudentInfo> studentById(Database &db, qint64 id);
+// The student of a concession: the one summary of StudentSummary.h, read by StudentSummary::byId
+// and StudentSummary::byRegnNo.
+using StudentInfo = StudentSummary;
 
 struct OpenHead {
     qint64 planId = 0, feesId = 0;

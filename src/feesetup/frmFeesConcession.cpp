@@ -228,10 +228,10 @@ void frmFeesConcession::FillHeadList(const QVector<OpenHead> &heads)
 
 void frmFeesConcession::ShowStudent(const StudentInfo &s, bool withRollNo)
 {
-    txtStudentID->setText(QString::number(s.id));
+    txtStudentID->setText(QString::number(s.studentId));
     txtFirstName->setText(s.firstName);
     txtStudent1->setText(s.firstName);
-    txtStudent2->setText(s.fName);
+    txtStudent2->setText(s.fatherName);
     txtStudent3->setText(s.className);
     txtStudent4->setText(s.categoryName);
     if (withRollNo && !s.rollNoNull)
@@ -335,7 +335,7 @@ bool frmFeesConcession::StudentLookup()
         if (!adding())
             return;
         Database &db = App::CompanyDatabase();
-        const std::optional<StudentInfo> s = studentByRegnNo(db, txtRegnNo->text());
+        const std::optional<StudentInfo> s = StudentSummary::byRegnNo(db, txtRegnNo->text());
         if (!s) {
             found = false;
             Msg::box(QStringLiteral("No Student Found for this Registration No."));
@@ -345,16 +345,16 @@ bool frmFeesConcession::StudentLookup()
             return;
         }
         // A head picked for another student belongs to that student's plan: it is picked again.
-        if (m_student && m_student->id != s->id)
+        if (m_student && m_student->id != s->studentId)
         {
             ShowFeesId(0);
             for (QLineEdit *b : {txtFeesName, txtFeesValue})
                 b->clear();
         }
         ShowStudent(*s, true);
-        m_student = Taken{s->id, txtRegnNo->text(), s->firstName};
-        FillHeadList(headsOpenTo(db, s->id, s->classId, s->categoryId));
-        LoadStudentPhoto(s->id, imgPhoto);
+        m_student = Taken{s->studentId, txtRegnNo->text(), s->firstName};
+        FillHeadList(headsOpenTo(db, s->studentId, s->classId, s->categoryId));
+        LoadStudentPhoto(s->studentId, imgPhoto);
     });
     return found;
 }
@@ -462,11 +462,11 @@ void frmFeesConcession::ShowConcession(const Concession &c)
     // The admission number belongs to the stored row: it cannot be changed while the row is edited.
     txtRegnNo->setReadOnly(true);
     Database &db = App::CompanyDatabase();
-    if (const std::optional<StudentInfo> s = studentById(db, c.studentId)) {
+    if (const std::optional<StudentInfo> s = StudentSummary::byId(db, c.studentId)) {
         ShowStudent(*s, false);
         m_student->firstName = s->firstName;
-        FillHeadList(headsOpenTo(db, s->id, s->classId, s->categoryId));
-        LoadStudentPhoto(s->id, imgPhoto);
+        FillHeadList(headsOpenTo(db, s->studentId, s->classId, s->categoryId));
+        LoadStudentPhoto(s->studentId, imgPhoto);
     }
 }
 

@@ -29,7 +29,7 @@ void show(QTreeWidget *lv1, const DuesGrid &grid)
     lv1->clear();
     QStringList heads{QStringLiteral("Fees Head"), QStringLiteral("ID")};
     for (int m : grid.months)
-        heads << monthName(m);
+        heads << FeeMonths::name(m);
     heads << QStringLiteral("Total");
     lv1->setColumnCount(int(heads.size()));
     lv1->setHeaderLabels(heads);

@@ -62,27 +62,27 @@ MiscFromAmount concessionAmountChanged(const QString &totalFees, const QString &
 SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
 {
     if (e.student.studentId == 0 || e.student.regnNo.trimmed().isEmpty())
-        return refusal(QStringLiteral("Please select a student"), QStringLiteral("txtRegnNo"));
+        return refusal(QStringLiteral("Please select a student"), QStringLiteral("RegnNo"));
     if (e.lines.isEmpty())
-        return refusal(QStringLiteral("No Fees has been added to save"), QStringLiteral("cboFeesName"));
+        return refusal(QStringLiteral("No Fees has been added to save"), QStringLiteral("FeesName"));
     // The amount received follows the concession: it is checked once a concession too large has been named.
     if (const auto bad = checkAmountBoxes(e.oldBalance, e.lateFees, e.concessionRate, e.concessionAmt, QStringLiteral("0")))
         return *bad;
     for (const MiscLine &l : e.lines)
         if (!isAmountText(l.amount) || readNumber(l.amount) < 0)
-            return refusal(QStringLiteral("The amount of %1 is not a valid amount.").arg(l.feesName), QStringLiteral("lv1"));
+            return refusal(QStringLiteral("The amount of %1 is not a valid amount.").arg(l.feesName), QStringLiteral("Lines"));
 
     const ReceiptTotals t = receiptTotals(linesPaise(e.lines), e.oldBalance, e.lateFees, e.concessionAmt, e.receiptAmt);
     if (netTypedDiffers(e.netFees, t.net))
-        return refusal(QStringLiteral("Net Fees must be Total Fees + Late Fees - Concession Amt."), QStringLiteral("txtNetFees"));
+        return refusal(QStringLiteral("Net Fees must be Total Fees + Late Fees - Concession Amt."), QStringLiteral("NetFees"));
     if (t.net < 0)
-        return refusal(QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."), QStringLiteral("txtConcessionAmt"));
+        return refusal(QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."), QStringLiteral("ConcessionAmt"));
     if (const auto bad = checkAmountBoxes(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), e.receiptAmt))
         return *bad;
     if (readNumber(e.receiptAmt) < 0)
-        return refusal(QStringLiteral("Receipt Amt can not be less than zero."), QStringLiteral("txtReceiptAmt"));
+        return refusal(QStringLiteral("Receipt Amt can not be less than zero."), QStringLiteral("ReceiptAmt"));
     if (t.received > t.net)
-        return refusal(QStringLiteral("Receipt Amt can not be more than the Net Fees."), QStringLiteral("txtReceiptAmt"));
+        return refusal(QStringLiteral("Receipt Amt can not be more than the Net Fees."), QStringLiteral("ReceiptAmt"));
 
     try {
         Transaction tx(db);
@@ -98,12 +98,12 @@ SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
             // A receipt deleted meanwhile (another copy of the program) is not made anew.
             if (!removeReceiptRows(db, voucherId))
                 return refusal(QStringLiteral("This receipt has been deleted meanwhile; it was not saved again."),
-                               QStringLiteral("txtReceiptNo"));
+                               QStringLiteral("ReceiptNo"));
         } else {
             voucherId = nextVoucherId(db);
         }
         const QDate date = e.date.isValid() ? e.date : QDate::currentDate();
-        const QString month = monthName(date.month());
+        const QString month = FeeMonths::name(date.month());
         const QVariantList head = receiptHeadValues(voucherId, date, receiptNo, e.student, t, e.concessionRate, e.reason, e.payment);
         QVariantList v = head;
         v << month << fromPaise(t.received) << fromPaise(t.bal) << fromPaise(t.old) << QStringLiteral("Misc");

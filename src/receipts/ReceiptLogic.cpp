@@ -9,60 +9,10 @@ namespace Receipts {
 
 // --- Numbers in boxes -----------------------------------------------------------------------
 
-double readNumber(const QString &text)
-{
-    int i = 0;
-    const int n = int(text.size());
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-    QString num;
-    if (i < n && text[i] == QLatin1Char('-')) {
-        num += QLatin1Char('-');
-        ++i;
-    }
-    bool point = false, digit = false;
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            num += c;
-            digit = true;
-        } else if (c == QLatin1Char('.') && !point) {
-            num += c;
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!digit)
-        return 0.0;
-    bool ok = false;
-    const double v = num.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
-}
-
 bool isAmountText(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d+(\\.\\d*)?|\\.\\d+)?\\s*$"));
     return re.match(text).hasMatch();
-}
-
-QString plain(double v)
-{
-    if (!std::isfinite(v))
-        return QStringLiteral("0");
-    QString s = QString::number(v, 'g', 15);
-    if (s.contains(QLatin1Char('e'))) {
-        s = QString::number(v, 'f', 10);
-        if (s.contains(QLatin1Char('.'))) {
-            while (s.endsWith(QLatin1Char('0')))
-                s.chop(1);
-            if (s.endsWith(QLatin1Char('.')))
-                s.chop(1);
-        }
-    }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
 }
 
 QString fixed2(double v)
@@ -78,64 +28,7 @@ qint64 toPaise(double v) { return qint64(std::llround(Money::roundPaise(v) * 100
 
 double round2Even(double v) { return Money::roundPaiseHalfEven(v); }
 
-QString monthName(int monthNo) { return FeeMonths::name(monthNo); }
-
-const QVector<int> &feeYearMonths()
-{
-    static const QVector<int> m{4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 3};
-    return m;
-}
-
-int monthNumber(const QString &name)
-{
-    for (int m = 1; m <= 12; ++m)
-        if (name.compare(monthName(m), Qt::CaseInsensitive) == 0)
-            return m;
-    return 0;
-}
-
 // --- The student --------------------------------------------------------------------------------
-
-static Student studentFrom(const Row &r)
-{
-    Student s;
-    s.studentId = r.id(QStringLiteral("StudentID"));
-    s.regnNo = r.text(QStringLiteral("RegnNo"));
-    s.firstName = r.text(QStringLiteral("FirstName"));
-    s.lastName = r.text(QStringLiteral("LastName"));
-    s.fatherName = r.text(QStringLiteral("FName"));
-    s.rollNo = r.text(QStringLiteral("RollNo"));
-    s.status = r.text(QStringLiteral("OT1"));
-    s.photo = r.text(QStringLiteral("Photo"));
-    s.classId = r.id(QStringLiteral("ClassID"));
-    s.categoryId = r.id(QStringLiteral("CategoryID"));
-    s.routeId = r.id(QStringLiteral("RouteID"));
-    s.className = r.text(QStringLiteral("ClassName"));
-    s.categoryName = r.text(QStringLiteral("CategoryName"));
-    s.routeName = r.text(QStringLiteral("RouteName"));
-    return s;
-}
-
-static const QString kStudentColumns = QStringLiteral(
-    "StudentID, RegnNo, FirstName, LastName, FName, RollNo, OT1, Photo, ClassID, CategoryID, RouteID, ClassName, "
-    "CategoryName, RouteName");
-
-std::optional<Student> findStudentByRegnNo(Database &db, const QString &regnNo)
-{
-    // The first row the register returns: the earliest admitted of equal numbers.
-    const auto r = db.first(QStringLiteral("SELECT %1 FROM Student WHERE RegnNo = ? ORDER BY rowid").arg(kStudentColumns), {regnNo});
-    if (!r)
-        return std::nullopt;
-    return studentFrom(*r);
-}
-
-std::optional<Student> readStudent(Database &db, qint64 studentId)
-{
-    const auto r = db.first(QStringLiteral("SELECT %1 FROM Student WHERE StudentID = ? ORDER BY rowid").arg(kStudentColumns), {studentId});
-    if (!r)
-        return std::nullopt;
-    return studentFrom(*r);
-}
 
 // --- Due context --------------------------------------------------------------------------------
 
@@ -204,7 +97,7 @@ DueContext DueContext::load(Database &db, const DueKey &key, qint64 exceptVouche
     }
     for (const Row &r : db.query(QStringLiteral("SELECT FeesID, FeesName, Month FROM FeesTransaction WHERE StudentID = ? AND VoucherID <> ?"),
                                  {key.studentId, exceptVoucherId})) {
-        const int m = monthNumber(r.text(QStringLiteral("Month")));
+        const int m = FeeMonths::number(r.text(QStringLiteral("Month")));
         if (m == 0)
             continue;   // a miscellaneous line names no month
         c.m_anyLine[m] = true;
@@ -254,7 +147,7 @@ bool DueContext::monthDue(int m) const
 QVector<int> DueContext::dueMonths() const
 {
     QVector<int> out;
-    for (int m : feeYearMonths())
+    for (int m : FeeMonths::feeYear())
         if (monthDue(m))
             out.push_back(m);
     return out;
@@ -318,7 +211,7 @@ DuesGrid buildDuesGrid(const DueContext &ctx, double oldBalance, const QVector<i
     DuesGrid g;
     g.built = true;
     g.key = ctx.key();
-    for (int m : feeYearMonths())
+    for (int m : FeeMonths::feeYear())
         if (tickedMonths.contains(m))
             g.months.push_back(m);
     g.oldBalance = Money::roundPaise(oldBalance);
@@ -416,7 +309,7 @@ QString monthsText(const QVector<int> &months)
 {
     QString s = QLatin1String("");   // no month is the empty text, never Null
     for (int m : months)
-        s += monthName(m) + QLatin1Char(' ');
+        s += FeeMonths::name(m) + QLatin1Char(' ');
     return s;
 }
 
@@ -428,12 +321,12 @@ QString placeholders(int n)
     return q.join(QStringLiteral(", "));
 }
 
-SaveResult refusal(const QString &message, const QString &focus)
+SaveResult refusal(const QString &message, const QString &field)
 {
     SaveResult r;
     r.status = SaveResult::Refused;
     r.message = message;
-    r.focus = focus;
+    r.field = field;
     return r;
 }
 
@@ -443,31 +336,31 @@ std::optional<SaveResult> checkAmountBoxes(const QString &oldBalance, const QStr
     const struct {
         const QString &text;
         const char *label;
-        const char *box;
-    } amounts[] = {{oldBalance, "Old Balance", "txtOldBalance"},
-                   {lateFees, "Late Fees", "txtLateFees"},
-                   {concessionRate, "Concession [%]", "txtConcessionRate"},
-                   {concessionAmt, "Concession Amt", "txtConcessionAmt"},
-                   {receiptAmt, "Receipt Amt", "txtReceiptAmt"}};
+        const char *field;
+    } amounts[] = {{oldBalance, "Old Balance", "OldBalance"},
+                   {lateFees, "Late Fees", "LateFees"},
+                   {concessionRate, "Concession [%]", "ConcessionRate"},
+                   {concessionAmt, "Concession Amt", "ConcessionAmt"},
+                   {receiptAmt, "Receipt Amt", "ReceiptAmt"}};
     for (const auto &a : amounts)
         if (!isAmountText(a.text))
-            return refusal(QStringLiteral("%1 must be an amount (digits and a point).").arg(QLatin1String(a.label)), QLatin1String(a.box));
+            return refusal(QStringLiteral("%1 must be an amount (digits and a point).").arg(QLatin1String(a.label)), QLatin1String(a.field));
     return std::nullopt;
 }
 
 std::optional<SaveResult> receiptNoRefusal(Database &db, qint64 receiptNo, qint64 ownVoucherId)
 {
     if (receiptNo <= 0)
-        return refusal(QStringLiteral("Please enter a Receipt No. (a whole number above 0)."), QStringLiteral("txtReceiptNo"));
+        return refusal(QStringLiteral("Please enter a Receipt No. (a whole number above 0)."), QStringLiteral("ReceiptNo"));
     if (receiptNoUsed(db, receiptNo, ownVoucherId))
         return refusal(QStringLiteral("Receipt No. %1 has already been used. Please enter another Receipt No.").arg(receiptNo),
-                       QStringLiteral("txtReceiptNo"));
+                       QStringLiteral("ReceiptNo"));
     return std::nullopt;
 }
 
 SaveResult studentGoneRefusal()
 {
-    return refusal(QStringLiteral("This student is no longer on file. Please select the student again."), QStringLiteral("txtRegnNo"));
+    return refusal(QStringLiteral("This student is no longer on file. Please select the student again."), QStringLiteral("RegnNo"));
 }
 
 QString storedNumber(const Row &r, const QString &column) { return r.isNull(column) ? QString() : plain(r.amount(column)); }
@@ -620,27 +513,27 @@ SaveResult failedResult(const DbError &err)
 SaveResult checkReceipt(const ReceiptEntry &e)
 {
     if (e.student.regnNo.trimmed().isEmpty() || e.student.studentId == 0)
-        return refusal(QStringLiteral("Please select a student"), QStringLiteral("txtRegnNo"));
+        return refusal(QStringLiteral("Please select a student"), QStringLiteral("RegnNo"));
     // The amount received follows the concession: it is checked once a concession too large has been named.
     if (const auto bad = checkAmountBoxes(e.oldBalance, e.lateFees, e.concessionRate, e.concessionAmt, QStringLiteral("0")))
         return *bad;
     if (!e.grid.built) {
         if (!e.tickedMonths.isEmpty())
-            return refusal(QStringLiteral("Please press OK to show the fees of the ticked months before saving."), QStringLiteral("cmdOK"));
-        return refusal(QStringLiteral("No Fees has been added to save"), QStringLiteral("lv2"));
+            return refusal(QStringLiteral("Please press OK to show the fees of the ticked months before saving."), QStringLiteral("ShowFees"));
+        return refusal(QStringLiteral("No Fees has been added to save"), QStringLiteral("Months"));
     }
     if (e.grid.key.studentId != e.student.studentId || e.grid.key.classId != e.student.classId ||
         e.grid.key.categoryId != e.student.categoryId || e.grid.key.routeId != e.student.routeId)
         return refusal(QStringLiteral("The fees shown are not those of this student. Please press OK to show them again."),
-                       QStringLiteral("cmdOK"));
+                       QStringLiteral("ShowFees"));
     QVector<int> now;
-    for (int m : feeYearMonths())
+    for (int m : FeeMonths::feeYear())
         if (e.tickedMonths.contains(m))
             now.push_back(m);
     if (now != e.grid.months)
         return refusal(QStringLiteral("The months ticked have changed since the fees were shown. Please press OK to show the fees "
                                       "of the ticked months again."),
-                       QStringLiteral("cmdOK"));
+                       QStringLiteral("ShowFees"));
 
     const ReceiptTotals t = receiptTotals(toPaise(e.grid.gridTotal()), e.oldBalance, e.lateFees, e.concessionAmt, e.receiptAmt);
     int lines = 0;
@@ -648,17 +541,17 @@ SaveResult checkReceipt(const ReceiptEntry &e)
         if (r.ticked)
             lines += int(e.grid.months.size());
     if (lines == 0 && t.total == 0 && t.late == 0)
-        return refusal(QStringLiteral("No Fees has been added to save"), QStringLiteral("lv2"));
+        return refusal(QStringLiteral("No Fees has been added to save"), QStringLiteral("Months"));
     if (netTypedDiffers(e.netFees, t.net))
-        return refusal(QStringLiteral("Net Fees must be Total Fees + Late Fees - Concession Amt."), QStringLiteral("txtNetFees"));
+        return refusal(QStringLiteral("Net Fees must be Total Fees + Late Fees - Concession Amt."), QStringLiteral("NetFees"));
     if (t.net < 0)
-        return refusal(QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."), QStringLiteral("txtConcessionAmt"));
+        return refusal(QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."), QStringLiteral("ConcessionAmt"));
     if (const auto bad = checkAmountBoxes(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), e.receiptAmt))
         return *bad;
     if (readNumber(e.receiptAmt) < 0)
-        return refusal(QStringLiteral("Receipt Amt can not be less than zero."), QStringLiteral("txtReceiptAmt"));
+        return refusal(QStringLiteral("Receipt Amt can not be less than zero."), QStringLiteral("ReceiptAmt"));
     if (t.received > t.net)
-        return refusal(QStringLiteral("Receipt Amt can not be more than the Net Fees."), QStringLiteral("txtReceiptAmt"));
+        return refusal(QStringLiteral("Receipt Amt can not be more than the Net Fees."), QStringLiteral("ReceiptAmt"));
     SaveResult ok;
     ok.status = SaveResult::Saved;
     return ok;
@@ -688,7 +581,7 @@ int writeReceiptRows(Database &db, qint64 voucherId, qint64 receiptNo, const Rec
                 continue;
             const double value = k < row.cells.size() && row.cells[k] ? fromPaise(toPaise(*row.cells[k])) : 0.0;
             QVariantList l = head;
-            l << row.name << row.feesId << monthName(e.grid.months[k]) << value << months;
+            l << row.name << row.feesId << FeeMonths::name(e.grid.months[k]) << value << months;
             l += tail;
             line.run(l);
             ++lines;

@@ -9,6 +9,10 @@
 // that month. Transport lines are found by their name "Transport Fees".
 #include "AppState.h"
 #include "Database.h"
+#include "FeeArithmetic.h"
+#include "Numbers.h"
+#include "Refusal.h"
+#include "StudentSummary.h"
 
 #include <QDate>
 #include <QHash>
@@ -22,13 +26,12 @@
 namespace Receipts {
 
 // --- Numbers in boxes -----------------------------------------------------------------------
-// The longest leading decimal number of `text` (leading blanks skipped, an optional minus sign,
-// digits, at most one point); anything else, and empty text, reads as 0.
-double readNumber(const QString &text);
+// The number `text` begins with: the one reader of Numbers.h under the name the receipts use.
+inline constexpr double (&readNumber)(const QString &) = Numbers::leadingNumber;
 // True when `text` is empty (after trimming) or a plain decimal number without anything after it.
 bool isAmountText(const QString &text);
-// The shortest text of `v` with up to 15 significant digits: 1500, 1234.5, 0, -20.
-QString plain(double v);
+// A number's plain form: 1500, 1234.5, 0, -20 (the one writer of Numbers.h).
+inline constexpr QString (&plain)(double) = Numbers::plainNumber;
 // The pattern "0.00", an exact half away from zero: 1500.00, 0.13 for 0.125.
 QString fixed2(double v);
 // Amounts in whole paise (a half away from zero), and back.
@@ -37,23 +40,12 @@ inline double fromPaise(qint64 p) { return double(p) / 100.0; }
 // Rounds to two decimals, an exact half to the even neighbour (0.125 -> 0.12).
 double round2Even(double v);
 
-// The three-letter month names "Jan" ... "Dec" (1-12), and the fee year's order of months.
-QString monthName(int monthNo);
-const QVector<int> &feeYearMonths();   // 4, 5, ... 12, 1, 2, 3
-// The calendar month of a three-letter name (any letter case); 0 for none.
-int monthNumber(const QString &name);
+// Months: FeeMonths (FeeArithmetic.h).
 
 // --- The student on a receipt ---------------------------------------------------------------
-struct Student {
-    qint64 studentId = 0;
-    QString regnNo, firstName, lastName, fatherName, rollNo, status, photo;
-    qint64 classId = 0, categoryId = 0, routeId = 0;
-    QString className, categoryName, routeName;
-    bool discontinued() const { return status == QLatin1String("Discontinued"); }
-};
-// The student of an admission number (exactly as typed; the first row the register returns).
-std::optional<Student> findStudentByRegnNo(Database &db, const QString &regnNo);
-std::optional<Student> readStudent(Database &db, qint64 studentId);
+// The student on a receipt: the one summary of StudentSummary.h, read by StudentSummary::byId and
+// StudentSummary::byRegnNo.
+using Student = StudentSummary;
 
 // The keys the due arithmetic works from: the student and the class, category and route as the
 // receipt window holds them.
@@ -131,7 +123,8 @@ struct DuesGrid {
     double tickedConcession() const;
 };
 
-// Builds the grid for the ticked months (any order; the grid keeps fee-year order).
+// Builds the grid for the ticked months (any order; the grid keeps fee-year order). Throws DbError
+// when a query fails (the old balance included).
 DuesGrid buildDuesGrid(Database &db, const DueKey &key, const QVector<int> &tickedMonths);
 DuesGrid buildDuesGrid(const DueContext &ctx, double oldBalance, const QVector<int> &tickedMonths);
 
@@ -181,12 +174,16 @@ struct SaveResult {
     enum Status { Saved, Refused, Failed } status = Failed;
     QString message;        // the refusal, or the error text
     qint64 errorNumber = 0; // Failed: the engine's number
-    QString focus;          // Refused: the box that should take the focus
+    // Refused: the field to go back to, a neutral key the window maps to its control ("RegnNo",
+    // "FeesName", "Months", "Lines", "ShowFees", "OldBalance", "LateFees", "ConcessionRate",
+    // "ConcessionAmt", "NetFees", "ReceiptAmt", "ReceiptNo"): with the message, a Refusal's shape.
+    QString field;
     qint64 voucherId = 0;
     qint64 receiptNo = 0;
     int lines = 0;
     qint64 totalFees = 0, lateFees = 0, concessionAmt = 0, netFees = 0, receiptAmt = 0, balAmt = 0, oldBalance = 0;   // paise
     bool ok() const { return status == Saved; }
+    Refusal refusal() const { return Refusal{message, field}; }
 };
 
 // The checks a fee receipt must pass before anything is written: a student, amounts that are
@@ -216,8 +213,8 @@ private:
 QString monthsText(const QVector<int> &months);
 
 // --- What both kinds of receipt store with ------------------------------------------------------
-// A refusal naming the box that should take the focus.
-SaveResult refusal(const QString &message, const QString &focus);
+// A refusal naming the field to go back to.
+SaveResult refusal(const QString &message, const QString &field);
 // The five amount boxes every receipt checks; the refusal of the first that is not an amount.
 std::optional<SaveResult> checkAmountBoxes(const QString &oldBalance, const QString &lateFees, const QString &concessionRate,
                                            const QString &concessionAmt, const QString &receiptAmt);

@@ -30,10 +30,10 @@ QVector<int> receiptMonths(Database &db, qint64 voucherId)
 {
     QSet<int> found;
     for (const Row &r : db.query(QStringLiteral("SELECT DISTINCT Month FROM FeesTransaction WHERE VoucherID = ?"), {voucherId}))
-        if (const int m = monthNumber(r.text(QStringLiteral("Month"))))
+        if (const int m = FeeMonths::number(r.text(QStringLiteral("Month"))))
             found.insert(m);
     QVector<int> out;
-    for (int m : feeYearMonths())
+    for (int m : FeeMonths::feeYear())
         if (found.contains(m))
             out.push_back(m);
     return out;
@@ -63,7 +63,7 @@ SaveResult updateReceipt(Database &db, qint64 voucherId, const ReceiptEntry &e)
     try {
         Transaction tx(db);
         if (!db.hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher WHERE VoucherID = ?"), {voucherId}))
-            return refusal(QStringLiteral("This receipt is no longer on file: it has been deleted meanwhile."), QStringLiteral("txtReceiptNo"));
+            return refusal(QStringLiteral("This receipt is no longer on file: it has been deleted meanwhile."), QStringLiteral("ReceiptNo"));
         const qint64 receiptNo = typedReceiptNo(e.receiptNo);
         if (const auto refused = receiptNoRefusal(db, receiptNo, voucherId))
             return *refused;

@@ -236,7 +236,7 @@ void ReceiptWindow::openEntry(Database &db)
 
 std::optional<Student> ReceiptWindow::studentOfRegnNo()
 {
-    const auto s = findStudentByRegnNo(App::CompanyDatabase(), txtRegnNo->text());
+    const auto s = StudentSummary::byRegnNo(App::CompanyDatabase(), txtRegnNo->text());
     if (s && !s->discontinued())
         return s;
     // Refused: the window keeps the student it has, and the box says so again.
@@ -265,7 +265,7 @@ std::optional<Student> ReceiptWindow::pickedStudent(const PickedStudent &p)
 {
     if (!entryState())
         return std::nullopt;
-    auto s = readStudent(App::CompanyDatabase(), p.studentId);
+    auto s = StudentSummary::byId(App::CompanyDatabase(), p.studentId);
     if (!s)
         return std::nullopt;
     txtRegnNo->setText(s->regnNo);
@@ -312,7 +312,14 @@ bool ReceiptWindow::toldNotStored(const QString &notDone)
 {
     if (m_lastSave.status == SaveResult::Refused) {
         Msg::box(m_lastSave.message, caption(), Msg::Icon::Information);
-        if (auto *w = findChild<QWidget *>(m_lastSave.focus))
+        static const QHash<QString, QString> controls{
+            {QStringLiteral("RegnNo"), QStringLiteral("txtRegnNo")},           {QStringLiteral("FeesName"), QStringLiteral("cboFeesName")},
+            {QStringLiteral("Months"), QStringLiteral("lv2")},                 {QStringLiteral("Lines"), QStringLiteral("lv1")},
+            {QStringLiteral("ShowFees"), QStringLiteral("cmdOK")},             {QStringLiteral("OldBalance"), QStringLiteral("txtOldBalance")},
+            {QStringLiteral("LateFees"), QStringLiteral("txtLateFees")},       {QStringLiteral("ConcessionRate"), QStringLiteral("txtConcessionRate")},
+            {QStringLiteral("ConcessionAmt"), QStringLiteral("txtConcessionAmt")}, {QStringLiteral("NetFees"), QStringLiteral("txtNetFees")},
+            {QStringLiteral("ReceiptAmt"), QStringLiteral("txtReceiptAmt")},   {QStringLiteral("ReceiptNo"), QStringLiteral("txtReceiptNo")}};
+        if (auto *w = findChild<QWidget *>(controls.value(m_lastSave.field)))
             w->setFocus();
         return true;
     }

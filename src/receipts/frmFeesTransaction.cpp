@@ -1,4 +1,5 @@
 #include "frmFeesTransaction.h"
+#include "FeeArithmeticTrapped.h"
 #include "AppState.h"
 #include "FeeArithmetic.h"
 #include "FeeGridView.h"
@@ -278,7 +279,7 @@ void frmFeesTransaction::ListDueMonths()
         const DueContext ctx = DueContext::load(App::CompanyDatabase(), dueKey());
         lv2->clear();
         for (int m : ctx.dueMonths()) {
-            auto *it = new QTreeWidgetItem(lv2, {monthName(m), QString::number(m)});
+            auto *it = new QTreeWidgetItem(lv2, {FeeMonths::name(m), QString::number(m)});
             it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
             it->setCheckState(0, Qt::Unchecked);
         }
@@ -305,7 +306,7 @@ void frmFeesTransaction::BuildDuesGrid()
         Database &db = App::CompanyDatabase();
         const DueKey key = dueKey();
         const DueContext ctx = DueContext::load(db, key);
-        const double old = GetStudentOldBalance(key.studentId, db);
+        const double old = Trapped::GetStudentOldBalance(key.studentId, db);
         m_grid = Receipts::buildDuesGrid(ctx, old, months);
         FillGrid();
         txtOldBalance->setText(fixed2(m_grid.oldBalance));

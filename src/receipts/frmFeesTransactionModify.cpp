@@ -203,8 +203,8 @@ void frmFeesTransactionModify::FillMonthList()
         const QScopedValueRollback quiet(m_quiet, true);
         lv2->clear();
         const QVector<int> paid = m_voucherId ? receiptMonths(App::CompanyDatabase(), m_voucherId) : QVector<int>();
-        for (int m : feeYearMonths()) {
-            auto *it = new QTreeWidgetItem(lv2, {monthName(m), QString::number(m)});
+        for (int m : FeeMonths::feeYear()) {
+            auto *it = new QTreeWidgetItem(lv2, {FeeMonths::name(m), QString::number(m)});
             it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
             it->setCheckState(0, paid.contains(m) ? Qt::Checked : Qt::Unchecked);
         }
@@ -314,7 +314,7 @@ void frmFeesTransactionModify::takePickedStudent(const PickedStudent &p)
 {
     trapped(ErrorForm::Short, [&] {
         // The pick is read again in full and taken as the admission-number lookup takes a student.
-        const auto s = readStudent(App::CompanyDatabase(), p.studentId);
+        const auto s = StudentSummary::byId(App::CompanyDatabase(), p.studentId);
         if (!s)
             return;
         if (s->discontinued()) {

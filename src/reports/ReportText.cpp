@@ -1,4 +1,5 @@
 #include "ReportText.h"
+#include "Numbers.h"
 
 #include <cmath>
 
@@ -40,51 +41,7 @@ qint64 toPaise(double value)
     return qint64(std::llround(x));
 }
 
-qint64 paise(const QString &text)
-{
-    int i = 0;
-    const int n = int(text.size());
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    qint64 whole = 0;
-    bool any = false;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-        whole = whole * 10 + (text[i].unicode() - '0');
-        any = true;
-        ++i;
-    }
-    QString decimals;
-    if (i < n && text[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-            decimals += text[i];
-            any = true;
-            ++i;
-        }
-    }
-    if (!any)
-        return 0;
-    qint64 cents = whole * 100;
-    const QString first2 = (decimals + QStringLiteral("00")).left(2);
-    cents += first2.toInt();
-    if (decimals.size() > 2) {
-        // Half to even on the decimal digits themselves, so nothing is lost to binary fractions.
-        const QString rest = decimals.mid(2);
-        const int d = rest[0].unicode() - '0';
-        bool beyond = false;
-        for (int k = 1; k < rest.size(); ++k)
-            if (rest[k] != QLatin1Char('0'))
-                beyond = true;
-        if (d > 5 || (d == 5 && (beyond || cents % 2 == 1)))
-            ++cents;
-    }
-    return negative ? -cents : cents;
-}
+qint64 paise(const QString &text) { return Numbers::leadingPaise(text).value_or(0); }
 
 qint64 leadingInteger(const QString &text)
 {

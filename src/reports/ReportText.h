@@ -9,8 +9,8 @@ namespace ReportText {
 QString amount(qint64 paise);
 // A stored amount (a double, Null reads 0) to paise, halves to the even paisa.
 qint64 toPaise(double value);
-// The number a text begins with, in paise: "1500.00" gives 150000, "12abc" 1200, "" or "abc" 0.
-// Digits beyond the second decimal are rounded half to even.
+// The number a text begins with, in paise (Numbers::leadingPaise): "1500.00" gives 150000, "12abc"
+// 1200, "" or "abc" 0. Digits beyond the second decimal are rounded half to even.
 qint64 paise(const QString &text);
 // The number a text begins with (the id of a hidden column); 0 when it begins with none.
 qint64 leadingInteger(const QString &text);

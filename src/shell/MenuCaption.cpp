@@ -1,4 +1,7 @@
 #include "MenuCaption.h"
+#include "Numbers.h"
+
+#include <cmath>
 
 namespace MenuCaption {
 
@@ -14,22 +17,8 @@ QString trimSpaces(const QString &s)
 
 long long leadingNumber(const QString &s)
 {
-    int i = 0;
-    const int n = int(s.size());
-    while (i < n && (s.at(i) == QLatin1Char(' ') || s.at(i) == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < n && (s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('+'))) {
-        negative = s.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    long long v = 0;
-    while (i < n && s.at(i).isDigit() && s.at(i).unicode() < 128) {
-        if (v < 100000000000LL)
-            v = v * 10 + (s.at(i).unicode() - '0');
-        ++i;
-    }
-    return negative ? -v : v;
+    const double v = Numbers::leadingNumber(s);
+    return std::fabs(v) < 1e15 ? static_cast<long long>(v) : 0;
 }
 
 Parsed ParseItemCaption(const QString &input, int totalIcons)

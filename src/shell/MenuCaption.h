@@ -14,7 +14,7 @@ namespace MenuCaption {
 
 // Spaces off both ends (only spaces, as the menus trim).
 QString trimSpaces(const QString &s);
-// The number a text begins with (leading blanks skipped; a sign and digits), 0 when none.
+// The whole part of the number a text begins with (Numbers.h), 0 when none.
 long long leadingNumber(const QString &s);
 
 struct Parsed {

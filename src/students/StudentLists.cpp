@@ -1,4 +1,6 @@
 #include "StudentLists.h"
+#include "FeeArithmetic.h"
+#include "Numbers.h"
 
 #include <QHash>
 #include <QSqlRecord>
@@ -129,10 +131,7 @@ QString fieldColumn(int index)
 
 const QStringList &monthItems()
 {
-    static const QStringList m{QStringLiteral("-Birth Month-"), QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
-                               QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"),
-                               QStringLiteral("Aug"), QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"),
-                               QStringLiteral("Dec")};
+    static const QStringList m = QStringList{QStringLiteral("-Birth Month-")} + FeeMonths::names();
     return m;
 }
 
@@ -184,7 +183,7 @@ QStringList Line::cells() const
         else if (i == 7)
             out << dateFrom(v).toString(QStringLiteral("dd-MM-yyyy"));
         else if (i == 15)
-            out << QString::number(v.toDouble(), 'g', 15);
+            out << Numbers::plainNumber(v.toDouble());
         else
             out << v.toString();
     }

@@ -1,5 +1,5 @@
 #include "StudentRegister.h"
-#include "InputHelpers.h"
+#include "TypedDate.h"
 
 #include <QRegularExpression>
 
@@ -47,17 +47,6 @@ bool isTypedTextColumn(const QString &c)
            c != QLatin1String("Sex");
 }
 
-double leadingNumber(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        return 0;
-    return m.captured(0).trimmed().toDouble();
-}
-
-QString plainNumber(double v) { return QString::number(v, 'g', 15); }
-
 bool admissionNumberInUse(Database &db, const QString &regnNo, qint64 ownId)
 {
     return db.hasRows(QStringLiteral("SELECT StudentID FROM Student WHERE RegnNo = ? AND StudentID <> ?"), {regnNo, ownId});
@@ -66,23 +55,23 @@ bool admissionNumberInUse(Database &db, const QString &regnNo, qint64 ownId)
 std::optional<Refusal> checkStudent(Database &db, const StudentEntry &e, qint64 ownId)
 {
     if (e.text(QStringLiteral("FirstName")).isEmpty())
-        return Refusal{QStringLiteral("Fill up Student Name"), QStringLiteral("txtFirstName")};
+        return Refusal{QStringLiteral("Fill up Student Name"), QStringLiteral("FirstName")};
     if (e.text(QStringLiteral("RegnNo")).isEmpty())
-        return Refusal{QStringLiteral("Fill up Admission No."), QStringLiteral("txtRegnNo")};
+        return Refusal{QStringLiteral("Fill up Admission No."), QStringLiteral("RegnNo")};
     if (e[QStringLiteral("ClassID")].toLongLong() == 0)
-        return Refusal{QStringLiteral("Select Class"), QStringLiteral("cboClassName")};
+        return Refusal{QStringLiteral("Select Class"), QStringLiteral("ClassID")};
     if (e[QStringLiteral("SectionID")].toLongLong() == 0)
-        return Refusal{QStringLiteral("Select Section"), QStringLiteral("cboSectionName")};
+        return Refusal{QStringLiteral("Select Section"), QStringLiteral("SectionID")};
     if (e[QStringLiteral("CategoryID")].toLongLong() == 0)
-        return Refusal{QStringLiteral("Select Category"), QStringLiteral("cboCategoryName")};
+        return Refusal{QStringLiteral("Select Category"), QStringLiteral("CategoryID")};
     if (admissionNumberInUse(db, e.text(QStringLiteral("RegnNo")), ownId))
-        return Refusal{QStringLiteral("Regn No. Already exists"), QStringLiteral("txtRegnNo"), true};
+        return Refusal{QStringLiteral("Regn No. Already exists"), QStringLiteral("RegnNo"), Refusal::Title::Program};
     const QString dob = e.text(QStringLiteral("DOB")).trimmed();
     if (!dob.isEmpty() && !parseTypedDate(dob).isValid())
-        return Refusal{kDateInvalid, QStringLiteral("txtDOB"), true};
+        return Refusal{kDateInvalid, QStringLiteral("DOB"), Refusal::Title::Program};
     const QString doa = e.text(QStringLiteral("DOR")).trimmed();
     if (!doa.isEmpty() && !parseTypedDate(doa).isValid())
-        return Refusal{kDateInvalid, QStringLiteral("txtDOA"), true};
+        return Refusal{kDateInvalid, QStringLiteral("DOR"), Refusal::Title::Program};
     return std::nullopt;
 }
 
@@ -130,13 +119,13 @@ static QStringList columnsFor(bool includeSex)
 qint64 addStudent(Database &db, const StudentEntry &entry)
 {
     if (auto r = checkStudent(db, entry, 0))
-        throw StudentRefused(*r);
+        throw Refused(*r);
     StudentEntry e = entry;
     const bool sex = !e.text(QStringLiteral("Sex")).isEmpty();
     Transaction tx(db);
     // Checked again under the write lock, so two offices cannot give one number twice.
     if (admissionNumberInUse(db, e.text(QStringLiteral("RegnNo")), 0))
-        throw StudentRefused(Refusal{QStringLiteral("Regn No. Already exists"), QStringLiteral("txtRegnNo"), true});
+        throw Refused(Refusal{QStringLiteral("Regn No. Already exists"), QStringLiteral("RegnNo"), Refusal::Title::Program});
     const qint64 id = db.nextKey(QStringLiteral("Student"), QStringLiteral("StudentID"));
     e.set(QStringLiteral("StudentID"), id);
     const QStringList cols = columnsFor(sex);
@@ -152,7 +141,7 @@ qint64 addStudent(Database &db, const StudentEntry &entry)
 void updateStudent(Database &db, qint64 studentId, const StudentEntry &entry)
 {
     if (auto r = checkStudent(db, entry, studentId))
-        throw StudentRefused(*r);
+        throw Refused(*r);
     StudentEntry e = entry;
     e.set(QStringLiteral("StudentID"), studentId);
     const bool sex = !e.text(QStringLiteral("Sex")).isEmpty();
@@ -164,7 +153,7 @@ void updateStudent(Database &db, qint64 studentId, const StudentEntry &entry)
     params << studentId;
     Transaction tx(db);
     if (admissionNumberInUse(db, e.text(QStringLiteral("RegnNo")), studentId))
-        throw StudentRefused(Refusal{QStringLiteral("Regn No. Already exists"), QStringLiteral("txtRegnNo"), true});
+        throw Refused(Refusal{QStringLiteral("Regn No. Already exists"), QStringLiteral("RegnNo"), Refusal::Title::Program});
     const qint64 n = db.exec(QStringLiteral("UPDATE Student SET %1 WHERE StudentID = ?").arg(sets.join(QStringLiteral(", "))), params);
     if (n == 0)
         throw DbError(3021, QStringLiteral("No current record."));

@@ -6,6 +6,8 @@
 // balance as typed, lookup ids as numbers, certificate flags as 0/1). `toColumns` turns it into the
 // stored row in column order; `checkStudent` tells the first reason not to store it.
 #include "Database.h"
+#include "Numbers.h"
+#include "Refusal.h"
 
 #include <QHash>
 #include <QString>
@@ -28,13 +30,8 @@ struct StudentEntry {
     void set(const QString &c, const QVariant &v) { values.insert(c, v); }
 };
 
-// The first reason a student cannot be stored: the message, its title convention and the control
-// that takes the focus.
-struct Refusal {
-    QString message;
-    QString focus;       // object name of the control
-    bool plainTitle = false;  // true: the message has no title of its own
-};
+// The first reason a student cannot be stored is a Refusal (Refusal.h) whose field is the column it
+// concerns: "FirstName", "RegnNo", "ClassID", "SectionID", "CategoryID", "DOB" or "DOR".
 
 // Checks in the order the window asks them: name, admission number, class, section, category,
 // the admission number in use by another student (`ownId` excluded; 0 for a new student), then the
@@ -44,18 +41,15 @@ std::optional<Refusal> checkStudent(Database &db, const StudentEntry &e, qint64 
 // True when a student other than `ownId` already has this admission number.
 bool admissionNumberInUse(Database &db, const QString &regnNo, qint64 ownId = 0);
 
-// The leading number of a text ("1500.50abc" -> 1500.5), 0 when it begins with no number.
-double leadingNumber(const QString &text);
+// The number a text begins with and a number's plain form: Numbers.h.
+using Numbers::leadingNumber;
+using Numbers::plainNumber;
 
 // The stored values in column order. Dates that are no dates throw DbError; check first.
 QVariantList toColumns(const StudentEntry &e, bool includeSex);
 
-// Adds the student under the next key and returns it. Checks first and throws StudentRefused
+// Adds the student under the next key and returns it. Checks first and throws Refused
 // when a check fails; nothing is written then.
-struct StudentRefused : std::runtime_error {
-    explicit StudentRefused(Refusal r) : std::runtime_error("refused"), refusal(std::move(r)) {}
-    Refusal refusal;
-};
 qint64 addStudent(Database &db, const StudentEntry &e);
 // Rewrites the student's row and carries its name into the receipts and vouchers, in one
 // transaction. A Sex that is not chosen keeps the stored value.
@@ -80,7 +74,5 @@ enum class Browse { First, Prev, Next, Last };
 // The student a browse button goes to from `current` (0: none shown), or nothing.
 std::optional<qint64> browseTarget(Database &db, Browse b, qint64 current);
 
-// A student's number in a way people write it: 1500 -> "1500", 1500.5 -> "1500.5".
-QString plainNumber(double v);
 
 } // namespace Students

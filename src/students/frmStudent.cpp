@@ -425,8 +425,13 @@ void frmStudent::toEmpty()
 
 void frmStudent::refuse(const Refusal &r)
 {
-    Msg::box(r.message, r.plainTitle ? QString() : caption(), Msg::Icon::Information);
-    if (QWidget *w = findChild<QWidget *>(r.focus)) {
+    Msg::box(r.message, r.title == Refusal::Title::Program ? QString() : caption(), Msg::Icon::Information);
+    static const QHash<QString, QString> controls{
+        {QStringLiteral("FirstName"), QStringLiteral("txtFirstName")},     {QStringLiteral("RegnNo"), QStringLiteral("txtRegnNo")},
+        {QStringLiteral("ClassID"), QStringLiteral("cboClassName")},       {QStringLiteral("SectionID"), QStringLiteral("cboSectionName")},
+        {QStringLiteral("CategoryID"), QStringLiteral("cboCategoryName")}, {QStringLiteral("DOB"), QStringLiteral("txtDOB")},
+        {QStringLiteral("DOR"), QStringLiteral("txtDOA")}};
+    if (QWidget *w = findChild<QWidget *>(controls.value(r.field))) {
         if (fraOfficial->isAncestorOf(w))
             ShowOfficialPage();
         else if (fraBasic->isAncestorOf(w))
@@ -541,8 +546,8 @@ bool frmStudent::saveEntry()
         try {
             const qint64 id = addStudent(App::CompanyDatabase(), e);
             boxes.value(QStringLiteral("txtStudentID"))->setText(QString::number(id));
-        } catch (const StudentRefused &r) {
-            refuse(r.refusal);
+        } catch (const Refused &r) {
+            refuse(r.refusal());
             return;
         }
         Msg::box(QStringLiteral("New Student has been Added."), caption(), Msg::Icon::Information);
@@ -564,8 +569,8 @@ void frmStudent::cmdUpdate_Click()
     trapped(ErrorForm::Short, [&] {
         try {
             updateStudent(App::CompanyDatabase(), m_studentId, e);
-        } catch (const StudentRefused &r) {
-            refuse(r.refusal);
+        } catch (const Refused &r) {
+            refuse(r.refusal());
             return;
         }
         toEmpty();

@@ -71,7 +71,7 @@ private:
     bool beginEntry();
     bool saveEntry();
     void cancelEntry();
-    void refuse(const Students::Refusal &r);
+    void refuse(const Refusal &r);
     void checkAdmissionNumber();
     QString caption() const { return windowTitle(); }
 

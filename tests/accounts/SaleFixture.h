@@ -9,7 +9,9 @@
 #include "AppState.h"
 #include "Database.h"
 #include "MaterialVoucher.h"
-#include "Messages.h"
+#if __has_include(<QMessageBox>)
+#include "Messages.h"   // the window tests answer boxes
+#endif
 #include "SchoolBuilder.h"
 #include "TestSupport.h"
 
@@ -67,7 +69,7 @@ inline Accounts::MaterialVoucher voucherFor(Database &db, const QString &regn, c
     MaterialVoucher v;
     v.date = date;
     v.terms = terms;
-    v.student = *findStudentByRegnNo(db, regn);
+    v.student = *StudentSummary::byRegnNo(db, regn);
     v.narration = QStringLiteral("Session kit");
     for (const auto &[id, qty, price] : lines) {
         const auto item = readItem(db, id);

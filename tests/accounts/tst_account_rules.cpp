@@ -156,8 +156,8 @@ void TestAccountRules::savedVoucherRows()
     const QString before = snapshot(db());
     VoucherRows empty;
     empty.header = head(kMaterial, 1, d1);
-    QVERIFY_THROWS_EXCEPTION(VoucherRefused, saveNewVoucher(db(), empty));
-    QVERIFY_THROWS_EXCEPTION(VoucherRefused, saveVoucherAgain(db(), id, empty));
+    QVERIFY_THROWS_EXCEPTION(Refused, saveNewVoucher(db(), empty));
+    QVERIFY_THROWS_EXCEPTION(Refused, saveVoucherAgain(db(), id, empty));
     QCOMPARE(snapshot(db()), before);
 
     QCOMPARE(debitCreditOf(kCombinedReceipt), QStringLiteral("C"));
@@ -361,14 +361,14 @@ void TestAccountRules::studentLookupIsBound()
     db().exec(QStringLiteral("INSERT INTO Student (StudentID, RegnNo, FirstName, FName, ClassID, ClassName, OT1) VALUES "
                              "(3000000000, 'O''Neil', 'Ann', NULL, 4, 'IV', 'Active'), (2, 'X'' OR ''1''=''1', 'Bob', 'Sam', "
                              "1, 'I', 'Discontinued')"));
-    const auto s = findStudentByRegnNo(db(), QStringLiteral("O'Neil"));
+    const auto s = StudentSummary::byRegnNo(db(), QStringLiteral("O'Neil"));
     QVERIFY(s);
     QCOMPARE(s->studentId, Q_INT64_C(3000000000));   // ids beyond 32 bits
     QCOMPARE(s->fatherName, QString());
     QCOMPARE(s->classId, 4);
     QVERIFY(!s->discontinued());
-    QVERIFY(!findStudentByRegnNo(db(), QStringLiteral("x' OR '1'='1' --")));
-    QVERIFY(findStudentByRegnNo(db(), QStringLiteral("X' OR '1'='1"))->discontinued());
+    QVERIFY(!StudentSummary::byRegnNo(db(), QStringLiteral("x' OR '1'='1' --")));
+    QVERIFY(StudentSummary::byRegnNo(db(), QStringLiteral("X' OR '1'='1"))->discontinued());
     const Fields names = studentNameFields(*s);
     QCOMPARE(names[0].second.toString(), QStringLiteral("Ann"));
     QCOMPARE(names[2].second.toString(), QStringLiteral("IV"));

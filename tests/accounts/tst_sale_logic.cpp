@@ -197,8 +197,8 @@ void TestSaleLogic::refusals()
         try {
             saveMaterialVoucher(db(), v, Numbering::Automatic);
             QFAIL("saved");
-        } catch (const VoucherRefused &e) {
-            QCOMPARE(e.text(), QString::fromLatin1(text));
+        } catch (const Refused &e) {
+            QCOMPARE(e.message(), QString::fromLatin1(text));
         }
     }
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 0);
@@ -212,7 +212,7 @@ void TestSaleLogic::items()
     QCOMPARE(addItem(db(), QStringLiteral("Belt"), 0), 8);
     QCOMPARE(addItem(db(), QStringLiteral("Belt"), 35.5), 9);   // names need not be unique
     QCOMPARE(addItem(db(), QStringLiteral(" "), 1), 10);        // a blank is a name
-    QVERIFY_THROWS_EXCEPTION(VoucherRefused, addItem(db(), QString(), 1));
+    QVERIFY_THROWS_EXCEPTION(Refused, addItem(db(), QString(), 1));
     QVector<Item> all = listItems(db());
     QCOMPARE(all.size(), 7);
     QCOMPARE(all[0].id, 7);   // the item without a name sorts first

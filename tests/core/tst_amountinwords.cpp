@@ -1,7 +1,6 @@
 // Amounts in words on receipt slips and bills.
 #include "AmountInWords.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 class TestAmountInWords : public QObject {
@@ -118,5 +117,5 @@ void TestAmountInWords::nonNumericNeverFails()
     QCOMPARE(r, QString());
 }
 
-QTEST_APPLESS_MAIN(TestAmountInWords)
+QTEST_GUILESS_MAIN(TestAmountInWords)
 #include "tst_amountinwords.moc"

@@ -248,7 +248,7 @@ void TestDemoSchool::receiptsAddUp()
                 int m = 1;
                 while (FeeMonths::name(m) != it.key())
                     ++m;
-                QCOMPARE(Money::roundPaise(it.value()), GetStudentMonthDue(student, m));
+                QCOMPARE(Money::roundPaise(it.value()), GetStudentMonthDue(student, m, App::CompanyDatabase()));
                 ++monthsChecked;
             }
     }
@@ -258,7 +258,7 @@ void TestDemoSchool::receiptsAddUp()
     // The old balance of the fee arithmetic is where the receipts leave each student.
     Msg::ScriptGuard boxes;
     for (auto it = running.constBegin(); it != running.constEnd(); ++it)
-        QCOMPARE(GetStudentOldBalance(it.key()), Money::roundPaise(it.value()));
+        QCOMPARE(GetStudentOldBalance(it.key(), App::CompanyDatabase()), Money::roundPaise(it.value()));
 }
 
 void TestDemoSchool::sameSeedSameSchool()

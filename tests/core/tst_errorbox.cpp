@@ -1,5 +1,6 @@
 // The standard error box: its exact texts, icons and title, and the trapped-procedure rule.
 #include "Database.h"
+#include "FeeArithmeticTrapped.h"
 #include "Messages.h"
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +14,7 @@ private slots:
     void shownThroughTheMessageFunction();
     void trappedEndsAndReportsOnce();
     void scriptAnswersQuestions();
+    void feeArithmeticWrappersReportAndGiveZero();
 };
 
 static const QString kVendor = QStringLiteral("If you continuously experience such errors then please contact your Program vendor.");
@@ -103,6 +105,28 @@ void TestErrorBox::scriptAnswersQuestions()
     QCOMPARE(boxes.shown()[0].title, QStringLiteral("Delete"));
     QCOMPARE(int(boxes.shown()[0].icon), int(Msg::Icon::Question));
     QCOMPARE(boxes.shown()[1].title, QStringLiteral("Orchardine"));
+}
+
+// The trapping forms the windows call: a failed query shows the short error box once and gives 0.
+void TestErrorBox::feeArithmeticWrappersReportAndGiveZero()
+{
+    Database closed(QStringLiteral("never-opened"));
+    {
+        Msg::ScriptGuard boxes;
+        QCOMPARE(Trapped::GetStudentOldBalance(1, closed), 0.0);
+        QCOMPARE(Trapped::GetStudentTotalReceipts(1, closed), 0.0);
+        QCOMPARE(Trapped::GetStudentYearlyReceivable(1, closed), 0.0);
+        QCOMPARE(Trapped::GetStudentItemsBalance(1, QDate(2024, 5, 1), closed), 0.0);
+        QCOMPARE(boxes.shown().size(), 4);
+        for (const Msg::Box &b : boxes.shown())
+            QCOMPARE(b.text, QStringLiteral("Error No. : 3420\rObject invalid or no longer set."));
+    }
+    {
+        Msg::ScriptGuard boxes;
+        QCOMPARE(Trapped::GetStudentItemsBalance(1, QDate(), closed), 0.0);
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("Error No. : 13\rType mismatch"));
+    }
 }
 
 QTEST_MAIN(TestErrorBox)

@@ -7,7 +7,6 @@
 #include "SchoolDues.h"
 #include "TestSupport.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -45,7 +44,7 @@ private slots:
     void yearlyReceivableOfDiscontinuedStudent();
     void itemsBalance_data();
     void itemsBalance();
-    void trappedFailuresReportAndGiveZero();
+    void failuresReachTheCaller();
     void wholeSchoolEqualsPerStudent();
     void rounding_data();
     void rounding();
@@ -221,20 +220,20 @@ void TestFeeArithmetic::monthDue()
     QFETCH(qint64, student);
     QFETCH(int, month);
     QFETCH(double, due);
-    QCOMPARE(GetStudentMonthDue(student, month), due);
+    QCOMPARE(GetStudentMonthDue(student, month, App::CompanyDatabase()), due);
 }
 
 void TestFeeArithmetic::monthDueFailures()
 {
     try {
-        GetStudentMonthDue(99, 4);
+        GetStudentMonthDue(99, 4, App::CompanyDatabase());
         QFAIL("a student without a row has no month due");
     } catch (const DbError &e) {
         QCOMPARE(e.number(), qint64(3021));
     }
     for (int m : {0, 13, -1}) {
         try {
-            GetStudentMonthDue(1, m);
+            GetStudentMonthDue(1, m, App::CompanyDatabase());
             QFAIL("a month outside 1 to 12 reads no flag");
         } catch (const DbError &e) {
             QCOMPARE(e.number(), qint64(3265));
@@ -265,8 +264,8 @@ void TestFeeArithmetic::monthListsAndCounts()
     QFETCH(qint64, id);
     QFETCH(QString, list);
     QFETCH(int, count);
-    QCOMPARE(isRoute ? RouteMonthList(id) : FeesMonthList(id), list);
-    QCOMPARE(isRoute ? RouteMonthCount(id) : FeesMonthCount(id), count);
+    QCOMPARE(isRoute ? RouteMonthList(id, App::CompanyDatabase()) : FeesMonthList(id, App::CompanyDatabase()), list);
+    QCOMPARE(isRoute ? RouteMonthCount(id, App::CompanyDatabase()) : FeesMonthCount(id, App::CompanyDatabase()), count);
 }
 
 void TestFeeArithmetic::oldBalance_data()
@@ -285,20 +284,16 @@ void TestFeeArithmetic::oldBalance()
 {
     QFETCH(qint64, student);
     QFETCH(double, balance);
-    Msg::ScriptGuard boxes;
-    QCOMPARE(GetStudentOldBalance(student), balance);
-    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(GetStudentOldBalance(student, App::CompanyDatabase()), balance);
 }
 
 void TestFeeArithmetic::receiptsAndConcessions()
 {
-    Msg::ScriptGuard boxes;
     // Miscellaneous receipts count here; Null amounts count 0; the sums are exact to the paisa.
-    QCOMPARE(GetStudentTotalReceipts(1), 1999.99);
-    QCOMPARE(GetStudentTotalConcession(1), 10.30);
-    QCOMPARE(GetStudentTotalReceipts(2), 0.0);
-    QCOMPARE(GetStudentTotalConcession(2), 0.0);
-    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(GetStudentTotalReceipts(1, App::CompanyDatabase()), 1999.99);
+    QCOMPARE(GetStudentTotalConcession(1, App::CompanyDatabase()), 10.30);
+    QCOMPARE(GetStudentTotalReceipts(2, App::CompanyDatabase()), 0.0);
+    QCOMPARE(GetStudentTotalConcession(2, App::CompanyDatabase()), 0.0);
 }
 
 void TestFeeArithmetic::yearlyReceivable_data()
@@ -317,18 +312,19 @@ void TestFeeArithmetic::yearlyReceivable()
 {
     QFETCH(qint64, student);
     QFETCH(double, total);
-    Msg::ScriptGuard boxes;
-    QCOMPARE(GetStudentYearlyReceivable(student), total);
-    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(GetStudentYearlyReceivable(student, App::CompanyDatabase()), total);
 }
 
 void TestFeeArithmetic::yearlyReceivableOfDiscontinuedStudent()
 {
     for (qint64 id : {qint64(4), qint64(7), qint64(99)}) {
-        Msg::ScriptGuard boxes;
-        QCOMPARE(GetStudentYearlyReceivable(id), 0.0);
-        QCOMPARE(boxes.shown().size(), 1);
-        QCOMPARE(boxes.last().text, QStringLiteral("Error No. : 3021\rNo current record."));
+        try {
+            GetStudentYearlyReceivable(id, App::CompanyDatabase());
+            QFAIL("a student without a current record has no yearly receivable");
+        } catch (const DbError &e) {
+            QCOMPARE(e.number(), qint64(3021));
+            QCOMPARE(e.text(), QStringLiteral("No current record."));
+        }
     }
 }
 
@@ -348,49 +344,48 @@ void TestFeeArithmetic::itemsBalance()
     QFETCH(qint64, student);
     QFETCH(QDate, asOf);
     QFETCH(double, balance);
-    QCOMPARE(GetStudentItemsBalance(student, asOf), balance);
+    QCOMPARE(GetStudentItemsBalance(student, asOf, App::CompanyDatabase()), balance);
 }
 
-void TestFeeArithmetic::trappedFailuresReportAndGiveZero()
+void TestFeeArithmetic::failuresReachTheCaller()
 {
+    // Every rule passes a failed query on to its caller (the windows call the trapping forms of
+    // FeeArithmeticTrapped.h; a report lets it reach its own error box instead of printing 0).
     Database closed(QStringLiteral("never-opened"));
-    {
-        Msg::ScriptGuard boxes;
-        QCOMPARE(GetStudentOldBalance(1, closed), 0.0);
-        QCOMPARE(GetStudentTotalReceipts(1, closed), 0.0);
-        QCOMPARE(GetStudentYearlyReceivable(1, closed), 0.0);
-        QCOMPARE(GetStudentItemsBalance(1, QDate(2024, 5, 1), closed), 0.0);
-        QCOMPARE(boxes.shown().size(), 4);
-        for (const Msg::Box &b : boxes.shown())
-            QCOMPARE(b.text, QStringLiteral("Error No. : 3420\rObject invalid or no longer set."));
-    }
-    {
-        Msg::ScriptGuard boxes;
-        QCOMPARE(GetStudentItemsBalance(1, QDate()), 0.0);
-        QCOMPARE(boxes.shown().size(), 1);
-    }
-    // The untrapped ones pass the failure on.
+    QVERIFY_THROWS_EXCEPTION(DbError, GetStudentOldBalance(1, closed));
+    QVERIFY_THROWS_EXCEPTION(DbError, GetStudentTotalReceipts(1, closed));
+    QVERIFY_THROWS_EXCEPTION(DbError, GetStudentYearlyReceivable(1, closed));
+    QVERIFY_THROWS_EXCEPTION(DbError, GetStudentItemsBalance(1, QDate(2024, 5, 1), closed));
     QVERIFY_THROWS_EXCEPTION(DbError, GetStudentTotalConcession(1, closed));
     QVERIFY_THROWS_EXCEPTION(DbError, GetStudentMonthDue(1, 4, closed));
     QVERIFY_THROWS_EXCEPTION(DbError, FeesMonthCount(1, closed));
+    try {
+        GetStudentOldBalance(1, closed);
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), qint64(3420));
+    }
+    try {
+        GetStudentItemsBalance(1, QDate(), App::CompanyDatabase());
+        QFAIL("no date is no balance");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), qint64(13));
+    }
 }
 
 void TestFeeArithmetic::wholeSchoolEqualsPerStudent()
 {
-    Msg::ScriptGuard boxes;
-    const SchoolDues::Result all = SchoolDues::compute();
+    const SchoolDues::Result all = SchoolDues::compute(App::CompanyDatabase());
     QCOMPARE(all.size(), 7);
     for (const SchoolDues::StudentDues &s : all.students()) {
         for (int m = 1; m <= 12; ++m)
-            QCOMPARE(s.month[m], GetStudentMonthDue(s.studentId, m));
-        QCOMPARE(s.oldBalance, GetStudentOldBalance(s.studentId));
-        QCOMPARE(s.totalReceipts, GetStudentTotalReceipts(s.studentId));
-        QCOMPARE(s.totalConcession, GetStudentTotalConcession(s.studentId));
+            QCOMPARE(s.month[m], GetStudentMonthDue(s.studentId, m, App::CompanyDatabase()));
+        QCOMPARE(s.oldBalance, GetStudentOldBalance(s.studentId, App::CompanyDatabase()));
+        QCOMPARE(s.totalReceipts, GetStudentTotalReceipts(s.studentId, App::CompanyDatabase()));
+        QCOMPARE(s.totalConcession, GetStudentTotalConcession(s.studentId, App::CompanyDatabase()));
     }
     QCOMPARE(all.monthDue(1, 4), 4450.0);
     QCOMPARE(all.monthDue(99, 4), 0.0);
     QVERIFY(all.find(99) == nullptr);
-    QVERIFY(boxes.shown().isEmpty());
 
     // Asking for part of the work leaves the rest at 0.
     const SchoolDues::Result dues = SchoolDues::compute(App::CompanyDatabase(), SchoolDues::MonthDues);
@@ -423,5 +418,5 @@ void TestFeeArithmetic::rounding()
     QCOMPARE(Money::roundPaiseHalfEven(amount), halfEven);
 }
 
-QTEST_MAIN(TestFeeArithmetic)
+QTEST_GUILESS_MAIN(TestFeeArithmetic)
 #include "tst_feearithmetic.moc"

@@ -6,7 +6,6 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QSignalSpy>
 #include <QTest>
 
 class TestSchoolDues : public QObject {
@@ -36,21 +35,20 @@ void TestSchoolDues::cleanupTestCase() { m_folder.reset(); }
 
 void TestSchoolDues::compareAll()
 {
-    Msg::ScriptGuard boxes;
-    const SchoolDues::Result all = SchoolDues::compute();
+    const SchoolDues::Result all = SchoolDues::compute(App::CompanyDatabase());
     const int students = App::CompanyDatabase().scalar(QStringLiteral("SELECT count(DISTINCT StudentID) FROM Student")).toInt();
     QCOMPARE(all.size(), students);
     int withConcession = 0, withBalance = 0, charged = 0;
     for (const SchoolDues::StudentDues &s : all.students()) {
         for (int m = 1; m <= 12; ++m) {
-            const double one = GetStudentMonthDue(s.studentId, m);
+            const double one = GetStudentMonthDue(s.studentId, m, App::CompanyDatabase());
             if (s.month[m] != one)
                 QFAIL(qPrintable(QStringLiteral("student %1, month %2: %3 against %4").arg(s.studentId).arg(m).arg(s.month[m]).arg(one)));
             charged += one > 0 ? 1 : 0;
         }
-        QCOMPARE(s.oldBalance, GetStudentOldBalance(s.studentId));
-        QCOMPARE(s.totalReceipts, GetStudentTotalReceipts(s.studentId));
-        QCOMPARE(s.totalConcession, GetStudentTotalConcession(s.studentId));
+        QCOMPARE(s.oldBalance, GetStudentOldBalance(s.studentId, App::CompanyDatabase()));
+        QCOMPARE(s.totalReceipts, GetStudentTotalReceipts(s.studentId, App::CompanyDatabase()));
+        QCOMPARE(s.totalConcession, GetStudentTotalConcession(s.studentId, App::CompanyDatabase()));
         withConcession += s.totalConcession > 0 ? 1 : 0;
         withBalance += s.oldBalance != 0 ? 1 : 0;
     }
@@ -58,7 +56,6 @@ void TestSchoolDues::compareAll()
     QVERIFY(withConcession > 5);
     QVERIFY(withBalance > 5);
     QVERIFY(charged > students * 10);
-    QVERIFY(boxes.shown().isEmpty());
 }
 
 void TestSchoolDues::everyStudentAndMonth() { compareAll(); }
@@ -107,5 +104,5 @@ void TestSchoolDues::brokenRowsGiveTheSameAnswers()
     compareAll();
 }
 
-QTEST_MAIN(TestSchoolDues)
+QTEST_GUILESS_MAIN(TestSchoolDues)
 #include "tst_schooldues.moc"

@@ -44,8 +44,6 @@ int count(Database &db, const QString &sql, const QVariantList &p = {}) { return
 class TestFeeSetupLogic : public QObject {
     Q_OBJECT
 private slots:
-    void numbers_data();
-    void numbers();
     void monthCounts_data();
     void monthCounts();
 
@@ -74,32 +72,6 @@ private slots:
     void headsOpenToStudent();
     void concessionSearch();
 };
-
-// --- Numbers as boxes read and show them ---------------------------------------------------------
-
-void TestFeeSetupLogic::numbers_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("plain");
-    QTest::newRow("whole") << "1500" << 1500.0 << "1500";
-    QTest::newRow("fraction") << "1234.5" << 1234.5 << "1234.5";
-    QTest::newRow("blanks and tail") << "  12.5abc" << 12.5 << "12.5";
-    QTest::newRow("minus") << "-40" << -40.0 << "-40";
-    QTest::newRow("second point ends it") << "1.2.3" << 1.2 << "1.2";
-    QTest::newRow("letters") << "abc" << 0.0 << "0";
-    QTest::newRow("empty") << "" << 0.0 << "0";
-    QTest::newRow("point only") << "." << 0.0 << "0";
-}
-
-void TestFeeSetupLogic::numbers()
-{
-    QFETCH(QString, text);
-    QFETCH(double, value);
-    QFETCH(QString, plain);
-    QCOMPARE(leadingNumber(text), value);
-    QCOMPARE(plainNumber(leadingNumber(text)), plain);
-}
 
 void TestFeeSetupLogic::monthCounts_data()
 {
@@ -596,10 +568,10 @@ void TestFeeSetupLogic::headsOpenToStudent()
     QCOMPARE(open[0].value, 300.0);
     QCOMPARE(headsOpenTo(db, 2, 2, 2).size(), 1);   // another student of the class keeps every head
     // Admission numbers are looked up as values: a quote is just a character.
-    const auto dev = studentByRegnNo(db, "O'10");
+    const auto dev = StudentSummary::byRegnNo(db, "O'10");
     QVERIFY(dev);
     QCOMPARE(dev->firstName, QStringLiteral("Dev O'Neil"));
-    QVERIFY(!studentByRegnNo(db, "' OR '1'='1"));
+    QVERIFY(!StudentSummary::byRegnNo(db, "' OR '1'='1"));
 }
 
 void TestFeeSetupLogic::concessionSearch()
@@ -633,5 +605,5 @@ void TestFeeSetupLogic::concessionSearch()
     QVERIFY(db.tableExists("Student"));
 }
 
-QTEST_MAIN(TestFeeSetupLogic)
+QTEST_GUILESS_MAIN(TestFeeSetupLogic)
 #include "tst_feesetup_logic.moc"

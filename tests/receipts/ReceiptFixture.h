@@ -9,8 +9,13 @@
 //     (discontinued), O'Neil (a quote in the admission number, Null names), C-3 (class II), D-4 (no route).
 #include "AppState.h"
 #include "Database.h"
+// The window tests answer boxes and show the placeholder photo; the tests of the rules link no Qt
+// Widgets nor Gui.
+#if __has_include(<QMessageBox>)
 #include "Messages.h"
 #include "PlaceholderPhoto.h"
+#define ORCH_FIXTURE_PHOTO 1
+#endif
 #include "ReceiptLogic.h"
 #include "Schema.h"
 #include "SchoolBuilder.h"
@@ -115,7 +120,9 @@ inline void fill(Database &d)
 struct School : OpenSchool {
     School()
     {
+#ifdef ORCH_FIXTURE_PHOTO
         PlaceholderPhoto::write(QDir(prog->path()).filePath(QStringLiteral("HAPPY.jpg")));
+#endif
         fill(db());
     }
 };
@@ -135,7 +142,7 @@ inline Receipts::ReceiptEntry entryFor(Database &db, qint64 studentId, const QVe
 {
     using namespace Receipts;
     ReceiptEntry e;
-    const auto s = readStudent(db, studentId);
+    const auto s = StudentSummary::byId(db, studentId);
     e.student = *s;
     e.date = QDate(2024, 5, 10);
     e.receiptNo = QString::number(nextReceiptNo(db));

@@ -4,7 +4,6 @@
 #include "MiscReceipt.h"
 #include "ReceiptFixture.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace Receipts;
@@ -16,7 +15,7 @@ class TestMiscReceipt : public QObject {
     MiscEntry entry(qint64 student, const QVector<MiscLine> &lines)
     {
         MiscEntry m;
-        m.student = *readStudent(s->db(), student);
+        m.student = *StudentSummary::byId(s->db(), student);
         m.date = QDate(2024, 4, 5);
         m.receiptNo = QString::number(nextReceiptNo(s->db()));
         m.lines = lines;
@@ -148,7 +147,7 @@ void TestMiscReceipt::refusals()
     QVERIFY(readNumber(m.receiptAmt) < 0);
     SaveResult r = saveMiscReceipt(db, m);
     QCOMPARE(r.message, QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."));
-    QCOMPARE(r.focus, QStringLiteral("txtConcessionAmt"));
+    QCOMPARE(r.field, QStringLiteral("ConcessionAmt"));
     // Within the fees, an amount received that is no amount is still named.
     const MiscTotals ten = recalculateMiscTotals(m.lines, m.oldBalance, QString(), QStringLiteral("10"));
     m.concessionRate = QStringLiteral("10");
@@ -157,7 +156,7 @@ void TestMiscReceipt::refusals()
     m.receiptAmt = QStringLiteral("9o");
     r = saveMiscReceipt(db, m);
     QCOMPARE(r.message, QStringLiteral("Receipt Amt must be an amount (digits and a point)."));
-    QCOMPARE(r.focus, QStringLiteral("txtReceiptAmt"));
+    QCOMPARE(r.field, QStringLiteral("ReceiptAmt"));
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 0);
 }
 
@@ -224,5 +223,5 @@ void TestMiscReceipt::failedChangeKeepsTheReceipt()
     QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(FeesValue) FROM FeesTransaction WHERE VoucherID = 1")).toDouble(), 100.0);
 }
 
-QTEST_MAIN(TestMiscReceipt)
+QTEST_GUILESS_MAIN(TestMiscReceipt)
 #include "tst_misc_receipt.moc"

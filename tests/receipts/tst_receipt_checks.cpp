@@ -41,15 +41,15 @@ void TestReceiptChecks::concessionAboveTheFees_data()
     QTest::addColumn<double>("rate");   // concession as a share of the total; 0: none
     QTest::addColumn<QString>("receiptAmt");   // empty: as the window works it out
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("field");
     const QString tooLarge = QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees.");
-    QTest::newRow("150 %") << 1.5 << QString() << tooLarge << "txtConcessionAmt";
-    QTest::newRow("100.5 %") << 1.005 << QString() << tooLarge << "txtConcessionAmt";
-    QTest::newRow("150 %, amount received typed as 0") << 1.5 << "0" << tooLarge << "txtConcessionAmt";
+    QTest::newRow("150 %") << 1.5 << QString() << tooLarge << "ConcessionAmt";
+    QTest::newRow("100.5 %") << 1.005 << QString() << tooLarge << "ConcessionAmt";
+    QTest::newRow("150 %, amount received typed as 0") << 1.5 << "0" << tooLarge << "ConcessionAmt";
     QTest::newRow("10 %, amount received not a number") << 0.1 << "12a" << "Receipt Amt must be an amount (digits and a point)."
-                                                      << "txtReceiptAmt";
+                                                      << "ReceiptAmt";
     QTest::newRow("10 %, amount received negative") << 0.1 << "-5" << "Receipt Amt must be an amount (digits and a point)."
-                                                  << "txtReceiptAmt";
+                                                  << "ReceiptAmt";
 }
 
 void TestReceiptChecks::concessionAboveTheFees()
@@ -57,7 +57,7 @@ void TestReceiptChecks::concessionAboveTheFees()
     QFETCH(double, rate);
     QFETCH(QString, receiptAmt);
     QFETCH(QString, message);
-    QFETCH(QString, focus);
+    QFETCH(QString, field);
     ReceiptEntry e = entryFor(s->db(), D4, {4});
     const QString total = fixed2(e.grid.gridTotal());
     e.concessionRate = plain(rate * 100.0);
@@ -68,9 +68,9 @@ void TestReceiptChecks::concessionAboveTheFees()
     const SaveResult r = saveReceipt(s->db(), e);
     QCOMPARE(r.status, SaveResult::Refused);
     QCOMPARE(r.message, message);
-    QCOMPARE(r.focus, focus);
+    QCOMPARE(r.field, field);
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 0);
 }
 
-QTEST_MAIN(TestReceiptChecks)
+QTEST_GUILESS_MAIN(TestReceiptChecks)
 #include "tst_receipt_checks.moc"

@@ -4,7 +4,6 @@
 #include "MiscReceipt.h"
 #include "ReceiptFixture.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace Receipts;
@@ -15,7 +14,7 @@ class TestReceiptLogic : public QObject {
     std::unique_ptr<School> s;
     DueKey keyOf(qint64 id)
     {
-        const auto st = readStudent(s->db(), id);
+        const auto st = StudentSummary::byId(s->db(), id);
         return DueKey{st->studentId, st->classId, st->categoryId, st->routeId};
     }
     SaveResult save(const QVector<int> &months, qint64 student = A1)
@@ -110,7 +109,7 @@ void TestReceiptLogic::dueMonths()
 
     // A miscellaneous receipt names no month and never makes one received.
     MiscEntry m;
-    m.student = *readStudent(db, C3);
+    m.student = *StudentSummary::byId(db, C3);
     m.date = QDate(2024, 4, 3);
     m.receiptNo = QString::number(nextReceiptNo(db));
     m.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("1000.00")}};
@@ -258,7 +257,7 @@ void TestReceiptLogic::numbering()
     SaveResult r = saveReceipt(db, e);
     QCOMPARE(r.status, SaveResult::Refused);
     QCOMPARE(r.message, QStringLiteral("Receipt No. 1 has already been used. Please enter another Receipt No."));
-    QCOMPARE(r.focus, QStringLiteral("txtReceiptNo"));
+    QCOMPARE(r.field, QStringLiteral("ReceiptNo"));
     for (const char *bad : {"", "0", "x"}) {
         e.receiptNo = QString::fromLatin1(bad);
         QCOMPARE(saveReceipt(db, e).status, SaveResult::Refused);
@@ -276,7 +275,7 @@ void TestReceiptLogic::numbering()
 
     // Monthly and miscellaneous receipts share the sequence; a typed number far ahead moves it on.
     MiscEntry m;
-    m.student = *readStudent(db, C3);
+    m.student = *StudentSummary::byId(db, C3);
     m.date = QDate(2024, 6, 1);
     m.receiptNo = QString::number(nextReceiptNo(db));
     m.lines = {{3, QStringLiteral("Exam"), QStringLiteral("250.00")}};
@@ -335,14 +334,14 @@ void TestReceiptLogic::monthsChangedAfterGrid()
     e.tickedMonths = {4, 6};
     SaveResult r = saveReceipt(s->db(), e);
     QCOMPARE(r.status, SaveResult::Refused);
-    QCOMPARE(r.focus, QStringLiteral("cmdOK"));
+    QCOMPARE(r.field, QStringLiteral("ShowFees"));
     QVERIFY(r.message.startsWith(QStringLiteral("The months ticked have changed")));
     // Never built, months ticked.
     e.grid = DuesGrid();
     QVERIFY(saveReceipt(s->db(), e).message.startsWith(QStringLiteral("Please press OK")));
     // Built for another student.
     ReceiptEntry o = entryFor(s->db(), A1, {4});
-    o.student = *readStudent(s->db(), D4);
+    o.student = *StudentSummary::byId(s->db(), D4);
     QCOMPARE(saveReceipt(s->db(), o).status, SaveResult::Refused);
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 0);
 }
@@ -389,5 +388,5 @@ void TestReceiptLogic::concessionRounding()
     QCOMPARE(toPaise(v.amount(QStringLiteral("BalAmt"))), net - 100050);
 }
 
-QTEST_MAIN(TestReceiptLogic)
+QTEST_GUILESS_MAIN(TestReceiptLogic)
 #include "tst_receipt_logic.moc"

@@ -237,20 +237,20 @@ void TestReceiptModify::updateRewritesUnderSameId()
 void TestReceiptModify::updateRefusals_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::addColumn<QString>("focus");
-    QTest::newRow("months ticked after the grid") << "months" << "cmdOK";
-    QTest::newRow("receipt number of another receipt") << "number" << "txtReceiptNo";
-    QTest::newRow("receipt number not a number") << "badnumber" << "txtReceiptNo";
-    QTest::newRow("another student than the grid's") << "student" << "cmdOK";
-    QTest::newRow("no student") << "nostudent" << "txtRegnNo";
-    QTest::newRow("receipt deleted meanwhile") << "gone" << "txtReceiptNo";
-    QTest::newRow("amount received above the net") << "received" << "txtReceiptAmt";
+    QTest::addColumn<QString>("field");
+    QTest::newRow("months ticked after the grid") << "months" << "ShowFees";
+    QTest::newRow("receipt number of another receipt") << "number" << "ReceiptNo";
+    QTest::newRow("receipt number not a number") << "badnumber" << "ReceiptNo";
+    QTest::newRow("another student than the grid's") << "student" << "ShowFees";
+    QTest::newRow("no student") << "nostudent" << "RegnNo";
+    QTest::newRow("receipt deleted meanwhile") << "gone" << "ReceiptNo";
+    QTest::newRow("amount received above the net") << "received" << "ReceiptAmt";
 }
 
 void TestReceiptModify::updateRefusals()
 {
     QFETCH(QString, change);
-    QFETCH(QString, focus);
+    QFETCH(QString, field);
     twoReceipts();
     Database &db = s->db();
     ReceiptEntry e = changeOf(db, r1, {4, 5});
@@ -261,7 +261,7 @@ void TestReceiptModify::updateRefusals()
     else if (change == QLatin1String("badnumber"))
         e.receiptNo = QStringLiteral("12a");
     else if (change == QLatin1String("student"))
-        e.student = *readStudent(db, D4);
+        e.student = *StudentSummary::byId(db, D4);
     else if (change == QLatin1String("nostudent"))
         e.student.regnNo.clear();
     else if (change == QLatin1String("gone"))
@@ -271,7 +271,7 @@ void TestReceiptModify::updateRefusals()
     const QStringList before = snapshot(db, r1);
     const SaveResult r = updateReceipt(db, r1, e);
     QCOMPARE(r.status, SaveResult::Refused);
-    QCOMPARE(r.focus, focus);
+    QCOMPARE(r.field, field);
     QCOMPARE(snapshot(db, r1), before);
 }
 
@@ -577,7 +577,7 @@ void TestReceiptModify::slipsFromTheWindows()
 
     // The miscellaneous receipt's slip: every line of its list, from its Print command.
     MiscEntry m;
-    m.student = *readStudent(db, C3);
+    m.student = *StudentSummary::byId(db, C3);
     m.date = QDate(2024, 8, 2);
     m.receiptNo = QStringLiteral("9");
     m.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("150")}, {3, QStringLiteral("Exam"), QStringLiteral("50.00")}};

@@ -121,7 +121,7 @@ int runChild(Database &db, QRandomGenerator &rng)
             say(r.ok() ? "C %lld\n" : "R %lld\n", v);
         } else {
             const Rows students = db.query(QStringLiteral("SELECT StudentID FROM Student WHERE OT1 = 'Active'"));
-            const auto st = readStudent(db, students[int(rng.bounded(int(students.size())))].id(QStringLiteral("StudentID")));
+            const auto st = StudentSummary::byId(db, students[int(rng.bounded(int(students.size())))].id(QStringLiteral("StudentID")));
             const DueKey key{st->studentId, st->classId, st->categoryId, st->routeId};
             const QVector<int> due = DueContext::load(db, key).dueMonths();
             if (due.isEmpty())

@@ -571,7 +571,7 @@ void TestReceiptWindow::miscStoredReceipt()
 {
     // A stored miscellaneous receipt opens in the window through the record opener.
     MiscEntry e;
-    e.student = *readStudent(s->db(), C3);
+    e.student = *StudentSummary::byId(s->db(), C3);
     e.date = QDate(2024, 8, 2);
     e.receiptNo = QStringLiteral("5");
     e.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("150")}, {3, QStringLiteral("Exam"), QStringLiteral("50")}};
@@ -681,7 +681,7 @@ void TestReceiptWindow::miscRights()
     QFETCH(bool, deleteShown);
     QFETCH(bool, shown);
     MiscEntry e;
-    e.student = *readStudent(s->db(), C3);
+    e.student = *StudentSummary::byId(s->db(), C3);
     e.date = QDate(2024, 8, 2);
     e.receiptNo = QStringLiteral("1");
     e.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("150")}};
@@ -820,7 +820,7 @@ void TestReceiptWindow::storedMiscReceiptKeepsItsStudent()
     Msg::ScriptGuard g;
     noSlip(g);
     MiscEntry e;
-    e.student = *readStudent(s->db(), A1);
+    e.student = *StudentSummary::byId(s->db(), A1);
     e.date = QDate(2024, 4, 5);
     e.receiptNo = QStringLiteral("7");
     e.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("700.00")}};

@@ -66,25 +66,6 @@ private slots:
         m_folder.reset();
     }
 
-    void numbers_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("value");
-        QTest::newRow("empty") << "" << 0.0;
-        QTest::newRow("letters") << "abc" << 0.0;
-        QTest::newRow("grouped reads its first digits") << "1,000" << 1.0;
-        QTest::newRow("blanks skipped") << "  12 50" << 1250.0;
-        QTest::newRow("fraction") << "1234.5xyz" << 1234.5;
-        QTest::newRow("negative") << "-300" << -300.0;
-        QTest::newRow("totals label") << "     Totals" << 0.0;
-    }
-    void numbers()
-    {
-        QFETCH(QString, text);
-        QFETCH(double, value);
-        QCOMPARE(leadingNumber(text), value);
-    }
-
     void amountTexts()
     {
         QCOMPARE(plainNumber(1500), QStringLiteral("1500"));

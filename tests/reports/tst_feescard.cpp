@@ -121,17 +121,17 @@ private:
 
 void tst_feescard::findStudent()
 {
-    const auto s = FeesCard::findStudent(App::CompanyDatabase(), QStringLiteral("C301"));
+    const auto s = StudentSummary::byRegnNo(App::CompanyDatabase(), QStringLiteral("C301"));
     QVERIFY(s);
     QCOMPARE(s->studentId, qint64(12));
-    QCOMPARE(s->name, QStringLiteral("Kiran Mehta"));
-    QCOMPARE(s->father, QStringLiteral("Raj Mehta"));
+    QCOMPARE(s->fullName(), QStringLiteral("Kiran Mehta"));
+    QCOMPARE(s->fatherName, QStringLiteral("Raj Mehta"));
     QCOMPARE(s->className, QStringLiteral("III"));
-    const auto asha = FeesCard::findStudent(App::CompanyDatabase(), QStringLiteral("C302"));
-    QCOMPARE(asha->name, QStringLiteral("Asha "));
-    QCOMPARE(asha->father, QString());
-    QVERIFY(!FeesCard::findStudent(App::CompanyDatabase(), QStringLiteral("C30")));
-    QVERIFY(!FeesCard::findStudent(App::CompanyDatabase(), QStringLiteral("O'Neil")));
+    const auto asha = StudentSummary::byRegnNo(App::CompanyDatabase(), QStringLiteral("C302"));
+    QCOMPARE(asha->fullName(), QStringLiteral("Asha "));
+    QCOMPARE(asha->fatherName, QString());
+    QVERIFY(!StudentSummary::byRegnNo(App::CompanyDatabase(), QStringLiteral("C30")));
+    QVERIFY(!StudentSummary::byRegnNo(App::CompanyDatabase(), QStringLiteral("O'Neil")));
     QCOMPARE(FeesCard::printTitle(*asha), QStringLiteral(" FEES CARD OF : Asha  S/O SH.  CLASS : III REGN. No. C302"));
 }
 

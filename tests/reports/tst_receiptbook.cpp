@@ -13,8 +13,6 @@ class TestReceiptBook : public QObject {
 private slots:
     void amountTexts_data();
     void amountTexts();
-    void numericValues_data();
-    void numericValues();
     void wholeRangeListsEveryReceiptInOrder();
     void filters_data();
     void filters();
@@ -44,27 +42,6 @@ void TestReceiptBook::amountTexts()
     QFETCH(QString, grouped);
     QCOMPARE(amountText(value), plain);
     QCOMPARE(groupedAmountText(value), grouped);
-}
-
-void TestReceiptBook::numericValues_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("value");
-    QTest::newRow("empty") << "" << 0.0;
-    QTest::newRow("amount") << "1234.50" << 1234.5;
-    QTest::newRow("leading blanks") << "  12" << 12.0;
-    QTest::newRow("grouped stops at comma") << "1,234.50" << 1.0;
-    QTest::newRow("two points") << "1.2.3" << 1.2;
-    QTest::newRow("negative") << "-50.00" << -50.0;
-    QTest::newRow("date text gives its day") << "05-04-2024" << 5.0;
-    QTest::newRow("words") << "Total:" << 0.0;
-}
-
-void TestReceiptBook::numericValues()
-{
-    QFETCH(QString, text);
-    QFETCH(double, value);
-    QCOMPARE(numericValue(text), value);
 }
 
 void TestReceiptBook::wholeRangeListsEveryReceiptInOrder()

@@ -49,8 +49,6 @@ class TestSummaryRules : public QObject {
 private slots:
     void amounts_data();
     void amounts();
-    void leadingNumbers_data();
-    void leadingNumbers();
 
     void feeHeadSearch_data();
     void feeHeadSearch();
@@ -93,27 +91,6 @@ void TestSummaryRules::amounts()
     QCOMPARE(amountText(units, Rounding::HalfEven), halfEven);
     QCOMPARE(amountText(units, Rounding::HalfAway), halfAway);
     QCOMPARE(plainText(units), plain);
-}
-
-void TestSummaryRules::leadingNumbers_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("number");
-    QTest::newRow("amount") << "1250.50" << 1250.5;
-    QTest::newRow("key") << "17" << 17.0;
-    QTest::newRow("totals") << "     Totals" << 0.0;
-    QTest::newRow("separator") << "--------------" << 0.0;
-    QTest::newRow("empty") << "" << 0.0;
-    QTest::newRow("negative") << "-3.25" << -3.25;
-    QTest::newRow("blanks then number, text after") << "  42abc" << 42.0;
-    QTest::newRow("second point ends it") << "1.2.3" << 1.2;
-}
-
-void TestSummaryRules::leadingNumbers()
-{
-    QFETCH(QString, text);
-    QFETCH(double, number);
-    QCOMPARE(leadingNumber(text), number);
 }
 
 void TestSummaryRules::feeHeadSearch_data()

@@ -3,8 +3,13 @@
 // classes, sections, castes, categories, houses and routes, and helpers to admit students.
 #include "AppState.h"
 #include "Database.h"
+// The window tests answer boxes and show the placeholder photo; the tests of the rules link no Qt
+// Widgets nor Gui.
+#if __has_include(<QMessageBox>)
 #include "Messages.h"
 #include "PlaceholderPhoto.h"
+#define ORCH_FIXTURE_PHOTO 1
+#endif
 #include "StudentRegister.h"
 #include "SchoolBuilder.h"
 #include "TestSupport.h"
@@ -15,7 +20,9 @@
 struct SmallSchool : OpenSchool {
     SmallSchool()
     {
+#ifdef ORCH_FIXTURE_PHOTO
         PlaceholderPhoto::write(QDir(prog->path()).filePath(QStringLiteral("HAPPY.jpg")));
+#endif
         SchoolBuilder(db())
             .classes({{1, "I"}, {2, "II"}, {3, "X"}})
             .sections({{1, "A"}, {2, "B"}})

@@ -4,7 +4,6 @@
 #include "StudentFixture.h"
 #include "Subjects.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace Masters;
@@ -252,5 +251,5 @@ void TestMastersSubjects::subjectSaveWholeOrNothing()
     QCOMPARE(Subjects::load(db, id)->lines.size(), 1);
 }
 
-QTEST_MAIN(TestMastersSubjects)
+QTEST_GUILESS_MAIN(TestMastersSubjects)
 #include "tst_masters_subjects.moc"

@@ -3,7 +3,6 @@
 #include "StudentFixture.h"
 #include "StudentLists.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 class TestStudentLists : public QObject {
@@ -233,5 +232,5 @@ void TestStudentLists::pageRowsFollowKeys()
     QCOMPARE(byKey, names);
 }
 
-QTEST_MAIN(TestStudentLists)
+QTEST_GUILESS_MAIN(TestStudentLists)
 #include "tst_student_lists.moc"

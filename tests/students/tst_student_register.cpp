@@ -2,7 +2,6 @@
 // deletion refusals and browsing, on the plain functions.
 #include "StudentFixture.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace Students;
@@ -83,16 +82,16 @@ void TestStudentRegister::refusals_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("focus");
-    QTest::newRow("no name") << "FirstName" << QVariant(QString()) << "Fill up Student Name" << "txtFirstName";
-    QTest::newRow("no admission number") << "RegnNo" << QVariant(QString()) << "Fill up Admission No." << "txtRegnNo";
-    QTest::newRow("no class") << "ClassID" << QVariant(0) << "Select Class" << "cboClassName";
-    QTest::newRow("no section") << "SectionID" << QVariant(0) << "Select Section" << "cboSectionName";
-    QTest::newRow("no category") << "CategoryID" << QVariant(0) << "Select Category" << "cboCategoryName";
-    QTest::newRow("admission number in use") << "RegnNo" << QVariant(QStringLiteral("TAKEN")) << "Regn No. Already exists" << "txtRegnNo";
-    QTest::newRow("31 February") << "DOB" << QVariant(QStringLiteral("31-02-2025")) << "Date not valid!!!" << "txtDOB";
-    QTest::newRow("zero date") << "DOR" << QVariant(QStringLiteral("00-00-0000")) << "Date not valid!!!" << "txtDOA";
-    QTest::newRow("letters") << "DOB" << QVariant(QStringLiteral("12-ab-2010")) << "Date not valid!!!" << "txtDOB";
+    QTest::addColumn<QString>("field");
+    QTest::newRow("no name") << "FirstName" << QVariant(QString()) << "Fill up Student Name" << "FirstName";
+    QTest::newRow("no admission number") << "RegnNo" << QVariant(QString()) << "Fill up Admission No." << "RegnNo";
+    QTest::newRow("no class") << "ClassID" << QVariant(0) << "Select Class" << "ClassID";
+    QTest::newRow("no section") << "SectionID" << QVariant(0) << "Select Section" << "SectionID";
+    QTest::newRow("no category") << "CategoryID" << QVariant(0) << "Select Category" << "CategoryID";
+    QTest::newRow("admission number in use") << "RegnNo" << QVariant(QStringLiteral("TAKEN")) << "Regn No. Already exists" << "RegnNo";
+    QTest::newRow("31 February") << "DOB" << QVariant(QStringLiteral("31-02-2025")) << "Date not valid!!!" << "DOB";
+    QTest::newRow("zero date") << "DOR" << QVariant(QStringLiteral("00-00-0000")) << "Date not valid!!!" << "DOR";
+    QTest::newRow("letters") << "DOB" << QVariant(QStringLiteral("12-ab-2010")) << "Date not valid!!!" << "DOB";
 }
 
 void TestStudentRegister::refusals()
@@ -100,15 +99,15 @@ void TestStudentRegister::refusals()
     QFETCH(QString, column);
     QFETCH(QVariant, value);
     QFETCH(QString, message);
-    QFETCH(QString, focus);
+    QFETCH(QString, field);
     s->admit(QStringLiteral("Existing"), QStringLiteral("TAKEN"));
     StudentEntry e = SmallSchool::entry(QStringLiteral("New"), QStringLiteral("N-1"));
     e.set(column, value);
     const auto r = checkStudent(s->db(), e, 0);
     QVERIFY(r);
     QCOMPARE(r->message, message);
-    QCOMPARE(r->focus, focus);
-    QVERIFY_THROWS_EXCEPTION(StudentRefused, addStudent(s->db(), e));
+    QCOMPARE(r->field, field);
+    QVERIFY_THROWS_EXCEPTION(Refused, addStudent(s->db(), e));
     QCOMPARE(s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Student")).toInt(), 1);
 }
 
@@ -194,7 +193,7 @@ void TestStudentRegister::admissionNumberOwnRowAllowed()
     const auto r = checkStudent(s->db(), SmallSchool::entry(QStringLiteral("Asha"), QStringLiteral("2")), a);
     QVERIFY(r);
     QCOMPARE(r->message, QStringLiteral("Regn No. Already exists"));
-    QVERIFY_THROWS_EXCEPTION(StudentRefused, updateStudent(s->db(), a, SmallSchool::entry(QStringLiteral("Asha"), QStringLiteral("2"))));
+    QVERIFY_THROWS_EXCEPTION(Refused, updateStudent(s->db(), a, SmallSchool::entry(QStringLiteral("Asha"), QStringLiteral("2"))));
     QCOMPARE(s->column(a, "RegnNo").toString(), QStringLiteral("1"));
 }
 
@@ -270,5 +269,5 @@ void TestStudentRegister::latestAdmissionHint()
     QCOMPARE(*latestAdmissionNumber(s->db()), QStringLiteral("A-7"));
 }
 
-QTEST_MAIN(TestStudentRegister)
+QTEST_GUILESS_MAIN(TestStudentRegister)
 #include "tst_student_register.moc"

@@ -3,7 +3,10 @@
 // folders made from the schema.
 #include "AppState.h"
 #include "Database.h"
+// Window tests answer the boxes through Messages.h; the tests of the rule libraries have no Qt Widgets.
+#if __has_include(<QMessageBox>)
 #include "Messages.h"
+#endif
 #include <QTemporaryDir>
 #include <memory>
 

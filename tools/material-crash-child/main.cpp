@@ -61,7 +61,7 @@ int loop(Database &db, QRandomGenerator &rng)
                 report("S", stored, &*v);
             } else {
                 MaterialVoucher v;
-                v.student = *findStudentByRegnNo(db, regnNos[int(rng.bounded(int(regnNos.size())))]);
+                v.student = *StudentSummary::byRegnNo(db, regnNos[int(rng.bounded(int(regnNos.size())))]);
                 v.date = QDate(2024, 4, 1).addDays(int(rng.bounded(360)));
                 v.narration = QStringLiteral("crash round");
                 randomLines(v, rng);

@@ -18,7 +18,7 @@ int loop(Database &db, QRandomGenerator &rng)
     if (students.isEmpty())
         return 1;
     for (;;) {
-        const auto s = readStudent(db, students[int(rng.bounded(int(students.size())))]);
+        const auto s = StudentSummary::byId(db, students[int(rng.bounded(int(students.size())))]);
         if (!s)
             continue;
         SaveResult r;

@@ -47,13 +47,6 @@ QString fixed2(qint64 paise) { return twoDecimals(paise, false, true); }
 QString grouped2(qint64 paise) { return twoDecimals(paise, true, true); }
 QString groupedNoLeadingZero(qint64 paise) { return twoDecimals(paise, true, false); }
 
-QString plainNumber(double v)
-{
-    if (v == 0)
-        return QStringLiteral("0");
-    return QString::number(v, 'g', 15);
-}
-
 namespace {
 
 // A stored number as the lists show it: whole numbers without a point, others in plain form.

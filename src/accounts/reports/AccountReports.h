@@ -7,6 +7,7 @@
 // filter box left empty adds no condition at all, so a row whose column holds no value is still
 // listed. Every function throws DbError on a database failure.
 #include "Database.h"
+#include "Numbers.h"
 
 #include <QDate>
 #include <QHash>
@@ -27,8 +28,8 @@ QString fixed2(qint64 paise);
 QString grouped2(qint64 paise);
 // "12,345.50" but without a digit before the point under 1: ".50" (the material register total).
 QString groupedNoLeadingZero(qint64 paise);
-// A stored number in its plain form: 2, 12.5, 0 (at most 15 significant digits).
-QString plainNumber(double v);
+// A stored number in its plain form: 2, 12.5, 0 (Numbers.h).
+using Numbers::plainNumber;
 
 // --- Payment and receipt register ---------------------------------------------------------------
 enum class RegisterKind { Payment, Receipt };

@@ -1,4 +1,5 @@
 #include "FeesCard.h"
+#include "FeeArithmetic.h"
 #include "ReportText.h"
 
 #include <QHash>
@@ -7,23 +8,8 @@
 namespace FeesCard {
 
 namespace {
-const QStringList &monthNames()
-{
-    static const QStringList m{QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
-                               QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"),
-                               QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
-    return m;
-}
-
 // The calendar month (0 for January) of a stored month name, or -1.
-int monthIndex(const QString &m)
-{
-    const QString t = m.trimmed();
-    for (int i = 0; i < 12; ++i)
-        if (t.compare(monthNames()[i], Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
+int monthIndex(const QString &m) { return FeeMonths::number(m.trimmed()) - 1; }
 
 using MonthSums = std::array<double, 12>;
 using MonthSeen = std::array<bool, 12>;
@@ -49,28 +35,12 @@ QStringList gridTexts(const GridRow &g)
 }
 } // namespace
 
-std::optional<Student> findStudent(Database &db, const QString &regnNo)
-{
-    const std::optional<Row> r = db.first(
-        QStringLiteral("SELECT StudentID, RegnNo, FirstName, LastName, FName, ClassName FROM Student WHERE RegnNo = ? "
-                       "ORDER BY StudentID"),
-        {regnNo});
-    if (!r)
-        return std::nullopt;
-    Student s;
-    s.studentId = r->id(QStringLiteral("StudentID"));
-    s.regnNo = r->text(QStringLiteral("RegnNo"));
-    s.name = r->text(QStringLiteral("FirstName")) + QLatin1Char(' ') + r->text(QStringLiteral("LastName"));
-    s.father = r->text(QStringLiteral("FName"));
-    s.className = r->text(QStringLiteral("ClassName"));
-    return s;
-}
 
 const QStringList &gridColumns()
 {
     static const QStringList c = [] {
         QStringList c{QStringLiteral("FeesID"), QStringLiteral("Fees Head")};
-        c += monthNames();
+        c += FeeMonths::names();
         c << QStringLiteral("Total");
         return c;
     }();
@@ -175,7 +145,7 @@ QVector<ReceiptRow> receiptList(Database &db, qint64 studentId)
 
 QString printTitle(const Student &s)
 {
-    return QStringLiteral(" FEES CARD OF : ") + s.name + QStringLiteral(" S/O SH. ") + s.father + QStringLiteral(" CLASS : ") +
+    return QStringLiteral(" FEES CARD OF : ") + s.fullName() + QStringLiteral(" S/O SH. ") + s.fatherName + QStringLiteral(" CLASS : ") +
            s.className + QStringLiteral(" REGN. No. ") + s.regnNo;
 }
 

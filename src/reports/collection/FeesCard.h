@@ -3,6 +3,7 @@
 // student paid per fee head and calendar month in a period) and the receipt list. Widget-free;
 // the window frmFeesCard shows them.
 #include "Database.h"
+#include "StudentSummary.h"
 
 #include <QDate>
 #include <QStringList>
@@ -11,16 +12,8 @@
 
 namespace FeesCard {
 
-struct Student {
-    qint64 studentId = 0;
-    QString regnNo;
-    QString name;        // first name, one blank, last name
-    QString father;
-    QString className;
-};
-
-// The first student with this admission number (compared exactly as typed), or none.
-std::optional<Student> findStudent(Database &db, const QString &regnNo);
+// The student of a card: the one summary of StudentSummary.h, found by StudentSummary::byRegnNo.
+using Student = StudentSummary;
 
 // --- Month grid ----------------------------------------------------------------------------------
 // Columns: hidden "FeesID", "Fees Head", "Jan" .. "Dec", "Total".

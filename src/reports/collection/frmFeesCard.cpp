@@ -73,7 +73,7 @@ void frmFeesCard::findStudent()
     const bool ok = trappedShort([&] {
         if (!EnsureCompanyDatabase())
             throw DbError(0, QStringLiteral("The school's database is not open."));
-        s = FeesCard::findStudent(App::CompanyDatabase(), txtRegnNo->text());
+        s = StudentSummary::byRegnNo(App::CompanyDatabase(), txtRegnNo->text());
     });
     if (!ok)
         return;
@@ -86,8 +86,8 @@ void frmFeesCard::findStudent()
     }
     m_found = s;
     txtStudentID->setText(QString::number(s->studentId));
-    txtStudent1->setText(s->name);
-    txtStudent2->setText(s->father);
+    txtStudent1->setText(s->fullName());
+    txtStudent2->setText(s->fatherName);
     txtStudent3->setText(s->className);
 }
 

@@ -12,56 +12,7 @@ namespace Dues {
 
 // --- Numbers in texts ------------------------------------------------------------------------------
 
-double leadingNumber(const QString &text)
-{
-    // The characters that may make up the number, blanks skipped, into a small buffer for strtod.
-    char buf[64];
-    int n = 0;
-    bool seenDigit = false, seenPoint = false, seenExponent = false;
-    for (QChar qc : text) {
-        const char16_t c = qc.unicode();
-        if (c == u' ' || c == u'\t')
-            continue;   // blanks are skipped wherever they stand
-        if (n >= int(sizeof buf) - 1)
-            break;
-        if (c >= u'0' && c <= u'9') {
-            buf[n++] = char(c);
-            seenDigit = true;
-        } else if ((c == u'-' || c == u'+') && (n == 0 || buf[n - 1] == 'e')) {
-            buf[n++] = char(c);
-        } else if (c == u'.' && !seenPoint && !seenExponent) {
-            buf[n++] = '.';
-            seenPoint = true;
-        } else if ((c == u'e' || c == u'E') && seenDigit && !seenExponent) {
-            buf[n++] = 'e';
-            seenExponent = true;
-        } else {
-            break;
-        }
-    }
-    // Drop what cannot end a number ("12e", "5-", "-").
-    while (n > 0 && !(buf[n - 1] >= '0' && buf[n - 1] <= '9') && buf[n - 1] != '.')
-        --n;
-    if (!seenDigit || n == 0)
-        return 0.0;
-    buf[n] = 0;
-    const double v = std::strtod(buf, nullptr);
-    return std::isfinite(v) ? v : 0.0;
-}
-
-QString plainNumber(double amount)
-{
-    const double v = Money::roundPaise(amount);
-    if (v == 0.0)
-        return QStringLiteral("0");
-    QString s = QString::number(v, 'f', 2);
-    // "1500.00" -> "1500", "1234.50" -> "1234.5"
-    while (s.endsWith(QLatin1Char('0')))
-        s.chop(1);
-    if (s.endsWith(QLatin1Char('.')))
-        s.chop(1);
-    return s;
-}
+QString plainNumber(double amount) { return Numbers::plainNumber(Money::roundPaise(amount)); }
 
 QString fixed2(double amount)
 {

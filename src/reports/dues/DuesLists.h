@@ -13,6 +13,7 @@
 // Money: amounts are sums of paise; a plain amount shows as 1500 or 1234.5, a total as "0.00".
 // Students: only active ones count, those whose status is set and is not "Discontinued".
 #include "Database.h"
+#include "Numbers.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,10 +22,9 @@
 namespace Dues {
 
 // --- Numbers in texts ------------------------------------------------------------------------------
-// The number a text starts with: blanks are skipped, reading stops at the first character that cannot
-// continue the number; a text without one reads as 0 ("1,000" reads as 1, "abc" as 0).
-double leadingNumber(const QString &text);
-// An amount written plainly: no grouping, no fixed decimals ("1500", "1234.5", "-12.25").
+// The number a text starts with (Numbers.h): "1,000" reads as 1, "abc" as 0.
+using Numbers::leadingNumber;
+// An amount rounded to paise and written plainly (Numbers.h): "1500", "1234.5", "-12.25".
 QString plainNumber(double amount);
 // An amount with two decimals ("2000.00").
 QString fixed2(double amount);

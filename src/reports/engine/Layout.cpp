@@ -596,30 +596,4 @@ QString formatNumber(double value, int decimals, bool thousands)
     return s;
 }
 
-double leadingNumber(const QString &text)
-{
-    QString digits;
-    bool dot = false, any = false;
-    for (QChar c : text) {
-        if (c.isSpace())
-            continue;
-        if (digits.isEmpty() && (c == QLatin1Char('-') || c == QLatin1Char('+'))) {
-            digits += c;
-            continue;
-        }
-        if (c.isDigit() && c.unicode() < 128) {
-            digits += c;
-            any = true;
-        } else if (c == QLatin1Char('.') && !dot) {
-            digits += c;
-            dot = true;
-        } else {
-            break;
-        }
-    }
-    if (!any)
-        return 0;
-    return digits.toDouble();
-}
-
 } // namespace Reports

@@ -1,4 +1,5 @@
 #pragma once
+#include "Numbers.h"
 // Report layouts: a small text format of ours, its parsed form and its parser.
 //
 // A layout says how the rows of a print table become pages. It is plain text, one statement per line;
@@ -168,7 +169,7 @@ Layout loadLayout(const QString &path);
 // A number in a layout format ("0.00", "#,##0.00", "0"); false when `format` is not a number format.
 bool isNumberFormat(const QString &format, int *decimals = nullptr, bool *thousands = nullptr);
 QString formatNumber(double value, int decimals, bool thousands);
-// The number a text begins with (blanks skipped, a point as the decimal sign); 0 when there is none.
-double leadingNumber(const QString &text);
+// The number a text begins with: Numbers.h.
+using Numbers::leadingNumber;
 
 } // namespace Reports

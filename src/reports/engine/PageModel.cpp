@@ -110,13 +110,6 @@ QString normaliseDateFormat(QString f)
     return f;
 }
 
-QString plainNumber(double v)
-{
-    if (!std::isfinite(v))
-        return QString();
-    return QString::number(v, 'g', 15);
-}
-
 // A text placed in a box `width` wide starting at `left`: cut to the box with an ellipsis when too
 // long, aligned in it, its baseline under `top`.
 PageItem placedText(Measure &m, int font, QString text, double left, double width, Align align, double top)
@@ -246,7 +239,7 @@ QString Builder::fieldText(const Field &f, const Context &c) const
                 units += std::llround(d * scale);
             }
         const double sum = double(units) / scale;
-        return formatted ? formatNumber(sum, decimals, thousands) : plainNumber(sum);
+        return formatted ? formatNumber(sum, decimals, thousands) : Numbers::plainNumber(sum);
     }
     case Field::Column:
         break;
@@ -258,7 +251,7 @@ QString Builder::fieldText(const Field &f, const Context &c) const
         switch (v.typeId()) {
         case QMetaType::Double:
         case QMetaType::Float:
-            return plainNumber(v.toDouble());
+            return Numbers::plainNumber(v.toDouble());
         default:
             return v.toString();
         }

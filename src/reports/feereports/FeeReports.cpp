@@ -193,7 +193,7 @@ double concessionTotal(const QVector<ListRow> &rows)
 {
     long double sum = 0;
     for (const ListRow &r : rows)
-        sum += numericValue(r.cell(10));
+        sum += Numbers::leadingNumber(r.cell(10));
     return double(sum);
 }
 

@@ -68,50 +68,7 @@ QString plainNumber(const QVariant &value)
         return QString();
     bool ok = false;
     const double v = value.toDouble(&ok);
-    if (!ok)
-        return value.toString();
-    if (v == std::floor(v) && std::fabs(v) < 1e15)
-        return QString::number(qint64(v));
-    QString s = QString::number(v, 'g', 15);
-    if (s.contains(QLatin1Char('e')) || s.contains(QLatin1Char('E'))) {
-        // Spell small and large values out without an exponent.
-        s = QString::number(v, 'f', 15);
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    return s;
-}
-
-double numericValue(const QString &text)
-{
-    const QChar *c = text.constData();
-    const int n = int(text.size());
-    int i = 0;
-    while (i < n && c[i].isSpace())
-        ++i;
-    char buf[64];
-    int len = 0;
-    if (i < n && (c[i] == QLatin1Char('-') || c[i] == QLatin1Char('+')))
-        buf[len++] = char(c[i++].unicode());
-    bool digits = false;
-    while (i < n && len < 60 && c[i].unicode() >= '0' && c[i].unicode() <= '9') {
-        buf[len++] = char(c[i++].unicode());
-        digits = true;
-    }
-    if (i < n && c[i] == QLatin1Char('.') && len < 60) {
-        buf[len++] = '.';
-        ++i;
-        while (i < n && len < 62 && c[i].unicode() >= '0' && c[i].unicode() <= '9') {
-            buf[len++] = char(c[i++].unicode());
-            digits = true;
-        }
-    }
-    if (!digits)
-        return 0.0;
-    buf[len] = 0;
-    return std::strtod(buf, nullptr);
+    return ok ? Numbers::plainNumber(v) : value.toString();
 }
 
 void sumColumns(const QVector<ListRow> &rows, int first, int last, ListRow &totals)
@@ -121,7 +78,7 @@ void sumColumns(const QVector<ListRow> &rows, int first, int last, ListRow &tota
     for (int c = first; c <= last; ++c) {
         long double sum = 0;
         for (const ListRow &r : rows)
-            sum += numericValue(r.cell(c));
+            sum += Numbers::leadingNumber(r.cell(c));
         totals.cells[c] = amountText(double(sum));
     }
 }

@@ -3,6 +3,8 @@
 // record id each row stands for. The rules of every report return one of these; the windows put
 // it into their list, and the prints and the day-book export read it back, so what is printed is
 // exactly what is shown.
+#include "Numbers.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -38,12 +40,9 @@ qint64 paiseOf(double value);
 QString paiseText(qint64 paise);
 // The same with thousands separators ("#,##0.00"): 1234.5 gives "1,234.50".
 QString groupedAmountText(double value);
-// A stored number as plain text: at most 15 significant digits, no grouping, no trailing zeros
-// or point (1500 gives "1500", 12.50 gives "12.5"); an empty text for no value.
+// A stored value as plain text: a number in its plain form (Numbers.h: 1500 gives "1500", 12.50
+// gives "12.5"), any other value as its text, an empty text for no value.
 QString plainNumber(const QVariant &value);
-// The number a text begins with, leading blanks skipped; 0 for an empty text or one that does not
-// begin with a number ("1.2.3" gives 1.2, "1,234.50" gives 1).
-double numericValue(const QString &text);
 // A date as the registers show it.
 inline QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString(); }
 

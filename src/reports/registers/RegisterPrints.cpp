@@ -14,7 +14,7 @@ Reports::PrintLines receiptBookLines(const ListTable &shown)
         line.set(QStringLiteral("N1"), i + 1);
         for (int c = 1; c <= 8; ++c)
             line.set(QStringLiteral("T%1").arg(c), r.cell(c));
-        line.set(QStringLiteral("N2"), numericValue(r.cell(9)));
+        line.set(QStringLiteral("N2"), Numbers::leadingNumber(r.cell(9)));
         lines.push_back(line);
     }
     return lines;
@@ -49,7 +49,6 @@ bool printCrossTable(const ListTable &shown, const QString &title, int labelColu
 namespace FeeReports {
 
 using Registers::ListRow;
-using Registers::numericValue;
 
 Reports::PrintLines feesStructureLines(const ListTable &shown)
 {
@@ -75,9 +74,9 @@ Reports::PrintLines categoryWiseLines(const ListTable &shown)
         Reports::PrintLine line;
         for (int c = 0; c < 5; ++c)
             line.set(QStringLiteral("T%1").arg(c + 1), r.cell(c));
-        line.set(QStringLiteral("N5"), numericValue(r.cell(5)))
-            .set(QStringLiteral("N6"), numericValue(r.cell(6)))
-            .set(QStringLiteral("N7"), numericValue(r.cell(7)));
+        line.set(QStringLiteral("N5"), Numbers::leadingNumber(r.cell(5)))
+            .set(QStringLiteral("N6"), Numbers::leadingNumber(r.cell(6)))
+            .set(QStringLiteral("N7"), Numbers::leadingNumber(r.cell(7)));
         lines.push_back(line);
     }
     return lines;
@@ -115,7 +114,7 @@ Reports::PrintLines concessionRegisterLines(const QVector<ListRow> &shown)
         line.set(QStringLiteral("N1"), r.id);
         for (int c = 1; c <= 9; ++c)
             line.set(QString::fromLatin1(columns[c - 1]), r.cell(c));
-        line.set(QStringLiteral("N2"), numericValue(r.cell(10)));
+        line.set(QStringLiteral("N2"), Numbers::leadingNumber(r.cell(10)));
         lines.push_back(line);
     }
     return lines;

@@ -45,35 +45,7 @@ QString plainText(qint64 units)
     return units < 0 ? QLatin1Char('-') + text : text;
 }
 
-double leadingNumber(const QString &text)
-{
-    int i = 0;
-    const int n = int(text.size());
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-    const int start = i;
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        ++i;
-    bool digits = false, point = false;
-    while (i < n) {
-        if (text[i].isDigit() && text[i].unicode() < 128)
-            digits = true;
-        else if (text[i] == QLatin1Char('.') && !point)
-            point = true;
-        else
-            break;
-        ++i;
-    }
-    if (!digits)
-        return 0.0;
-    return text.mid(start, i - start).toDouble();
-}
-
-qint64 leadingPaise(const QString &text)
-{
-    const double v = leadingNumber(text) * 100.0;
-    return qint64(v < 0 ? v - 0.5 : v + 0.5);
-}
+qint64 leadingPaise(const QString &text) { return Numbers::leadingPaise(text).value_or(0); }
 
 QStringList totalsRow(const QVector<QStringList> &rows, int columns)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "Numbers.h"
 // Amounts of the collection summaries.
 //
 // Every sum is taken by the database in ten-thousandths of a rupee, as a whole number, so a sum
@@ -33,11 +34,11 @@ QString amountText(qint64 units, Rounding rounding = Rounding::HalfEven);
 // The amount as a plain number, without trailing zeros: "1250", "1250.5", "0.0625".
 QString plainText(qint64 units);
 
-// The number a text begins with, as the windows read their cells back: leading blanks skipped,
-// then an optional sign, digits and one decimal point; anything else ends the number.
+// The number a text begins with, as the windows read their cells back (Numbers.h):
 // "1250.50" -> 1250.5, "     Totals" -> 0, "--------------" -> 0, "" -> 0.
-double leadingNumber(const QString &text);
-// The same in paise (the cells show two decimals; a further decimal is rounded half away).
+using Numbers::leadingNumber;
+// The same in paise, 0 for a text without a number (the cells show two decimals; a further decimal
+// is rounded a half to the even paisa).
 qint64 leadingPaise(const QString &text);
 
 // A report list as it is shown: column headers and rows of cell texts. The first column holds a

@@ -1,5 +1,6 @@
 #include "frmFeesMonthlySummary.h"
 #include "AppState.h"
+#include "FeeArithmetic.h"
 #include "MonthlySummary.h"
 #include "ReportHandOff.h"
 #include "SummaryPrint.h"
@@ -21,7 +22,7 @@ frmFeesMonthlySummary::frmFeesMonthlySummary(QWidget *parent)
     makeStandardButtons(8400, 560);
     lv1 = makeList(QStringLiteral("lv1"), 120, 1100, 15000, 6600);
     QVector<ListColumn> columns{{QStringLiteral("FeesID"), 0}, {QStringLiteral("Fees Head"), 2000}};
-    for (const QString &m : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec", "Total"})
+    for (const QString &m : FeeMonths::names() + QStringList{QStringLiteral("Total")})
         columns.push_back({m, 1200, Qt::AlignRight});
     setListColumns(lv1, columns);
     setFixedSize(tw(15360), tw(7900));

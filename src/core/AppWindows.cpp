@@ -1,0 +1,52 @@
+#include "AppState.h"
+#include "Messages.h"
+
+#include <QColor>
+
+// The parts of the program-wide state that belong to the windows: the input colours, and opening the
+// connections with the standard error box on failure.
+namespace App {
+
+static QColor fromValue(uint32_t v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
+
+QColor inputBackColour()
+{
+    bool ok = false;
+    uint32_t v = InputBackColor.toUInt(&ok);
+    return ok ? fromValue(v) : QColor(Qt::white);
+}
+
+QColor focusBackColour() { return fromValue(FocusBackColor); }
+
+} // namespace App
+
+static bool openInto(Database &db, const QString &file)
+{
+    try {
+        db.open(file);
+        return true;
+    } catch (const DbError &e) {
+        db.close();
+        StandardErrorMessage(e.number(), e.text(), ErrorForm::Vendor);
+    }
+    return false;
+}
+
+// The company database of `folder`; no folder at all finds no file.
+static bool openCompanyFolder(Database &db, const QString &folder)
+{
+    if (folder.isEmpty()) {
+        db.close();
+        StandardErrorMessage(3024, QStringLiteral("Could not find file '%1'.").arg(QString::fromLatin1(App::kCompanyFile)),
+                             ErrorForm::Vendor);
+        return false;
+    }
+    return openInto(db, App::companyDatabaseFile(folder));
+}
+
+bool OpenCompanyDatabase() { return openCompanyFolder(App::CompanyDatabase(), App::CurrentCompanyFolder); }
+
+bool OpenTargetCompanyDatabase() { return openCompanyFolder(App::TargetCompanyDatabase(), App::TargetCompanyFolder); }
+
+bool OpenCompaniesDatabase() { return openInto(App::CompaniesDatabase(), App::companiesDatabaseFile()); }
+
