@@ -4,6 +4,7 @@
 // (none refused as read-only, none written into a file that is no longer the company's).
 #include "AppState.h"
 #include "BackupRestore.h"
+#include "CrashHarness.h"
 #include "CompanyFiles.h"
 #include "Database.h"
 #include "DemoSchool.h"
@@ -18,20 +19,9 @@
 #include <QTest>
 
 using namespace Companies;
+using TestSupport::reported;
 
 namespace {
-
-// Receipt numbers of the lines "receiptNo lines" the child printed.
-QList<qint64> reported(const QByteArray &out)
-{
-    QList<qint64> nos;
-    for (const QByteArray &line : out.split('\n')) {
-        const QList<QByteArray> f = line.trimmed().split(' ');
-        if (f.size() == 2)
-            nos << f[0].toLongLong();
-    }
-    return nos;
-}
 
 // Reads what the child printed until `enough` says it is enough, for at most about 60 s.
 bool readUntil(QProcess &p, QByteArray &out, const std::function<bool(const QList<qint64> &)> &enough)

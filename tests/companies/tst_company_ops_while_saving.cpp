@@ -18,20 +18,9 @@
 #include <functional>
 
 using namespace Companies;
+using TestSupport::reported;
 
 namespace {
-
-// Receipt numbers of the lines "receiptNo lines" the child printed.
-QList<qint64> reported(const QByteArray &out)
-{
-    QList<qint64> nos;
-    for (const QByteArray &line : out.split('\n')) {
-        const QList<QByteArray> f = line.trimmed().split(' ');
-        if (f.size() == 2)
-            nos << f[0].toLongLong();
-    }
-    return nos;
-}
 
 // The other copy of the program: the child saving receipts into `file`, and what it said so far.
 class OtherCopy {

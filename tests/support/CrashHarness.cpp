@@ -110,4 +110,15 @@ QString integrityCheck(Database &db)
     return db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
 }
 
+QList<qint64> reported(const QByteArray &out)
+{
+    QList<qint64> nos;
+    for (const QByteArray &line : out.split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(' ');
+        if (f.size() == 2)
+            nos << f[0].toLongLong();
+    }
+    return nos;
+}
+
 } // namespace TestSupport

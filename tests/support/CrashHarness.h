@@ -71,4 +71,7 @@ public:
 // "ok" when SQLite finds the database file sound, else what it found.
 QString integrityCheck(Database &db);
 
+// Receipt numbers of the lines "receiptNo lines" a saving child printed.
+QList<qint64> reported(const QByteArray &out);
+
 } // namespace TestSupport
