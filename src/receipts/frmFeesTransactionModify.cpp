@@ -129,11 +129,15 @@ frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : FeeReceipt
 
 DueKey frmFeesTransactionModify::dueKey() const
 {
+    // The ids of the student the window took (with the receipt or looked up since); the hidden
+    // boxes only show them.
     DueKey k;
-    k.studentId = qint64(readNumber(txtStudentID->text()));
-    k.classId = qint64(readNumber(txtClassID->text()));
-    k.categoryId = qint64(readNumber(txtCategoryID->text()));
-    k.routeId = qint64(readNumber(txtRouteID->text()));
+    if (const auto &s = student()) {
+        k.studentId = s->studentId;
+        k.classId = s->classId;
+        k.categoryId = s->categoryId;
+        k.routeId = s->routeId;
+    }
     return k;
 }
 
@@ -390,11 +394,11 @@ Receipts::ReceiptEntry frmFeesTransactionModify::currentEntry() const
 void frmFeesTransactionModify::cmdUpdate_Click()
 {
     trapped(ErrorForm::Short, [&] {
-        if (txtVoucherID->text().isEmpty() || m_voucherId == 0) {
+        if (m_voucherId == 0) {
             Msg::box(QStringLiteral("No Fees Transaction to update"), QString(), Msg::Icon::Information);
             return;
         }
-        if (txtRegnNo->text().isEmpty() || txtStudentID->text().isEmpty()) {
+        if (txtRegnNo->text().isEmpty() || !student()) {
             Msg::box(QStringLiteral("Please select a student"), caption(), Msg::Icon::Information);
             txtRegnNo->setFocus();
             return;
@@ -432,7 +436,7 @@ void frmFeesTransactionModify::cmdUpdate_Click()
 void frmFeesTransactionModify::cmdDelete_Click()
 {
     trapped(ErrorForm::Short, [&] {
-        if (txtVoucherID->text().isEmpty() || m_voucherId == 0) {
+        if (m_voucherId == 0) {
             Msg::box(QStringLiteral("No Fees Transaction to Delete."), caption(), Msg::Icon::Information);
             return;
         }

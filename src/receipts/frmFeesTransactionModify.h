@@ -4,7 +4,7 @@
 // written back under its own voucher id (Update), deleted, or printed again.
 //
 // It is opened on a receipt by OpenVoucherForModify (a RecordRequest). States: showing a receipt (the voucher id
-// in txtVoucherID, the frame enabled) and cleared after Update (no voucher id, the frame disabled,
+// kept by the window and shown in txtVoucherID, the frame enabled) and cleared after Update (no voucher id, the frame disabled,
 // cmdClose "&Close"). Delete closes the window.
 #include "FeeReceiptWindow.h"
 #include "RecordOpeners.h"

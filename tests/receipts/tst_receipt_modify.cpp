@@ -129,6 +129,7 @@ private slots:
     void windowOpensStoredReceipt();
     void clerkChangesMonthsAndUpdates();
     void updateFailureKeepsWindowFilled();
+    void hiddenBoxesOnlyShowTheKey();
     void monthTicksChangedWithoutOK();
     void deleteAskedAndClosed();
     void lookupAndPick();
@@ -387,6 +388,33 @@ void TestReceiptModify::clerkChangesMonthsAndUpdates()
     w->cmdPrint_Click();
     QCOMPARE(texts(g), (QStringList{QStringLiteral("No Fees Transaction to update"), QStringLiteral("No Fees Transaction to Delete.")}));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 2);
+}
+
+// The student's ids shown in the hidden boxes are no part of the receipt: text put there does not
+// move the grid or the Update to another student.
+void TestReceiptModify::hiddenBoxesOnlyShowTheKey()
+{
+    twoReceipts();
+    open(r1);
+    Msg::ScriptGuard g;
+    const QString before = w->txtTotalFees->text();
+    w->txtStudentID->setText(QString::number(ONeil));
+    w->txtClassID->setText(QStringLiteral("99"));
+    w->txtRouteID->setText(QStringLiteral("0"));
+    w->cmdOK_Click();
+    QCOMPARE(w->txtTotalFees->text().toDouble(), before.toDouble());
+    QCOMPARE(w->grid().key.studentId, qint64(A1));
+    w->cmdUpdate_Click();
+    QCOMPARE(texts(g), QStringList{QStringLiteral("Fees Updated")});
+    QCOMPARE(count(QStringLiteral("SELECT StudentID FROM FeesVoucher WHERE VoucherID = ?"), {r1}), qint64(A1));
+    // The voucher id is the window's own too.
+    delete w.data();
+    open(r2);
+    g.clear();
+    w->txtVoucherID->clear();
+    w->cmdUpdate_Click();
+    QCOMPARE(texts(g), QStringList{QStringLiteral("Fees Updated")});
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher WHERE VoucherID = ?"), {r2}), 1);
 }
 
 void TestReceiptModify::updateFailureKeepsWindowFilled()
