@@ -19,6 +19,7 @@
 #include <QTest>
 
 using namespace Companies;
+using TestSupport::missingFrom;
 using TestSupport::reported;
 
 namespace {
@@ -35,19 +36,6 @@ bool readUntil(QProcess &p, QByteArray &out, const std::function<bool(const QLis
         p.waitForReadyRead(300);
     }
     return false;
-}
-
-QList<qint64> missingFrom(const QString &databaseFile, const QList<qint64> &nos)
-{
-    QList<qint64> missing;
-    Database db(QStringLiteral("check-saved"));
-    db.open(databaseFile);
-    if (db.scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QStringLiteral("ok"))
-        return {-1};
-    for (qint64 no : nos)
-        if (!db.hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher WHERE ReceiptNo = ?"), {no}))
-            missing << no;
-    return missing;
 }
 
 // A receipt number far above the school's: receipts numbered after it were saved into the restored file.

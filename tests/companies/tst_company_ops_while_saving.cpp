@@ -18,6 +18,7 @@
 #include <functional>
 
 using namespace Companies;
+using TestSupport::missingFrom;
 using TestSupport::reported;
 
 namespace {
@@ -62,19 +63,6 @@ public:
 private:
     QProcess m_p;
 };
-
-QList<qint64> missingFrom(const QString &databaseFile, const QList<qint64> &nos)
-{
-    QList<qint64> missing;
-    Database db(QStringLiteral("check-saved"));
-    db.open(databaseFile);
-    if (db.scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QStringLiteral("ok"))
-        return {-1};
-    for (qint64 no : nos)
-        if (!db.hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher WHERE ReceiptNo = ?"), {no}))
-            missing << no;
-    return missing;
-}
 
 // Runs `operation`, again while the other copy keeps the file busy (refused plainly as in use).
 template <typename F>

@@ -121,4 +121,17 @@ QList<qint64> reported(const QByteArray &out)
     return nos;
 }
 
+QList<qint64> missingFrom(const QString &databaseFile, const QList<qint64> &nos)
+{
+    QList<qint64> missing;
+    Database db(QStringLiteral("check-saved"));
+    db.open(databaseFile);
+    if (db.scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QStringLiteral("ok"))
+        return {-1};
+    for (qint64 no : nos)
+        if (!db.hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher WHERE ReceiptNo = ?"), {no}))
+            missing << no;
+    return missing;
+}
+
 } // namespace TestSupport

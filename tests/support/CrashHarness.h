@@ -73,5 +73,7 @@ QString integrityCheck(Database &db);
 
 // Receipt numbers of the lines "receiptNo lines" a saving child printed.
 QList<qint64> reported(const QByteArray &out);
+// The receipt numbers of `nos` that are not in the database file; {-1} when the file is not sound.
+QList<qint64> missingFrom(const QString &databaseFile, const QList<qint64> &nos);
 
 } // namespace TestSupport
