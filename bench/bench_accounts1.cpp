@@ -3,11 +3,11 @@
 // transaction on the same file, in the same run; saving a stored voucher of 20 lines again.
 //
 //   bench_accounts1 [--benchmark_filter=...]
+#include "BenchMain.h"
 #include "AccountRules.h"
 #include "DemoSchool.h"
 #include "MaterialVoucher.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -137,10 +137,5 @@ BENCHMARK(BM_SaveAgain20Lines)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    school();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::No, {[] { school(); }});
 }

@@ -5,13 +5,13 @@
 //   - the fees card of one student (lookup, month grid and receipt list).
 //
 //   bench_collection [--benchmark_filter=...]
+#include "BenchMain.h"
 #include "AppState.h"
 #include "DemoSchool.h"
 #include "Messages.h"
 #include "collection/frmFeesCard.h"
 #include "collection/frmFeesRegister.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -147,14 +147,10 @@ BENCHMARK(BM_FeesCardOneStudent)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     Msg::ScriptGuard quiet;   // any box is recorded, never shown
-    benchmark::Initialize(&argc, argv);
-    school();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!quiet.shown().isEmpty())
-        fprintf(stderr, "A box was shown: %s\n", qPrintable(quiet.last().text));
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::Yes, {[] { school(); }, nullptr, [&quiet] {
+                          if (!quiet.shown().isEmpty())
+                              fprintf(stderr, "A box was shown: %s\n", qPrintable(quiet.last().text));
+                          return 0;
+                      }});
 }

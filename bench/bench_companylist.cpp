@@ -2,6 +2,7 @@
 // 200 SQLite files and reading the same rows (measured in the same run).
 //
 //   bench_companylist [--benchmark_filter=...]
+#include "BenchMain.h"
 #include "AppState.h"
 #include "CompanyListView.h"
 #include "CompanyWalk.h"
@@ -9,7 +10,6 @@
 #include "TestSupport.h"
 #include "frmCompanyMaster.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -120,10 +120,5 @@ BENCHMARK(BM_CompanyListWindow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::Yes);
 }

@@ -3,11 +3,11 @@
 // that school.
 //
 //   bench_dues [--benchmark_filter=...]
+#include "BenchMain.h"
 #include "DemoSchool.h"
 #include "FeeArithmetic.h"
 #include "SchoolDues.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -124,11 +124,5 @@ BENCHMARK(BM_Dues_WholeSchoolEverything)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::No);
 }

@@ -5,6 +5,7 @@
 //   bench_dues_lists [--benchmark_filter=...]
 // Counters: "rows" of the list, "identical" 1 when both ways give the same rows and totals, "speedup"
 // the per-student time over the whole-school time.
+#include "BenchMain.h"
 #include "DemoSchool.h"
 #include "FeeArithmetic.h"
 #include "dues/DuesExport.h"
@@ -12,7 +13,6 @@
 #include "dues/DuesPerStudent.h"
 #include "export/SpreadsheetExport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -194,11 +194,5 @@ BENCHMARK(BM_ExportFeesDuesYear)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::No);
 }

@@ -4,6 +4,7 @@
 // and category in one transaction against the same rows written one by one, each committed alone.
 //
 //   bench_feesetup [--benchmark_filter=...]
+#include "BenchMain.h"
 #include "AppState.h"
 #include "DemoSchool.h"
 #include "FeeSetup.h"
@@ -13,7 +14,6 @@
 #include "frmMasterWindow.h"
 #include "frmPlanWindow.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
@@ -163,11 +163,5 @@ BENCHMARK(BM_SavePlan_RowByRowAutocommit)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::Yes);
 }

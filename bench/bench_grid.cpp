@@ -1,8 +1,8 @@
 // The grid against a QTableWidget doing the same work in the same run:
 //  - fill 100,000 rows of 8 columns and paint one screen;
 //  - scroll one page and paint again.
+#include "BenchMain.h"
 #include "ZereZive.h"
-#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
@@ -181,11 +181,5 @@ BENCHMARK(BM_TableWidget_PageScroll)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::Yes);
 }

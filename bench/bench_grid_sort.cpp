@@ -3,8 +3,8 @@
 //  - by a number column (the table holds the numbers as numbers, so it sorts them as numbers).
 // Each iteration sorts the other way round from the one before, so neither side is handed rows
 // already in order.
+#include "BenchMain.h"
 #include "ZereZive.h"
-#include <QApplication>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
@@ -110,11 +110,5 @@ BENCHMARK(BM_TableWidget_Sort)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->M
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::India));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::Yes, {[] { QLocale::setDefault(QLocale(QLocale::English, QLocale::India)); }});
 }

@@ -3,6 +3,7 @@
 // from one grouped query against twelve queries of one month each, with the figures compared.
 //
 //   QT_QPA_PLATFORM=offscreen bench_home [--benchmark_filter=...]
+#include "BenchMain.h"
 #include "AppState.h"
 #include "DemoSchool.h"
 #include "Messages.h"
@@ -10,7 +11,6 @@
 #include "home/frmHome.h"
 #include "summary/SummaryAmounts.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QTemporaryDir>
@@ -150,13 +150,6 @@ BENCHMARK(BM_MonthList_Grouped)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
     Msg::ScriptGuard boxes;   // no box may wait for a click here
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::Yes);
 }

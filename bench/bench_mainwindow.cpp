@@ -2,6 +2,7 @@
 // 25 items of "Display") against the same popup painted by the toolkit's own style in the same
 // run; the open-window strip rebuilt for 10 and 50 windows; the main window built and loaded
 // (menus, ribbon, strip, menu engine). One frame of a 60 Hz screen is 16.7 ms.
+#include "BenchMain.h"
 #include "AppState.h"
 #include "CommandTable.h"
 #include "MdiMain.h"
@@ -10,7 +11,6 @@
 #include "ShellArtwork.h"
 #include "TestSupport.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -122,11 +122,5 @@ BENCHMARK(BM_MainWindowLoad)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::Yes);
 }

@@ -4,12 +4,12 @@
 // opening a stored receipt in the modification window (boxes, months, grid built).
 //
 //   bench_receipt_modify [--benchmark_filter=...]
+#include "BenchMain.h"
 #include "DemoSchool.h"
 #include "Messages.h"
 #include "ReceiptModify.h"
 #include "frmFeesTransactionModify.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -203,11 +203,5 @@ BENCHMARK(BM_WindowOpensReceipt)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    school();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::Yes, {[] { school(); }});
 }

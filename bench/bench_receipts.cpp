@@ -3,13 +3,13 @@
 // opening a student in the receipt window (the months due, the old balance and the grid).
 //
 //   bench_receipts [--benchmark_filter=...]
+#include "BenchMain.h"
 #include "DemoSchool.h"
 #include "FeeArithmetic.h"
 #include "Messages.h"
 #include "ReceiptLogic.h"
 #include "frmFeesTransaction.h"
 
-#include <QApplication>
 #include <QTreeWidget>
 #include <QLineEdit>
 
@@ -220,11 +220,5 @@ BENCHMARK(BM_WindowLookupAndGrid)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    school();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::Yes, {[] { school(); }});
 }

@@ -5,13 +5,13 @@
 // After the runs it prints the ratios and whether the two ways gave identical cells.
 //
 //   bench_registers [--benchmark_filter=...]
+#include "BenchMain.h"
 #include "Database.h"
 #include "DemoSchool.h"
 #include "registers/DateWiseSummary.h"
 #include "registers/DayBook.h"
 #include "registers/ReceiptBook.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -175,15 +175,9 @@ bool sameCells(const ListTable &a, const ListTable &b)
 
 } // namespace
 
-int main(int argc, char **argv)
+// The cells of the two ways, as their last runs left them.
+static int summary()
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    school();   // made before any timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    // The cells of the two ways, as their last runs left them.
     auto same = [](const char *a, const char *b) {
         return g_tables.count(a) && g_tables.count(b) && g_tables[a].rows.size() > 1 && sameCells(g_tables[a], g_tables[b]);
     };
@@ -202,4 +196,9 @@ int main(int argc, char **argv)
                 ratio("datewise_percell", "datewise_grouped"), cpuRatio("datewise_percell", "datewise_grouped"),
                 dateWiseSame ? "yes" : "NO");
     return dayBookSame && dateWiseSame ? 0 : 1;
+}
+
+int main(int argc, char **argv)
+{
+    return Bench::run(argc, argv, Bench::Windows::No, {[] { school(); }, nullptr, summary});   // the school is made before any timing
 }

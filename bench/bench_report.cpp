@@ -6,13 +6,13 @@
 //  - the report viewer's first page: from the print hand-off's viewer step to the first page painted.
 //
 //   bench_report [--benchmark_filter=...]
+#include "BenchMain.h"
 #include "AppState.h"
 #include "DemoSchool.h"
 #include "PrintTable.h"
 #include "Report.h"
 #include "frmCRViewer.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -230,13 +230,5 @@ BENCHMARK(BM_ViewerFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::Yes);
 }

@@ -1,9 +1,9 @@
 // The ribbon of the main window (3 tabs, 12 groups, 37 buttons): a full layout and repaint into an
 // image, each on its own and together, a tab switch and a pointer movement. One frame of a
 // 60 Hz screen is 16.7 ms; a layout and repaint must take a small part of it.
+#include "BenchMain.h"
 #include "mgRibbon.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -169,11 +169,5 @@ BENCHMARK(BM_RibbonPointerMove)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::Yes);
 }

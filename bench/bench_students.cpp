@@ -1,6 +1,7 @@
 // The student search and the address book on the 5,000-student demo school: one refresh after a
 // typed letter (the query, the page of 18 rows, the counts and page links), against a bare prefix
 // query that reads the same rows, in the same run. The letters alternate so every step refreshes.
+#include "BenchMain.h"
 #include "AppState.h"
 #include "Database.h"
 #include "DemoSchool.h"
@@ -11,7 +12,6 @@
 #include "frmSearch.h"
 #include "ZereZive.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -114,10 +114,5 @@ BENCHMARK(BM_AddressBook_TypedLetter)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::Yes);
 }

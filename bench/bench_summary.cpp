@@ -3,11 +3,11 @@
 // cell compared.
 //
 //   bench_summary [--benchmark_filter=...]
+#include "BenchMain.h"
 #include "DemoSchool.h"
 #include "summary/FeesSummary.h"
 #include "summary/MonthlySummary.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -117,11 +117,5 @@ BENCHMARK(BM_FeesSummary_Grouped)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::No);
 }
