@@ -5,7 +5,7 @@
 //
 //   bench_receipt_modify [--benchmark_filter=...]
 #include "BenchMain.h"
-#include "DemoSchool.h"
+#include "ReceiptBenchSchool.h"
 #include "Messages.h"
 #include "ReceiptModify.h"
 #include "frmFeesTransactionModify.h"
@@ -33,67 +33,11 @@ struct School {
     QVector<qint64> typical; // stored fee receipts of the demo, opened in turn
     School()
     {
-        file = DemoSchool::make(QDir(dir.path()).filePath(QStringLiteral("School")), kStudents, 1).file;
-        db.open(file);
-        // Up to 100,000 receipts: the demo's session copied forward under new ids and numbers.
-        const qint64 have = db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")).toLongLong();
-        const qint64 maxId = db.scalar(QStringLiteral("SELECT MAX(VoucherID) FROM FeesVoucher")).toLongLong();
-        const qint64 maxNo = db.scalar(QStringLiteral("SELECT MAX(ReceiptNo) FROM FeesVoucher")).toLongLong();
-        auto shifted = [](QStringList cols, qint64 id, qint64 no) {
-            for (QString &c : cols) {
-                if (c == QLatin1String("VoucherID"))
-                    c = QStringLiteral("VoucherID + %1").arg(id);
-                else if (c == QLatin1String("ReceiptNo"))
-                    c = QStringLiteral("ReceiptNo + %1").arg(no);
-                else
-                    c = QLatin1Char('"') + c + QLatin1Char('"');
-            }
-            return cols.join(QStringLiteral(", "));
-        };
-        const QStringList vcols = db.columns(QStringLiteral("FeesVoucher"));
-        const QStringList tcols = db.columns(QStringLiteral("FeesTransaction"));
-        {
-            Transaction tx(db);
-            qint64 count = have;
-            for (int k = 1; count < kReceipts; ++k) {
-                const qint64 take = std::min<qint64>(have, kReceipts - count);
-                const qint64 limitId = db.scalar(QStringLiteral("SELECT MAX(VoucherID) FROM (SELECT VoucherID FROM FeesVoucher "
-                                                               "WHERE VoucherID <= ? ORDER BY VoucherID LIMIT ?)"),
-                                                 {maxId, take})
-                                           .toLongLong();
-                db.exec(QStringLiteral("INSERT INTO FeesVoucher SELECT %1 FROM FeesVoucher WHERE VoucherID <= ?")
-                            .arg(shifted(vcols, k * maxId, k * maxNo)),
-                        {limitId});
-                db.exec(QStringLiteral("INSERT INTO FeesTransaction SELECT %1 FROM FeesTransaction WHERE VoucherID <= ?")
-                            .arg(shifted(tcols, k * maxId, k * maxNo)),
-                        {limitId});
-                count += take;
-            }
-            tx.commit();
-        }
-        ensureReceiptIndexes(db);
+        file = BenchSchool::makeWithReceipts(dir, db, kStudents, kReceipts);
 
         // The receipt changed: one student, April to July, three heads.
         const qint64 studentId = db.scalar(QStringLiteral("SELECT MIN(StudentID) FROM Student WHERE OT1 = 'Active'")).toLongLong();
-        entry.student = *StudentSummary::byId(db, studentId);
-        entry.date = QDate(2025, 3, 30);
-        entry.tickedMonths = {4, 5, 6, 7};
-        entry.grid.built = true;
-        entry.grid.key = DueKey{entry.student.studentId, entry.student.classId, entry.student.categoryId, entry.student.routeId};
-        entry.grid.months = entry.tickedMonths;
-        for (auto [id, name, value] : {std::tuple{1, "Tuition Fees", 615.0}, std::tuple{2, "Computer Fees", 246.0},
-                                       std::tuple{0, "Transport Fees", 812.0}}) {
-            GridRow row;
-            row.name = QString::fromLatin1(name);
-            row.feesId = id;
-            row.transport = id == 0;
-            for (int m = 0; m < 4; ++m)
-                row.cells.push_back(value);
-            row.total = value * 4;
-            entry.grid.rows.push_back(row);
-        }
-        entry.oldBalance = QStringLiteral("0.00");
-        entry.receiptAmt = plain(entry.grid.gridTotal());
+        entry = BenchSchool::fourMonthEntry(db, studentId);
         entry.receiptNo = QString::number(nextReceiptNo(db));
         const SaveResult saved = saveReceipt(db, entry);
         if (!saved.ok() || saved.lines != 12)
@@ -184,8 +128,8 @@ void BM_WindowOpensReceipt(benchmark::State &state)
     Msg::ScriptGuard quiet;
     int i = 0;
     for (auto _ : state) {
-        App::VoucherToModify = s.typical[(i++ * 7919) % s.typical.size()];
         frmFeesTransactionModify w;
+        w.openRecord({RecordRequest::Kind::Receipt, s.typical[(i++ * 7919) % s.typical.size()]});
         if (w.lv1->topLevelItemCount() == 0 || w.txtVoucherID->text().isEmpty())
             state.SkipWithError("the receipt did not open");
         benchmark::DoNotOptimize(w.lv1->topLevelItemCount());

@@ -4,7 +4,7 @@
 //
 //   bench_receipts [--benchmark_filter=...]
 #include "BenchMain.h"
-#include "DemoSchool.h"
+#include "ReceiptBenchSchool.h"
 #include "FeeArithmetic.h"
 #include "Messages.h"
 #include "ReceiptLogic.h"
@@ -41,66 +41,12 @@ struct School {
     QVector<QString> openableRegns;
     School()
     {
-        file = DemoSchool::make(QDir(dir.path()).filePath(QStringLiteral("School")), kStudents, 1).file;
-        db.open(file);
-        // Up to 100,000 receipts: the demo's session copied forward under new ids and numbers.
-        const qint64 have = db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")).toLongLong();
-        const qint64 maxId = db.scalar(QStringLiteral("SELECT MAX(VoucherID) FROM FeesVoucher")).toLongLong();
-        const qint64 maxNo = db.scalar(QStringLiteral("SELECT MAX(ReceiptNo) FROM FeesVoucher")).toLongLong();
-        const QStringList vcols = db.columns(QStringLiteral("FeesVoucher"));
-        const QStringList tcols = db.columns(QStringLiteral("FeesTransaction"));
-        auto shifted = [](QStringList cols, qint64 id, qint64 no) {
-            for (QString &c : cols) {
-                if (c == QLatin1String("VoucherID"))
-                    c = QStringLiteral("VoucherID + %1").arg(id);
-                else if (c == QLatin1String("ReceiptNo"))
-                    c = QStringLiteral("ReceiptNo + %1").arg(no);
-                else
-                    c = QLatin1Char('"') + c + QLatin1Char('"');
-            }
-            return cols.join(QStringLiteral(", "));
-        };
-        Transaction tx(db);
-        qint64 count = have;
-        for (int k = 1; count < kReceipts; ++k) {
-            const qint64 take = std::min<qint64>(have, kReceipts - count);
-            const qint64 limitId = db.scalar(QStringLiteral("SELECT MAX(VoucherID) FROM (SELECT VoucherID FROM FeesVoucher "
-                                                           "WHERE VoucherID <= ? ORDER BY VoucherID LIMIT ?)"),
-                                             {maxId, take})
-                                       .toLongLong();
-            db.exec(QStringLiteral("INSERT INTO FeesVoucher SELECT %1 FROM FeesVoucher WHERE VoucherID <= ?")
-                        .arg(shifted(vcols, k * maxId, k * maxNo)),
-                    {limitId});
-            db.exec(QStringLiteral("INSERT INTO FeesTransaction SELECT %1 FROM FeesTransaction WHERE VoucherID <= ?")
-                        .arg(shifted(tcols, k * maxId, k * maxNo)),
-                    {limitId});
-            count += take;
-        }
-        tx.commit();
-        ensureReceiptIndexes(db);
+        file = BenchSchool::makeWithReceipts(dir, db, kStudents, kReceipts);
         for (const Row &r : db.query(QStringLiteral("SELECT StudentID FROM Student WHERE OT1 = 'Active' ORDER BY StudentID")))
             students.push_back(r.id(QStringLiteral("StudentID")));
 
-        // The receipt saved again and again: one student, April to July, three heads.
-        entry.student = *StudentSummary::byId(db, students.front());
-        entry.date = QDate(2025, 3, 30);
-        entry.tickedMonths = {4, 5, 6, 7};
-        entry.grid.built = true;
-        entry.grid.key = DueKey{entry.student.studentId, entry.student.classId, entry.student.categoryId, entry.student.routeId};
-        entry.grid.months = entry.tickedMonths;
-        for (auto [id, name, value] : {std::tuple{1, "Tuition Fees", 615.0}, std::tuple{2, "Computer Fees", 246.0},
-                                       std::tuple{0, "Transport Fees", 812.0}}) {
-            GridRow row;
-            row.name = QString::fromLatin1(name);
-            row.feesId = id;
-            row.transport = id == 0;
-            for (int m = 0; m < 4; ++m)
-                row.cells.push_back(value);
-            row.total = value * 4;
-            entry.grid.rows.push_back(row);
-        }
-        entry.oldBalance = QStringLiteral("0.00");
-        entry.receiptAmt = plain(entry.grid.gridTotal());
+        // The receipt saved again and again.
+        entry = BenchSchool::fourMonthEntry(db, students.front());
         nextNo = nextReceiptNo(db);
 
         bareVoucher = db.first(QStringLiteral("SELECT * FROM FeesVoucher WHERE OT1 IS NULL LIMIT 1"));
