@@ -2,7 +2,7 @@
 #include "AccountCommands.h"
 #include "AppState.h"
 #include "CommandTable.h"
-#include "DemoSchool.h"
+#include "PreviewSchool.h"
 #include "MdiMain.h"
 #include "ShellWindows.h"
 #include "TestSupport.h"
@@ -20,17 +20,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     TestSupport::ProgramFolder folder;
     QStringList args = app.arguments().mid(1);
-    int students = 60;
-    if (args.size() >= 2 && args[0] == QLatin1String("--students")) {
-        students = args[1].toInt();
-        args = args.mid(2);
-    }
-    const QString company = QDir(folder.path()).filePath(QStringLiteral("Data 1"));
-    DemoSchool::make(company, students);
-    App::CurrentCompanyFolder = company;
-    App::CompanyDatabase().open(App::companyDatabaseFile(company));
-    App::SetProgramColours();
-    App::CurrentUserPosition = QStringLiteral("SUPER USER");
+    PreviewSchool::open(folder, QStringLiteral("Data 1"), PreviewSchool::takeStudents(args, 60));
     ShellWindows::registerAll();
     AccountCommands::registerWindows(&Workspace::registerWindow);
     auto *main = new MdiMain;

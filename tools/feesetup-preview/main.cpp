@@ -11,7 +11,7 @@
 #include "CommandTable.h"
 #include "MdiMain.h"
 #include "ShellWindows.h"
-#include "DemoSchool.h"
+#include "PreviewSchool.h"
 #include "FeeSetupCommands.h"
 #include "TestSupport.h"
 #include "ZereZive.h"
@@ -32,13 +32,7 @@ int main(int argc, char **argv)
     const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("frmFees");
     const QString step = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     TestSupport::ProgramFolder home;
-    const QString folder = QDir(home.path()).filePath(QStringLiteral("Data 1"));
-    DemoSchool::make(folder, 300, 7);
-    App::CurrentCompanyFolder = folder;
-    App::SetProgramColours();
-    App::CurrentUserPosition = QStringLiteral("SUPER USER");
-    if (!OpenCompanyDatabase())
-        return 1;
+    PreviewSchool::open(home, QStringLiteral("Data 1"), 300, 7);
 
     if (which == QLatin1String("mdi")) {
         ShellWindows::registerAll();

@@ -5,7 +5,7 @@
 // separator, a picture tag) to look at how the menus draw it; "demo:N" opens a demo school of N
 // students (with a year of receipts, materials and vouchers) instead of an empty one.
 #include "AppState.h"
-#include "DemoSchool.h"
+#include "PreviewSchool.h"
 #include "ProgramWindows.h"
 #include "CommandTable.h"
 #include "Database.h"
@@ -31,14 +31,11 @@ int main(int argc, char **argv)
         if (a.startsWith(QLatin1String("demo:")))
             demoStudents = a.mid(5).toInt();
     if (demoStudents > 0) {
-        const QString company = QDir(folder.path()).filePath(QStringLiteral("Demo"));
-        DemoSchool::make(company, demoStudents);
-        App::CurrentCompanyFolder = company;
-        App::CompanyDatabase().open(App::companyDatabaseFile(company));
+        PreviewSchool::open(folder, QStringLiteral("Demo"), demoStudents);
     } else {
         folder.openCompany(QStringLiteral("Data 1"));
+        App::SetProgramColours();
     }
-    App::SetProgramColours();
     // "position:NAME" signs in with that position, refused the users window ("User" / "View" = "N").
     App::CurrentUserPosition = QStringLiteral("SUPER USER");
     for (const QString &a : app.arguments())

@@ -1,6 +1,6 @@
 // Opens the receipt windows on a temporary demo school, for a look at them.
 #include "AppState.h"
-#include "DemoSchool.h"
+#include "PreviewSchool.h"
 #include "MdiMain.h"
 #include "PlaceholderPhoto.h"
 #include "ReceiptCommands.h"
@@ -26,18 +26,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     TestSupport::ProgramFolder folder;
     QStringList args = app.arguments().mid(1);
-    int students = 60;
-    if (args.size() >= 2 && args[0] == QLatin1String("--students")) {
-        students = args[1].toInt();
-        args = args.mid(2);
-    }
-    const QString company = QDir(folder.path()).filePath(QStringLiteral("Data 1"));
-    DemoSchool::make(company, students);
+    const QString company = PreviewSchool::open(folder, QStringLiteral("Data 1"), PreviewSchool::takeStudents(args, 60));
     PlaceholderPhoto::write(QDir(folder.path()).filePath(QStringLiteral("HAPPY.jpg")));
-    App::CurrentCompanyFolder = company;
-    App::CompanyDatabase().open(App::companyDatabaseFile(company));
-    App::SetProgramColours();
-    App::CurrentUserPosition = QStringLiteral("SUPER USER");
     ShellWindows::registerAll();
     StudentCommands::registerWindows(&Workspace::registerWindow);
     ReceiptCommands::registerWindows(&Workspace::registerWindow);

@@ -8,7 +8,7 @@
 #include "AppState.h"
 #include "CommandTable.h"
 #include "Database.h"
-#include "DemoSchool.h"
+#include "PreviewSchool.h"
 #include "MdiMain.h"
 #include "Messages.h"
 #include "ProgramWindows.h"
@@ -44,12 +44,7 @@ int main(int argc, char **argv)
     const QString out = QDir(args.first()).absolutePath();
     QDir().mkpath(out);
     TestSupport::ProgramFolder folder;
-    const QString company = QDir(folder.path()).filePath(QStringLiteral("Demo"));
-    DemoSchool::make(company, 60);
-    App::CurrentCompanyFolder = company;
-    App::CompanyDatabase().open(App::companyDatabaseFile(company));
-    App::SetProgramColours();
-    App::CurrentUserPosition = QStringLiteral("SUPER USER");
+    PreviewSchool::open(folder, QStringLiteral("Demo"), 60);
     registerProgramWindows();
 
     Msg::Script script;
