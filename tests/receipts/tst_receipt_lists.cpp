@@ -8,8 +8,10 @@
 #include "SlipRun.h"
 #include "frmFeesTransaction.h"
 #include "frmFeesTransactionModify.h"
+#include "frmMiscFeesReceipt.h"
 #include "WindowDriver.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
@@ -132,6 +134,7 @@ private slots:
     void slipOfTheReceiptJustSaved_data();
     void slipOfTheReceiptJustSaved();
     void reprintIsOfTheReceiptShown();
+    void miscLinesKeepTheirHeads();
 };
 
 void TestReceiptLists::entryStoresTheMonthsTicked()
@@ -255,6 +258,44 @@ void TestReceiptLists::reprintIsOfTheReceiptShown()
     QCOMPARE(slipFirst("M1"), QStringLiteral("Jun "));
     QCOMPARE(slipLines(), (QStringList{QStringLiteral("1 One time charges 500.00"), QStringLiteral("2 Tuition 1000.00"),
                                        QStringLiteral("3 Transport Fees 300.00")}));
+}
+
+void TestReceiptLists::miscLinesKeepTheirHeads()
+{
+    frmMiscFeesReceipt m;
+    m.show();
+    m.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    Msg::ScriptGuard g;
+    g.s.handler = [](const Msg::Box &b) { return b.text == QLatin1String("Do you want to Print Slip") ? QMessageBox::No : QMessageBox::Ok; };
+    m.cmdAdd_Click();
+    m.txtRegnNo->setText(QStringLiteral("D-4"));
+    m.txtRegnNo->setFocus();
+    key(Qt::Key_Return);
+    m.cboFeesName->hidePopup();
+    for (const auto &[head, amount] : {std::pair{"Tuition", "150"}, std::pair{"Exam", "50"}}) {
+        m.cboFeesName->setCurrentIndex(m.cboFeesName->findText(QLatin1String(head)));
+        m.txtAmount->setText(QLatin1String(amount));
+        m.cmdAddItem_Click();
+    }
+    QCOMPARE(m.lv1->topLevelItemCount(), 2);
+    QCOMPARE(m.lv1->topLevelItem(1)->text(0), QStringLiteral("3"));   // the head's number is shown as before
+    // Other numbers over the cells that show the heads' numbers.
+    m.lv1->topLevelItem(0)->setText(0, QStringLiteral("2"));
+    m.lv1->topLevelItem(1)->setText(0, QStringLiteral("4"));
+    // A line taken back into the boxes comes back with its own head.
+    m.lv1->setCurrentItem(m.lv1->topLevelItem(1));
+    m.lv1_DblClick();
+    QCOMPARE(m.cboFeesName->currentText(), QStringLiteral("Exam"));
+    QCOMPARE(m.txtAmount->text(), QStringLiteral("50.00"));
+    m.cmdAddItem_Click();
+    m.lv1->topLevelItem(1)->setText(0, QStringLiteral("4"));
+    m.cmdAdd_Click();
+    QVERIFY2(m.lastSave().ok(), qPrintable(texts(g).join(QLatin1Char('|'))));
+    QStringList stored;
+    for (const Row &l : s->db().query(QStringLiteral("SELECT FeesID, FeesName, FeesValue FROM FeesTransaction ORDER BY rowid")))
+        stored << QStringLiteral("%1 %2 %3").arg(l.id(QStringLiteral("FeesID"))).arg(l.text(QStringLiteral("FeesName"))).arg(l.amount(QStringLiteral("FeesValue")));
+    QCOMPARE(stored, (QStringList{QStringLiteral("1 Tuition 150"), QStringLiteral("3 Exam 50")}));
 }
 
 QTEST_MAIN(TestReceiptLists)
