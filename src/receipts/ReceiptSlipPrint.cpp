@@ -27,7 +27,9 @@ Source slipHeading(const ReceiptWindow *w)
     s.fatherName = w->txtStudent2->text();
     s.className = w->txtClassName->text();
     s.rollNo = w->txtRollNo->text();
-    s.regnNo = w->txtRegnNo->text();
+    // The admission number of the student the window took; a number typed over it and not looked
+    // up is not the receipt's.
+    s.regnNo = w->student() ? w->student()->regnNo : w->txtRegnNo->text();
     s.totalFees = w->txtTotalFees->text();
     s.lateFees = w->txtLateFees->text();
     s.concessionAmt = w->txtConcessionAmt->text();
@@ -45,8 +47,7 @@ FeeSlipSource feeSlipSource(const ReceiptWindow *w, const FeeSlipReceipt &r)
     FeeSlipSource s = slipHeading<FeeSlipSource>(w);
     // The receipt and its student are the window's own; the boxes that show them are not read.
     s.receiptNo = r.receiptNo;
-    s.studentId = r.student.studentId;
-    s.regnNo = r.student.regnNo;
+    s.studentId = w->student() ? w->student()->studentId : 0;
     s.reason = w->txtReason->text();
     for (int m : r.months)
         s.tickedMonths << FeeMonths::name(m);

@@ -3,24 +3,25 @@
 // window holds and what its boxes and grid show, written into the slip print table of the
 // company-list database, and laid out by "Fees.rpt" of the program folder, in the preview or, for
 // a fee receipt whose options say so (OT9 "Y"), straight on the printer. Errors reach the caller.
-#include "ReceiptLogic.h"
 #include "ReceiptSlip.h"
+
+#include <QVector>
 
 class ReceiptWindow;
 
 namespace ReceiptSlipPrint {
 
-// The fee receipt a slip is printed for, as the window keeps it: its number, the student it was
-// taken for and the months it pays (calendar numbers, in list order).
+// The fee receipt a slip is printed for, as the window keeps it: its number and the months it pays
+// (calendar numbers, in list order).
 struct FeeSlipReceipt {
     QString receiptNo;
-    Receipts::Student student;
     QVector<int> months;
 };
 
-// The slip's reading of a fee receipt window: the receipt `r`, the names, class, roll number and
-// amounts its boxes show, and the rows of its grid `lv1` as shown (ticks, names, totals; each row's
-// fee head from its item data).
+// The slip's reading of a receipt window: the student the window took (its id and admission
+// number), the names, class, roll number and amounts its boxes show; for a fee receipt the receipt
+// `r` and the rows of the grid `lv1` as shown (ticks, names, totals; each row's fee head from its
+// item data).
 Receipts::FeeSlipSource feeSlipSource(const ReceiptWindow *w, const FeeSlipReceipt &r);
 Receipts::MiscSlipSource miscSlipSource(const ReceiptWindow *w);
 

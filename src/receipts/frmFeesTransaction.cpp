@@ -190,8 +190,8 @@ void frmFeesTransaction::BackToIdle()
 
 void frmFeesTransaction::PrintSlip()
 {
-    // The receipt just saved: its number as stored, the student it was stored for, its months.
-    ReceiptSlipPrint::printFeeReceiptSlip(this, {QString::number(m_lastSave.receiptNo), student().value_or(Student()), m_grid.months});
+    // The receipt just saved: its number as stored and its months (the student is the window's).
+    ReceiptSlipPrint::printFeeReceiptSlip(this, {QString::number(m_lastSave.receiptNo), m_grid.months});
 }
 
 void frmFeesTransaction::cmdClose_Click()

@@ -455,8 +455,9 @@ void frmFeesTransactionModify::cmdPrint_Click()
 
 void frmFeesTransactionModify::PrintSlip()
 {
-    // The receipt as the window holds it: the number shown, the student taken, the months ticked.
-    ReceiptSlipPrint::printFeeReceiptSlip(this, {txtReceiptNo->text(), student().value_or(Student()), FeeGridView::tickedMonths(lv2)});
+    // The receipt as the window holds it: the number shown and the months ticked (the student is
+    // the one the window took).
+    ReceiptSlipPrint::printFeeReceiptSlip(this, {txtReceiptNo->text(), FeeGridView::tickedMonths(lv2)});
 }
 
 void frmFeesTransactionModify::cmdClose_Click() { close(); }

@@ -2,6 +2,7 @@
 // fee heads from the ids the lists keep, the student and the receipt from what the window took
 // and stored. The "ID" cells and the hidden boxes only show them, so text written over them never
 // reaches a stored receipt or a slip.
+#include "MiscReceipt.h"
 #include "ReceiptFixture.h"
 #include "ReceiptModify.h"
 #include "RecordOpeners.h"
@@ -135,6 +136,7 @@ private slots:
     void slipOfTheReceiptJustSaved();
     void reprintIsOfTheReceiptShown();
     void miscLinesKeepTheirHeads();
+    void miscReprintIsOfTheReceiptShown();
 };
 
 void TestReceiptLists::entryStoresTheMonthsTicked()
@@ -296,6 +298,31 @@ void TestReceiptLists::miscLinesKeepTheirHeads()
     for (const Row &l : s->db().query(QStringLiteral("SELECT FeesID, FeesName, FeesValue FROM FeesTransaction ORDER BY rowid")))
         stored << QStringLiteral("%1 %2 %3").arg(l.id(QStringLiteral("FeesID"))).arg(l.text(QStringLiteral("FeesName"))).arg(l.amount(QStringLiteral("FeesValue")));
     QCOMPARE(stored, (QStringList{QStringLiteral("1 Tuition 150"), QStringLiteral("3 Exam 50")}));
+}
+
+void TestReceiptLists::miscReprintIsOfTheReceiptShown()
+{
+    Database &db = s->db();
+    MiscEntry e;
+    e.student = *StudentSummary::byId(db, C3);
+    e.date = QDate(2024, 8, 2);
+    e.receiptNo = QStringLiteral("9");
+    e.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("150")}};
+    e.receiptAmt = QStringLiteral("150");
+    const qint64 v = saveMiscReceipt(db, e).voucherId;
+    QVERIFY(v > 0);
+    frmMiscFeesReceipt m;
+    m.openRecord({RecordRequest::Kind::Receipt, v});
+    m.show();
+    // Another student's number typed over the receipt's and not looked up.
+    m.txtRegnNo->setText(QStringLiteral("A-1"));
+    Msg::ScriptGuard g;
+    m.cmdPrint_Click();
+    QCOMPARE(texts(g), QStringList());
+    QCOMPARE(slipRuns, 1);
+    QCOMPARE(slipFirst("T1"), QStringLiteral("9"));
+    QCOMPARE(slipFirst("T12"), QStringLiteral("C-3"));
+    QCOMPARE(slipLines(), QStringList{QStringLiteral("1 Tuition 150")});
 }
 
 QTEST_MAIN(TestReceiptLists)
