@@ -94,7 +94,7 @@ class TestReceiptLists : public QObject {
     int slipRuns = 0;
 
     // The entry window with an entry under way for `regn`, its due months listed.
-    std::unique_ptr<frmFeesTransaction> entryFor(const QString &regn)
+    std::unique_ptr<frmFeesTransaction> entryWindowFor(const QString &regn)
     {
         auto w = std::make_unique<frmFeesTransaction>();
         w->show();
@@ -141,7 +141,7 @@ private slots:
 
 void TestReceiptLists::entryStoresTheMonthsTicked()
 {
-    auto w = entryFor(QStringLiteral("A-1"));
+    auto w = entryWindowFor(QStringLiteral("A-1"));
     QCOMPARE(w->lv2->topLevelItemCount(), 12);
     // The "ID" column is filled as before: the calendar number of each month.
     QCOMPARE(w->lv2->topLevelItem(0)->text(1), QStringLiteral("4"));
@@ -208,7 +208,7 @@ void TestReceiptLists::slipOfTheReceiptJustSaved()
     Database &db = s->db();
     // The receipt number is locked, so the save takes the next free number itself.
     db.exec(QStringLiteral("UPDATE Options SET OT6 = 'One time charges', OT8 = ?, OT10 = 'Y'"), {grouping});
-    auto w = entryFor(QStringLiteral("A-1"));
+    auto w = entryWindowFor(QStringLiteral("A-1"));
     const QString proposed = w->txtReceiptNo->text();
     item(w->lv2, QStringLiteral("Jun"))->setCheckState(0, Qt::Checked);
     w->cmdOK_Click();
