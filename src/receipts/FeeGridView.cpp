@@ -45,6 +45,7 @@ void show(QTreeWidget *lv1, const DuesGrid &grid)
             cells << (c ? plain(*c) : QString());
         cells << plain(row.total);
         auto *it = new QTreeWidgetItem(lv1, cells);
+        it->setData(0, kIdRole, row.feesId);
         it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
         it->setCheckState(0, row.ticked ? Qt::Checked : Qt::Unchecked);
         for (int c = 2; c < heads.size(); ++c)
@@ -75,13 +76,26 @@ void retotal(QTreeWidget *lv1, DuesGrid &grid)
         totals->setText(2 + k, fixed2(sums[k]));
 }
 
+void fillMonths(QTreeWidget *lv2, const QVector<int> &months, const QVector<int> &ticked)
+{
+    lv2->clear();
+    for (int m : months) {
+        auto *it = new QTreeWidgetItem(lv2, {FeeMonths::name(m), QString::number(m)});
+        it->setData(0, kIdRole, m);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(0, ticked.contains(m) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
 QVector<int> tickedMonths(const QTreeWidget *lv2)
 {
     QVector<int> months;
     for (int i = 0; i < lv2->topLevelItemCount(); ++i)
-        if (lv2->topLevelItem(i)->checkState(0) == Qt::Checked)
-            months.push_back(lv2->topLevelItem(i)->text(1).toInt());
+        if (const QTreeWidgetItem *it = lv2->topLevelItem(i); it->checkState(0) == Qt::Checked)
+            months.push_back(it->data(0, kIdRole).toInt());
     return months;
 }
+
+qint64 rowFeesId(const QTreeWidgetItem *row) { return row->data(0, kIdRole).toLongLong(); }
 
 } // namespace FeeGridView

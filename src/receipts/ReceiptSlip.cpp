@@ -12,9 +12,8 @@ struct StudentPlace {
     QVariant sectionName, routeName;
 };
 
-StudentPlace studentPlace(Database &company, const QString &studentIdText)
+StudentPlace studentPlace(Database &company, qint64 id)
 {
-    const qint64 id = qint64(readNumber(studentIdText));
     const auto r = company.first(QStringLiteral("SELECT SectionName, RouteName FROM Student WHERE StudentID = ? ORDER BY rowid"), {id});
     if (!r)
         throw DbError(3021, QStringLiteral("No current record."));
@@ -115,10 +114,9 @@ std::optional<SlipLines> groupedFeeSlipLines(Database &company, const FeeSlipSou
     // The frequency of each ticked head: "One Time" exactly, or anything else (a Null or empty
     // frequency and a head no longer on file included).
     auto oneTime = [&](const SlipGridRow &row) {
-        const qint64 id = qint64(readNumber(row.id));
-        if (id == 0)
+        if (row.feesId == 0)
             return false;
-        const auto f = company.first(QStringLiteral("SELECT FeesFrequency FROM Fees WHERE FeesID = ? ORDER BY rowid"), {id});
+        const auto f = company.first(QStringLiteral("SELECT FeesFrequency FROM Fees WHERE FeesID = ? ORDER BY rowid"), {row.feesId});
         return f && !f->isNull(QStringLiteral("FeesFrequency")) &&
                f->value(QStringLiteral("FeesFrequency")).toString() == QLatin1String("One Time");
     };
@@ -141,7 +139,7 @@ std::optional<SlipLines> groupedFeeSlipLines(Database &company, const FeeSlipSou
         const SlipGridRow &row = s.rows[i];
         if (!row.ticked || once[i])
             continue;
-        const bool transport = qint64(readNumber(row.id)) == 0;
+        const bool transport = row.feesId == 0;
         const qint64 total = toPaise(readNumber(row.total));
         if (transport || total != 0)
             line(row.text, fixed2(fromPaise(total)), false);

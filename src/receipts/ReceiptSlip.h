@@ -24,14 +24,15 @@ using SlipLines = QVector<SlipLine>;
 // What a fee receipt window shows, as its slip reads it.
 struct SlipGridRow {
     bool ticked = false;
-    QString text;    // the head's name ("Transport Fees" on the transport row)
-    QString id;      // the ID cell
-    QString total;   // the "Total" cell
+    QString text;         // the head's name ("Transport Fees" on the transport row)
+    qint64 feesId = 0;    // the head's id; 0 on the transport row and the totals row
+    QString total;        // the "Total" cell
 };
 struct FeeSlipSource {
     QString receiptNo;
     QDate date;
-    QString firstName, lastName, fatherName, className, rollNo, regnNo, studentId;
+    QString firstName, lastName, fatherName, className, rollNo, regnNo;
+    qint64 studentId = 0;   // the student the receipt is for
     QString totalFees, lateFees, concessionAmt, netFees, receiptAmt, balAmt, oldBalance, reason;
     QStringList tickedMonths;     // the texts of the ticked months, in list order
     QVector<SlipGridRow> rows;    // every row of the grid, the totals row last

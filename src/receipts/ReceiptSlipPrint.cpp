@@ -1,5 +1,7 @@
 #include "ReceiptSlipPrint.h"
 #include "AppState.h"
+#include "FeeArithmetic.h"
+#include "FeeGridView.h"
 #include "ReceiptLogic.h"
 #include "ReceiptWindow.h"
 
@@ -25,7 +27,9 @@ Source slipHeading(const ReceiptWindow *w)
     s.fatherName = w->txtStudent2->text();
     s.className = w->txtClassName->text();
     s.rollNo = w->txtRollNo->text();
-    s.regnNo = w->txtRegnNo->text();
+    // The admission number of the student the window took; a number typed over it and not looked
+    // up is not the receipt's.
+    s.regnNo = w->student() ? w->student()->regnNo : w->txtRegnNo->text();
     s.totalFees = w->txtTotalFees->text();
     s.lateFees = w->txtLateFees->text();
     s.concessionAmt = w->txtConcessionAmt->text();
@@ -38,19 +42,20 @@ Source slipHeading(const ReceiptWindow *w)
 
 } // namespace
 
-FeeSlipSource feeSlipSource(const ReceiptWindow *w, const QTreeWidget *lv2)
+FeeSlipSource feeSlipSource(const ReceiptWindow *w, const FeeSlipReceipt &r)
 {
     FeeSlipSource s = slipHeading<FeeSlipSource>(w);
-    s.studentId = w->txtStudentID->text();
+    // The receipt and its student are the window's own; the boxes that show them are not read.
+    s.receiptNo = r.receiptNo;
+    s.studentId = w->student() ? w->student()->studentId : 0;
     s.reason = w->txtReason->text();
-    for (int i = 0; i < lv2->topLevelItemCount(); ++i)
-        if (lv2->topLevelItem(i)->checkState(0) == Qt::Checked)
-            s.tickedMonths << lv2->topLevelItem(i)->text(0);
+    for (int m : r.months)
+        s.tickedMonths << FeeMonths::name(m);
     const QTreeWidget *lv1 = w->lv1;
     const int last = lv1->columnCount() - 1;
     for (int i = 0; i < lv1->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *it = lv1->topLevelItem(i);
-        s.rows.push_back({it->checkState(0) == Qt::Checked, it->text(0), it->text(1), it->text(last)});
+        s.rows.push_back({it->checkState(0) == Qt::Checked, it->text(0), FeeGridView::rowFeesId(it), it->text(last)});
     }
     return s;
 }
@@ -65,11 +70,11 @@ MiscSlipSource miscSlipSource(const ReceiptWindow *w)
     return s;
 }
 
-void printFeeReceiptSlip(const ReceiptWindow *w, const QTreeWidget *lv2)
+void printFeeReceiptSlip(const ReceiptWindow *w, const FeeSlipReceipt &r)
 {
     OpenCompaniesDatabase();
     Database &company = App::CompanyDatabase();
-    const FeeSlipSource s = feeSlipSource(w, lv2);
+    const FeeSlipSource s = feeSlipSource(w, r);
     const auto lines = groupOneTimeCharges(company) ? groupedFeeSlipLines(company, s) : feeSlipLines(company, s);
     if (!lines)
         return;

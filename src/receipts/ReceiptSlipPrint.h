@@ -1,22 +1,33 @@
 #pragma once
-// Printing a receipt's slip from the receipt windows: the slip's lines read from the window's
-// boxes and lists, written into the slip print table of the company-list database, and laid out
-// by "Fees.rpt" of the program folder, in the preview or, for a fee receipt whose options say so
-// (OT9 "Y"), straight on the printer. Errors reach the caller.
+// Printing a receipt's slip from the receipt windows: the slip's lines made of the receipt the
+// window holds and what its boxes and grid show, written into the slip print table of the
+// company-list database, and laid out by "Fees.rpt" of the program folder, in the preview or, for
+// a fee receipt whose options say so (OT9 "Y"), straight on the printer. Errors reach the caller.
 #include "ReceiptSlip.h"
 
-class QTreeWidget;
+#include <QVector>
+
 class ReceiptWindow;
 
 namespace ReceiptSlipPrint {
 
-// What a fee receipt window shows, as the slip reads it (`lv2` is the window's month list).
-Receipts::FeeSlipSource feeSlipSource(const ReceiptWindow *w, const QTreeWidget *lv2);
+// The fee receipt a slip is printed for, as the window keeps it: its number and the months it pays
+// (calendar numbers, in list order).
+struct FeeSlipReceipt {
+    QString receiptNo;
+    QVector<int> months;
+};
+
+// The slip's reading of a receipt window: the student the window took (its id and admission
+// number), the names, class, roll number and amounts its boxes show; for a fee receipt the receipt
+// `r` and the rows of the grid `lv1` as shown (ticks, names, totals; each row's fee head from its
+// item data).
+Receipts::FeeSlipSource feeSlipSource(const ReceiptWindow *w, const FeeSlipReceipt &r);
 Receipts::MiscSlipSource miscSlipSource(const ReceiptWindow *w);
 
-// The slip of the fee receipt on `w`: grouped when the options say so (OT8 "Y"), else one line
+// The slip of the fee receipt `r` on `w`: grouped when the options say so (OT8 "Y"), else one line
 // per fee head. Nothing when the grid has no rows.
-void printFeeReceiptSlip(const ReceiptWindow *w, const QTreeWidget *lv2);
+void printFeeReceiptSlip(const ReceiptWindow *w, const FeeSlipReceipt &r);
 // The slip of the miscellaneous receipt on `w`, always to the preview. Nothing for an empty list.
 void printMiscReceiptSlip(const ReceiptWindow *w);
 

@@ -157,11 +157,7 @@ Receipts::ReceiptEntry frmFeesTransaction::currentEntry() const
     e.receiptNo = txtReceiptNo->text();
     e.receiptNoLocked = txtReceiptNo->isReadOnly();
     readWindow(e);
-    for (int i = 0; i < lv2->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *it = lv2->topLevelItem(i);
-        if (it->checkState(0) == Qt::Checked)
-            e.tickedMonths.push_back(it->text(1).toInt());
-    }
+    e.tickedMonths = FeeGridView::tickedMonths(lv2);
     e.grid = m_grid;
     return e;
 }
@@ -192,7 +188,11 @@ void frmFeesTransaction::BackToIdle()
     cmdAdd->setEnabled(true);
 }
 
-void frmFeesTransaction::PrintSlip() { ReceiptSlipPrint::printFeeReceiptSlip(this, lv2); }
+void frmFeesTransaction::PrintSlip()
+{
+    // The receipt just saved: its number as stored and its months (the student is the window's).
+    ReceiptSlipPrint::printFeeReceiptSlip(this, {QString::number(m_lastSave.receiptNo), m_grid.months});
+}
 
 void frmFeesTransaction::cmdClose_Click()
 {
@@ -277,12 +277,7 @@ void frmFeesTransaction::ListDueMonths()
 {
     trapped(ErrorForm::Short, [&] {
         const DueContext ctx = DueContext::load(App::CompanyDatabase(), dueKey());
-        lv2->clear();
-        for (int m : ctx.dueMonths()) {
-            auto *it = new QTreeWidgetItem(lv2, {FeeMonths::name(m), QString::number(m)});
-            it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-            it->setCheckState(0, Qt::Unchecked);
-        }
+        FeeGridView::fillMonths(lv2, ctx.dueMonths());
         if (lv2->topLevelItemCount() > 0) {
             lv2->setCurrentItem(lv2->topLevelItem(0));
             return;

@@ -207,11 +207,7 @@ void frmFeesTransactionModify::FillMonthList()
         const QScopedValueRollback quiet(m_quiet, true);
         lv2->clear();
         const QVector<int> paid = m_voucherId ? receiptMonths(App::CompanyDatabase(), m_voucherId) : QVector<int>();
-        for (int m : FeeMonths::feeYear()) {
-            auto *it = new QTreeWidgetItem(lv2, {FeeMonths::name(m), QString::number(m)});
-            it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-            it->setCheckState(0, paid.contains(m) ? Qt::Checked : Qt::Unchecked);
-        }
+        FeeGridView::fillMonths(lv2, FeeMonths::feeYear(), paid);
         lv2->setCurrentItem(lv2->topLevelItem(0));
     });
 }
@@ -457,6 +453,11 @@ void frmFeesTransactionModify::cmdPrint_Click()
     trapped(ErrorForm::Short, [&] { PrintSlip(); });
 }
 
-void frmFeesTransactionModify::PrintSlip() { ReceiptSlipPrint::printFeeReceiptSlip(this, lv2); }
+void frmFeesTransactionModify::PrintSlip()
+{
+    // The receipt as the window holds it: the number shown and the months ticked (the student is
+    // the one the window took).
+    ReceiptSlipPrint::printFeeReceiptSlip(this, {txtReceiptNo->text(), FeeGridView::tickedMonths(lv2)});
+}
 
 void frmFeesTransactionModify::cmdClose_Click() { close(); }

@@ -208,12 +208,24 @@ void frmMiscFeesReceipt::AddEntry()
     });
 }
 
+// A fee line of the list: the head's id (kept as the item's data; the first cell only shows it),
+// its name and the amount.
+static QTreeWidgetItem *addLine(QTreeWidget *lv1, qint64 feesId, const QString &name, const QString &amount)
+{
+    auto *it = new QTreeWidgetItem(lv1, {QString::number(feesId), name, amount});
+    it->setData(0, Qt::UserRole, feesId);
+    it->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    return it;
+}
+
+static qint64 lineFeesId(const QTreeWidgetItem *it) { return it->data(0, Qt::UserRole).toLongLong(); }
+
 QVector<MiscLine> frmMiscFeesReceipt::lines() const
 {
     QVector<MiscLine> out;
     for (int i = 0; i < lv1->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *it = lv1->topLevelItem(i);
-        out.push_back({qint64(readNumber(it->text(0))), it->text(1), it->text(2)});
+        out.push_back({lineFeesId(it), it->text(1), it->text(2)});
     }
     return out;
 }
@@ -349,9 +361,7 @@ void frmMiscFeesReceipt::ShowMiscReceipt(qint64 voucherId)
         else if (e.payment.mode == QLatin1String("Cheque / DD"))
             cboPaymentMode->setCurrentIndex(1);
         for (const MiscLine &l : e.lines)
-            new QTreeWidgetItem(lv1, {QString::number(l.feesId), l.feesName, l.amount});
-        for (int i = 0; i < lv1->topLevelItemCount(); ++i)
-            lv1->topLevelItem(i)->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+            addLine(lv1, l.feesId, l.feesName, l.amount);
     });
 }
 
@@ -401,9 +411,7 @@ void frmMiscFeesReceipt::takePickedStudent(const PickedStudent &p)
 void frmMiscFeesReceipt::cmdAddItem_Click()
 {
     trapped(ErrorForm::Short, [&] {
-        auto *it = new QTreeWidgetItem(lv1, {QString::number(GetComboID(cboFeesName)), cboFeesName->currentText(),
-                                             fixed2(readNumber(txtAmount->text()))});
-        it->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        addLine(lv1, GetComboID(cboFeesName), cboFeesName->currentText(), fixed2(readNumber(txtAmount->text())));
         txtAmount->clear();
         RecalculateMiscTotals();
         cboFeesName->setFocus();
@@ -426,7 +434,7 @@ void frmMiscFeesReceipt::lv1_DblClick()
         if (!it)
             return;
         FillFeesNames();
-        const int i = FindComboIndex(cboFeesName, qint64(readNumber(it->text(0))));
+        const int i = FindComboIndex(cboFeesName, lineFeesId(it));
         cboFeesName->setCurrentIndex(i >= 0 ? i : (cboFeesName->count() > 0 ? 0 : -1));
         txtAmount->setText(it->text(2));
         delete it;

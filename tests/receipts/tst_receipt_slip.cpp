@@ -47,7 +47,7 @@ FeeSlipSource source()
     s.className = QStringLiteral("I");
     s.rollNo = QStringLiteral("3");
     s.regnNo = QStringLiteral("A-1");
-    s.studentId = QStringLiteral("1");
+    s.studentId = 1;
     s.totalFees = QStringLiteral("2850.00");
     s.lateFees = QString();
     s.concessionAmt = QStringLiteral("200");
@@ -57,11 +57,11 @@ FeeSlipSource source()
     s.oldBalance = QStringLiteral("50.00");
     s.reason = QStringLiteral("Sibling");
     s.tickedMonths = {QStringLiteral("Apr"), QStringLiteral("May")};
-    s.rows = {{true, QStringLiteral("Tuition"), QStringLiteral("1"), QStringLiteral("2000")},
-              {true, QStringLiteral("Annual"), QStringLiteral("2"), QStringLiteral("500")},
-              {false, QStringLiteral("Exam"), QStringLiteral("3"), QStringLiteral("250")},
-              {true, QStringLiteral("Transport Fees"), QStringLiteral("0"), QStringLiteral("300")},
-              {false, QString(), QStringLiteral("     Totals"), QStringLiteral("2800.00")}};
+    s.rows = {{true, QStringLiteral("Tuition"), 1, QStringLiteral("2000")},
+              {true, QStringLiteral("Annual"), 2, QStringLiteral("500")},
+              {false, QStringLiteral("Exam"), 3, QStringLiteral("250")},
+              {true, QStringLiteral("Transport Fees"), 0, QStringLiteral("300")},
+              {false, QString(), 0, QStringLiteral("2800.00")}};
     return s;
 }
 
@@ -135,7 +135,7 @@ void TestReceiptSlip::perHeadEdges()
     src.rows.clear();
     QVERIFY(!feeSlipLines(db, src));
     // The totals row alone: the no-head line when old balance and amount received are both not 0.
-    src.rows = {{false, QString(), QStringLiteral("     Totals"), QStringLiteral("0.00")}};
+    src.rows = {{false, QString(), 0, QStringLiteral("0.00")}};
     src.oldBalance = QStringLiteral("250.00");
     src.receiptAmt = QStringLiteral("250.00");
     auto lines = feeSlipLines(db, src);
@@ -162,7 +162,7 @@ void TestReceiptSlip::groupedLines_data()
         << a << QStringList{"1 Annual charges 500.00", "2 Tuition 2000.00", "3 Exam 250.00", "4 Transport Fees 300.00"} << "";
 
     FeeSlipSource b = source();
-    b.rows.insert(0, {true, QStringLiteral("Admission"), QStringLiteral("9"), QStringLiteral("250")});
+    b.rows.insert(0, {true, QStringLiteral("Admission"), 9, QStringLiteral("250")});
     b.rows[1].total = QStringLiteral("0");   // tuition with nothing to pay gets no line
     b.rows[4].total = QStringLiteral("0");   // transport always does
     QTest::newRow("two one-time heads summed, zero head left out, zero transport kept")
@@ -223,7 +223,7 @@ void TestReceiptSlip::groupedColumns()
     QCOMPARE(cell(head, "M7").toString(), AmountInWords(QStringLiteral("1500.5")));
     // The totals row alone: the no-head line of the per-head slip, boxes as shown.
     FeeSlipSource src = source();
-    src.rows = {{false, QString(), QStringLiteral("     Totals"), QStringLiteral("0.00")}};
+    src.rows = {{false, QString(), 0, QStringLiteral("0.00")}};
     const auto alone = groupedFeeSlipLines(db, src);
     QCOMPARE(alone->size(), 1);
     QCOMPARE(cell(alone->first(), "T21").toString(), QStringLiteral("1500.50"));
