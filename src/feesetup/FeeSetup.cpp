@@ -10,10 +10,6 @@
 
 namespace FeeSetup {
 
-// --- Numbers ------------------------------------------------------------------------------------
-
-QString twoDecimals(double v) { return QString::number(Money::roundPaise(v), 'f', 2); }
-
 // --- Frequencies --------------------------------------------------------------------------------
 
 const QVector<Frequency> &frequencies()

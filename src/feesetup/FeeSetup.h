@@ -28,8 +28,6 @@ namespace FeeSetup {
 // The number a text begins with and a number's plain form: Numbers.h.
 using Numbers::leadingNumber;
 using Numbers::plainNumber;
-// A number with two decimals, a half away from zero ("125.00").
-QString twoDecimals(double v);
 
 // --- Frequencies ------------------------------------------------------------------------------
 struct Frequency {
