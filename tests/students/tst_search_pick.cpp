@@ -16,9 +16,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
 #include <QTreeWidget>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
