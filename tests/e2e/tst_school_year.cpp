@@ -303,14 +303,7 @@ namespace {
 template <typename W>
 W *openFeeWindow(const QString &name)
 {
-    auto *w = qobject_cast<W *>(FeeSetupCommands::makeWindow(name));
-    if (!w)
-        qFatal("no window %s", qPrintable(name));
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-    w->activateWindow();
-    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(w);
-    return w;
+    return WindowDriver::showActive<W>(FeeSetupCommands::makeWindow(name), name);
 }
 
 
