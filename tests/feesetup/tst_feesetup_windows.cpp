@@ -32,15 +32,7 @@ namespace {
 template <typename W>
 W *open(const QString &name)
 {
-    auto *w = qobject_cast<W *>(FeeSetupCommands::makeWindow(name));
-    if (!w)
-        qFatal("no window %s", qPrintable(name));
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("window %s not active", qPrintable(name));
-    return w;
+    return WindowDriver::showActive<W>(FeeSetupCommands::makeWindow(name), name);
 }
 
 // Enters one fee head or route: Add, name, frequency, months, Save.
