@@ -57,7 +57,7 @@ struct School {
         voucher.narration = QStringLiteral("Session kit");
         for (int i = 0; i < 20; ++i) {
             const auto item = readItem(db, 1 + i % 12);
-            voucher.lines.push_back(MaterialLine{item->id, item->name, double(1 + i % 3), paiseOf(item->salePrice),
+            voucher.lines.push_back(MaterialLine{item->id, item->name, double(1 + i % 3), Money::paiseHalfEven(item->salePrice),
                                                  lineAmountPaise(double(1 + i % 3), item->salePrice)});
         }
         MaterialVoucher again = voucher;

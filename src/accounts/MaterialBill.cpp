@@ -14,7 +14,7 @@ Reports::PrintLines billLines(const MaterialVoucher &v)
     Reports::PrintLines out;
     const StudentCopy &s = v.student;
     const QString date = QLocale::c().toString(v.date, QStringLiteral("dd-MMM-yyyy"));
-    const double total = rupees(v.totalPaise());
+    const double total = Money::rupees(v.totalPaise());
     const QString words = AmountInWords(plain(total));
     int n = 0;
     for (const MaterialLine &l : v.lines)
@@ -34,8 +34,8 @@ Reports::PrintLines billLines(const MaterialVoucher &v)
                    .set(QStringLiteral("N1"), ++n)
                    .set(QStringLiteral("T15"), l.itemName)
                    .set(QStringLiteral("T16"), plain(l.qty))
-                   .set(QStringLiteral("T17"), fixed2(rupees(l.pricePaise)))
-                   .set(QStringLiteral("T18"), fixed2(rupees(l.amountPaise)))
+                   .set(QStringLiteral("T17"), fixed2(Money::rupees(l.pricePaise)))
+                   .set(QStringLiteral("T18"), fixed2(Money::rupees(l.amountPaise)))
                    .set(QStringLiteral("T24"), plain(v.totalQty()))
                    .set(QStringLiteral("T30"), fixed2(total))
                    .set(QStringLiteral("M7"), words)

@@ -65,15 +65,13 @@ bool deleteItem(Database &db, qint64 id) { return db.exec(QStringLiteral("DELETE
 
 // --- Line arithmetic ---------------------------------------------------------------------------------
 
-qint64 paiseOf(double amount) { return qint64(std::llround(Money::roundPaiseHalfEven(amount) * 100.0)); }
-
-qint64 lineAmountPaise(double qty, double price) { return paiseOf(qty * price); }
+qint64 lineAmountPaise(double qty, double price) { return Money::paiseHalfEven(qty * price); }
 
 std::optional<qint64> priceForAmountPaise(double qty, double amount)
 {
     if (qty == 0.0)
         return std::nullopt;
-    return paiseOf(amount / qty);
+    return Money::paiseHalfEven(amount / qty);
 }
 
 // --- The voucher --------------------------------------------------------------------------------------
@@ -109,7 +107,7 @@ VoucherRows materialRows(const MaterialVoucher &v)
     common += studentPairFields(s);
     common << qMakePair(QStringLiteral("LongNarration"), QVariant(v.narration));
     const Fields names = studentNameFields(s);
-    const double total = rupees(v.totalPaise());
+    const double total = Money::rupees(v.totalPaise());
 
     VoucherRows rows;
     rows.header = common;
@@ -118,8 +116,8 @@ VoucherRows materialRows(const MaterialVoucher &v)
     for (const MaterialLine &l : v.lines) {
         Fields f = common + names;
         f << qMakePair(QStringLiteral("ItemId"), QVariant(l.itemId)) << qMakePair(QStringLiteral("ItemName"), QVariant(l.itemName))
-          << qMakePair(QStringLiteral("Qty"), QVariant(l.qty)) << qMakePair(QStringLiteral("Price"), QVariant(rupees(l.pricePaise)))
-          << qMakePair(QStringLiteral("Subtotal"), QVariant(rupees(l.amountPaise)));
+          << qMakePair(QStringLiteral("Qty"), QVariant(l.qty)) << qMakePair(QStringLiteral("Price"), QVariant(Money::rupees(l.pricePaise)))
+          << qMakePair(QStringLiteral("Subtotal"), QVariant(Money::rupees(l.amountPaise)));
         rows.items << f;
     }
     if (v.terms == kCredit) {
@@ -188,7 +186,7 @@ std::optional<MaterialVoucher> loadMaterialVoucher(Database &db, qint64 voucherI
     v.narration = h->text(QStringLiteral("LongNarration"));
     for (const Row &r : voucherItems(db, voucherId))
         v.lines << MaterialLine{r.id(QStringLiteral("ItemId")), r.text(QStringLiteral("ItemName")), r.amount(QStringLiteral("Qty")),
-                                paiseOf(r.amount(QStringLiteral("Price"))), paiseOf(r.amount(QStringLiteral("Subtotal")))};
+                                Money::paiseHalfEven(r.amount(QStringLiteral("Price"))), Money::paiseHalfEven(r.amount(QStringLiteral("Subtotal")))};
     return v;
 }
 

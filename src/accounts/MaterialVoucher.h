@@ -7,6 +7,7 @@
 // student's account). Amounts are kept in paise; the total is the sum of the line amounts, and the
 // same figure goes to Voucher.TotalAmount and Tran.Amount.
 #include "AccountRules.h"
+#include "FeeArithmetic.h"
 
 #include <QDate>
 #include <QString>
@@ -41,9 +42,6 @@ qint64 lineAmountPaise(double qty, double price);
 // The price that an amount typed for a quantity means: amount / quantity rounded the same way.
 // std::nullopt for a quantity of 0.
 std::optional<qint64> priceForAmountPaise(double qty, double amount);
-// A typed amount in paise (an exact half to the even paisa).
-qint64 paiseOf(double amount);
-inline double rupees(qint64 paise) { return double(paise) / 100.0; }
 
 // --- The voucher ----------------------------------------------------------------------------------
 inline const QString kCash = QStringLiteral("Cash");

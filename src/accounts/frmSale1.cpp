@@ -328,8 +328,8 @@ void frmSale1::addLine(const MaterialLine &l)
     it->setData(0, Qt::UserRole, QVariant::fromValue<qint64>(l.itemId));
     it->setText(1, l.itemName);
     it->setText(2, plain(l.qty));
-    it->setText(3, plain(rupees(l.pricePaise)));
-    it->setText(4, plain(rupees(l.amountPaise)));
+    it->setText(3, plain(Money::rupees(l.pricePaise)));
+    it->setText(4, plain(Money::rupees(l.amountPaise)));
     it->setData(0, kQtyRole, l.qty);
     it->setData(0, kPriceRole, QVariant::fromValue<qint64>(l.pricePaise));
     it->setData(0, kAmountRole, QVariant::fromValue<qint64>(l.amountPaise));
@@ -347,7 +347,7 @@ void frmSale1::RecalcItemTotals()
 {
     const MaterialVoucher v = currentVoucher();
     lblQty->setText(plain(v.totalQty()));
-    txtTotalAmount->setText(plain(rupees(v.totalPaise())));
+    txtTotalAmount->setText(plain(Money::rupees(v.totalPaise())));
 }
 
 void frmSale1::ComputeSubTotal()
@@ -355,7 +355,7 @@ void frmSale1::ComputeSubTotal()
     const double qty = readNumber(txtQty->text());
     const double price = readNumber(txtPrice->text());
     if (qty != 0 && price != 0)
-        txtSubTotal->setText(plain(rupees(lineAmountPaise(qty, price))));
+        txtSubTotal->setText(plain(Money::rupees(lineAmountPaise(qty, price))));
     cmdAddItem->setEnabled(cboItemName->currentIndex() >= 0);
 }
 
@@ -363,7 +363,7 @@ void frmSale1::SubTotalTyped()
 {
     if (!txtQty->text().isEmpty() && !txtPrice->text().isEmpty())
         if (const auto price = priceForAmountPaise(readNumber(txtQty->text()), readNumber(txtSubTotal->text())))
-            txtPrice->setText(plain(rupees(*price)));
+            txtPrice->setText(plain(Money::rupees(*price)));
     cmdAddItem->setEnabled(true);
 }
 
@@ -392,7 +392,7 @@ void frmSale1::cmdAddItem_Click()
     }
     trapped(ErrorForm::Short, [&] {
         addLine(MaterialLine{cboItemName->currentData().toLongLong(), cboItemName->currentText(), readNumber(txtQty->text()),
-                             paiseOf(readNumber(txtPrice->text())), paiseOf(readNumber(txtSubTotal->text()))});
+                             Money::paiseHalfEven(readNumber(txtPrice->text())), Money::paiseHalfEven(readNumber(txtSubTotal->text()))});
         ClearItemEntry();
         cboItemName->setFocus();
         RecalcItemTotals();

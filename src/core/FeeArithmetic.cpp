@@ -56,6 +56,40 @@ double round2(double x, bool halfEven)
 double roundPaise(double amount) { return round2(amount, false); }
 double roundPaiseHalfEven(double amount) { return round2(amount, true); }
 
+static qint64 toPaise(double rupees, bool halfEven)
+{
+    if (!std::isfinite(rupees))
+        return 0;
+    if (std::fabs(rupees) >= double(kMaxPaise) / 100.0)
+        return rupees < 0 ? -kMaxPaise : kMaxPaise;
+    const qint64 p = std::llround(round2(rupees, halfEven) * 100.0);
+    return p < -kMaxPaise ? -kMaxPaise : p > kMaxPaise ? kMaxPaise : p;
+}
+
+qint64 paise(double rupees) { return toPaise(rupees, false); }
+qint64 paiseHalfEven(double rupees) { return toPaise(rupees, true); }
+
+QString text(qint64 paise)
+{
+    const bool negative = paise < 0;
+    quint64 a = negative ? quint64(-(paise + 1)) + 1 : quint64(paise);
+    // Written backwards into a small buffer: lists format thousands of these.
+    char16_t buf[32];
+    int i = 32;
+    buf[--i] = char16_t(u'0' + a % 10);
+    a /= 10;
+    buf[--i] = char16_t(u'0' + a % 10);
+    a /= 10;
+    buf[--i] = u'.';
+    do {
+        buf[--i] = char16_t(u'0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (negative)
+        buf[--i] = u'-';
+    return QString(reinterpret_cast<const QChar *>(buf + i), 32 - i);
+}
+
 } // namespace Money
 
 namespace FeeMonths {

@@ -31,6 +31,18 @@ namespace Money {
 double roundPaise(double amount);
 // The nearest paisa, a half to the even paisa (concession amounts: 0.125 -> 0.12).
 double roundPaiseHalfEven(double amount);
+
+// Amounts kept in whole paise. The tables keep amounts as decimal numbers of rupees; these read them
+// into paise with the rounding above (a half away from zero, or to the even paisa). An amount that is
+// not a number reads 0; the largest amount has thirteen digits before the point, and larger ones are
+// taken as it (of their sign): no fee comes near it.
+inline constexpr qint64 kMaxPaise = 999'999'999'999'999;
+qint64 paise(double rupees);
+qint64 paiseHalfEven(double rupees);
+inline double rupees(qint64 paise) { return double(paise) / 100.0; }
+// The text of an amount as the windows and lists show it: two decimals, no grouping, "-" for
+// negatives (12500 gives "125.00", -5 gives "-0.05").
+QString text(qint64 paise);
 } // namespace Money
 
 namespace FeeMonths {

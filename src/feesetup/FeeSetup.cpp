@@ -408,7 +408,7 @@ QVector<OpenHead> headsOpenTo(Database &db, qint64 studentId, qint64 classId, qi
                                {classId, categoryId, studentId});
     for (const Row &r : rows)
         out.push_back({r.id(QStringLiteral("FeesPlanID")), r.id(QStringLiteral("FeesID")), r.text(QStringLiteral("FeesName")),
-                       paiseOf(r.amount(QStringLiteral("FeesValue")))});
+                       Money::paise(r.amount(QStringLiteral("FeesValue")))});
     return out;
 }
 
@@ -419,26 +419,10 @@ std::optional<OpenHead> planHead(Database &db, qint64 feesPlanId)
     if (!r)
         return std::nullopt;
     return OpenHead{r->id(QStringLiteral("FeesPlanID")), r->id(QStringLiteral("FeesID")), r->text(QStringLiteral("FeesName")),
-                    paiseOf(r->amount(QStringLiteral("FeesValue")))};
+                    Money::paise(r->amount(QStringLiteral("FeesValue")))};
 }
 
-qint64 paiseOf(double rupees)
-{
-    if (!std::isfinite(rupees))
-        return 0;
-    if (std::fabs(rupees) >= double(kMaxPaise) / 100.0)
-        return rupees < 0 ? -kMaxPaise : kMaxPaise;
-    return std::min(kMaxPaise, std::max(-kMaxPaise, qint64(std::llround(Money::roundPaise(rupees) * 100.0))));
-}
-
-qint64 typedPaise(const QString &text) { return paiseOf(leadingNumber(text)); }
-
-QString paiseText(qint64 paise)
-{
-    const quint64 a = paise < 0 ? quint64(-paise) : quint64(paise);
-    return (paise < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
-}
+qint64 typedPaise(const QString &text) { return Money::paise(leadingNumber(text)); }
 
 qint64 concessionFromRate(qint64 valuePaise, double rate)
 {
@@ -454,7 +438,7 @@ qint64 concessionFromRate(qint64 valuePaise, double rate)
             digits = digits * 10 + (*p - '0');
     const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
     const bool negative = (valuePaise < 0) != (rate < 0);
-    const __int128 limit = kMaxPaise;
+    const __int128 limit = Money::kMaxPaise;
     // amount = value x digits / 10^(16 - exponent); the value is below 10^15 and the digits below
     // 10^15, so their product fits.
     __int128 n = __int128(valuePaise < 0 ? -valuePaise : valuePaise) * digits;
@@ -492,10 +476,10 @@ std::optional<Concession> loadConcession(Database &db, qint64 id)
     c.regnNo = r->text(QStringLiteral("RegnNo"));
     c.feesId = r->id(QStringLiteral("FeesID"));
     c.feesName = r->text(QStringLiteral("FeesName"));
-    c.valuePaise = paiseOf(r->amount(QStringLiteral("FeesValue")));
+    c.valuePaise = Money::paise(r->amount(QStringLiteral("FeesValue")));
     c.rate = r->amount(QStringLiteral("ConcessionRate"));
-    c.amountPaise = paiseOf(r->amount(QStringLiteral("ConcessionAmt")));
-    c.actualPaise = paiseOf(r->amount(QStringLiteral("ActualValue")));
+    c.amountPaise = Money::paise(r->amount(QStringLiteral("ConcessionAmt")));
+    c.actualPaise = Money::paise(r->amount(QStringLiteral("ActualValue")));
     c.reason = r->text(QStringLiteral("Reason"));
     return c;
 }
@@ -507,7 +491,7 @@ static void writeConcession(Database &db, const Concession &c, qint64 key)
         throw Refused(QStringLiteral("The Concession Amt can not be less than 0."));
     if (c.amountPaise > c.valuePaise)
         throw Refused(QStringLiteral("The Concession Amt (%1) can not be more than the Fees Value (%2).")
-                          .arg(paiseText(c.amountPaise), paiseText(c.valuePaise)));
+                          .arg(Money::text(c.amountPaise), Money::text(c.valuePaise)));
     if (db.hasRows(QStringLiteral("SELECT 1 FROM FeesConcession WHERE StudentID = ? AND FeesID = ? AND FeesConcessionID <> ?"),
                    {c.studentId, c.feesId, key}))
         throw Refused(QStringLiteral("This student already has a concession on %1. Double-click it in the list to change it.")
@@ -523,10 +507,10 @@ static void writeConcession(Database &db, const Concession &c, qint64 key)
     rs.set(QStringLiteral("RegnNo"), c.regnNo);
     rs.set(QStringLiteral("FeesID"), c.feesId);
     rs.set(QStringLiteral("FeesName"), c.feesName);
-    rs.set(QStringLiteral("FeesValue"), rupees(c.valuePaise));
+    rs.set(QStringLiteral("FeesValue"), Money::rupees(c.valuePaise));
     rs.set(QStringLiteral("ConcessionRate"), c.rate);
-    rs.set(QStringLiteral("ConcessionAmt"), rupees(c.amountPaise));
-    rs.set(QStringLiteral("ActualValue"), rupees(actualValue(c.valuePaise, c.amountPaise)));
+    rs.set(QStringLiteral("ConcessionAmt"), Money::rupees(c.amountPaise));
+    rs.set(QStringLiteral("ActualValue"), Money::rupees(actualValue(c.valuePaise, c.amountPaise)));
     rs.set(QStringLiteral("Reason"), c.reason);
     for (const char *n : {"Category", "Class", "Section", "House", "Caste"}) {
         const QString id = QString::fromLatin1(n) + QStringLiteral("ID");

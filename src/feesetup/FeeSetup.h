@@ -8,6 +8,7 @@
 // engine and FeeSetup::Refused for a row that may not be written (with the message the clerk
 // reads). A function that writes several rows writes them in one transaction: all or nothing.
 #include "Database.h"
+#include "FeeArithmetic.h"
 #include "Numbers.h"
 #include "Refusal.h"
 #include "StudentSummary.h"
@@ -189,18 +190,12 @@ std::optional<OpenHead> planHead(Database &db, qint64 feesPlanId);
 
 // --- Amounts in paise ---------------------------------------------------------------------------
 // The concession window keeps the fee value, the amount conceded and what is left to pay in whole
-// paise. The table keeps them as decimal numbers of rupees to the paisa, as every report reads them.
-// The largest amount: thirteen digits before the point. Larger amounts are taken as this one (of
-// their sign); no fee comes near it.
-inline constexpr qint64 kMaxPaise = 999'999'999'999'999;
-// Rupees to the nearest paisa, a half away from zero, reading the number as its 15 significant
-// decimal digits (1.005 is the half it was typed as): 1000.005 gives 100001.
-qint64 paiseOf(double rupees);
-// The amount a box's text begins with, in paise as above; 0 when it begins with no number.
+// paise (core's Money). The table keeps them as decimal numbers of rupees to the paisa, as every
+// report reads them.
+// The amount a box's text begins with, in paise, a half away from zero, reading the number as its 15
+// significant decimal digits (1.005 is the half it was typed as; 1000.005 gives 100001); 0 when it
+// begins with no number.
 qint64 typedPaise(const QString &text);
-inline double rupees(qint64 paise) { return double(paise) / 100.0; }
-// Two decimals: 12500 gives "125.00", -5 gives "-0.05".
-QString paiseText(qint64 paise);
 
 // The amount conceded for a rate in percent: value x rate / 100, worked out exactly on the rate's
 // decimal digits (its 15 significant digits) and rounded to the paisa, a half to the even paisa

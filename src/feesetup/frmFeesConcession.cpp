@@ -226,7 +226,7 @@ void frmFeesConcession::FillHeadList(const QVector<OpenHead> &heads)
     QList<QTreeWidgetItem *> items;
     for (const OpenHead &h : heads) {
         auto *it = new QTreeWidgetItem(
-            QStringList{QString::number(h.planId), QString::number(h.feesId), h.feesName, plainNumber(rupees(h.valuePaise))});
+            QStringList{QString::number(h.planId), QString::number(h.feesId), h.feesName, plainNumber(Money::rupees(h.valuePaise))});
         it->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
         it->setData(0, Qt::UserRole, h.planId);
         items << it;
@@ -250,13 +250,13 @@ void frmFeesConcession::ShowStudent(const StudentInfo &s, bool withRollNo)
 
 void frmFeesConcession::ShowFeesValue(qint64 paise)
 {
-    txtFeesValue->setText(plainNumber(rupees(paise)));
+    txtFeesValue->setText(plainNumber(Money::rupees(paise)));
     m_valuePaise = paise;
 }
 
 void frmFeesConcession::ShowAmount(qint64 paise)
 {
-    txtConcessionAmt->setText(paiseText(paise));
+    txtConcessionAmt->setText(Money::text(paise));
     m_amountPaise = paise;
 }
 
@@ -264,7 +264,7 @@ void frmFeesConcession::ShowAmount(qint64 paise)
 // the amount box is left.
 void frmFeesConcession::RateChanged() { ShowAmount(concessionFromRate(m_valuePaise, m_rate)); }
 
-void frmFeesConcession::AmountLeft() { txtActualValue->setText(paiseText(actualValue(m_valuePaise, m_amountPaise))); }
+void frmFeesConcession::AmountLeft() { txtActualValue->setText(Money::text(actualValue(m_valuePaise, m_amountPaise))); }
 
 Concession frmFeesConcession::ReadEntry() const
 {
@@ -471,7 +471,7 @@ void frmFeesConcession::ShowConcession(const Concession &c)
     ShowFeesValue(c.valuePaise);
     txtConcessionRate->setText(plainNumber(c.rate));   // works an amount out, replaced by the stored one
     ShowAmount(c.amountPaise);
-    txtActualValue->setText(paiseText(c.actualPaise));
+    txtActualValue->setText(Money::text(c.actualPaise));
     txtReason->setText(c.reason);
     // The admission number belongs to the stored row: it cannot be changed while the row is edited.
     txtRegnNo->setReadOnly(true);

@@ -15,16 +15,7 @@ bool isAmountText(const QString &text)
     return re.match(text).hasMatch();
 }
 
-QString fixed2(double v)
-{
-    const double r = Money::roundPaise(v);
-    QString s = QString::number(r, 'f', 2);
-    if (s == QLatin1String("-0.00"))
-        s = QStringLiteral("0.00");
-    return s;
-}
-
-qint64 toPaise(double v) { return qint64(std::llround(Money::roundPaise(v) * 100.0)); }
+QString fixed2(double v) { return Money::text(Money::paise(v)); }
 
 double round2Even(double v) { return Money::roundPaiseHalfEven(v); }
 

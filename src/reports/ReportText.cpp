@@ -5,42 +5,6 @@
 
 namespace ReportText {
 
-QString amount(qint64 paise)
-{
-    const bool negative = paise < 0;
-    quint64 a = negative ? quint64(-(paise + 1)) + 1 : quint64(paise);
-    // Written backwards into a small buffer: lists format thousands of these.
-    char16_t buf[32];
-    int i = 32;
-    buf[--i] = char16_t(u'0' + a % 10);
-    a /= 10;
-    buf[--i] = char16_t(u'0' + a % 10);
-    a /= 10;
-    buf[--i] = u'.';
-    do {
-        buf[--i] = char16_t(u'0' + a % 10);
-        a /= 10;
-    } while (a);
-    if (negative)
-        buf[--i] = u'-';
-    return QString(reinterpret_cast<const QChar *>(buf + i), 32 - i);
-}
-
-qint64 toPaise(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    const double x = value * 100.0;
-    const double fl = std::floor(x);
-    const double frac = x - fl;
-    // A stored half paisa may come back from the double a hair above or below one half.
-    if (std::fabs(frac - 0.5) < 1e-7) {
-        const qint64 f = qint64(fl);
-        return (f % 2 == 0) ? f : f + 1;
-    }
-    return qint64(std::llround(x));
-}
-
 qint64 paise(const QString &text) { return Numbers::leadingPaise(text).value_or(0); }
 
 qint64 leadingInteger(const QString &text)

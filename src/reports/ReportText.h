@@ -1,14 +1,16 @@
 #pragma once
+#include "FeeArithmetic.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
 
 // Texts of the report lists: amounts shown "0.00", read back as exact paise.
 namespace ReportText {
-// An amount in paise as the lists show it: two decimals, no thousands separator, "-" for negatives.
-QString amount(qint64 paise);
+// An amount in paise as the lists show it: "0.00" (Money::text).
+inline QString amount(qint64 paise) { return Money::text(paise); }
 // A stored amount (a double, Null reads 0) to paise, halves to the even paisa.
-qint64 toPaise(double value);
+inline qint64 toPaise(double value) { return Money::paiseHalfEven(value); }
 // The number a text begins with, in paise (Numbers::leadingPaise): "1500.00" gives 150000, "12abc"
 // 1200, "" or "abc" 0. Digits beyond the second decimal are rounded half to even.
 qint64 paise(const QString &text);

@@ -4,10 +4,12 @@
 // one with a Null amount), Null amounts and opening balances, miscellaneous receipts and receipts
 // whose OT1 is Null.
 #include "FeeArithmetic.h"
+#include "Numbers.h"
 #include "SchoolDues.h"
 #include "TestSupport.h"
 
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -48,6 +50,8 @@ private slots:
     void wholeSchoolEqualsPerStudent();
     void rounding_data();
     void rounding();
+    void paise_data();
+    void paise();
 
 private:
     void fees(qint64 id, const char *name, const char *frequency, const QVariantList &flags);
@@ -416,6 +420,44 @@ void TestFeeArithmetic::rounding()
     QFETCH(double, halfEven);
     QCOMPARE(Money::roundPaise(amount), halfAway);
     QCOMPARE(Money::roundPaiseHalfEven(amount), halfEven);
+}
+
+// Stored amounts into whole paise with the two roundings, and the text shown for them: every
+// amount of the program is written with Money::text, so its sign and zero forms matter.
+void TestFeeArithmetic::paise_data()
+{
+    QTest::addColumn<double>("rupees");
+    QTest::addColumn<qint64>("halfAway");
+    QTest::addColumn<qint64>("halfEven");
+    QTest::addColumn<QString>("shown");   // the text of the half-away paise
+    QTest::newRow("zero") << 0.0 << qint64(0) << qint64(0) << "0.00";
+    QTest::newRow("negative zero") << -0.0 << qint64(0) << qint64(0) << "0.00";
+    QTest::newRow("whole") << 1500.0 << qint64(150000) << qint64(150000) << "1500.00";
+    QTest::newRow("sum noise") << 0.1 + 0.2 << qint64(30) << qint64(30) << "0.30";
+    QTest::newRow("half") << 0.125 << qint64(13) << qint64(12) << "0.13";
+    QTest::newRow("written half") << 2.675 << qint64(268) << qint64(268) << "2.68";
+    QTest::newRow("negative paisa") << -0.05 << qint64(-5) << qint64(-5) << "-0.05";
+    QTest::newRow("negative below a paisa") << -0.004 << qint64(0) << qint64(0) << "0.00";
+    QTest::newRow("negative half") << -10.125 << qint64(-1013) << qint64(-1012) << "-10.13";
+    QTest::newRow("largest") << 9999999999999.99 << Money::kMaxPaise << Money::kMaxPaise << "9999999999999.99";
+    QTest::newRow("beyond the largest") << 1e20 << Money::kMaxPaise << Money::kMaxPaise << "9999999999999.99";
+    QTest::newRow("beyond, negative") << -1e20 << -Money::kMaxPaise << -Money::kMaxPaise << "-9999999999999.99";
+    QTest::newRow("not a number") << std::nan("") << qint64(0) << qint64(0) << "0.00";
+    QTest::newRow("infinite") << HUGE_VAL << qint64(0) << qint64(0) << "0.00";
+}
+
+void TestFeeArithmetic::paise()
+{
+    QFETCH(double, rupees);
+    QFETCH(qint64, halfAway);
+    QFETCH(qint64, halfEven);
+    QFETCH(QString, shown);
+    QCOMPARE(Money::paise(rupees), halfAway);
+    QCOMPARE(Money::paiseHalfEven(rupees), halfEven);
+    QCOMPARE(Money::text(halfAway), shown);
+    // The text reads back to the same paise, and the paise back to the rupees shown.
+    QCOMPARE(Numbers::leadingPaise(shown).value_or(-1), halfAway);
+    QCOMPARE(Money::rupees(halfAway), Numbers::leadingNumber(shown));
 }
 
 QTEST_GUILESS_MAIN(TestFeeArithmetic)

@@ -476,7 +476,7 @@ void TestFeeSetupLogic::concessionArithmetic_data()
     QTest::newRow("100%") << qint64(125000) << 100.0 << qint64(125000) << qint64(0);
     QTest::newRow("120%: more than the fee") << qint64(125000) << 120.0 << qint64(150000) << qint64(-25000);
     QTest::newRow("negative rate") << qint64(100100) << -12.5 << qint64(-12512) << qint64(112612);
-    QTest::newRow("a rate of 1E+20 is the largest amount") << qint64(100) << 1e20 << kMaxPaise << qint64(100) - kMaxPaise;
+    QTest::newRow("a rate of 1E+20 is the largest amount") << qint64(100) << 1e20 << Money::kMaxPaise << qint64(100) - Money::kMaxPaise;
 }
 
 void TestFeeSetupLogic::concessionArithmetic()
@@ -509,8 +509,8 @@ void TestFeeSetupLogic::typedAmounts_data()
     QTest::newRow("a number and text") << "12abc" << qint64(1200) << "12.00";
     QTest::newRow("blanks before") << "  5" << qint64(500) << "5.00";
     QTest::newRow("an exponent") << "1.5E2" << qint64(15000) << "150.00";
-    QTest::newRow("beyond any amount") << "1e20" << kMaxPaise << "9999999999999.99";
-    QTest::newRow("beyond any amount, negative") << "-1e20" << -kMaxPaise << "-9999999999999.99";
+    QTest::newRow("beyond any amount") << "1e20" << Money::kMaxPaise << "9999999999999.99";
+    QTest::newRow("beyond any amount, negative") << "-1e20" << -Money::kMaxPaise << "-9999999999999.99";
 }
 
 void TestFeeSetupLogic::typedAmounts()
@@ -519,10 +519,10 @@ void TestFeeSetupLogic::typedAmounts()
     QFETCH(qint64, paise);
     QFETCH(QString, shown);
     QCOMPARE(typedPaise(typed), paise);
-    QCOMPARE(paiseText(paise), shown);
+    QCOMPARE(Money::text(paise), shown);
     // What a box shows reads back to the same amount.
     QCOMPARE(typedPaise(shown), paise);
-    QCOMPARE(rupees(paise), Numbers::leadingNumber(shown));
+    QCOMPARE(Money::rupees(paise), Numbers::leadingNumber(shown));
 }
 
 void TestFeeSetupLogic::concessionSaveChecks()

@@ -859,8 +859,8 @@ void TestFeeSetupWindows::concessionAmountsAsTyped()
     // Shown again from the list, the boxes show what is stored.
     WindowDriver::press(w->cmdSearch);
     doubleClickItem(w->lv2, w->lv2->topLevelItem(0));
-    QCOMPARE(w->txtConcessionAmt->text(), FeeSetup::paiseText(std::llround(storedAmount * 100)));
-    QCOMPARE(w->txtActualValue->text(), FeeSetup::paiseText(std::llround(storedActual * 100)));
+    QCOMPARE(w->txtConcessionAmt->text(), Money::text(std::llround(storedAmount * 100)));
+    QCOMPARE(w->txtActualValue->text(), Money::text(std::llround(storedActual * 100)));
     w->close();
 }
 

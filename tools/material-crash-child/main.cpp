@@ -16,7 +16,7 @@ void randomLines(MaterialVoucher &v, QRandomGenerator &rng)
         const qint64 item = 1 + rng.bounded(3);
         const double qty = 1 + rng.bounded(5);
         const qint64 price = 100 + rng.bounded(50000);
-        v.lines.push_back(MaterialLine{item, QStringLiteral("Item %1").arg(item), qty, price, lineAmountPaise(qty, rupees(price))});
+        v.lines.push_back(MaterialLine{item, QStringLiteral("Item %1").arg(item), qty, price, lineAmountPaise(qty, Money::rupees(price))});
     }
     v.terms = rng.bounded(2) ? kCredit : kCash;
 }

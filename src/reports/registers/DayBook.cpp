@@ -29,7 +29,7 @@ QVector<Receipt> readReceipts(Database &db, const ReceiptFilter &filter, DayBook
         Receipt r;
         r.id = q.value(0).toLongLong();
         for (int c = 0; c < 6; ++c)
-            r.amounts[c] = paiseOf(q.value(c + 1).toDouble());
+            r.amounts[c] = Money::paiseHalfEven(q.value(c + 1).toDouble());
         r.received = q.value(5).toDouble();
         r.texts << QString::number(r.id);
         if (plain) {
@@ -61,16 +61,16 @@ DayBook build(DayBookLayout layout, const QVector<Receipt> &receipts, const QVec
         row.cells += rc.texts;
         int k = 0;
         for (qint64 p : rc.amounts) {
-            row.cells << paiseText(p);
+            row.cells << Money::text(p);
             totals[k++] += p;
         }
         for (const FeeHead &h : heads) {
-            const qint64 p = paiseOf(sum(rc.id, h.id));
-            row.cells << paiseText(p);
+            const qint64 p = Money::paiseHalfEven(sum(rc.id, h.id));
+            row.cells << Money::text(p);
             totals[k++] += p;
         }
-        const qint64 p = paiseOf(sum(rc.id, -1));
-        row.cells << paiseText(p);
+        const qint64 p = Money::paiseHalfEven(sum(rc.id, -1));
+        row.cells << Money::text(p);
         totals[k++] += p;
         received += rc.received;
         book.list.rows.push_back(std::move(row));
@@ -81,7 +81,7 @@ DayBook build(DayBookLayout layout, const QVector<Receipt> &receipts, const QVec
         while (last.cells.size() < book.firstAmountColumn())
             last.cells << QString();
         for (qint64 t : totals)
-            last.cells << paiseText(t);
+            last.cells << Money::text(t);
         book.list.rows.push_back(std::move(last));
     }
     book.totalReceived = double(received);

@@ -15,40 +15,7 @@ QStringList ListTable::captions() const
     return out;
 }
 
-qint64 paiseOf(double value)
-{
-    // A stored half paisa may come back from the double a hair off one half.
-    if (!std::isfinite(value))
-        return 0;
-    const double x = value * 100.0;
-    const double fl = std::floor(x);
-    if (std::fabs(x - fl - 0.5) < 1e-7)
-        return (qint64(fl) % 2 == 0) ? qint64(fl) : qint64(fl) + 1;
-    return qint64(std::llround(x));
-}
-
-QString paiseText(qint64 paise)
-{
-    char buf[32];
-    char *end = buf + sizeof buf;
-    char *p = end;
-    const bool negative = paise < 0;
-    quint64 a = negative ? quint64(-(paise + 1)) + 1 : quint64(paise);
-    *--p = char('0' + a % 10);
-    a /= 10;
-    *--p = char('0' + a % 10);
-    a /= 10;
-    *--p = '.';
-    do {
-        *--p = char('0' + a % 10);
-        a /= 10;
-    } while (a);
-    if (negative)
-        *--p = '-';
-    return QString::fromLatin1(p, int(end - p));
-}
-
-QString amountText(double value) { return paiseText(paiseOf(value)); }
+QString amountText(double value) { return Money::text(Money::paiseHalfEven(value)); }
 
 QString groupedAmountText(double value)
 {

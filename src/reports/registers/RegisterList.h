@@ -3,6 +3,7 @@
 // record id each row stands for. The rules of every report return one of these; the windows put
 // it into their list, and the prints and the day-book export read it back, so what is printed is
 // exactly what is shown.
+#include "FeeArithmetic.h"
 #include "Numbers.h"
 
 #include <QDate>
@@ -35,9 +36,6 @@ struct ListTable {
 // An amount as the lists show it: rounded to two decimals, a half to the even paisa, "0.00"
 // (no grouping; a leading minus sign when negative, never "-0.00").
 QString amountText(double value);
-// The amount of amountText() in whole paise, and the text of a number of paise.
-qint64 paiseOf(double value);
-QString paiseText(qint64 paise);
 // The same with thousands separators ("#,##0.00"): 1234.5 gives "1,234.50".
 QString groupedAmountText(double value);
 // A stored value as plain text: a number in its plain form (Numbers.h: 1500 gives "1500", 12.50

@@ -21,16 +21,7 @@ qint64 paiseOf(qint64 units, Rounding rounding)
     return sign * q;
 }
 
-QString paiseText(qint64 paise)
-{
-    const qint64 a = paise < 0 ? -paise : paise;
-    return QStringLiteral("%1%2.%3")
-        .arg(paise < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(a % 100, 2, 10, QLatin1Char('0'));
-}
-
-QString amountText(qint64 units, Rounding rounding) { return paiseText(paiseOf(units, rounding)); }
+QString amountText(qint64 units, Rounding rounding) { return Money::text(paiseOf(units, rounding)); }
 
 QString plainText(qint64 units)
 {
@@ -56,7 +47,7 @@ QStringList totalsRow(const QVector<QStringList> &rows, int columns)
         for (const QStringList &r : rows)
             if (c < r.size())
                 sum += leadingPaise(r[c]);
-        totals << paiseText(sum);
+        totals << Money::text(sum);
     }
     return totals;
 }

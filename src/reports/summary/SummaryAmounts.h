@@ -1,4 +1,5 @@
 #pragma once
+#include "FeeArithmetic.h"
 #include "Numbers.h"
 // Amounts of the collection summaries.
 //
@@ -28,8 +29,6 @@ enum class Rounding {
 
 // Units brought to whole paise.
 qint64 paiseOf(qint64 units, Rounding rounding);
-// "1234.50", "-0.25", "0.00".
-QString paiseText(qint64 paise);
 QString amountText(qint64 units, Rounding rounding = Rounding::HalfEven);
 // The amount as a plain number, without trailing zeros: "1250", "1250.5", "0.0625".
 QString plainText(qint64 units);
