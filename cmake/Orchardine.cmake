@@ -60,15 +60,16 @@ function(orch_library name)
 endfunction()
 
 # orch_tests(DIR LIBS ... RULES ...): one test program per tst_*.cpp in DIR, each linked with LIBS and the
-# test support. A test that runs without windows (QTEST_GUILESS_MAIN) links only RULES and the test support
-# that has no windows either: Qt Widgets is not on its include path nor in its link.
+# test support. A test that runs without windows (QTEST_GUILESS_MAIN, or ORCH_GUI_TEST_MAIN for one that
+# needs Qt Gui's application for pages) links only RULES and the test support that has no windows either:
+# Qt Widgets is not on its include path nor in its link.
 function(orch_tests dir)
   cmake_parse_arguments(A "" "" "LIBS;RULES" ${ARGN})
   file(GLOB tsts CONFIGURE_DEPENDS ${dir}/tst_*.cpp)
   foreach(t ${tsts})
     get_filename_component(n ${t} NAME_WE)
     add_executable(${n} ${t})
-    file(STRINGS ${t} guiless REGEX "^QTEST_GUILESS_MAIN")
+    file(STRINGS ${t} guiless REGEX "^(QTEST_GUILESS_MAIN|ORCH_GUI_TEST_MAIN)")
     if(guiless AND A_RULES)
       target_link_libraries(${n} PRIVATE ${A_RULES} orch_testsupport_data Qt6::Test)
     else()

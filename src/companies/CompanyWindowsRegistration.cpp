@@ -24,9 +24,9 @@ void company(const char *key, const char *description, Workspace::WindowFactory 
                                Workspace::Frame::OwnWindow});
 }
 
-void maintenance(const char *key, const char *description, Workspace::WindowFactory make)
+void maintenance(const Workspace::Registrar &reg, const char *key, const char *description, Workspace::WindowFactory make)
 {
-    Workspace::registerWindow({QLatin1String(key), QLatin1String(description), Workspace::Reuse::Single, std::move(make)});
+    reg({QLatin1String(key), QLatin1String(description), Workspace::Reuse::Single, std::move(make)});
 }
 } // namespace
 
@@ -41,9 +41,9 @@ void registerCompanyWindows()
     company("frmMapCompanyPath", "The map company path window", loaded<frmMapCompanyPath>);
 }
 
-void registerMaintenanceWindows()
+void registerMaintenanceWindows(const Workspace::Registrar &reg)
 {
-    maintenance("frmResetFinancialYear", "The window for resetting the session dates", loaded<frmResetFinancialYear>);
-    maintenance("frmSessionTransfer", "The session transfer of students", loaded<frmSessionTransfer>);
-    maintenance("frmRemoveNull", "The repair of empty fields", [] { return static_cast<QWidget *>(new frmRemoveNull); });
+    maintenance(reg, "frmResetFinancialYear", "The window for resetting the session dates", loaded<frmResetFinancialYear>);
+    maintenance(reg, "frmSessionTransfer", "The session transfer of students", loaded<frmSessionTransfer>);
+    maintenance(reg, "frmRemoveNull", "The repair of empty fields", [] { return static_cast<QWidget *>(new frmRemoveNull); });
 }

@@ -11,5 +11,7 @@
 //   ribbon "Reset Dates" (key 142) and Utilities > "Reset Financial Year"  -> frmResetFinancialYear
 //   Help > "Remove null"                                                  -> frmRemoveNull
 //   Administration > "Transfer Session" (a hidden item)                   -> frmSessionTransfer
+#include "WindowRegistry.h"
+
 void registerCompanyWindows();
-void registerMaintenanceWindows();
+void registerMaintenanceWindows(const Workspace::Registrar &reg = &Workspace::registerWindow);

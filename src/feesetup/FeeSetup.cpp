@@ -3,13 +3,12 @@
 #include "Schema.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace FeeSetup {
-
-// --- Numbers ------------------------------------------------------------------------------------
-
-QString twoDecimals(double v) { return QString::number(Money::roundPaise(v), 'f', 2); }
 
 // --- Frequencies --------------------------------------------------------------------------------
 
@@ -35,12 +34,12 @@ const Frequency *findFrequency(const QString &text)
     return nullptr;
 }
 
-QString monthCountRefusal(const QString &frequency, int ticked)
+std::optional<Refusal> monthCountRefusal(const QString &frequency, int ticked)
 {
     const Frequency *f = findFrequency(frequency);
     if (!f || f->months == ticked)
-        return QString();
-    return f->refusal;
+        return std::nullopt;
+    return Refusal{f->refusal, QStringLiteral("Months"), Refusal::Title::Program};
 }
 
 // --- Key ledger ---------------------------------------------------------------------------------
@@ -158,10 +157,9 @@ void validateMaster(MasterKind kind, const MasterRow &row)
 {
     const MasterSettings &s = masterSettings(kind);
     if (row.name.isEmpty())
-        throw Refused(s.emptyName);
-    const QString refusal = monthCountRefusal(row.frequency, row.tickedMonths());
-    if (!refusal.isEmpty())
-        throw Refused(refusal);
+        throw Refused(Refusal{s.emptyName, s.nameColumn, Refusal::Title::Window});
+    if (std::optional<Refusal> r = monthCountRefusal(row.frequency, row.tickedMonths()))
+        throw Refused(*r);
 }
 
 static void writeMasterFields(Recordset &rs, const MasterSettings &s, const MasterRow &row)
@@ -410,7 +408,7 @@ QVector<OpenHead> headsOpenTo(Database &db, qint64 studentId, qint64 classId, qi
                                {classId, categoryId, studentId});
     for (const Row &r : rows)
         out.push_back({r.id(QStringLiteral("FeesPlanID")), r.id(QStringLiteral("FeesID")), r.text(QStringLiteral("FeesName")),
-                       r.amount(QStringLiteral("FeesValue"))});
+                       paiseOf(r.amount(QStringLiteral("FeesValue")))});
     return out;
 }
 
@@ -421,12 +419,66 @@ std::optional<OpenHead> planHead(Database &db, qint64 feesPlanId)
     if (!r)
         return std::nullopt;
     return OpenHead{r->id(QStringLiteral("FeesPlanID")), r->id(QStringLiteral("FeesID")), r->text(QStringLiteral("FeesName")),
-                    r->amount(QStringLiteral("FeesValue"))};
+                    paiseOf(r->amount(QStringLiteral("FeesValue")))};
 }
 
-double concessionFromRate(double feesValue, double rate) { return Money::roundPaiseHalfEven(feesValue * (rate / 100.0)); }
+qint64 paiseOf(double rupees)
+{
+    if (!std::isfinite(rupees))
+        return 0;
+    if (std::fabs(rupees) >= double(kMaxPaise) / 100.0)
+        return rupees < 0 ? -kMaxPaise : kMaxPaise;
+    return std::min(kMaxPaise, std::max(-kMaxPaise, qint64(std::llround(Money::roundPaise(rupees) * 100.0))));
+}
 
-double actualValue(double feesValue, double concessionAmt) { return Money::roundPaiseHalfEven(feesValue - concessionAmt); }
+qint64 typedPaise(const QString &text) { return paiseOf(leadingNumber(text)); }
+
+QString paiseText(qint64 paise)
+{
+    const quint64 a = paise < 0 ? quint64(-paise) : quint64(paise);
+    return (paise < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+qint64 concessionFromRate(qint64 valuePaise, double rate)
+{
+    if (valuePaise == 0 || rate == 0.0 || !std::isfinite(rate))
+        return 0;
+    // The rate as digits x 10^(exponent - 14): its 15 significant decimal digits.
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(rate));
+    __int128 digits = 0;
+    const char *p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits = digits * 10 + (*p - '0');
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    const bool negative = (valuePaise < 0) != (rate < 0);
+    const __int128 limit = kMaxPaise;
+    // amount = value x digits / 10^(16 - exponent); the value is below 10^15 and the digits below
+    // 10^15, so their product fits.
+    __int128 n = __int128(valuePaise < 0 ? -valuePaise : valuePaise) * digits;
+    int shift = 16 - exponent;
+    __int128 amount = 0;
+    if (shift <= 0) {
+        amount = n;
+        for (; shift < 0 && amount <= limit; ++shift)
+            amount *= 10;
+        amount = std::min(amount, limit);
+    } else if (shift <= 32) {
+        __int128 d = 1;
+        for (int i = 0; i < shift; ++i)
+            d *= 10;
+        amount = n / d;
+        const __int128 rest = n % d;
+        if (2 * rest > d || (2 * rest == d && amount % 2 == 1))
+            ++amount;   // a half goes to the even paisa
+        amount = std::min(amount, limit);
+    }   // else far below half a paisa
+    return negative ? -qint64(amount) : qint64(amount);
+}
+
+qint64 actualValue(qint64 valuePaise, qint64 amountPaise) { return valuePaise - amountPaise; }
 
 std::optional<Concession> loadConcession(Database &db, qint64 id)
 {
@@ -440,10 +492,10 @@ std::optional<Concession> loadConcession(Database &db, qint64 id)
     c.regnNo = r->text(QStringLiteral("RegnNo"));
     c.feesId = r->id(QStringLiteral("FeesID"));
     c.feesName = r->text(QStringLiteral("FeesName"));
-    c.feesValue = r->amount(QStringLiteral("FeesValue"));
+    c.valuePaise = paiseOf(r->amount(QStringLiteral("FeesValue")));
     c.rate = r->amount(QStringLiteral("ConcessionRate"));
-    c.amount = r->amount(QStringLiteral("ConcessionAmt"));
-    c.actual = r->amount(QStringLiteral("ActualValue"));
+    c.amountPaise = paiseOf(r->amount(QStringLiteral("ConcessionAmt")));
+    c.actualPaise = paiseOf(r->amount(QStringLiteral("ActualValue")));
     c.reason = r->text(QStringLiteral("Reason"));
     return c;
 }
@@ -451,11 +503,11 @@ std::optional<Concession> loadConcession(Database &db, qint64 id)
 // Checks a concession before it is written and writes it under `key`.
 static void writeConcession(Database &db, const Concession &c, qint64 key)
 {
-    if (c.amount < 0)
+    if (c.amountPaise < 0)
         throw Refused(QStringLiteral("The Concession Amt can not be less than 0."));
-    if (Money::roundPaise(c.amount) > Money::roundPaise(c.feesValue))
+    if (c.amountPaise > c.valuePaise)
         throw Refused(QStringLiteral("The Concession Amt (%1) can not be more than the Fees Value (%2).")
-                          .arg(twoDecimals(c.amount), twoDecimals(c.feesValue)));
+                          .arg(paiseText(c.amountPaise), paiseText(c.valuePaise)));
     if (db.hasRows(QStringLiteral("SELECT 1 FROM FeesConcession WHERE StudentID = ? AND FeesID = ? AND FeesConcessionID <> ?"),
                    {c.studentId, c.feesId, key}))
         throw Refused(QStringLiteral("This student already has a concession on %1. Double-click it in the list to change it.")
@@ -471,10 +523,10 @@ static void writeConcession(Database &db, const Concession &c, qint64 key)
     rs.set(QStringLiteral("RegnNo"), c.regnNo);
     rs.set(QStringLiteral("FeesID"), c.feesId);
     rs.set(QStringLiteral("FeesName"), c.feesName);
-    rs.set(QStringLiteral("FeesValue"), c.feesValue);
+    rs.set(QStringLiteral("FeesValue"), rupees(c.valuePaise));
     rs.set(QStringLiteral("ConcessionRate"), c.rate);
-    rs.set(QStringLiteral("ConcessionAmt"), Money::roundPaise(c.amount));
-    rs.set(QStringLiteral("ActualValue"), actualValue(c.feesValue, Money::roundPaise(c.amount)));
+    rs.set(QStringLiteral("ConcessionAmt"), rupees(c.amountPaise));
+    rs.set(QStringLiteral("ActualValue"), rupees(actualValue(c.valuePaise, c.amountPaise)));
     rs.set(QStringLiteral("Reason"), c.reason);
     for (const char *n : {"Category", "Class", "Section", "House", "Caste"}) {
         const QString id = QString::fromLatin1(n) + QStringLiteral("ID");

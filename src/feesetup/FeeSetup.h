@@ -28,8 +28,6 @@ namespace FeeSetup {
 // The number a text begins with and a number's plain form: Numbers.h.
 using Numbers::leadingNumber;
 using Numbers::plainNumber;
-// A number with two decimals, a half away from zero ("125.00").
-QString twoDecimals(double v);
 
 // --- Frequencies ------------------------------------------------------------------------------
 struct Frequency {
@@ -41,9 +39,10 @@ struct Frequency {
 // The seven frequencies in the order of the frequency boxes.
 const QVector<Frequency> &frequencies();
 const Frequency *findFrequency(const QString &text);
-// The refusal of `ticked` months for `frequency`; empty when the count is right or the text is
-// none of the seven.
-QString monthCountRefusal(const QString &frequency, int ticked);
+// The refusal of `ticked` months for `frequency`, about the field "Months" (the month boxes) and
+// told in a plain box with no title of its own; nothing when the count is right or the text is none
+// of the seven.
+std::optional<Refusal> monthCountRefusal(const QString &frequency, int ticked);
 
 // --- Keys that are never given twice ------------------------------------------------------------
 // The table "KeyLedger" (TableName, LastKey) holds the last key given per table. A fee head or
@@ -88,7 +87,8 @@ QVector<MasterRow> listMasters(Database &db, MasterKind kind, const QString &nam
 std::optional<MasterRow> loadMaster(Database &db, MasterKind kind, qint64 id);
 // True when a row has this name (case ignored).
 bool masterNameExists(Database &db, MasterKind kind, const QString &name);
-// Refuses an empty name or a wrong number of months with the window's own message.
+// Refuses an empty name (field: the name column, the window's title) or a wrong number of months
+// (monthCountRefusal) with the window's own message.
 void validateMaster(MasterKind kind, const MasterRow &row);
 // Adds a new row in one transaction under a key never given before; returns the key.
 qint64 addMaster(Database &db, MasterKind kind, const MasterRow &row);
@@ -181,16 +181,33 @@ using StudentInfo = StudentSummary;
 struct OpenHead {
     qint64 planId = 0, feesId = 0;
     QString feesName;
-    double value = 0;
+    qint64 valuePaise = 0;
 };
 // The plan rows of the student's class and category whose head the student has no concession for.
 QVector<OpenHead> headsOpenTo(Database &db, qint64 studentId, qint64 classId, qint64 categoryId);
 std::optional<OpenHead> planHead(Database &db, qint64 feesPlanId);
 
-// The amount conceded for a rate in percent, and what is left to pay: both to the paisa, a half
-// to the even paisa.
-double concessionFromRate(double feesValue, double rate);
-double actualValue(double feesValue, double concessionAmt);
+// --- Amounts in paise ---------------------------------------------------------------------------
+// The concession window keeps the fee value, the amount conceded and what is left to pay in whole
+// paise. The table keeps them as decimal numbers of rupees to the paisa, as every report reads them.
+// The largest amount: thirteen digits before the point. Larger amounts are taken as this one (of
+// their sign); no fee comes near it.
+inline constexpr qint64 kMaxPaise = 999'999'999'999'999;
+// Rupees to the nearest paisa, a half away from zero, reading the number as its 15 significant
+// decimal digits (1.005 is the half it was typed as): 1000.005 gives 100001.
+qint64 paiseOf(double rupees);
+// The amount a box's text begins with, in paise as above; 0 when it begins with no number.
+qint64 typedPaise(const QString &text);
+inline double rupees(qint64 paise) { return double(paise) / 100.0; }
+// Two decimals: 12500 gives "125.00", -5 gives "-0.05".
+QString paiseText(qint64 paise);
+
+// The amount conceded for a rate in percent: value x rate / 100, worked out exactly on the rate's
+// decimal digits (its 15 significant digits) and rounded to the paisa, a half to the even paisa
+// (12.5% of 1001.00 is 125.12, 1.1% of 45.00 is 0.50).
+qint64 concessionFromRate(qint64 valuePaise, double rate);
+// What is left to pay: the value less the amount, so the two always add up to the value.
+qint64 actualValue(qint64 valuePaise, qint64 amountPaise);
 
 struct Concession {
     qint64 id = 0;
@@ -198,13 +215,16 @@ struct Concession {
     QString firstName, regnNo;
     qint64 feesId = 0;
     QString feesName;
-    double feesValue = 0, rate = 0, amount = 0, actual = 0;
+    qint64 valuePaise = 0;
+    double rate = 0;   // percent, as typed
+    qint64 amountPaise = 0, actualPaise = 0;
     QString reason;
 };
 std::optional<Concession> loadConcession(Database &db, qint64 id);
 // Adds a concession in one transaction under the next key; returns the key. Refuses a second
 // concession of the student for the same head, an amount above the fee's value or below 0, and
 // a student who no longer exists. `ActualValue` is worked out here from the value and the amount.
+// The amounts are stored as rupees to the paisa (ConcessionAmt 125.13 for 12513 paise).
 qint64 addConcession(Database &db, const Concession &c);
 // Rewrites the concession under its own key, in one transaction, with the same checks.
 void updateConcession(Database &db, const Concession &c);

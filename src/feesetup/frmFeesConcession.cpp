@@ -138,7 +138,14 @@ frmFeesConcession::frmFeesConcession(QWidget *parent) : FeeEntryWindow(parent)
     connect(cmdOfficialInfo, &CommandButton::clicked, this, [this] { ShowListTab(); });
     connect(lv1, &QTreeWidget::itemDoubleClicked, this, [this] { lv1_Pick(); });
     connect(lv2, &QTreeWidget::itemDoubleClicked, this, [this] { lv2_DblClick(); });
-    connect(txtConcessionRate, &QLineEdit::textChanged, this, [this] { RateChanged(); });
+    // What the clerk types becomes the window's values once, as it is typed; the texts the window
+    // puts in the boxes are worked out from the values.
+    connect(txtFeesValue, &QLineEdit::textChanged, this, [this](const QString &t) { m_valuePaise = typedPaise(t); });
+    connect(txtConcessionRate, &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_rate = leadingNumber(t);
+        RateChanged();
+    });
+    connect(txtConcessionAmt, &QLineEdit::textChanged, this, [this](const QString &t) { m_amountPaise = typedPaise(t); });
 
     // Loading.
     trapped(ErrorForm::Short, [&] {
@@ -163,6 +170,9 @@ void frmFeesConcession::ClearConcessionForm()
     m_feesId = 0;
     for (QLineEdit *b : findChildren<QLineEdit *>())
         b->clear();
+    m_valuePaise = 0;
+    m_rate = 0;
+    m_amountPaise = 0;
     lv1->clear();
     lv2->clear();
 }
@@ -216,7 +226,7 @@ void frmFeesConcession::FillHeadList(const QVector<OpenHead> &heads)
     QList<QTreeWidgetItem *> items;
     for (const OpenHead &h : heads) {
         auto *it = new QTreeWidgetItem(
-            QStringList{QString::number(h.planId), QString::number(h.feesId), h.feesName, plainNumber(h.value)});
+            QStringList{QString::number(h.planId), QString::number(h.feesId), h.feesName, plainNumber(rupees(h.valuePaise))});
         it->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
         it->setData(0, Qt::UserRole, h.planId);
         items << it;
@@ -238,19 +248,23 @@ void frmFeesConcession::ShowStudent(const StudentInfo &s, bool withRollNo)
         txtRollNo->setText(s.rollNo);
 }
 
-void frmFeesConcession::RateChanged()
+void frmFeesConcession::ShowFeesValue(qint64 paise)
 {
-    const double value = leadingNumber(txtFeesValue->text());
-    const double rate = leadingNumber(txtConcessionRate->text());
-    txtConcessionAmt->setText(twoDecimals(concessionFromRate(value, rate)));
+    txtFeesValue->setText(plainNumber(rupees(paise)));
+    m_valuePaise = paise;
 }
 
-void frmFeesConcession::AmountLeft()
+void frmFeesConcession::ShowAmount(qint64 paise)
 {
-    const double value = leadingNumber(txtFeesValue->text());
-    const double amount = leadingNumber(txtConcessionAmt->text());
-    txtActualValue->setText(twoDecimals(actualValue(value, amount)));
+    txtConcessionAmt->setText(paiseText(paise));
+    m_amountPaise = paise;
 }
+
+// Every change of the rate works the amount out from the value; what is left to pay waits until
+// the amount box is left.
+void frmFeesConcession::RateChanged() { ShowAmount(concessionFromRate(m_valuePaise, m_rate)); }
+
+void frmFeesConcession::AmountLeft() { txtActualValue->setText(paiseText(actualValue(m_valuePaise, m_amountPaise))); }
 
 Concession frmFeesConcession::ReadEntry() const
 {
@@ -261,10 +275,10 @@ Concession frmFeesConcession::ReadEntry() const
     c.regnNo = m_student ? m_student->regnNo : QString();
     c.feesId = m_feesId;
     c.feesName = txtFeesName->text();
-    c.feesValue = leadingNumber(txtFeesValue->text());
-    c.rate = leadingNumber(txtConcessionRate->text());
-    c.amount = leadingNumber(txtConcessionAmt->text());
-    c.actual = actualValue(c.feesValue, c.amount);
+    c.valuePaise = m_valuePaise;
+    c.rate = m_rate;
+    c.amountPaise = m_amountPaise;
+    c.actualPaise = actualValue(m_valuePaise, m_amountPaise);
     c.reason = txtReason->text();
     return c;
 }
@@ -372,7 +386,7 @@ void frmFeesConcession::lv1_Pick()
             return;
         ShowFeesId(h->feesId);
         txtFeesName->setText(h->feesName);
-        txtFeesValue->setText(plainNumber(h->value));
+        ShowFeesValue(h->valuePaise);
         txtFeesName->setFocus();
         txtFeesName->selectAll();
     });
@@ -454,10 +468,10 @@ void frmFeesConcession::ShowConcession(const Concession &c)
     m_student = Taken{c.studentId, c.regnNo, c.firstName};
     ShowFeesId(c.feesId);
     txtFeesName->setText(c.feesName);
-    txtFeesValue->setText(plainNumber(c.feesValue));
-    txtConcessionRate->setText(plainNumber(c.rate));
-    txtConcessionAmt->setText(twoDecimals(c.amount));
-    txtActualValue->setText(twoDecimals(c.actual));
+    ShowFeesValue(c.valuePaise);
+    txtConcessionRate->setText(plainNumber(c.rate));   // works an amount out, replaced by the stored one
+    ShowAmount(c.amountPaise);
+    txtActualValue->setText(paiseText(c.actualPaise));
     txtReason->setText(c.reason);
     // The admission number belongs to the stored row: it cannot be changed while the row is edited.
     txtRegnNo->setReadOnly(true);

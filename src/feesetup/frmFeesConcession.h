@@ -72,6 +72,8 @@ private:
     void FillHeadList(const QVector<FeeSetup::OpenHead> &heads);
     void ShowStudent(const FeeSetup::StudentInfo &s, bool withRollNo);
     void ShowConcession(const FeeSetup::Concession &c);
+    void ShowFeesValue(qint64 paise);
+    void ShowAmount(qint64 paise);
     void RateChanged();
     void AmountLeft();
     bool CheckEntry(bool needKey);
@@ -91,4 +93,8 @@ private:
     void ShowFeesId(qint64 id);
     qint64 m_concessionId = 0;
     qint64 m_feesId = 0;
+    // The fee value and the amount conceded in paise, the rate in percent: the boxes show them.
+    qint64 m_valuePaise = 0;
+    double m_rate = 0;
+    qint64 m_amountPaise = 0;
 };

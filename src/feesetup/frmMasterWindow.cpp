@@ -214,9 +214,8 @@ void frmMasterWindow::SaveEntry()
         Database &db = App::CompanyDatabase();
         ShowId(peekLedgerKey(db, s.table, s.idColumn));
         const MasterRow row = ReadFields();
-        const QString refusal = monthCountRefusal(row.frequency, row.tickedMonths());
-        if (!refusal.isEmpty()) {
-            Msg::box(refusal);
+        if (const std::optional<Refusal> refusal = monthCountRefusal(row.frequency, row.tickedMonths())) {
+            Refuse(*refusal);
             return;
         }
         // A name refused as a duplicate when the name box was left is not stored by Save either.
@@ -349,15 +348,14 @@ void frmMasterWindow::cmdUpdate_Click()
             return;
         }
         const MasterRow row = ReadFields();
-        const QString refusal = monthCountRefusal(row.frequency, row.tickedMonths());
-        if (!refusal.isEmpty()) {
-            Msg::box(refusal);
+        if (const std::optional<Refusal> refusal = monthCountRefusal(row.frequency, row.tickedMonths())) {
+            Refuse(*refusal);
             return;
         }
         try {
             updateMaster(App::CompanyDatabase(), m_kind, row);
         } catch (const Refused &r) {
-            Msg::box(r.message(), caption(), Msg::Icon::Information);
+            Refuse(r.refusal());
             return;
         }
         BackToBrowsing(false);
@@ -389,6 +387,24 @@ void frmMasterWindow::cmdDelete_Click()
         FillList();
         Msg::box(deleted ? s.deleted : s.nothingToDelete, caption(), Msg::Icon::Information);
     });
+}
+
+// A refusal of the rules, told as the window tells it: in a box with the window's caption and the
+// information icon, or in a plain box of the program; then back to the control of its field. The
+// month boxes are not one control: after a wrong number of months the clerk ticks or unticks where
+// he is, and the window stays as it was.
+void frmMasterWindow::Refuse(const Refusal &r)
+{
+    if (r.title == Refusal::Title::Program)
+        Msg::box(r.message);
+    else
+        Msg::box(r.message, caption(), Msg::Icon::Information);
+    const MasterSettings &s = settings();
+    QWidget *control = r.field == s.nameColumn ? static_cast<QWidget *>(txtName)
+                       : r.field == s.frequencyColumn ? static_cast<QWidget *>(cboFrequency)
+                                                      : nullptr;
+    if (control)
+        control->setFocus();
 }
 
 void frmMasterWindow::CancelEntry() { BackToBrowsing(settings().updateDeleteAfterCancel); }

@@ -57,6 +57,7 @@ private:
     void SetupListColumns();
     void ShowFrequencyHint();
     void BackToBrowsing(bool updateDeleteEnabled);
+    void Refuse(const Refusal &r);
     // The id of the row shown (0: none), and its text in txtID.
     void ShowId(qint64 id);
 

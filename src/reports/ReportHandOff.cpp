@@ -1,5 +1,4 @@
 #include "ReportHandOff.h"
-#include "frmCRViewer.h"
 
 namespace Reports {
 namespace {
@@ -8,9 +7,16 @@ ViewerOpener &opener()
     static ViewerOpener o;
     return o;
 }
+
+ViewerOpener &viewer()
+{
+    static ViewerOpener v;
+    return v;
+}
 } // namespace
 
 void setViewerOpener(ViewerOpener o) { opener() = std::move(o); }
+void installViewer(ViewerOpener v) { viewer() = std::move(v); }
 } // namespace Reports
 
 bool ShowCompiledReport(ReportKind kind, const Reports::PrintLines &lines, const QString &title, Reports::Heading heading)
@@ -21,7 +27,7 @@ bool ShowCompiledReport(ReportKind kind, const Reports::PrintLines &lines, const
     App::ReportCode = kind;
     if (Reports::opener())
         Reports::opener()();
-    else
-        frmCRViewer::showReport();
+    else if (Reports::viewer())
+        Reports::viewer()();
     return true;
 }

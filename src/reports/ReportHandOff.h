@@ -19,4 +19,9 @@ namespace Reports {
 // the viewer. Tests of report windows use it to see the hand-off without a viewer window.
 using ViewerOpener = std::function<void()>;
 void setViewerOpener(ViewerOpener opener);
+
+// The program's report viewer, shown after a print when no opener replaces it. The report windows' library
+// installs frmCRViewer::showReport as it starts; a program without windows has no viewer, and a print there
+// fills the print table and sets the report code only.
+void installViewer(ViewerOpener viewer);
 }

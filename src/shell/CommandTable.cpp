@@ -1,5 +1,6 @@
 #include "CommandTable.h"
 #include "AppState.h"
+#include "ProgramWindows.h"
 #include "Workspace.h"
 
 #include <QDir>
@@ -58,61 +59,38 @@ QString sideBar(const char *caption)
         .arg(QLatin1String(caption));
 }
 
-struct WindowEntry {
+// Every window the commands open, and the home screen that Show Home Screen toggles. What each
+// is (for the messages that name it) is said once, where its part registers it.
+const char *const kWindowNames[] = {
+    "frmStudent", "frmAddressBook", "frmFees", "frmFeesPlan", "frmFeesConcession", "frmRoute", "frmRoutePlan", "frmClass",
+    "frmSection", "frmCategory", "frmCaste", "frmHouse", "frmItems", "frmCompany", "frmUsers", "frmPosition", "frmOptions",
+    "frmFeesTransaction", "frmMiscFeesReceipt", "frmSale1", "frmCombinedPayment", "frmFeesRegister", "frmFeesSummary",
+    "frmFeesMonthlySummary", "frmFeesDues", "frmDemandRegister", "frmFeesCard", "frmClassReport", "frmDefaultersList",
+    "frmBalanceFeesReport", "frmFeesReceivable", "frmReceiptBook", "frmFeesDayBook", "frmFeesStructure", "frmFeesSummaryDateWise",
+    "frmFeesCategoryWiseDetails", "frmFeesHeadWiseConcession", "frmConcessionRegister", "frmPaymentRegister", "frmSaleRegister",
+    "frmStudentLedger", "frmStudentBalances", "frmHome", "frmResetFinancialYear", "frmRemoveNull", "frmSessionTransfer",
+    "frmCalendar", "frmConversion", "frmVoucherNumbering",
+};
+
+// The names with no window of the program behind them: no part registers them, so the text their
+// error box names them by is kept here.
+struct Windowless {
     const char *name;
     const char *description;
 };
-const WindowEntry kWindows[] = {
-    {"frmStudent", "The student entry window"},
-    {"frmAddressBook", "The address book"},
-    {"frmFees", "The fee heads window"},
-    {"frmFeesPlan", "The fees plan window"},
-    {"frmFeesConcession", "The student concession window"},
-    {"frmRoute", "The route master"},
-    {"frmRoutePlan", "The route plan window"},
-    {"frmClass", "The class list"},
-    {"frmSection", "The section list"},
-    {"frmCategory", "The category list"},
-    {"frmCaste", "The caste list"},
-    {"frmHouse", "The house list"},
-    {"frmItems", "The items window"},
-    {"frmCompany", "The school information window"},
-    {"frmUsers", "The users window"},
-    {"frmPosition", "The user positions window"},
-    {"frmOptions", "The options window"},
-    {"frmFeesTransaction", "The fees receipt window"},
-    {"frmMiscFeesReceipt", "The miscellaneous fees receipt window"},
-    {"frmSale1", "The material issue window"},
-    {"frmCombinedPayment", "The payment and receipt voucher window"},
-    {"frmFeesRegister", "The fees register"},
-    {"frmFeesSummary", "The fees summary"},
-    {"frmFeesMonthlySummary", "The monthly fees summary"},
-    {"frmFeesDues", "The class-wise fees dues"},
-    {"frmDemandRegister", "The demand register"},
-    {"frmFeesCard", "The fees card"},
-    {"frmClassReport", "The class report"},
-    {"frmDefaultersList", "The list of defaulters"},
-    {"frmBalanceFeesReport", "The balance fees report"},
-    {"frmFeesReceivable", "The yearly fees receivable"},
-    {"frmReceiptBook", "The receipt book"},
-    {"frmFeesDayBook", "The fees day book"},
-    {"frmFeesStructure", "The fees structure"},
-    {"frmFeesSummaryDateWise", "The date-wise fees summary"},
-    {"frmFeesCategoryWiseDetails", "The category-wise fees details"},
-    {"frmFeesHeadWiseConcession", "The fee-head-wise concession report"},
-    {"frmConcessionRegister", "The concession register"},
-    {"frmPaymentRegister", "The payment and receipt register"},
-    {"frmSaleRegister", "The materials issue register"},
-    {"frmStudentLedger", "The student ledger"},
-    {"frmStudentBalances", "The student balance report"},
-    {"frmHome", "The home screen"},
-    {"frmResetFinancialYear", "The window for resetting the session dates"},
-    {"frmRemoveNull", "The repair of empty fields"},
-    {"frmSessionTransfer", "The session transfer of students"},
+const Windowless kWindowless[] = {
     {"frmCalendar", "The calendar"},
     {"frmConversion", "The conversion house"},
     {"frmVoucherNumbering", "The voucher numbering window"},
 };
+
+const Windowless *windowless(const QString &name)
+{
+    for (const Windowless &w : kWindowless)
+        if (name == QLatin1String(w.name))
+            return &w;
+    return nullptr;
+}
 
 ProcessStarter &starter()
 {
@@ -284,22 +262,24 @@ const MenuItem *menuItem(const QString &name)
 QStringList windowNames()
 {
     QStringList names;
-    for (const WindowEntry &w : kWindows)
-        names << QLatin1String(w.name);
+    for (const char *n : kWindowNames)
+        names << QLatin1String(n);
     return names;
 }
 
-bool hasNoWindowBehind(const QString &name)
-{
-    return name == QLatin1String("frmCalendar") || name == QLatin1String("frmConversion") || name == QLatin1String("frmVoucherNumbering");
-}
+bool hasNoWindowBehind(const QString &name) { return windowless(name) != nullptr; }
 
 QString windowDescription(const QString &name)
 {
-    for (const WindowEntry &w : kWindows)
-        if (name == QLatin1String(w.name))
-            return QLatin1String(w.description);
-    return name;
+    // The window registered now, else the registration its part makes (a test or a preview may
+    // register only a few), else a name no part registers.
+    QString d = Workspace::windowDescription(name);
+    if (d.isEmpty())
+        d = commandWindowDescription(name);
+    if (d.isEmpty())
+        if (const Windowless *w = windowless(name))
+            d = QLatin1String(w->description);
+    return d.isEmpty() ? name : d;
 }
 
 QStringList missingWindows()

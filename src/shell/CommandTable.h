@@ -61,7 +61,9 @@ const RibbonButton *ribbonButton(const QString &key);
 const MenuItem *menuItem(const QString &name);
 
 // --- The working windows -----------------------------------------------------------------------
-// Every window name the tables name, and a plain description for the "not there yet" message.
+// Every window name the tables name, and a plain description for the "not there yet" message: the
+// one the window is registered with (ProgramWindows.h), or for the names with no window behind
+// them a text of the table's own.
 QStringList windowNames();
 QString windowDescription(const QString &name);
 // True for the menu items that have no window of the program behind them (the calendar, the

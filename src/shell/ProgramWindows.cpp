@@ -14,38 +14,58 @@
 #include "reports/AccountReportWindows.h"
 #include "summary/SummaryReports.h"
 
+#include <QHash>
+
 // The main window's commands and the record openers open windows by name through the window
 // register: each part of the program registers every window it supplies once, e.g.
 //     reg({"frmFeesRegister", "The fees register", Workspace::Reuse::Single, [] { return new frmFeesRegister; }});
-void registerProgramWindows()
+void registerCommandWindows(const Workspace::Registrar &reg)
 {
-    // The company list's company windows.
-    registerCompanyWindows();
-    // The main window, the users and positions windows, school information, options and the
-    // company maintenance windows of the main window's commands.
-    ShellWindows::registerAll();
+    // The users and positions windows, school information, options and the company maintenance
+    // windows of the main window's commands.
+    ShellWindows::registerWindows(reg);
 
     // The student records: the student window, the address book, the five lookup lists, subjects
     // and activities, and the student search. F3 in the student window opens lists of other parts
     // (the route window) through the register.
-    StudentCommands::registerWindows(&Workspace::registerWindow);
+    StudentCommands::registerWindows(reg);
     // Fee set-up: fee heads, routes, fee plans, route plans and student concessions.
-    FeeSetupCommands::registerWindows(&Workspace::registerWindow);
+    FeeSetupCommands::registerWindows(reg);
 
     // The fee receipts: the receipt window, the miscellaneous receipt window and the receipt
     // modification window (the last two also opened on a stored receipt by the record openers).
-    ReceiptCommands::registerWindows(&Workspace::registerWindow);
+    ReceiptCommands::registerWindows(reg);
     // The monthly and class-wise fees summaries and the home dashboard.
-    SummaryReports::registerWindows(&Workspace::registerWindow);
+    SummaryReports::registerWindows(reg);
     // The class report, the fees register and the fees card.
-    CollectionReports::registerWindows(&Workspace::registerWindow);
+    CollectionReports::registerWindows(reg);
     // Dues and defaulters: fees dues, defaulters, demand register, yearly receivable, balance fees.
-    DuesReports::registerWindows(&Workspace::registerWindow);
+    DuesReports::registerWindows(reg);
     // Student accounts: the item master and the material issue window.
-    AccountCommands::registerWindows(&Workspace::registerWindow);
+    AccountCommands::registerWindows(reg);
     // Student accounts, part two: the payment and receipt voucher, the payment and receipt
     // registers, the material issue register, the student ledger and the student balances.
-    AccountReports::registerWindows(&Workspace::registerWindow);
+    AccountReports::registerWindows(reg);
     // The receipt registers and the fee set-up reports.
-    RegisterReports::registerWindows(&Workspace::registerWindow);
+    RegisterReports::registerWindows(reg);
+}
+
+void registerProgramWindows()
+{
+    // The company list's company windows.
+    registerCompanyWindows();
+    // MdiMain is the main window a sign-in opens.
+    Workspace::setMainWindowFactory([] { return new MdiMain; });
+    registerCommandWindows(&Workspace::registerWindow);
+}
+
+QString commandWindowDescription(const QString &key)
+{
+    // Read once from the registrations themselves; no window is made.
+    static const QHash<QString, QString> descriptions = [] {
+        QHash<QString, QString> d;
+        registerCommandWindows([&d](Workspace::WindowKind kind) { d.insert(kind.key, kind.description); });
+        return d;
+    }();
+    return descriptions.value(key);
 }

@@ -9,18 +9,21 @@
 
 namespace ShellWindows {
 
-void registerAll()
+void registerWindows(const Workspace::Registrar &reg)
 {
     using Workspace::Reuse;
-    Workspace::setMainWindowFactory([] { return new MdiMain; });
-    Workspace::registerWindow({QStringLiteral("frmUsers"), QStringLiteral("The users window"), Reuse::Single, [] { return new frmUsers; }});
-    Workspace::registerWindow(
-        {QStringLiteral("frmPosition"), QStringLiteral("The user positions window"), Reuse::Single, [] { return new frmPosition; }});
-    Workspace::registerWindow(
-        {QStringLiteral("frmCompany"), QStringLiteral("The school information window"), Reuse::Single, [] { return new frmCompany; }});
-    Workspace::registerWindow({QStringLiteral("frmOptions"), QStringLiteral("The options window"), Reuse::Single, [] { return new frmOptions; }});
+    reg({QStringLiteral("frmUsers"), QStringLiteral("The users window"), Reuse::Single, [] { return new frmUsers; }});
+    reg({QStringLiteral("frmPosition"), QStringLiteral("The user positions window"), Reuse::Single, [] { return new frmPosition; }});
+    reg({QStringLiteral("frmCompany"), QStringLiteral("The school information window"), Reuse::Single, [] { return new frmCompany; }});
+    reg({QStringLiteral("frmOptions"), QStringLiteral("The options window"), Reuse::Single, [] { return new frmOptions; }});
     // The maintenance windows of the signed-in company.
-    registerMaintenanceWindows();
+    registerMaintenanceWindows(reg);
+}
+
+void registerAll()
+{
+    Workspace::setMainWindowFactory([] { return new MdiMain; });
+    registerWindows(&Workspace::registerWindow);
 }
 
 } // namespace ShellWindows

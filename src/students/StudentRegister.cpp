@@ -187,24 +187,25 @@ StudentEntry entryFromRow(const Row &r)
     return e;
 }
 
-std::optional<QString> deleteRefusal(Database &db, qint64 studentId)
+std::optional<Refusal> deleteRefusal(Database &db, qint64 studentId)
 {
     const QString cr = QStringLiteral("\r");
+    const auto refusal = [](const QString &message) { return Refusal{message, QString(), Refusal::Title::Program}; };
     if (auto r = db.first(QStringLiteral("SELECT ReceiptNo, Date FROM FeesTransaction WHERE StudentID = ?"), {studentId}))
-        return QStringLiteral("Fees Receipt Entries exists against this student.") + cr + QStringLiteral("Receipt No. = ") +
-               r->text(QStringLiteral("ReceiptNo")) + QStringLiteral(" Dated: ") + dmy(r->value(QStringLiteral("Date"))) + cr + cr +
-               QStringLiteral("Student can not be deleted, You need to delete Fees entries and try again");
+        return refusal(QStringLiteral("Fees Receipt Entries exists against this student.") + cr + QStringLiteral("Receipt No. = ") +
+                      r->text(QStringLiteral("ReceiptNo")) + QStringLiteral(" Dated: ") + dmy(r->value(QStringLiteral("Date"))) + cr + cr +
+                      QStringLiteral("Student can not be deleted, You need to delete Fees entries and try again"));
     if (auto r = db.first(QStringLiteral("SELECT VchNo, Date FROM \"Transaction\" WHERE TransactionType = 'Material' AND StudentID = ?"),
                           {studentId}))
-        return QStringLiteral("Material Issue Entries exists against this student.") + cr + QStringLiteral("Entry No. = ") +
-               r->text(QStringLiteral("VchNo")) + QStringLiteral(" Dated: ") + dmy(r->value(QStringLiteral("Date"))) + cr + cr +
-               QStringLiteral("Student can not be deleted, You need to delete these entries and try again");
+        return refusal(QStringLiteral("Material Issue Entries exists against this student.") + cr + QStringLiteral("Entry No. = ") +
+                      r->text(QStringLiteral("VchNo")) + QStringLiteral(" Dated: ") + dmy(r->value(QStringLiteral("Date"))) + cr + cr +
+                      QStringLiteral("Student can not be deleted, You need to delete these entries and try again"));
     if (auto r = db.first(QStringLiteral("SELECT VchNo, Date FROM Voucher WHERE TransactionType IN "
                                          "('Payment','Combined Payment','Receipt','Combined Receipt') AND StudentID = ?"),
                           {studentId}))
-        return QStringLiteral("Payment / Receipt Entries exists against this student.") + cr + QStringLiteral("Entry No. = ") +
-               r->text(QStringLiteral("VchNo")) + QStringLiteral(" Dated: ") + dmy(r->value(QStringLiteral("Date"))) + cr + cr +
-               QStringLiteral("Student can not be deleted, You need to delete these entries and try again");
+        return refusal(QStringLiteral("Payment / Receipt Entries exists against this student.") + cr + QStringLiteral("Entry No. = ") +
+                      r->text(QStringLiteral("VchNo")) + QStringLiteral(" Dated: ") + dmy(r->value(QStringLiteral("Date"))) + cr + cr +
+                      QStringLiteral("Student can not be deleted, You need to delete these entries and try again"));
     return std::nullopt;
 }
 

@@ -61,8 +61,9 @@ std::optional<Row> studentRow(Database &db, qint64 studentId);
 // balance as its plain number text).
 StudentEntry entryFromRow(const Row &r);
 
-// Why a student cannot be deleted, with the message the window shows; nothing when it can.
-std::optional<QString> deleteRefusal(Database &db, qint64 studentId);
+// Why a student cannot be deleted, with the message the window shows in a box of the program's
+// title (no field); nothing when it can.
+std::optional<Refusal> deleteRefusal(Database &db, qint64 studentId);
 // Deletes the student when nothing refers to it (checked again inside the transaction); returns
 // false and deletes nothing otherwise.
 bool deleteStudent(Database &db, qint64 studentId);

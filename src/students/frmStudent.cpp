@@ -431,7 +431,10 @@ void frmStudent::refuse(const Refusal &r)
         {QStringLiteral("ClassID"), QStringLiteral("cboClassName")},       {QStringLiteral("SectionID"), QStringLiteral("cboSectionName")},
         {QStringLiteral("CategoryID"), QStringLiteral("cboCategoryName")}, {QStringLiteral("DOB"), QStringLiteral("txtDOB")},
         {QStringLiteral("DOR"), QStringLiteral("txtDOA")}};
-    if (QWidget *w = findChild<QWidget *>(controls.value(r.field))) {
+    // A refusal without a field of the window leaves the focus where it is (an empty name would
+    // match any child).
+    const QString control = controls.value(r.field);
+    if (QWidget *w = control.isEmpty() ? nullptr : findChild<QWidget *>(control)) {
         if (fraOfficial->isAncestorOf(w))
             ShowOfficialPage();
         else if (fraBasic->isAncestorOf(w))
@@ -588,7 +591,7 @@ void frmStudent::cmdDelete_Click()
     trapped(ErrorForm::Short, [&] {
         Database &db = App::CompanyDatabase();
         if (auto refusal = deleteRefusal(db, id)) {
-            Msg::box(*refusal, QString(), Msg::Icon::Information);
+            refuse(*refusal);
             return;
         }
         const auto row = studentRow(db, id);
@@ -601,7 +604,7 @@ void frmStudent::cmdDelete_Click()
             return;
         if (!deleteStudent(db, id)) {
             if (auto refusal = deleteRefusal(db, id))
-                Msg::box(*refusal, QString(), Msg::Icon::Information);
+                refuse(*refusal);
             return;
         }
         toEmpty();

@@ -303,14 +303,7 @@ namespace {
 template <typename W>
 W *openFeeWindow(const QString &name)
 {
-    auto *w = qobject_cast<W *>(FeeSetupCommands::makeWindow(name));
-    if (!w)
-        qFatal("no window %s", qPrintable(name));
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-    w->activateWindow();
-    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(w);
-    return w;
+    return WindowDriver::showActive<W>(FeeSetupCommands::makeWindow(name), name);
 }
 
 
@@ -629,24 +622,67 @@ void TestSchoolYear::changeAndDeleteReceipts()
     QCOMPARE(amount(QStringLiteral("SELECT SUM(ReceiptAmt) FROM FeesVoucher")), double(collected()));
 }
 
-// A report window of the year: the period set to the whole session, then OK and Print, with the mouse.
-static void listAndPrintTheYear(QWidget &w)
+namespace {
+// A button of a window pressed with the mouse.
+void press(QWidget &w, const char *button) { QTest::mouseClick(w.findChild<QWidget *>(QString::fromLatin1(button)), Qt::LeftButton); }
+
+// The period of a report window set to the whole session.
+void wholeYear(QWidget &w)
 {
     w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
     w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
 }
+
+// A report window of the year: the period set to the whole session, then OK with the mouse.
+void listTheYear(QWidget &w)
+{
+    wholeYear(w);
+    press(w, "cmdOK");
+}
+
+// Print pressed in a report window that has listed its rows: no box may have been shown, and the
+// text of the PDF of the rows printed (`kind`) must hold each of `holds` (the heading first). The
+// text is returned for the report's other checks; a failed check has failed the test.
+QString printReport(QWidget &w, const Msg::ScriptGuard &boxes, ReportKind kind, const QStringList &holds)
+{
+    press(w, "cmdPrint");
+    const QString text = pdfText(kind);
+    if (!boxes.shown().isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("a box was shown: ") + boxes.last().text), __FILE__, __LINE__);
+        return text;
+    }
+    for (const QString &h : holds)
+        if (!text.contains(h)) {
+            QTest::qFail(qPrintable(h + QStringLiteral("\nis not in\n") + text), __FILE__, __LINE__);
+            break;
+        }
+    return text;
+}
+
+// Print pressed in a report window that exports a spreadsheet: no box may have been shown, and
+// the program opened one workbook, read back here. A failed check has failed the test.
+XlsxReadBack::Workbook exportReport(QWidget &w, const Msg::ScriptGuard &boxes, QStringList &opened)
+{
+    opened.clear();
+    press(w, "cmdPrint");
+    if (!boxes.shown().isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("a box was shown: ") + boxes.last().text), __FILE__, __LINE__);
+    else if (opened.size() != 1)
+        QTest::qFail(qPrintable(QStringLiteral("%1 spreadsheets were opened").arg(opened.size())), __FILE__, __LINE__);
+    else if (XlsxReadBack::Workbook wb = XlsxReadBack::read(opened.first()); !wb.ok)
+        QTest::qFail(qPrintable(QStringLiteral("unreadable: ") + opened.first()), __FILE__, __LINE__);
+    else
+        return wb;
+    return {};
+}
+} // namespace
 
 void TestSchoolYear::feesRegister()
 {
     Msg::ScriptGuard boxes;
     frmFeesRegister w;
     w.show();
-    listAndPrintTheYear(w);
-    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
-    const QString text = pdfText(rptFeesRegister);
-    QVERIFY2(text.contains(QStringLiteral("FEES REGISTER FROM 01-04-2024 TO 31-03-2025")), qPrintable(text));
+    listTheYear(w);
     // The totals row: receipts kept, fees, late fees, concession, net, received, balance.
     const QString totals = QStringLiteral("Totals (%1 receipts) %2 %3 %4 %5 %6 %7")
                                .arg(sumOf([](const Taken &) { return 1; }))
@@ -654,7 +690,9 @@ void TestSchoolYear::feesRegister()
                                     money(sumOf([](const Taken &t) { return t.concession(); })),
                                     money(sumOf([](const Taken &t) { return t.net(); })), money(collected()),
                                     money(sumOf([](const Taken &t) { return t.net() - t.paid(); })));
-    QVERIFY2(text.contains(totals), qPrintable(totals + QLatin1Char('\n') + text));
+    const QString text = printReport(w, boxes, rptFeesRegister, {QStringLiteral("FEES REGISTER FROM 01-04-2024 TO 31-03-2025"), totals});
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(collected(), 20100);   // worked out on paper
     for (const Taken &t : taken)
         QCOMPARE(text.contains(QStringLiteral("Pupil %1").arg(t.regn.mid(1))), !t.deleted);
@@ -665,10 +703,7 @@ void TestSchoolYear::monthlySummary()
     Msg::ScriptGuard boxes;
     frmFeesMonthlySummary w;
     w.show();
-    listAndPrintTheYear(w);
-    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
-    const QString text = pdfText(rptFeesMonthlySummary);
-    QVERIFY2(text.contains(QStringLiteral("FEES MONTHLY SUMMARY")), qPrintable(text));
+    listTheYear(w);
     // One row per fee head, Jan to Dec by the month the fee is for; transport and the miscellaneous
     // line (no month) fall in no cell.
     auto row = [&](const QString &lead, const QStringList &heads) {
@@ -684,9 +719,13 @@ void TestSchoolYear::monthlySummary()
         return r + QLatin1Char(' ') + money(sum);
     };
     const QStringList heads{QStringLiteral("Annual"), QStringLiteral("Sports"), QStringLiteral("Tuition")};
+    QStringList holds{QStringLiteral("FEES MONTHLY SUMMARY")};
     for (const QString &h : heads)
-        QVERIFY2(text.contains(row(h, {h})), qPrintable(row(h, {h}) + QLatin1Char('\n') + text));
-    QVERIFY2(text.contains(row(QStringLiteral("Totals"), heads)), qPrintable(text));
+        holds << row(h, {h});
+    holds << row(QStringLiteral("Totals"), heads);
+    printReport(w, boxes, rptFeesMonthlySummary, holds);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(linesOf(QStringLiteral("Tuition"), 4), 7600);   // a figure worked out on paper
 }
 
@@ -695,12 +734,10 @@ void TestSchoolYear::balanceAndDefaulters()
     Msg::ScriptGuard boxes;
     frmBalanceFeesReport w;
     w.show();
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    press(w, "cmdOK");
     QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
-    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
-    const QString text = pdfText(rptBalanceFeesReport);
     // The balances brought forward: what each student's receipts left unpaid (S21: 1700 less 1000).
+    QStringList holds;
     qint64 total = 0;
     for (const Taken &t : taken) {
         if (t.deleted || t.net() == t.paid())
@@ -709,11 +746,14 @@ void TestSchoolYear::balanceAndDefaulters()
         const QString line = QStringLiteral("Pupil %1 Parent %2 %3 A %4 %5 %6")
                                  .arg(t.regn.mid(1), QString::number(n), classOne(t.regn) ? QStringLiteral("I") : QStringLiteral("II"), t.regn,
                                       QString::number(n <= 20 ? n : n - 20), money(t.net() - t.paid()));
-        QVERIFY2(text.contains(line), qPrintable(line + QLatin1Char('\n') + text));
+        holds << line;
         total += t.net() - t.paid();
     }
     QCOMPARE(total, 700);
-    QVERIFY2(text.contains(QStringLiteral("Balance Amt. ") + money(total)), qPrintable(text));
+    holds << QStringLiteral("Balance Amt. ") + money(total);
+    const QString text = printReport(w, boxes, rptBalanceFeesReport, holds);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(text.count(QStringLiteral("Pupil ")), 1);
 }
 
@@ -726,7 +766,7 @@ void TestSchoolYear::yearlyReceivable()
         auto *c = w.findChild<QComboBox *>(QString::fromLatin1(combo));
         c->setCurrentIndex(c->findText(QString::fromLatin1(text)));
     }
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    press(w, "cmdOK");
     // Class I: a year of fees from the plans (12 months of Tuition and of the route, Annual once),
     // less the concessions given and the amounts received on the student's receipts.
     auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
@@ -758,12 +798,9 @@ void TestSchoolYear::yearlyReceivable()
     expected << QStringLiteral("||     Totals|%1|%2|%3|%4").arg(money(sums[0]), money(sums[1]), money(sums[2]), money(sums[3]));
     QCOMPARE(rows, expected);
     // The spreadsheet of the list, read back.
-    opened.clear();
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
-    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
-    QCOMPARE(opened.size(), 1);
-    const XlsxReadBack::Workbook wb = XlsxReadBack::read(opened.first());
-    QVERIFY(wb.ok);
+    const XlsxReadBack::Workbook wb = exportReport(w, boxes, opened);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(wb.cellText(QStringLiteral("C1")), QStringLiteral("FEES RECEIVABLE REPORT FOR THE CLASS : I "));
     QStringList last;
     for (int r = 1; r <= wb.lastRow(); ++r)
@@ -781,10 +818,6 @@ void TestSchoolYear::homeDashboard()
     w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
     w.findChild<QDateEdit *>(QStringLiteral("dtpDayBook"))->setDate(QDate(2025, 3, 31));
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
-    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
-    const QString text = pdfText(rptDailySummary);
-    QVERIFY2(text.contains(QStringLiteral("DAILY SUMMARY REPORT FROM 01-04-2024 TO 31-03-2025")), qPrintable(text));
     const qint64 fees = sumOf([](const Taken &t) { return t.total(); });
     const qint64 net = sumOf([](const Taken &t) { return t.net(); });
     QStringList lines{QStringLiteral("Total Fees ") + money(fees),
@@ -806,8 +839,11 @@ void TestSchoolYear::homeDashboard()
     for (int c : {1, 2})
         lines << QString::fromLatin1(c == 1 ? "I " : "II ") +
                      money(sumOf([&](const Taken &t) { return (c == 1) == classOne(t.regn) ? t.net() : 0; }));
+    // Each a whole line.
+    QStringList holds{QStringLiteral("DAILY SUMMARY REPORT FROM 01-04-2024 TO 31-03-2025")};
     for (const QString &l : lines)
-        QVERIFY2(text.contains(l + QLatin1Char('\n')), qPrintable(l + QLatin1Char('\n') + text));
+        holds << l + QLatin1Char('\n');
+    printReport(w, boxes, rptDailySummary, holds);
 }
 
 void TestSchoolYear::feesSummary()
@@ -815,11 +851,8 @@ void TestSchoolYear::feesSummary()
     Msg::ScriptGuard boxes;
     frmFeesSummary w;
     w.show();
-    listAndPrintTheYear(w);
-    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
-    const QString text = pdfText(rptFeesSummary);
-    QVERIFY2(text.contains(QStringLiteral("Particulars Annual Sports Tuition Transport Late Fees Total Concession Net Fees Rec. Fees")),
-             qPrintable(text));
+    listTheYear(w);
+    QStringList holds{QStringLiteral("Particulars Annual Sports Tuition Transport Late Fees Total Concession Net Fees Rec. Fees")};
     // One row per class: the heads and transport from the lines, the rest from the receipts.
     for (int c : {1, 2}) {
         QString row = c == 1 ? QStringLiteral("I") : QStringLiteral("II");
@@ -830,8 +863,9 @@ void TestSchoolYear::feesSummary()
                    .arg(of([](const Taken &t) { return t.late; }), of([](const Taken &t) { return t.total() + t.late; }),
                         of([](const Taken &t) { return t.concession(); }), of([](const Taken &t) { return t.net(); }),
                         of([](const Taken &t) { return t.paid(); }));
-        QVERIFY2(text.contains(row), qPrintable(row + QLatin1Char('\n') + text));
+        holds << row;
     }
+    printReport(w, boxes, rptFeesSummary, holds);
 }
 
 void TestSchoolYear::feesCard()
@@ -839,18 +873,14 @@ void TestSchoolYear::feesCard()
     Msg::ScriptGuard boxes;
     frmFeesCard w;
     w.show();
-    w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
-    w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
+    wholeYear(w);
     auto *regn = w.findChild<QLineEdit *>(QStringLiteral("txtRegnNo"));
     regn->setText(QStringLiteral("S01"));
     regn->setFocus();
     QTest::keyClick(regn, Qt::Key_Return);
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtStudent1"))->text().trimmed(), QStringLiteral("Pupil 01"));
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
-    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
-    const QString text = pdfText(rptFeesCard);
-    QVERIFY2(text.contains(QStringLiteral("FEES CARD OF : Pupil 01 S/O SH. Parent 1 CLASS : I REGN. No. S01")), qPrintable(text));
+    press(w, "cmdOK");
+    QStringList holds{QStringLiteral("FEES CARD OF : Pupil 01 S/O SH. Parent 1 CLASS : I REGN. No. S01")};
     // The month grid: S01's lines per head and fee month; then each of S01's receipts and their total.
     qint64 all = 0;
     std::array<qint64, 12> monthTotals{};
@@ -870,12 +900,12 @@ void TestSchoolYear::feesCard()
         }
         all += sum;
         row += QLatin1Char(' ') + money(sum);
-        QVERIFY2(text.contains(row), qPrintable(row + QLatin1Char('\n') + text));
+        holds << row;
     }
     QString totals = QStringLiteral("Totals");
     for (qint64 v : monthTotals)
         totals += QLatin1Char(' ') + money(v);
-    QVERIFY2(text.contains(totals + QLatin1Char(' ') + money(all)), qPrintable(text));
+    holds << totals + QLatin1Char(' ') + money(all);
     qint64 received = 0;
     for (const Taken &t : taken) {
         if (t.deleted || t.regn != QLatin1String("S01"))
@@ -885,10 +915,11 @@ void TestSchoolYear::feesCard()
                                       db().scalar(QStringLiteral("SELECT ReceiptNo FROM FeesVoucher WHERE VoucherID = ?"), {t.voucherId}).toString(),
                                       QString::fromLatin1(t.months.size() == 1 && t.months[0] == 4 ? "Apr" : "May"), money(t.total()),
                                       money(t.late), money(t.concession()), money(t.net()), money(t.paid()), money(t.net() - t.paid()));
-        QVERIFY2(text.contains(line), qPrintable(line + QLatin1Char('\n') + text));
+        holds << line;
         received += t.paid();
     }
-    QVERIFY2(text.contains(QStringLiteral("Totals ") + money(received)), qPrintable(text));
+    holds << QStringLiteral("Totals ") + money(received);
+    printReport(w, boxes, rptFeesCard, holds);
 }
 
 void TestSchoolYear::defaulters()
@@ -904,13 +935,10 @@ void TestSchoolYear::defaulters()
                 list->topLevelItem(i)->setCheckState(0, Qt::Checked);
         }
     }
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    opened.clear();
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
-    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
-    QCOMPARE(opened.size(), 1);
-    const XlsxReadBack::Workbook wb = XlsxReadBack::read(opened.first());
-    QVERIFY(wb.ok);
+    press(w, "cmdOK");
+    const XlsxReadBack::Workbook wb = exportReport(w, boxes, opened);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(wb.cellText(QStringLiteral("J3")), QStringLiteral("Pending Amt"));
     // Worked out from the plans and the months the receipts kept cover: per student, the months of
     // April to July without a receipt line and what they come to.
@@ -949,20 +977,15 @@ void TestSchoolYear::defaulters()
 // The receipt book, the day book (and its spreadsheet), the date-wise summary and the fee structure.
 void TestSchoolYear::registers()
 {
-    auto period = [](QWidget *w) {
-        w->findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
-        w->findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
-    };
-    auto click = [](QWidget *w, const char *name) { QTest::mouseClick(w->findChild<QWidget *>(QString::fromLatin1(name)), Qt::LeftButton); };
     Msg::ScriptGuard boxes;
     {
         frmReceiptBook w;
         w.show();
-        period(&w);
-        click(&w, "cmdOK");
+        listTheYear(w);
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtTotalDr"))->text(), QStringLiteral("20,100.00"));
-        click(&w, "cmdPrint");
-        const QString text = pdfText(rptReceiptBook);
+        const QString text = printReport(w, boxes, rptReceiptBook, {QStringLiteral("Total (9 receipts) ") + money(collected())});
+        if (QTest::currentTestFailed())
+            return;
         for (const Taken &t : taken) {
             const int n = pupil(t.regn);
             const QString line = QStringLiteral("%1 %2 Pupil %3 Parent %4 %5 A %6 %7 %8")
@@ -971,21 +994,18 @@ void TestSchoolYear::registers()
                                           QString::number(n <= 20 ? n : n - 20), money(t.paid()));
             QVERIFY2(text.contains(line) != t.deleted, qPrintable(line + QLatin1Char('\n') + text));
         }
-        QVERIFY2(text.contains(QStringLiteral("Total (9 receipts) ") + money(collected())), qPrintable(text));
     }
     {
         frmFeesDayBook w;
         w.show();
-        period(&w);
+        wholeYear(w);
         w.findChild<QCheckBox *>(QStringLiteral("chkStudentDetails"))->setChecked(false);
-        click(&w, "cmdOK");
+        press(w, "cmdOK");
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtTotalDr"))->text(), QStringLiteral("20,100.00"));
-        opened.clear();
-        click(&w, "cmdPrint");
-        QCOMPARE(opened.size(), 1);
         // The spreadsheet read back: one row per receipt kept, with its amounts and its heads.
-        const XlsxReadBack::Workbook wb = XlsxReadBack::read(opened.first());
-        QVERIFY(wb.ok);
+        const XlsxReadBack::Workbook wb = exportReport(w, boxes, opened);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(wb.cellText(QStringLiteral("H3")), QStringLiteral("Annual"));
         QCOMPARE(wb.cellText(QStringLiteral("K3")), QStringLiteral("Transport"));
         QStringList rows, expected;
@@ -1018,12 +1038,10 @@ void TestSchoolYear::registers()
     {
         frmFeesSummaryDateWise w;
         w.show();
-        period(&w);
+        wholeYear(w);
         QTest::keyClicks(w.findChild<QLineEdit *>(QStringLiteral("txtSearch")), QStringLiteral("t"));
-        click(&w, "cmdPrint");
         // The heads beginning with "t": Tuition and transport, by receipt date; every day listed.
-        const QString text = pdfText(rptFeesSummary);
-        QVERIFY2(text.contains(QStringLiteral("Particulars Tuition Transport Late Fees Total Concession Net Fees")), qPrintable(text));
+        QStringList holds{QStringLiteral("Particulars Tuition Transport Late Fees Total Concession Net Fees")};
         for (const Taken &t : taken) {
             qint64 tuition = 0, transport = 0, late = 0, concession = 0;
             for (const Taken &o : taken)
@@ -1037,9 +1055,12 @@ void TestSchoolYear::registers()
             const QString line = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                                      .arg(t.date.toString(QStringLiteral("dd-MM-yyyy")), money(tuition), money(transport), money(late),
                                           money(sum), money(concession), money(sum - concession));
-            QVERIFY2(text.contains(line), qPrintable(line + QLatin1Char('\n') + text));
+            holds << line;
         }
-        QVERIFY(text.contains(QStringLiteral("31-03-2025 0.00")));
+        holds << QStringLiteral("31-03-2025 0.00");
+        printReport(w, boxes, rptFeesSummary, holds);
+        if (QTest::currentTestFailed())
+            return;
     }
     {
         frmFeesStructure w;
@@ -1051,12 +1072,13 @@ void TestSchoolYear::registers()
         pick("cboClassName", "I");
         pick("cboCategoryName", "General");
         pick("cboRouteName", "Hill Route");
-        click(&w, "cmdOK");
-        click(&w, "cmdPrint");
-        const QString text = pdfText(rptFeesStructure);
-        QVERIFY2(text.contains(QStringLiteral("FEES STRUCTURE FOR THE CLASS : I CATEGORY : General ROUTE : Hill Route")), qPrintable(text));
+        press(w, "cmdOK");
         // A year of class I on the route: twelve months of Tuition and transport, Annual once.
-        QVERIFY2(text.contains(QStringLiteral("Totals ") + money(12 * 1000 + 500 + 12 * 300)), qPrintable(text));
+        printReport(w, boxes, rptFeesStructure,
+                    {QStringLiteral("FEES STRUCTURE FOR THE CLASS : I CATEGORY : General ROUTE : Hill Route"),
+                     QStringLiteral("Totals ") + money(12 * 1000 + 500 + 12 * 300)});
+        if (QTest::currentTestFailed())
+            return;
     }
     QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
 }
@@ -1153,16 +1175,13 @@ void TestSchoolYear::ledgerAndBalances()
         QTest::keyClicks(regn, QStringLiteral("S04"));
         QTest::keyClick(regn, Qt::Key_Return);
         settle();
-        w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
-        w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
-        QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        listTheYear(w);
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtBalance"))->text(), QStringLiteral("350.00"));
-        QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
-        const QString text = pdfText(rptStudentLedger);
-        QVERIFY2(text.contains(QStringLiteral("STUDENT LEDGER FROM 01-04-2024 TO 31-03-2025")), qPrintable(text));
-        for (const char *t : {"10-06-2024", "850.00", "15-07-2024", "500.00", "Balance 350.00"})
-            QVERIFY2(text.contains(QString::fromLatin1(t)), qPrintable(QString::fromLatin1(t) + QLatin1Char('\n') + text));
+        printReport(w, boxes, rptStudentLedger,
+                    {QStringLiteral("STUDENT LEDGER FROM 01-04-2024 TO 31-03-2025"), QStringLiteral("10-06-2024"), QStringLiteral("850.00"),
+                     QStringLiteral("15-07-2024"), QStringLiteral("500.00"), QStringLiteral("Balance 350.00")});
+        if (QTest::currentTestFailed())
+            return;
     }
     {
         Msg::ScriptGuard boxes;
@@ -1176,11 +1195,11 @@ void TestSchoolYear::ledgerAndBalances()
             rows << lv1->topLevelItem(i)->text(1) + QLatin1Char(' ') + lv1->topLevelItem(i)->text(9);
         QCOMPARE(rows, QStringList{QStringLiteral("S04 350.00")});   // S05 owes nothing
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtBalance"))->text(), QStringLiteral("350.00"));
-        QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
-        const QString text = pdfText(rptStudentBalances);
-        QVERIFY2(text.contains(QStringLiteral("OUTSTANDING RECEIVABLE REPORT AS ON 31-03-2025")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Pupil 04")) && text.contains(QStringLiteral("350.00")), qPrintable(text));
+        const QString text = printReport(w, boxes, rptStudentBalances,
+                                         {QStringLiteral("OUTSTANDING RECEIVABLE REPORT AS ON 31-03-2025"), QStringLiteral("Pupil 04"),
+                                          QStringLiteral("350.00")});
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!text.contains(QStringLiteral("Pupil 05")));
     }
     // The receipt register holds the combined voucher's two lines; the material issue register
@@ -1189,36 +1208,32 @@ void TestSchoolYear::ledgerAndBalances()
         Msg::ScriptGuard boxes;
         frmPaymentRegister w;
         w.findChild<QLabel *>(QStringLiteral("lblHeader"))->setText(QStringLiteral("RECEIPT REGISTER"));
-        w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
-        w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
+        wholeYear(w);
         w.show();
         w.Refill();
         QCOMPARE(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount(), 2);
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtTotalDr"))->text(), QStringLiteral("1,800.00"));
-        QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
-        const QString text = pdfText(rptPaymentRegister);
-        QVERIFY2(text.contains(QStringLiteral("RECEIPT REGISTER FROM 01-04-2024 TO 31-03-2025")), qPrintable(text));
-        for (const char *t : {"Pupil 04", "500.00", "Pupil 05", "1300.00", "1800.00"})
-            QVERIFY2(text.contains(QString::fromLatin1(t)), qPrintable(QString::fromLatin1(t) + QLatin1Char('\n') + text));
+        printReport(w, boxes, rptPaymentRegister,
+                    {QStringLiteral("RECEIPT REGISTER FROM 01-04-2024 TO 31-03-2025"), QStringLiteral("Pupil 04"), QStringLiteral("500.00"),
+                     QStringLiteral("Pupil 05"), QStringLiteral("1300.00"), QStringLiteral("1800.00")});
+        if (QTest::currentTestFailed())
+            return;
     }
     {
         Msg::ScriptGuard boxes;
         frmSaleRegister w;
-        w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
-        w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
+        wholeYear(w);
         w.show();
         w.Refill();
         QCOMPARE(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount(), 3);
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtQty"))->text().toDouble(), 8.0);
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtSubTotal"))->text().remove(QLatin1Char(',')).toDouble(), 2150.0);
-        QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
-        const QString text = pdfText(rptSaleRegister);
-        QVERIFY2(text.contains(QStringLiteral("MATERIAL ISSUE REGISTER FROM 01-04-2024 TO 31-03-2025")), qPrintable(text));
-        for (const char *t : {"10-06-2024 1 Credit S04 Pupil 04 Parent 4 I Notebook 5 40.00 200.00", "Uniform 1 650.00 650.00",
-                              "11-06-2024 2 Credit S05 Pupil 05 Parent 5 I Uniform 2 650.00 1,300.00", "Totals 8 2,150.00"})
-            QVERIFY2(text.contains(QString::fromLatin1(t)), qPrintable(QString::fromLatin1(t) + QLatin1Char('\n') + text));
+        printReport(w, boxes, rptSaleRegister,
+                    {QStringLiteral("MATERIAL ISSUE REGISTER FROM 01-04-2024 TO 31-03-2025"),
+                     QStringLiteral("10-06-2024 1 Credit S04 Pupil 04 Parent 4 I Notebook 5 40.00 200.00"),
+                     QStringLiteral("Uniform 1 650.00 650.00"),
+                     QStringLiteral("11-06-2024 2 Credit S05 Pupil 05 Parent 5 I Uniform 2 650.00 1,300.00"),
+                     QStringLiteral("Totals 8 2,150.00")});
     }
 }
 
@@ -1255,17 +1270,14 @@ void TestSchoolYear::feesDues()
     for (int i = 0; i < months->topLevelItemCount(); ++i)
         if (QStringList{"Apr", "May", "Jun", "Jul"}.contains(months->topLevelItem(i)->text(0)))
             months->topLevelItem(i)->setCheckState(0, Qt::Checked);
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    press(w, "cmdOK");
     auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
     QCOMPARE(lv1->topLevelItemCount(), unpaidMonths + 1);
     QTreeWidgetItem *totals = lv1->topLevelItem(lv1->topLevelItemCount() - 1);
     QCOMPARE(totals->text(lv1->columnCount() - 1), money(unpaidTotal));
-    opened.clear();
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
-    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
-    QCOMPARE(opened.size(), 1);
-    const XlsxReadBack::Workbook wb = XlsxReadBack::read(opened.first());
-    QVERIFY(wb.ok);
+    const XlsxReadBack::Workbook wb = exportReport(w, boxes, opened);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(wb.cellText(QStringLiteral("C1")), QStringLiteral("FEES DUES REPORT FOR THE CLASS : <All Classes>   FOR THE MONTH OF Apr, May, Jun, Jul, "));
     bool found = false;
     for (char c = 'A'; c <= 'M'; ++c)
@@ -1282,7 +1294,7 @@ void TestSchoolYear::demandRegister()
     w.show();
     auto *month = w.findChild<QComboBox *>(QStringLiteral("cboMonth"));
     month->setCurrentIndex(month->findText(QStringLiteral("Apr")));
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    press(w, "cmdOK");
     auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
     QHash<QString, int> col;
     for (int c = 0; c < lv1->columnCount(); ++c)
@@ -1306,11 +1318,9 @@ void TestSchoolYear::demandRegister()
     QVERIFY2(rows.contains(row(QStringLiteral("I"), one)), qPrintable(rows.join(QLatin1Char('\n'))));
     QVERIFY2(rows.contains(row(QStringLiteral("II"), two)), qPrintable(rows.join(QLatin1Char('\n'))));
     QVERIFY2(rows.last().endsWith(money(one[3] + two[3])), qPrintable(rows.last()));
-    opened.clear();
-    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
-    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
-    QCOMPARE(opened.size(), 1);
-    const XlsxReadBack::Workbook wb = XlsxReadBack::read(opened.first());
+    const XlsxReadBack::Workbook wb = exportReport(w, boxes, opened);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(wb.cellText(QStringLiteral("F1")), QStringLiteral("Apr"));
 }
 

@@ -67,6 +67,8 @@ private slots:
 
     void concessionArithmetic_data();
     void concessionArithmetic();
+    void typedAmounts_data();
+    void typedAmounts();
     void concessionSaveChecks();
     void concessionUpdateKeepsKey();
     void headsOpenToStudent();
@@ -98,7 +100,13 @@ void TestFeeSetupLogic::monthCounts()
     QFETCH(QString, frequency);
     QFETCH(int, ticked);
     QFETCH(QString, refusal);
-    QCOMPARE(monthCountRefusal(frequency, ticked), refusal);
+    const std::optional<Refusal> r = monthCountRefusal(frequency, ticked);
+    QCOMPARE(r ? r->message : QString(), refusal);
+    if (r) {
+        // Told in a plain box of the program, about the ticked months.
+        QCOMPARE(r->title, Refusal::Title::Program);
+        QCOMPARE(r->field, QStringLiteral("Months"));
+    }
     QCOMPARE(frequencies().size(), 7);
     QCOMPARE(frequencies()[1].hint, QStringLiteral("Select Any Six Months"));
     QCOMPARE(frequencies()[6].hint, QStringLiteral("Select Any Three Month"));
@@ -188,6 +196,17 @@ void TestFeeSetupLogic::refusedRowsAreNotWritten()
     QVERIFY(!db.tableExists("KeyLedger") || count(db, "SELECT count(*) FROM KeyLedger") == 0);
     // Any four months pass for "Quarterly".
     QCOMPARE(refusal(MasterKind::Fees, head("Exam", "Quarterly", {1, 2, 3, 4})), QString());
+    // Each refusal names its field and its title.
+    for (const auto &[row, field, title] : {std::tuple{head("", "Annual", {4}), "RouteName", Refusal::Title::Window},
+                                            std::tuple{head("Bus", "Annual", {}), "Months", Refusal::Title::Program}}) {
+        try {
+            addMaster(db, MasterKind::Route, row);
+            QFAIL("not refused");
+        } catch (const Refused &e) {
+            QCOMPARE(e.field(), QString::fromLatin1(field));
+            QCOMPARE(e.refusal().title, title);
+        }
+    }
 }
 
 void TestFeeSetupLogic::masterListFilters()
@@ -434,25 +453,76 @@ void TestFeeSetupLogic::planListFilters()
 
 void TestFeeSetupLogic::concessionArithmetic_data()
 {
-    QTest::addColumn<double>("value");
-    QTest::addColumn<double>("rate");
-    QTest::addColumn<double>("amount");
-    QTest::addColumn<double>("actual");
-    QTest::newRow("10% of 1250") << 1250.0 << 10.0 << 125.0 << 1125.0;
-    QTest::newRow("12.5% of 1000") << 1000.0 << 12.5 << 125.0 << 875.0;
-    QTest::newRow("33.333% of 100") << 100.0 << 33.333 << 33.33 << 66.67;
-    QTest::newRow("half paisa goes to even") << 0.25 << 50.0 << 0.12 << 0.13;
-    QTest::newRow("no rate") << 1000.0 << 0.0 << 0.0 << 1000.0;
+    QTest::addColumn<qint64>("value");    // paise
+    QTest::addColumn<double>("rate");     // percent
+    QTest::addColumn<qint64>("amount");   // paise
+    QTest::addColumn<qint64>("actual");   // paise
+    QTest::newRow("10% of 1250") << qint64(125000) << 10.0 << qint64(12500) << qint64(112500);
+    QTest::newRow("12.5% of 1000") << qint64(100000) << 12.5 << qint64(12500) << qint64(87500);
+    QTest::newRow("33.333% of 100") << qint64(10000) << 33.333 << qint64(3333) << qint64(6667);
+    QTest::newRow("half paisa goes to even") << qint64(25) << 50.0 << qint64(12) << qint64(13);
+    QTest::newRow("no rate") << qint64(100000) << 0.0 << qint64(0) << qint64(100000);
+    // A half paisa goes to the even paisa, also where the rate has no exact binary form.
+    QTest::newRow("12.5% of 1001.00: 125.125") << qint64(100100) << 12.5 << qint64(12512) << qint64(87588);
+    QTest::newRow("12.5% of 1003.00: 125.375") << qint64(100300) << 12.5 << qint64(12538) << qint64(87762);
+    QTest::newRow("0.1% of 25.00: 0.025") << qint64(2500) << 0.1 << qint64(2) << qint64(2498);
+    QTest::newRow("1.1% of 45.00: 0.495") << qint64(4500) << 1.1 << qint64(50) << qint64(4450);
+    QTest::newRow("0.3% of 0.50: 0.0015") << qint64(50) << 0.3 << qint64(0) << qint64(50);
+    QTest::newRow("0.7% of 2.50: 0.0175") << qint64(250) << 0.7 << qint64(2) << qint64(248);
+    QTest::newRow("a rate of 1E-07") << qint64(100000) << 1e-7 << qint64(0) << qint64(100000);
+    // Fifteen digits of the amount, beyond what a double holds to the paisa.
+    QTest::newRow("7.5% of 1234567890123.45") << qint64(123456789012345) << 7.5 << qint64(9259259175926)
+                                              << qint64(114197529836419);
+    QTest::newRow("100%") << qint64(125000) << 100.0 << qint64(125000) << qint64(0);
+    QTest::newRow("120%: more than the fee") << qint64(125000) << 120.0 << qint64(150000) << qint64(-25000);
+    QTest::newRow("negative rate") << qint64(100100) << -12.5 << qint64(-12512) << qint64(112612);
+    QTest::newRow("a rate of 1E+20 is the largest amount") << qint64(100) << 1e20 << kMaxPaise << qint64(100) - kMaxPaise;
 }
 
 void TestFeeSetupLogic::concessionArithmetic()
 {
-    QFETCH(double, value);
+    QFETCH(qint64, value);
     QFETCH(double, rate);
-    QFETCH(double, amount);
-    QFETCH(double, actual);
+    QFETCH(qint64, amount);
+    QFETCH(qint64, actual);
     QCOMPARE(concessionFromRate(value, rate), amount);
     QCOMPARE(actualValue(value, amount), actual);
+}
+
+// Amounts typed in a box, in paise: to the nearest paisa, a half away from zero, worked out on the
+// decimal digits typed; texts that begin with no number are 0.
+void TestFeeSetupLogic::typedAmounts_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("paise");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole rupees") << "1250" << qint64(125000) << "1250.00";
+    QTest::newRow("two decimals") << "125.13" << qint64(12513) << "125.13";
+    QTest::newRow("a half paisa") << "125.125" << qint64(12513) << "125.13";
+    QTest::newRow("below a half paisa") << "125.1249" << qint64(12512) << "125.12";
+    QTest::newRow("2.675, no exact double") << "2.675" << qint64(268) << "2.68";
+    QTest::newRow("1.005, no exact double") << "1.005" << qint64(101) << "1.01";
+    QTest::newRow("a half paisa of a negative amount") << "-0.005" << qint64(-1) << "-0.01";
+    QTest::newRow("a paisa below zero") << "-0.01" << qint64(-1) << "-0.01";
+    QTest::newRow("empty") << "" << qint64(0) << "0.00";
+    QTest::newRow("not a number") << "abc" << qint64(0) << "0.00";
+    QTest::newRow("a number and text") << "12abc" << qint64(1200) << "12.00";
+    QTest::newRow("blanks before") << "  5" << qint64(500) << "5.00";
+    QTest::newRow("an exponent") << "1.5E2" << qint64(15000) << "150.00";
+    QTest::newRow("beyond any amount") << "1e20" << kMaxPaise << "9999999999999.99";
+    QTest::newRow("beyond any amount, negative") << "-1e20" << -kMaxPaise << "-9999999999999.99";
+}
+
+void TestFeeSetupLogic::typedAmounts()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, paise);
+    QFETCH(QString, shown);
+    QCOMPARE(typedPaise(typed), paise);
+    QCOMPARE(paiseText(paise), shown);
+    // What a box shows reads back to the same amount.
+    QCOMPARE(typedPaise(shown), paise);
+    QCOMPARE(rupees(paise), Numbers::leadingNumber(shown));
 }
 
 void TestFeeSetupLogic::concessionSaveChecks()
@@ -465,9 +535,9 @@ void TestFeeSetupLogic::concessionSaveChecks()
     c.regnNo = "A-101";
     c.feesId = 3;
     c.feesName = "Tuition";
-    c.feesValue = 1000;
-    c.amount = 200;
-    c.actual = 1000;   // stale: the window's box was never left
+    c.valuePaise = 100000;
+    c.amountPaise = 20000;
+    c.actualPaise = 100000;   // stale: the window's box was never left
     QCOMPARE(addConcession(db, c), 1);
     const auto row = db.first("SELECT * FROM FeesConcession WHERE FeesConcessionID = 1");
     QVERIFY(row);
@@ -491,11 +561,11 @@ void TestFeeSetupLogic::concessionSaveChecks()
     // More than the fee's value, or less than nothing.
     Concession big = c;
     big.feesId = 4;
-    big.amount = 1000.01;
+    big.amountPaise = 100001;
     QVERIFY(refusal(big).contains("can not be more than the Fees Value"));
-    big.amount = -1;
+    big.amountPaise = -100;
     QVERIFY(refusal(big).contains("less than 0"));
-    big.amount = 1000;   // the whole value may be conceded
+    big.amountPaise = 100000;   // the whole value may be conceded
     QCOMPARE(refusal(big), QString());
     // A student who no longer exists.
     Concession gone = c;
@@ -520,9 +590,9 @@ void TestFeeSetupLogic::concessionUpdateKeepsKey()
     c.regnNo = "A-102";
     c.feesId = 1;
     c.feesName = "Tuition";
-    c.feesValue = 500;
+    c.valuePaise = 50000;
     c.rate = 10;
-    c.amount = 50;
+    c.amountPaise = 5000;
     addConcession(db, c);
     c.feesId = 2;
     c.feesName = "Exam";
@@ -535,15 +605,15 @@ void TestFeeSetupLogic::concessionUpdateKeepsKey()
     // A failing write leaves the stored row as it was.
     failInserts(db, "FeesConcession", "ConcessionAmt", 75);
     u.feesId = 2;
-    u.amount = 75;
+    u.amountPaise = 7500;
     QVERIFY_THROWS_EXCEPTION(DbError, updateConcession(db, u));
-    QCOMPARE(loadConcession(db, id2)->amount, 50.0);
+    QCOMPARE(loadConcession(db, id2)->amountPaise, 5000);
     stopFailing(db, "FeesConcession");
     updateConcession(db, u);
     const Concession back = *loadConcession(db, id2);
     QCOMPARE(back.id, id2);
-    QCOMPARE(back.amount, 75.0);
-    QCOMPARE(back.actual, 425.0);
+    QCOMPARE(back.amountPaise, 7500);
+    QCOMPARE(back.actualPaise, 42500);
     deleteConcession(db, id2);
     QVERIFY_THROWS_EXCEPTION(Refused, updateConcession(db, u));
 }
@@ -560,12 +630,12 @@ void TestFeeSetupLogic::headsOpenToStudent()
     c.studentId = 1;
     c.feesId = 1;
     c.feesName = "Tuition";
-    c.feesValue = 1000;
+    c.valuePaise = 100000;
     addConcession(db, c);
     const QVector<OpenHead> open = headsOpenTo(db, 1, 2, 1);
     QCOMPARE(open.size(), 1);
     QCOMPARE(open[0].feesName, QStringLiteral("Exam"));
-    QCOMPARE(open[0].value, 300.0);
+    QCOMPARE(open[0].valuePaise, 30000);
     QCOMPARE(headsOpenTo(db, 2, 2, 2).size(), 1);   // another student of the class keeps every head
     // Admission numbers are looked up as values: a quote is just a character.
     const auto dev = StudentSummary::byRegnNo(db, "O'10");
@@ -586,7 +656,7 @@ void TestFeeSetupLogic::concessionSearch()
         c.regnNo = QString::fromLatin1(r.regn);
         c.feesId = r.fees;
         c.feesName = QString::fromLatin1(r.name);
-        c.feesValue = 100;
+        c.valuePaise = 10000;
         addConcession(db, c);
     }
     auto regns = [&](const QString &col, const QString &text) {

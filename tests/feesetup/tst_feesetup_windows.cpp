@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <cmath>
 
 using namespace FeeSetupFixture;
 
@@ -31,15 +32,7 @@ namespace {
 template <typename W>
 W *open(const QString &name)
 {
-    auto *w = qobject_cast<W *>(FeeSetupCommands::makeWindow(name));
-    if (!w)
-        qFatal("no window %s", qPrintable(name));
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("window %s not active", qPrintable(name));
-    return w;
+    return WindowDriver::showActive<W>(FeeSetupCommands::makeWindow(name), name);
 }
 
 // Enters one fee head or route: Add, name, frequency, months, Save.
@@ -179,6 +172,8 @@ private slots:
     void concessions();
     void concessionKeepsItsStudent_data();
     void concessionKeepsItsStudent();
+    void concessionAmountsAsTyped_data();
+    void concessionAmountsAsTyped();
     void monthDuesFromWindows();
 };
 
@@ -271,6 +266,9 @@ void TestFeeSetupWindows::feeHeads()
     w->cboFrequency->setCurrentIndex(w->cboFrequency->findText("Half Yearly"));
     WindowDriver::press(w->cmdUpdate);
     QCOMPARE(g.last().text, QStringLiteral("Please Select Any Two Months"));
+    // A plain box of the program, no icon and no title of the window's own.
+    QCOMPARE(g.last().title, Msg::programTitle());
+    QCOMPARE(g.last().icon, Msg::Icon::None);
     w->chkMonth[0]->setChecked(false);
     w->chkMonth[1]->setChecked(false);
     WindowDriver::press(w->cmdUpdate);
@@ -756,6 +754,114 @@ void TestFeeSetupWindows::concessionKeepsItsStudent()
     QCOMPARE(g.last().text, QStringLiteral("Fees Concession has been Saved Successfully"));
     QCOMPARE(count("SELECT count(*) FROM FeesConcession"), 1);
     QCOMPARE(count("SELECT count(*) FROM FeesConcession WHERE StudentID = 1 AND RegnNo = 'A-101' AND FirstName = 'Asha Rawat'"), 1);
+}
+
+// A concession entered as the clerk enters it: admission number, Enter, the head picked with Enter,
+// a rate or an amount typed and the box left with Tab, Save. The boxes show and the row stores whole
+// paise; the amount and what is left to pay always add up to the fee's value.
+void TestFeeSetupWindows::concessionAmountsAsTyped_data()
+{
+    QTest::addColumn<double>("value");        // the plan's value of the head
+    QTest::addColumn<QString>("rate");        // typed in the rate box (empty: not typed)
+    QTest::addColumn<QString>("amount");      // typed in the amount box after the rate (empty: not typed)
+    QTest::addColumn<QString>("amountShown"); // the amount box after the rate (empty: not checked)
+    QTest::addColumn<QString>("actualShown"); // the actual value box once the amount box is left
+    QTest::addColumn<QString>("refusal");     // the box Save shows instead of storing (empty: stored)
+    QTest::addColumn<double>("storedAmount");
+    QTest::addColumn<double>("storedActual");
+    QTest::newRow("10% of 1250") << 1250.0 << "10" << "" << "125.00" << "1125.00" << "" << 125.0 << 1125.0;
+    QTest::newRow("12.5% of 1001: a half paisa to the even paisa")
+        << 1001.0 << "12.5" << "" << "125.12" << "875.88" << "" << 125.12 << 875.88;
+    QTest::newRow("12.5% of 1003: a half paisa to the even paisa")
+        << 1003.0 << "12.5" << "" << "125.38" << "877.62" << "" << 125.38 << 877.62;
+    QTest::newRow("0.1% of 25: a half paisa down to even") << 25.0 << "0.1" << "" << "0.02" << "24.98" << "" << 0.02 << 24.98;
+    QTest::newRow("1.1% of 45: a half paisa up to even") << 45.0 << "1.1" << "" << "0.50" << "44.50" << "" << 0.5 << 44.5;
+    QTest::newRow("33.333% of 100") << 100.0 << "33.333" << "" << "33.33" << "66.67" << "" << 33.33 << 66.67;
+    QTest::newRow("100%") << 1250.0 << "100" << "" << "1250.00" << "0.00" << "" << 1250.0 << 0.0;
+    QTest::newRow("0%") << 1250.0 << "0" << "" << "0.00" << "1250.00" << "" << 0.0 << 1250.0;
+    QTest::newRow("typed amount, no rate") << 1000.0 << "" << "200" << "" << "800.00" << "" << 200.0 << 800.0;
+    // More than two decimals typed: the amount is the nearest paisa (a half away from zero), and
+    // the actual value shown is the one stored.
+    QTest::newRow("typed amount with a half paisa") << 1000.0 << "" << "125.125" << "" << "874.87" << "" << 125.13 << 874.87;
+    QTest::newRow("typed amount below a half paisa") << 1000.0 << "" << "125.1249" << "" << "874.88" << "" << 125.12 << 874.88;
+    QTest::newRow("typed amount 2.675") << 10.0 << "" << "2.675" << "" << "7.32" << "" << 2.68 << 7.32;
+    QTest::newRow("typed amount is not a number") << 1250.0 << "" << "abc" << "" << "1250.00" << "" << 0.0 << 1250.0;
+    QTest::newRow("rate 120% gives more than the fee")
+        << 1250.0 << "120" << "" << "1500.00" << "-250.00"
+        << "The Concession Amt (1500.00) can not be more than the Fees Value (1250.00)." << 0.0 << 0.0;
+    QTest::newRow("typed amount a paisa above the fee")
+        << 1250.0 << "" << "1250.01" << "" << "-0.01"
+        << "The Concession Amt (1250.01) can not be more than the Fees Value (1250.00)." << 0.0 << 0.0;
+    QTest::newRow("typed amount a third of a paisa above the fee is the fee")
+        << 1250.0 << "" << "1250.003" << "" << "0.00" << "" << 1250.0 << 0.0;
+    QTest::newRow("negative amount") << 1250.0 << "" << "-1" << "" << "1251.00" << "The Concession Amt can not be less than 0."
+                                     << 0.0 << 0.0;
+    QTest::newRow("huge amount") << 1250.0 << "" << "1e20" << "" << "-9999999998749.99"
+                                 << "The Concession Amt (9999999999999.99) can not be more than the Fees Value (1250.00)."
+                                 << 0.0 << 0.0;
+}
+
+void TestFeeSetupWindows::concessionAmountsAsTyped()
+{
+    QFETCH(double, value);
+    QFETCH(QString, rate);
+    QFETCH(QString, amount);
+    QFETCH(QString, amountShown);
+    QFETCH(QString, actualShown);
+    QFETCH(QString, refusal);
+    QFETCH(double, storedAmount);
+    QFETCH(double, storedActual);
+    School s = makeSchool();
+    Database &db = s.db();
+    Msg::ScriptGuard g;
+    FeeSetup::savePlan(db, FeeSetup::PlanKind::Fees, {0, {1, "Tuition"}, value, {{2, "II"}}, {{1, "General"}}});
+    auto *w = open<frmFeesConcession>("frmFeesConcession");
+    WindowDriver::press(w->cmdAdd);
+    QCOMPARE(WindowDriver::focusName(), QStringLiteral("txtRegnNo"));
+    WindowDriver::type("A-101");
+    WindowDriver::key(Qt::Key_Return);
+    QCOMPARE(WindowDriver::focusName(), QStringLiteral("lv1"));
+    WindowDriver::key(Qt::Key_Return);
+    QCOMPARE(w->txtFeesName->text(), QStringLiteral("Tuition"));
+    QCOMPARE(w->txtFeesValue->text(), Numbers::plainNumber(value));
+    if (!rate.isEmpty()) {
+        WindowDriver::typeInto(w->txtConcessionRate, rate);
+        WindowDriver::key(Qt::Key_Tab);
+        QCOMPARE(WindowDriver::focusName(), QStringLiteral("txtConcessionAmt"));
+        QCOMPARE(w->txtConcessionAmt->text(), amountShown);
+    }
+    if (!amount.isEmpty()) {
+        WindowDriver::typeInto(w->txtConcessionAmt, amount);
+        QCOMPARE(w->txtConcessionAmt->text(), amount);   // what is typed stays as typed
+    }
+    w->txtConcessionAmt->setFocus();
+    WindowDriver::key(Qt::Key_Tab);
+    QCOMPARE(WindowDriver::focusName(), QStringLiteral("txtActualValue"));
+    QCOMPARE(w->txtActualValue->text(), actualShown);
+    WindowDriver::press(w->cmdAdd);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(g.last().text, refusal);
+        QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
+        QCOMPARE(count("SELECT count(*) FROM FeesConcession"), 0);
+        return;
+    }
+    QCOMPARE(g.last().text, QStringLiteral("Fees Concession has been Saved Successfully"));
+    const auto row = db.first("SELECT FeesValue, ConcessionRate, ConcessionAmt, ActualValue, typeof(ConcessionAmt) AS t "
+                              "FROM FeesConcession");
+    QVERIFY(row);
+    // Decimal numbers of rupees, as every report reads them, to the paisa.
+    QCOMPARE(row->text("t"), QStringLiteral("real"));
+    QCOMPARE(row->value("FeesValue").toDouble(), value);
+    QCOMPARE(row->value("ConcessionRate").toDouble(), Numbers::leadingNumber(rate));
+    QCOMPARE(row->value("ConcessionAmt").toDouble(), storedAmount);
+    QCOMPARE(row->value("ActualValue").toDouble(), storedActual);
+    QCOMPARE(std::llround(storedAmount * 100) + std::llround(storedActual * 100), std::llround(value * 100));
+    // Shown again from the list, the boxes show what is stored.
+    WindowDriver::press(w->cmdSearch);
+    doubleClickItem(w->lv2, w->lv2->topLevelItem(0));
+    QCOMPARE(w->txtConcessionAmt->text(), FeeSetup::paiseText(std::llround(storedAmount * 100)));
+    QCOMPARE(w->txtActualValue->text(), FeeSetup::paiseText(std::llround(storedActual * 100)));
+    w->close();
 }
 
 void TestFeeSetupWindows::monthDuesFromWindows()

@@ -11,6 +11,7 @@
 #include "frmMiscFeesReceipt.h"
 #include "frmSearch.h"
 #include "Workspace.h"
+#include "TestWorkspace.h"
 #include "WindowDriver.h"
 
 #include <QCheckBox>
@@ -892,24 +893,14 @@ void TestReceiptWindow::pickComesBackToTheWindowThatAsked()
         QVERIFY(saveReceipt(s->db(), all).ok());
     }
     Msg::ScriptGuard g;
-    QMdiArea area;
-    area.resize(1600, 1000);
+    TestWorkspace workspace;
+    QMdiArea &area = workspace.area;
     StripHost strip;
     strip.area = &area;
     Workspace::setWindowHost(&strip);
-    // The workspace as the main window keeps it: a closed window takes its frame with it.
-    Workspace::setChildHost([&area](QWidget *c) {
-        c->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow *sw = area.addSubWindow(c);
-        sw->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(c, &QObject::destroyed, sw, [sw] { QTimer::singleShot(0, sw, [sw] { sw->close(); }); });
-        c->show();
-        sw->show();
-        area.setActiveSubWindow(sw);
-    });
+    workspace.hostChildren();
     const auto restore = qScopeGuard([&] {
         Workspace::setWindowHost(nullptr);
-        Workspace::setChildHost(nullptr);
         if (w)
             w->setParent(nullptr);
     });
@@ -918,8 +909,7 @@ void TestReceiptWindow::pickComesBackToTheWindowThatAsked()
     QMdiSubWindow *planSub = area.addSubWindow(plan);
     w = std::make_unique<frmFeesTransaction>();
     QMdiSubWindow *sub = area.addSubWindow(w.get());
-    area.show();
-    QApplication::setActiveWindow(&area);
+    workspace.show();
     area.setActiveSubWindow(sub);
     settle();
     w->cmdAdd_Click();

@@ -41,8 +41,31 @@ struct Receipt {
 
 inline QVariant text(const char *s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(QMetaType(QMetaType::QString)); }
 
-inline void addReceipt(Database &db, const Receipt &r)
+// One line of a receipt, dated as its receipt.
+struct Line {
+    int voucherId, feesId;
+    const char *feesName, *month;
+    double value;
+};
+
+inline Record lineOf(const Receipt &r, const Line &l)
 {
+    return Record()
+        .set("VoucherID", l.voucherId)
+        .set("Date", QString::fromLatin1(r.date))
+        .set("FeesID", l.feesId)
+        .set("FeesName", QString::fromLatin1(l.feesName))
+        .set("Month", QString::fromLatin1(l.month))
+        .set("FeesValue", l.value);
+}
+
+// The receipt and those of `lines` that are its own.
+template <std::size_t N> void addReceipt(Database &db, const Receipt &r, const Line (&lines)[N])
+{
+    QVector<Record> own;
+    for (const Line &l : lines)
+        if (l.voucherId == r.id)
+            own.push_back(lineOf(r, l));
     SchoolBuilder(db).receipt(Record()
                                   .set("VoucherID", r.id)
                                   .set("Date", QString::fromLatin1(r.date))
@@ -63,18 +86,8 @@ inline void addReceipt(Database &db, const Receipt &r)
                                   .set("ReceiptAmt", r.received)
                                   .set("BalAmt", r.balance)
                                   .status(text(r.ot1))
-                                  .category(r.categoryId, text(r.category)));
-}
-
-inline void addLine(Database &db, int voucherId, const char *date, int feesId, const char *feesName, const char *month, double value)
-{
-    SchoolBuilder(db).insert(QStringLiteral("FeesTransaction"), Record()
-                                                                   .set("VoucherID", voucherId)
-                                                                   .set("Date", QString::fromLatin1(date))
-                                                                   .set("FeesID", feesId)
-                                                                   .set("FeesName", QString::fromLatin1(feesName))
-                                                                   .set("Month", QString::fromLatin1(month))
-                                                                   .set("FeesValue", value));
+                                  .category(r.categoryId, text(r.category)),
+                              own);
 }
 
 // Receipts of 01-04-2024 .. 31-05-2024, in register order:
@@ -109,34 +122,30 @@ inline School makeSchool()
         {7, "2024-03-31", 9, "Asha", "Rawat", "Mohan Rawat", "II", "A", "Bus 1", "A-101", "1", "Mar ", 999, 0, 0, 999, 999, 0, "", 1,
          "General"},
     };
+    const Line lines[] = {
+        {5, 1, "Tuition", "Apr", 500}, {5, 1, "Tuition", "May", 500}, {5, 2, "Annual", "Apr", 300}, {5, 0, "Transport Fees", "Apr", 200},
+        {2, 1, "Tuition", "Apr", 500}, {2, 3, "Exam", "", 300},       {3, 3, "Exam", "", 250},       {6, 1, "Tuition", "May", 100},
+        {7, 1, "Tuition", "Mar", 999},
+    };
     for (const Receipt &r : receipts)
-        addReceipt(db, r);
-    addLine(db, 5, "2024-04-05", 1, "Tuition", "Apr", 500);
-    addLine(db, 5, "2024-04-05", 1, "Tuition", "May", 500);
-    addLine(db, 5, "2024-04-05", 2, "Annual", "Apr", 300);
-    addLine(db, 5, "2024-04-05", 0, "Transport Fees", "Apr", 200);
-    addLine(db, 2, "2024-04-05", 1, "Tuition", "Apr", 500);
-    addLine(db, 2, "2024-04-05", 3, "Exam", "", 300);
-    addLine(db, 3, "2024-05-05", 3, "Exam", "", 250);
-    addLine(db, 6, "2024-05-06", 1, "Tuition", "May", 100);
-    addLine(db, 7, "2024-03-31", 1, "Tuition", "Mar", 999);
+        addReceipt(db, r, lines);
 
+    SchoolBuilder b(db);
     // Plans of class II (id 2), category General (id 1); fee head 9 is gone.
-    db.exec(QStringLiteral("INSERT INTO FeesPlan (FeesPlanID, FeesID, FeesName, FeesValue, ClassID, CategoryID) VALUES "
-                           "(1, 1, 'Tuition', 500, 2, 1), (2, 2, 'Annual', 300, 2, 1), (3, 9, 'Old Head', 100, 2, 1), "
-                           "(4, 1, 'Tuition', 450, 2, 2)"));
-    db.exec(QStringLiteral("INSERT INTO RoutePlan (RoutePlanID, RouteID, RouteName, RouteValue, ClassID, CategoryID) VALUES "
-                           "(1, 1, 'Bus 1', 200, 2, 1), (2, 2, 'Bus 2', 150, 2, 1), (3, 5, 'Gone Road', 90, 2, 1)"));
+    b.feePlans({"FeesPlanID", "FeesID", "FeesName", "FeesValue", "ClassID", "CategoryID"},
+               {{1, 1, "Tuition", 500, 2, 1}, {2, 2, "Annual", 300, 2, 1}, {3, 9, "Old Head", 100, 2, 1}, {4, 1, "Tuition", 450, 2, 2}});
+    b.routePlans({"RoutePlanID", "RouteID", "RouteName", "RouteValue", "ClassID", "CategoryID"},
+                 {{1, 1, "Bus 1", 200, 2, 1}, {2, 2, "Bus 2", 150, 2, 1}, {3, 5, "Gone Road", 90, 2, 1}});
 
     // Students and their concessions; student 99 is gone.
-    db.exec(QStringLiteral("INSERT INTO Student (StudentID, RegnNo, FirstName, ClassName, SectionName) VALUES "
-                           "(1, 'A-101', 'Asha', 'II', 'A'), (2, 'A-102', 'Bela', 'II', 'B')"));
-    db.exec(QStringLiteral("INSERT INTO FeesConcession (FeesConcessionID, StudentID, FirstName, RegnNo, FeesID, FeesName, ClassName, "
-                           "FeesValue, ConcessionRate, ConcessionAmt, ActualValue, Reason) VALUES "
-                           "(1, 1, 'Asha', 'A-101', 1, 'Tuition', 'II', 500, 10, 50, 450, 'Staff ward'), "
-                           "(2, 1, 'Asha', 'A-101', 2, 'Annual', 'II', 300, 50, 150, 150, NULL), "
-                           "(3, 99, 'Ghost', 'G-1', 1, 'Tuition', 'III', 500, 20, 100, 400, 'Sibling'), "
-                           "(4, 2, 'Bela', 'A-102', 3, 'Exam', 'II', 300, 10.08, 30.25, 269.75, 'Merit')"));
+    b.students({"StudentID", "RegnNo", "FirstName", "ClassName", "SectionName"},
+               {{1, "A-101", "Asha", "II", "A"}, {2, "A-102", "Bela", "II", "B"}});
+    b.concessions({"FeesConcessionID", "StudentID", "FirstName", "RegnNo", "FeesID", "FeesName", "ClassName", "FeesValue", "ConcessionRate",
+                   "ConcessionAmt", "ActualValue", "Reason"},
+                  {{1, 1, "Asha", "A-101", 1, "Tuition", "II", 500, 10, 50, 450, "Staff ward"},
+                   {2, 1, "Asha", "A-101", 2, "Annual", "II", 300, 50, 150, 150, QVariant()},
+                   {3, 99, "Ghost", "G-1", 1, "Tuition", "III", 500, 20, 100, 400, "Sibling"},
+                   {4, 2, "Bela", "A-102", 3, "Exam", "II", 300, 10.08, 30.25, 269.75, "Merit"}});
     return s;
 }
 

@@ -164,5 +164,5 @@ void TestDayBook::groupedEqualsPerCell()
     }
 }
 
-QTEST_MAIN(TestDayBook)
+QTEST_GUILESS_MAIN(TestDayBook)
 #include "tst_daybook.moc"

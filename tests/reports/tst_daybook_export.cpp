@@ -136,5 +136,5 @@ void TestDayBookExport::emptyPeriodPrintsNothing()
     QCOMPARE(school.db().scalar(QStringLiteral("SELECT T16 FROM Printing")).toString(), QStringLiteral("an earlier report"));
 }
 
-QTEST_MAIN(TestDayBookExport)
+QTEST_GUILESS_MAIN(TestDayBookExport)
 #include "tst_daybook_export.moc"

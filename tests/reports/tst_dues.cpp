@@ -151,9 +151,7 @@ private slots:
         QCOMPARE(headers(t), expectedHeads);
         QCOMPARE(joined(t), rows);
         QCOMPARE(t.hasTotals, !rows.isEmpty());
-        Msg::ScriptGuard boxes;
         QCOMPARE(joined(PerStudent::feesDuesList(db(), f)), rows);
-        QVERIFY(boxes.shown().isEmpty());
     }
 
     void unpaidRows()
@@ -302,7 +300,6 @@ private slots:
         const ListTable t = feesReceivableList(db(), classId, categoryId);
         QCOMPARE(headers(t), (QStringList{"ID", "Regn No.", "Name", "Father", "Total Fees", "Concession", "Fees Received", "Balance"}));
         QCOMPARE(joined(t), rows);
-        Msg::ScriptGuard boxes;
         QCOMPARE(joined(PerStudent::feesReceivableList(db(), classId, categoryId)), rows);
     }
 
@@ -356,7 +353,6 @@ private slots:
         QCOMPARE(joined(b.table), rows);
         QCOMPARE(b.totalText, total);
         QVERIFY(!b.table.hasTotals);
-        Msg::ScriptGuard shown;
         const BalanceList slow = PerStudent::balanceFeesList(db(), s);
         QCOMPARE(joined(slow.table), rows);
         QCOMPARE(slow.totalText, total);
@@ -461,5 +457,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Dues)
+QTEST_GUILESS_MAIN(tst_Dues)
 #include "tst_dues.moc"

@@ -74,13 +74,11 @@ private slots:
         for (int i = 0; i < 12; ++i)
             months << FeeMonths::feeYearOrder()[i];
         const FeesDuesFilter f{0, 0, 0, months, min, max, old};
-        Msg::ScriptGuard boxes;
         const ListTable fast = feesDuesList(db(), f);
         QVERIFY(fast.rows.size() > 50);
         QCOMPARE(joined(fast.rows), joined(PerStudent::feesDuesList(db(), f).rows));
         if (min.isEmpty())
             QVERIFY(listsStudent(fast, kBigId));
-        QVERIFY(boxes.shown().isEmpty());
     }
 
     void defaulters_data()
@@ -96,7 +94,6 @@ private slots:
         for (const Row &r : db().query(QStringLiteral("SELECT ClassID FROM Class ORDER BY ClassName")))
             classes << r.id(QStringLiteral("ClassID"));
         const QVector<int> months{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-        Msg::ScriptGuard boxes;
         const ListTable fast = mergeDefaulterRows(db(), unpaidMonthRows(db(), classes, months, old), QString(), QString());
         QVERIFY(fast.rows.size() > 20);
         QVERIFY(listsStudent(fast, kBigId));
@@ -113,7 +110,6 @@ private slots:
 
     void receivableEveryClassAndCategory()
     {
-        Msg::ScriptGuard boxes;
         int listed = 0;
         for (const Row &c : db().query(QStringLiteral("SELECT ClassID FROM Class")))
             for (const Row &k : db().query(QStringLiteral("SELECT CategoryID FROM Category"))) {
@@ -123,12 +119,10 @@ private slots:
                 QCOMPARE(joined(fast.rows), joined(PerStudent::feesReceivableList(db(), classId, categoryId).rows));
             }
         QVERIFY(listed > 300);
-        QVERIFY(boxes.shown().isEmpty());
     }
 
     void balance()
     {
-        Msg::ScriptGuard boxes;
         for (const BalanceSearch &s : {BalanceSearch{}, BalanceSearch{QStringLiteral("1"), {}, {}, {}, {}, {}},
                                        BalanceSearch{{}, QStringLiteral("a"), {}, {}, {}, QStringLiteral("s")}}) {
             const BalanceList fast = balanceFeesList(db(), s);
@@ -140,5 +134,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_DuesSchool)
+QTEST_GUILESS_MAIN(tst_DuesSchool)
 #include "tst_dues_school.moc"

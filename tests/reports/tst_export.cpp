@@ -1,7 +1,7 @@
 // The spreadsheet export helper: what lands in the workbook (read back from the file), the names of
 // new workbooks, failures that leave nothing behind, and the message when no program opens the file.
 #include "Messages.h"
-#include "export/SpreadsheetExport.h"
+#include "export/ExportAndOpen.h"
 #include "XlsxReadBack.h"
 
 #include <QDir>

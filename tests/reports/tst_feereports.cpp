@@ -186,5 +186,5 @@ void TestFeeReports::pages()
         QCOMPARE(p.rows.first().id, qint64(page * 20 + 1));
 }
 
-QTEST_MAIN(TestFeeReports)
+QTEST_GUILESS_MAIN(TestFeeReports)
 #include "tst_feereports.moc"

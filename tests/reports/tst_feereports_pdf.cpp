@@ -1,5 +1,6 @@
 // The prints of the registers and fee reports as pages: each report's print table rendered with its
 // layout to PDF, and the text read back with pdftotext.
+#include "GuiTestMain.h"
 #include "PrintTable.h"
 #include "RegistersFixture.h"
 #include "ReportHandOff.h"
@@ -148,5 +149,5 @@ void TestFeeReportsPdf::concessionRegister()
     QVERIFY(text.contains(QStringLiteral("250.00")));
 }
 
-QTEST_MAIN(TestFeeReportsPdf)
+ORCH_GUI_TEST_MAIN(TestFeeReportsPdf)
 #include "tst_feereports_pdf.moc"

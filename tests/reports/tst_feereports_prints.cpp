@@ -151,5 +151,5 @@ void TestFeeReportPrints::emptyListKeepsEarlierReport()
     QCOMPARE(printed(school.db()).size(), 4);
 }
 
-QTEST_MAIN(TestFeeReportPrints)
+QTEST_GUILESS_MAIN(TestFeeReportPrints)
 #include "tst_feereports_prints.moc"

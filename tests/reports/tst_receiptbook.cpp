@@ -114,5 +114,5 @@ void TestReceiptBook::failedQueryThrows()
     QVERIFY_THROWS_EXCEPTION(DbError, queryReceiptBook(school.db(), {d(2024, 4, 1), d(2024, 5, 31), {}, {}, {}, {}, {}}));
 }
 
-QTEST_MAIN(TestReceiptBook)
+QTEST_GUILESS_MAIN(TestReceiptBook)
 #include "tst_receiptbook.moc"

@@ -1,5 +1,6 @@
 // Every report kind rendered to a PDF from rows written to the print table, read back with a real PDF reader
 // (poppler's pdftotext): the title, the company heading, every value, the totals and the page numbers.
+#include "GuiTestMain.h"
 #include "AppState.h"
 #include "PrintTable.h"
 #include "Report.h"
@@ -346,5 +347,5 @@ void TestReportKinds::kindsWithoutLayoutAreRefused()
     }
 }
 
-QTEST_MAIN(TestReportKinds)
+ORCH_GUI_TEST_MAIN(TestReportKinds)
 #include "tst_report_engine_kinds.moc"

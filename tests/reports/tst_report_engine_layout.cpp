@@ -1,5 +1,6 @@
 // Report layouts: damaged layout files refused with a message naming the file and the fault, and the page
 // model (what is drawn where, page by page) for the features the kinds use.
+#include "GuiTestMain.h"
 #include "Layout.h"
 #include "PageModel.h"
 #include "Report.h"
@@ -275,5 +276,5 @@ void TestLayout::wrappedCellsGrowTheirRow()
     QVERIFY(second->pos.y() > lowest);
 }
 
-QTEST_MAIN(TestLayout)
+ORCH_GUI_TEST_MAIN(TestLayout)
 #include "tst_report_engine_layout.moc"

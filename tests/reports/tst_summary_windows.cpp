@@ -5,6 +5,7 @@
 #include "WindowDriver.h"
 #include "summary/frmFeesMonthlySummary.h"
 #include "summary/Kind27Rows.h"
+#include "summary/ShownList.h"
 #include "summary/frmFeesSummary.h"
 
 #include <QCheckBox>

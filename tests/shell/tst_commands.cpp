@@ -31,6 +31,8 @@ private slots:
     void builtWindowsOpenOnce_data();
     void builtWindowsOpenOnce();
     void missingWindowSaysSo();
+    void missingWindowMessages_data();
+    void missingWindowMessages();
     void windowlessItemsReportInTheErrorBox();
     void editFlagRules_data();
     void editFlagRules();
@@ -152,6 +154,55 @@ void TestCommands::missingWindowSaysSo()
         QVERIFY2(CommandTable::windowDescription(n) != n, qPrintable(n));
     QVERIFY(!CommandTable::missingWindows().contains(QStringLiteral("frmCompany")));
     QVERIFY(CommandTable::missingWindows().contains(QStringLiteral("frmFeesTransaction")));
+}
+
+// The box a command shows when its window is not registered names the window as its part
+// registers it; a window registered here under a text of its own is named by that text; the three
+// names with no window behind them keep the table's texts in the error box.
+void TestCommands::missingWindowMessages_data()
+{
+    QTest::addColumn<QString>("command");       // a ribbon key or a menu item
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("registeredAs");  // a stand-in registered under this text; empty: none
+    QTest::addColumn<QString>("message");       // the box shown; empty: the window opens
+    const QString later = QStringLiteral(" is not part of this version of the program yet.");
+    const QString none = QStringLiteral(" is not a window of this program.");
+    QTest::newRow("ribbon Fees Receipt") << "104" << "frmFeesTransaction" << QString() << "The fees receipt window" + later;
+    QTest::newRow("mnuFeesRegister") << "mnuFeesRegister" << "frmFeesRegister" << QString() << "The fees register" + later;
+    QTest::newRow("ribbon Structure") << "135" << "frmFeesStructure" << QString() << "The fees structure" + later;
+    QTest::newRow("mnuStudent") << "mnuStudent" << "frmStudent" << QString() << "The student entry window" + later;
+    QTest::newRow("mnuFeesHead") << "mnuFeesHead" << "frmFees" << QString() << "The fee heads window" + later;
+    QTest::newRow("mnuMaterialsIssue") << "mnuMaterialsIssue" << "frmSale1" << QString() << "The material issue window" + later;
+    QTest::newRow("mnuCombinedReceipt") << "mnuCombinedReceipt" << "frmCombinedPayment" << QString()
+                                        << "The payment and receipt voucher window" + later;
+    QTest::newRow("mnuCombinePaymentRegister") << "mnuCombinePaymentRegister" << "frmPaymentRegister" << QString()
+                                               << "The payment and receipt register" + later;
+    QTest::newRow("mnuCalendar") << "mnuCalendar" << "frmCalendar" << QString() << "Error No. : 424\rThe calendar" + none;
+    QTest::newRow("mnuConversion") << "mnuConversion" << "frmConversion" << QString() << "Error No. : 424\rThe conversion house" + none;
+    QTest::newRow("mnuVoucherNumbering") << "mnuVoucherNumbering" << "frmVoucherNumbering" << QString()
+                                         << "Error No. : 424\rThe voucher numbering window" + none;
+    QTest::newRow("registered here") << "mnuFeesRegister" << "frmFeesRegister" << "The register of this test" << QString();
+}
+
+void TestCommands::missingWindowMessages()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, window);
+    QFETCH(QString, registeredAs);
+    QFETCH(QString, message);
+    ShellFixture f;
+    if (!registeredAs.isEmpty())
+        Workspace::registerWindow({window, registeredAs, Workspace::Reuse::Single, [window] { return new StandInWindow(window, window); }});
+    command.startsWith(QLatin1String("mnu")) ? f.main->runMenuCommand(command) : f.main->runRibbonCommand(command);
+    if (message.isEmpty()) {
+        QVERIFY(f.boxes.shown().isEmpty());
+        QCOMPARE(f.openNames(), QStringList{window});
+        QCOMPARE(CommandTable::windowDescription(window), registeredAs);
+    } else {
+        QCOMPARE(f.boxes.shown().size(), 1);
+        QCOMPARE(f.boxes.last().text, message);
+        QVERIFY(f.main->childWindows().isEmpty());
+    }
 }
 
 // The calendar, the conversion house and voucher numbering have no window behind them: their menu

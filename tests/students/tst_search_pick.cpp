@@ -7,6 +7,7 @@
 #include "frmLookupList.h"
 #include "frmSearch.h"
 #include "Workspace.h"
+#include "TestWorkspace.h"
 #include "WindowDriver.h"
 
 #include <QApplication>
@@ -15,9 +16,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
 #include <QTreeWidget>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -255,22 +254,6 @@ void TestSearchPick::keysInTheSearchBoxes()
     QVERIFY(w->fraWindow->captions().isEmpty());
 }
 
-namespace {
-// The workspace as the main window keeps it: windows delete themselves when closed and a closed
-// window takes its frame with it.
-QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget *c)
-{
-    c->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow *sw = area.addSubWindow(c);
-    sw->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(c, &QObject::destroyed, sw, [sw] { QTimer::singleShot(0, sw, [sw] { sw->close(); }); });
-    c->show();
-    sw->show();
-    area.setActiveSubWindow(sw);
-    return sw;
-}
-} // namespace
-
 // A window opened from another one gives the front back to it when it goes: the lookup list opened
 // with F3 from the student window, and the search after a pick. Another window (the address book,
 // opened first) does not take the front instead.
@@ -286,25 +269,23 @@ void TestSearchPick::closingComesBackToTheWindowThatAsked()
     QFETCH(bool, viaSearch);
     Msg::ScriptGuard g;
     s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
-    QMdiArea area;
-    area.resize(1600, 1000);
-    area.show();
-    QApplication::setActiveWindow(&area);
-    addToWorkspace(area, new QLineEdit)->setObjectName(QStringLiteral("addressBook"));
+    TestWorkspace workspace;
+    QMdiArea &area = workspace.area;
+    workspace.show();
+    workspace.add(new QLineEdit)->setObjectName(QStringLiteral("addressBook"));
     auto *asking = new ReceiptStandIn(SearchForFeesReceipt);
-    QMdiSubWindow *askingSub = addToWorkspace(area, asking);
+    QMdiSubWindow *askingSub = workspace.add(asking);
     settle();
     QCOMPARE(area.activeSubWindow(), askingSub);
     QPointer<QWidget> opened;
     if (viaSearch) {
-        Workspace::setChildHost([&area](QWidget *c) { addToWorkspace(area, c); });
+        workspace.hostChildren();
         QTest::keyClick(asking->box("txtRegnNo"), Qt::Key_F4);
         opened = search(QStringLiteral("As"));
     } else {
         opened = frmLookupList::make(Masters::Kind::Class);
-        addToWorkspace(area, opened);
+        workspace.add(opened);
     }
-    const auto restore = qScopeGuard([] { Workspace::setChildHost(nullptr); });
     settle();
     QVERIFY(opened);
     QCOMPARE(area.activeSubWindow()->widget(), opened.data());

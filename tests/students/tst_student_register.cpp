@@ -235,7 +235,9 @@ void TestStudentRegister::deleteRefusals()
         QVERIFY(studentRow(s->db(), other));
     } else {
         QVERIFY(r);
-        QCOMPARE(*r, message);
+        QCOMPARE(r->message, message);
+        QCOMPARE(r->title, Refusal::Title::Program);
+        QVERIFY(r->field.isEmpty());
         QVERIFY(!deleteStudent(s->db(), id));
         QVERIFY(studentRow(s->db(), id));
     }

@@ -350,9 +350,14 @@ void TestStudentWindow::deleteRefusedWithReceipts()
     const qint64 a = s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
     s->db().exec(QStringLiteral("INSERT INTO FeesTransaction (VoucherID, ReceiptNo, Date, StudentID) VALUES (1, 4, '2024-04-10', ?)"), {a});
     open(a);
+    w->cmdDelete->setFocus();
     click(w->cmdDelete);
     QCOMPARE(g.shown().size(), 1);
     QVERIFY(g.last().text.startsWith(QLatin1String("Fees Receipt Entries exists against this student.\rReceipt No. = 4 Dated: 10-04-2024")));
+    // Told in a box of the program's title; the refusal has no field, so the focus stays.
+    QCOMPARE(g.last().title, Msg::programTitle());
+    QCOMPARE(g.last().icon, Msg::Icon::Information);
+    QCOMPARE(WindowDriver::focusName(), QStringLiteral("cmdDelete"));
     QVERIFY(s->db().first(QStringLiteral("SELECT * FROM Student WHERE StudentID = ?"), {a}));
 }
 

@@ -2,6 +2,19 @@
 #include "AppState.h"
 
 #include <QStringList>
+#include <stdexcept>
+
+template <class Write> SchoolBuilder &SchoolBuilder::inOneTransaction(Write write)
+{
+    if (m_db.inTransaction()) {
+        write();
+        return *this;
+    }
+    Transaction tx(m_db);
+    write();
+    tx.commit();
+    return *this;
+}
 
 Record &Record::set(const QString &column, const QVariant &value)
 {
@@ -42,11 +55,28 @@ SchoolBuilder &SchoolBuilder::insert(const QString &table, const Record &row)
     return *this;
 }
 
+SchoolBuilder &SchoolBuilder::rows(const QString &table, const QStringList &columns, const Values &values)
+{
+    for (const QVariantList &v : values)
+        if (v.size() != columns.size())
+            throw std::invalid_argument(
+                QStringLiteral("A row of %1 gives %2 values for %3 columns").arg(table).arg(v.size()).arg(columns.size()).toStdString());
+    return inOneTransaction([&] {
+        for (const QVariantList &v : values) {
+            Record r;
+            for (int i = 0; i < columns.size(); ++i)
+                r.set(columns[i], v[i]);
+            insert(table, r);
+        }
+    });
+}
+
 SchoolBuilder &SchoolBuilder::masters(const QString &table, Names rows)
 {
-    for (const auto &[id, name] : rows)
-        insert(table, Record().set(table + QStringLiteral("ID"), id).set(table + QStringLiteral("Name"), QString::fromUtf8(name)));
-    return *this;
+    return inOneTransaction([&] {
+        for (const auto &[id, name] : rows)
+            insert(table, Record().set(table + QStringLiteral("ID"), id).set(table + QStringLiteral("Name"), QString::fromUtf8(name)));
+    });
 }
 
 SchoolBuilder &SchoolBuilder::flagged(const QString &table, const QString &prefix, qint64 id, const QString &name,
@@ -72,14 +102,15 @@ SchoolBuilder &SchoolBuilder::route(qint64 id, const QString &name, const QStrin
 
 SchoolBuilder &SchoolBuilder::receipt(const Record &voucher, const QVector<Record> &lines)
 {
-    insert(QStringLiteral("FeesVoucher"), voucher);
-    const QVariant id = voucher.value(QStringLiteral("VoucherID"));
-    for (Record line : lines) {
-        if (!line.value(QStringLiteral("VoucherID")).isValid())
-            line.set(QStringLiteral("VoucherID"), id);
-        insert(QStringLiteral("FeesTransaction"), line);
-    }
-    return *this;
+    return inOneTransaction([&] {
+        insert(QStringLiteral("FeesVoucher"), voucher);
+        const QVariant id = voucher.value(QStringLiteral("VoucherID"));
+        for (Record line : lines) {
+            if (!line.value(QStringLiteral("VoucherID")).isValid())
+                line.set(QStringLiteral("VoucherID"), id);
+            insert(QStringLiteral("FeesTransaction"), line);
+        }
+    });
 }
 
 OpenSchool::OpenSchool()

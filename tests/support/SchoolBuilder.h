@@ -1,14 +1,16 @@
 #pragma once
 // A small school written straight into a company database for a test: classes and the other
 // masters, fee heads, routes, plans, students, concessions and, when a test needs them, receipts
-// with their lines. Each call writes its rows at once; exactly the columns given are written (the
-// others stay Null), so a fixture says each value its test relies on and nothing more.
+// with their lines. Each call writes its rows at once, a call of several rows in one transaction
+// (or in the caller's, when one is open); exactly the columns given are written (the others stay
+// Null), so a fixture says each value its test relies on and nothing more.
 //
 //   SchoolBuilder(db)
 //       .classes({{1, "I"}, {2, "II"}})
 //       .feeHead(1, "Tuition", "Monthly", SchoolBuilder::everyMonth())
 //       .feePlan(Record().set("FeesPlanID", 1).set("FeesID", 1).set("FeesValue", 1000).inClass(1, "I"))
-//       .student(Record().set("StudentID", 1).regn("A-1").name("Asha").inClass(1, "I").status("Active"));
+//       .student(Record().set("StudentID", 1).regn("A-1").name("Asha").inClass(1, "I").status("Active"))
+//       .students({"StudentID", "RegnNo", "FirstName"}, {{2, "A-2", "Bela"}, {3, "A-3", "Chand"}});
 //
 // Also a program folder with a company opened as the current one, for a test's school.
 #include "Database.h"
@@ -16,6 +18,7 @@
 
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <initializer_list>
@@ -73,11 +76,22 @@ public:
     SchoolBuilder &routePlan(const Record &row) { return insert(QStringLiteral("RoutePlan"), row); }
     SchoolBuilder &student(const Record &row) { return insert(QStringLiteral("Student"), row); }
     SchoolBuilder &concession(const Record &row) { return insert(QStringLiteral("FeesConcession"), row); }
+
+    // Rows of `table` that name the same columns: one value list a row, its values in the order of
+    // `columns` (a row of another length is refused before anything is written).
+    using Values = QVector<QVariantList>;
+    SchoolBuilder &rows(const QString &table, const QStringList &columns, const Values &values);
+    SchoolBuilder &feePlans(const QStringList &cols, const Values &values) { return rows(QStringLiteral("FeesPlan"), cols, values); }
+    SchoolBuilder &routePlans(const QStringList &cols, const Values &values) { return rows(QStringLiteral("RoutePlan"), cols, values); }
+    SchoolBuilder &students(const QStringList &cols, const Values &values) { return rows(QStringLiteral("Student"), cols, values); }
+    SchoolBuilder &concessions(const QStringList &cols, const Values &values) { return rows(QStringLiteral("FeesConcession"), cols, values); }
     // A receipt (FeesVoucher) and its lines (FeesTransaction); a line that names no VoucherID gets
     // the receipt's.
     SchoolBuilder &receipt(const Record &voucher, const QVector<Record> &lines = {});
 
 private:
+    // Runs `write` in one transaction, or in the caller's when one is open.
+    template <class Write> SchoolBuilder &inOneTransaction(Write write);
     SchoolBuilder &masters(const QString &table, Names rows);
     SchoolBuilder &flagged(const QString &table, const QString &prefix, qint64 id, const QString &name, const QString &frequency,
                            const QVector<int> &months);

@@ -113,6 +113,18 @@ void clickTick(QTreeWidget *list, QTreeWidgetItem *item)
     settle();
 }
 
+QWidget *showActive(QWidget *made, const QString &name)
+{
+    if (!made)
+        qFatal("no window %s", qPrintable(name));
+    made->setAttribute(Qt::WA_DeleteOnClose);
+    made->show();
+    made->activateWindow();
+    if (!QTest::qWaitForWindowActive(made))
+        qWarning("window %s not active", qPrintable(name));
+    return made;
+}
+
 QStringList texts(const Msg::ScriptGuard &g)
 {
     QStringList t;

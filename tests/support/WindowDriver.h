@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 class QLineEdit;
 class QTreeWidget;
@@ -40,5 +41,19 @@ QString focusName();
 void clickTick(QTreeWidget *list, QTreeWidgetItem *item);
 // The texts of the boxes a script answered, in order.
 QStringList texts(const Msg::ScriptGuard &g);
+
+// A window a factory made (`made`, named `name` in the messages), shown as a window of its own that
+// deletes itself when closed, made the active window and waited for. A window that is missing ends
+// the test program; one that does not become active is warned of.
+QWidget *showActive(QWidget *made, const QString &name);
+template <typename W>
+W *showActive(QWidget *made, const QString &name)
+{
+    W *w = qobject_cast<W *>(made);
+    if (!w)
+        qFatal("no window %s", qPrintable(name));
+    showActive(static_cast<QWidget *>(w), name);
+    return w;
+}
 
 } // namespace WindowDriver

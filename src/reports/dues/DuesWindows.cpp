@@ -5,6 +5,7 @@
 #include "ReportHandOff.h"
 #include "FormKit.h"
 #include "dues/DuesExport.h"
+#include "export/ExportAndOpen.h"
 #include "dues/DuesTables.h"
 
 #include <QCheckBox>

@@ -1,5 +1,4 @@
 #include "export/SpreadsheetExport.h"
-#include "Messages.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -233,16 +232,6 @@ QString notOpenedMessage(const QString &file)
     return QStringLiteral("The spreadsheet has been saved as\r%1\r\rNo program on this computer opened it; open it from that folder "
                           "with a spreadsheet program.")
         .arg(QDir::toNativeSeparators(file));
-}
-
-QString exportAndOpen(const Sheet &sheet, const QString &what)
-{
-    QString file;
-    if (!trapped(ErrorForm::Vendor, [&] { file = write(sheet, what); }))
-        return QString();
-    if (!openWithDesktop(file))
-        Msg::box(notOpenedMessage(file), QString(), Msg::Icon::Information);
-    return file;
 }
 
 } // namespace SpreadsheetExport

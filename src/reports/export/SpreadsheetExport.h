@@ -3,7 +3,8 @@
 // with the desktop's program for spreadsheets.
 //
 // A caller fills a Sheet cell by cell (row and column counted from 1, column 1 is column A, as the
-// lists and their printed forms count them), then hands it to exportAndOpen():
+// lists and their printed forms count them), then hands it to exportAndOpen() (ExportAndOpen.h, beside
+// the windows, as it shows boxes):
 //
 //     SpreadsheetExport::Sheet sheet;
 //     sheet.setText(1, 1, "DEFAULTERS ", true);
@@ -21,8 +22,6 @@
 #include <QMap>
 #include <QString>
 #include <functional>
-
-class QWidget;
 
 namespace SpreadsheetExport {
 
@@ -82,11 +81,6 @@ QString write(const Sheet &sheet, const QString &what);
 using Opener = std::function<bool(const QString &file)>;
 void setOpener(Opener opener);   // an empty function restores QDesktopServices
 bool openWithDesktop(const QString &file);
-
-// The whole export of a report window's Print: writes the workbook and opens it. A failure shows the
-// standard error box (vendor form) and returns an empty text; when no program opens the file, a box
-// says where it was saved. Returns the path written.
-QString exportAndOpen(const Sheet &sheet, const QString &what);
 
 // The text of the box shown when no program opened the workbook at `file`.
 QString notOpenedMessage(const QString &file);

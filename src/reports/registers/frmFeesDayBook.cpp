@@ -3,6 +3,7 @@
 #include "FormKit.h"
 #include "Database.h"
 #include "DayBookExport.h"
+#include "export/ExportAndOpen.h"
 #include "RegisterPrints.h"
 
 #include <QCheckBox>

@@ -1,7 +1,5 @@
 #include "Kind27Rows.h"
 
-#include <QTreeWidget>
-
 namespace Summary {
 
 Reports::PrintLines kind27Rows(const SummaryList &list, const QString &secondHeading)
@@ -25,21 +23,6 @@ Reports::PrintLines kind27Rows(const SummaryList &list, const QString &secondHea
         }
     }
     return lines;
-}
-
-SummaryList shownList(const QTreeWidget *list)
-{
-    SummaryList shown;
-    const int columns = list->columnCount();
-    for (int c = 0; c < columns; ++c)
-        shown.headers << list->headerItem()->text(c);
-    for (int r = 0; r < list->topLevelItemCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < columns; ++c)
-            cells << list->topLevelItem(r)->text(c);
-        shown.rows.push_back(cells);
-    }
-    return shown;
 }
 
 } // namespace Summary

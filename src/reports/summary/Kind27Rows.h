@@ -12,13 +12,8 @@
 #include "PrintTable.h"
 #include "SummaryAmounts.h"
 
-class QTreeWidget;
-
 namespace Summary {
 
 Reports::PrintLines kind27Rows(const SummaryList &list, const QString &secondHeading = QString());
-
-// What a report list shows: its column heads and the texts of its rows, hidden columns included.
-SummaryList shownList(const QTreeWidget *list);
 
 } // namespace Summary

@@ -1,0 +1,16 @@
+// The report viewer after a print, in a program with windows. The hand-off of the report rules
+// (ReportHandOff.h) shows nothing until a viewer is installed, so this file installs frmCRViewer as the
+// program's statics are made; the report windows' library asks the linker to keep it
+// (orchReportViewerHandOff) in every program that links the library.
+#include "ReportHandOff.h"
+#include "frmCRViewer.h"
+
+namespace {
+const bool g_installed = [] {
+    Reports::installViewer([] { frmCRViewer::showReport(); });
+    return true;
+}();
+} // namespace
+
+// The symbol the linker is asked to keep (src/reports/CMakeLists.txt).
+extern "C" const bool orchReportViewerHandOff = g_installed;
