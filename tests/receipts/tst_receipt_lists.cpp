@@ -10,6 +10,8 @@
 #include "frmFeesTransaction.h"
 #include "frmFeesTransactionModify.h"
 #include "frmMiscFeesReceipt.h"
+#include "frmSearch.h"
+#include "StudentCommands.h"
 #include "WindowDriver.h"
 
 #include <QComboBox>
@@ -158,6 +160,7 @@ private slots:
     void miscTotalIsTheSumOfTheLines();
     void miscAmountBeyondAnyReceipt_data();
     void miscAmountBeyondAnyReceipt();
+    void searchPickIsTheRowsStudent();
 };
 
 void TestReceiptLists::entryStoresTheMonthsTicked()
@@ -490,6 +493,40 @@ void TestReceiptLists::miscAmountBeyondAnyReceipt()
     m->cmdAdd_Click();
     QVERIFY(m->lastSave().ok());
     QCOMPARE(storedMisc(s->db()).lines, QVector<qint64>{1000});
+}
+
+// F4 in the miscellaneous receipt and a pick in the search: the receipt stored is the student's of
+// the row picked, though the row's hidden id cell was written over with another student's id.
+void TestReceiptLists::searchPickIsTheRowsStudent()
+{
+    StudentCommands::registerWindows(&Workspace::registerWindow);
+    Msg::ScriptGuard g;
+    g.s.handler = noSlip;
+    frmMiscFeesReceipt m;
+    m.show();
+    m.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    m.cmdAdd_Click();
+    m.txtRegnNo->setFocus();
+    QTest::keyClick(m.txtRegnNo, Qt::Key_F4);
+    settle();
+    QPointer<frmSearch> search = qobject_cast<frmSearch *>(Workspace::openInstance(QStringLiteral("frmSearch")));
+    QVERIFY(search);
+    const auto closeSearch = qScopeGuard([&search] { delete search.data(); });
+    search->txtSearch->setText(QStringLiteral("Dinesh"));
+    QCOMPARE(search->lv1->topLevelItemCount(), 1);
+    search->lv1->topLevelItem(0)->setText(0, QString::number(A1));
+    QVERIFY(search->pick());
+    settleClosing();
+    QCOMPARE(m.txtStudentID->text(), QString::number(D4));
+    m.cboFeesName->hidePopup();
+    addMiscLine(m, QStringLiteral("Exam"), QStringLiteral("40"));
+    m.cmdAdd_Click();
+    QVERIFY2(m.lastSave().ok(), qPrintable(texts(g).join(QLatin1Char('|'))));
+    const Row v = *s->db().first(QStringLiteral("SELECT StudentID, RegnNo, FirstName FROM FeesVoucher"));
+    QCOMPARE(v.id(QStringLiteral("StudentID")), D4);
+    QCOMPARE(v.text(QStringLiteral("RegnNo")), QStringLiteral("D-4"));
+    QCOMPARE(v.text(QStringLiteral("FirstName")), QStringLiteral("Dinesh"));
 }
 
 QTEST_MAIN(TestReceiptLists)
