@@ -13,11 +13,32 @@ double miscOldBalance(Database &db, qint64 studentId)
     return fromPaise(p);
 }
 
+// No fee line of a receipt reaches 10^13 rupees: the most digits a typed amount may have before the point.
+static constexpr qint64 kMostLinePaise = 999'999'999'999'999;
+
+std::optional<qint64> typedLineAmount(const QString &typed)
+{
+    const std::optional<qint64> exact = Numbers::leadingPaise(typed);
+    if (!exact) {
+        // No number at all is the amount 0; a number too large for any receipt is none.
+        for (const QChar c : typed)
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                return std::nullopt;
+        return 0;
+    }
+    if (*exact < 0 || *exact > kMostLinePaise)
+        return std::nullopt;
+    // The paisa as the line's two decimals have always shown it: a half away from zero.
+    return toPaise(readNumber(typed));
+}
+
+QString badLineAmountMessage(const QString &feesName) { return QStringLiteral("The amount of %1 is not a valid amount.").arg(feesName); }
+
 static qint64 linesPaise(const QVector<MiscLine> &lines)
 {
     qint64 s = 0;
     for (const MiscLine &l : lines)
-        s += toPaise(readNumber(l.amount));
+        s += l.paise;
     return s;
 }
 
@@ -69,8 +90,8 @@ SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
     if (const auto bad = checkAmountBoxes(e.oldBalance, e.lateFees, e.concessionRate, e.concessionAmt, QStringLiteral("0")))
         return *bad;
     for (const MiscLine &l : e.lines)
-        if (!isAmountText(l.amount) || readNumber(l.amount) < 0)
-            return refusal(QStringLiteral("The amount of %1 is not a valid amount.").arg(l.feesName), QStringLiteral("Lines"));
+        if (l.paise < 0 || l.paise > kMostLinePaise)
+            return refusal(badLineAmountMessage(l.feesName), QStringLiteral("Lines"));
 
     const ReceiptTotals t = receiptTotals(linesPaise(e.lines), e.oldBalance, e.lateFees, e.concessionAmt, e.receiptAmt);
     if (netTypedDiffers(e.netFees, t.net))
@@ -116,7 +137,7 @@ SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
         PreparedInsert line(db, lineSql);
         for (const MiscLine &l : e.lines) {
             QVariantList lv = head;
-            lv << l.feesId << l.feesName << fromPaise(toPaise(readNumber(l.amount))) << month;
+            lv << l.feesId << l.feesName << fromPaise(l.paise) << month;
             lv += *tail;
             line.run(lv);
         }
@@ -161,7 +182,7 @@ std::optional<StoredMisc> loadMiscReceipt(Database &db, qint64 voucherId)
         MiscLine line;
         line.feesId = l.id(QStringLiteral("FeesID"));
         line.feesName = l.text(QStringLiteral("FeesName"));
-        line.amount = storedNumber(l, QStringLiteral("FeesValue"));
+        line.paise = toPaise(l.amount(QStringLiteral("FeesValue")));
         e.lines.push_back(line);
     }
     return m;

@@ -9,15 +9,24 @@ namespace Receipts {
 struct MiscLine {
     qint64 feesId = 0;
     QString feesName;
-    QString amount;   // as the list shows it
+    qint64 paise = 0;   // the amount
 };
+
+// The amount typed for a fee line, read once when the line is added: the number the text begins
+// with, in paise, a half paisa rounded away from zero as the line's two decimals show it ("0.125"
+// gives 13); 0 for a text without a number. Nothing when it is no amount a receipt can hold: below
+// 0, or more than 13 digits before the point.
+std::optional<qint64> typedLineAmount(const QString &typed);
+// The refusal of a fee line whose amount is no amount a receipt can hold.
+QString badLineAmountMessage(const QString &feesName);
 
 // The old balance shown for a student: the opening balance Student.ON1 plus, over all the
 // student's receipts (miscellaneous ones included), the balance each left less the old balance
 // each took over.
 double miscOldBalance(Database &db, qint64 studentId);
 
-// The amount boxes after a line is added, removed or taken back.
+// The amount boxes after a line is added, removed or taken back: the total is the sum of the
+// lines' paise and the old balance.
 struct MiscTotals {
     QString totalFees, concessionAmt, netFees, receiptAmt, balAmt;
 };
@@ -37,7 +46,7 @@ struct MiscEntry {
     QDate date;
     QString receiptNo;
     Student student;        // ids and names as the window holds them
-    QVector<MiscLine> lines;
+    QVector<MiscLine> lines;   // stored as they are: the receipt's total is their sum and the old balance
     QString oldBalance, lateFees, concessionRate, concessionAmt, receiptAmt;
     QString netFees;   // as shown; a net typed over that does not add up is refused
     QString reason;

@@ -208,25 +208,36 @@ void frmMiscFeesReceipt::AddEntry()
     });
 }
 
-// A fee line of the list: the head's id (kept as the item's data; the first cell only shows it),
-// its name and the amount.
-static QTreeWidgetItem *addLine(QTreeWidget *lv1, qint64 feesId, const QString &name, const QString &amount)
+// A fee line of the list keeps its values as item data: the head's id, its name and the amount in
+// paise. The cells only show them: the amount with two decimals for a line added here, or plain
+// (150) for a line of a stored receipt, as it was saved.
+namespace {
+enum LineRole { HeadId = Qt::UserRole, HeadName, AmountPaise, PlainAmount };
+
+QString lineAmountText(qint64 paise, bool plainForm) { return plainForm ? plain(fromPaise(paise)) : fixed2(fromPaise(paise)); }
+
+QTreeWidgetItem *addLine(QTreeWidget *lv1, const MiscLine &l, bool plainForm)
 {
-    auto *it = new QTreeWidgetItem(lv1, {QString::number(feesId), name, amount});
-    it->setData(0, Qt::UserRole, feesId);
+    auto *it = new QTreeWidgetItem(lv1, {QString::number(l.feesId), l.feesName, lineAmountText(l.paise, plainForm)});
+    it->setData(0, HeadId, l.feesId);
+    it->setData(0, HeadName, l.feesName);
+    it->setData(0, AmountPaise, l.paise);
+    it->setData(0, PlainAmount, plainForm);
     it->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     return it;
 }
 
-static qint64 lineFeesId(const QTreeWidgetItem *it) { return it->data(0, Qt::UserRole).toLongLong(); }
+MiscLine lineOf(const QTreeWidgetItem *it)
+{
+    return {it->data(0, HeadId).toLongLong(), it->data(0, HeadName).toString(), it->data(0, AmountPaise).toLongLong()};
+}
+} // namespace
 
 QVector<MiscLine> frmMiscFeesReceipt::lines() const
 {
     QVector<MiscLine> out;
-    for (int i = 0; i < lv1->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *it = lv1->topLevelItem(i);
-        out.push_back({lineFeesId(it), it->text(1), it->text(2)});
-    }
+    for (int i = 0; i < lv1->topLevelItemCount(); ++i)
+        out.push_back(lineOf(lv1->topLevelItem(i)));
     return out;
 }
 
@@ -361,7 +372,7 @@ void frmMiscFeesReceipt::ShowMiscReceipt(qint64 voucherId)
         else if (e.payment.mode == QLatin1String("Cheque / DD"))
             cboPaymentMode->setCurrentIndex(1);
         for (const MiscLine &l : e.lines)
-            addLine(lv1, l.feesId, l.feesName, l.amount);
+            addLine(lv1, l, true);
     });
 }
 
@@ -411,7 +422,15 @@ void frmMiscFeesReceipt::takePickedStudent(const PickedStudent &p)
 void frmMiscFeesReceipt::cmdAddItem_Click()
 {
     trapped(ErrorForm::Short, [&] {
-        addLine(lv1, GetComboID(cboFeesName), cboFeesName->currentText(), fixed2(readNumber(txtAmount->text())));
+        const QString name = cboFeesName->currentText();
+        const std::optional<qint64> paise = typedLineAmount(txtAmount->text());
+        if (!paise) {
+            Msg::box(badLineAmountMessage(name), caption(), Msg::Icon::Information);
+            txtAmount->setFocus();
+            txtAmount->selectAll();
+            return;
+        }
+        addLine(lv1, {GetComboID(cboFeesName), name, *paise}, false);
         txtAmount->clear();
         RecalculateMiscTotals();
         cboFeesName->setFocus();
@@ -434,9 +453,10 @@ void frmMiscFeesReceipt::lv1_DblClick()
         if (!it)
             return;
         FillFeesNames();
-        const int i = FindComboIndex(cboFeesName, lineFeesId(it));
+        const MiscLine l = lineOf(it);
+        const int i = FindComboIndex(cboFeesName, l.feesId);
         cboFeesName->setCurrentIndex(i >= 0 ? i : (cboFeesName->count() > 0 ? 0 : -1));
-        txtAmount->setText(it->text(2));
+        txtAmount->setText(lineAmountText(l.paise, it->data(0, PlainAmount).toBool()));
         delete it;
         RecalculateMiscTotals();
     });

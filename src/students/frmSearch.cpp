@@ -120,9 +120,18 @@ void frmSearch::RunStudentSearch()
     });
 }
 
+// A row of the result: the student's id is kept as the item's data (the hidden first column only
+// shows it), and the pick reads it from there.
+static QTreeWidgetItem *resultRow(const StudentSearch::Line &l)
+{
+    auto *it = new QTreeWidgetItem(QStringList{QString::number(l.id), l.name, l.className, l.regnNo, l.father, l.city});
+    it->setData(0, Qt::UserRole, l.id);
+    return it;
+}
+
 void frmSearch::addRow(const StudentSearch::Line &l)
 {
-    new QTreeWidgetItem(lv1, QStringList{QString::number(l.id), l.name, l.className, l.regnNo, l.father, l.city});
+    lv1->addTopLevelItem(resultRow(l));
 }
 
 void frmSearch::ShowSearchPage(int page)
@@ -152,7 +161,7 @@ void frmSearch::ShowAllSearchRows()
         QList<QTreeWidgetItem *> items;
         items.reserve(m_all.size());
         for (const StudentSearch::Line &l : std::as_const(m_all))
-            items << new QTreeWidgetItem(QStringList{QString::number(l.id), l.name, l.className, l.regnNo, l.father, l.city});
+            items << resultRow(l);
         lv1->addTopLevelItems(items);
         if (!items.isEmpty())
             lv1->setCurrentItem(items.first());
@@ -170,7 +179,7 @@ bool frmSearch::pick()
     // The window that asked, as it is now: the pick is handed to it and it comes back to the front.
     QPointer<QWidget> asking = StudentPick::target(App::CallerType);
     bool handed = false;
-    trapped(ErrorForm::Vendor, [&] { handed = StudentPick::deliver(App::CompanyDatabase(), item->text(0).toLongLong()); });
+    trapped(ErrorForm::Vendor, [&] { handed = StudentPick::deliver(App::CompanyDatabase(), item->data(0, Qt::UserRole).toLongLong()); });
     if (handed) {
         StudentPick::returnWhenClosed(this, asking);
         close();

@@ -36,12 +36,16 @@ private slots:
     void refusals();
     void changeAndDelete();
     void failedChangeKeepsTheReceipt();
+    void lineBeyondAnyReceiptRefused_data();
+    void lineBeyondAnyReceiptRefused();
+    void typedLineAmounts_data();
+    void typedLineAmounts();
 };
 
 void TestMiscReceipt::amountBoxes()
 {
     // One line of 1500, no old balance, late fees or concession.
-    const QVector<MiscLine> one{{1, QStringLiteral("Tuition"), QStringLiteral("1500.00")}};
+    const QVector<MiscLine> one{{1, QStringLiteral("Tuition"), 150000}};
     MiscTotals t = recalculateMiscTotals(one, QString(), QString(), QString());
     QCOMPARE(t.totalFees, QStringLiteral("1500.00"));
     QCOMPARE(t.concessionAmt, QStringLiteral("0.00"));
@@ -80,7 +84,7 @@ void TestMiscReceipt::oldBalanceIncludesOpeningBalance()
     QCOMPARE(miscOldBalance(db, D4), 200.0);
     QCOMPARE(GetStudentOldBalance(D4, db), 200.0);
     // A miscellaneous receipt that took it: 0 after.
-    MiscEntry m = entry(D4, {{3, QStringLiteral("Exam"), QStringLiteral("0.00")}});
+    MiscEntry m = entry(D4, {{3, QStringLiteral("Exam"), 0}});
     QCOMPARE(m.oldBalance, QStringLiteral("200.00"));
     QVERIFY(saveMiscReceipt(db, m).ok());
     QCOMPARE(miscOldBalance(db, D4), 0.0);
@@ -89,7 +93,7 @@ void TestMiscReceipt::oldBalanceIncludesOpeningBalance()
 void TestMiscReceipt::rowsWritten()
 {
     Database &db = s->db();
-    MiscEntry m = entry(C3, {{1, QStringLiteral("Tuition"), QStringLiteral("150")}, {0, QString(), QStringLiteral("25.50")}});
+    MiscEntry m = entry(C3, {{1, QStringLiteral("Tuition"), 15000}, {0, QString(), 2550}});
     m.payment.mode = QStringLiteral("Cheque / DD");
     m.payment.chequeNo = QStringLiteral("00123");
     const SaveResult r = saveMiscReceipt(db, m);
@@ -117,7 +121,7 @@ void TestMiscReceipt::rowsWritten()
     const auto stored = loadMiscReceipt(db, 1);
     QVERIFY(stored);
     QCOMPARE(stored->entry.lines.size(), 2);
-    QCOMPARE(stored->entry.lines[0].amount, QStringLiteral("150"));
+    QCOMPARE(stored->entry.lines[0].paise, 15000);
     QCOMPARE(stored->entry.receiptNo, QStringLiteral("1"));
     QCOMPARE(stored->totalFees, QStringLiteral("175.5"));
     QVERIFY(!loadMiscReceipt(db, 99));
@@ -127,7 +131,7 @@ void TestMiscReceipt::refusals()
 {
     Database &db = s->db();
     QCOMPARE(saveMiscReceipt(db, entry(C3, {})).message, QStringLiteral("No Fees has been added to save"));
-    MiscEntry m = entry(C3, {{1, QStringLiteral("Tuition"), QStringLiteral("100.00")}});
+    MiscEntry m = entry(C3, {{1, QStringLiteral("Tuition"), 10000}});
     m.receiptNo.clear();
     QCOMPARE(saveMiscReceipt(db, m).status, SaveResult::Refused);
     m.receiptNo = QStringLiteral("1");
@@ -163,12 +167,12 @@ void TestMiscReceipt::refusals()
 void TestMiscReceipt::changeAndDelete()
 {
     Database &db = s->db();
-    QVERIFY(saveMiscReceipt(db, entry(C3, {{1, QStringLiteral("Tuition"), QStringLiteral("100.00")}})).ok());
-    QVERIFY(saveMiscReceipt(db, entry(D4, {{3, QStringLiteral("Exam"), QStringLiteral("250.00")}})).ok());
+    QVERIFY(saveMiscReceipt(db, entry(C3, {{1, QStringLiteral("Tuition"), 10000}})).ok());
+    QVERIFY(saveMiscReceipt(db, entry(D4, {{3, QStringLiteral("Exam"), 25000}})).ok());
     // Change receipt 1: same id, the number and date as they stand, the lines replaced.
     MiscEntry m = loadMiscReceipt(db, 1)->entry;
     m.receiptNo = QStringLiteral("2");   // receipt 2's number: refused
-    m.lines = {{3, QStringLiteral("Exam"), QStringLiteral("40")}, {1, QStringLiteral("Tuition"), QStringLiteral("60")}};
+    m.lines = {{3, QStringLiteral("Exam"), 4000}, {1, QStringLiteral("Tuition"), 6000}};
     const MiscTotals t = recalculateMiscTotals(m.lines, m.oldBalance, QString(), QString());
     m.concessionAmt = t.concessionAmt;
     m.netFees = t.netFees;
@@ -208,11 +212,11 @@ void TestMiscReceipt::changeAndDelete()
 void TestMiscReceipt::failedChangeKeepsTheReceipt()
 {
     Database &db = s->db();
-    QVERIFY(saveMiscReceipt(db, entry(C3, {{1, QStringLiteral("Tuition"), QStringLiteral("100.00")}})).ok());
+    QVERIFY(saveMiscReceipt(db, entry(C3, {{1, QStringLiteral("Tuition"), 10000}})).ok());
     db.exec(QStringLiteral("CREATE TRIGGER t_fail AFTER INSERT ON FeesTransaction WHEN NEW.FeesValue = 60 "
                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     MiscEntry m = loadMiscReceipt(db, 1)->entry;
-    m.lines = {{3, QStringLiteral("Exam"), QStringLiteral("40")}, {1, QStringLiteral("Tuition"), QStringLiteral("60")}};
+    m.lines = {{3, QStringLiteral("Exam"), 4000}, {1, QStringLiteral("Tuition"), 6000}};
     const MiscTotals t = recalculateMiscTotals(m.lines, m.oldBalance, QString(), QString());
     m.concessionAmt = t.concessionAmt;
     m.netFees = t.netFees;
@@ -221,6 +225,51 @@ void TestMiscReceipt::failedChangeKeepsTheReceipt()
     // The delete and the rewrite were one transaction: the old receipt is whole.
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher WHERE VoucherID = 1")), 1);
     QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(FeesValue) FROM FeesTransaction WHERE VoucherID = 1")).toDouble(), 100.0);
+}
+
+// A line below 0 or beyond 13 digits before the point is refused by name, and nothing is stored.
+void TestMiscReceipt::lineBeyondAnyReceiptRefused_data()
+{
+    QTest::addColumn<qint64>("paise");
+    QTest::newRow("below 0") << qint64(-1);
+    QTest::newRow("fourteen digits") << qint64(1'000'000'000'000'000);
+}
+
+void TestMiscReceipt::lineBeyondAnyReceiptRefused()
+{
+    QFETCH(qint64, paise);
+    Database &db = s->db();
+    MiscEntry m = entry(C3, {{1, QStringLiteral("Tuition"), 10000}, {3, QStringLiteral("Exam"), paise}});
+    const SaveResult r = saveMiscReceipt(db, m);
+    QCOMPARE(r.status, SaveResult::Refused);
+    QCOMPARE(r.message, QStringLiteral("The amount of Exam is not a valid amount."));
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 0);
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction")), 0);
+}
+
+// Typed amounts of a fee line: the number the text begins with, to the paisa as the line shows it.
+void TestMiscReceipt::typedLineAmounts_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("paise");   // -1: refused
+    QTest::newRow("whole") << QStringLiteral("150") << qint64(15000);
+    QTest::newRow("a half paisa goes up") << QStringLiteral("0.125") << qint64(13);
+    QTest::newRow("1.005 is a half too") << QStringLiteral("1.005") << qint64(101);
+    QTest::newRow("text after the number") << QStringLiteral("12.5abc") << qint64(1250);
+    QTest::newRow("empty") << QString() << qint64(0);
+    QTest::newRow("no digit") << QStringLiteral(".") << qint64(0);
+    QTest::newRow("thirteen digits") << QStringLiteral("9999999999999.99") << qint64(999'999'999'999'999);
+    QTest::newRow("rounded up past thirteen digits") << QStringLiteral("9999999999999.999") << qint64(-1);
+    QTest::newRow("fourteen digits") << QStringLiteral("10000000000000") << qint64(-1);
+    QTest::newRow("an exponent too large") << QStringLiteral("1e999") << qint64(-1);
+    QTest::newRow("below 0") << QStringLiteral("-0.01") << qint64(-1);
+}
+
+void TestMiscReceipt::typedLineAmounts()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, paise);
+    QCOMPARE(typedLineAmount(typed).value_or(-1), paise);
 }
 
 QTEST_GUILESS_MAIN(TestMiscReceipt)

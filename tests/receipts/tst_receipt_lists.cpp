@@ -10,6 +10,8 @@
 #include "frmFeesTransaction.h"
 #include "frmFeesTransactionModify.h"
 #include "frmMiscFeesReceipt.h"
+#include "frmSearch.h"
+#include "StudentCommands.h"
 #include "WindowDriver.h"
 
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
+#include <numeric>
 
 using namespace Receipts;
 using namespace ReceiptFixture;
@@ -107,6 +110,21 @@ class TestReceiptLists : public QObject {
         key(Qt::Key_Return);
         return w;
     }
+    // The miscellaneous receipt window with an entry under way for `regn`, the student looked up.
+    std::unique_ptr<frmMiscFeesReceipt> miscEntryFor(const QString &regn)
+    {
+        auto m = std::make_unique<frmMiscFeesReceipt>();
+        m->show();
+        m->activateWindow();
+        if (!QTest::qWaitForWindowActive(m.get()))
+            qWarning("the miscellaneous receipt window did not become active");
+        m->cmdAdd_Click();
+        m->txtRegnNo->setText(regn);
+        m->txtRegnNo->setFocus();
+        key(Qt::Key_Return);
+        m->cboFeesName->hidePopup();
+        return m;
+    }
     QPointer<frmFeesTransactionModify> modifyOn(qint64 voucherId)
     {
         QPointer<frmFeesTransactionModify> w = new frmFeesTransactionModify;
@@ -137,6 +155,12 @@ private slots:
     void reprintIsOfTheReceiptShown();
     void miscLinesKeepTheirHeads();
     void miscReprintIsOfTheReceiptShown();
+    void miscLinesKeepTheirAmounts();
+    void miscTotalIsTheSumOfTheLines_data();
+    void miscTotalIsTheSumOfTheLines();
+    void miscAmountBeyondAnyReceipt_data();
+    void miscAmountBeyondAnyReceipt();
+    void searchPickIsTheRowsStudent();
 };
 
 void TestReceiptLists::entryStoresTheMonthsTicked()
@@ -307,7 +331,7 @@ void TestReceiptLists::miscReprintIsOfTheReceiptShown()
     e.student = *StudentSummary::byId(db, C3);
     e.date = QDate(2024, 8, 2);
     e.receiptNo = QStringLiteral("9");
-    e.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("150")}};
+    e.lines = {{1, QStringLiteral("Tuition"), 15000}};
     e.receiptAmt = QStringLiteral("150");
     const qint64 v = saveMiscReceipt(db, e).voucherId;
     QVERIFY(v > 0);
@@ -323,6 +347,186 @@ void TestReceiptLists::miscReprintIsOfTheReceiptShown()
     QCOMPARE(slipFirst("T1"), QStringLiteral("9"));
     QCOMPARE(slipFirst("T12"), QStringLiteral("C-3"));
     QCOMPARE(slipLines(), QStringList{QStringLiteral("1 Tuition 150")});
+}
+
+namespace {
+
+void addMiscLine(frmMiscFeesReceipt &m, const QString &head, const QString &amount)
+{
+    m.cboFeesName->setCurrentIndex(m.cboFeesName->findText(head));
+    m.txtAmount->setText(amount);
+    m.cmdAddItem_Click();
+}
+
+QStringList shownCells(const QTreeWidget *lv1, int column)
+{
+    QStringList out;
+    for (int i = 0; i < lv1->topLevelItemCount(); ++i)
+        out << lv1->topLevelItem(i)->text(column);
+    return out;
+}
+
+// The stored lines of the only receipt, in paise, and its stored total in paise.
+struct StoredMiscAmounts {
+    QVector<qint64> lines;
+    qint64 total = -1;
+    qint64 sum() const { return std::accumulate(lines.begin(), lines.end(), qint64(0)); }
+};
+StoredMiscAmounts storedMisc(Database &db)
+{
+    StoredMiscAmounts m;
+    for (const Row &l : db.query(QStringLiteral("SELECT FeesValue FROM FeesTransaction ORDER BY rowid")))
+        m.lines << toPaise(l.amount(QStringLiteral("FeesValue")));
+    if (const auto v = db.first(QStringLiteral("SELECT TotalFees FROM FeesVoucher")))
+        m.total = toPaise(v->amount(QStringLiteral("TotalFees")));
+    return m;
+}
+
+QMessageBox::StandardButton noSlip(const Msg::Box &b)
+{
+    return b.text == QLatin1String("Do you want to Print Slip") ? QMessageBox::No : QMessageBox::Ok;
+}
+
+} // namespace
+
+// The amounts of the fee lines are read once, when a line is added: other texts written over the
+// amount and name cells afterwards reach neither the totals, nor a line taken back, nor the
+// stored receipt.
+void TestReceiptLists::miscLinesKeepTheirAmounts()
+{
+    Msg::ScriptGuard g;
+    g.s.handler = noSlip;
+    auto m = miscEntryFor(QStringLiteral("D-4"));
+    addMiscLine(*m, QStringLiteral("Tuition"), QStringLiteral("150"));
+    addMiscLine(*m, QStringLiteral("Exam"), QStringLiteral("50.5"));
+    QCOMPARE(shownCells(m->lv1, 2), (QStringList{QStringLiteral("150.00"), QStringLiteral("50.50")}));
+    QCOMPARE(m->txtTotalFees->text(), QStringLiteral("200.50"));
+    m->lv1->topLevelItem(0)->setText(2, QStringLiteral("999.00"));
+    m->lv1->topLevelItem(0)->setText(1, QStringLiteral("Annual"));
+    m->lv1->topLevelItem(1)->setText(2, QStringLiteral("1"));
+    // A line added afterwards works the totals out again.
+    addMiscLine(*m, QStringLiteral("Tuition"), QStringLiteral("0.25"));
+    QCOMPARE(m->txtTotalFees->text(), QStringLiteral("200.75"));
+    QCOMPARE(m->txtNetFees->text(), QStringLiteral("200.75"));
+    // The Exam line taken back comes with its own amount, and goes to the end when added again.
+    m->lv1->setCurrentItem(m->lv1->topLevelItem(1));
+    m->lv1_DblClick();
+    QCOMPARE(m->txtAmount->text(), QStringLiteral("50.50"));
+    QCOMPARE(m->txtTotalFees->text(), QStringLiteral("150.25"));
+    m->cmdAddItem_Click();
+    m->lv1->topLevelItem(2)->setText(2, QStringLiteral("7"));
+    m->cmdAdd_Click();
+    QVERIFY2(m->lastSave().ok(), qPrintable(texts(g).join(QLatin1Char('|'))));
+    QCOMPARE(storedLines(s->db(), m->lastSave().voucherId),
+             (QStringList{QStringLiteral(" Tuition 1 150"), QStringLiteral(" Tuition 1 0.25"), QStringLiteral(" Exam 3 50.5")}));
+    const StoredMiscAmounts stored = storedMisc(s->db());
+    QCOMPARE(stored.total, 20075);
+    QCOMPARE(stored.sum(), stored.total);
+}
+
+// Sums that binary fractions get wrong, and amounts with more than two decimals, which the line
+// shows and keeps rounded to the paisa a half away from zero: the total shown and the total stored
+// are the sum of the lines as shown.
+void TestReceiptLists::miscTotalIsTheSumOfTheLines_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<qint64>("totalPaise");
+    QTest::newRow("0.1 + 0.2") << QStringList{"0.1", "0.2"} << QStringList{"0.10", "0.20"} << "0.30" << qint64(30);
+    QTest::newRow("three lines of 33.33") << QStringList{"33.33", "33.33", "33.33"} << QStringList{"33.33", "33.33", "33.33"} << "99.99"
+                                          << qint64(9999);
+    QTest::newRow("0.7 + 0.1 + 0.2") << QStringList{"0.7", "0.1", "0.2"} << QStringList{"0.70", "0.10", "0.20"} << "1.00" << qint64(100);
+    QTest::newRow("halves of a paisa") << QStringList{"0.125", "1.005", "2.675"} << QStringList{"0.13", "1.01", "2.68"} << "3.82"
+                                       << qint64(382);
+    QTest::newRow("no number is 0") << QStringList{"", ".", "12"} << QStringList{"0.00", "0.00", "12.00"} << "12.00" << qint64(1200);
+    QTest::newRow("thirteen digits") << QStringList{"1234567890123.45", "0.55"} << QStringList{"1234567890123.45", "0.55"}
+                                     << "1234567890124.00" << qint64(123456789012400);
+}
+
+void TestReceiptLists::miscTotalIsTheSumOfTheLines()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, total);
+    QFETCH(qint64, totalPaise);
+    Msg::ScriptGuard g;
+    g.s.handler = noSlip;
+    auto m = miscEntryFor(QStringLiteral("D-4"));
+    for (const QString &t : std::as_const(typed))
+        addMiscLine(*m, QStringLiteral("Tuition"), t);
+    QCOMPARE(shownCells(m->lv1, 2), shown);
+    QCOMPARE(m->txtTotalFees->text(), total);
+    m->cmdAdd_Click();
+    QVERIFY2(m->lastSave().ok(), qPrintable(texts(g).join(QLatin1Char('|'))));
+    const StoredMiscAmounts stored = storedMisc(s->db());
+    QVector<qint64> expected;
+    for (const QString &t : std::as_const(shown))
+        expected << *Numbers::leadingPaise(t);
+    QCOMPARE(stored.lines, expected);
+    QCOMPARE(stored.total, totalPaise);
+    QCOMPARE(stored.sum(), stored.total);
+}
+
+// An amount no receipt can hold is refused when the line is added: the box keeps it, no line is
+// added and the totals stay.
+void TestReceiptLists::miscAmountBeyondAnyReceipt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("fourteen digits") << QStringLiteral("12345678901234");
+    QTest::newRow("an exponent") << QStringLiteral("1e20");
+    QTest::newRow("below 0") << QStringLiteral("-5");
+}
+
+void TestReceiptLists::miscAmountBeyondAnyReceipt()
+{
+    QFETCH(QString, typed);
+    Msg::ScriptGuard g;
+    g.s.handler = noSlip;
+    auto m = miscEntryFor(QStringLiteral("D-4"));
+    addMiscLine(*m, QStringLiteral("Exam"), QStringLiteral("10"));
+    addMiscLine(*m, QStringLiteral("Tuition"), typed);
+    QCOMPARE(texts(g), QStringList{QStringLiteral("The amount of Tuition is not a valid amount.")});
+    QCOMPARE(m->lv1->topLevelItemCount(), 1);
+    QCOMPARE(m->txtAmount->text(), typed);
+    QCOMPARE(m->txtTotalFees->text(), QStringLiteral("10.00"));
+    m->cmdAdd_Click();
+    QVERIFY(m->lastSave().ok());
+    QCOMPARE(storedMisc(s->db()).lines, QVector<qint64>{1000});
+}
+
+// F4 in the miscellaneous receipt and a pick in the search: the receipt stored is the student's of
+// the row picked, though the row's hidden id cell was written over with another student's id.
+void TestReceiptLists::searchPickIsTheRowsStudent()
+{
+    StudentCommands::registerWindows(&Workspace::registerWindow);
+    Msg::ScriptGuard g;
+    g.s.handler = noSlip;
+    frmMiscFeesReceipt m;
+    m.show();
+    m.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    m.cmdAdd_Click();
+    m.txtRegnNo->setFocus();
+    QTest::keyClick(m.txtRegnNo, Qt::Key_F4);
+    settle();
+    QPointer<frmSearch> search = qobject_cast<frmSearch *>(Workspace::openInstance(QStringLiteral("frmSearch")));
+    QVERIFY(search);
+    const auto closeSearch = qScopeGuard([&search] { delete search.data(); });
+    search->txtSearch->setText(QStringLiteral("Dinesh"));
+    QCOMPARE(search->lv1->topLevelItemCount(), 1);
+    search->lv1->topLevelItem(0)->setText(0, QString::number(A1));
+    QVERIFY(search->pick());
+    settleClosing();
+    QCOMPARE(m.txtStudentID->text(), QString::number(D4));
+    m.cboFeesName->hidePopup();
+    addMiscLine(m, QStringLiteral("Exam"), QStringLiteral("40"));
+    m.cmdAdd_Click();
+    QVERIFY2(m.lastSave().ok(), qPrintable(texts(g).join(QLatin1Char('|'))));
+    const Row v = *s->db().first(QStringLiteral("SELECT StudentID, RegnNo, FirstName FROM FeesVoucher"));
+    QCOMPARE(v.id(QStringLiteral("StudentID")), D4);
+    QCOMPARE(v.text(QStringLiteral("RegnNo")), QStringLiteral("D-4"));
+    QCOMPARE(v.text(QStringLiteral("FirstName")), QStringLiteral("Dinesh"));
 }
 
 QTEST_MAIN(TestReceiptLists)

@@ -112,7 +112,7 @@ void TestReceiptLogic::dueMonths()
     m.student = *StudentSummary::byId(db, C3);
     m.date = QDate(2024, 4, 3);
     m.receiptNo = QString::number(nextReceiptNo(db));
-    m.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("1000.00")}};
+    m.lines = {{1, QStringLiteral("Tuition"), 100000}};
     QVERIFY(saveMiscReceipt(db, m).ok());
     QCOMPARE(DueContext::load(db, keyOf(C3)).dueMonths(), all);
 }
@@ -278,7 +278,7 @@ void TestReceiptLogic::numbering()
     m.student = *StudentSummary::byId(db, C3);
     m.date = QDate(2024, 6, 1);
     m.receiptNo = QString::number(nextReceiptNo(db));
-    m.lines = {{3, QStringLiteral("Exam"), QStringLiteral("250.00")}};
+    m.lines = {{3, QStringLiteral("Exam"), 25000}};
     QCOMPARE(saveMiscReceipt(db, m).receiptNo, 3);
     QCOMPARE(nextReceiptNo(db), 4);
 }

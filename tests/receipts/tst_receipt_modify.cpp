@@ -608,7 +608,7 @@ void TestReceiptModify::slipsFromTheWindows()
     m.student = *StudentSummary::byId(db, C3);
     m.date = QDate(2024, 8, 2);
     m.receiptNo = QStringLiteral("9");
-    m.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("150")}, {3, QStringLiteral("Exam"), QStringLiteral("50.00")}};
+    m.lines = {{1, QStringLiteral("Tuition"), 15000}, {3, QStringLiteral("Exam"), 5000}};
     m.receiptAmt = QStringLiteral("200");
     const qint64 misc = saveMiscReceipt(db, m).voucherId;
     QVERIFY(misc > 0);

@@ -575,7 +575,7 @@ void TestReceiptWindow::miscStoredReceipt()
     e.student = *StudentSummary::byId(s->db(), C3);
     e.date = QDate(2024, 8, 2);
     e.receiptNo = QStringLiteral("5");
-    e.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("150")}, {3, QStringLiteral("Exam"), QStringLiteral("50")}};
+    e.lines = {{1, QStringLiteral("Tuition"), 15000}, {3, QStringLiteral("Exam"), 5000}};
     e.receiptAmt = QStringLiteral("200");
     QVERIFY(saveMiscReceipt(s->db(), e).ok());
     s->db().exec(QStringLiteral("UPDATE FeesVoucher SET Reason = NULL, BankName = NULL"));   // empty columns show as empty
@@ -685,7 +685,7 @@ void TestReceiptWindow::miscRights()
     e.student = *StudentSummary::byId(s->db(), C3);
     e.date = QDate(2024, 8, 2);
     e.receiptNo = QStringLiteral("1");
-    e.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("150")}};
+    e.lines = {{1, QStringLiteral("Tuition"), 15000}};
     QVERIFY(saveMiscReceipt(s->db(), e).ok());
     QVariantList v{QStringLiteral("Clerk"), QStringLiteral("Fees")};
     for (QChar c : rights)
@@ -824,7 +824,7 @@ void TestReceiptWindow::storedMiscReceiptKeepsItsStudent()
     e.student = *StudentSummary::byId(s->db(), A1);
     e.date = QDate(2024, 4, 5);
     e.receiptNo = QStringLiteral("7");
-    e.lines = {{1, QStringLiteral("Tuition"), QStringLiteral("700.00")}};
+    e.lines = {{1, QStringLiteral("Tuition"), 70000}};
     e.oldBalance = QStringLiteral("50.00");
     e.receiptAmt = QStringLiteral("750");
     QVERIFY(saveMiscReceipt(s->db(), e).ok());

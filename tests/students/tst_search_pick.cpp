@@ -84,6 +84,8 @@ private slots:
     void keysInTheSearchBoxes();
     void closingComesBackToTheWindowThatAsked_data();
     void closingComesBackToTheWindowThatAsked();
+    void pickTakesTheRowsStudent_data();
+    void pickTakesTheRowsStudent();
 
 private:
     frmSearch *search(const QString &name = QString())
@@ -296,6 +298,61 @@ void TestSearchPick::closingComesBackToTheWindowThatAsked()
     QCOMPARE(area.subWindowList().size(), 2);
     QCOMPARE(area.activeSubWindow(), askingSub);
     QCOMPARE(asking->picks, viaSearch ? 1 : 0);
+    QCOMPARE(g.shown().size(), 0);
+}
+
+// The student handed over is the one of the row picked, whatever its cells show: the id column is
+// overwritten with another student's id after the list is filled, in both ways of listing, and the
+// pick is made each way the user can make it.
+void TestSearchPick::pickTakesTheRowsStudent_data()
+{
+    QTest::addColumn<bool>("paged");
+    QTest::addColumn<QString>("how");
+    for (const bool paged : {true, false})
+        for (const char *how : {"double-click", "Enter", "Space"})
+            QTest::addRow("%s, %s", paged ? "paged" : "every row", how) << paged << QString::fromLatin1(how);
+}
+
+void TestSearchPick::pickTakesTheRowsStudent()
+{
+    QFETCH(bool, paged);
+    QFETCH(QString, how);
+    Msg::ScriptGuard g;
+    const qint64 asha = s->admit(QStringLiteral("Asha"), QStringLiteral("A-1"));
+    const qint64 bina = s->admit(QStringLiteral("Bina"), QStringLiteral("B-2"));
+    const qint64 chetan = s->admit(QStringLiteral("Chetan"), QStringLiteral("C-3"));
+    ReceiptStandIn fees(SearchForFeesReceipt);
+    fees.show();
+    StudentPick::openSearchFor(&fees, SearchForFeesReceipt);
+    frmSearch *w = search();
+    QVERIFY(w);
+    w->chkEnableFastSearch->setChecked(paged);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    emit w->cmdOK->clicked();
+    QCOMPARE(w->lv1->topLevelItemCount(), 3);
+    QCOMPARE(w->resultIds(), (QVector<qint64>{asha, bina, chetan}));
+    // Each row's id cell now names the next student.
+    const qint64 shown[] = {bina, chetan, asha};
+    for (int i = 0; i < 3; ++i)
+        w->lv1->topLevelItem(i)->setText(0, QString::number(shown[i]));
+    QTreeWidgetItem *row = w->lv1->topLevelItem(1);
+    QCOMPARE(row->text(1), QStringLiteral("Bina"));
+    w->lv1->setCurrentItem(row);
+    w->lv1->setFocus();
+    if (how == QLatin1String("double-click")) {
+        const QPoint at = w->lv1->visualRect(w->lv1->model()->index(1, 1)).center();   // on the name
+        QTest::mouseClick(w->lv1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w->lv1->viewport(), Qt::LeftButton, {}, at);
+    } else {
+        QTest::keyClick(w->lv1, how == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Space);
+    }
+    settle();
+    QCOMPARE(fees.picks, 1);
+    QCOMPARE(fees.box("txtStudentID")->text(), QString::number(bina));
+    QCOMPARE(fees.box("txtRegnNo")->text(), QStringLiteral("B-2"));
+    QCOMPARE(fees.box("txtStudent1")->text(), QStringLiteral("Bina"));
     QCOMPARE(g.shown().size(), 0);
 }
 

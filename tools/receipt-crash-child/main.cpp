@@ -29,7 +29,7 @@ int loop(Database &db, QRandomGenerator &rng)
             m.receiptNo = QString::number(nextReceiptNo(db));
             const int n = 1 + int(rng.bounded(3));
             for (int i = 0; i < n; ++i)
-                m.lines.push_back({qint64(1 + rng.bounded(3)), QStringLiteral("Item"), fixed2(double(rng.bounded(100000)) / 100.0)});
+                m.lines.push_back({qint64(1 + rng.bounded(3)), QStringLiteral("Item"), qint64(rng.bounded(100000))});
             m.oldBalance = fixed2(miscOldBalance(db, s->studentId));
             const MiscTotals t = recalculateMiscTotals(m.lines, m.oldBalance, QString(), QString());
             m.concessionAmt = t.concessionAmt;
