@@ -2,7 +2,10 @@
 // against the grouped computation of the balances window, on the 5,000-student demo school with a
 // year of account vouchers; and the student ledger of one student.
 //
-//   bench_accounts2 [--benchmark_filter=...]
+//   bench_accounts2 --benchmark_repetitions=7 [--benchmark_filter=...]
+//
+// Each benchmark times its call alone; the last lines print the median of the repetitions of each,
+// the ratio of the two balance medians and whether both ways list the same balances.
 #include "DemoSchool.h"
 #include "FeeArithmetic.h"
 #include "reports/AccountReports.h"
@@ -13,7 +16,9 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -42,7 +47,18 @@ School &school()
 
 using Clock = std::chrono::steady_clock;
 std::map<qint64, qint64> g_perStudent, g_grouped;
-double g_perStudentSeconds = 0, g_groupedSeconds = 0;
+// The mean time of one call in each repetition, in seconds.
+std::vector<double> g_perStudentRuns, g_groupedRuns, g_ledgerRuns;
+size_t g_ledgerLines = 0;
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 // The described procedure: every student of the list with all his columns, then one balance (two
 // queries) per student, and a line for each who owes.
@@ -66,26 +82,34 @@ void BM_Balances_PerStudent(benchmark::State &state)
     double seconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        g_perStudent = perStudent(s.db);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        std::map<qint64, qint64> listed = perStudent(s.db);
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(t);
+        seconds += t;
+        g_perStudent.swap(listed);
     }
-    g_perStudentSeconds = seconds / double(state.iterations());
+    g_perStudentRuns.push_back(seconds / double(state.iterations()));
     state.counters["listed"] = double(g_perStudent.size());
 }
 
 void BM_Balances_Grouped(benchmark::State &state)
 {
     School &s = school();
+    AccountReports::BalanceList list;
     double seconds = 0;
     for (auto _ : state) {
+        // The list of the call before is freed inside the timed part, as a window's refill frees it.
         const auto start = Clock::now();
-        const AccountReports::BalanceList list = AccountReports::studentBalances(s.db, kAsOn, {});
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        g_grouped.clear();
-        for (const AccountReports::BalanceLine &l : list.lines)
-            g_grouped[l.studentId] = l.balancePaise;
+        list = AccountReports::BalanceList();
+        list = AccountReports::studentBalances(s.db, kAsOn, {});
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(t);
+        seconds += t;
     }
-    g_groupedSeconds = seconds / double(state.iterations());
+    g_groupedRuns.push_back(seconds / double(state.iterations()));
+    g_grouped.clear();
+    for (const AccountReports::BalanceLine &l : list.lines)
+        g_grouped[l.studentId] = l.balancePaise;
     state.counters["listed"] = double(g_grouped.size());
     state.counters["tranRows"] = s.summary.accountLines;
 }
@@ -93,20 +117,26 @@ void BM_Balances_Grouped(benchmark::State &state)
 void BM_StudentLedger(benchmark::State &state)
 {
     School &s = school();
-    size_t rows = 0;
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         const AccountReports::Ledger l = AccountReports::studentLedger(s.db, s.busiest, true);
-        rows = size_t(l.lines.size());
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(t);
+        seconds += t;
+        g_ledgerLines = size_t(l.lines.size());
         benchmark::DoNotOptimize(l.chargesPaise);
     }
-    state.counters["lines"] = double(rows);
+    g_ledgerRuns.push_back(seconds / double(state.iterations()));
+    state.counters["lines"] = double(g_ledgerLines);
 }
 
 } // namespace
 
-BENCHMARK(BM_Balances_PerStudent)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Balances_Grouped)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StudentLedger)->Unit(benchmark::kMicrosecond);
+// Fixed iteration counts: every run is a reported repetition, and the time is the call's own.
+BENCHMARK(BM_Balances_PerStudent)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_Balances_Grouped)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
+BENCHMARK(BM_StudentLedger)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseManualTime();
 
 int main(int argc, char **argv)
 {
@@ -114,11 +144,16 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!g_ledgerRuns.empty())
+        std::printf("student ledger of the busiest student (%zu lines, with items): median %.1f us over %zu repetitions\n",
+                    g_ledgerLines, median(g_ledgerRuns) * 1e6, g_ledgerRuns.size());
     if (!g_perStudent.empty() && !g_grouped.empty()) {
         const bool same = g_perStudent == g_grouped;
-        std::printf("balances identical: %s (%zu students listed); per-student %.1f ms, grouped %.1f ms, %.0fx\n",
-                    same ? "yes" : "NO", g_grouped.size(), g_perStudentSeconds * 1000, g_groupedSeconds * 1000,
-                    g_perStudentSeconds / g_groupedSeconds);
+        const double per = median(g_perStudentRuns), grouped = median(g_groupedRuns);
+        std::printf("balances identical: %s (%zu students listed); medians over %zu/%zu repetitions: per-student %.1f ms, "
+                    "grouped %.2f ms, %.1fx\n",
+                    same ? "yes" : "NO", g_grouped.size(), g_perStudentRuns.size(), g_groupedRuns.size(), per * 1000,
+                    grouped * 1000, per / grouped);
         return same ? 0 : 1;
     }
     return 0;

@@ -1,14 +1,13 @@
 #include "AccountReports.h"
 #include "AccountRules.h"
+#include "EngineQuery.h"
 
 #include <QLocale>
-#include <QSqlDriver>
 #include <cmath>
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
-#include <sqlite3.h>
 
 namespace AccountReports {
 
@@ -266,95 +265,6 @@ std::optional<LedgerStudent> findLedgerStudent(Database &db, const QString &regn
 // --- Student balances ---------------------------------------------------------------------------
 
 namespace {
-
-// A query read straight from the connection's engine, for a list of thousands of rows: the values
-// go from the engine to the line without a QVariant between. Throws DbError on any failure.
-class EngineQuery {
-public:
-    EngineQuery(Database &db, const QString &sql, const QVariantList &params)
-    {
-        if (!db.isOpen())
-            throw DbError(3420, QStringLiteral("Object invalid or no longer set."));
-        const QVariant h = db.handle().driver()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0 || !(m_db = *static_cast<sqlite3 *const *>(h.constData())))
-            throw DbError(3420, QStringLiteral("Object invalid or no longer set."));
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_st, nullptr) != SQLITE_OK)
-            fail();
-        for (int i = 0; i < params.size(); ++i) {
-            const QString v = params[i].toString();
-            const int rc = params[i].isNull() ? sqlite3_bind_null(m_st, i + 1)
-                                              : sqlite3_bind_text16(m_st, i + 1, v.utf16(), int(v.size() * sizeof(QChar)),
-                                                                    SQLITE_TRANSIENT);
-            if (rc != SQLITE_OK) {
-                const DbError e = error();
-                sqlite3_finalize(m_st);
-                throw e;
-            }
-        }
-    }
-    ~EngineQuery() { sqlite3_finalize(m_st); }
-    EngineQuery(const EngineQuery &) = delete;
-    EngineQuery &operator=(const EngineQuery &) = delete;
-
-    bool next()
-    {
-        const int rc = sqlite3_step(m_st);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            fail();
-        return false;
-    }
-    bool isNull(int i) const { return sqlite3_column_type(m_st, i) == SQLITE_NULL; }
-    // The text of a column as the engine holds it (Null for Null); bytes() after it gives its length.
-    const unsigned char *rawText(int i) const { return sqlite3_column_text(m_st, i); }
-    int bytes(int i) const { return sqlite3_column_bytes(m_st, i); }
-    qint64 id(int i) const { return sqlite3_column_int64(m_st, i); }
-    double amount(int i) const { return sqlite3_column_double(m_st, i); }
-    // A Null reads as empty text.
-    QString text(int i) const
-    {
-        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
-        return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_st, i)) : QString();
-    }
-    // The same, for a column that holds a few values over and over (class, section, ...): each
-    // distinct value is made once and shared by the lines; the value of the row before is tried first.
-    struct Seen {
-        QVector<QPair<QByteArray, QString>> values;
-        qsizetype last = 0;
-    };
-    QString sharedText(int i, Seen &seen) const
-    {
-        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
-        if (!t)
-            return QString();
-        const int n = sqlite3_column_bytes(m_st, i);
-        const auto same = [&](qsizetype k) {
-            const QByteArray &b = seen.values[k].first;
-            return b.size() == n && std::memcmp(b.constData(), t, size_t(n)) == 0;
-        };
-        if (seen.last < seen.values.size() && same(seen.last))
-            return seen.values[seen.last].second;
-        for (qsizetype k = 0; k < seen.values.size(); ++k)
-            if (same(k)) {
-                seen.last = k;
-                return seen.values[k].second;
-            }
-        QString value = QString::fromUtf8(t, n);
-        if (seen.values.size() < 64) {
-            seen.last = seen.values.size();
-            seen.values.push_back({QByteArray(t, n), value});
-        }
-        return value;
-    }
-
-private:
-    DbError error() const { return DbError(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db))); }
-    [[noreturn]] void fail() const { throw error(); }
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_st = nullptr;
-};
 
 // The balance of every student with account rows up to the day, in paise, by student id.
 using StudentPaise = std::vector<std::pair<qint64, qint64>>;

@@ -1,0 +1,118 @@
+#include "EngineQuery.h"
+
+#include <QSqlDriver>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// The engine's connection under the Qt connection of `db`; DbError when there is none.
+sqlite3 *engineOf(Database &db)
+{
+    const DbError invalid(3420, QStringLiteral("Object invalid or no longer set."));
+    if (!db.isOpen())
+        throw invalid;
+    const QSqlDatabase h = db.handle();
+    const QVariant v = h.driver() ? h.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        throw invalid;
+    sqlite3 *engine = *static_cast<sqlite3 *const *>(v.constData());
+    if (!engine)
+        throw invalid;
+    return engine;
+}
+
+int bind(sqlite3_stmt *st, int at, const QVariant &v)
+{
+    if (v.isNull())
+        return sqlite3_bind_null(st, at);
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return sqlite3_bind_int64(st, at, v.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong();
+        return u <= qulonglong(std::numeric_limits<qint64>::max()) ? sqlite3_bind_int64(st, at, qint64(u))
+                                                                   : sqlite3_bind_double(st, at, double(u));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(st, at, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob64(st, at, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        return sqlite3_bind_text64(st, at, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
+}
+
+} // namespace
+
+EngineQuery::EngineQuery(Database &db, const QString &sql, const QVariantList &params) : m_db(engineOf(db))
+{
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_st, nullptr) != SQLITE_OK) {
+        const DbError e = error();
+        sqlite3_finalize(m_st);
+        m_st = nullptr;
+        throw e;
+    }
+    if (!m_st)   // only blanks or a comment
+        throw DbError(SQLITE_MISUSE, QStringLiteral("The statement is empty."));
+    if (params.size() != sqlite3_bind_parameter_count(m_st)) {
+        sqlite3_finalize(m_st);
+        m_st = nullptr;
+        throw DbError(SQLITE_RANGE, QStringLiteral("Parameter count mismatch"));
+    }
+    for (int i = 0; i < params.size(); ++i)
+        if (bind(m_st, i + 1, params[i]) != SQLITE_OK) {
+            const DbError e = error();
+            sqlite3_finalize(m_st);
+            m_st = nullptr;
+            throw e;
+        }
+}
+
+EngineQuery::~EngineQuery() { sqlite3_finalize(m_st); }
+
+DbError EngineQuery::error() const { return DbError(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db))); }
+
+void EngineQuery::fail() const { throw error(); }
+
+QString EngineQuery::sharedText(int i, Seen &seen) const
+{
+    const char *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
+    if (!t)
+        return QString();
+    const int n = sqlite3_column_bytes(m_st, i);
+    const auto same = [&](qsizetype k) {
+        const QByteArray &b = seen.values[k].first;
+        return b.size() == n && std::memcmp(b.constData(), t, size_t(n)) == 0;
+    };
+    // The value of the row before is the likeliest.
+    if (seen.last < seen.values.size() && same(seen.last))
+        return seen.values[seen.last].second;
+    for (qsizetype k = 0; k < seen.values.size(); ++k)
+        if (same(k)) {
+            seen.last = k;
+            return seen.values[k].second;
+        }
+    QString value = QString::fromUtf8(t, n);
+    if (seen.values.size() < 64) {
+        seen.last = seen.values.size();
+        seen.values.push_back({QByteArray(t, n), value});
+    }
+    return value;
+}

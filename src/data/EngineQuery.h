@@ -1,0 +1,72 @@
+#pragma once
+// A query read straight from the connection's engine, for lists of thousands of rows: the values
+// go from the engine to the caller without a QVariant between. Database::query() stays the reader
+// of everything else; this one is for the few long lists whose time the clerk notices.
+//
+//   EngineQuery q(db, "SELECT StudentID, RegnNo, Amount FROM Tran WHERE Date <= ?", {dateValue(d)});
+//   while (q.next()) { const qint64 id = q.id(0); const QString regnNo = q.text(1); ... }
+//
+// Parameters are bound by their type, as Database binds them: whole numbers and flags as integers,
+// fractions as reals, Null as Null, anything else as text. Every failure (no connection, a statement
+// the engine refuses, a failing step) throws DbError with the engine's own number and text.
+#include "Database.h"
+
+#include <QByteArray>
+#include <QPair>
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+#include <sqlite3.h>
+
+class EngineQuery {
+public:
+    EngineQuery(Database &db, const QString &sql, const QVariantList &params = {});
+    ~EngineQuery();
+    EngineQuery(const EngineQuery &) = delete;
+    EngineQuery &operator=(const EngineQuery &) = delete;
+
+    // Steps to the next row; false after the last one, and from then on.
+    bool next()
+    {
+        if (m_done)
+            return false;
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        m_done = true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+
+    int columnCount() const { return sqlite3_column_count(m_st); }
+    bool isNull(int i) const { return sqlite3_column_type(m_st, i) == SQLITE_NULL; }
+    // A Null reads as 0.
+    qint64 id(int i) const { return sqlite3_column_int64(m_st, i); }
+    double amount(int i) const { return sqlite3_column_double(m_st, i); }
+    // The UTF-8 text of a column as the engine holds it (nullptr for Null). It stays valid until
+    // the next call on this column or the next row; bytes() after it gives its length.
+    const unsigned char *rawText(int i) const { return sqlite3_column_text(m_st, i); }
+    int bytes(int i) const { return sqlite3_column_bytes(m_st, i); }
+    // A Null reads as empty text.
+    QString text(int i) const
+    {
+        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
+        return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_st, i)) : QString();
+    }
+
+    // The same as text(), for a column that holds a few values over and over (class, section, ...):
+    // each distinct value is made once and shared by the rows that hold it. One Seen per column.
+    struct Seen {
+        QVector<QPair<QByteArray, QString>> values;
+        qsizetype last = 0;
+    };
+    QString sharedText(int i, Seen &seen) const;
+
+private:
+    DbError error() const;
+    [[noreturn]] void fail() const;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_st = nullptr;
+    bool m_done = false;
+};
