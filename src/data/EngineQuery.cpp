@@ -62,7 +62,46 @@ int bind(sqlite3_stmt *st, int at, const QVariant &v)
 
 EngineQuery::EngineQuery(Database &db, const QString &sql, const QVariantList &params) : m_db(engineOf(db))
 {
+    prepare(sql.toUtf8());
+    bindAll(params);
+}
+
+EngineQuery::EngineQuery(Database &db, const QString &sql, const QVariantList &params, std::initializer_list<Aggregate> aggregates)
+    : m_db(engineOf(db))
+{
     const QByteArray text = sql.toUtf8();
+    try {
+        prepare(text);
+    } catch (const DbError &) {
+        // The first statement on this connection that calls our aggregates registers those not
+        // there yet and tries again; any other fault fails again and is reported as it is.
+        bool added = false;
+        for (const Aggregate &a : aggregates) {
+            sqlite3_stmt *known = nullptr;
+            const char *ask = "SELECT 1 FROM pragma_function_list WHERE name = ?1 COLLATE NOCASE AND narg = ?2";
+            bool there = false;
+            if (sqlite3_prepare_v2(m_db, ask, -1, &known, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(known, 1, a.name, -1, SQLITE_STATIC);
+                sqlite3_bind_int(known, 2, a.args);
+                there = sqlite3_step(known) == SQLITE_ROW;
+            }
+            sqlite3_finalize(known);
+            if (there)
+                continue;
+            if (sqlite3_create_function_v2(m_db, a.name, a.args, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, a.step,
+                                           a.final, nullptr) != SQLITE_OK)
+                fail();
+            added = true;
+        }
+        if (!added)
+            throw;
+        prepare(text);
+    }
+    bindAll(params);
+}
+
+void EngineQuery::prepare(const QByteArray &text)
+{
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_st, nullptr) != SQLITE_OK) {
         const DbError e = error();
         sqlite3_finalize(m_st);
@@ -71,6 +110,10 @@ EngineQuery::EngineQuery(Database &db, const QString &sql, const QVariantList &p
     }
     if (!m_st)   // only blanks or a comment
         throw DbError(SQLITE_MISUSE, QStringLiteral("The statement is empty."));
+}
+
+void EngineQuery::bindAll(const QVariantList &params)
+{
     if (params.size() != sqlite3_bind_parameter_count(m_st)) {
         sqlite3_finalize(m_st);
         m_st = nullptr;
@@ -91,28 +134,39 @@ DbError EngineQuery::error() const { return DbError(sqlite3_errcode(m_db), QStri
 
 void EngineQuery::fail() const { throw error(); }
 
+QString EngineQuery::textOf(const char *t, qsizetype n)
+{
+    unsigned char any = 0;
+    for (qsizetype k = 0; k < n; ++k)
+        any |= static_cast<unsigned char>(t[k]);
+    return any < 0x80 ? QString::fromLatin1(t, n) : QString::fromUtf8(t, n);
+}
+
 QString EngineQuery::sharedText(int i, Seen &seen) const
 {
     const char *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
     if (!t)
         return QString();
     const int n = sqlite3_column_bytes(m_st, i);
+    quint32 hash = 2166136261u ^ quint32(n);
+    for (int k = 0; k < n; ++k)
+        hash = (hash ^ static_cast<unsigned char>(t[k])) * 16777619u;
     const auto same = [&](qsizetype k) {
-        const QByteArray &b = seen.values[k].first;
-        return b.size() == n && std::memcmp(b.constData(), t, size_t(n)) == 0;
+        const Seen::Value &v = seen.values[k];
+        return v.hash == hash && v.bytes.size() == n && std::memcmp(v.bytes.constData(), t, size_t(n)) == 0;
     };
     // The value of the row before is the likeliest.
     if (seen.last < seen.values.size() && same(seen.last))
-        return seen.values[seen.last].second;
+        return seen.values[seen.last].text;
     for (qsizetype k = 0; k < seen.values.size(); ++k)
         if (same(k)) {
             seen.last = k;
-            return seen.values[k].second;
+            return seen.values[k].text;
         }
-    QString value = QString::fromUtf8(t, n);
+    QString value = textOf(t, n);
     if (seen.values.size() < 64) {
         seen.last = seen.values.size();
-        seen.values.push_back({QByteArray(t, n), value});
+        seen.values.push_back({hash, QByteArray(t, n), value});
     }
     return value;
 }

@@ -9,6 +9,10 @@
 // Parameters are bound by their type, as Database binds them: whole numbers and flags as integers,
 // fractions as reals, Null as Null, anything else as text. Every failure (no connection, a statement
 // the engine refuses, a failing step) throws DbError with the engine's own number and text.
+//
+// A statement may call an aggregate function of ours, so that the engine adds up a long list
+// while it walks an index and hands over the sums only. Such a function is registered on the
+// connection by the first statement that needs it and stays there while the connection lasts.
 #include "Database.h"
 
 #include <QByteArray>
@@ -16,11 +20,20 @@
 #include <QString>
 #include <QVariantList>
 #include <QVector>
+#include <initializer_list>
 #include <sqlite3.h>
 
 class EngineQuery {
 public:
+    struct Aggregate {
+        const char *name;
+        int args;
+        void (*step)(sqlite3_context *, int, sqlite3_value **);
+        void (*final)(sqlite3_context *);
+    };
+
     EngineQuery(Database &db, const QString &sql, const QVariantList &params = {});
+    EngineQuery(Database &db, const QString &sql, const QVariantList &params, std::initializer_list<Aggregate> aggregates);
     ~EngineQuery();
     EngineQuery(const EngineQuery &) = delete;
     EngineQuery &operator=(const EngineQuery &) = delete;
@@ -48,22 +61,35 @@ public:
     // the next call on this column or the next row; bytes() after it gives its length.
     const unsigned char *rawText(int i) const { return sqlite3_column_text(m_st, i); }
     int bytes(int i) const { return sqlite3_column_bytes(m_st, i); }
+    // The bytes of a blob column (nullptr for Null or an empty blob); bytes() after it gives its length.
+    const void *rawBlob(int i) const { return sqlite3_column_blob(m_st, i); }
     // A Null reads as empty text.
     QString text(int i) const
     {
         const char *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, i));
-        return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_st, i)) : QString();
+        return t ? textOf(t, sqlite3_column_bytes(m_st, i)) : QString();
     }
 
     // The same as text(), for a column that holds a few values over and over (class, section, ...):
     // each distinct value is made once and shared by the rows that hold it. One Seen per column.
-    struct Seen {
-        QVector<QPair<QByteArray, QString>> values;
+    class Seen {
+        friend class EngineQuery;
+        struct Value {
+            quint32 hash;
+            QByteArray bytes;
+            QString text;
+        };
+        QVector<Value> values;
         qsizetype last = 0;
     };
     QString sharedText(int i, Seen &seen) const;
 
+    // UTF-8 bytes as text; plain ASCII, the common case, is widened without decoding.
+    static QString textOf(const char *t, qsizetype n);
+
 private:
+    void prepare(const QByteArray &sql);
+    void bindAll(const QVariantList &params);
     DbError error() const;
     [[noreturn]] void fail() const;
     sqlite3 *m_db = nullptr;

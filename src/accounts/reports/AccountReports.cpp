@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <vector>
+#include <memory>
+#include <sqlite3.h>
 
 namespace AccountReports {
 
@@ -269,75 +271,221 @@ namespace {
 // The balance of every student with account rows up to the day, in paise, by student id.
 using StudentPaise = std::vector<std::pair<qint64, qint64>>;
 
-// How an account row moves the student's balance, told from the raw text of its TranType, which
-// compares as the column does: A to Z alike in either case, all other bytes exactly.
-// 0 for a row that does not count (another kind, or Null).
-int balanceSign(const unsigned char *t, int n)
+// The kinds of account row, told from the raw text of TranType as the column compares it: the
+// letters A to Z alike in either case, every other byte exactly. Each kind is held as words of
+// eight bytes in lower case with a mask that has bit 5 set on the letters only, so that
+// (stored word | mask) equals the kind's word exactly when the stored bytes are that kind.
+class KindWords {
+public:
+    explicit KindWords(const char *lower)
+    {
+        const size_t n = std::strlen(lower);
+        char text[16] = {}, mask[16] = {};
+        for (size_t i = 0; i < n; ++i) {
+            text[i] = lower[i];
+            mask[i] = lower[i] >= 'a' && lower[i] <= 'z' ? 0x20 : 0;
+        }
+        std::memcpy(m_text, text, sizeof text);
+        std::memcpy(m_mask, mask, sizeof mask);
+    }
+    // `w` is a word read from the stored text at the same offset as word `k` of this kind.
+    bool word(int k, quint64 w) const { return (w | m_mask[k]) == m_text[k]; }
+
+private:
+    quint64 m_text[2];
+    quint64 m_mask[2];
+};
+
+const KindWords payment("payment"), receipt("receipt"), material("material"), combined("combined"),
+    spacePayment(" payment"), spaceReceipt(" receipt");
+
+inline quint64 wordAt(const unsigned char *t)
 {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    const auto is = [&](const char *kind, int len) {
-        if (n != len)
-            return false;
-        for (int i = 0; i < len; ++i)
-            if (lower(t[i]) != lower(static_cast<unsigned char>(kind[i])))
-                return false;
-        return true;
-    };
-    if (!t)
-        return 0;
-    if (is("Material", 8) || is("Payment", 7) || is("Combined Payment", 16))
-        return 1;
-    if (is("Receipt", 7) || is("Combined Receipt", 16))
-        return -1;
-    return 0;
+    quint64 w;
+    std::memcpy(&w, t, sizeof w);
+    return w;
 }
 
-// With `owingOnly`, students whose balance is not above 0 are left out.
+// How an account row moves the student's balance: +1 for a charge ("Payment", "Material",
+// "Combined Payment"), -1 for a receipt ("Receipt", "Combined Receipt"), 0 for any other kind or
+// Null. `t` is the engine's text, which ends in a zero byte after its `n` bytes; a 7-byte kind is
+// read as one word with that zero byte in it.
+int balanceSign(const unsigned char *t, int n)
+{
+    if (!t)
+        return 0;
+    switch (n) {
+    case 7: {
+        const quint64 w = wordAt(t);
+        return payment.word(0, w) ? 1 : receipt.word(0, w) ? -1 : 0;
+    }
+    case 8:
+        return material.word(0, wordAt(t)) ? 1 : 0;
+    case 16: {
+        if (!combined.word(0, wordAt(t)))
+            return 0;
+        const quint64 w = wordAt(t + 8);
+        return spacePayment.word(0, w) ? 1 : spaceReceipt.word(0, w) ? -1 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+// The balances of one pass over the account rows, student by student. The rows of a student are
+// added in the order they come, and his sum is rounded to whole paise once at the end, so that a
+// settled account is exactly 0. A student counts once he has a row of a counted kind with an
+// amount; rows without a student count for nobody.
+class BalanceSums {
+public:
+    void add(qint64 student, int sign, double amount)
+    {
+        if (!m_in || student != m_student) {
+            close();
+            if (m_in && student < m_student)
+                m_ordered = false;
+            m_in = true;
+            m_student = student;
+            m_sum = 0;
+        }
+        m_sum += sign * amount;
+    }
+    // Every student's balance, in student order.
+    StudentPaise take()
+    {
+        close();
+        m_in = false;
+        if (!m_ordered) {
+            // Rows that came in another order than by student: the parts of a student are joined.
+            std::stable_sort(m_done.begin(), m_done.end(), [](const Part &x, const Part &y) { return x.student < y.student; });
+            std::vector<Part> joined;
+            for (const Part &p : m_done) {
+                if (!joined.empty() && joined.back().student == p.student)
+                    joined.back().sum += p.sum;
+                else
+                    joined.push_back(p);
+            }
+            m_done.swap(joined);
+        }
+        StudentPaise out;
+        out.reserve(m_done.size());
+        for (const Part &p : m_done)
+            out.emplace_back(p.student, paiseOf(p.sum));
+        return out;
+    }
+
+private:
+    struct Part {
+        qint64 student;
+        double sum;
+    };
+    void close()
+    {
+        if (m_in)
+            m_done.push_back({m_student, m_sum});
+    }
+    std::vector<Part> m_done;
+    qint64 m_student = 0;
+    double m_sum = 0;
+    bool m_in = false, m_ordered = true;
+};
+
+// The aggregate StudentBalances(StudentID, TranType, Amount) that the engine runs over the
+// balance index: the balance of every student met, as pairs of (student id, paise) in student
+// order, in a blob of this program's own making that only balancesByStudent reads.
+BalanceSums *&balanceSumsOf(sqlite3_context *c, bool make)
+{
+    static BalanceSums *none = nullptr;
+    auto **slot = static_cast<BalanceSums **>(sqlite3_aggregate_context(c, make ? int(sizeof(BalanceSums *)) : 0));
+    return slot ? *slot : none;
+}
+
+void studentBalancesStep(sqlite3_context *c, int, sqlite3_value **v)
+{
+    try {
+        if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[2]) == SQLITE_NULL)
+            return;
+        const int sign = balanceSign(sqlite3_value_text(v[1]), sqlite3_value_bytes(v[1]));
+        if (sign == 0)
+            return;
+        BalanceSums *&sums = balanceSumsOf(c, true);
+        if (!sums)
+            sums = new BalanceSums;
+        sums->add(sqlite3_value_int64(v[0]), sign, sqlite3_value_double(v[2]));
+    } catch (const std::bad_alloc &) {
+        sqlite3_result_error_nomem(c);
+    }
+}
+
+void studentBalancesFinal(sqlite3_context *c)
+{
+    BalanceSums *&sums = balanceSumsOf(c, false);
+    std::unique_ptr<BalanceSums> owned(sums);
+    sums = nullptr;
+    try {
+        const StudentPaise out = owned ? owned->take() : StudentPaise();
+        sqlite3_result_blob64(c, out.data(), sqlite3_uint64(out.size() * sizeof(out[0])), SQLITE_TRANSIENT);
+    } catch (const std::bad_alloc &) {
+        sqlite3_result_error_nomem(c);
+    }
+}
+
+// With `owingOnly`, students whose balance is not above 0 are left out. In student order.
 StudentPaise balancesByStudent(Database &db, const QDate &asOn, bool owingOnly)
 {
     if (!asOn.isValid())
         throw DbError(13, QStringLiteral("Type mismatch"));
-    // One pass over the balance index alone, in student order; each student's rows are added in
-    // the order the index holds them, as a grouped sum would. Amounts are stored to the paisa:
-    // each student's sum is rounded to whole paise once, so a settled account is exactly 0.
-    EngineQuery q(db, QStringLiteral("SELECT StudentID, TranType, Amount FROM Tran WHERE Date <= ? ORDER BY StudentID"),
-                  {dateValue(asOn)});
+    // The engine adds up the rows while it walks the balance index, in student order, and hands
+    // over one sum per student.
+    EngineQuery q(db, QStringLiteral("SELECT StudentBalances(StudentID, TranType, Amount) FROM Tran WHERE Date <= ?"),
+                  {dateValue(asOn)}, {{"StudentBalances", 3, studentBalancesStep, studentBalancesFinal}});
     StudentPaise out;
-    out.reserve(owingOnly ? 4096 : 8192);
-    bool inStudent = false, counted = false, nullStudent = false;
-    qint64 student = 0;
-    double sum = 0;
-    const auto close = [&] {
-        if (!inStudent || nullStudent || !counted)
-            return;
-        const qint64 paise = paiseOf(sum);
-        if (!owingOnly || paise > 0)
-            out.emplace_back(student, paise);
-    };
-    while (q.next()) {
-        const qint64 id = q.id(0);
-        const bool isNull = id == 0 && q.isNull(0);
-        if (!inStudent || id != student || isNull != nullStudent) {
-            close();
-            inStudent = true;
-            student = id;
-            nullStudent = isNull;
-            counted = false;
-            sum = 0;
-        }
-        const int sign = balanceSign(q.rawText(1), q.bytes(1));
-        if (sign == 0)
-            continue;
-        const double amount = q.amount(2);   // a Null reads as 0 and adds nothing, but does not count
-        if (amount == 0 && q.isNull(2))
-            continue;
-        sum += sign * amount;
-        counted = true;
+    if (!q.next())
+        return out;
+    const auto *pairs = static_cast<const std::pair<qint64, qint64> *>(q.rawBlob(0));
+    const size_t n = pairs ? size_t(q.bytes(0)) / sizeof(*pairs) : 0;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        std::pair<qint64, qint64> p;
+        std::memcpy(&p, pairs + i, sizeof p);
+        if (!owingOnly || p.second > 0)
+            out.push_back(p);
     }
-    close();
-    std::sort(out.begin(), out.end());   // already in order when read from the index
     return out;
 }
+
+// The balances of the owing students looked up by id: straight by position when the ids lie
+// close together (as keys handed out one after another do), by halving otherwise.
+class OwingLookup {
+public:
+    explicit OwingLookup(const StudentPaise &owing) : m_owing(owing)
+    {
+        if (owing.empty())
+            return;
+        m_first = owing.front().first;
+        const quint64 span = quint64(owing.back().first) - quint64(m_first);
+        if (span < 4 * quint64(owing.size()) + 4096) {
+            m_byPosition.assign(size_t(span) + 1, 0);
+            for (const auto &[id, paise] : owing)
+                m_byPosition[size_t(quint64(id) - quint64(m_first))] = paise;
+        }
+    }
+    // The balance of an owing student, 0 for any other.
+    qint64 paise(qint64 id) const
+    {
+        if (!m_byPosition.empty()) {
+            const quint64 at = quint64(id) - quint64(m_first);
+            return id >= m_first && at < m_byPosition.size() ? m_byPosition[size_t(at)] : 0;
+        }
+        const auto it = std::lower_bound(m_owing.begin(), m_owing.end(), std::make_pair(id, std::numeric_limits<qint64>::min()));
+        return it != m_owing.end() && it->first == id ? it->second : 0;
+    }
+
+private:
+    const StudentPaise &m_owing;
+    qint64 m_first = 0;
+    std::vector<qint64> m_byPosition;
+};
 
 } // namespace
 
@@ -352,10 +500,13 @@ QHash<qint64, qint64> balancesAsOn(Database &db, const QDate &asOn)
 BalanceList studentBalances(Database &db, const QDate &asOn, const BalanceFilters &f)
 {
     // Two passes, no query per student: the balances of all students, then the students of the
-    // list in class and admission order, read from the student balance index alone.
+    // list in class and admission order, read from the student balance index alone. The texts of
+    // a student are read only when he owes.
     const StudentPaise balances = balancesByStudent(db, asOn, true);
+    const OwingLookup owing(balances);
+    // A Null status is not "Discontinued"; the status compares as its column does, without case.
     QString sql = QStringLiteral("SELECT StudentID, RegnNo, FirstName, FName, ClassName, SectionName, CategoryName, RouteName, "
-                                 "HouseName FROM Student WHERE COALESCE(OT1, '') <> ?");
+                                 "HouseName FROM Student WHERE (OT1 IS NULL OR OT1 <> ?)");
     QVariantList params{QStringLiteral("Discontinued")};
     addPrefixFilters(sql, params, balanceColumns(), {f.regnNo, f.student1, f.student2, f.student3, f.section, f.category, f.route, f.house});
     sql += QStringLiteral(" ORDER BY ClassName, RegnNo");
@@ -366,16 +517,21 @@ BalanceList studentBalances(Database &db, const QDate &asOn, const BalanceFilter
     EngineQuery::Seen classes, sections, categories, routes, houses;
     while (q.next()) {
         const qint64 id = q.id(0);
-        if (id == 0 && q.isNull(0))
+        const qint64 paise = owing.paise(id);
+        if (paise <= 0 || (id == 0 && q.isNull(0)))
             continue;
-        const auto it = std::lower_bound(balances.begin(), balances.end(), std::make_pair(id, std::numeric_limits<qint64>::min()));
-        if (it == balances.end() || it->first != id || it->second <= 0)
-            continue;
-        const qint64 paise = it->second;
-        BalanceLine l{id, q.text(1), q.text(2), q.text(3), q.sharedText(4, classes), q.sharedText(5, sections),
-                      q.sharedText(6, categories), q.sharedText(7, routes), q.sharedText(8, houses), paise};
-        out.totalPaise += l.balancePaise;
-        out.lines.push_back(std::move(l));
+        BalanceLine &l = out.lines.emplace_back();
+        l.studentId = id;
+        l.regnNo = q.text(1);
+        l.name = q.text(2);
+        l.father = q.text(3);
+        l.className = q.sharedText(4, classes);
+        l.section = q.sharedText(5, sections);
+        l.category = q.sharedText(6, categories);
+        l.route = q.sharedText(7, routes);
+        l.house = q.sharedText(8, houses);
+        l.balancePaise = paise;
+        out.totalPaise += paise;
     }
     return out;
 }
