@@ -32,6 +32,8 @@ private slots:
     void filters();
     void settledAccountInWholePaise();
     void agreesWithThePerStudentBalance();
+    void rowsInAnyOrderWithoutTheIndexes();
+    void statusComparesWithoutCase();
     void demoSchoolVouchersAgree();
 };
 
@@ -137,6 +139,15 @@ void TestBalances::agreesWithThePerStudentBalance()
     int v = 5000;
     for (const char *kind : {"payment", "Payment ", "Receipts", "Combined  Receipt", "Materia", ""})
         s->addTran(++v, QString::fromLatin1(kind), 1, d0, 100, 7.5);
+    // Letters in any case count; a byte next to a letter in the code table, a tab for the space,
+    // a zero byte inside or after the kind, or a letter outside A to Z do not.
+    int w = 3000;
+    for (const QString &kind : {QStringLiteral("PAYMENT"), QStringLiteral("mAtErIaL"), QStringLiteral("COMBINED receipt"),
+                                QStringLiteral("Combined PAYMENT"), QStringLiteral("P@yment"), QStringLiteral("Receip\x7f"),
+                                QStringLiteral("Combined\tPayment"), QStringLiteral("Combined") + QChar(0) + QStringLiteral("Receipt"),
+                                QStringLiteral("Payment") + QChar(0), QStringLiteral("Pаyment") /* Cyrillic a */,
+                                QStringLiteral("RECEİPT")})
+        s->addTran(++w, kind, 1, d0, 102 + (w % 3), 11.25);
     s->addTran(++v, QStringLiteral("Receipt"), 1, d0, 101, 0);
     s->addStudent({160, "R", "N", "F", "C", "S", "Active"});
     for (const char *kind : {"Payment", "Receipt"}) {
@@ -157,6 +168,37 @@ void TestBalances::agreesWithThePerStudentBalance()
             QCOMPARE(listed.value(i, 0), std::max<qint64>(expected, 0));
         }
     }
+}
+
+void TestBalances::rowsInAnyOrderWithoutTheIndexes()
+{
+    // A file without the student indexes on Tran: the rows come in the order they were written,
+    // a student's rows far apart. Each student still gets the sum of all his rows; rows without a
+    // student count for nobody.
+    s->addTran(40, QStringLiteral("Payment"), 12, QDate(2024, 6, 3), 2, 19.75);
+    s->addTran(41, QStringLiteral("Receipt"), 10, QDate(2024, 6, 3), 1, 50);
+    s->addTran(42, QStringLiteral("Material"), 13, QDate(2024, 6, 4), 3, 0.05);
+    s->addTran(43, QStringLiteral("Payment"), 14, QDate(2024, 6, 4), 1, 0.25);
+    s->db().exec(QStringLiteral("INSERT INTO Tran (VoucherID, TranType, Date, StudentID, Amount) VALUES (44, 'Payment', ?, NULL, 900)"),
+                 {dateValue(QDate(2024, 6, 4))});
+    const QStringList expected{"B2=100.00", "C3=40.05", "A1=250.25", "F_6=10.00"};
+    QCOMPARE(listed(), expected);
+    s->db().exec(QStringLiteral("DROP INDEX ix_Tran_Balance"));
+    s->db().exec(QStringLiteral("DROP INDEX ix_Tran_StudentID"));
+    QCOMPARE(listed(), expected);
+    const QHash<qint64, qint64> all = balancesAsOn(s->db(), QDate(2024, 12, 31));
+    QCOMPARE(all.value(1), 25025);
+    QCOMPARE(all.value(5), -5000);
+    QVERIFY(!all.contains(0));
+    QCOMPARE(all.size(), 6);
+}
+
+void TestBalances::statusComparesWithoutCase()
+{
+    // The status is compared as its column compares: "DISCONTINUED" is discontinued too.
+    s->db().exec(QStringLiteral("UPDATE Student SET OT1 = 'DISCONTINUED' WHERE StudentID = 1"));
+    s->db().exec(QStringLiteral("UPDATE Student SET OT1 = 'discontinued ' WHERE StudentID = 6"));   // not the same word
+    QCOMPARE(listed(), (QStringList{"B2=80.25", "C3=40.00", "F_6=10.00"}));
 }
 
 void TestBalances::demoSchoolVouchersAgree()

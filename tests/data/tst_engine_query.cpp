@@ -25,7 +25,34 @@ private slots:
     void failures_data();
     void failures();
     void failingStep();
+    void aggregateOfOurOwn();
 };
+
+namespace {
+
+// The product of the whole numbers of a column, Null when there are none.
+void productStep(sqlite3_context *c, int, sqlite3_value **v)
+{
+    auto *p = static_cast<qint64 *>(sqlite3_aggregate_context(c, sizeof(qint64) * 2));
+    if (!p[1]) {
+        p[0] = 1;
+        p[1] = 1;
+    }
+    p[0] *= sqlite3_value_int64(v[0]);
+}
+
+void productFinal(sqlite3_context *c)
+{
+    auto *p = static_cast<qint64 *>(sqlite3_aggregate_context(c, 0));
+    if (p && p[1])
+        sqlite3_result_int64(c, p[0]);
+    else
+        sqlite3_result_null(c);
+}
+
+const EngineQuery::Aggregate kProduct{"TestProduct", 1, productStep, productFinal};
+
+} // namespace
 
 void TestEngineQuery::init()
 {
@@ -200,6 +227,44 @@ void TestEngineQuery::failingStep()
         QVERIFY2(e.text().contains(QStringLiteral("integer overflow")), qPrintable(e.text()));
     }
     QCOMPARE(read, 2);
+}
+
+void TestEngineQuery::aggregateOfOurOwn()
+{
+    // Unknown to the engine until a statement asks for it.
+    try {
+        EngineQuery q(*db, QStringLiteral("SELECT TestProduct(Id) FROM T"));
+        QFAIL("an unknown function was run");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(QStringLiteral("no such function: TestProduct")), qPrintable(e.text()));
+    }
+    const auto product = [&](const QString &sql, const QVariantList &params) {
+        EngineQuery q(*db, sql, params, {kProduct});
+        return q.next() && !q.isNull(0) ? q.id(0) : -1;
+    };
+    const QString sql = QStringLiteral("SELECT TestProduct(Id) FROM T WHERE Id < ?");
+    QCOMPARE(product(sql, {4}), 6);
+    QCOMPARE(product(sql, {3}), 2);   // registered once, used again
+    QCOMPARE(product(sql, {1}), -1);
+    // Once there, a statement without the list finds it too; the connection's own reads go on.
+    {
+        EngineQuery q(*db, QStringLiteral("SELECT TestProduct(Id) FROM T WHERE Id <= 2"));
+        QVERIFY(q.next());
+        QCOMPARE(q.id(0), 2);
+    }
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 4);
+    // Another fault of a statement that calls it is reported as it is.
+    try {
+        product(QStringLiteral("SELECT TestProduct(Id) FROM Nowhere"), {});
+        QFAIL("no error");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(QStringLiteral("no such table: Nowhere")), qPrintable(e.text()));
+    }
+    // A new connection to the file gets it again.
+    const QString file = db->fileName();
+    db->close();
+    db->open(file);
+    QCOMPARE(product(sql, {4}), 6);
 }
 
 QTEST_GUILESS_MAIN(TestEngineQuery)

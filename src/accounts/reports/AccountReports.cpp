@@ -462,15 +462,17 @@ public:
     {
         if (owing.empty())
             return;
-        m_first = owing.front().first;
-        const quint64 span = quint64(owing.back().first) - quint64(m_first);
+        const auto [low, high] = std::minmax_element(owing.begin(), owing.end());
+        m_first = low->first;
+        const quint64 span = quint64(high->first) - quint64(m_first);
         if (span < 4 * quint64(owing.size()) + 4096) {
             m_byPosition.assign(size_t(span) + 1, 0);
             for (const auto &[id, paise] : owing)
                 m_byPosition[size_t(quint64(id) - quint64(m_first))] = paise;
         }
     }
-    // The balance of an owing student, 0 for any other.
+    // The balance of an owing student, 0 for any other. By halving, the balances must be in
+    // student order.
     qint64 paise(qint64 id) const
     {
         if (!m_byPosition.empty()) {
