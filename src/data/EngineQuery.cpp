@@ -24,6 +24,10 @@ sqlite3 *engineOf(Database &db)
 
 int bind(sqlite3_stmt *st, int at, const QVariant &v)
 {
+    if (v.metaType() == QMetaType::fromType<EngineQuery::Pointer>()) {
+        const auto *p = static_cast<const EngineQuery::Pointer *>(v.constData());
+        return sqlite3_bind_pointer(st, at, p->address, p->type, nullptr);
+    }
     if (v.isNull())
         return sqlite3_bind_null(st, at);
     switch (v.metaType().id()) {
@@ -66,17 +70,17 @@ EngineQuery::EngineQuery(Database &db, const QString &sql, const QVariantList &p
     bindAll(params);
 }
 
-EngineQuery::EngineQuery(Database &db, const QString &sql, const QVariantList &params, std::initializer_list<Aggregate> aggregates)
+EngineQuery::EngineQuery(Database &db, const QString &sql, const QVariantList &params, std::initializer_list<Function> functions)
     : m_db(engineOf(db))
 {
     const QByteArray text = sql.toUtf8();
     try {
         prepare(text);
     } catch (const DbError &) {
-        // The first statement on this connection that calls our aggregates registers those not
+        // The first statement on this connection that calls our functions registers those not
         // there yet and tries again; any other fault fails again and is reported as it is.
         bool added = false;
-        for (const Aggregate &a : aggregates) {
+        for (const Function &a : functions) {
             sqlite3_stmt *known = nullptr;
             const char *ask = "SELECT 1 FROM pragma_function_list WHERE name = ?1 COLLATE NOCASE AND narg = ?2";
             bool there = false;
@@ -88,7 +92,7 @@ EngineQuery::EngineQuery(Database &db, const QString &sql, const QVariantList &p
             sqlite3_finalize(known);
             if (there)
                 continue;
-            if (sqlite3_create_function_v2(m_db, a.name, a.args, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, a.step,
+            if (sqlite3_create_function_v2(m_db, a.name, a.args, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, a.scalar, a.step,
                                            a.final, nullptr) != SQLITE_OK)
                 fail();
             added = true;

@@ -10,9 +10,11 @@
 // fractions as reals, Null as Null, anything else as text. Every failure (no connection, a statement
 // the engine refuses, a failing step) throws DbError with the engine's own number and text.
 //
-// A statement may call an aggregate function of ours, so that the engine adds up a long list
-// while it walks an index and hands over the sums only. Such a function is registered on the
-// connection by the first statement that needs it and stays there while the connection lasts.
+// A statement may call a function of ours: an aggregate, so that the engine adds up a long list
+// while it walks an index and hands over the sums only, or a plain function that tells which rows
+// to hand over. Such a function is registered on the connection by the first statement that needs
+// it and stays there while the connection lasts. A function reads the data of the caller through
+// a pointer bound as a parameter (Pointer), never through a value the engine stores.
 #include "Database.h"
 
 #include <QByteArray>
@@ -25,15 +27,23 @@
 
 class EngineQuery {
 public:
-    struct Aggregate {
+    // A function of ours: `scalar` for a plain function, `step` and `final` for an aggregate.
+    struct Function {
         const char *name;
         int args;
+        void (*scalar)(sqlite3_context *, int, sqlite3_value **);
         void (*step)(sqlite3_context *, int, sqlite3_value **);
         void (*final)(sqlite3_context *);
     };
+    // A parameter that hands a function of ours the address of the caller's data; the function
+    // reads it with sqlite3_value_pointer(value, type) and gets nullptr for any other value.
+    struct Pointer {
+        void *address = nullptr;
+        const char *type = nullptr;   // a literal that outlives the statement
+    };
 
     EngineQuery(Database &db, const QString &sql, const QVariantList &params = {});
-    EngineQuery(Database &db, const QString &sql, const QVariantList &params, std::initializer_list<Aggregate> aggregates);
+    EngineQuery(Database &db, const QString &sql, const QVariantList &params, std::initializer_list<Function> functions);
     ~EngineQuery();
     EngineQuery(const EngineQuery &) = delete;
     EngineQuery &operator=(const EngineQuery &) = delete;

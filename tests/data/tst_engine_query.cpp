@@ -50,7 +50,7 @@ void productFinal(sqlite3_context *c)
         sqlite3_result_null(c);
 }
 
-const EngineQuery::Aggregate kProduct{"TestProduct", 1, productStep, productFinal};
+const EngineQuery::Function kProduct{"TestProduct", 1, nullptr, productStep, productFinal};
 
 } // namespace
 

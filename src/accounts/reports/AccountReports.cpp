@@ -438,7 +438,7 @@ StudentPaise balancesByStudent(Database &db, const QDate &asOn, bool owingOnly)
     // The engine adds up the rows while it walks the balance index, in student order, and hands
     // over one sum per student.
     EngineQuery q(db, QStringLiteral("SELECT StudentBalances(StudentID, TranType, Amount) FROM Tran WHERE Date <= ?"),
-                  {dateValue(asOn)}, {{"StudentBalances", 3, studentBalancesStep, studentBalancesFinal}});
+                  {dateValue(asOn)}, {{"StudentBalances", 3, nullptr, studentBalancesStep, studentBalancesFinal}});
     StudentPaise out;
     if (!q.next())
         return out;
@@ -489,6 +489,20 @@ private:
     std::vector<qint64> m_byPosition;
 };
 
+// The filter StudentOwes(?, StudentID) of the student pass, so that the engine hands over only the
+// students who owe: true when the look-up bound as the first parameter holds a balance above 0.
+constexpr const char *kOwingLookup = "OwingLookup";
+
+void studentOwes(sqlite3_context *c, int, sqlite3_value **v)
+{
+    const auto *owing = static_cast<const OwingLookup *>(sqlite3_value_pointer(v[0], kOwingLookup));
+    if (!owing) {
+        sqlite3_result_error(c, "StudentOwes needs the balances", -1);
+        return;
+    }
+    sqlite3_result_int(c, sqlite3_value_type(v[1]) != SQLITE_NULL && owing->paise(sqlite3_value_int64(v[1])) > 0);
+}
+
 } // namespace
 
 QHash<qint64, qint64> balancesAsOn(Database &db, const QDate &asOn)
@@ -502,20 +516,21 @@ QHash<qint64, qint64> balancesAsOn(Database &db, const QDate &asOn)
 BalanceList studentBalances(Database &db, const QDate &asOn, const BalanceFilters &f)
 {
     // Two passes, no query per student: the balances of all students, then the students of the
-    // list in class and admission order, read from the student balance index alone. The texts of
-    // a student are read only when he owes.
+    // list in class and admission order, read from the student balance index alone. The engine
+    // hands over only the students who owe.
     const StudentPaise balances = balancesByStudent(db, asOn, true);
     const OwingLookup owing(balances);
     // A Null status is not "Discontinued"; the status compares as its column does, without case.
     QString sql = QStringLiteral("SELECT StudentID, RegnNo, FirstName, FName, ClassName, SectionName, CategoryName, RouteName, "
-                                 "HouseName FROM Student WHERE (OT1 IS NULL OR OT1 <> ?)");
-    QVariantList params{QStringLiteral("Discontinued")};
+                                 "HouseName FROM Student WHERE StudentOwes(?, StudentID) AND (OT1 IS NULL OR OT1 <> ?)");
+    QVariantList params{QVariant::fromValue(EngineQuery::Pointer{const_cast<OwingLookup *>(&owing), kOwingLookup}),
+                        QStringLiteral("Discontinued")};
     addPrefixFilters(sql, params, balanceColumns(), {f.regnNo, f.student1, f.student2, f.student3, f.section, f.category, f.route, f.house});
     sql += QStringLiteral(" ORDER BY ClassName, RegnNo");
 
     BalanceList out;
     out.lines.reserve(qsizetype(balances.size()));
-    EngineQuery q(db, sql, params);
+    EngineQuery q(db, sql, params, {{"StudentOwes", 2, studentOwes, nullptr, nullptr}});
     EngineQuery::Seen classes, sections, categories, routes, houses;
     while (q.next()) {
         const qint64 id = q.id(0);
