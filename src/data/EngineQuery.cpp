@@ -152,12 +152,16 @@ QString EngineQuery::sharedText(int i, Seen &seen) const
     if (!t)
         return QString();
     const int n = sqlite3_column_bytes(m_st, i);
-    quint32 hash = 2166136261u ^ quint32(n);
-    for (int k = 0; k < n; ++k)
-        hash = (hash ^ static_cast<unsigned char>(t[k])) * 16777619u;
+    // Short values, compared in place.
     const auto same = [&](qsizetype k) {
-        const Seen::Value &v = seen.values[k];
-        return v.hash == hash && v.bytes.size() == n && std::memcmp(v.bytes.constData(), t, size_t(n)) == 0;
+        const QByteArray &b = seen.values[k].bytes;
+        if (b.size() != n)
+            return false;
+        const char *u = b.constData();
+        for (int j = 0; j < n; ++j)
+            if (u[j] != t[j])
+                return false;
+        return true;
     };
     // The value of the row before is the likeliest.
     if (seen.last < seen.values.size() && same(seen.last))
@@ -170,7 +174,7 @@ QString EngineQuery::sharedText(int i, Seen &seen) const
     QString value = textOf(t, n);
     if (seen.values.size() < 64) {
         seen.last = seen.values.size();
-        seen.values.push_back({hash, QByteArray(t, n), value});
+        seen.values.push_back({QByteArray(t, n), value});
     }
     return value;
 }

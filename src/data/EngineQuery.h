@@ -85,7 +85,6 @@ public:
     class Seen {
         friend class EngineQuery;
         struct Value {
-            quint32 hash;
             QByteArray bytes;
             QString text;
         };

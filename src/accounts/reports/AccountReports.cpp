@@ -338,6 +338,7 @@ int balanceSign(const unsigned char *t, int n)
 // amount; rows without a student count for nobody.
 class BalanceSums {
 public:
+    BalanceSums() { m_done.reserve(8192); }
     void add(qint64 student, int sign, double amount)
     {
         if (!m_in || student != m_student) {
@@ -403,15 +404,20 @@ BalanceSums *&balanceSumsOf(sqlite3_context *c, bool make)
 void studentBalancesStep(sqlite3_context *c, int, sqlite3_value **v)
 {
     try {
-        if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[2]) == SQLITE_NULL)
-            return;
         const int sign = balanceSign(sqlite3_value_text(v[1]), sqlite3_value_bytes(v[1]));
         if (sign == 0)
+            return;
+        // A Null reads as 0: a row without a student or an amount counts for nobody.
+        const qint64 student = sqlite3_value_int64(v[0]);
+        if (student == 0 && sqlite3_value_type(v[0]) == SQLITE_NULL)
+            return;
+        const double amount = sqlite3_value_double(v[2]);
+        if (amount == 0 && sqlite3_value_type(v[2]) == SQLITE_NULL)
             return;
         BalanceSums *&sums = balanceSumsOf(c, true);
         if (!sums)
             sums = new BalanceSums;
-        sums->add(sqlite3_value_int64(v[0]), sign, sqlite3_value_double(v[2]));
+        sums->add(student, sign, amount);
     } catch (const std::bad_alloc &) {
         sqlite3_result_error_nomem(c);
     }
