@@ -152,9 +152,11 @@ QString EngineQuery::sharedText(int i, Seen &seen) const
     if (!t)
         return QString();
     const int n = sqlite3_column_bytes(m_st, i);
+    const Seen::Value *values = seen.values.constData();
+    const qsizetype count = seen.values.size();
     // Short values, compared in place.
     const auto same = [&](qsizetype k) {
-        const QByteArray &b = seen.values[k].bytes;
+        const QByteArray &b = values[k].bytes;
         if (b.size() != n)
             return false;
         const char *u = b.constData();
@@ -164,16 +166,16 @@ QString EngineQuery::sharedText(int i, Seen &seen) const
         return true;
     };
     // The value of the row before is the likeliest.
-    if (seen.last < seen.values.size() && same(seen.last))
-        return seen.values[seen.last].text;
-    for (qsizetype k = 0; k < seen.values.size(); ++k)
+    if (seen.last < count && same(seen.last))
+        return values[seen.last].text;
+    for (qsizetype k = 0; k < count; ++k)
         if (same(k)) {
             seen.last = k;
-            return seen.values[k].text;
+            return values[k].text;
         }
     QString value = textOf(t, n);
-    if (seen.values.size() < 64) {
-        seen.last = seen.values.size();
+    if (count < 64) {
+        seen.last = count;
         seen.values.push_back({QByteArray(t, n), value});
     }
     return value;

@@ -33,6 +33,8 @@ private slots:
     void settledAccountInWholePaise();
     void agreesWithThePerStudentBalance();
     void rowsInAnyOrderWithoutTheIndexes();
+    void undatedAndLaterRows_data();
+    void undatedAndLaterRows();
     void statusComparesWithoutCase();
     void demoSchoolVouchersAgree();
 };
@@ -191,6 +193,45 @@ void TestBalances::rowsInAnyOrderWithoutTheIndexes()
     QCOMPARE(all.value(5), -5000);
     QVERIFY(!all.contains(0));
     QCOMPARE(all.size(), 6);
+}
+
+void TestBalances::undatedAndLaterRows_data()
+{
+    QTest::addColumn<QVariant>("date");
+    QTest::addColumn<bool>("dropDateIndex");
+    QTest::addColumn<QStringList>("onDay");     // as on 31-12-2024
+    QTest::addColumn<QStringList>("later");     // as on 15-01-2025
+    const QStringList before{"B2=80.25", "C3=40.00", "A1=300.00", "F_6=10.00"};
+    const QStringList after{"C3=40.00", "A1=399.00", "F_6=10.00"};
+    const QVariant later = dateValue(QDate(2025, 1, 15));
+    QTest::newRow("a row after the day") << later << false << before << after;
+    QTest::newRow("a row without a date") << QVariant() << false << before << before;
+    QTest::newRow("a row with an empty date") << QVariant(QStringLiteral("")) << false << after << after;   // sorts first
+    QTest::newRow("a row after the day, no date index") << later << true << before << after;
+    QTest::newRow("a row without a date, no date index") << QVariant() << true << before << before;
+}
+
+void TestBalances::undatedAndLaterRows()
+{
+    // Whether or not a row falls after the day (or has no date) decides how the day is tested;
+    // either way each balance equals the per-student procedure's, on days before, on and after it.
+    QFETCH(QVariant, date);
+    QFETCH(bool, dropDateIndex);
+    QFETCH(QStringList, onDay);
+    QFETCH(QStringList, later);
+    if (dropDateIndex)
+        s->db().exec(QStringLiteral("DROP INDEX ix_Tran_Date"));
+    s->db().exec(QStringLiteral("INSERT INTO Tran (VoucherID, TranType, Date, StudentID, Amount) VALUES (50, 'Payment', ?, 1, 99)"),
+                 {date});
+    s->db().exec(QStringLiteral("INSERT INTO Tran (VoucherID, TranType, Date, StudentID, Amount) VALUES (51, 'Receipt', ?, 2, 80.25)"),
+                 {date});
+    for (const QDate &d : {QDate(2024, 12, 31), QDate(2025, 1, 15), QDate(2026, 1, 1)}) {
+        const QHash<qint64, qint64> all = balancesAsOn(s->db(), d);
+        for (qint64 id = 1; id <= 6; ++id)
+            QCOMPARE(all.value(id, 0), paiseOf(GetStudentItemsBalance(id, d, s->db())));
+    }
+    QCOMPARE(listed({}, QDate(2024, 12, 31)), onDay);
+    QCOMPARE(listed({}, QDate(2025, 1, 15)), later);
 }
 
 void TestBalances::statusComparesWithoutCase()

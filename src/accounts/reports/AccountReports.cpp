@@ -436,15 +436,30 @@ void studentBalancesFinal(sqlite3_context *c)
     }
 }
 
+// True when every account row is dated on or before the day, none without a date: then the day
+// needs no test row by row. Two look-ups in the date index.
+bool everyRowOnOrBefore(Database &db, const QDate &asOn)
+{
+    EngineQuery q(db, QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM Tran WHERE Date IS NULL OR Date > ?)"), {dateValue(asOn)});
+    return q.next() && q.id(0) == 1;
+}
+
 // With `owingOnly`, students whose balance is not above 0 are left out. In student order.
 StudentPaise balancesByStudent(Database &db, const QDate &asOn, bool owingOnly)
 {
     if (!asOn.isValid())
         throw DbError(13, QStringLiteral("Type mismatch"));
     // The engine adds up the rows while it walks the balance index, in student order, and hands
-    // over one sum per student.
-    EngineQuery q(db, QStringLiteral("SELECT StudentBalances(StudentID, TranType, Amount) FROM Tran WHERE Date <= ?"),
-                  {dateValue(asOn)}, {{"StudentBalances", 3, nullptr, studentBalancesStep, studentBalancesFinal}});
+    // over one sum per student. The day is tested row by row only when some row is after it (or
+    // has no date); "+Date" keeps the engine on the balance index for that test.
+    const EngineQuery::Function sums{"StudentBalances", 3, nullptr, studentBalancesStep, studentBalancesFinal};
+    QString sql = QStringLiteral("SELECT StudentBalances(StudentID, TranType, Amount) FROM Tran");
+    QVariantList params;
+    if (!everyRowOnOrBefore(db, asOn)) {
+        sql += QStringLiteral(" WHERE +Date <= ?");
+        params << dateValue(asOn);
+    }
+    EngineQuery q(db, sql, params, {sums});
     StudentPaise out;
     if (!q.next())
         return out;
@@ -459,6 +474,31 @@ StudentPaise balancesByStudent(Database &db, const QDate &asOn, bool owingOnly)
     }
     return out;
 }
+
+// The reads of one list in one read of the file: a voucher saved by another copy of the program
+// meanwhile is either wholly in the list or not at all. Nests inside a transaction of the caller.
+class OneRead {
+public:
+    explicit OneRead(Database &db) : m_db(db) { run("SAVEPOINT AccountList"); }
+    ~OneRead()
+    {
+        try {
+            run("RELEASE AccountList");
+        } catch (const DbError &) {
+            // Only reads were made under it.
+        }
+    }
+    OneRead(const OneRead &) = delete;
+    OneRead &operator=(const OneRead &) = delete;
+
+private:
+    void run(const char *sql)
+    {
+        EngineQuery q(m_db, QString::fromLatin1(sql));
+        q.next();
+    }
+    Database &m_db;
+};
 
 // The balances of the owing students looked up by id: straight by position when the ids lie
 // close together (as keys handed out one after another do), by halving otherwise.
@@ -513,6 +553,7 @@ void studentOwes(sqlite3_context *c, int, sqlite3_value **v)
 
 QHash<qint64, qint64> balancesAsOn(Database &db, const QDate &asOn)
 {
+    const OneRead read(db);
     QHash<qint64, qint64> out;
     for (const auto &[id, paise] : balancesByStudent(db, asOn, false))
         out.insert(id, paise);
@@ -524,6 +565,7 @@ BalanceList studentBalances(Database &db, const QDate &asOn, const BalanceFilter
     // Two passes, no query per student: the balances of all students, then the students of the
     // list in class and admission order, read from the student balance index alone. The engine
     // hands over only the students who owe.
+    const OneRead read(db);
     const StudentPaise balances = balancesByStudent(db, asOn, true);
     const OwingLookup owing(balances);
     // A Null status is not "Discontinued"; the status compares as its column does, without case.
