@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +27,7 @@ private slots:
     void failures();
     void failingStep();
     void aggregateOfOurOwn();
+    void functionReadsThePointerBound();
 };
 
 namespace {
@@ -51,6 +53,18 @@ void productFinal(sqlite3_context *c)
 }
 
 const EngineQuery::Function kProduct{"TestProduct", 1, nullptr, productStep, productFinal};
+
+// TestWanted(?, Id): true when the set bound as the first parameter holds the id.
+constexpr const char *kWantedIds = "WantedIds";
+void wanted(sqlite3_context *c, int, sqlite3_value **v)
+{
+    const auto *ids = static_cast<const QSet<qint64> *>(sqlite3_value_pointer(v[0], kWantedIds));
+    if (!ids) {
+        sqlite3_result_error(c, "TestWanted needs its ids", -1);
+        return;
+    }
+    sqlite3_result_int(c, ids->contains(sqlite3_value_int64(v[1])));
+}
 
 } // namespace
 
@@ -265,6 +279,31 @@ void TestEngineQuery::aggregateOfOurOwn()
     db->close();
     db->open(file);
     QCOMPARE(product(sql, {4}), 6);
+}
+
+void TestEngineQuery::functionReadsThePointerBound()
+{
+    const EngineQuery::Function fn{"TestWanted", 2, wanted, nullptr, nullptr};
+    QSet<qint64> ids{1, 3};
+    const auto read = [&](const QVariant &first) {
+        EngineQuery q(*db, QStringLiteral("SELECT Id FROM T WHERE TestWanted(?, Id) AND Id < ? ORDER BY Id"), {first, 100}, {fn});
+        QList<qint64> out;
+        while (q.next())
+            out << q.id(0);
+        return out;
+    };
+    QCOMPARE(read(QVariant::fromValue(EngineQuery::Pointer{&ids, kWantedIds})), (QList<qint64>{1, 3}));
+    ids = {2};
+    QCOMPARE(read(QVariant::fromValue(EngineQuery::Pointer{&ids, kWantedIds})), (QList<qint64>{2}));
+    // Anything else in its place, a number or a pointer of another kind, reads as no pointer at all.
+    for (const QVariant &other : {QVariant(qint64(quintptr(&ids))), QVariant::fromValue(EngineQuery::Pointer{&ids, "Other"})}) {
+        try {
+            read(other);
+            QFAIL("the function ran without its ids");
+        } catch (const DbError &e) {
+            QCOMPARE(e.text(), QStringLiteral("TestWanted needs its ids"));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEngineQuery)
