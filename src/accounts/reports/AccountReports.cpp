@@ -272,31 +272,29 @@ namespace {
 using StudentPaise = std::vector<std::pair<qint64, qint64>>;
 
 // The kinds of account row, told from the raw text of TranType as the column compares it: the
-// letters A to Z alike in either case, every other byte exactly. Each kind is held as words of
-// eight bytes in lower case with a mask that has bit 5 set on the letters only, so that
-// (stored word | mask) equals the kind's word exactly when the stored bytes are that kind.
-class KindWords {
+// letters A to Z alike in either case, every other byte exactly. A kind is held in pieces of eight
+// bytes, each in lower case with a mask that has bit 5 set on its letters only, so that
+// (stored piece | mask) equals the piece exactly when the stored bytes are those of the kind.
+class KindWord {
 public:
-    explicit KindWords(const char *lower)
+    explicit KindWord(const char *lower)   // at most 8 bytes; shorter ones end in zero bytes
     {
-        const size_t n = std::strlen(lower);
-        char text[16] = {}, mask[16] = {};
-        for (size_t i = 0; i < n; ++i) {
+        char text[8] = {}, mask[8] = {};
+        for (size_t i = 0; i < sizeof text && lower[i]; ++i) {
             text[i] = lower[i];
             mask[i] = lower[i] >= 'a' && lower[i] <= 'z' ? 0x20 : 0;
         }
-        std::memcpy(m_text, text, sizeof text);
-        std::memcpy(m_mask, mask, sizeof mask);
+        std::memcpy(&m_text, text, sizeof text);
+        std::memcpy(&m_mask, mask, sizeof mask);
     }
-    // `w` is a word read from the stored text at the same offset as word `k` of this kind.
-    bool word(int k, quint64 w) const { return (w | m_mask[k]) == m_text[k]; }
+    bool is(quint64 stored) const { return (stored | m_mask) == m_text; }
 
 private:
-    quint64 m_text[2];
-    quint64 m_mask[2];
+    quint64 m_text = 0;
+    quint64 m_mask = 0;
 };
 
-const KindWords payment("payment"), receipt("receipt"), material("material"), combined("combined"),
+const KindWord payment("payment"), receipt("receipt"), material("material"), combined("combined"),
     spacePayment(" payment"), spaceReceipt(" receipt");
 
 inline quint64 wordAt(const unsigned char *t)
@@ -317,15 +315,15 @@ int balanceSign(const unsigned char *t, int n)
     switch (n) {
     case 7: {
         const quint64 w = wordAt(t);
-        return payment.word(0, w) ? 1 : receipt.word(0, w) ? -1 : 0;
+        return payment.is(w) ? 1 : receipt.is(w) ? -1 : 0;
     }
     case 8:
-        return material.word(0, wordAt(t)) ? 1 : 0;
+        return material.is(wordAt(t)) ? 1 : 0;
     case 16: {
-        if (!combined.word(0, wordAt(t)))
+        if (!combined.is(wordAt(t)))
             return 0;
         const quint64 w = wordAt(t + 8);
-        return spacePayment.word(0, w) ? 1 : spaceReceipt.word(0, w) ? -1 : 0;
+        return spacePayment.is(w) ? 1 : spaceReceipt.is(w) ? -1 : 0;
     }
     default:
         return 0;
@@ -394,11 +392,11 @@ private:
 // The aggregate StudentBalances(StudentID, TranType, Amount) that the engine runs over the
 // balance index: the balance of every student met, as pairs of (student id, paise) in student
 // order, in a blob of this program's own making that only balancesByStudent reads.
-BalanceSums *&balanceSumsOf(sqlite3_context *c, bool make)
+// The slot of the sums in the engine's memory for one run of the aggregate: nullptr when the
+// engine has none (out of memory, or no row was added).
+BalanceSums **balanceSumsOf(sqlite3_context *c, bool make)
 {
-    static BalanceSums *none = nullptr;
-    auto **slot = static_cast<BalanceSums **>(sqlite3_aggregate_context(c, make ? int(sizeof(BalanceSums *)) : 0));
-    return slot ? *slot : none;
+    return static_cast<BalanceSums **>(sqlite3_aggregate_context(c, make ? int(sizeof(BalanceSums *)) : 0));
 }
 
 void studentBalancesStep(sqlite3_context *c, int, sqlite3_value **v)
@@ -414,10 +412,14 @@ void studentBalancesStep(sqlite3_context *c, int, sqlite3_value **v)
         const double amount = sqlite3_value_double(v[2]);
         if (amount == 0 && sqlite3_value_type(v[2]) == SQLITE_NULL)
             return;
-        BalanceSums *&sums = balanceSumsOf(c, true);
-        if (!sums)
-            sums = new BalanceSums;
-        sums->add(student, sign, amount);
+        BalanceSums **slot = balanceSumsOf(c, true);
+        if (!slot) {
+            sqlite3_result_error_nomem(c);
+            return;
+        }
+        if (!*slot)
+            *slot = new BalanceSums;
+        (*slot)->add(student, sign, amount);
     } catch (const std::bad_alloc &) {
         sqlite3_result_error_nomem(c);
     }
@@ -425,9 +427,10 @@ void studentBalancesStep(sqlite3_context *c, int, sqlite3_value **v)
 
 void studentBalancesFinal(sqlite3_context *c)
 {
-    BalanceSums *&sums = balanceSumsOf(c, false);
-    std::unique_ptr<BalanceSums> owned(sums);
-    sums = nullptr;
+    BalanceSums **slot = balanceSumsOf(c, false);
+    std::unique_ptr<BalanceSums> owned(slot ? *slot : nullptr);
+    if (slot)
+        *slot = nullptr;
     try {
         const StudentPaise out = owned ? owned->take() : StudentPaise();
         sqlite3_result_blob64(c, out.data(), sqlite3_uint64(out.size() * sizeof(out[0])), SQLITE_TRANSIENT);
