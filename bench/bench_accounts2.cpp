@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kStudents = 5000;
 const QDate kAsOn(2025, 3, 31);
+// A day inside the year: rows after it are left out, so the day is tested row by row.
+const QDate kMidYear(2024, 9, 30);
 
 struct School {
     QTemporaryDir dir;
@@ -48,7 +50,9 @@ School &school()
 using Clock = std::chrono::steady_clock;
 std::map<qint64, qint64> g_perStudent, g_grouped;
 // The mean time of one call in each repetition, in seconds.
-std::vector<double> g_perStudentRuns, g_groupedRuns, g_ledgerRuns;
+std::vector<double> g_perStudentRuns, g_groupedRuns, g_ledgerRuns, g_midYearRuns;
+bool g_midYearSame = true;
+size_t g_midYearListed = 0;
 size_t g_ledgerLines = 0;
 
 double median(std::vector<double> v)
@@ -62,14 +66,14 @@ double median(std::vector<double> v)
 
 // The described procedure: every student of the list with all his columns, then one balance (two
 // queries) per student, and a line for each who owes.
-std::map<qint64, qint64> perStudent(Database &db)
+std::map<qint64, qint64> perStudent(Database &db, const QDate &asOn = kAsOn)
 {
     std::map<qint64, qint64> out;
     const Rows students = db.query(QStringLiteral("SELECT * FROM Student WHERE COALESCE(OT1, '') <> 'Discontinued' "
                                                   "ORDER BY ClassName, RegnNo"));
     for (const Row &r : students) {
         const qint64 id = r.id(QStringLiteral("StudentID"));
-        const qint64 paise = AccountReports::paiseOf(GetStudentItemsBalance(id, kAsOn, db));
+        const qint64 paise = AccountReports::paiseOf(GetStudentItemsBalance(id, asOn, db));
         if (paise > 0)
             out[id] = paise;
     }
@@ -114,6 +118,28 @@ void BM_Balances_Grouped(benchmark::State &state)
     state.counters["tranRows"] = s.summary.accountLines;
 }
 
+void BM_Balances_GroupedMidYear(benchmark::State &state)
+{
+    School &s = school();
+    AccountReports::BalanceList list;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        list = AccountReports::BalanceList();
+        list = AccountReports::studentBalances(s.db, kMidYear, {});
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(t);
+        seconds += t;
+    }
+    g_midYearRuns.push_back(seconds / double(state.iterations()));
+    std::map<qint64, qint64> listed;
+    for (const AccountReports::BalanceLine &l : list.lines)
+        listed[l.studentId] = l.balancePaise;
+    g_midYearSame = g_midYearSame && listed == perStudent(s.db, kMidYear);   // checked outside the timed part
+    g_midYearListed = listed.size();
+    state.counters["listed"] = double(listed.size());
+}
+
 void BM_StudentLedger(benchmark::State &state)
 {
     School &s = school();
@@ -136,6 +162,7 @@ void BM_StudentLedger(benchmark::State &state)
 // Fixed iteration counts: every run is a reported repetition, and the time is the call's own.
 BENCHMARK(BM_Balances_PerStudent)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_Balances_Grouped)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
+BENCHMARK(BM_Balances_GroupedMidYear)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
 BENCHMARK(BM_StudentLedger)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseManualTime();
 
 int main(int argc, char **argv)
@@ -147,6 +174,13 @@ int main(int argc, char **argv)
     if (!g_ledgerRuns.empty())
         std::printf("student ledger of the busiest student (%zu lines, with items): median %.1f us over %zu repetitions\n",
                     g_ledgerLines, median(g_ledgerRuns) * 1e6, g_ledgerRuns.size());
+    if (!g_midYearRuns.empty())
+        std::printf("balances as on %s (rows after the day left out): median %.2f ms, %zu students listed, same as the "
+                    "per-student procedure: %s\n",
+                    qPrintable(kMidYear.toString(Qt::ISODate)), median(g_midYearRuns) * 1000, g_midYearListed,
+                    g_midYearSame ? "yes" : "NO");
+    if (!g_midYearSame)
+        return 1;
     if (!g_perStudent.empty() && !g_grouped.empty()) {
         const bool same = g_perStudent == g_grouped;
         const double per = median(g_perStudentRuns), grouped = median(g_groupedRuns);

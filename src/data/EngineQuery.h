@@ -13,8 +13,8 @@
 // A statement may call a function of ours: an aggregate, so that the engine adds up a long list
 // while it walks an index and hands over the sums only, or a plain function that tells which rows
 // to hand over. Such a function is registered on the connection by the first statement that needs
-// it and stays there while the connection lasts. A function reads the data of the caller through
-// a pointer bound as a parameter (Pointer), never through a value the engine stores.
+// it and stays there while the connection lasts. A plain function reads the caller's data through
+// a pointer bound as a parameter (Pointer).
 #include "Database.h"
 
 #include <QByteArray>
