@@ -2,7 +2,10 @@
 // against the grouped computation of the balances window, on the 5,000-student demo school with a
 // year of account vouchers; and the student ledger of one student.
 //
-//   bench_accounts2 [--benchmark_filter=...]
+//   bench_accounts2 --benchmark_repetitions=7 [--benchmark_filter=...]
+//
+// Each benchmark times its call alone; the last lines print the median of the repetitions of each,
+// the ratio of the two balance medians and whether both ways list the same balances.
 #include "DemoSchool.h"
 #include "FeeArithmetic.h"
 #include "reports/AccountReports.h"
@@ -13,12 +16,16 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
 constexpr int kStudents = 5000;
 const QDate kAsOn(2025, 3, 31);
+// A day inside the year: rows after it are left out, so the day is tested row by row.
+const QDate kMidYear(2024, 9, 30);
 
 struct School {
     QTemporaryDir dir;
@@ -42,18 +49,31 @@ School &school()
 
 using Clock = std::chrono::steady_clock;
 std::map<qint64, qint64> g_perStudent, g_grouped;
-double g_perStudentSeconds = 0, g_groupedSeconds = 0;
+// The mean time of one call in each repetition, in seconds.
+std::vector<double> g_perStudentRuns, g_groupedRuns, g_ledgerRuns, g_midYearRuns;
+bool g_midYearSame = true;
+size_t g_midYearListed = 0;
+size_t g_ledgerLines = 0;
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 // The described procedure: every student of the list with all his columns, then one balance (two
 // queries) per student, and a line for each who owes.
-std::map<qint64, qint64> perStudent(Database &db)
+std::map<qint64, qint64> perStudent(Database &db, const QDate &asOn = kAsOn)
 {
     std::map<qint64, qint64> out;
     const Rows students = db.query(QStringLiteral("SELECT * FROM Student WHERE COALESCE(OT1, '') <> 'Discontinued' "
                                                   "ORDER BY ClassName, RegnNo"));
     for (const Row &r : students) {
         const qint64 id = r.id(QStringLiteral("StudentID"));
-        const qint64 paise = AccountReports::paiseOf(GetStudentItemsBalance(id, kAsOn, db));
+        const qint64 paise = AccountReports::paiseOf(GetStudentItemsBalance(id, asOn, db));
         if (paise > 0)
             out[id] = paise;
     }
@@ -66,47 +86,84 @@ void BM_Balances_PerStudent(benchmark::State &state)
     double seconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        g_perStudent = perStudent(s.db);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        std::map<qint64, qint64> listed = perStudent(s.db);
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(t);
+        seconds += t;
+        g_perStudent.swap(listed);
     }
-    g_perStudentSeconds = seconds / double(state.iterations());
+    g_perStudentRuns.push_back(seconds / double(state.iterations()));
     state.counters["listed"] = double(g_perStudent.size());
 }
 
 void BM_Balances_Grouped(benchmark::State &state)
 {
     School &s = school();
+    AccountReports::BalanceList list;
+    double seconds = 0;
+    for (auto _ : state) {
+        // The list of the call before is freed inside the timed part, as a window's refill frees it.
+        const auto start = Clock::now();
+        list = AccountReports::BalanceList();
+        list = AccountReports::studentBalances(s.db, kAsOn, {});
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(t);
+        seconds += t;
+    }
+    g_groupedRuns.push_back(seconds / double(state.iterations()));
+    g_grouped.clear();
+    for (const AccountReports::BalanceLine &l : list.lines)
+        g_grouped[l.studentId] = l.balancePaise;
+    state.counters["listed"] = double(g_grouped.size());
+    state.counters["tranRows"] = s.summary.accountLines;
+}
+
+void BM_Balances_GroupedMidYear(benchmark::State &state)
+{
+    School &s = school();
+    AccountReports::BalanceList list;
     double seconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        const AccountReports::BalanceList list = AccountReports::studentBalances(s.db, kAsOn, {});
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        g_grouped.clear();
-        for (const AccountReports::BalanceLine &l : list.lines)
-            g_grouped[l.studentId] = l.balancePaise;
+        list = AccountReports::BalanceList();
+        list = AccountReports::studentBalances(s.db, kMidYear, {});
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(t);
+        seconds += t;
     }
-    g_groupedSeconds = seconds / double(state.iterations());
-    state.counters["listed"] = double(g_grouped.size());
-    state.counters["tranRows"] = s.summary.accountLines;
+    g_midYearRuns.push_back(seconds / double(state.iterations()));
+    std::map<qint64, qint64> listed;
+    for (const AccountReports::BalanceLine &l : list.lines)
+        listed[l.studentId] = l.balancePaise;
+    g_midYearSame = g_midYearSame && listed == perStudent(s.db, kMidYear);   // checked outside the timed part
+    g_midYearListed = listed.size();
+    state.counters["listed"] = double(listed.size());
 }
 
 void BM_StudentLedger(benchmark::State &state)
 {
     School &s = school();
-    size_t rows = 0;
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         const AccountReports::Ledger l = AccountReports::studentLedger(s.db, s.busiest, true);
-        rows = size_t(l.lines.size());
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(t);
+        seconds += t;
+        g_ledgerLines = size_t(l.lines.size());
         benchmark::DoNotOptimize(l.chargesPaise);
     }
-    state.counters["lines"] = double(rows);
+    g_ledgerRuns.push_back(seconds / double(state.iterations()));
+    state.counters["lines"] = double(g_ledgerLines);
 }
 
 } // namespace
 
-BENCHMARK(BM_Balances_PerStudent)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Balances_Grouped)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StudentLedger)->Unit(benchmark::kMicrosecond);
+// Fixed iteration counts: every run is a reported repetition, and the time is the call's own.
+BENCHMARK(BM_Balances_PerStudent)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_Balances_Grouped)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
+BENCHMARK(BM_Balances_GroupedMidYear)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
+BENCHMARK(BM_StudentLedger)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseManualTime();
 
 int main(int argc, char **argv)
 {
@@ -114,11 +171,23 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!g_ledgerRuns.empty())
+        std::printf("student ledger of the busiest student (%zu lines, with items): median %.1f us over %zu repetitions\n",
+                    g_ledgerLines, median(g_ledgerRuns) * 1e6, g_ledgerRuns.size());
+    if (!g_midYearRuns.empty())
+        std::printf("balances as on %s (rows after the day left out): median %.2f ms, %zu students listed, same as the "
+                    "per-student procedure: %s\n",
+                    qPrintable(kMidYear.toString(Qt::ISODate)), median(g_midYearRuns) * 1000, g_midYearListed,
+                    g_midYearSame ? "yes" : "NO");
+    if (!g_midYearSame)
+        return 1;
     if (!g_perStudent.empty() && !g_grouped.empty()) {
         const bool same = g_perStudent == g_grouped;
-        std::printf("balances identical: %s (%zu students listed); per-student %.1f ms, grouped %.1f ms, %.0fx\n",
-                    same ? "yes" : "NO", g_grouped.size(), g_perStudentSeconds * 1000, g_groupedSeconds * 1000,
-                    g_perStudentSeconds / g_groupedSeconds);
+        const double per = median(g_perStudentRuns), grouped = median(g_groupedRuns);
+        std::printf("balances identical: %s (%zu students listed); medians over %zu/%zu repetitions: per-student %.1f ms, "
+                    "grouped %.2f ms, %.1fx\n",
+                    same ? "yes" : "NO", g_grouped.size(), g_perStudentRuns.size(), g_groupedRuns.size(), per * 1000,
+                    grouped * 1000, per / grouped);
         return same ? 0 : 1;
     }
     return 0;

@@ -157,6 +157,7 @@ void ensureAccountSchema(Database &db)
                  "CREATE INDEX IF NOT EXISTS ix_Tran_VoucherID ON Tran (VoucherID)",
                  "CREATE INDEX IF NOT EXISTS ix_Tran_StudentID ON Tran (StudentID)",
                  "CREATE INDEX IF NOT EXISTS ix_Tran_Balance ON Tran (StudentID, Date, TranType, Amount)",
+                 "CREATE INDEX IF NOT EXISTS ix_Tran_Date ON Tran (Date)",
                  "CREATE INDEX IF NOT EXISTS ix_Student_Balance ON Student (ClassName, RegnNo, StudentID, OT1, FirstName, FName, "
                  "SectionName, CategoryName, RouteName, HouseName)"})
             db.exec(QString::fromLatin1(sql));

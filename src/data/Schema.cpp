@@ -309,6 +309,8 @@ void createCompanyDatabase(Database &db)
     db.exec(QStringLiteral("CREATE INDEX ix_FeesConcession_Student ON FeesConcession (StudentID, FeesID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_Tran_StudentID ON Tran (StudentID)"));
     db.exec(QStringLiteral("CREATE INDEX ix_Tran_Balance ON Tran (StudentID, Date, TranType, Amount)"));
+    // Whether any account row is dated after a day (the balances as on that day), by the date alone.
+    db.exec(QStringLiteral("CREATE INDEX ix_Tran_Date ON Tran (Date)"));
     // The student balances list: the students' listed columns in class and admission order.
     db.exec(QStringLiteral("CREATE INDEX ix_Student_Balance ON Student (ClassName, RegnNo, StudentID, OT1, FirstName, FName, "
                            "SectionName, CategoryName, RouteName, HouseName)"));

@@ -393,6 +393,7 @@ void TestAccountRules::olderFileBroughtUpToDate()
     QVERIFY(db().hasRows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'ix_Tran_VoucherID'")));
     QVERIFY(db().hasRows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'ix_Transaction_KindNo'")));
     QVERIFY(db().hasRows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'ix_Tran_Balance'")));
+    QVERIFY(db().hasRows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'ix_Tran_Date'")));
     // The new column is usable at once.
     saveNewVoucher(db(), payment(kPayment, 1, d1, {5}));
 }

@@ -32,6 +32,10 @@ private slots:
     void filters();
     void settledAccountInWholePaise();
     void agreesWithThePerStudentBalance();
+    void rowsInAnyOrderWithoutTheIndexes();
+    void undatedAndLaterRows_data();
+    void undatedAndLaterRows();
+    void statusComparesWithoutCase();
     void demoSchoolVouchersAgree();
 };
 
@@ -137,6 +141,15 @@ void TestBalances::agreesWithThePerStudentBalance()
     int v = 5000;
     for (const char *kind : {"payment", "Payment ", "Receipts", "Combined  Receipt", "Materia", ""})
         s->addTran(++v, QString::fromLatin1(kind), 1, d0, 100, 7.5);
+    // Letters in any case count; a byte next to a letter in the code table, a tab for the space,
+    // a zero byte inside or after the kind, or a letter outside A to Z do not.
+    int w = 3000;
+    for (const QString &kind : {QStringLiteral("PAYMENT"), QStringLiteral("mAtErIaL"), QStringLiteral("COMBINED receipt"),
+                                QStringLiteral("Combined PAYMENT"), QStringLiteral("P@yment"), QStringLiteral("Receip\x7f"),
+                                QStringLiteral("Combined\tPayment"), QStringLiteral("Combined") + QChar(0) + QStringLiteral("Receipt"),
+                                QStringLiteral("Payment") + QChar(0), QStringLiteral("Pаyment") /* Cyrillic a */,
+                                QStringLiteral("RECEİPT")})
+        s->addTran(++w, kind, 1, d0, 102 + (w % 3), 11.25);
     s->addTran(++v, QStringLiteral("Receipt"), 1, d0, 101, 0);
     s->addStudent({160, "R", "N", "F", "C", "S", "Active"});
     for (const char *kind : {"Payment", "Receipt"}) {
@@ -157,6 +170,76 @@ void TestBalances::agreesWithThePerStudentBalance()
             QCOMPARE(listed.value(i, 0), std::max<qint64>(expected, 0));
         }
     }
+}
+
+void TestBalances::rowsInAnyOrderWithoutTheIndexes()
+{
+    // A file without the student indexes on Tran: the rows come in the order they were written,
+    // a student's rows far apart. Each student still gets the sum of all his rows; rows without a
+    // student count for nobody.
+    s->addTran(40, QStringLiteral("Payment"), 12, QDate(2024, 6, 3), 2, 19.75);
+    s->addTran(41, QStringLiteral("Receipt"), 10, QDate(2024, 6, 3), 1, 50);
+    s->addTran(42, QStringLiteral("Material"), 13, QDate(2024, 6, 4), 3, 0.05);
+    s->addTran(43, QStringLiteral("Payment"), 14, QDate(2024, 6, 4), 1, 0.25);
+    s->db().exec(QStringLiteral("INSERT INTO Tran (VoucherID, TranType, Date, StudentID, Amount) VALUES (44, 'Payment', ?, NULL, 900)"),
+                 {dateValue(QDate(2024, 6, 4))});
+    const QStringList expected{"B2=100.00", "C3=40.05", "A1=250.25", "F_6=10.00"};
+    QCOMPARE(listed(), expected);
+    s->db().exec(QStringLiteral("DROP INDEX ix_Tran_Balance"));
+    s->db().exec(QStringLiteral("DROP INDEX ix_Tran_StudentID"));
+    QCOMPARE(listed(), expected);
+    const QHash<qint64, qint64> all = balancesAsOn(s->db(), QDate(2024, 12, 31));
+    QCOMPARE(all.value(1), 25025);
+    QCOMPARE(all.value(5), -5000);
+    QVERIFY(!all.contains(0));
+    QCOMPARE(all.size(), 6);
+}
+
+void TestBalances::undatedAndLaterRows_data()
+{
+    QTest::addColumn<QVariant>("date");
+    QTest::addColumn<bool>("dropDateIndex");
+    QTest::addColumn<QStringList>("onDay");     // as on 31-12-2024
+    QTest::addColumn<QStringList>("later");     // as on 15-01-2025
+    const QStringList before{"B2=80.25", "C3=40.00", "A1=300.00", "F_6=10.00"};
+    const QStringList after{"C3=40.00", "A1=399.00", "F_6=10.00"};
+    const QVariant later = dateValue(QDate(2025, 1, 15));
+    QTest::newRow("a row after the day") << later << false << before << after;
+    QTest::newRow("a row without a date") << QVariant() << false << before << before;
+    QTest::newRow("a row with an empty date") << QVariant(QStringLiteral("")) << false << after << after;   // sorts first
+    QTest::newRow("a row after the day, no date index") << later << true << before << after;
+    QTest::newRow("a row without a date, no date index") << QVariant() << true << before << before;
+}
+
+void TestBalances::undatedAndLaterRows()
+{
+    // Whether or not a row falls after the day (or has no date) decides how the day is tested;
+    // either way each balance equals the per-student procedure's, on days before, on and after it.
+    QFETCH(QVariant, date);
+    QFETCH(bool, dropDateIndex);
+    QFETCH(QStringList, onDay);
+    QFETCH(QStringList, later);
+    if (dropDateIndex)
+        s->db().exec(QStringLiteral("DROP INDEX ix_Tran_Date"));
+    s->db().exec(QStringLiteral("INSERT INTO Tran (VoucherID, TranType, Date, StudentID, Amount) VALUES (50, 'Payment', ?, 1, 99)"),
+                 {date});
+    s->db().exec(QStringLiteral("INSERT INTO Tran (VoucherID, TranType, Date, StudentID, Amount) VALUES (51, 'Receipt', ?, 2, 80.25)"),
+                 {date});
+    for (const QDate &d : {QDate(2024, 12, 31), QDate(2025, 1, 15), QDate(2026, 1, 1)}) {
+        const QHash<qint64, qint64> all = balancesAsOn(s->db(), d);
+        for (qint64 id = 1; id <= 6; ++id)
+            QCOMPARE(all.value(id, 0), paiseOf(GetStudentItemsBalance(id, d, s->db())));
+    }
+    QCOMPARE(listed({}, QDate(2024, 12, 31)), onDay);
+    QCOMPARE(listed({}, QDate(2025, 1, 15)), later);
+}
+
+void TestBalances::statusComparesWithoutCase()
+{
+    // The status is compared as its column compares: "DISCONTINUED" is discontinued too.
+    s->db().exec(QStringLiteral("UPDATE Student SET OT1 = 'DISCONTINUED' WHERE StudentID = 1"));
+    s->db().exec(QStringLiteral("UPDATE Student SET OT1 = 'discontinued ' WHERE StudentID = 6"));   // not the same word
+    QCOMPARE(listed(), (QStringList{"B2=80.25", "C3=40.00", "F_6=10.00"}));
 }
 
 void TestBalances::demoSchoolVouchersAgree()
