@@ -73,7 +73,7 @@ std::map<qint64, qint64> perStudent(Database &db, const QDate &asOn = kAsOn)
                                                   "ORDER BY ClassName, RegnNo"));
     for (const Row &r : students) {
         const qint64 id = r.id(QStringLiteral("StudentID"));
-        const qint64 paise = AccountReports::paiseOf(GetStudentItemsBalance(id, asOn, db));
+        const qint64 paise = Money::paise(GetStudentItemsBalance(id, asOn, db));
         if (paise > 0)
             out[id] = paise;
     }

@@ -165,7 +165,7 @@ void TestBalances::agreesWithThePerStudentBalance()
         for (const BalanceLine &l : studentBalances(s->db(), d, {}).lines)
             listed.insert(l.studentId, l.balancePaise);
         for (int i = 100; i <= 160; ++i) {
-            const qint64 expected = paiseOf(GetStudentItemsBalance(i, d, s->db()));
+            const qint64 expected = Money::paise(GetStudentItemsBalance(i, d, s->db()));
             QCOMPARE(grouped.value(i, 0), expected);
             QCOMPARE(listed.value(i, 0), std::max<qint64>(expected, 0));
         }
@@ -228,7 +228,7 @@ void TestBalances::undatedAndLaterRows()
     for (const QDate &d : {QDate(2024, 12, 31), QDate(2025, 1, 15), QDate(2026, 1, 1)}) {
         const QHash<qint64, qint64> all = balancesAsOn(s->db(), d);
         for (qint64 id = 1; id <= 6; ++id)
-            QCOMPARE(all.value(id, 0), paiseOf(GetStudentItemsBalance(id, d, s->db())));
+            QCOMPARE(all.value(id, 0), Money::paise(GetStudentItemsBalance(id, d, s->db())));
     }
     QCOMPARE(listed({}, QDate(2024, 12, 31)), onDay);
     QCOMPARE(listed({}, QDate(2025, 1, 15)), later);
@@ -267,7 +267,7 @@ void TestBalances::demoSchoolVouchersAgree()
         // Payments and material issued on credit are charges; receipts are credits.
         const QString type = r.text("TranType");
         const bool charge = type == QLatin1String("Combined Payment") || type == QLatin1String("Payment") || type == QLatin1String("Material");
-        expected[r.id("StudentID")] += (charge ? 1 : -1) * paiseOf(r.amount("Amount"));
+        expected[r.id("StudentID")] += (charge ? 1 : -1) * Money::paise(r.amount("Amount"));
     }
     const BalanceList list = studentBalances(db, QDate(2025, 3, 31), {});
     QVERIFY(list.lines.size() > 10);
@@ -282,7 +282,7 @@ void TestBalances::demoSchoolVouchersAgree()
     QCOMPARE(list.totalPaise, total);
     for (const BalanceLine &l : list.lines) {
         QCOMPARE(l.balancePaise, expected.value(l.studentId));
-        QCOMPARE(paiseOf(GetStudentItemsBalance(l.studentId, QDate(2025, 3, 31), db)), l.balancePaise);
+        QCOMPARE(Money::paise(GetStudentItemsBalance(l.studentId, QDate(2025, 3, 31), db)), l.balancePaise);
     }
 }
 

@@ -128,7 +128,7 @@ void TestLedger::moneyTexts()
     QFETCH(qint64, halfEven);
     QFETCH(QString, grouped);
     QFETCH(QString, noLeadingZero);
-    QCOMPARE(paiseHalfEven(amount), halfEven);
+    QCOMPARE(Money::paiseHalfEven(amount), halfEven);
     QCOMPARE(grouped2(halfEven), grouped);
     QCOMPARE(groupedNoLeadingZero(halfEven), noLeadingZero);
 }

@@ -13,22 +13,6 @@
 
 namespace AccountReports {
 
-qint64 paiseOf(double amount) { return std::llround(amount * 100.0); }
-
-qint64 paiseHalfEven(double amount)
-{
-    // The half is decided on the decimal text of the amount, not on its binary value: 0.125 is a half.
-    const QString t = QString::number(std::fabs(amount), 'f', 9);
-    const int point = t.indexOf(QLatin1Char('.'));
-    qint64 paise = t.left(point).toLongLong() * 100 + t.mid(point + 1, 2).toLongLong();
-    const QString rest = t.mid(point + 3);
-    const QString half = QStringLiteral("5").leftJustified(rest.size(), QLatin1Char('0'));
-    const int cmp = QString::compare(rest, half);
-    if (cmp > 0 || (cmp == 0 && paise % 2 == 1))
-        ++paise;
-    return amount < 0 ? -paise : paise;
-}
-
 static QString twoDecimals(qint64 paise, bool group, bool leadingZero)
 {
     const bool negative = paise < 0;
@@ -44,7 +28,7 @@ static QString twoDecimals(qint64 paise, bool group, bool leadingZero)
            QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString fixed2(qint64 paise) { return twoDecimals(paise, false, true); }
+QString fixed2(qint64 paise) { return Money::text(paise); }
 QString grouped2(qint64 paise) { return twoDecimals(paise, true, true); }
 QString groupedNoLeadingZero(qint64 paise) { return twoDecimals(paise, true, false); }
 
@@ -146,7 +130,7 @@ RegisterList paymentRegister(Database &db, RegisterKind kind, const QDate &from,
         l.student2 = r.text(QStringLiteral("Student2"));
         l.student3 = r.text(QStringLiteral("Student3"));
         l.remarks = r.text(QStringLiteral("ShortNarration"));
-        l.amountPaise = paiseOf(r.amount(QStringLiteral("Amount")));
+        l.amountPaise = Money::paise(r.amount(QStringLiteral("Amount")));
         out.totalPaise += l.amountPaise;
         out.lines.push_back(l);
         previous = l.voucherId;
@@ -185,8 +169,8 @@ MaterialList materialRegister(Database &db, const QDate &from, const QDate &to, 
         l.itemName = r.text(QStringLiteral("ItemName"));
         l.qty = storedNumber(r[QStringLiteral("Qty")]);
         l.qtyValue = r.amount(QStringLiteral("Qty"));
-        l.price = grouped2(paiseOf(r.amount(QStringLiteral("Price"))));
-        l.subtotalPaise = paiseHalfEven(r.amount(QStringLiteral("Subtotal")));
+        l.price = grouped2(Money::paise(r.amount(QStringLiteral("Price"))));
+        l.subtotalPaise = Money::paiseHalfEven(r.amount(QStringLiteral("Subtotal")));
         l.subtotal = grouped2(l.subtotalPaise);
         qty += l.qtyValue;
         out.subtotalPaise += l.subtotalPaise;
@@ -229,7 +213,7 @@ Ledger studentLedger(Database &db, qint64 studentId, bool withItems)
             p.first += QLatin1Char('\r') + r.text(QStringLiteral("ItemName"));
             p.second += QLatin1Char('\r') + plainNumber(r.amount(QStringLiteral("Qty"))) + QStringLiteral(" @ ") +
                         plainNumber(r.amount(QStringLiteral("Price"))) + QStringLiteral(" = ") +
-                        fixed2(paiseOf(r.amount(QStringLiteral("Subtotal"))));
+                        fixed2(Money::paise(r.amount(QStringLiteral("Subtotal"))));
         }
     }
     for (const Row &r : rows) {
@@ -240,7 +224,7 @@ Ledger studentLedger(Database &db, qint64 studentId, bool withItems)
         l.vchNo = storedNumber(r[QStringLiteral("VchNo")]);
         l.remarks = usesShortNarration(l.tranType) ? r.text(QStringLiteral("ShortNarration")) : r.text(QStringLiteral("LongNarration"));
         l.charge = isCharge(l.tranType);
-        l.amountPaise = paiseOf(r.amount(QStringLiteral("Amount")));
+        l.amountPaise = Money::paise(r.amount(QStringLiteral("Amount")));
         (l.charge ? out.chargesPaise : out.receiptsPaise) += l.amountPaise;
         if (withItems) {
             const auto it = items.constFind(l.voucherId);
@@ -369,7 +353,7 @@ public:
         StudentPaise out;
         out.reserve(m_done.size());
         for (const Part &p : m_done)
-            out.emplace_back(p.student, paiseOf(p.sum));
+            out.emplace_back(p.student, Money::paise(p.sum));
         return out;
     }
 

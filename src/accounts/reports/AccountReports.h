@@ -7,6 +7,7 @@
 // filter box left empty adds no condition at all, so a row whose column holds no value is still
 // listed. Every function throws DbError on a database failure.
 #include "Database.h"
+#include "FeeArithmetic.h"
 #include "Numbers.h"
 
 #include <QDate>
@@ -18,11 +19,8 @@
 namespace AccountReports {
 
 // --- Money texts ------------------------------------------------------------------------------
-// Paise of a stored amount: the nearest paisa, a half away from zero.
-qint64 paiseOf(double amount);
-// Paise of a stored amount rounded to two decimals with a half going to the even paisa.
-qint64 paiseHalfEven(double amount);
-// "1250.50", "-3.25": two decimals, no grouping.
+// Paise of stored amounts: core's Money::paise (a half away from zero) and Money::paiseHalfEven.
+// "1250.50", "-3.25": two decimals, no grouping (Money::text).
 QString fixed2(qint64 paise);
 // "12,345.50": groups of three, two decimals.
 QString grouped2(qint64 paise);
