@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 #include <QRandomGenerator>
 #include <fcntl.h>
+#include <atomic>
 #include <vector>
 
 namespace Companies {
@@ -548,13 +549,18 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
     if (begun != SQLITE_OK)
         fail(3049, src.error());
     // In the usual journal mode the file itself holds exactly the committed pages while the read
-    // transaction lasts: they are read through the engine's own file handle (a second handle of the
-    // program on the file would drop the engine's locks when closed). A database kept with a
-    // write-ahead log is copied page by page through the engine instead.
+    // transaction lasts: they are packed straight from the file, read through the engine's own file
+    // handle (a second handle of the program on the file would drop the engine's locks when closed),
+    // and the transaction ends once the backup file is written. A database kept with a write-ahead log
+    // is copied page by page through the engine into memory instead, and packed from there.
     QByteArray pages;
     sqlite3_int64 size = 0;
     const unsigned char *bytes = nullptr;
     RawDb copy;
+    struct EndRead {
+        sqlite3 *db;
+        ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+    } endRead{src.get()};
     {
         QString error;
         const QStringList mode = column(src.get(), "PRAGMA journal_mode", error);
@@ -567,28 +573,26 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             size = pageSize.value(0).toLongLong() * pageCount.value(0).toLongLong();
             if (size > clsHuffman::MaxDataLength)
                 fail(ErrPathAccess, QStringLiteral("The database is too large to be backed up (2 GB or more)."));
+            char head[100];
+            int rc = size >= 100 ? file->pMethods->xRead(file, head, 100, 0) : SQLITE_IOERR_SHORT_READ;
+            if (rc != SQLITE_OK || !startsAsDatabase(head, size))
+                fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made."));
+            // The engine's file methods read with positioned reads: several threads may read at once.
+            std::atomic<int> readError{SQLITE_OK};
+            const clsHuffman::Reader read = [file, &readError](qint64 at, qint64 len, char *room) {
+                const int r = file->pMethods->xRead(file, room, int(len), at);
+                if (r != SQLITE_OK)
+                    readError.store(r);
+                return r == SQLITE_OK;
+            };
             try {
-                pages = QByteArray(qsizetype(size), Qt::Uninitialized);
-            } catch (const std::bad_alloc &) {
-                fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: out of memory"));
-            }
-#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-            // Filled once from end to end: huge pages save most of the cost of faulting it in.
-            const quintptr first = (quintptr(pages.data()) + 4095) & ~quintptr(4095);
-            const quintptr last = (quintptr(pages.data()) + quintptr(pages.size())) & ~quintptr(4095);
-            if (last > first)
-                madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-#endif
-            PhaseProgress progress(huffman, keepAnswering, 0, 30);
-            constexpr qint64 chunk = qint64(2) << 20;
-            for (qint64 at = 0; at < size; at += chunk) {
-                const int len = int(std::min<qint64>(chunk, size - at));
-                const int rc = file->pMethods->xRead(file, pages.data() + at, len, at);
-                if (rc != SQLITE_OK)
+                huffman.EncodeSource(read, size, backupFile, 0, keepAnswering);
+            } catch (const HuffmanError &e) {
+                if ((rc = readError.load()) != SQLITE_OK)
                     fail(ErrPathAccess, QStringLiteral("The database could not be read: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
-                progress.at(at + len, size);
+                failHuffman(e);
             }
-            bytes = reinterpret_cast<const unsigned char *>(pages.constData());
+            return;
         }
     }
     if (!bytes) {
@@ -621,11 +625,11 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             bytes = reinterpret_cast<const unsigned char *>(pages.constData());
         }
     }
-    sqlite3_exec(src.get(), "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(src.get(), "COMMIT", nullptr, nullptr, nullptr);   // the copy is made: others may write
     if (!startsAsDatabase(reinterpret_cast<const char *>(bytes), size))
         fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made."));
     try {
-        huffman.EncodeData(reinterpret_cast<const char *>(bytes), size, backupFile, 30);
+        huffman.EncodeData(reinterpret_cast<const char *>(bytes), size, backupFile, 30, keepAnswering);
     } catch (const HuffmanError &e) {
         failHuffman(e);
     }
