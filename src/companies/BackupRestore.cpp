@@ -202,6 +202,23 @@ public:
         : m_h(&h), m_keep(keepAnswering), m_from(from), m_to(to)
     {
     }
+    // Runs `work` on a thread of its own while the window keeps answering every 25 ms (on this thread
+    // when nobody follows, or when no thread can be had); returns its answer.
+    bool answering(const std::function<bool()> &work)
+    {
+        if (!m_keep)
+            return work();
+        std::future<bool> done;
+        try {
+            done = std::async(std::launch::async, work);
+        } catch (const std::system_error &) {
+            return work();
+        }
+        do
+            m_keep();
+        while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready);
+        return done.get();
+    }
     void at(qint64 done, qint64 total)
     {
         if (total <= 0)
@@ -441,17 +458,21 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
             fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(journal), j.errorString()));
         writeAll(reinterpret_cast<const char *>(count), 4);
     }
-    if (!j.flush() || ::fsync(j.handle()) != 0)
+    // The journal and its name are made durable before any page of the database is written.
+    const int journalFd = j.handle();
+    const QByteArray folder = QFile::encodeName(QFileInfo(live).absolutePath());
+    if (!j.flush() || !progress.answering([journalFd, &folder] {
+            if (::fsync(journalFd) != 0)
+                return false;
+            const int dir = ::open(folder.constData(), O_RDONLY);
+            if (dir >= 0) {
+                ::fsync(dir);
+                ::close(dir);
+            }
+            return true;
+        }))
         fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(journal), j.errorString()));
     j.close();
-    {
-        // The journal's name must last as well as its content.
-        const int dir = ::open(QFile::encodeName(QFileInfo(live).absolutePath()).constData(), O_RDONLY);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
 
     if (beforeWriting)
         beforeWriting();
@@ -496,7 +517,7 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
     }
     if (newPages < oldPages && (rc = file->pMethods->xTruncate(file, newPages * pageSize)) != SQLITE_OK)
         writeFailed(rc);
-    if ((rc = file->pMethods->xSync(file, SQLITE_SYNC_FULL)) != SQLITE_OK)
+    if (!progress.answering([&rc, file] { return (rc = file->pMethods->xSync(file, SQLITE_SYNC_FULL)) == SQLITE_OK; }))
         writeFailed(rc);
     // Deleting the journal completes the change.
     if (!QFile::remove(journal))
@@ -680,7 +701,7 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
     const auto checkPassed = [&] {
         if (passed)
             return;
-        while (check.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready)
+        while (check.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready)
             if (keepAnswering)
                 keepAnswering();
         const QString problem = check.get();

@@ -1576,7 +1576,7 @@ private:
 #endif
 
 // Runs `work` and returns its answer. With `keepAnswering` the work runs on a thread of its own while
-// the caller's thread calls keepAnswering every 40 ms.
+// the caller's thread calls keepAnswering every 25 ms.
 bool answering(const std::function<bool()> &work, const std::function<void()> &keepAnswering)
 {
     if (keepAnswering) {
@@ -1588,7 +1588,7 @@ bool answering(const std::function<bool()> &work, const std::function<void()> &k
         }
         do
             keepAnswering();
-        while (done.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready);
+        while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready);
         return done.get();
     }
     return work();
