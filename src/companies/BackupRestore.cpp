@@ -324,12 +324,14 @@ enum class InPlace { Done, NotSuitable, NotADatabase };
 // are written and made durable, and deleting the journal completes the change. A crash at any
 // moment leaves a journal that the next opening plays back (the old school whole) or none (the
 // restored school whole). Pages that are equal in both are neither journaled nor written.
-// `beforeWriting` runs once the journal is durable, before the header of `image` is changed and the
-// first page is written; what it raises ends the work with the database untouched. The
-// file keeps its identity; another copy of the program is kept out while it runs and finds the
+// `beforeCommitting` runs once every page is written and durable, before the journal is deleted;
+// what it raises rolls the change back through the journal, so the database is as it was (the
+// check of the restored database runs meanwhile on a thread of its own and is awaited there). `image`
+// itself is only read. The file keeps its identity; another copy of the program is kept out while it runs and finds the
 // restored school afterwards. NotSuitable when the database is kept in another way (a write-ahead
 // log, another page size, 1 GB or more): the caller copies through the engine instead.
-InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &progress, const std::function<void()> &beforeWriting)
+InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress &progress,
+                     const std::function<void()> &beforeCommitting)
 {
     RawDb dest;
     int rc = dest.open(live, SQLITE_OPEN_READWRITE, 1000);
@@ -361,7 +363,7 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
     if (file->pMethods->xFileSize(file, &oldSize) != SQLITE_OK || oldSize < 100
         || file->pMethods->xRead(file, header, 100, 0) != SQLITE_OK)
         return InPlace::NotSuitable;
-    uchar *const next = reinterpret_cast<uchar *>(image.data());
+    const uchar *const next = reinterpret_cast<const uchar *>(image.constData());
     const int pageSize = pageSizeOf(header);
     constexpr qint64 kLockPage = qint64(1) << 30;   // the engine keeps the page at 1 GB for its locks
     if (header[18] != 1 || header[19] != 1 || pageSizeOf(next) != pageSize || image.size() % pageSize != 0
@@ -474,16 +476,28 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
         fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(journal), j.errorString()));
     j.close();
 
-    if (beforeWriting)
-        beforeWriting();
     // The header of the restored database tells every connection that the file changed: its change
-    // counter and the schema's cookie follow the live file's, as after any change of the engine.
+    // counter and the schema's cookie follow the live file's, as after any change of the engine. The
+    // first page is written from a copy: the image is being checked meanwhile.
+    QByteArray firstPage(reinterpret_cast<const char *>(next), pageSize);
+    uchar *const first = reinterpret_cast<uchar *>(firstPage.data());
     const quint32 counter = readBE32(header + 24) + 1;
-    writeBE32(next + 24, counter);
-    writeBE32(next + 92, counter);
-    writeBE32(next + 28, quint32(newPages));
-    writeBE32(next + 40, readBE32(header + 40) + 1);
-    next[18] = next[19] = 1;
+    writeBE32(first + 24, counter);
+    writeBE32(first + 92, counter);
+    writeBE32(first + 28, quint32(newPages));
+    writeBE32(first + 40, readBE32(header + 40) + 1);
+    first[18] = first[19] = 1;
+    // Writes `count` pages from `page` on, the first page from its copy.
+    const auto writePages = [&](qint64 page, qint64 count) {
+        if (page == 0) {
+            if (const int r = file->pMethods->xWrite(file, first, pageSize, 0); r != SQLITE_OK)
+                return r;
+            ++page;
+            --count;
+        }
+        return count > 0 ? file->pMethods->xWrite(file, next + page * pageSize, int(count * pageSize), page * pageSize)
+                         : SQLITE_OK;
+    };
 
     // From here on a failure leaves the journal to be played back: at once, by the next statement
     // after the transaction ended, or else by the next opening of the database.
@@ -501,24 +515,31 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
         while (e < changed.size() && changed[e] == changed[e - 1] + 1 && changed[e] < newPages
                && qint64(e - k) < pagesPerWrite)
             ++e;
-        const qint64 at = qint64(changed[k]) * pageSize;
-        rc = file->pMethods->xWrite(file, next + at, int((e - k) * pageSize), at);
+        rc = writePages(changed[k], qint64(e - k));
         if (rc != SQLITE_OK)
             writeFailed(rc);
         k = e;
         progress.at(oldPages + std::min<qint64>(changed[k - 1] + 1, newPages), total);
     }
-    for (qint64 first = oldPages; first < newPages; first += pagesPerWrite) {
-        const qint64 count = std::min<qint64>(pagesPerWrite, newPages - first);
-        rc = file->pMethods->xWrite(file, next + first * pageSize, int(count * pageSize), first * pageSize);
+    for (qint64 from = oldPages; from < newPages; from += pagesPerWrite) {
+        const qint64 count = std::min<qint64>(pagesPerWrite, newPages - from);
+        rc = writePages(from, count);
         if (rc != SQLITE_OK)
             writeFailed(rc);
-        progress.at(oldPages + first + count, total);
+        progress.at(oldPages + from + count, total);
     }
     if (newPages < oldPages && (rc = file->pMethods->xTruncate(file, newPages * pageSize)) != SQLITE_OK)
         writeFailed(rc);
     if (!progress.answering([&rc, file] { return (rc = file->pMethods->xSync(file, SQLITE_SYNC_FULL)) == SQLITE_OK; }))
         writeFailed(rc);
+    if (beforeCommitting) {
+        try {
+            beforeCommitting();
+        } catch (...) {
+            sqlite3_exec(dest.get(), "ROLLBACK; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
     // Deleting the journal completes the change.
     if (!QFile::remove(journal))
         fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be removed.").arg(QDir::toNativeSeparators(journal)));
@@ -678,7 +699,8 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
     if (!startsAsDatabase(data.constData(), data.size()))
         fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: it is not a database."));
     // The check runs on a connection of its own on another thread, while the old pages are saved to
-    // the journal; no page of the live file is written before it has passed.
+    // the journal and the new ones written; the change is completed only once it has passed, and
+    // rolled back through the journal when it fails.
     RawDb restored, checked;
     for (RawDb *db : {&restored, &checked}) {
         if (db->openMemory() != SQLITE_OK)
@@ -708,7 +730,7 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
         if (!problem.isEmpty())
             fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(problem));
         passed = true;
-        // The program's own connections to the database let go of it before it changes.
+        // The program's own connections to the database let go of it before the change is complete.
         closeConnectionsTo(live);
     };
 
