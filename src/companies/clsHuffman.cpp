@@ -427,31 +427,44 @@ int workerThreads()
 // Runs work(piece, worker, stepped) for every piece in [0, pieces); `work` calls stepped() after each
 // stretch of its piece. With more than one thread the pieces go to `threads` threads of their own
 // (workers 0 to threads - 1, each taking the next piece when free) while the caller's thread waits and
-// calls report() whenever a stretch is done; so the bar moves even while the processor is busy. With
-// one (or when no thread can be had) the caller's thread does the work as worker `threads` and
-// reports after each stretch. `work` must not raise.
+// calls report() whenever a stretch is done. The workers run at most a few stretches ahead of the last
+// report, so the bar follows the work even when the caller's thread gets little of the processor.
+// With one thread (or when none can be had) the caller's thread does the work as worker `threads`
+// and reports after each stretch. `work` must not raise.
 template <class Work, class Report>
 void runPieces(int pieces, int threads, const Work &work, const Report &report)
 {
     std::atomic<int> next{0};
     std::atomic<int> busy{0};
-    std::atomic<unsigned> steps{0};
-    const auto stepped = [&steps] {
-        steps.fetch_add(1, std::memory_order_release);
+    std::atomic<unsigned> steps{0};      // stretches done
+    std::atomic<unsigned> reported{0};   // stretches done at the last report
+    std::atomic<bool> stop{false};
+    const unsigned lead = 2 * unsigned(std::max(threads, 1));
+    const auto stepped = [&] {
+        const unsigned done = steps.fetch_add(1, std::memory_order_acq_rel) + 1;
         steps.notify_one();
+        for (unsigned r = reported.load(std::memory_order_acquire); int(done - r) > int(lead) && !stop.load();
+             r = reported.load(std::memory_order_acquire))
+            reported.wait(r, std::memory_order_acquire);
     };
     struct Joined {
         std::vector<std::thread> threads;
         std::atomic<int> &next;
+        std::atomic<unsigned> &reported;
+        std::atomic<bool> &stop;
         int pieces;
         ~Joined()
         {
-            next.store(pieces);   // a caller leaving by an exception stops the others at their next piece
+            // A caller leaving by an exception stops the others at their next piece.
+            next.store(pieces);
+            stop.store(true);
+            reported.fetch_add(1);
+            reported.notify_all();
             for (std::thread &t : threads)
                 if (t.joinable())
                     t.join();
         }
-    } joined{{}, next, pieces};
+    } joined{{}, next, reported, stop, pieces};
     if (threads > 1) {
         try {
             for (int w = 0; w < threads; ++w) {
@@ -460,7 +473,8 @@ void runPieces(int pieces, int threads, const Work &work, const Report &report)
                     for (int k; (k = next.fetch_add(1)) < pieces;)
                         work(k, w, stepped);
                     busy.fetch_sub(1);
-                    stepped();
+                    steps.fetch_add(1, std::memory_order_acq_rel);
+                    steps.notify_one();
                 });
             }
         } catch (const std::system_error &) {
@@ -474,6 +488,8 @@ void runPieces(int pieces, int threads, const Work &work, const Report &report)
     for (;;) {
         const unsigned seen = steps.load(std::memory_order_acquire);
         report();
+        reported.store(seen, std::memory_order_release);
+        reported.notify_all();
         if (busy.load() == 0)
             break;
         steps.wait(seen, std::memory_order_acquire);
