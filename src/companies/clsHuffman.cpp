@@ -1698,14 +1698,17 @@ void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint
     if (!out.flush())
         writeFailed(out.errorString());
     const int fd = out.handle();
-    if (!answering([fd] {
+    int syncError = 0;   // errno of the thread that synced
+    if (!answering([fd, &syncError] {
 #ifdef Q_OS_WIN
-            return _commit(fd) == 0;
+            const bool synced = _commit(fd) == 0;
 #else
-            return ::fsync(fd) == 0;
+            const bool synced = ::fsync(fd) == 0;
 #endif
+            syncError = synced ? 0 : errno;
+            return synced;
         }, keepAnswering))
-        writeFailed(QString::fromLocal8Bit(std::strerror(errno)));
+        writeFailed(QString::fromLocal8Bit(std::strerror(syncError)));
     if (!answering([&out] { return out.commit(); }, keepAnswering))
         writeFailed(out.errorString());
     ProgressSink(owner).raise(100);
