@@ -1,15 +1,16 @@
 // Backup and restore of the 5,000-student demo school (a session of receipts), measured whole and
-// in parts: a rewritten snapshot (VACUUM INTO, what the backup made before it copied the pages
-// under a read transaction), the packing from file to file, and a plain file copy of the database
-// as the anchor. At the end the backup's and the restore's times are printed as multiples of the
-// anchor's, by real time and by processor time. The counters "longest_gap_ms" give the longest
-// stretch without a Progress report, that is without the window processing its events.
+// in parts: a rewritten snapshot (VACUUM INTO, for comparison: the backup packs the pages straight
+// from the file under a read transaction instead), the packing from file to file, and a plain file
+// copy of the database as the anchor. At the end the backup's and the restore's times are printed as
+// multiples of the anchor's, by real time and by processor time. The counters "longest_gap_ms" give
+// the longest stretch without a Progress report or a call of keepAnswering, that is without the
+// window processing its events, and the reports that open and close it.
 //
 // The restore alternates between two backups that differ in nearly every page (the second is the
 // school after half its receipt lines were deleted and the file rebuilt), so that each restore
-// rewrites the whole file; restoring the backup the file already equals is measured apart. The
-// packing and unpacking in memory of the same database are measured beside zlib's Huffman-only
-// deflate and its inflate on the same bytes.
+// rewrites the whole file; restoring the backup the file already equals is measured apart. Packing
+// and unpacking in memory, beside zlib and on one thread against several, are measured by
+// bench_huffman.
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "CompanyFiles.h"
@@ -25,7 +26,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -39,8 +39,6 @@ struct School {
     QString backups;
     QString backupFile;
     QString otherBackupFile;   // the school with half its receipt lines gone, the file rebuilt
-    QByteArray database;       // the bytes of the database file
-    QByteArray deflated;       // the same, by zlib's Huffman-only deflate
     School()
     {
         App::setProgramFolder(home.path());
@@ -69,26 +67,6 @@ struct School {
         QFile::remove(live);
         QFile::rename(saved, live);
         Companies::backupCompany(folder, backupFile, h);
-        QFile f(live);
-        f.open(QIODevice::ReadOnly);
-        database = f.readAll();
-        deflated = deflateHuffmanOnly(database);
-    }
-    static QByteArray deflateHuffmanOnly(const QByteArray &in)
-    {
-        z_stream z{};
-        deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_HUFFMAN_ONLY);
-        QByteArray out(qsizetype(deflateBound(&z, uLong(in.size()))), Qt::Uninitialized);
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
-        z.avail_in = uInt(in.size());
-        z.next_out = reinterpret_cast<Bytef *>(out.data());
-        z.avail_out = uInt(out.size());
-        if (deflate(&z, Z_FINISH) != Z_STREAM_END)
-            out.clear();
-        else
-            out.truncate(qsizetype(z.total_out));
-        deflateEnd(&z);
-        return out;
     }
 };
 
@@ -99,7 +77,7 @@ School &school()
 }
 
 // Follows Progress as a window does and keeps the longest stretch between two reports, with the
-// reports that open and close it (-1 a report of the snapshot or of the database check, 101 the
+// reports that open and close it (-1 a call of keepAnswering, 101 the
 // end of the whole operation).
 struct GapMeter {
     QElapsedTimer t;
@@ -199,73 +177,6 @@ void BM_RestoreUnchanged(benchmark::State &state)
     });
 }
 
-void setRate(benchmark::State &state)
-{
-    state.SetBytesProcessed(state.iterations() * school().database.size());
-}
-
-void BM_PackInMemory(benchmark::State &state)
-{
-    const QByteArray &in = school().database;
-    clsHuffman h;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QByteArray a = in;
-        a.detach();
-        state.ResumeTiming();
-        h.EncodeByte(a, a.size());
-        benchmark::DoNotOptimize(a.constData());
-    }
-    setRate(state);
-}
-
-void BM_UnpackInMemory(benchmark::State &state)
-{
-    QByteArray packed = school().database;
-    clsHuffman h;
-    h.EncodeByte(packed, packed.size());
-    for (auto _ : state) {
-        state.PauseTiming();
-        QByteArray a = packed;
-        a.detach();
-        state.ResumeTiming();
-        h.DecodeByte(a, a.size());
-        benchmark::DoNotOptimize(a.constData());
-    }
-    setRate(state);
-}
-
-void BM_AnchorZlibDeflateHuffmanOnly(benchmark::State &state)
-{
-    for (auto _ : state) {
-        QByteArray out = School::deflateHuffmanOnly(school().database);
-        if (out.isEmpty())
-            state.SkipWithError("deflate failed");
-        benchmark::DoNotOptimize(out.constData());
-    }
-    setRate(state);
-}
-
-void BM_AnchorZlibInflate(benchmark::State &state)
-{
-    const QByteArray &in = school().deflated;
-    const qint64 size = school().database.size();
-    for (auto _ : state) {
-        QByteArray out(size, Qt::Uninitialized);
-        z_stream z{};
-        inflateInit2(&z, 15);
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
-        z.avail_in = uInt(in.size());
-        z.next_out = reinterpret_cast<Bytef *>(out.data());
-        z.avail_out = uInt(out.size());
-        if (inflate(&z, Z_FINISH) != Z_STREAM_END || z.total_out != uLong(size))
-            state.SkipWithError("inflate failed");
-        inflateEnd(&z);
-        benchmark::DoNotOptimize(out.constData());
-    }
-    setRate(state);
-}
-
 void BM_SnapshotOnly(benchmark::State &state)
 {
     School &s = school();
@@ -313,10 +224,6 @@ BENCHMARK(BM_PackOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreUnchanged)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PackInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AnchorZlibDeflateHuffmanOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_UnpackInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AnchorZlibInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 namespace {
 // Remembers each benchmark's real and processor time per iteration (the mean when repeated).
@@ -350,14 +257,6 @@ int main(int argc, char **argv)
         std::printf("%s: %.2fx the plain copy by real time, %.2fx by processor time\n", name,
                     it->second.first / anchor->second.first, it->second.second / anchor->second.second);
     }
-    auto faster = [&](const char *ours, const char *theirs) {
-        const auto a = reporter.times.find(ours), b = reporter.times.find(theirs);
-        if (a == reporter.times.end() || b == reporter.times.end() || a->second.first <= 0)
-            return;
-        std::printf("%s: %.2fx as fast as %s by real time\n", ours, b->second.first / a->second.first, theirs);
-    };
-    faster("BM_PackInMemory", "BM_AnchorZlibDeflateHuffmanOnly");
-    faster("BM_UnpackInMemory", "BM_AnchorZlibInflate");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,7 @@
 // Packing and unpacking a 50 MB company database with clsHuffman, against zlib's Huffman-only deflate
-// (deflateInit2 with Z_HUFFMAN_ONLY) and its inflate on the same bytes, in the same run.
+// (deflateInit2 with Z_HUFFMAN_ONLY) and its inflate on the same bytes, in the same run. clsHuffman is
+// measured on as many threads as it takes by itself (argument 0) and on the caller's thread alone
+// (argument 1).
 //
 // The database is made here: students, receipts and their lines with names, addresses, dates and amounts,
 // so its bytes look like a school's. At the end the speed ratios are printed.
@@ -178,6 +180,7 @@ void setRate(benchmark::State &state, qint64 bytes)
 
 void BM_Pack_clsHuffman(benchmark::State &state)
 {
+    clsHuffman::SetThreadLimit(int(state.range(0)));
     const QByteArray &in = data().database;
     clsHuffman h;
     for (auto _ : state) {
@@ -188,6 +191,7 @@ void BM_Pack_clsHuffman(benchmark::State &state)
         h.EncodeByte(a, a.size());
         benchmark::DoNotOptimize(a.constData());
     }
+    clsHuffman::SetThreadLimit(0);
     setRate(state, in.size());
 }
 
@@ -203,6 +207,7 @@ void BM_Pack_zlibHuffmanOnly(benchmark::State &state)
 
 void BM_Unpack_clsHuffman(benchmark::State &state)
 {
+    clsHuffman::SetThreadLimit(int(state.range(0)));
     const QByteArray &in = data().container;
     clsHuffman h;
     for (auto _ : state) {
@@ -213,6 +218,7 @@ void BM_Unpack_clsHuffman(benchmark::State &state)
         h.DecodeByte(a, a.size());
         benchmark::DoNotOptimize(a.constData());
     }
+    clsHuffman::SetThreadLimit(0);
     setRate(state, data().database.size());
 }
 
@@ -237,9 +243,9 @@ void BM_Unpack_zlibInflate(benchmark::State &state)
     setRate(state, size);
 }
 
-BENCHMARK(BM_Pack_clsHuffman)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pack_clsHuffman)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pack_zlibHuffmanOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Unpack_clsHuffman)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Unpack_clsHuffman)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Unpack_zlibInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Remembers each benchmark's MB/s (the mean when repeated) to print the ratios at the end.
@@ -253,7 +259,8 @@ public:
                 continue;
             const auto it = run.counters.find("MB/s");
             if (it != run.counters.end())
-                rate[run.run_name.function_name] = it->second.value;
+                rate[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
+                    it->second.value;
         }
     }
     std::map<std::string, double> rate;
@@ -276,8 +283,12 @@ int main(int argc, char **argv)
             return;
         std::printf("%s %.0f MB/s vs %s %.0f MB/s: %.2fx\n", ours, a->second, theirs, b->second, a->second / b->second);
     };
-    ratio("BM_Pack_clsHuffman", "BM_Pack_zlibHuffmanOnly");
-    ratio("BM_Unpack_clsHuffman", "BM_Unpack_zlibInflate");
+    ratio("BM_Pack_clsHuffman/0", "BM_Pack_zlibHuffmanOnly");
+    ratio("BM_Unpack_clsHuffman/0", "BM_Unpack_zlibInflate");
+    ratio("BM_Pack_clsHuffman/1", "BM_Pack_zlibHuffmanOnly");
+    ratio("BM_Unpack_clsHuffman/1", "BM_Unpack_zlibInflate");
+    ratio("BM_Pack_clsHuffman/0", "BM_Pack_clsHuffman/1");
+    ratio("BM_Unpack_clsHuffman/0", "BM_Unpack_clsHuffman/1");
     benchmark::Shutdown();
     return 0;
 }

@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 #include <QRandomGenerator>
 #include <fcntl.h>
+#include <atomic>
 #include <vector>
 
 namespace Companies {
@@ -201,6 +202,23 @@ public:
         : m_h(&h), m_keep(keepAnswering), m_from(from), m_to(to)
     {
     }
+    // Runs `work` on a thread of its own while the window keeps answering every 25 ms (on this thread
+    // when nobody follows, or when no thread can be had); returns its answer.
+    bool answering(const std::function<bool()> &work)
+    {
+        if (!m_keep)
+            return work();
+        std::future<bool> done;
+        try {
+            done = std::async(std::launch::async, work);
+        } catch (const std::system_error &) {
+            return work();
+        }
+        do
+            m_keep();
+        while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready);
+        return done.get();
+    }
     void at(qint64 done, qint64 total)
     {
         if (total <= 0)
@@ -306,12 +324,14 @@ enum class InPlace { Done, NotSuitable, NotADatabase };
 // are written and made durable, and deleting the journal completes the change. A crash at any
 // moment leaves a journal that the next opening plays back (the old school whole) or none (the
 // restored school whole). Pages that are equal in both are neither journaled nor written.
-// `beforeWriting` runs once the journal is durable, before the header of `image` is changed and the
-// first page is written; what it raises ends the work with the database untouched. The
-// file keeps its identity; another copy of the program is kept out while it runs and finds the
+// `beforeCommitting` runs once every page is written and durable, before the journal is deleted;
+// what it raises rolls the change back through the journal, so the database is as it was (the
+// check of the restored database runs meanwhile on a thread of its own and is awaited there). `image`
+// itself is only read. The file keeps its identity; another copy of the program is kept out while it runs and finds the
 // restored school afterwards. NotSuitable when the database is kept in another way (a write-ahead
 // log, another page size, 1 GB or more): the caller copies through the engine instead.
-InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &progress, const std::function<void()> &beforeWriting)
+InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress &progress,
+                     const std::function<void()> &beforeCommitting)
 {
     RawDb dest;
     int rc = dest.open(live, SQLITE_OPEN_READWRITE, 1000);
@@ -343,7 +363,7 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
     if (file->pMethods->xFileSize(file, &oldSize) != SQLITE_OK || oldSize < 100
         || file->pMethods->xRead(file, header, 100, 0) != SQLITE_OK)
         return InPlace::NotSuitable;
-    uchar *const next = reinterpret_cast<uchar *>(image.data());
+    const uchar *const next = reinterpret_cast<const uchar *>(image.constData());
     const int pageSize = pageSizeOf(header);
     constexpr qint64 kLockPage = qint64(1) << 30;   // the engine keeps the page at 1 GB for its locks
     if (header[18] != 1 || header[19] != 1 || pageSizeOf(next) != pageSize || image.size() % pageSize != 0
@@ -440,28 +460,44 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
             fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(journal), j.errorString()));
         writeAll(reinterpret_cast<const char *>(count), 4);
     }
-    if (!j.flush() || ::fsync(j.handle()) != 0)
+    // The journal and its name are made durable before any page of the database is written.
+    const int journalFd = j.handle();
+    const QByteArray folder = QFile::encodeName(QFileInfo(live).absolutePath());
+    if (!j.flush() || !progress.answering([journalFd, &folder] {
+            if (::fsync(journalFd) != 0)
+                return false;
+            const int dir = ::open(folder.constData(), O_RDONLY);
+            if (dir >= 0) {
+                ::fsync(dir);
+                ::close(dir);
+            }
+            return true;
+        }))
         fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(journal), j.errorString()));
     j.close();
-    {
-        // The journal's name must last as well as its content.
-        const int dir = ::open(QFile::encodeName(QFileInfo(live).absolutePath()).constData(), O_RDONLY);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
 
-    if (beforeWriting)
-        beforeWriting();
     // The header of the restored database tells every connection that the file changed: its change
-    // counter and the schema's cookie follow the live file's, as after any change of the engine.
+    // counter and the schema's cookie follow the live file's, as after any change of the engine. The
+    // first page is written from a copy: the image is being checked meanwhile.
+    QByteArray firstPage(reinterpret_cast<const char *>(next), pageSize);
+    uchar *const first = reinterpret_cast<uchar *>(firstPage.data());
     const quint32 counter = readBE32(header + 24) + 1;
-    writeBE32(next + 24, counter);
-    writeBE32(next + 92, counter);
-    writeBE32(next + 28, quint32(newPages));
-    writeBE32(next + 40, readBE32(header + 40) + 1);
-    next[18] = next[19] = 1;
+    writeBE32(first + 24, counter);
+    writeBE32(first + 92, counter);
+    writeBE32(first + 28, quint32(newPages));
+    writeBE32(first + 40, readBE32(header + 40) + 1);
+    first[18] = first[19] = 1;
+    // Writes `count` pages from `page` on, the first page from its copy.
+    const auto writePages = [&](qint64 page, qint64 count) {
+        if (page == 0) {
+            if (const int r = file->pMethods->xWrite(file, first, pageSize, 0); r != SQLITE_OK)
+                return r;
+            ++page;
+            --count;
+        }
+        return count > 0 ? file->pMethods->xWrite(file, next + page * pageSize, int(count * pageSize), page * pageSize)
+                         : SQLITE_OK;
+    };
 
     // From here on a failure leaves the journal to be played back: at once, by the next statement
     // after the transaction ended, or else by the next opening of the database.
@@ -479,24 +515,31 @@ InPlace writeInPlace(const QString &live, QByteArray &image, PhaseProgress &prog
         while (e < changed.size() && changed[e] == changed[e - 1] + 1 && changed[e] < newPages
                && qint64(e - k) < pagesPerWrite)
             ++e;
-        const qint64 at = qint64(changed[k]) * pageSize;
-        rc = file->pMethods->xWrite(file, next + at, int((e - k) * pageSize), at);
+        rc = writePages(changed[k], qint64(e - k));
         if (rc != SQLITE_OK)
             writeFailed(rc);
         k = e;
         progress.at(oldPages + std::min<qint64>(changed[k - 1] + 1, newPages), total);
     }
-    for (qint64 first = oldPages; first < newPages; first += pagesPerWrite) {
-        const qint64 count = std::min<qint64>(pagesPerWrite, newPages - first);
-        rc = file->pMethods->xWrite(file, next + first * pageSize, int(count * pageSize), first * pageSize);
+    for (qint64 from = oldPages; from < newPages; from += pagesPerWrite) {
+        const qint64 count = std::min<qint64>(pagesPerWrite, newPages - from);
+        rc = writePages(from, count);
         if (rc != SQLITE_OK)
             writeFailed(rc);
-        progress.at(oldPages + first + count, total);
+        progress.at(oldPages + from + count, total);
     }
     if (newPages < oldPages && (rc = file->pMethods->xTruncate(file, newPages * pageSize)) != SQLITE_OK)
         writeFailed(rc);
-    if ((rc = file->pMethods->xSync(file, SQLITE_SYNC_FULL)) != SQLITE_OK)
+    if (!progress.answering([&rc, file] { return (rc = file->pMethods->xSync(file, SQLITE_SYNC_FULL)) == SQLITE_OK; }))
         writeFailed(rc);
+    if (beforeCommitting) {
+        try {
+            beforeCommitting();
+        } catch (...) {
+            sqlite3_exec(dest.get(), "ROLLBACK; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
     // Deleting the journal completes the change.
     if (!QFile::remove(journal))
         fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be removed.").arg(QDir::toNativeSeparators(journal)));
@@ -548,13 +591,18 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
     if (begun != SQLITE_OK)
         fail(3049, src.error());
     // In the usual journal mode the file itself holds exactly the committed pages while the read
-    // transaction lasts: they are read through the engine's own file handle (a second handle of the
-    // program on the file would drop the engine's locks when closed). A database kept with a
-    // write-ahead log is copied page by page through the engine instead.
+    // transaction lasts: they are packed straight from the file, read through the engine's own file
+    // handle (a second handle of the program on the file would drop the engine's locks when closed),
+    // and the transaction ends once the backup file is written. A database kept with a write-ahead log
+    // is copied page by page through the engine into memory instead, and packed from there.
     QByteArray pages;
     sqlite3_int64 size = 0;
     const unsigned char *bytes = nullptr;
     RawDb copy;
+    struct EndRead {
+        sqlite3 *db;
+        ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+    } endRead{src.get()};
     {
         QString error;
         const QStringList mode = column(src.get(), "PRAGMA journal_mode", error);
@@ -567,28 +615,26 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             size = pageSize.value(0).toLongLong() * pageCount.value(0).toLongLong();
             if (size > clsHuffman::MaxDataLength)
                 fail(ErrPathAccess, QStringLiteral("The database is too large to be backed up (2 GB or more)."));
+            char head[100];
+            int rc = size >= 100 ? file->pMethods->xRead(file, head, 100, 0) : SQLITE_IOERR_SHORT_READ;
+            if (rc != SQLITE_OK || !startsAsDatabase(head, size))
+                fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made."));
+            // The engine's file methods read with positioned reads: several threads may read at once.
+            std::atomic<int> readError{SQLITE_OK};
+            const clsHuffman::Reader read = [file, &readError](qint64 at, qint64 len, char *room) {
+                const int r = file->pMethods->xRead(file, room, int(len), at);
+                if (r != SQLITE_OK)
+                    readError.store(r);
+                return r == SQLITE_OK;
+            };
             try {
-                pages = QByteArray(qsizetype(size), Qt::Uninitialized);
-            } catch (const std::bad_alloc &) {
-                fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: out of memory"));
-            }
-#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-            // Filled once from end to end: huge pages save most of the cost of faulting it in.
-            const quintptr first = (quintptr(pages.data()) + 4095) & ~quintptr(4095);
-            const quintptr last = (quintptr(pages.data()) + quintptr(pages.size())) & ~quintptr(4095);
-            if (last > first)
-                madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-#endif
-            PhaseProgress progress(huffman, keepAnswering, 0, 30);
-            constexpr qint64 chunk = qint64(2) << 20;
-            for (qint64 at = 0; at < size; at += chunk) {
-                const int len = int(std::min<qint64>(chunk, size - at));
-                const int rc = file->pMethods->xRead(file, pages.data() + at, len, at);
-                if (rc != SQLITE_OK)
+                huffman.EncodeSource(read, size, backupFile, 0, keepAnswering);
+            } catch (const HuffmanError &e) {
+                if ((rc = readError.load()) != SQLITE_OK)
                     fail(ErrPathAccess, QStringLiteral("The database could not be read: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
-                progress.at(at + len, size);
+                failHuffman(e);
             }
-            bytes = reinterpret_cast<const unsigned char *>(pages.constData());
+            return;
         }
     }
     if (!bytes) {
@@ -621,11 +667,11 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             bytes = reinterpret_cast<const unsigned char *>(pages.constData());
         }
     }
-    sqlite3_exec(src.get(), "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(src.get(), "COMMIT", nullptr, nullptr, nullptr);   // the copy is made: others may write
     if (!startsAsDatabase(reinterpret_cast<const char *>(bytes), size))
         fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made."));
     try {
-        huffman.EncodeData(reinterpret_cast<const char *>(bytes), size, backupFile, 30);
+        huffman.EncodeData(reinterpret_cast<const char *>(bytes), size, backupFile, 30, keepAnswering);
     } catch (const HuffmanError &e) {
         failHuffman(e);
     }
@@ -653,7 +699,8 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
     if (!startsAsDatabase(data.constData(), data.size()))
         fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: it is not a database."));
     // The check runs on a connection of its own on another thread, while the old pages are saved to
-    // the journal; no page of the live file is written before it has passed.
+    // the journal and the new ones written; the change is completed only once it has passed, and
+    // rolled back through the journal when it fails.
     RawDb restored, checked;
     for (RawDb *db : {&restored, &checked}) {
         if (db->openMemory() != SQLITE_OK)
@@ -676,14 +723,14 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
     const auto checkPassed = [&] {
         if (passed)
             return;
-        while (check.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready)
+        while (check.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready)
             if (keepAnswering)
                 keepAnswering();
         const QString problem = check.get();
         if (!problem.isEmpty())
             fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(problem));
         passed = true;
-        // The program's own connections to the database let go of it before it changes.
+        // The program's own connections to the database let go of it before the change is complete.
         closeConnectionsTo(live);
     };
 

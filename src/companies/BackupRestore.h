@@ -13,10 +13,11 @@ namespace Companies {
 QString backupFileName(const QString &folder, const QString &id, const QString &companyName);
 QString safeFileNamePart(const QString &text);
 
-// Backs the company in `companyFolder` up into `backupFile`: the database's pages are copied into
-// memory under one read transaction (a consistent snapshot; another copy of the program saving
-// meanwhile waits that long) and packed with `huffman`, whose Progress the caller may follow: the
-// copy shows as 0 to 30, the packing and writing as the rest. An earlier backup of that name is
+// Backs the company in `companyFolder` up into `backupFile`: the database's pages are packed with
+// `huffman` straight from the file under one read transaction (a consistent snapshot; another copy of
+// the program saving meanwhile waits that long), whose Progress the caller may follow from 0 to 100.
+// A database kept with a write-ahead log is copied into memory first (0 to 30) and packed from there
+// once the transaction has ended. An earlier backup of that name is
 // replaced only once the new one is complete. On any failure (the target folder cannot be written,
 // the disk fills, another program holds the database) DbError is raised, no work file stays and the
 // database is untouched. `keepAnswering` is called whenever the shown progress changes and every

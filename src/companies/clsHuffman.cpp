@@ -20,7 +20,10 @@
 #include <memory>
 #include <utility>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -28,6 +31,7 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -302,6 +306,10 @@ QByteArray storedForm(const uchar *data, qint64 n)
     return out;
 }
 
+// A run this long is packed in pieces on several threads; a shorter one on the caller's alone.
+QByteArray packLarge(const uchar *data, qint64 n, ProgressSink &progress);
+constexpr qint64 kPackThreadMinBytes = qint64(4) << 20;
+
 QByteArray pack(const uchar *data, qint64 n, ProgressSink &progress)
 {
     if (n > clsHuffman::MaxDataLength)
@@ -309,6 +317,8 @@ QByteArray pack(const uchar *data, qint64 n, ProgressSink &progress)
              QStringLiteral("The data are too large to be packed (2 GB or more)"));
     if (n == 0)
         return QByteArrayLiteral("HE0\r");
+    if (n >= kPackThreadMinBytes)
+        return packLarge(data, n, progress);
 
     // Counting, with progress at every 1000th byte.
     quint32 hist[4][256] = {};
@@ -397,6 +407,428 @@ QByteArray pack(const uchar *data, qint64 n, ProgressSink &progress)
     if (p - o != total)
         throw std::logic_error("clsHuffman: container size mismatch");
     out.truncate(total);
+    progress.raise(100);
+    return out;
+}
+
+// --- packing on several threads ---------------------------------------------------------------------------
+
+std::atomic<int> g_threadLimit{0};
+
+// The threads a large run is packed or unpacked on, the caller's included.
+int workerThreads()
+{
+    const int limit = g_threadLimit.load(std::memory_order_relaxed);
+    if (limit > 0)
+        return limit;
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+// Runs work(piece, worker, stepped) for every piece in [0, pieces); `work` calls stepped() after each
+// stretch of its piece. With more than one thread the pieces go to `threads` threads of their own
+// (workers 0 to threads - 1, each taking the next piece when free) while the caller's thread waits and
+// calls report() whenever a stretch is done. The workers run at most a few stretches ahead of the last
+// report, so the bar follows the work even when the caller's thread gets little of the processor.
+// With one thread (or when none can be had) the caller's thread does the work as worker `threads`
+// and reports after each stretch. `work` must not raise.
+template <class Work, class Report>
+void runPieces(int pieces, int threads, const Work &work, const Report &report)
+{
+    std::atomic<int> next{0};
+    std::atomic<int> busy{0};
+    std::atomic<unsigned> steps{0};      // stretches done
+    std::atomic<unsigned> reported{0};   // stretches done at the last report
+    std::atomic<bool> stop{false};
+    const unsigned lead = 2 * unsigned(std::max(threads, 1));
+    const auto stepped = [&] {
+        const unsigned done = steps.fetch_add(1, std::memory_order_acq_rel) + 1;
+        steps.notify_one();
+        for (unsigned r = reported.load(std::memory_order_acquire); int(done - r) > int(lead) && !stop.load();
+             r = reported.load(std::memory_order_acquire))
+            reported.wait(r, std::memory_order_acquire);
+    };
+    struct Joined {
+        std::vector<std::thread> threads;
+        std::atomic<int> &next;
+        std::atomic<unsigned> &reported;
+        std::atomic<bool> &stop;
+        int pieces;
+        ~Joined()
+        {
+            // A caller leaving by an exception stops the others at their next piece.
+            next.store(pieces);
+            stop.store(true);
+            reported.fetch_add(1);
+            reported.notify_all();
+            for (std::thread &t : threads)
+                if (t.joinable())
+                    t.join();
+        }
+    } joined{{}, next, reported, stop, pieces};
+    if (threads > 1) {
+        try {
+            for (int w = 0; w < threads; ++w) {
+                busy.fetch_add(1);
+                joined.threads.emplace_back([&, w] {
+                    for (int k; (k = next.fetch_add(1)) < pieces;)
+                        work(k, w, stepped);
+                    busy.fetch_sub(1);
+                    steps.fetch_add(1, std::memory_order_acq_rel);
+                    steps.notify_one();
+                });
+            }
+        } catch (const std::system_error &) {
+            busy.fetch_sub(1);   // no more threads to be had: the caller's joins in below
+        }
+    }
+    if (joined.threads.empty()) {
+        for (int k; (k = next.fetch_add(1)) < pieces;)
+            work(k, threads, report);
+    }
+    for (;;) {
+        const unsigned seen = steps.load(std::memory_order_acquire);
+        report();
+        reported.store(seen, std::memory_order_release);
+        reported.notify_all();
+        if (busy.load() == 0)
+            break;
+        steps.wait(seen, std::memory_order_acquire);
+    }
+    for (std::thread &t : joined.threads)
+        t.join();
+    report();
+}
+
+// Byte counts and the XOR of the bytes in one pass.
+quint8 countAndXor(const uchar *p, qint64 len, quint32 (&h)[4][256])
+{
+    quint64 x = 0;
+    qint64 i = 0;
+    for (; i + 8 <= len; i += 8) {
+        const quint64 w = load64(p + i);
+        x ^= w;
+        ++h[0][w & 0xFF];
+        ++h[1][(w >> 8) & 0xFF];
+        ++h[2][(w >> 16) & 0xFF];
+        ++h[3][(w >> 24) & 0xFF];
+        ++h[0][(w >> 32) & 0xFF];
+        ++h[1][(w >> 40) & 0xFF];
+        ++h[2][(w >> 48) & 0xFF];
+        ++h[3][w >> 56];
+    }
+    x ^= x >> 32;
+    x ^= x >> 16;
+    x ^= x >> 8;
+    quint8 r = quint8(x);
+    for (; i < len; ++i) {
+        ++h[0][p[i]];
+        r ^= p[i];
+    }
+    return r;
+}
+
+// Where a large run's container goes. put() writes whole bytes at an offset of the container; it is
+// called from several threads at once, for ranges that never overlap. False when the bytes could not
+// be written.
+class PackTarget {
+public:
+    virtual ~PackTarget() = default;
+    virtual bool put(qint64 at, const uchar *bytes, qint64 len) = 0;
+    // The bytes [at, at + len) are final.
+    virtual void settled(qint64 at, qint64 len)
+    {
+        Q_UNUSED(at);
+        Q_UNUSED(len);
+    }
+};
+
+class MemoryTarget : public PackTarget {
+public:
+    explicit MemoryTarget(uchar *base) : m_base(base) {}
+    bool put(qint64 at, const uchar *bytes, qint64 len) override
+    {
+        std::memcpy(m_base + at, bytes, size_t(len));
+        return true;
+    }
+
+private:
+    uchar *m_base;
+};
+
+// A byte of the data bits that two neighbouring pieces share: each gives its own bits, the others 0.
+struct EdgeByte {
+    qint64 at;
+    uchar bits;
+};
+
+// Where a large run's bytes come from: bytes(at, len, room) gives the bytes [at, at + len), len at
+// most kSourceStep, either where they lie or copied into `room` (kSourceStep bytes of the caller's);
+// null when they cannot be read. Called from several threads at once.
+constexpr qint64 kSourceStep = 65536;
+
+class PackSource {
+public:
+    virtual ~PackSource() = default;
+    virtual const uchar *bytes(qint64 at, qint64 len, uchar *room) = 0;
+};
+
+class MemorySource : public PackSource {
+public:
+    explicit MemorySource(const uchar *data) : m_data(data) {}
+    const uchar *bytes(qint64 at, qint64, uchar *) override { return m_data + at; }
+
+private:
+    const uchar *m_data;
+};
+
+class ReaderSource : public PackSource {
+public:
+    explicit ReaderSource(const clsHuffman::Reader &read) : m_read(read) {}
+    const uchar *bytes(qint64 at, qint64 len, uchar *room) override
+    {
+        return m_read(at, len, reinterpret_cast<char *>(room)) ? room : nullptr;
+    }
+
+private:
+    const clsHuffman::Reader &m_read;
+};
+
+// What became of a piece.
+enum class PieceResult { Done, ReadFailed, WriteFailed };
+
+// The data bits of the bytes [from, to) of `source`, whose first bit lies `bitOffset` bits into the
+// data bits. Whole bytes that are this piece's alone go to the target; the first byte and a last byte
+// left unfinished may hold bits of the neighbours and are handed back in `edges`.
+PieceResult encodePiece(PackSource &source, qint64 from, qint64 to, quint64 bitOffset, qint64 dataStart,
+                        const CodeTable &codes, int perFlush, uchar *room, uchar *scratch, PackTarget &target,
+                        std::vector<EdgeByte> &edges, const std::function<void(qint64)> &stepped)
+{
+    quint64 acc = 0;
+    unsigned cnt = unsigned(bitOffset & 7);
+    const qint64 first = qint64(bitOffset >> 3);
+    qint64 at = first;
+    for (qint64 i = from; i < to; i += kSourceStep) {
+        const qint64 n = std::min(kSourceStep, to - i);
+        const uchar *in = source.bytes(i, n, room);
+        if (!in)
+            return PieceResult::ReadFailed;
+        uchar *p = scratch;
+        switch (perFlush) {
+        case 4: p = encodeRun<4>(in, n, p, acc, cnt, codes); break;
+        case 3: p = encodeRun<3>(in, n, p, acc, cnt, codes); break;
+        case 2: p = encodeRun<2>(in, n, p, acc, cnt, codes); break;
+        default: p = encodeRun<1>(in, n, p, acc, cnt, codes); break;
+        }
+        const uchar *out = scratch;
+        if (p > out && at == first) {
+            edges.push_back({first, *out++});
+            ++at;
+        }
+        if (p > out) {
+            if (!target.put(dataStart + at, out, p - out))
+                return PieceResult::WriteFailed;
+            at += p - out;
+        }
+        stepped(n);
+    }
+    if (cnt)
+        edges.push_back({at, uchar(acc)});
+    if (at > first + 1)
+        target.settled(dataStart + first + 1, at - first - 1);
+    return PieceResult::Done;
+}
+
+// The room encodePiece needs for its work.
+qint64 pieceScratchBytes(int maxLength) { return kSourceStep * qint64(maxLength) / 8 + 32; }
+
+// Packs a large run as pack() does, to the same bytes, with the counting and the coding split into
+// pieces on several threads. The container goes to `target` via the target's put() and `header`
+// (which receives the bytes before the data bits; the caller writes them); returns the container's
+// length, or 0 when packing does not pay (the caller writes the stored form). Progress: counting and
+// the check byte 0 to 12, the data bits 12 to 100.
+struct LargePack {
+    PackSource &source;
+    qint64 n;
+    int threads;
+    int pieces;
+    std::vector<std::array<quint32, 256>> counts;
+    std::vector<quint8> checks;
+    CodeTable codes;
+    quint8 check = 0;
+    QByteArray header;   // the bytes before the data bits
+    qint64 total = 0;    // the container's length
+    std::vector<quint64> offsets;
+
+    LargePack(PackSource &s, qint64 len) : source(s), n(len)
+    {
+        threads = workerThreads();
+        pieces = int(std::clamp<qint64>(n >> 20, qint64(threads), 256));
+        counts.resize(size_t(pieces));
+        checks.resize(size_t(pieces));
+    }
+    qint64 pieceStart(int k) const { return n * k / pieces; }
+
+    std::atomic<bool> readFailed{false};
+
+    // Counts; false when packing does not pay or the source failed (readFailed).
+    bool plan(ProgressSink &progress)
+    {
+        std::atomic<qint64> done{0};
+        const auto report = [&] { progress.at(12, done.load(std::memory_order_relaxed), n, 0); };
+        std::vector<QByteArray> rooms(static_cast<size_t>(threads) + 1);
+        for (QByteArray &r : rooms)
+            r = QByteArray(qsizetype(kSourceStep), Qt::Uninitialized);
+        runPieces(
+            pieces, threads,
+            [&](int k, int worker, const auto &stepped) {
+                if (readFailed.load(std::memory_order_relaxed))
+                    return;
+                quint32 h[4][256] = {};
+                const qint64 from = pieceStart(k), to = pieceStart(k + 1);
+                quint8 x = 0;
+                for (qint64 i = from; i < to; i += kSourceStep) {
+                    const qint64 len = std::min(kSourceStep, to - i);
+                    const uchar *in = source.bytes(i, len, reinterpret_cast<uchar *>(rooms[size_t(worker)].data()));
+                    if (!in) {
+                        readFailed.store(true);
+                        return;
+                    }
+                    x ^= countAndXor(in, len, h);
+                    done.fetch_add(len, std::memory_order_relaxed);
+                    stepped();
+                }
+                checks[size_t(k)] = x;
+                for (int v = 0; v < 256; ++v)
+                    counts[size_t(k)][size_t(v)] = h[0][v] + h[1][v] + h[2][v] + h[3][v];
+            },
+            report);
+        if (readFailed.load())
+            return false;
+        std::array<qint64, 256> count{};
+        for (int k = 0; k < pieces; ++k) {
+            check ^= checks[size_t(k)];
+            for (int v = 0; v < 256; ++v)
+                count[size_t(v)] += counts[size_t(k)][size_t(v)];
+        }
+        codes = buildCodes(count);
+        quint64 dataBits = 0, codeBits = 0;
+        int symbols = 0;
+        offsets.assign(size_t(pieces) + 1, 0);
+        for (int k = 0; k < pieces; ++k) {
+            quint64 bits = 0;
+            for (int v = 0; v < 256; ++v)
+                bits += quint64(counts[size_t(k)][size_t(v)]) * codes.length[size_t(v)];
+            offsets[size_t(k) + 1] = offsets[size_t(k)] + bits;
+        }
+        dataBits = offsets.back();
+        for (int v = 0; v < 256; ++v) {
+            codeBits += codes.length[size_t(v)];
+            symbols += codes.length[size_t(v)] > 0;
+        }
+        const quint64 dataBytes = (dataBits + 7) / 8;
+        if (dataBytes == 0 || dataBytes > quint64(n))
+            return false;
+        const quint64 codeBytes = (codeBits + 7) / 8;
+        header = QByteArray(qsizetype(kHeaderSize + 2 * symbols + codeBytes + 8), '\0');
+        uchar *o = reinterpret_cast<uchar *>(header.data());
+        std::memcpy(o, "HE3\r", 4);
+        o[4] = check;
+        qToLittleEndian<qint32>(qint32(n), o + 5);
+        qToLittleEndian<qint16>(qint16(symbols), o + 9);
+        uchar *p = o + kHeaderSize;
+        for (int v = 0; v < 256; ++v) {
+            if (codes.length[size_t(v)]) {
+                *p++ = uchar(v);
+                *p++ = codes.length[size_t(v)];
+            }
+        }
+        quint64 acc = 0;
+        unsigned cnt = 0;
+        for (int v = 0; v < 256; ++v) {
+            if (!codes.length[size_t(v)])
+                continue;
+            acc |= codes.bits[size_t(v)] << cnt;
+            cnt += codes.length[size_t(v)];
+            store64(p, acc);
+            p += cnt >> 3;
+            acc >>= cnt & ~7u;
+            cnt &= 7;
+        }
+        if (cnt)
+            *p++ = uchar(acc);
+        header.truncate(p - o);
+        total = header.size() + qint64(dataBytes);
+        return true;
+    }
+
+    // The data bits, to `target`; false when the target failed. `edge` receives the bytes that
+    // neighbouring pieces share, whole, once every piece is done.
+    bool encode(PackTarget &target, ProgressSink &progress, std::vector<EdgeByte> &shared)
+    {
+        const int perFlush = std::min(4, 56 / codes.maxLength);
+        std::vector<QByteArray> scratch(static_cast<size_t>(threads) + 1), rooms(static_cast<size_t>(threads) + 1);
+        for (QByteArray &s : scratch)
+            s = QByteArray(qsizetype(pieceScratchBytes(codes.maxLength)), Qt::Uninitialized);
+        for (QByteArray &r : rooms)
+            r = QByteArray(qsizetype(kSourceStep), Qt::Uninitialized);
+        std::vector<std::vector<EdgeByte>> edges(static_cast<size_t>(pieces));
+        std::atomic<qint64> done{0};
+        const auto report = [&] { progress.at(88, done.load(std::memory_order_relaxed), n, 12); };
+        std::atomic<bool> failed{false};
+        const qint64 dataStart = header.size();
+        runPieces(
+            pieces, threads,
+            [&](int k, int worker, const auto &stepped) {
+                if (failed.load(std::memory_order_relaxed))
+                    return;
+                const qint64 from = pieceStart(k), to = pieceStart(k + 1);
+                const PieceResult r = encodePiece(source, from, to, offsets[size_t(k)], dataStart, codes, perFlush,
+                                                  reinterpret_cast<uchar *>(rooms[size_t(worker)].data()),
+                                                  reinterpret_cast<uchar *>(scratch[size_t(worker)].data()), target,
+                                                  edges[size_t(k)], [&](qint64 len) {
+                                                      done.fetch_add(len, std::memory_order_relaxed);
+                                                      stepped();
+                                                  });
+                if (r != PieceResult::Done) {
+                    if (r == PieceResult::ReadFailed)
+                        readFailed.store(true);
+                    failed.store(true);
+                }
+            },
+            report);
+        if (failed.load())
+            return false;
+        // Pieces meet inside a byte: its bits are the OR of both sides' (each side's others are 0).
+        shared.clear();
+        for (const std::vector<EdgeByte> &e : edges) {
+            for (const EdgeByte &b : e) {
+                if (!shared.empty() && shared.back().at == b.at)
+                    shared.back().bits |= b.bits;
+                else
+                    shared.push_back(b);
+            }
+        }
+        for (EdgeByte &b : shared)
+            b.at += dataStart;
+        return true;
+    }
+};
+
+QByteArray packLarge(const uchar *data, qint64 n, ProgressSink &progress)
+{
+    MemorySource source(data);
+    LargePack lp(source, n);
+    if (!lp.plan(progress))
+        return storedForm(data, n);
+    QByteArray out(lp.total, Qt::Uninitialized);
+    adviseLarge(out);
+    uchar *o = reinterpret_cast<uchar *>(out.data());
+    std::memcpy(o, lp.header.constData(), size_t(lp.header.size()));
+    MemoryTarget target(o);
+    std::vector<EdgeByte> shared;
+    lp.encode(target, progress, shared);
+    for (const EdgeByte &b : shared)
+        o[b.at] = b.bits;
     progress.raise(100);
     return out;
 }
@@ -760,7 +1192,8 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
                 report();
         }
     };
-    if (r.inBytes >= kThreadMinBytes) {
+    const int threads = std::min(groups, workerThreads());
+    if (r.inBytes >= kThreadMinBytes && threads > 1) {
         struct Joined {
             std::vector<std::thread> threads;
             ~Joined()
@@ -773,7 +1206,7 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
         std::vector<std::thread> &others = joined.threads;
         others.reserve(groups);
         try {
-            for (int k = 1; k < groups; ++k) {
+            for (int k = 1; k < threads; ++k) {
                 running.fetch_add(1);
                 others.emplace_back([&, k] {
                     runGroup(s + k * kPerGroup, false);
@@ -1118,34 +1551,167 @@ private:
     qint64 m_size = 0;
 };
 
-// Packs `n` bytes into a container written as `dest`: to a work file beside it first, which replaces an
-// existing `dest` in one rename once complete. Packing shows as `from` to 90 of the bar, writing as the rest.
-void encodeToFile(clsHuffman *owner, const uchar *data, qint64 n, const QString &dest, int from, const char *source)
-{
-    QByteArray packed;
+#ifdef Q_OS_UNIX
+// A work file written at offsets from several threads at once. Each finished stretch is handed to the
+// disk at once, so that the sync at the end finds little left to do.
+class FileTarget : public PackTarget {
+public:
+    explicit FileTarget(int fd) : m_fd(fd) {}
+    bool put(qint64 at, const uchar *bytes, qint64 len) override
     {
-        const int packedTo = from + (100 - from) * 9 / 10;
-        ProgressSink progress(owner, from, packedTo);
-        packed = pack(data, n, progress);
+        while (len > 0) {
+            const ssize_t w = ::pwrite(m_fd, bytes, size_t(len), off_t(at));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                m_error.store(w < 0 ? errno : ENOSPC);
+                return false;
+            }
+            bytes += w;
+            at += w;
+            len -= w;
+        }
+        return true;
     }
-    ProgressSink progress(owner, from + (100 - from) * 9 / 10, 100);
+    void settled(qint64 at, qint64 len) override
+    {
+#ifdef Q_OS_LINUX
+        if (len > 0)
+            sync_file_range(m_fd, off_t(at), off_t(len), SYNC_FILE_RANGE_WRITE);
+#else
+        Q_UNUSED(at);
+        Q_UNUSED(len);
+#endif
+    }
+    QString errorString() const { return QString::fromLocal8Bit(std::strerror(m_error.load())); }
+
+private:
+    int m_fd;
+    std::atomic<int> m_error{0};
+};
+#endif
+
+// Runs `work` and returns its answer. With `keepAnswering` the work runs on a thread of its own while
+// the caller's thread calls keepAnswering every 25 ms.
+bool answering(const std::function<bool()> &work, const std::function<void()> &keepAnswering)
+{
+    if (keepAnswering) {
+        std::future<bool> done;
+        try {
+            done = std::async(std::launch::async, work);
+        } catch (const std::system_error &) {
+            return work();   // no thread to be had: the work runs here
+        }
+        do
+            keepAnswering();
+        while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready);
+        return done.get();
+    }
+    return work();
+}
+
+// Packs the `n` bytes of `source` into a container written as `dest` (`data`: the same bytes in
+// memory, or null): to a work file beside it first, which replaces an existing `dest` in one rename
+// once complete and durable. A large run is written as its pieces are packed and shows as `from` to
+// 99 of the bar; a short one is packed first (`from` to 90) and written after (to 100). 100 is
+// raised once the file is in place; making it durable and putting it in place runs with
+// `keepAnswering`.
+void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint64 n, const QString &dest, int from,
+                  const char *name, const std::function<void()> &keepAnswering = {})
+{
     QSaveFile out(dest);
     if (!out.open(QIODevice::WriteOnly))
-        fail(Kind::FileAccess, source,
+        fail(Kind::FileAccess, name,
              QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(dest), out.errorString()));
-    constexpr qint64 chunk = qint64(4) << 20;
-    const qint64 total = packed.size();
-    for (qint64 at = 0; at < total; at += chunk) {
-        const qint64 len = std::min(chunk, total - at);
-        if (out.write(packed.constData() + at, len) != len)
-            fail(Kind::FileAccess, source,
-                 QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(dest), out.errorString()));
-        progress.at(100, at + len, total + 1, 0);
+    const auto writeFailed = [&](const QString &why) {
+        fail(Kind::FileAccess, name,
+             QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(dest), why));
+    };
+    const auto readFailed = [&] { fail(Kind::FileAccess, name, QStringLiteral("The data to pack could not be read")); };
+    QByteArray whole;   // the bytes read from a source that is not in memory, when they are needed whole
+    const auto needWhole = [&] {
+        if (data)
+            return;
+        if (n > clsHuffman::MaxDataLength)
+            fail(Kind::TooLarge, kEncodeSource, QStringLiteral("The data are too large to be packed (2 GB or more)"));
+        try {
+            whole = QByteArray(qsizetype(n), Qt::Uninitialized);
+        } catch (const std::bad_alloc &) {
+            fail(Kind::FileAccess, name, QStringLiteral("Out of memory reading the data to pack"));
+        }
+        uchar *w = reinterpret_cast<uchar *>(whole.data());
+        for (qint64 at = 0; at < n; at += kSourceStep) {
+            const qint64 len = std::min(kSourceStep, n - at);
+            const uchar *b = source.bytes(at, len, w + at);
+            if (!b)
+                readFailed();
+            if (b != w + at)
+                std::memcpy(w + at, b, size_t(len));
+        }
+        data = w;
+    };
+    QByteArray packed;
+    int writeFrom = from + (100 - from) * 9 / 10;
+    bool written = false;
+#ifdef Q_OS_UNIX
+    if (n >= kPackThreadMinBytes && n <= clsHuffman::MaxDataLength) {
+        ProgressSink progress(owner, from, 99);
+        LargePack lp(source, n);
+        if (lp.plan(progress)) {
+            FileTarget target(out.handle());
+            std::vector<EdgeByte> shared;
+            bool ok = target.put(0, reinterpret_cast<const uchar *>(lp.header.constData()), lp.header.size())
+                      && lp.encode(target, progress, shared);
+            if (lp.readFailed.load())
+                readFailed();
+            for (const EdgeByte &b : shared)
+                ok = ok && target.put(b.at, &b.bits, 1);
+            if (!ok)
+                writeFailed(target.errorString());
+            written = true;
+        } else if (lp.readFailed.load()) {
+            readFailed();
+        } else {
+            needWhole();
+            packed = storedForm(data, n);
+            writeFrom = from + (99 - from) * 12 / 100;
+        }
     }
-    if (!out.commit())
-        fail(Kind::FileAccess, source,
-             QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(dest), out.errorString()));
-    progress.raise(100);
+#endif
+    if (!written && packed.isEmpty()) {
+        needWhole();
+        ProgressSink progress(owner, from, writeFrom);
+        packed = pack(data, n, progress);
+    }
+    if (!written) {
+        ProgressSink progress(owner, writeFrom, 100);
+        constexpr qint64 chunk = qint64(4) << 20;
+        const qint64 total = packed.size();
+        for (qint64 at = 0; at < total; at += chunk) {
+            const qint64 len = std::min(chunk, total - at);
+            if (out.write(packed.constData() + at, len) != len)
+                writeFailed(out.errorString());
+            progress.at(100, at + len, total + 1, 0);
+        }
+    }
+    // Durable first, then in place (which frees an earlier backup's space, no small work either).
+    if (!out.flush())
+        writeFailed(out.errorString());
+    const int fd = out.handle();
+    int syncError = 0;   // errno of the thread that synced
+    if (!answering([fd, &syncError] {
+#ifdef Q_OS_WIN
+            const bool synced = _commit(fd) == 0;
+#else
+            const bool synced = ::fsync(fd) == 0;
+#endif
+            syncError = synced ? 0 : errno;
+            return synced;
+        }, keepAnswering))
+        writeFailed(QString::fromLocal8Bit(std::strerror(syncError)));
+    if (!answering([&out] { return out.commit(); }, keepAnswering))
+        writeFailed(out.errorString());
+    ProgressSink(owner).raise(100);
 }
 
 } // namespace
@@ -1216,15 +1782,34 @@ void clsHuffman::EncodeFile(const QString &SourceFile, const QString &DestFile)
         fail(Kind::InvalidArgument, source, QStringLiteral("The backup file cannot be the file being backed up"));
 
     const FileView in(SourceFile, source);
-    encodeToFile(this, in.data(), in.size(), DestFile, 0, source);
+    MemorySource bytes(in.data());
+    encodeToFile(this, bytes, in.data(), in.size(), DestFile, 0, source);
 }
 
-void clsHuffman::EncodeData(const char *Data, qint64 Length, const QString &DestFile, int ProgressFrom)
+void clsHuffman::SetThreadLimit(int threads)
+{
+    g_threadLimit.store(std::max(threads, 0));
+}
+
+void clsHuffman::EncodeData(const char *Data, qint64 Length, const QString &DestFile, int ProgressFrom,
+                            const std::function<void()> &KeepAnswering)
 {
     const char *source = "clsHuffman.EncodeFile()";
     if (Length < 0 || (Length > 0 && !Data) || DestFile.isEmpty())
         fail(Kind::InvalidArgument, source, QStringLiteral("The data to pack or the file to write is missing"));
-    encodeToFile(this, reinterpret_cast<const uchar *>(Data), Length, DestFile, std::clamp(ProgressFrom, 0, 100), source);
+    MemorySource bytes(reinterpret_cast<const uchar *>(Data));
+    encodeToFile(this, bytes, reinterpret_cast<const uchar *>(Data), Length, DestFile, std::clamp(ProgressFrom, 0, 100),
+                 source, KeepAnswering);
+}
+
+void clsHuffman::EncodeSource(const Reader &Read, qint64 Length, const QString &DestFile, int ProgressFrom,
+                              const std::function<void()> &KeepAnswering)
+{
+    const char *source = "clsHuffman.EncodeFile()";
+    if (Length < 0 || !Read || DestFile.isEmpty())
+        fail(Kind::InvalidArgument, source, QStringLiteral("The data to pack or the file to write is missing"));
+    ReaderSource bytes(Read);
+    encodeToFile(this, bytes, nullptr, Length, DestFile, std::clamp(ProgressFrom, 0, 100), source, KeepAnswering);
 }
 
 QByteArray clsHuffman::DecodeFileData(const QString &SourceFile, int ProgressTo)

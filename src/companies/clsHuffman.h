@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 class HuffmanError : public std::runtime_error {
@@ -68,6 +69,11 @@ public:
 
     explicit clsHuffman(QObject *parent = nullptr);
 
+    // Large runs are packed and unpacked on several threads of the process: at most `threads` of them,
+    // the caller's included (1: the caller's alone; 0, the start: as many as the processor runs at once,
+    // at most 4). The bytes written and read are the same either way.
+    static void SetThreadLimit(int threads);
+
     // Packs the whole of SourceFile into a container written as DestFile. The container goes to a work
     // file beside DestFile first and replaces an existing DestFile only once it is complete.
     void EncodeFile(const QString &SourceFile, const QString &DestFile);
@@ -79,7 +85,16 @@ public:
 
     // Packs `Length` bytes at `Data` into a container written as DestFile, as EncodeFile does. Progress
     // runs from `ProgressFrom` to 100, for a caller that showed the work before it up to there.
-    void EncodeData(const char *Data, qint64 Length, const QString &DestFile, int ProgressFrom = 0);
+    // `KeepAnswering`, when given, is called every few hundredths of a second while the written file is
+    // made durable, after the last Progress below 100.
+    void EncodeData(const char *Data, qint64 Length, const QString &DestFile, int ProgressFrom = 0,
+                    const std::function<void()> &KeepAnswering = {});
+    // Packs `Length` bytes given by `Read` as EncodeData does. Read(at, len, room) copies the bytes
+    // [at, at + len) into `room` (len is at most 65536) and returns false when it cannot; it is called
+    // from several threads at once and reads each byte twice, so the bytes must not change meanwhile.
+    using Reader = std::function<bool(qint64 at, qint64 len, char *room)>;
+    void EncodeSource(const Reader &Read, qint64 Length, const QString &DestFile, int ProgressFrom = 0,
+                      const std::function<void()> &KeepAnswering = {});
     // Unpacks the container SourceFile into memory; Progress runs from 0 to `ProgressTo`.
     QByteArray DecodeFileData(const QString &SourceFile, int ProgressTo = 100);
 

@@ -14,8 +14,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <functional>
 
 Q_DECLARE_METATYPE(HuffmanError::Kind)
@@ -78,6 +81,44 @@ QByteArray fibonacciLike(int values = 25)
     std::shuffle(a.begin(), a.end(), rng);
     return a;
 }
+
+// The container of `times` copies of `block`, built from the container of one copy: the counts are
+// `times` as large, which gives the same tree, so the header differs only in the length and the check
+// byte, and the data bits are the block's bits `times` over, each copy following on the bit.
+QByteArray repeatedContainer(const QByteArray &block, int times)
+{
+    const QByteArray one = packed(block);
+    if (one.startsWith("HE0\r"))
+        return "HE0\r" + block.repeated(times);
+    const auto *c = reinterpret_cast<const uchar *>(one.constData());
+    const int symbols = c[9] | c[10] << 8;
+    int length[256] = {};
+    qint64 codeBits = 0;
+    for (int k = 0; k < symbols; ++k) {
+        length[c[11 + 2 * k]] = c[12 + 2 * k];
+        codeBits += c[12 + 2 * k];
+    }
+    const qint64 dataStart = 11 + 2 * symbols + (codeBits + 7) / 8;
+    qint64 blockBits = 0;
+    for (char b : block)
+        blockBits += length[uchar(b)];
+    QByteArray out = one.left(dataStart);
+    out[4] = times % 2 ? one[4] : char(0);
+    qToLittleEndian<qint32>(qint32(block.size() * times), reinterpret_cast<uchar *>(out.data()) + 5);
+    QByteArray bits((blockBits * times + 7) / 8, '\0');
+    qint64 at = 0;
+    for (int t = 0; t < times; ++t)
+        for (qint64 i = 0; i < blockBits; ++i, ++at)
+            if ((c[dataStart + (i >> 3)] >> (i & 7)) & 1)
+                bits[at >> 3] = char(bits[at >> 3] | (1 << (at & 7)));
+    return out + bits;
+}
+
+// Puts the packer's thread limit back when it goes.
+struct ThreadLimit {
+    explicit ThreadLimit(int threads) { clsHuffman::SetThreadLimit(threads); }
+    ~ThreadLimit() { clsHuffman::SetThreadLimit(0); }
+};
 
 QByteArray readFile(const QString &path)
 {
@@ -160,6 +201,8 @@ private slots:
     void progress();
     void progressOfLongRuns();
     void objectDeletedWhileProgressRuns();
+    void largeRunsPackToTheSameBits_data();
+    void largeRunsPackToTheSameBits();
     void damagedContainers_data();
     void damagedContainers();
     void everyTruncationIsRefused_data();
@@ -170,6 +213,8 @@ private slots:
     void encodeFile();
     void encodeFileFailuresKeepOldBackup_data();
     void encodeFileFailuresKeepOldBackup();
+    void encodeSourceReadFailureKeepsOldBackup_data();
+    void encodeSourceReadFailureKeepsOldBackup();
     void decodeFileInstallsDatabase_data();
     void decodeFileInstallsDatabase();
     void decodeFileFailuresLeaveTarget_data();
@@ -344,6 +389,69 @@ void tst_Huffman::objectDeletedWhileProgressRuns()
     QObject::connect(h, &clsHuffman::Progress, h, [h](int) { delete h; });
     h->EncodeByte(a, a.size());
     QCOMPARE(a, packed(data));
+}
+
+void tst_Huffman::largeRunsPackToTheSameBits_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<int>("threads");   // 0: as many as the machine offers
+    const QByteArray text = textLike(1000003, 11);
+    QTest::newRow("text, threads") << text << 5 << 0;
+    QTest::newRow("text, one thread") << text << 5 << 1;
+    QTest::newRow("text, three threads") << text << 5 << 3;
+    // Codes of up to 29 bits: one code per store of the bit buffer.
+    QTest::newRow("deepest tree, an even count") << fibonacciLike(30) << 2 << 0;
+    QTest::newRow("every byte value") << randomBytes(1048583, 12) << 7 << 2;
+    QTest::newRow("one value only, stored") << QByteArray(1000000, 'q') << 5 << 0;
+}
+
+void tst_Huffman::largeRunsPackToTheSameBits()
+{
+    // Runs of several MB are packed in pieces, on several threads, whose bits meet inside bytes: the
+    // container is the one the whole run gives, in memory, into a file and from a reader alike.
+    QFETCH(QByteArray, block);
+    QFETCH(int, times);
+    QFETCH(int, threads);
+    const QByteArray data = block.repeated(times);
+    QVERIFY(data.size() >= (4 << 20));
+    const QByteArray expected = repeatedContainer(block, times);
+    const ThreadLimit limit(threads);
+
+    clsHuffman h;
+    QList<int> got;
+    connect(&h, &clsHuffman::Progress, this, [&](int p) { got << p; });
+    QByteArray a = data;
+    h.EncodeByte(a, a.size());
+    QCOMPARE(a.size(), expected.size());
+    QVERIFY(a == expected);
+    if (!expected.startsWith("HE0\r")) {
+        // The bar rises through the whole run, each value once, to 100.
+        QVERIFY2(got.size() >= 20, qPrintable(QString::number(got.size())));
+        QVERIFY(std::is_sorted(got.begin(), got.end()));
+        QVERIFY(std::adjacent_find(got.begin(), got.end()) == got.end());
+        QCOMPARE(got.last(), 100);
+    }
+    a = expected;
+    h.DecodeByte(a, a.size());
+    QVERIFY(a == data);
+
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("Corebook12.mdb"));
+    QVERIFY(writeFile(source, data));
+    const QString bk = dir.filePath(QStringLiteral("1_School_Backup.bk"));
+    h.EncodeFile(source, bk);
+    QVERIFY(readFile(bk) == expected);
+    QVERIFY(QFile::remove(bk));
+    std::atomic<qint64> read{0};
+    h.EncodeSource([&](qint64 at, qint64 len, char *room) {
+        std::memcpy(room, data.constData() + at, size_t(len));
+        read += len;
+        return true;
+    }, data.size(), bk);
+    QVERIFY(readFile(bk) == expected);
+    QVERIFY(read.load() >= data.size());
+    QCOMPARE(folderEntries(dir.path()), QStringList({QStringLiteral("1_School_Backup.bk"), QStringLiteral("Corebook12.mdb")}));
 }
 
 void tst_Huffman::damagedContainers_data()
@@ -564,6 +672,45 @@ void tst_Huffman::encodeFileFailuresKeepOldBackup()
     QCOMPARE(folderEntries(dir.path()), before);
     QVERIFY(folderEntries(dir.filePath(QStringLiteral("sub"))).isEmpty());
     QCOMPARE(readFile(dir.filePath(QStringLiteral("old.bk"))), QByteArray("old backup"));
+}
+
+void tst_Huffman::encodeSourceReadFailureKeepsOldBackup_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("failAt");    // the offset whose read fails...
+    QTest::addColumn<int>("failOnRead");   // ...the first time (1) or the second (2)
+    QTest::newRow("large run, while counting") << qint64(6000000) << qint64(3 << 20) << 1;
+    QTest::newRow("large run, while coding") << qint64(6000000) << qint64(5 << 20) << 2;
+    QTest::newRow("large run, its last bytes") << qint64(6000000) << qint64(6000000 - 1000) << 2;
+    QTest::newRow("short run") << qint64(300000) << qint64(65536) << 1;
+}
+
+void tst_Huffman::encodeSourceReadFailureKeepsOldBackup()
+{
+    // A source that cannot be read is a failure: the earlier backup stays as it was, no work file stays.
+    QFETCH(qint64, size);
+    QFETCH(qint64, failAt);
+    QFETCH(int, failOnRead);
+    const QByteArray data = textLike(size, 13);
+    QTemporaryDir dir;
+    const QString bk = dir.filePath(QStringLiteral("old.bk"));
+    QVERIFY(writeFile(bk, "old backup"));
+    std::atomic<int> reads{0};
+    clsHuffman h;
+    try {
+        h.EncodeSource([&](qint64 at, qint64 len, char *room) {
+            if (at <= failAt && failAt < at + len && ++reads >= failOnRead)
+                return false;
+            std::memcpy(room, data.constData() + at, size_t(len));
+            return true;
+        }, data.size(), bk);
+        QFAIL("packed");
+    } catch (const HuffmanError &e) {
+        QCOMPARE(e.kind(), HuffmanError::Kind::FileAccess);
+    }
+    QCOMPARE(reads.load(), failOnRead);
+    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("old.bk")});
+    QCOMPARE(readFile(bk), QByteArray("old backup"));
 }
 
 void tst_Huffman::decodeFileInstallsDatabase_data()
