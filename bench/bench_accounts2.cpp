@@ -96,45 +96,40 @@ void BM_Balances_PerStudent(benchmark::State &state)
     state.counters["listed"] = double(g_perStudent.size());
 }
 
-void BM_Balances_Grouped(benchmark::State &state)
+// The balances as on a day, each call timed alone; the list of the call before is freed inside the
+// timed part, as a window's refill frees it. The mean time of a call goes to `runs`; the balances
+// of the last call are returned.
+std::map<qint64, qint64> timedBalances(benchmark::State &state, const QDate &asOn, std::vector<double> &runs)
 {
     School &s = school();
     AccountReports::BalanceList list;
     double seconds = 0;
     for (auto _ : state) {
-        // The list of the call before is freed inside the timed part, as a window's refill frees it.
         const auto start = Clock::now();
         list = AccountReports::BalanceList();
-        list = AccountReports::studentBalances(s.db, kAsOn, {});
+        list = AccountReports::studentBalances(s.db, asOn, {});
         const double t = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(t);
         seconds += t;
     }
-    g_groupedRuns.push_back(seconds / double(state.iterations()));
-    g_grouped.clear();
+    runs.push_back(seconds / double(state.iterations()));
+    std::map<qint64, qint64> listed;
     for (const AccountReports::BalanceLine &l : list.lines)
-        g_grouped[l.studentId] = l.balancePaise;
+        listed[l.studentId] = l.balancePaise;
+    return listed;
+}
+
+void BM_Balances_Grouped(benchmark::State &state)
+{
+    g_grouped = timedBalances(state, kAsOn, g_groupedRuns);
     state.counters["listed"] = double(g_grouped.size());
-    state.counters["tranRows"] = s.summary.accountLines;
+    state.counters["tranRows"] = school().summary.accountLines;
 }
 
 void BM_Balances_GroupedMidYear(benchmark::State &state)
 {
     School &s = school();
-    AccountReports::BalanceList list;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        list = AccountReports::BalanceList();
-        list = AccountReports::studentBalances(s.db, kMidYear, {});
-        const double t = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(t);
-        seconds += t;
-    }
-    g_midYearRuns.push_back(seconds / double(state.iterations()));
-    std::map<qint64, qint64> listed;
-    for (const AccountReports::BalanceLine &l : list.lines)
-        listed[l.studentId] = l.balancePaise;
+    const std::map<qint64, qint64> listed = timedBalances(state, kMidYear, g_midYearRuns);
     g_midYearSame = g_midYearSame && listed == perStudent(s.db, kMidYear);   // checked outside the timed part
     g_midYearListed = listed.size();
     state.counters["listed"] = double(listed.size());

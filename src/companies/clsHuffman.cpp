@@ -223,23 +223,10 @@ CodeTable buildCodes(const std::array<qint64, 256> &count)
     return codes;
 }
 
-void countBytes(const uchar *p, qint64 len, quint32 (&h)[4][256])
-{
-    qint64 i = 0;
-    for (; i + 8 <= len; i += 8) {
-        const quint64 w = load64(p + i);
-        ++h[0][w & 0xFF];
-        ++h[1][(w >> 8) & 0xFF];
-        ++h[2][(w >> 16) & 0xFF];
-        ++h[3][(w >> 24) & 0xFF];
-        ++h[0][(w >> 32) & 0xFF];
-        ++h[1][(w >> 40) & 0xFF];
-        ++h[2][(w >> 48) & 0xFF];
-        ++h[3][w >> 56];
-    }
-    for (; i < len; ++i)
-        ++h[0][p[i]];
-}
+quint8 countAndXor(const uchar *p, qint64 len, quint32 (&h)[4][256]);
+
+// Byte counts alone (the XOR beside them costs one instruction in eight bytes).
+void countBytes(const uchar *p, qint64 len, quint32 (&h)[4][256]) { (void)countAndXor(p, len, h); }
 
 quint8 xorBytes(const uchar *p, qint64 len)
 {
