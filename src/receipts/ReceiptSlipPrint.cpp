@@ -60,13 +60,10 @@ FeeSlipSource feeSlipSource(const ReceiptWindow *w, const FeeSlipReceipt &r)
     return s;
 }
 
-MiscSlipSource miscSlipSource(const ReceiptWindow *w)
+MiscSlipSource miscSlipSource(const ReceiptWindow *w, const QVector<MiscSlipRow> &rows)
 {
     MiscSlipSource s = slipHeading<MiscSlipSource>(w);
-    // The list's columns: the fee head's number, its name and the amount.
-    const QTreeWidget *lv1 = w->lv1;
-    for (int i = 0; i < lv1->topLevelItemCount(); ++i)
-        s.rows.push_back({lv1->topLevelItem(i)->text(1), lv1->topLevelItem(i)->text(2)});
+    s.rows = rows;
     return s;
 }
 
@@ -81,10 +78,10 @@ void printFeeReceiptSlip(const ReceiptWindow *w, const FeeSlipReceipt &r)
     runSlip(*lines, true);
 }
 
-void printMiscReceiptSlip(const ReceiptWindow *w)
+void printMiscReceiptSlip(const ReceiptWindow *w, const QVector<MiscSlipRow> &rows)
 {
     OpenCompaniesDatabase();
-    const auto lines = miscSlipLines(miscSlipSource(w));
+    const auto lines = miscSlipLines(miscSlipSource(w, rows));
     if (!lines)
         return;
     runSlip(*lines, false);

@@ -23,13 +23,16 @@ struct FeeSlipReceipt {
 // `r` and the rows of the grid `lv1` as shown (ticks, names, totals; each row's fee head from its
 // item data).
 Receipts::FeeSlipSource feeSlipSource(const ReceiptWindow *w, const FeeSlipReceipt &r);
-Receipts::MiscSlipSource miscSlipSource(const ReceiptWindow *w);
+// For a miscellaneous receipt, the fee lines `rows` as the window shows them, made from the values its
+// lines keep.
+Receipts::MiscSlipSource miscSlipSource(const ReceiptWindow *w, const QVector<Receipts::MiscSlipRow> &rows);
 
 // The slip of the fee receipt `r` on `w`: grouped when the options say so (OT8 "Y"), else one line
 // per fee head. Nothing when the grid has no rows.
 void printFeeReceiptSlip(const ReceiptWindow *w, const FeeSlipReceipt &r);
-// The slip of the miscellaneous receipt on `w`, always to the preview. Nothing for an empty list.
-void printMiscReceiptSlip(const ReceiptWindow *w);
+// The slip of the miscellaneous receipt on `w` with its fee lines `rows`, always to the preview.
+// Nothing for an empty list.
+void printMiscReceiptSlip(const ReceiptWindow *w, const QVector<Receipts::MiscSlipRow> &rows);
 
 // Writes `lines` into the slip print table and runs "Fees.rpt" over them, the table held for this
 // print until the report has read it: to the preview, or, when `byOption` (the fee receipt slips),

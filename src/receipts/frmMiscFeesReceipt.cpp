@@ -307,7 +307,17 @@ void frmMiscFeesReceipt::cmdPrint_Click()
     });
 }
 
-void frmMiscFeesReceipt::PrintSlip() { ReceiptSlipPrint::printMiscReceiptSlip(this); }
+void frmMiscFeesReceipt::PrintSlip()
+{
+    // The slip's lines from the values the lines keep, their amounts written as the list shows them.
+    QVector<MiscSlipRow> rows;
+    for (int i = 0; i < lv1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *it = lv1->topLevelItem(i);
+        const MiscLine l = lineOf(it);
+        rows.push_back({l.feesName, lineAmountText(l.paise, it->data(0, PlainAmount).toBool())});
+    }
+    ReceiptSlipPrint::printMiscReceiptSlip(this, rows);
+}
 
 void frmMiscFeesReceipt::cmdClose_Click()
 {

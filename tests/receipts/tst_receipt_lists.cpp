@@ -338,8 +338,11 @@ void TestReceiptLists::miscReprintIsOfTheReceiptShown()
     frmMiscFeesReceipt m;
     m.openRecord({RecordRequest::Kind::Receipt, v});
     m.show();
-    // Another student's number typed over the receipt's and not looked up.
+    // Another student's number typed over the receipt's and not looked up; the line's cells
+    // written over with another head and amount.
     m.txtRegnNo->setText(QStringLiteral("A-1"));
+    m.lv1->topLevelItem(0)->setText(1, QStringLiteral("Annual"));
+    m.lv1->topLevelItem(0)->setText(2, QStringLiteral("999"));
     Msg::ScriptGuard g;
     m.cmdPrint_Click();
     QCOMPARE(texts(g), QStringList());
