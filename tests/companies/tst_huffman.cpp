@@ -426,8 +426,12 @@ void tst_Huffman::largeRunsPackToTheSameBits()
     QCOMPARE(a.size(), expected.size());
     QVERIFY(a == expected);
     if (!expected.startsWith("HE0\r")) {
-        // The bar rises through the whole run, each value once, to 100.
-        QVERIFY2(got.size() >= 20, qPrintable(QString::number(got.size())));
+        // The bar rises through the whole run, each value once, to 100. Workers run at most two stretches
+        // a thread ahead of the last report, so however the processor is shared (four threads on two
+        // cores, say) a report comes at least every nine stretches of 64 KiB, counting and coding: with
+        // 4 MB or more that is 14 values at the least, against one or two for a bar that moves only at
+        // the end.
+        QVERIFY2(got.size() >= 12, qPrintable(QString::number(got.size())));
         QVERIFY(std::is_sorted(got.begin(), got.end()));
         QVERIFY(std::adjacent_find(got.begin(), got.end()) == got.end());
         QCOMPARE(got.last(), 100);
