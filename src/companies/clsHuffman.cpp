@@ -294,6 +294,39 @@ QByteArray storedForm(const uchar *data, qint64 n)
 }
 
 // A run this long is packed in pieces on several threads; a shorter one on the caller's alone.
+// The container's head: the tag, the check byte, the length, the listed values with their code
+// lengths, then every listed value's code, first bit first, from a fresh byte. `o` has room for it and
+// 8 bytes more (the code bits are stored 8 bytes at a time); returns the byte after it.
+uchar *writeHeader(uchar *o, quint8 check, qint64 n, int symbols, const CodeTable &codes)
+{
+    std::memcpy(o, "HE3\r", 4);
+    o[4] = check;
+    qToLittleEndian<qint32>(qint32(n), o + 5);
+    qToLittleEndian<qint16>(qint16(symbols), o + 9);
+    uchar *p = o + kHeaderSize;
+    for (int v = 0; v < 256; ++v) {
+        if (codes.length[size_t(v)]) {
+            *p++ = uchar(v);
+            *p++ = codes.length[size_t(v)];
+        }
+    }
+    quint64 acc = 0;
+    unsigned cnt = 0;
+    for (int v = 0; v < 256; ++v) {
+        if (!codes.length[size_t(v)])
+            continue;
+        acc |= codes.bits[size_t(v)] << cnt;
+        cnt += codes.length[size_t(v)];
+        store64(p, acc);
+        p += cnt >> 3;
+        acc >>= cnt & ~7u;
+        cnt &= 7;
+    }
+    if (cnt)
+        *p++ = uchar(acc);
+    return p;
+}
+
 QByteArray packLarge(const uchar *data, qint64 n, ProgressSink &progress);
 constexpr qint64 kPackThreadMinBytes = qint64(4) << 20;
 
@@ -345,34 +378,7 @@ QByteArray pack(const uchar *data, qint64 n, ProgressSink &progress)
     QByteArray out(total + 8, Qt::Uninitialized);
     adviseLarge(out);
     uchar *o = reinterpret_cast<uchar *>(out.data());
-    std::memcpy(o, "HE3\r", 4);
-    o[4] = check;
-    qToLittleEndian<qint32>(qint32(n), o + 5);
-    qToLittleEndian<qint16>(qint16(symbols), o + 9);
-    uchar *p = o + kHeaderSize;
-    for (int v = 0; v < 256; ++v) {
-        if (codes.length[v]) {
-            *p++ = uchar(v);
-            *p++ = codes.length[v];
-        }
-    }
-    // Code bits: every listed value's code, first bit first, from a fresh byte.
-    {
-        quint64 acc = 0;
-        unsigned cnt = 0;
-        for (int v = 0; v < 256; ++v) {
-            if (!codes.length[v])
-                continue;
-            acc |= codes.bits[v] << cnt;
-            cnt += codes.length[v];
-            store64(p, acc);
-            p += cnt >> 3;
-            acc >>= cnt & ~7u;
-            cnt &= 7;
-        }
-        if (cnt)
-            *p++ = uchar(acc);
-    }
+    uchar *p = writeHeader(o, check, n, symbols, codes);
     // Data bits, from a fresh byte, with progress at every 10000th byte.
     {
         quint64 acc = 0;
@@ -718,31 +724,7 @@ struct LargePack {
         const quint64 codeBytes = (codeBits + 7) / 8;
         header = QByteArray(qsizetype(kHeaderSize + 2 * symbols + codeBytes + 8), '\0');
         uchar *o = reinterpret_cast<uchar *>(header.data());
-        std::memcpy(o, "HE3\r", 4);
-        o[4] = check;
-        qToLittleEndian<qint32>(qint32(n), o + 5);
-        qToLittleEndian<qint16>(qint16(symbols), o + 9);
-        uchar *p = o + kHeaderSize;
-        for (int v = 0; v < 256; ++v) {
-            if (codes.length[size_t(v)]) {
-                *p++ = uchar(v);
-                *p++ = codes.length[size_t(v)];
-            }
-        }
-        quint64 acc = 0;
-        unsigned cnt = 0;
-        for (int v = 0; v < 256; ++v) {
-            if (!codes.length[size_t(v)])
-                continue;
-            acc |= codes.bits[size_t(v)] << cnt;
-            cnt += codes.length[size_t(v)];
-            store64(p, acc);
-            p += cnt >> 3;
-            acc >>= cnt & ~7u;
-            cnt &= 7;
-        }
-        if (cnt)
-            *p++ = uchar(acc);
+        uchar *p = writeHeader(o, check, n, symbols, codes);
         header.truncate(p - o);
         total = header.size() + qint64(dataBytes);
         return true;
