@@ -31,6 +31,8 @@ install_missing() {
 jobs=$(nproc 2>/dev/null || echo 2)
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_NOHASHDIR=1
+# Paths below the source folder are hashed relative to it, so another checkout of the tree shares the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 
 configure_and_build() {
   local dir=$1; shift
