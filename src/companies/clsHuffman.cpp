@@ -1584,9 +1584,10 @@ bool answering(const std::function<bool()> &work, const std::function<void()> &k
 // once complete and durable. A large run is written as its pieces are packed and shows as `from` to
 // 99 of the bar; a short one is packed first (`from` to 90) and written after (to 100). 100 is
 // raised once the file is in place; making it durable and putting it in place runs with
-// `keepAnswering`.
+// `keepAnswering`. `beforeReplacing` runs once the work file is durable, before it goes in place.
 void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint64 n, const QString &dest, int from,
-                  const char *name, const std::function<void()> &keepAnswering = {})
+                  const char *name, const std::function<void()> &keepAnswering = {},
+                  const std::function<void()> &beforeReplacing = {})
 {
     QSaveFile out(dest);
     if (!out.open(QIODevice::WriteOnly))
@@ -1678,6 +1679,8 @@ void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint
             return synced;
         }, keepAnswering))
         writeFailed(QString::fromLocal8Bit(std::strerror(syncError)));
+    if (beforeReplacing)
+        beforeReplacing();   // what it raises leaves an earlier `dest` as it was; the work file goes
     if (!answering([&out] { return out.commit(); }, keepAnswering))
         writeFailed(out.errorString());
     ProgressSink(owner).raise(100);
@@ -1761,24 +1764,25 @@ void clsHuffman::SetThreadLimit(int threads)
 }
 
 void clsHuffman::EncodeData(const char *Data, qint64 Length, const QString &DestFile, int ProgressFrom,
-                            const std::function<void()> &KeepAnswering)
+                            const std::function<void()> &KeepAnswering, const std::function<void()> &BeforeReplacing)
 {
     const char *source = "clsHuffman.EncodeFile()";
     if (Length < 0 || (Length > 0 && !Data) || DestFile.isEmpty())
         fail(Kind::InvalidArgument, source, QStringLiteral("The data to pack or the file to write is missing"));
     MemorySource bytes(reinterpret_cast<const uchar *>(Data));
     encodeToFile(this, bytes, reinterpret_cast<const uchar *>(Data), Length, DestFile, std::clamp(ProgressFrom, 0, 100),
-                 source, KeepAnswering);
+                 source, KeepAnswering, BeforeReplacing);
 }
 
 void clsHuffman::EncodeSource(const Reader &Read, qint64 Length, const QString &DestFile, int ProgressFrom,
-                              const std::function<void()> &KeepAnswering)
+                              const std::function<void()> &KeepAnswering, const std::function<void()> &BeforeReplacing)
 {
     const char *source = "clsHuffman.EncodeFile()";
     if (Length < 0 || !Read || DestFile.isEmpty())
         fail(Kind::InvalidArgument, source, QStringLiteral("The data to pack or the file to write is missing"));
     ReaderSource bytes(Read);
-    encodeToFile(this, bytes, nullptr, Length, DestFile, std::clamp(ProgressFrom, 0, 100), source, KeepAnswering);
+    encodeToFile(this, bytes, nullptr, Length, DestFile, std::clamp(ProgressFrom, 0, 100), source, KeepAnswering,
+                 BeforeReplacing);
 }
 
 QByteArray clsHuffman::DecodeFileData(const QString &SourceFile, int ProgressTo)
