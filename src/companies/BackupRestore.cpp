@@ -34,12 +34,6 @@ namespace Companies {
 
 namespace {
 
-void removeSidecars(const QString &file)
-{
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(file + QLatin1String(suffix));
-}
-
 [[noreturn]] void failHuffman(const HuffmanError &e) { fail(e.number(), e.description()); }
 
 } // namespace
@@ -209,17 +203,7 @@ constexpr int kPagesPerStep = 512;
 void replaceByFile(const QByteArray &data, const QString &live)
 {
     const QString work = QFileInfo(live).dir().filePath(QStringLiteral("Corebook12_bk.mdb"));
-    struct Cleanup {
-        QString name;
-        bool keep = false;
-        ~Cleanup()
-        {
-            if (!keep) {
-                QFile::remove(name);
-                removeSidecars(name);
-            }
-        }
-    } cleanup{work};
+    WorkFile cleanup(work);
     {
         QFile f(work);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()
@@ -236,7 +220,7 @@ void replaceByFile(const QByteArray &data, const QString &live)
     if (ec)
         fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be replaced: %2")
                                 .arg(QDir::toNativeSeparators(live), QString::fromLocal8Bit(ec.message().c_str())));
-    cleanup.keep = true;
+    cleanup.keep();
     if (hold)
         hold->release();
     // A journal of the database that was replaced must never be played into the restored one.
