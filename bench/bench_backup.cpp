@@ -4,7 +4,9 @@
 // copy of the database as the anchor. At the end the backup's and the restore's times are printed as
 // multiples of the anchor's, by real time and by processor time. The counters "longest_gap_ms" give
 // the longest stretch without a Progress report or a call of keepAnswering, that is without the
-// window processing its events, and the reports that open and close it.
+// window processing its events, and the reports that open and close it. The backup includes the
+// check of the database that runs beside the packing; the check alone, quick and thorough, is
+// measured as well (the quick one is what the opening of a company for sign-in costs).
 //
 // The restore alternates between two backups that differ in nearly every page (the second is the
 // school after half its receipt lines were deleted and the file rebuilt), so that each restore
@@ -15,6 +17,7 @@
 #include "BackupRestore.h"
 #include "CompanyFiles.h"
 #include "Database.h"
+#include "DatabaseCheck.h"
 #include "DemoSchool.h"
 #include "Schema.h"
 #include "clsHuffman.h"
@@ -202,6 +205,19 @@ void BM_PackOnly(benchmark::State &state)
     setSizes(state);
 }
 
+// The check a company's database passes before it is opened for sign-in (and, in its quick form, the
+// check a backup passes before it replaces an earlier one); the thorough form for comparison.
+void BM_DatabaseCheck(benchmark::State &state)
+{
+    const auto depth = state.range(0) ? DatabaseCheck::Depth::Thorough : DatabaseCheck::Depth::Quick;
+    const QString live = App::companyDatabaseFile(school().folder);
+    for (auto _ : state)
+        if (!DatabaseCheck::fileProblem(live, depth).isEmpty())
+            state.SkipWithError("the demo school fails the check");
+    state.SetLabel(state.range(0) ? "thorough" : "quick");
+    setSizes(state);
+}
+
 // The anchor: copying the database file as it lies, which is what a backup cost before it was made
 // from a consistent snapshot and packed.
 void BM_AnchorPlainCopy(benchmark::State &state)
@@ -222,6 +238,7 @@ BENCHMARK(BM_AnchorPlainCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatabaseCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreUnchanged)->Unit(benchmark::kMillisecond);
 

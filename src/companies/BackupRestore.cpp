@@ -1,6 +1,7 @@
 #include "BackupRestore.h"
 #include "AppState.h"
 #include "CompanyFiles.h"
+#include "DatabaseCheck.h"
 #include "clsHuffman.h"
 
 #include <QDir>
@@ -32,12 +33,6 @@
 namespace Companies {
 
 namespace {
-
-void removeSidecars(const QString &file)
-{
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(file + QLatin1String(suffix));
-}
 
 [[noreturn]] void failHuffman(const HuffmanError &e) { fail(e.number(), e.description()); }
 
@@ -100,88 +95,6 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-// Calls `pump` at most every 40 ms while a statement of `db` runs.
-class RawPump {
-public:
-    RawPump(sqlite3 *db, const std::function<void()> &pump) : m_db(db), m_pump(pump)
-    {
-        if (!m_pump || !m_db)
-            return;
-        m_clock.start();
-        sqlite3_progress_handler(m_db, 5000, &RawPump::tick, this);
-    }
-    ~RawPump()
-    {
-        if (m_pump && m_db)
-            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
-    }
-    RawPump(const RawPump &) = delete;
-    RawPump &operator=(const RawPump &) = delete;
-
-private:
-    static int tick(void *self)
-    {
-        auto *p = static_cast<RawPump *>(self);
-        if (p->m_clock.elapsed() >= 40) {
-            p->m_clock.restart();
-            p->m_pump();
-        }
-        return 0;
-    }
-    sqlite3 *m_db;
-    std::function<void()> m_pump;
-    QElapsedTimer m_clock;
-};
-
-QStringList column(sqlite3 *db, const char *sql, QString &error)
-{
-    QStringList rows;
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        error = QString::fromUtf8(sqlite3_errmsg(db));
-        return rows;
-    }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    if (rc != SQLITE_DONE)
-        error = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
-    return rows;
-}
-
-// Why the open database `db` is no intact company database of this program; empty when it is one.
-// `thorough` adds the check of every index against its table to the check of the pages' structure;
-// an unpacked backup needs no more than the structure (the packed bytes are checked to the bit
-// while unpacking, so the database is the one that was backed up).
-QString problemOf(sqlite3 *db, const std::function<void()> &keepAnswering, bool thorough)
-{
-    QString error;
-    {
-        const RawPump pump(db, keepAnswering);
-        const QStringList rows = column(db, thorough ? "PRAGMA integrity_check" : "PRAGMA quick_check", error);
-        if (!error.isEmpty())
-            return error;
-        if (rows != QStringList{QStringLiteral("ok")})
-            return QStringLiteral("the database is damaged (%1)").arg(rows.mid(0, 3).join(QStringLiteral("; ")));
-    }
-    QStringList tables = column(db, "SELECT name FROM sqlite_master WHERE type = 'table'", error);
-    if (!error.isEmpty())
-        return error;
-    for (QString &t : tables)
-        t = t.toLower();
-    for (const char *t : {"Company", "FinancialYear", "Users", "Student", "Class", "Section", "Fees", "FeesPlan",
-                          "FeesVoucher", "FeesTransaction", "Options"})
-        if (!tables.contains(QString::fromLatin1(t).toLower()))
-            return QStringLiteral("it is not a company database (the table %1 is missing)").arg(QLatin1String(t));
-    const QStringList n = column(db, "SELECT COUNT(*) FROM Company", error);
-    if (!error.isEmpty())
-        return error;
-    if (n.value(0).toLongLong() < 1)
-        return QStringLiteral("it holds no school (the Company table is empty)");
-    return {};
-}
-
 bool startsAsDatabase(const char *bytes, qint64 size)
 {
     return size >= 100 && std::memcmp(bytes, "SQLite format 3\0", 16) == 0;
@@ -240,23 +153,57 @@ private:
     int m_last = -1;
 };
 
+// The check of a database (DatabaseCheck, the quick one) on a thread of its own while other work goes
+// on; the connection is the check's alone until its result is taken. Leaving the scope without taking
+// it stops the check.
+class CheckAlongside {
+public:
+    explicit CheckAlongside(sqlite3 *db) : m_db(db)
+    {
+        const auto check = [db] { return DatabaseCheck::problemOf(db, DatabaseCheck::Depth::Quick); };
+        try {
+            m_result = std::async(std::launch::async, check);
+        } catch (const std::system_error &) {
+            m_result = std::async(std::launch::deferred, check);   // no thread to be had: run when asked
+        }
+    }
+    ~CheckAlongside()
+    {
+        if (m_result.valid()) {
+            sqlite3_interrupt(m_db);
+            m_result.wait();
+        }
+    }
+    CheckAlongside(const CheckAlongside &) = delete;
+    CheckAlongside &operator=(const CheckAlongside &) = delete;
+    // What the check found (empty: the database is whole), awaited while the window keeps answering.
+    QString result(const std::function<void()> &keepAnswering)
+    {
+        while (m_result.wait_for(std::chrono::milliseconds(25)) == std::future_status::timeout)
+            if (keepAnswering)
+                keepAnswering();
+        return m_result.get();
+    }
+
+private:
+    sqlite3 *m_db;
+    std::future<QString> m_result;
+};
+
+// Refuses the backup of the damaged database `live`: nothing is written, an earlier backup stays.
+[[noreturn]] void failDamaged(const QString &live, const QString &found)
+{
+    fail(DatabaseCheck::ErrDamaged,
+         DatabaseCheck::damagedText(live, found, QStringLiteral("Nothing was backed up; an earlier backup of this school was kept as it was.")));
+}
+
 constexpr int kPagesPerStep = 512;
 
 // Writes `data` to a work file beside `live` and puts it in place of `live` in one rename.
 void replaceByFile(const QByteArray &data, const QString &live)
 {
     const QString work = QFileInfo(live).dir().filePath(QStringLiteral("Corebook12_bk.mdb"));
-    struct Cleanup {
-        QString name;
-        bool keep = false;
-        ~Cleanup()
-        {
-            if (!keep) {
-                QFile::remove(name);
-                removeSidecars(name);
-            }
-        }
-    } cleanup{work};
+    WorkFile cleanup(work);
     {
         QFile f(work);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()
@@ -273,7 +220,7 @@ void replaceByFile(const QByteArray &data, const QString &live)
     if (ec)
         fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be replaced: %2")
                                 .arg(QDir::toNativeSeparators(live), QString::fromLocal8Bit(ec.message().c_str())));
-    cleanup.keep = true;
+    cleanup.keep();
     if (hold)
         hold->release();
     // A journal of the database that was replaced must never be played into the restored one.
@@ -352,7 +299,7 @@ InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress
     } endTransaction{dest.get()};
 
     QString error;
-    const QStringList mode = column(dest.get(), "PRAGMA journal_mode", error);
+    const QStringList mode = DatabaseCheck::firstColumn(dest.get(), "PRAGMA journal_mode", error);
     sqlite3_file *file = nullptr;
     if (!error.isEmpty() || mode.value(0).compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0
         || sqlite3_file_control(dest.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
@@ -549,21 +496,6 @@ InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress
 
 } // namespace
 
-QString companyDatabaseProblem(const QString &file, const std::function<void()> &keepAnswering)
-{
-    if (!QFileInfo(file).isFile())
-        return QStringLiteral("the file does not exist");
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArrayLiteral("SQLite format 3\0"))
-            return QStringLiteral("it is not a database");
-    }
-    RawDb db;
-    if (db.open(file, SQLITE_OPEN_READONLY, 2000) != SQLITE_OK)
-        return db.error();
-    return problemOf(db.get(), keepAnswering, true);
-}
-
 void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman,
                    const std::function<void()> &keepAnswering)
 {
@@ -579,6 +511,11 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
     if (QFileInfo(backupFile).exists() && QFileInfo(backupFile).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
         fail(ErrInvalidInput, QStringLiteral("The backup file cannot be the database being backed up."));
 
+    // A damaged database never replaces an earlier backup: it is checked as a restore checks a backup,
+    // on a thread of its own while its pages are packed, and the backup file goes in place only once
+    // the check has passed.
+    if (const QString header = DatabaseCheck::headerProblem(live); !header.isEmpty())
+        failDamaged(live, header);
     // The snapshot: the database's pages copied into memory under one read transaction, so that
     // another copy of the program saving meanwhile waits a moment and the copy is consistent. The
     // file is never written; the read transaction ends before the packing starts.
@@ -588,6 +525,8 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
     const int begun = sqlite3_exec(src.get(), "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (begun == SQLITE_BUSY || begun == SQLITE_LOCKED)
         fail(ErrFileInUse, inUseText(live));
+    if (begun == SQLITE_CORRUPT || begun == SQLITE_NOTADB)
+        failDamaged(live, src.error());
     if (begun != SQLITE_OK)
         fail(3049, src.error());
     // In the usual journal mode the file itself holds exactly the committed pages while the read
@@ -605,9 +544,9 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
     } endRead{src.get()};
     {
         QString error;
-        const QStringList mode = column(src.get(), "PRAGMA journal_mode", error);
-        const QStringList pageSize = column(src.get(), "PRAGMA page_size", error);
-        const QStringList pageCount = column(src.get(), "PRAGMA page_count", error);
+        const QStringList mode = DatabaseCheck::firstColumn(src.get(), "PRAGMA journal_mode", error);
+        const QStringList pageSize = DatabaseCheck::firstColumn(src.get(), "PRAGMA page_size", error);
+        const QStringList pageCount = DatabaseCheck::firstColumn(src.get(), "PRAGMA page_count", error);
         sqlite3_file *file = nullptr;
         if (error.isEmpty() && mode.value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0
             && sqlite3_file_control(src.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file
@@ -627,8 +566,12 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
                     readError.store(r);
                 return r == SQLITE_OK;
             };
+            CheckAlongside check(src.get());
             try {
-                huffman.EncodeSource(read, size, backupFile, 0, keepAnswering);
+                huffman.EncodeSource(read, size, backupFile, 0, keepAnswering, [&] {
+                    if (const QString found = check.result(keepAnswering); !found.isEmpty())
+                        failDamaged(live, found);
+                });
             } catch (const HuffmanError &e) {
                 if ((rc = readError.load()) != SQLITE_OK)
                     fail(ErrPathAccess, QStringLiteral("The database could not be read: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
@@ -652,6 +595,8 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
         sqlite3_backup_finish(b);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
             fail(ErrFileInUse, inUseText(live));
+        if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
+            failDamaged(live, QString::fromUtf8(sqlite3_errstr(rc)));
         if (rc != SQLITE_DONE)
             fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: %1")
                                     .arg(QString::fromUtf8(sqlite3_errstr(rc))));
@@ -667,6 +612,10 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             bytes = reinterpret_cast<const unsigned char *>(pages.constData());
         }
     }
+    // The check of what was copied runs in the same read transaction, before anything is packed: the
+    // copy carries the write-ahead log's mark in its header and cannot be read on its own.
+    if (const QString found = DatabaseCheck::problemOf(src.get(), DatabaseCheck::Depth::Quick, keepAnswering); !found.isEmpty())
+        failDamaged(live, found);
     sqlite3_exec(src.get(), "COMMIT", nullptr, nullptr, nullptr);   // the copy is made: others may write
     if (!startsAsDatabase(reinterpret_cast<const char *>(bytes), size))
         fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made."));
@@ -710,23 +659,12 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
             != SQLITE_OK)
             fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(db->error()));
     }
-    std::future<QString> check = std::async(std::launch::async, [db = checked.get()] { return problemOf(db, {}, false); });
-    struct AwaitCheck {
-        std::future<QString> &f;
-        ~AwaitCheck()
-        {
-            if (f.valid())
-                f.wait();
-        }
-    } awaitOnLeaving{check};
+    CheckAlongside check(checked.get());
     bool passed = false;
     const auto checkPassed = [&] {
         if (passed)
             return;
-        while (check.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready)
-            if (keepAnswering)
-                keepAnswering();
-        const QString problem = check.get();
+        const QString problem = check.result(keepAnswering);
         if (!problem.isEmpty())
             fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(problem));
         passed = true;

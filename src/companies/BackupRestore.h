@@ -17,9 +17,12 @@ QString safeFileNamePart(const QString &text);
 // `huffman` straight from the file under one read transaction (a consistent snapshot; another copy of
 // the program saving meanwhile waits that long), whose Progress the caller may follow from 0 to 100.
 // A database kept with a write-ahead log is copied into memory first (0 to 30) and packed from there
-// once the transaction has ended. An earlier backup of that name is
-// replaced only once the new one is complete. On any failure (the target folder cannot be written,
-// the disk fills, another program holds the database) DbError is raised, no work file stays and the
+// once the transaction has ended. The database is checked meanwhile, as a restore checks a backup;
+// an earlier backup of that name is replaced only once the new one is complete and the check has
+// passed. A damaged database (an empty file too) raises DbError DatabaseCheck::ErrDamaged with a text
+// that names the file, what the check found and the restore of the last good backup. On any failure
+// (a damaged database, the target folder cannot be written, the disk fills, another program holds the
+// database) DbError is raised, no work file stays, an earlier backup stays as it was and the
 // database is untouched. `keepAnswering` is called whenever the shown progress changes and every
 // few hundredths of a second of a long check, so a window can process its events.
 void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman,
@@ -34,9 +37,5 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
 // raised, the company database is untouched and no work file stays.
 void restoreCompany(const QString &backupFile, const QString &companyFolder, clsHuffman &huffman,
                     const std::function<void()> &keepAnswering = {});
-
-// An empty text when `file` is an intact company database of this program (it passes the engine's
-// integrity check and holds the company tables and a school), else why not.
-QString companyDatabaseProblem(const QString &file, const std::function<void()> &keepAnswering = {});
 
 } // namespace Companies

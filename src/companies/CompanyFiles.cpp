@@ -529,6 +529,20 @@ void closeConnectionsTo(const QString &file)
             db->close();
 }
 
+void removeSidecars(const QString &database)
+{
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(database + QLatin1String(suffix));
+}
+
+WorkFile::~WorkFile()
+{
+    if (!m_keep) {
+        QFile::remove(m_name);
+        removeSidecars(m_name);
+    }
+}
+
 ExclusiveHold::ExclusiveHold(const QString &file, int waitMs)
 {
     if (!QFileInfo(file).isFile())

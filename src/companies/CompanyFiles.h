@@ -124,6 +124,24 @@ bool isProtectedFolder(const QString &folder);
 // Closes the program's own connections (company, target, company list) that are open on `file`.
 void closeConnectionsTo(const QString &file);
 
+// Removes the journal, write-ahead log and shared-memory files the engine keeps beside `database`.
+void removeSidecars(const QString &database);
+
+// A work file written on the way to its place: removed, with the engine's files beside it, when the
+// scope is left before keep() was called.
+class WorkFile {
+public:
+    explicit WorkFile(QString name) : m_name(std::move(name)) {}
+    ~WorkFile();
+    WorkFile(const WorkFile &) = delete;
+    WorkFile &operator=(const WorkFile &) = delete;
+    void keep() { m_keep = true; }
+
+private:
+    QString m_name;
+    bool m_keep = false;
+};
+
 // Holds the database `file` exclusively for its lifetime, so that no other program is in the
 // middle of reading or writing it. Raises ErrFileInUse when another program holds it.
 class ExclusiveHold {

@@ -86,15 +86,17 @@ public:
     // Packs `Length` bytes at `Data` into a container written as DestFile, as EncodeFile does. Progress
     // runs from `ProgressFrom` to 100, for a caller that showed the work before it up to there.
     // `KeepAnswering`, when given, is called every few hundredths of a second while the written file is
-    // made durable, after the last Progress below 100.
+    // made durable, after the last Progress below 100. `BeforeReplacing`, when given, runs once the
+    // container is written and durable, before it replaces DestFile: what it raises passes to the
+    // caller, and DestFile stays as it was.
     void EncodeData(const char *Data, qint64 Length, const QString &DestFile, int ProgressFrom = 0,
-                    const std::function<void()> &KeepAnswering = {});
+                    const std::function<void()> &KeepAnswering = {}, const std::function<void()> &BeforeReplacing = {});
     // Packs `Length` bytes given by `Read` as EncodeData does. Read(at, len, room) copies the bytes
     // [at, at + len) into `room` (len is at most 65536) and returns false when it cannot; it is called
     // from several threads at once and reads each byte twice, so the bytes must not change meanwhile.
     using Reader = std::function<bool(qint64 at, qint64 len, char *room)>;
     void EncodeSource(const Reader &Read, qint64 Length, const QString &DestFile, int ProgressFrom = 0,
-                      const std::function<void()> &KeepAnswering = {});
+                      const std::function<void()> &KeepAnswering = {}, const std::function<void()> &BeforeReplacing = {});
     // Unpacks the container SourceFile into memory; Progress runs from 0 to `ProgressTo`.
     QByteArray DecodeFileData(const QString &SourceFile, int ProgressTo = 100);
 

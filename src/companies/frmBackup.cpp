@@ -143,14 +143,17 @@ void frmBackup::cmdCreateBackup_Click()
             Companies::backupCompany(m_folder, backupFile(), *Huffman, [] { QApplication::processEvents(); });
         });
     }
-    ProgressBar1->setValue(0);
     if (!ok) {
+        ProgressBar1->setValue(0);
         Label3->hide();
         ProgressBar1->hide();
         return;
     }
+    // The closing message comes while the bar still shows the finished work; then the bar goes back
+    // to 0 and the window closes.
     Msg::box(clsHuffman::BackupSavedText() + QStringLiteral("\r\n") + clsHuffman::BackupReminderText(), QString(),
              Msg::Icon::Information);
+    ProgressBar1->setValue(0);
     close();
 }
 

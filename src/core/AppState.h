@@ -69,6 +69,9 @@ QString templateFile();
 // The open procedures (AppWindows.cpp, with the windows): each open replaces the previous connection of its role. A failed open
 // shows the standard error box (vendor form), leaves the role with no connection and returns false.
 bool OpenCompanyDatabase();
+// The open of a company for sign-in: the database is checked first, and a damaged one is not opened
+// (the box names the file, what the check found and the restore of the last good backup).
+bool OpenCheckedCompanyDatabase();
 bool OpenTargetCompanyDatabase();
 bool OpenCompaniesDatabase();
 

@@ -1,7 +1,9 @@
 #include "AppState.h"
+#include "DatabaseCheck.h"
 #include "Messages.h"
 
 #include <QColor>
+#include <QFileInfo>
 
 // The parts of the program-wide state that belong to the windows: the input colours, and opening the
 // connections with the standard error box on failure.
@@ -45,6 +47,31 @@ static bool openCompanyFolder(Database &db, const QString &folder)
 }
 
 bool OpenCompanyDatabase() { return openCompanyFolder(App::CompanyDatabase(), App::CurrentCompanyFolder); }
+
+bool OpenCheckedCompanyDatabase()
+{
+    const QString file = App::companyDatabaseFile(App::CurrentCompanyFolder);
+    // No folder, or no file in it: the open reports it as ever.
+    if (!App::CurrentCompanyFolder.isEmpty() && QFileInfo(file).isFile()) {
+        QString found;
+        try {
+            found = DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Quick);
+        } catch (const DbError &e) {
+            App::CompanyDatabase().close();
+            StandardErrorMessage(e.number(), e.text(), ErrorForm::Vendor);
+            return false;
+        }
+        if (!found.isEmpty()) {
+            // Nothing is read from or written into a database known to be damaged.
+            App::CompanyDatabase().close();
+            StandardErrorMessage(DatabaseCheck::ErrDamaged,
+                                 DatabaseCheck::damagedText(file, found, QStringLiteral("The school was not opened.")),
+                                 ErrorForm::Vendor);
+            return false;
+        }
+    }
+    return OpenCompanyDatabase();
+}
 
 bool OpenTargetCompanyDatabase() { return openCompanyFolder(App::TargetCompanyDatabase(), App::TargetCompanyFolder); }
 

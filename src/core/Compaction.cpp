@@ -1,6 +1,7 @@
 #include "Compaction.h"
 #include "AppState.h"
 #include "Database.h"
+#include "DatabaseCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,10 +36,12 @@ void CompactRepairAccessDB(const QString &file, const QString &password)
     };
     Database db(QStringLiteral("compact"));
     try {
+        // A damaged database (an empty file too) is not rewritten: a rewrite could lose what is left.
+        const QString found = DatabaseCheck::fileProblem(fi.absoluteFilePath(), DatabaseCheck::Depth::Thorough);
+        if (!found.isEmpty())
+            throw DbError(DatabaseCheck::ErrDamaged,
+                          DatabaseCheck::damagedText(fi.absoluteFilePath(), found, QStringLiteral("It was not refreshed and was left as it was.")));
         db.open(fi.absoluteFilePath());
-        const Rows rows = db.query(QStringLiteral("PRAGMA integrity_check"));
-        if (rows.size() != 1 || rows.front().value(0).toString() != QStringLiteral("ok"))
-            throw DbError(3049, QStringLiteral("The database '%1' is damaged; it was left as it was.").arg(fi.fileName()));
         db.exec(QStringLiteral("VACUUM"));
     } catch (const DbError &e) {
         // Nothing was changed; the refresh is refused plainly.

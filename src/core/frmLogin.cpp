@@ -91,7 +91,7 @@ void frmLogin::load()
     move(tw(20), tw(20));
     trapped(ErrorForm::Vendor, [&] {
         cboUserName->clear();
-        if (!OpenCompanyDatabase())
+        if (!OpenCheckedCompanyDatabase())
             return;
         FillCombo(cboUserName, QStringLiteral("SELECT UserID, UserName FROM Users ORDER BY UserName"), false, QString());
     });
@@ -106,7 +106,7 @@ void frmLogin::signIn()
 {
     trapped(ErrorForm::Vendor, [&] {
         // A company that cannot be opened leaves no connection: nobody signs in.
-        if (!OpenCompanyDatabase())
+        if (!OpenCheckedCompanyDatabase())
             return;
         if (checkSignIn(GetComboID(cboUserName), txtPassword->text()) != SignInResult::Accepted) {
             Msg::box(QStringLiteral("Access Denied.\rUsername and password do not match\rPlease try again"),

@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <optional>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 DbError::DbError(qint64 number, const QString &text)
     : std::runtime_error(text.toStdString()), m_number(number), m_text(text)
@@ -131,6 +134,31 @@ void Database::requireSameFile() const
                                    .arg(QDir::toNativeSeparators(m_file)));
 }
 
+namespace {
+// How long a statement waits for a lock that another program holds before it is refused as busy.
+constexpr int kBusyWaitMs = 5000;
+constexpr int kBusyStepUs = 2000;
+
+// Waits for another program's lock in short, even steps. A copy of the program that saves at full
+// speed takes the lock again and again and leaves only short gaps between its saves; a wait whose
+// steps grow, as the engine's own does, would sleep through those gaps until it gives up.
+int waitForLock(void *, int tries)
+{
+    if (qint64(tries) * kBusyStepUs >= qint64(kBusyWaitMs) * 1000)
+        return 0;
+    ::usleep(kBusyStepUs);
+    return 1;
+}
+
+void waitForLocksInSteps(QSqlDatabase &db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        if (sqlite3 *engine = *static_cast<sqlite3 *const *>(v.constData()))
+            sqlite3_busy_handler(engine, &waitForLock, nullptr);
+}
+} // namespace
+
 static void configure(QSqlDatabase &db)
 {
     QSqlQuery q(db);
@@ -139,6 +167,13 @@ static void configure(QSqlDatabase &db)
     q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+}
+
+// The engine's error of an open, with the file it was about (the engine's text does not name it).
+static DbError openError(const QSqlError &e, const QString &file)
+{
+    const DbError err = DbError::fromSql(e);
+    return DbError(err.number(), QStringLiteral("%1: \"%2\"").arg(err.text(), QDir::toNativeSeparators(file)));
 }
 
 void Database::open(const QString &file)
@@ -151,17 +186,18 @@ void Database::open(const QString &file)
     m_conn = QStringLiteral("orch-%1-%2").arg(m_role).arg(g_serial.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conn);
     db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
     if (!db.open()) {
-        DbError err = DbError::fromSql(db.lastError());
+        DbError err = openError(db.lastError(), file);
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_conn);
         throw err;
     }
+    waitForLocksInSteps(db);
     // A file that is not a database opens without complaint; the first read tells.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        DbError err = DbError::fromSql(probe.lastError());
+        DbError err = openError(probe.lastError(), file);
         probe = QSqlQuery();
         db.close();
         db = QSqlDatabase();
@@ -188,6 +224,7 @@ void Database::create(const QString &file)
         QSqlDatabase::removeDatabase(m_conn);
         throw err;
     }
+    waitForLocksInSteps(db);
     configure(db);
     m_file = file;
     noteFileIdentity();

@@ -155,7 +155,8 @@ void frmFeesTransactionModify::openRecord(const RecordRequest &request)
 
 void frmFeesTransactionModify::LoadReceipt(qint64 voucherId)
 {
-    trapped(ErrorForm::Short, [&] {
+    bool whole = true;
+    const bool ran = trapped(ErrorForm::Short, [&] {
         if (currentUserRefused(RightsEntry::Fees, RightsAction::View))
             return;
         Database &db = App::CompanyDatabase();
@@ -176,8 +177,9 @@ void frmFeesTransactionModify::LoadReceipt(qint64 voucherId)
         txtLastName->setText(s.lastName);
         txtRollNo->setText(s.rollNo);
         txtOldBalance->setText(stored->oldBalance);
-        FillMonthList();
-        FillFeesGrid();
+        whole = FillMonthList() && FillFeesGrid();
+        if (!whole)
+            return;
         // The stored amounts over those worked out from today's fee set-up.
         txtTotalFees->setText(stored->totalFees);
         txtLateFees->setText(stored->lateFees);
@@ -199,11 +201,14 @@ void frmFeesTransactionModify::LoadReceipt(qint64 voucherId)
         LoadStudentPhoto(s.studentId, imgPhoto);
         m_changed = false;
     });
+    // A receipt that could not be read whole is not shown in part.
+    if (!ran || !whole)
+        ClearReceiptWindow();
 }
 
-void frmFeesTransactionModify::FillMonthList()
+bool frmFeesTransactionModify::FillMonthList()
 {
-    trapped(ErrorForm::Short, [&] {
+    return trapped(ErrorForm::Short, [&] {
         const QScopedValueRollback quiet(m_quiet, true);
         lv2->clear();
         const QVector<int> paid = m_voucherId ? receiptMonths(App::CompanyDatabase(), m_voucherId) : QVector<int>();
@@ -333,9 +338,9 @@ void frmFeesTransactionModify::cmdOK_Click()
     m_changed = true;
 }
 
-void frmFeesTransactionModify::FillFeesGrid()
+bool frmFeesTransactionModify::FillFeesGrid()
 {
-    trapped(ErrorForm::Short, [&] {
+    return trapped(ErrorForm::Short, [&] {
         const QScopedValueRollback quiet(m_quiet, true);
         m_grid = buildStoredReceiptGrid(App::CompanyDatabase(), dueKey(), m_voucherId, readNumber(txtOldBalance->text()),
                                         FeeGridView::tickedMonths(lv2));

@@ -31,8 +31,9 @@ public:
     void chkSelectAll_Click();
     bool LookupStudent() override;
     void OpenStudentSearch() override;
-    void FillMonthList();
-    void FillFeesGrid();
+    // False when the list or the grid could not be read (the box has been shown).
+    bool FillMonthList();
+    bool FillFeesGrid();
     void RetotalFeesGrid();
 
     // What Update would write, read from the window as it stands.

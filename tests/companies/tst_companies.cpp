@@ -5,6 +5,8 @@
 #include "BackupRestore.h"
 #include "CompanyFiles.h"
 #include "CompanyFixture.h"
+#include "DatabaseCheck.h"
+#include "DemoSchool.h"
 #include "Maintenance.h"
 
 #include <QSqlDatabase>
@@ -84,6 +86,8 @@ private slots:
     void backup_fileNames();
     void restore_refusesBadBackups_data();
     void restore_refusesBadBackups();
+    void backup_damagedDatabaseKeepsEarlierBackup_data();
+    void backup_damagedDatabaseKeepsEarlierBackup();
     void backup_unwritableTarget();
     void backup_diskFills();
     void inUse_backupRestoreDeleteRefused();
@@ -592,6 +596,52 @@ void tst_companies::restore_refusesBadBackups()
     }
     QCOMPARE(hashOf(App::companyDatabaseFile(folder)), live);
     QCOMPARE(listing(folder), before);
+}
+
+void tst_companies::backup_damagedDatabaseKeepsEarlierBackup_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("found");   // a part of what the check is to report
+    QTest::newRow("later pages overwritten") << "pages" << "the database is damaged";
+    QTest::newRow("file cut to 0 bytes") << "empty" << "the file is empty (0 bytes)";
+}
+
+void tst_companies::backup_damagedDatabaseKeepsEarlierBackup()
+{
+    // A good backup, then the database is damaged and backed up again to the same name: the backup
+    // is refused, says the database is damaged and what to do, and the good backup stays.
+    QFETCH(QString, damage);
+    QFETCH(QString, found);
+    TestSupport::ProgramFolder pf;
+    const QString folder = QDir(pf.path()).filePath(QStringLiteral("Data/Data 1"));
+    DemoSchool::make(folder, 300, 3);
+    const QString live = App::companyDatabaseFile(folder);
+    QTemporaryDir backups;
+    const QString file = backupFileName(backups.path(), QStringLiteral("1"), DemoSchool::schoolName());
+    clsHuffman h;
+    backupCompany(folder, file, h);
+    const QByteArray good = hashOf(file);
+
+    if (damage == QLatin1String("pages"))
+        TestSupport::damageTail(live, 32);   // the demo school's later pages hold its receipts
+    else
+        TestSupport::damageCompany(live, damage);
+    try {
+        backupCompany(folder, file, h);
+        QFAIL("a damaged database was backed up");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), DatabaseCheck::ErrDamaged);
+        QVERIFY2(e.text().startsWith(QStringLiteral("The school's database \"%1\" is damaged.").arg(QDir::toNativeSeparators(live))),
+                 qPrintable(e.text()));
+        QVERIFY2(e.text().contains(found), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QLatin1String("Restore My Data")), qPrintable(e.text()));
+    }
+    QCOMPARE(hashOf(file), good);
+    QCOMPARE(listing(backups.path()), QStringList{QFileInfo(file).fileName()});
+
+    // The good backup restores the school.
+    restoreCompany(file, folder, h);
+    QCOMPARE(DatabaseCheck::fileProblem(live, DatabaseCheck::Depth::Thorough), QString());
 }
 
 void tst_companies::backup_unwritableTarget()

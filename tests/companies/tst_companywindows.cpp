@@ -576,8 +576,15 @@ void tst_companywindows::backupProgressMovesDuringTheCopy()
             q.exec(QStringLiteral("ROLLBACK"));
         seen.push_back({v, held});
     });
+    // The closing message comes while the bar still shows the finished work.
+    int barAtMessage = -1;
+    guard.s.handler = [&](const Msg::Box &) {
+        barAtMessage = bar->isVisible() ? bar->value() : -1;
+        return QMessageBox::Ok;
+    };
     press(w, "cmdCreateBackup");
     disconnect(c);
+    QCOMPARE(barAtMessage, 100);
     probe.close();
     probe = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("probe"));

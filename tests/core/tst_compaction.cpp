@@ -21,6 +21,7 @@ private slots:
     void staleTemporaryFileIsNoObstacle();
     void failureLeavesOriginal_data();
     void failureLeavesOriginal();
+    void damagedDatabaseIsNotRewritten();
     void currentCompanyIsReopened();
     void refreshKeyInTheList();
 
@@ -77,22 +78,26 @@ void TestCompaction::staleTemporaryFileIsNoObstacle()
 
 void TestCompaction::failureLeavesOriginal_data()
 {
-    QTest::addColumn<QByteArray>("content");   // empty: no file at all
-    QTest::newRow("missing file") << QByteArray();
-    QTest::newRow("not a database") << QByteArray(8192, 'z');
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing file") << false << QByteArray();
+    // An empty file opens as an empty database, which a rewrite would keep.
+    QTest::newRow("empty file") << true << QByteArray();
+    QTest::newRow("not a database") << true << QByteArray(8192, 'z');
     QByteArray damaged("SQLite format 3");
     damaged.append('\0');
     damaged.append(QByteArray(4080, '\x7f'));
-    QTest::newRow("damaged header") << damaged;
+    QTest::newRow("damaged header") << true << damaged;
 }
 
 void TestCompaction::failureLeavesOriginal()
 {
+    QFETCH(bool, present);
     QFETCH(QByteArray, content);
     const QString folder = QDir(m_prog->path()).filePath("Broken");
     QDir().mkpath(folder);
     const QString file = App::companyDatabaseFile(folder);
-    if (!content.isEmpty()) {
+    if (present) {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
@@ -100,7 +105,25 @@ void TestCompaction::failureLeavesOriginal()
     const QByteArray before = digest(file);
     QVERIFY_THROWS_EXCEPTION(DbError, CompactRepairAccessDB(file));
     QCOMPARE(digest(file), before);
+    QCOMPARE(QFileInfo::exists(file), present);
     QVERIFY(!QFileInfo::exists(compactionTempFile(file)));
+}
+
+void TestCompaction::damagedDatabaseIsNotRewritten()
+{
+    const QString file = App::companyDatabaseFile(m_prog->makeCompany());
+    TestSupport::damageCompany(file, QStringLiteral("pages"));
+    const QByteArray before = digest(file);
+    try {
+        CompactRepairAccessDB(file);
+        QFAIL("a damaged database was refreshed");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), qint64(3049));
+        QVERIFY2(e.text().startsWith(QStringLiteral("The school's database \"%1\" is damaged.").arg(QDir::toNativeSeparators(file))),
+                 qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QLatin1String("It was not refreshed")), qPrintable(e.text()));
+    }
+    QCOMPARE(digest(file), before);
 }
 
 void TestCompaction::currentCompanyIsReopened()

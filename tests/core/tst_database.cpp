@@ -4,6 +4,9 @@
 #include "Database.h"
 #include "Messages.h"
 #include "TestSupport.h"
+#include "frmSplash.h"
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -14,6 +17,7 @@ private slots:
     void openReplacesTheConnection();
     void failedOpenClearsTheConnection_data();
     void failedOpenClearsTheConnection();
+    void damagedCompanyListIsNamedAtStart();
     void hostileTextIsStoredAndFound_data();
     void hostileTextIsStoredAndFound();
     void likePrefixMatchesWildcardsLiterally();
@@ -82,6 +86,26 @@ void TestDatabase::failedOpenClearsTheConnection()
     // Nothing goes on against the company opened before.
     QVERIFY(!App::CompanyDatabase().isOpen());
     QVERIFY_THROWS_EXCEPTION(DbError, App::CompanyDatabase().scalar("SELECT CompanyName FROM Company"));
+}
+
+void TestDatabase::damagedCompanyListIsNamedAtStart()
+{
+    // The company-list database in the program folder is no database: the box at start gives the
+    // engine's number and text and names the file.
+    TestSupport::ProgramFolder pf;
+    const QString file = App::companiesDatabaseFile();
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    Msg::ScriptGuard boxes;
+    PrepareProgramFolder();
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Error No. : 26\rfile is not a database: \"%1\"")
+                                              .arg(QDir::toNativeSeparators(file))),
+             qPrintable(boxes.last().text));
+    QVERIFY(!OpenCompaniesDatabase());
+    QVERIFY2(boxes.last().text.contains(QDir::toNativeSeparators(file)), qPrintable(boxes.last().text));
 }
 
 void TestDatabase::hostileTextIsStoredAndFound_data()

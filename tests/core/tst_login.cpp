@@ -8,7 +8,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSignalSpy>
@@ -26,6 +28,8 @@ private slots:
     void wrongPasswordsAreRefusedAlike();
     void cancelReturnsToTheList();
     void failedOpenLeavesNoConnection();
+    void damagedDatabaseIsNotOpened_data();
+    void damagedDatabaseIsNotOpened();
     void mainWindowClosedShowsTheList();
     void userListDropsDownOnce();
 
@@ -226,6 +230,50 @@ void TestLogin::userListDropsDownOnce()
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QVERIFY(!cbo->view()->isVisible());
+}
+
+void TestLogin::damagedDatabaseIsNotOpened_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("found");   // a part of what the check is to report
+    QTest::newRow("later pages overwritten") << "pages" << "the database is damaged";
+    QTest::newRow("file cut to 0 bytes") << "empty" << "the file is empty (0 bytes)";
+}
+
+void TestLogin::damagedDatabaseIsNotOpened()
+{
+    // A company whose database fails the check is not opened for sign-in: the box names the file and
+    // what the check found and points to the restore; the file is neither read into the window nor
+    // written.
+    QFETCH(QString, damage);
+    QFETCH(QString, found);
+    const QString file = App::companyDatabaseFile(m_folder);
+    TestSupport::damageCompany(file, damage);
+    const auto digest = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    };
+    const QByteArray before = digest();
+    Msg::ScriptGuard boxes;
+    frmLogin w;
+    w.load();
+    QCOMPARE(w.findChild<QComboBox *>("cboUserName")->count(), 0);
+    QVERIFY(!App::CompanyDatabase().isOpen());
+    QCOMPARE(boxes.shown().size(), 1);
+    const QString text = boxes.last().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Error No. : 3049\rThe school's database \"%1\" is damaged.\r")
+                                 .arg(QDir::toNativeSeparators(file))),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("The check of the database found: ") + found), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("The school was not opened.\rRestore the school's last good backup with \"Restore My Data\"")),
+             qPrintable(text));
+    w.findChild<QLineEdit *>("txtPassword")->setText("admin");
+    w.signIn();
+    QCOMPARE(boxes.shown().size(), 2);
+    QCOMPARE(boxes.last().text, text);
+    QVERIFY(!Workspace::mainWindow());
+    QVERIFY(!App::CompanyDatabase().isOpen());
+    QCOMPARE(digest(), before);
 }
 
 QTEST_MAIN(TestLogin)

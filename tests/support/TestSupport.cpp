@@ -2,6 +2,8 @@
 #include "Schema.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 
 namespace TestSupport {
 
@@ -27,6 +29,42 @@ void createCompanyFile(const QString &file)
     db.create(file);
     Schema::createCompanyDatabase(db);
     db.close();
+}
+
+void damageTail(const QString &file, quint32 seed)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite))
+        qFatal("cannot open %s", qPrintable(file));
+    const qint64 size = f.size();
+    const qint64 from = size - size * 3 / 10;
+    QRandomGenerator rng(seed);
+    for (int run = 0; run < 50; ++run) {
+        QByteArray bytes(16, Qt::Uninitialized);
+        for (char &b : bytes)
+            b = char(rng.bounded(256));
+        f.seek(from + qint64(rng.bounded(quint64(size - from - 16))));
+        f.write(bytes);
+    }
+}
+
+void damageCompany(const QString &file, const QString &kind)
+{
+    if (kind == QLatin1String("empty")) {
+        QFile f(file);
+        if (!f.resize(0))
+            qFatal("cannot empty %s", qPrintable(file));
+        return;
+    }
+    {
+        Database db(QStringLiteral("test-damage"));
+        db.open(file);
+        Transaction t(db);
+        for (int i = 1; i <= 2000; ++i)
+            db.exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (?, ?)"), {i, QString(100, QChar('a' + i % 26))});
+        t.commit();
+    }
+    damageTail(file, 32);
 }
 
 QString ProgramFolder::makeCompany(const QString &name, const QString &schoolName, const QString &city)

@@ -34,4 +34,11 @@ private:
 // Creates an empty company database file from the schema at `file`.
 void createCompanyFile(const QString &file);
 
+// Writes 50 runs of 16 random bytes at random offsets into the last 30 % of `file`, as a failing disk
+// might: the schema at the start of a database stays readable, its later pages are damaged.
+void damageTail(const QString &file, quint32 seed);
+// Damages the company database `file` in one of two ways: "pages" (2,000 classes are added first, so
+// that the later pages hold rows, then damageTail) or "empty" (the file is cut to 0 bytes).
+void damageCompany(const QString &file, const QString &kind);
+
 } // namespace TestSupport

@@ -1,0 +1,293 @@
+#include "HuffmanFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <cerrno>
+#include <future>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace HuffmanDetail {
+
+bool fileExists(const QString &path)
+{
+    const QFileInfo fi(path);
+    return !path.isEmpty() && fi.exists() && fi.isFile();
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (!fa.exists() || !fb.exists())
+        return false;
+    return fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
+QByteArray readWhole(const QString &path, const char *source)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(Kind::FileAccess, source,
+             QStringLiteral("The file \"%1\" cannot be read: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    const qint64 size = f.size();
+    QByteArray data;
+    try {
+        data.resize(size);
+    } catch (const std::bad_alloc &) {
+        fail(Kind::FileAccess, source, QStringLiteral("Out of memory reading \"%1\"").arg(QDir::toNativeSeparators(path)));
+    }
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 r = f.read(data.data() + got, size - got);
+        if (r <= 0)
+            break;
+        got += r;
+    }
+    if (got != size || !f.atEnd())
+        fail(Kind::FileAccess, source,
+             QStringLiteral("The file \"%1\" cannot be read completely: %2")
+                 .arg(QDir::toNativeSeparators(path), f.errorString()));
+    return data;
+}
+
+bool syncFile(QFile &f)
+{
+    if (!f.flush())
+        return false;
+#ifdef Q_OS_WIN
+    return _commit(f.handle()) == 0;
+#else
+    return ::fsync(f.handle()) == 0;
+#endif
+}
+
+// An SQLite database whose header is right and whose integrity check says "ok".
+QString databaseProblem(const QString &path)
+{
+    const QString name = QStringLiteral("clsHuffman-check-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.isValid()) {
+            problem = QStringLiteral("the SQLite driver is not available");
+        } else if (!db.open()) {
+            problem = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
+                problem = q.lastError().text();
+            } else {
+                QStringList rows;
+                while (q.next())
+                    rows << q.value(0).toString();
+                if (rows != QStringList{QStringLiteral("ok")})
+                    problem = rows.isEmpty() ? QStringLiteral("the integrity check gave no answer")
+                                             : rows.mid(0, 3).join(QStringLiteral("; "));
+            }
+            q.finish();
+            q = QSqlQuery();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return problem;
+}
+
+// A new file of a unique name in `dir`, opened for writing; its name is returned.
+QString createWorkFile(QFile &f, const QString &dir, const QString &base, const QString &suffix, const char *source)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = base + QStringLiteral("_bk_")
+                             + QString::number(QRandomGenerator::global()->generate() | 0x10000000u, 16)
+                             + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+        f.setFileName(QDir(dir).filePath(name));
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return f.fileName();
+        if (f.exists())
+            continue;
+        break;
+    }
+    fail(Kind::FileAccess, source,
+         QStringLiteral("A work file cannot be made in \"%1\": %2").arg(QDir::toNativeSeparators(dir), f.errorString()));
+}
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// A work file written at offsets from several threads at once. Each finished stretch is handed to the
+// disk at once, so that the sync at the end finds little left to do.
+class FileTarget : public PackTarget {
+public:
+    explicit FileTarget(int fd) : m_fd(fd) {}
+    bool put(qint64 at, const uchar *bytes, qint64 len) override
+    {
+        while (len > 0) {
+            const ssize_t w = ::pwrite(m_fd, bytes, size_t(len), off_t(at));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                m_error.store(w < 0 ? errno : ENOSPC);
+                return false;
+            }
+            bytes += w;
+            at += w;
+            len -= w;
+        }
+        return true;
+    }
+    void settled(qint64 at, qint64 len) override
+    {
+#ifdef Q_OS_LINUX
+        if (len > 0)
+            sync_file_range(m_fd, off_t(at), off_t(len), SYNC_FILE_RANGE_WRITE);
+#else
+        Q_UNUSED(at);
+        Q_UNUSED(len);
+#endif
+    }
+    QString errorString() const { return QString::fromLocal8Bit(std::strerror(m_error.load())); }
+
+private:
+    int m_fd;
+    std::atomic<int> m_error{0};
+};
+#endif
+
+// Runs `work` and returns its answer. With `keepAnswering` the work runs on a thread of its own while
+// the caller's thread calls keepAnswering every 25 ms.
+bool answering(const std::function<bool()> &work, const std::function<void()> &keepAnswering)
+{
+    if (keepAnswering) {
+        std::future<bool> done;
+        try {
+            done = std::async(std::launch::async, work);
+        } catch (const std::system_error &) {
+            return work();   // no thread to be had: the work runs here
+        }
+        do
+            keepAnswering();
+        while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready);
+        return done.get();
+    }
+    return work();
+}
+
+} // namespace
+
+void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint64 n, const QString &dest, int from,
+                  const char *name, const std::function<void()> &keepAnswering,
+                  const std::function<void()> &beforeReplacing)
+{
+    QSaveFile out(dest);
+    if (!out.open(QIODevice::WriteOnly))
+        fail(Kind::FileAccess, name,
+             QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(dest), out.errorString()));
+    const auto writeFailed = [&](const QString &why) {
+        fail(Kind::FileAccess, name,
+             QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(dest), why));
+    };
+    const auto readFailed = [&] { fail(Kind::FileAccess, name, QStringLiteral("The data to pack could not be read")); };
+    QByteArray whole;   // the bytes read from a source that is not in memory, when they are needed whole
+    const auto needWhole = [&] {
+        if (data)
+            return;
+        if (n > clsHuffman::MaxDataLength)
+            fail(Kind::TooLarge, kEncodeSource, QStringLiteral("The data are too large to be packed (2 GB or more)"));
+        try {
+            whole = QByteArray(qsizetype(n), Qt::Uninitialized);
+        } catch (const std::bad_alloc &) {
+            fail(Kind::FileAccess, name, QStringLiteral("Out of memory reading the data to pack"));
+        }
+        uchar *w = reinterpret_cast<uchar *>(whole.data());
+        for (qint64 at = 0; at < n; at += kSourceStep) {
+            const qint64 len = std::min(kSourceStep, n - at);
+            const uchar *b = source.bytes(at, len, w + at);
+            if (!b)
+                readFailed();
+            if (b != w + at)
+                std::memcpy(w + at, b, size_t(len));
+        }
+        data = w;
+    };
+    QByteArray packed;
+    int writeFrom = from + (100 - from) * 9 / 10;
+    bool written = false;
+#ifdef Q_OS_UNIX
+    if (n >= kPackThreadMinBytes && n <= clsHuffman::MaxDataLength) {
+        ProgressSink progress(owner, from, 99);
+        LargePack lp(source, n);
+        if (lp.plan(progress)) {
+            FileTarget target(out.handle());
+            std::vector<EdgeByte> shared;
+            bool ok = target.put(0, reinterpret_cast<const uchar *>(lp.header.constData()), lp.header.size())
+                      && lp.encode(target, progress, shared);
+            if (lp.readFailed.load())
+                readFailed();
+            for (const EdgeByte &b : shared)
+                ok = ok && target.put(b.at, &b.bits, 1);
+            if (!ok)
+                writeFailed(target.errorString());
+            written = true;
+        } else if (lp.readFailed.load()) {
+            readFailed();
+        } else {
+            needWhole();
+            packed = storedForm(data, n);
+            writeFrom = from + (99 - from) * 12 / 100;
+        }
+    }
+#endif
+    if (!written && packed.isEmpty()) {
+        needWhole();
+        ProgressSink progress(owner, from, writeFrom);
+        packed = pack(data, n, progress);
+    }
+    if (!written) {
+        ProgressSink progress(owner, writeFrom, 100);
+        constexpr qint64 chunk = qint64(4) << 20;
+        const qint64 total = packed.size();
+        for (qint64 at = 0; at < total; at += chunk) {
+            const qint64 len = std::min(chunk, total - at);
+            if (out.write(packed.constData() + at, len) != len)
+                writeFailed(out.errorString());
+            progress.at(100, at + len, total + 1, 0);
+        }
+    }
+    // Durable first, then in place (which frees an earlier backup's space, no small work either).
+    if (!out.flush())
+        writeFailed(out.errorString());
+    const int fd = out.handle();
+    int syncError = 0;   // errno of the thread that synced
+    if (!answering([fd, &syncError] {
+#ifdef Q_OS_WIN
+            const bool synced = _commit(fd) == 0;
+#else
+            const bool synced = ::fsync(fd) == 0;
+#endif
+            syncError = synced ? 0 : errno;
+            return synced;
+        }, keepAnswering))
+        writeFailed(QString::fromLocal8Bit(std::strerror(syncError)));
+    if (beforeReplacing)
+        beforeReplacing();   // what it raises leaves an earlier `dest` as it was; the work file goes
+    if (!answering([&out] { return out.commit(); }, keepAnswering))
+        writeFailed(out.errorString());
+    ProgressSink(owner).raise(100);
+}
+
+} // namespace HuffmanDetail
