@@ -38,10 +38,10 @@ struct School {
         // The receipt changed: one student, April to July, three heads.
         const qint64 studentId = db.scalar(QStringLiteral("SELECT MIN(StudentID) FROM Student WHERE OT1 = 'Active'")).toLongLong();
         entry = BenchSchool::fourMonthEntry(db, studentId);
-        entry.receiptNo = QString::number(nextReceiptNo(db));
+        entry.receiptNo = QString::number(nextReceiptNo(db).value());
         const SaveResult saved = saveReceipt(db, entry);
         if (!saved.ok() || saved.lines != 12)
-            qFatal("the receipt to change was not saved: %s", qPrintable(saved.message));
+            qFatal("the receipt to change was not saved: %s", qPrintable(saved.text()));
         voucherId = saved.voucherId;
 
         for (const Row &r : db.query(QStringLiteral("SELECT VoucherID FROM FeesVoucher WHERE OT1 IS NULL OR OT1 <> 'Misc' "
@@ -62,7 +62,7 @@ void BM_UpdateReceipt12Lines(benchmark::State &state)
     for (auto _ : state) {
         const SaveResult r = updateReceipt(s.db, s.voucherId, s.entry);
         if (!r.ok() || r.lines != 12)
-            state.SkipWithError(qPrintable(r.message));
+            state.SkipWithError(qPrintable(r.text()));
     }
 }
 

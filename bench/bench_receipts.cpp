@@ -47,7 +47,7 @@ struct School {
 
         // The receipt saved again and again.
         entry = BenchSchool::fourMonthEntry(db, students.front());
-        nextNo = nextReceiptNo(db);
+        nextNo = nextReceiptNo(db).value();
 
         bareVoucher = db.first(QStringLiteral("SELECT * FROM FeesVoucher WHERE OT1 IS NULL LIMIT 1"));
         bareLine = db.first(QStringLiteral("SELECT * FROM FeesTransaction WHERE Month IS NOT NULL LIMIT 1"));
@@ -74,7 +74,7 @@ void BM_SaveReceipt12Lines(benchmark::State &state)
         s.entry.receiptNo = QString::number(s.nextNo++);
         const SaveResult r = saveReceipt(s.db, s.entry);
         if (!r.ok() || r.lines != 12)
-            state.SkipWithError(qPrintable(r.message));
+            state.SkipWithError(qPrintable(r.text()));
     }
     state.counters["receipts"] = double(s.db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")).toLongLong());
 }

@@ -1,4 +1,5 @@
 #include "AccountRules.h"
+#include "NextNumber.h"
 #include "Schema.h"
 
 #include <cmath>
@@ -92,13 +93,6 @@ QString kindList(const QStringList &kinds, QVariantList &params)
     for (const QString &k : kinds)
         params << k;
     return marks(kinds.size());
-}
-
-qint64 wholeNumberAfter(const QVariant &max)
-{
-    if (max.isNull() || !max.isValid())
-        return 1;
-    return qint64(std::llround(max.toDouble() + 1.0));
 }
 
 } // namespace
@@ -200,12 +194,12 @@ Numbering numberingSetting(Database &db, const QString &column) { return numberi
 std::optional<qint64> proposeMaterialVchNo(Database &db, Numbering setting, const QDate &date)
 {
     if (setting == Numbering::Automatic)
-        return wholeNumberAfter(db.scalar(QStringLiteral("SELECT Max(VchNo) AS a FROM \"Transaction\" WHERE TransactionType = ?"),
-                                          {kMaterial}));
+        return NextNumber::after({db.scalar(QStringLiteral("SELECT Max(VchNo) AS a FROM \"Transaction\" WHERE TransactionType = ?"),
+                                              {kMaterial})});
     if (setting == Numbering::Daily)
-        return wholeNumberAfter(db.scalar(
+        return NextNumber::after({db.scalar(
             QStringLiteral("SELECT Max(VchNo) AS a FROM \"Transaction\" WHERE TransactionType = ? AND Date = ?"),
-            {kMaterial, dateValue(date)}));
+            {kMaterial, dateValue(date)})});
     return std::nullopt;
 }
 
@@ -219,7 +213,7 @@ qint64 nextVchNoOfKinds(Database &db, const QStringList &kinds)
 {
     QVariantList p;
     const QString in = kindList(kinds, p);
-    return wholeNumberAfter(db.scalar(QStringLiteral("SELECT Max(VchNo) AS a FROM Voucher WHERE TransactionType IN (%1)").arg(in), p));
+    return NextNumber::after({db.scalar(QStringLiteral("SELECT Max(VchNo) AS a FROM Voucher WHERE TransactionType IN (%1)").arg(in), p)});
 }
 
 bool vchNoUsedOfKinds(Database &db, const QStringList &kinds, double vchNo)

@@ -95,13 +95,13 @@ QString plainAmount(qint64 paise)
     return negative ? QLatin1Char('-') + s : s;
 }
 
-QString lineRefusal(const StudentLine &line, const QString &typedAmount)
+std::optional<Refusal> lineRefusal(const StudentLine &line, const QString &typedAmount)
 {
     if (line.studentId == 0)
-        return QStringLiteral("Student is not Valid");
+        return Refusal{QStringLiteral("Student is not Valid"), QStringLiteral("RegnNo"), Refusal::Title::Program};
     if (!parseAmount(typedAmount))
-        return QStringLiteral("Amount is not Valid");
-    return QString();
+        return Refusal{QStringLiteral("Amount is not Valid"), QStringLiteral("Amount"), Refusal::Title::Program};
+    return std::nullopt;
 }
 
 // --- Numbering ----------------------------------------------------------------------------------
@@ -117,7 +117,7 @@ bool numberTaken(Database &db, Kind kind, double vchNo) { return Accounts::vchNo
 
 // --- Financial year -----------------------------------------------------------------------------
 
-QString financialYearRefusal(Database &db, const QDate &date)
+std::optional<Refusal> financialYearRefusal(Database &db, const QDate &date)
 {
     const std::optional<Row> r = db.first(QStringLiteral("SELECT StartDate, EndDate FROM FinancialYear"));
     if (!r)
@@ -127,9 +127,10 @@ QString financialYearRefusal(Database &db, const QDate &date)
     if (!start.isValid() || !end.isValid())
         throw DbError(94, QStringLiteral("Invalid use of Null"));
     if (date.isValid() && date >= start && date <= end)
-        return QString();
-    return QStringLiteral("The selected Date does not fall within current Financial Year Limits.\rDate must be within ") +
-           start.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(" and ") + end.toString(QStringLiteral("dd-MM-yyyy"));
+        return std::nullopt;
+    return Refusal{QStringLiteral("The selected Date does not fall within current Financial Year Limits.\rDate must be within ") +
+                       start.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(" and ") + end.toString(QStringLiteral("dd-MM-yyyy")),
+                   QStringLiteral("Date"), Refusal::Title::Program};
 }
 
 // --- Browsing -----------------------------------------------------------------------------------

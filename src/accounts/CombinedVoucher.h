@@ -8,6 +8,7 @@
 // Amounts are whole paise. Every function throws DbError on a database failure.
 #include "Database.h"
 #include "Numbers.h"
+#include "Refusal.h"
 
 #include <QDate>
 #include <QString>
@@ -75,8 +76,9 @@ using Numbers::plainNumber;
 // Paise as plain decimal text: 125050 -> "1250.5", 0 -> "0".
 QString plainAmount(qint64 paise);
 
-// Why a line cannot be added; empty when it can. Checks the student was looked up and the amount.
-QString lineRefusal(const StudentLine &line, const QString &typedAmount);
+// Why a line cannot be added (back to "RegnNo" or "Amount"); nothing when it can. Checks the student
+// was looked up and the amount.
+std::optional<Refusal> lineRefusal(const StudentLine &line, const QString &typedAmount);
 
 // --- Numbering ----------------------------------------------------------------------------------
 // The numbering setting of the kind (column Payment or Receipt of the first VoucherNumbering1
@@ -89,9 +91,9 @@ qint64 proposeNumber(Database &db, Kind kind);
 bool numberTaken(Database &db, Kind kind, double vchNo);
 
 // --- Financial year -----------------------------------------------------------------------------
-// The refusal of a date outside the financial year, with both limits; empty when the date lies
-// within (both limits included). DbError when there is no FinancialYear row.
-QString financialYearRefusal(Database &db, const QDate &date);
+// The refusal of a date outside the financial year, with both limits (back to "Date"); nothing when
+// the date lies within (both limits included). DbError when there is no FinancialYear row.
+std::optional<Refusal> financialYearRefusal(Database &db, const QDate &date);
 
 // --- Browsing -----------------------------------------------------------------------------------
 enum class Step { First, Previous, Next, Last };

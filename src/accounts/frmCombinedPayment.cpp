@@ -292,10 +292,9 @@ void frmCombinedPayment::AddStudentLine()
     StudentLine l = m_student;
     if (l.studentId != 0 && l.regnNo != txtRegnNo->text())
         l = {};
-    const QString refusal = lineRefusal(l, txtAmount->text());
-    if (!refusal.isEmpty()) {
-        Msg::box(refusal);
-        (l.studentId == 0 ? txtRegnNo : txtAmount)->setFocus();
+    if (const std::optional<Refusal> refusal = lineRefusal(l, txtAmount->text())) {
+        Msg::box(refusal->message);
+        (refusal->field == QLatin1String("RegnNo") ? txtRegnNo : txtAmount)->setFocus();
         return;
     }
     l.amountPaise = *parseAmount(txtAmount->text());
@@ -428,9 +427,8 @@ void frmCombinedPayment::Save()
 {
     trapped(ErrorForm::VendorTrailing, [&] {
         Database &db = App::CompanyDatabase();
-        const QString refusal = financialYearRefusal(db, dtpDate->date());
-        if (!refusal.isEmpty()) {
-            Msg::box(refusal, QString(), Msg::Icon::Critical);
+        if (const std::optional<Refusal> refusal = financialYearRefusal(db, dtpDate->date())) {
+            Msg::box(refusal->message, QString(), Msg::Icon::Critical);
             dtpDate->setFocus();
             return;
         }

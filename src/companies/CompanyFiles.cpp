@@ -200,8 +200,7 @@ void removeMadeFolder(const QString &folder)
 
 qint64 nextCompanyNumber(Database &companies)
 {
-    const QVariant v = companies.scalar(QStringLiteral("SELECT MAX(CompanyID) FROM Company"));
-    return v.isNull() ? 1 : v.toLongLong() + 1;
+    return companies.nextKey(QStringLiteral("Company"), QStringLiteral("CompanyID"));
 }
 
 QString makeCompanyFolder(const QString &dataFolderText, qint64 &number)

@@ -106,9 +106,11 @@ QString words(const QString &text)
     const QString paiseWords = pairWords(paise / 10, paise % 10);
     if (rupees.isEmpty() && paiseWords.isEmpty())
         return QStringLiteral("");
+    // Paise after rupees join them as spoken ("... EIGHTY ONE AND PAISE SIXTY THREE ONLY"); paise
+    // alone keep their lead ("PAISE: SEVENTY FIVE ONLY").
     QString out = rupees;
     if (!paiseWords.isEmpty())
-        out += QLatin1String("PAISE: ") + paiseWords;
+        out += (rupees.isEmpty() ? QLatin1String("PAISE: ") : QLatin1String("AND PAISE ")) + paiseWords;
     return out + QLatin1String("ONLY");
 }
 

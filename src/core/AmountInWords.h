@@ -4,7 +4,7 @@
 //
 //   "1550"      -> "ONE THOUSAND FIVE HUNDRED FIFTY ONLY"
 //   "1250.00"   -> "ONE THOUSAND TWO HUNDRED AND FIFTY ONLY"
-//   "1250.75"   -> "ONE THOUSAND TWO HUNDRED FIFTY PAISE: SEVENTY FIVE ONLY"
+//   "1250.75"   -> "ONE THOUSAND TWO HUNDRED FIFTY AND PAISE SEVENTY FIVE ONLY"
 //   "0.75"      -> "PAISE: SEVENTY FIVE ONLY"
 //   "0", "0.00" -> ""              (the empty text)
 //   ""          -> QString()       (no text at all: a null QString)

@@ -10,10 +10,12 @@ struct Refusal {
     enum class Title {
         Window,    // the asking window's own caption
         Program,   // no title of its own: the program's title
+        Own,       // a title of its own: `ownTitle`
     };
     QString message;
     QString field;   // empty: no field to go back to
     Title title = Title::Window;
+    QString ownTitle;
 };
 
 class Refused : public std::runtime_error {

@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "NextNumber.h"
 
 #include <QAtomicInt>
 #include <QDate>
@@ -8,6 +9,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -410,10 +413,56 @@ qint64 Database::nextKey(const QString &table, const QString &column)
 {
     if (!isIdentifier(table) || !isIdentifier(column))
         throw DbError(3075, QStringLiteral("Invalid table or column name."));
-    const QVariant v = scalar(QStringLiteral("SELECT Max(\"%1\") AS a FROM \"%2\"").arg(column, table));
-    if (v.isNull())
+    return NextNumber::after({scalar(QStringLiteral("SELECT Max(\"%1\") AS a FROM \"%2\"").arg(column, table))});
+}
+
+// A stored key or number as a whole number (a fraction as the nearest, a half away from zero):
+// nothing for Null, 0 for what is no number; `fits` is false (and nothing returned) for a number
+// beyond the 64-bit whole numbers.
+static std::optional<qint64> wholeNumber(const QVariant &v, bool &fits)
+{
+    fits = true;
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    bool ok = false;
+    if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float) {
+        // Whole numbers as the engine returns them, and texts of whole numbers, exactly.
+        const qint64 n = v.toLongLong(&ok);
+        if (ok)
+            return n;
+        if (v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong) {
+            fits = false;
+            return std::nullopt;
+        }
+    }
+    const double d = v.toDouble(&ok);
+    if (!ok || std::isnan(d))
+        return qint64(0);   // no number: as an empty column
+    // 2^63 is the first double past the largest 64-bit whole number.
+    if (d >= 9223372036854775808.0 || d < -9223372036854775808.0) {
+        fits = false;
+        return std::nullopt;
+    }
+    return qint64(std::llround(d));
+}
+
+qint64 NextNumber::after(std::initializer_list<QVariant> largest)
+{
+    std::optional<qint64> top;
+    for (const QVariant &v : largest) {
+        bool fits = true;
+        const std::optional<qint64> n = wholeNumber(v, fits);
+        if (!fits)
+            throw DbError(NextNumber::ErrNoNextNumber,
+                          QStringLiteral("Overflow: the largest number stored is too large for a next number to follow it."));
+        if (n && (!top || *n > *top))
+            top = n;
+    }
+    if (!top)
         return 1;
-    return qint64(v.toDouble()) + 1;
+    if (*top == std::numeric_limits<qint64>::max())
+        throw DbError(NextNumber::ErrNoNextNumber, QStringLiteral("Overflow: no number follows the largest number stored (%1).").arg(*top));
+    return *top + 1;
 }
 
 QStringList Database::columns(const QString &table)

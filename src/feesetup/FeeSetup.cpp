@@ -1,4 +1,5 @@
 #include "FeeSetup.h"
+#include "NextNumber.h"
 #include "FeeArithmetic.h"
 #include "Schema.h"
 
@@ -60,11 +61,11 @@ void ensureKeyLedger(Database &db)
 
 qint64 peekLedgerKey(Database &db, const QString &table, const QString &column)
 {
-    const qint64 stored = db.scalar(QStringLiteral("SELECT Max(\"%1\") FROM \"%2\"").arg(column, table)).toLongLong();
-    qint64 given = 0;
+    const QVariant stored = db.scalar(QStringLiteral("SELECT Max(\"%1\") FROM \"%2\"").arg(column, table));
+    QVariant given;
     if (db.tableExists(QString::fromLatin1(kKeyLedger)))
-        given = db.scalar(QStringLiteral("SELECT LastKey FROM KeyLedger WHERE TableName = ?"), {table}).toLongLong();
-    return std::max(stored, given) + 1;
+        given = db.scalar(QStringLiteral("SELECT LastKey FROM KeyLedger WHERE TableName = ?"), {table});
+    return NextNumber::after({stored, given});
 }
 
 qint64 takeLedgerKey(Database &db, const QString &table, const QString &column)

@@ -66,7 +66,7 @@ void FeeReceiptWindow::takeGridConcession()
 
 void FeeReceiptWindow::showGridTotals()
 {
-    txtTotalFees->setText(fixed2(fromPaise(toPaise(m_grid.gridTotal()) + toPaise(readNumber(txtOldBalance->text())))));
+    txtTotalFees->setText(fixed2(fromPaise(Money::paise(m_grid.gridTotal()) + Money::paise(readNumber(txtOldBalance->text())))));
     // A head's concession leaves the receipt with its row.
     if (m_concessionFromHeads)
         txtConcessionAmt->setText(plain(m_grid.tickedConcession()));
@@ -92,6 +92,18 @@ void FeeReceiptWindow::tickAllHeads()
     const Qt::CheckState s = chkSelectAll->isChecked() ? Qt::Checked : Qt::Unchecked;
     for (int i = 0; i < lv1->topLevelItemCount(); ++i)
         lv1->topLevelItem(i)->setCheckState(0, s);
+}
+
+Receipts::DueKey FeeReceiptWindow::dueKey() const
+{
+    DueKey k;
+    if (const auto &s = student()) {
+        k.studentId = s->studentId;
+        k.classId = s->classId;
+        k.categoryId = s->categoryId;
+        k.routeId = s->routeId;
+    }
+    return k;
 }
 
 void FeeReceiptWindow::RunNetChain()

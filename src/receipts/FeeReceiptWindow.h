@@ -34,6 +34,9 @@ protected:
     void concessionFromRate();
     // Ticks or unticks every head of the grid as Select All says (the caller keeps handlers quiet).
     void tickAllHeads();
+    // The ids the dues are worked out for: those of the student the window took (by admission
+    // number, from the search or with a stored receipt); the hidden boxes only show them.
+    Receipts::DueKey dueKey() const;
 
     Receipts::DuesGrid m_grid;   // the grid on screen
     // The concession box holds the concession of the ticked heads (not a typed one).

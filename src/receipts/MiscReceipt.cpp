@@ -7,9 +7,9 @@ double miscOldBalance(Database &db, qint64 studentId)
 {
     qint64 p = 0;
     for (const Row &s : db.query(QStringLiteral("SELECT ON1 FROM Student WHERE StudentID = ?"), {studentId}))
-        p += toPaise(s.amount(QStringLiteral("ON1")));
+        p += Money::paise(s.amount(QStringLiteral("ON1")));
     for (const Row &r : db.query(QStringLiteral("SELECT BalAmt, OldBalance FROM FeesVoucher WHERE StudentID = ?"), {studentId}))
-        p += toPaise(r.amount(QStringLiteral("BalAmt"))) - toPaise(r.amount(QStringLiteral("OldBalance")));
+        p += Money::paise(r.amount(QStringLiteral("BalAmt"))) - Money::paise(r.amount(QStringLiteral("OldBalance")));
     return fromPaise(p);
 }
 
@@ -29,10 +29,13 @@ std::optional<qint64> typedLineAmount(const QString &typed)
     if (*exact < 0 || *exact > kMostLinePaise)
         return std::nullopt;
     // The paisa as the line's two decimals have always shown it: a half away from zero.
-    return toPaise(readNumber(typed));
+    return Money::paise(readNumber(typed));
 }
 
-QString badLineAmountMessage(const QString &feesName) { return QStringLiteral("The amount of %1 is not a valid amount.").arg(feesName); }
+Refusal badLineAmount(const QString &feesName)
+{
+    return refusal(QStringLiteral("The amount of %1 is not a valid amount.").arg(feesName), QStringLiteral("Lines"));
+}
 
 static qint64 linesPaise(const QVector<MiscLine> &lines)
 {
@@ -46,7 +49,7 @@ MiscTotals recalculateMiscTotals(const QVector<MiscLine> &lines, const QString &
                                  const QString &concessionRate)
 {
     MiscTotals t;
-    const double total = fromPaise(linesPaise(lines) + toPaise(readNumber(oldBalance)));
+    const double total = fromPaise(linesPaise(lines) + Money::paise(readNumber(oldBalance)));
     t.totalFees = fixed2(total);
     const double conc = round2Even(readNumber(t.totalFees) * (readNumber(concessionRate) / 100.0));
     t.concessionAmt = fixed2(conc);
@@ -86,28 +89,18 @@ SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
         return refusal(QStringLiteral("Please select a student"), QStringLiteral("RegnNo"));
     if (e.lines.isEmpty())
         return refusal(QStringLiteral("No Fees has been added to save"), QStringLiteral("FeesName"));
-    // The amount received follows the concession: it is checked once a concession too large has been named.
-    if (const auto bad = checkAmountBoxes(e.oldBalance, e.lateFees, e.concessionRate, e.concessionAmt, QStringLiteral("0")))
+    if (auto bad = amountBoxesRefusal(e))
         return *bad;
     for (const MiscLine &l : e.lines)
         if (l.paise < 0 || l.paise > kMostLinePaise)
-            return refusal(badLineAmountMessage(l.feesName), QStringLiteral("Lines"));
-
-    const ReceiptTotals t = receiptTotals(linesPaise(e.lines), e.oldBalance, e.lateFees, e.concessionAmt, e.receiptAmt);
-    if (netTypedDiffers(e.netFees, t.net))
-        return refusal(QStringLiteral("Net Fees must be Total Fees + Late Fees - Concession Amt."), QStringLiteral("NetFees"));
-    if (t.net < 0)
-        return refusal(QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."), QStringLiteral("ConcessionAmt"));
-    if (const auto bad = checkAmountBoxes(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), e.receiptAmt))
+            return badLineAmount(l.feesName);
+    if (auto bad = totalsRefusal(receiptTotals(linesPaise(e.lines), e), e))
         return *bad;
-    if (readNumber(e.receiptAmt) < 0)
-        return refusal(QStringLiteral("Receipt Amt can not be less than zero."), QStringLiteral("ReceiptAmt"));
-    if (t.received > t.net)
-        return refusal(QStringLiteral("Receipt Amt can not be more than the Net Fees."), QStringLiteral("ReceiptAmt"));
 
     try {
         Transaction tx(db);
         const qint64 receiptNo = typedReceiptNo(e.receiptNo);
+        const ReceiptTotals t = receiptTotals(linesPaise(e.lines), e);
         if (const auto refused = receiptNoRefusal(db, receiptNo, e.voucherId))
             return *refused;
         const auto tail = copiedStudentValues(db, e.student.studentId);
@@ -182,7 +175,7 @@ std::optional<StoredMisc> loadMiscReceipt(Database &db, qint64 voucherId)
         MiscLine line;
         line.feesId = l.id(QStringLiteral("FeesID"));
         line.feesName = l.text(QStringLiteral("FeesName"));
-        line.paise = toPaise(l.amount(QStringLiteral("FeesValue")));
+        line.paise = Money::paise(l.amount(QStringLiteral("FeesValue")));
         e.lines.push_back(line);
     }
     return m;

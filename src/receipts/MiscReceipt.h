@@ -18,7 +18,7 @@ struct MiscLine {
 // 0, or more than 13 digits before the point.
 std::optional<qint64> typedLineAmount(const QString &typed);
 // The refusal of a fee line whose amount is no amount a receipt can hold.
-QString badLineAmountMessage(const QString &feesName);
+Refusal badLineAmount(const QString &feesName);
 
 // The old balance shown for a student: the opening balance Student.ON1 plus, over all the
 // student's receipts (miscellaneous ones included), the balance each left less the old balance
@@ -41,14 +41,12 @@ struct MiscFromAmount {
 };
 MiscFromAmount concessionAmountChanged(const QString &totalFees, const QString &lateFees, const QString &concessionAmt);
 
-struct MiscEntry {
+struct MiscEntry : AmountTexts {
     qint64 voucherId = 0;   // 0: a new receipt; else the stored receipt being changed
     QDate date;
     QString receiptNo;
     Student student;        // ids and names as the window holds them
     QVector<MiscLine> lines;   // stored as they are: the receipt's total is their sum and the old balance
-    QString oldBalance, lateFees, concessionRate, concessionAmt, receiptAmt;
-    QString netFees;   // as shown; a net typed over that does not add up is refused
     QString reason;
     Payment payment;
 };

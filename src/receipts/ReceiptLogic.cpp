@@ -1,4 +1,5 @@
 #include "ReceiptLogic.h"
+#include "NextNumber.h"
 #include "FeeArithmetic.h"
 
 #include <QRegularExpression>
@@ -9,10 +10,11 @@ namespace Receipts {
 
 // --- Numbers in boxes -----------------------------------------------------------------------
 
-bool isAmountText(const QString &text)
+bool isAmountText(const QString &text, bool withSign)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d+(\\.\\d*)?|\\.\\d+)?\\s*$"));
-    return re.match(text).hasMatch();
+    static const QRegularExpression signedRe(QStringLiteral("^\\s*(-?(\\d+(\\.\\d*)?|\\.\\d+))?\\s*$"));
+    return (withSign ? signedRe : re).match(text).hasMatch();
 }
 
 QString fixed2(double v) { return Money::text(Money::paise(v)); }
@@ -171,8 +173,8 @@ QVector<double> DuesGrid::columnSums() const
             continue;
         for (int k = 0; k < months.size() && k < row.cells.size(); ++k)
             if (row.cells[k])
-                p[k] += toPaise(*row.cells[k]);
-        p[months.size()] += toPaise(row.total);
+                p[k] += Money::paise(*row.cells[k]);
+        p[months.size()] += Money::paise(row.total);
     }
     QVector<double> out;
     for (qint64 v : p)
@@ -251,10 +253,15 @@ NetChain netChain(const QString &totalFees, const QString &lateFees, const QStri
 
 // --- Numbers ---------------------------------------------------------------------------------------
 
-qint64 nextReceiptNo(Database &db)
+std::optional<qint64> nextReceiptNo(Database &db)
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT Max(ReceiptNo) AS a FROM FeesVoucher"));
-    return v.isNull() ? 1 : qint64(v.toDouble()) + 1;
+    try {
+        return db.nextKey(QStringLiteral("FeesVoucher"), QStringLiteral("ReceiptNo"));
+    } catch (const DbError &e) {
+        if (e.number() == NextNumber::ErrNoNextNumber)
+            return std::nullopt;
+        throw;
+    }
 }
 
 qint64 nextVoucherId(Database &db) { return db.nextKey(QStringLiteral("FeesVoucher"), QStringLiteral("VoucherID")); }
@@ -312,34 +319,68 @@ QString placeholders(int n)
     return q.join(QStringLiteral(", "));
 }
 
-SaveResult refusal(const QString &message, const QString &field)
-{
-    SaveResult r;
-    r.status = SaveResult::Refused;
-    r.message = message;
-    r.field = field;
-    return r;
-}
+Refusal refusal(const QString &message, const QString &field) { return Refusal{message, field}; }
 
-std::optional<SaveResult> checkAmountBoxes(const QString &oldBalance, const QString &lateFees, const QString &concessionRate,
-                                           const QString &concessionAmt, const QString &receiptAmt)
+// One amount box: a number of the right form (a minus sign only `withSign`) and of at most 13
+// digits before the point.
+static std::optional<Refusal> amountBoxRefusal(const QString &text, bool withSign, const char *label, const char *field)
 {
-    const struct {
-        const QString &text;
-        const char *label;
-        const char *field;
-    } amounts[] = {{oldBalance, "Old Balance", "OldBalance"},
-                   {lateFees, "Late Fees", "LateFees"},
-                   {concessionRate, "Concession [%]", "ConcessionRate"},
-                   {concessionAmt, "Concession Amt", "ConcessionAmt"},
-                   {receiptAmt, "Receipt Amt", "ReceiptAmt"}};
-    for (const auto &a : amounts)
-        if (!isAmountText(a.text))
-            return refusal(QStringLiteral("%1 must be an amount (digits and a point).").arg(QLatin1String(a.label)), QLatin1String(a.field));
+    if (!isAmountText(text, withSign))
+        return refusal(QStringLiteral("%1 must be an amount (digits and a point).").arg(QLatin1String(label)), QLatin1String(field));
+    if (!text.trimmed().isEmpty() && !Numbers::leadingPaise(text))
+        return refusal(QStringLiteral("%1 is too large: an amount has at most 13 digits before the point.").arg(QLatin1String(label)),
+                       QLatin1String(field));
     return std::nullopt;
 }
 
-std::optional<SaveResult> receiptNoRefusal(Database &db, qint64 receiptNo, qint64 ownVoucherId)
+std::optional<Refusal> amountBoxesRefusal(const AmountTexts &a)
+{
+    const struct {
+        const QString &text;
+        bool withSign;
+        const char *label;
+        const char *field;
+    } boxes[] = {{a.oldBalance, true, "Old Balance", "OldBalance"},
+                 {a.lateFees, false, "Late Fees", "LateFees"},
+                 {a.concessionRate, false, "Concession [%]", "ConcessionRate"},
+                 {a.concessionAmt, false, "Concession Amt", "ConcessionAmt"}};
+    for (const auto &b : boxes)
+        if (auto bad = amountBoxRefusal(b.text, b.withSign, b.label, b.field))
+            return bad;
+    return std::nullopt;
+}
+
+std::optional<Refusal> totalsRangeRefusal(const ReceiptTotals &t)
+{
+    // Each box is at most 13 digits; their sums are told apart here, naming the box that made them so.
+    if (std::llabs(t.total) > Money::kMaxPaise)
+        return refusal(QStringLiteral("Old Balance is too large: the Total Fees would have more than 13 digits before the point."),
+                       QStringLiteral("OldBalance"));
+    if (t.net > Money::kMaxPaise)
+        return refusal(QStringLiteral("Late Fees is too large: the Net Fees would have more than 13 digits before the point."),
+                       QStringLiteral("LateFees"));
+    return std::nullopt;
+}
+
+std::optional<Refusal> totalsRefusal(const ReceiptTotals &t, const AmountTexts &a)
+{
+    if (auto bad = totalsRangeRefusal(t))
+        return bad;
+    if (netTypedDiffers(a.netFees, t.net))
+        return refusal(QStringLiteral("Net Fees must be Total Fees + Late Fees - Concession Amt."), QStringLiteral("NetFees"));
+    // The concession lowers the fees and late fees; an advance (an old balance below 0) may leave
+    // the net below 0 without it.
+    if (t.conc > t.total - std::min<qint64>(t.old, 0) + t.late)
+        return refusal(QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."), QStringLiteral("ConcessionAmt"));
+    // The amount received follows the concession: it is checked once a concession too large has been named.
+    if (auto bad = amountBoxRefusal(a.receiptAmt, false, "Receipt Amt", "ReceiptAmt"))
+        return bad;
+    if (t.received > std::max<qint64>(t.net, 0))
+        return refusal(QStringLiteral("Receipt Amt can not be more than the Net Fees."), QStringLiteral("ReceiptAmt"));
+    return std::nullopt;
+}
+
+std::optional<Refusal> receiptNoRefusal(Database &db, qint64 receiptNo, qint64 ownVoucherId)
 {
     if (receiptNo <= 0)
         return refusal(QStringLiteral("Please enter a Receipt No. (a whole number above 0)."), QStringLiteral("ReceiptNo"));
@@ -349,12 +390,23 @@ std::optional<SaveResult> receiptNoRefusal(Database &db, qint64 receiptNo, qint6
     return std::nullopt;
 }
 
-SaveResult studentGoneRefusal()
+Refusal studentGoneRefusal()
 {
     return refusal(QStringLiteral("This student is no longer on file. Please select the student again."), QStringLiteral("RegnNo"));
 }
 
-QString storedNumber(const Row &r, const QString &column) { return r.isNull(column) ? QString() : plain(r.amount(column)); }
+QString receiptGoneText() { return QStringLiteral("This receipt is no longer on file: it has been deleted meanwhile."); }
+
+QString storedNumber(const Row &r, const QString &column)
+{
+    if (r.isNull(column))
+        return QString();
+    // A whole number (a receipt number) exactly, past the 15 digits a plain number keeps.
+    const QVariant v = r.value(column);
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return QString::number(v.toLongLong());
+    return plain(r.amount(column));
+}
 
 Student storedStudent(const Row &r)
 {
@@ -399,23 +451,22 @@ qint64 typedReceiptNo(const QString &text)
     return 0;
 }
 
-ReceiptTotals receiptTotals(qint64 feesPaise, const QString &oldBalance, const QString &lateFees, const QString &concessionAmt,
-                            const QString &receiptAmt)
+ReceiptTotals receiptTotals(qint64 feesPaise, const AmountTexts &a)
 {
     ReceiptTotals t;
-    t.old = toPaise(readNumber(oldBalance));
+    t.old = Money::paise(readNumber(a.oldBalance));
     t.total = feesPaise + t.old;
-    t.late = toPaise(readNumber(lateFees));
-    t.conc = toPaise(readNumber(concessionAmt));
+    t.late = Money::paise(readNumber(a.lateFees));
+    t.conc = Money::paise(readNumber(a.concessionAmt));
     t.net = t.total + t.late - t.conc;
-    t.received = toPaise(readNumber(receiptAmt));
+    t.received = Money::paise(readNumber(a.receiptAmt));
     t.bal = t.net - t.received;
     return t;
 }
 
 bool netTypedDiffers(const QString &netFees, qint64 net)
 {
-    return !netFees.trimmed().isEmpty() && std::llabs(toPaise(readNumber(netFees)) - net) > 1;
+    return !netFees.trimmed().isEmpty() && std::llabs(Money::paise(readNumber(netFees)) - net) > 1;
 }
 
 const QString &receiptHeadColumns()
@@ -497,17 +548,16 @@ SaveResult failedResult(const DbError &err)
     SaveResult result;
     result.status = SaveResult::Failed;
     result.errorNumber = err.number();
-    result.message = err.text();
+    result.errorText = err.text();
     return result;
 }
 
-SaveResult checkReceipt(const ReceiptEntry &e)
+std::optional<Refusal> checkReceipt(const ReceiptEntry &e)
 {
     if (e.student.regnNo.trimmed().isEmpty() || e.student.studentId == 0)
         return refusal(QStringLiteral("Please select a student"), QStringLiteral("RegnNo"));
-    // The amount received follows the concession: it is checked once a concession too large has been named.
-    if (const auto bad = checkAmountBoxes(e.oldBalance, e.lateFees, e.concessionRate, e.concessionAmt, QStringLiteral("0")))
-        return *bad;
+    if (auto bad = amountBoxesRefusal(e))
+        return bad;
     if (!e.grid.built) {
         if (!e.tickedMonths.isEmpty())
             return refusal(QStringLiteral("Please press OK to show the fees of the ticked months before saving."), QStringLiteral("ShowFees"));
@@ -526,26 +576,14 @@ SaveResult checkReceipt(const ReceiptEntry &e)
                                       "of the ticked months again."),
                        QStringLiteral("ShowFees"));
 
-    const ReceiptTotals t = receiptTotals(toPaise(e.grid.gridTotal()), e.oldBalance, e.lateFees, e.concessionAmt, e.receiptAmt);
+    const ReceiptTotals t = receiptTotals(Money::paise(e.grid.gridTotal()), e);
     int lines = 0;
     for (const GridRow &r : e.grid.rows)
         if (r.ticked)
             lines += int(e.grid.months.size());
     if (lines == 0 && t.total == 0 && t.late == 0)
         return refusal(QStringLiteral("No Fees has been added to save"), QStringLiteral("Months"));
-    if (netTypedDiffers(e.netFees, t.net))
-        return refusal(QStringLiteral("Net Fees must be Total Fees + Late Fees - Concession Amt."), QStringLiteral("NetFees"));
-    if (t.net < 0)
-        return refusal(QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."), QStringLiteral("ConcessionAmt"));
-    if (const auto bad = checkAmountBoxes(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), e.receiptAmt))
-        return *bad;
-    if (readNumber(e.receiptAmt) < 0)
-        return refusal(QStringLiteral("Receipt Amt can not be less than zero."), QStringLiteral("ReceiptAmt"));
-    if (t.received > t.net)
-        return refusal(QStringLiteral("Receipt Amt can not be more than the Net Fees."), QStringLiteral("ReceiptAmt"));
-    SaveResult ok;
-    ok.status = SaveResult::Saved;
-    return ok;
+    return totalsRefusal(t, e);
 }
 
 int writeReceiptRows(Database &db, qint64 voucherId, qint64 receiptNo, const ReceiptEntry &e, const ReceiptTotals &t,
@@ -570,7 +608,7 @@ int writeReceiptRows(Database &db, qint64 voucherId, qint64 receiptNo, const Rec
         for (const GridRow &row : e.grid.rows) {
             if (!row.ticked)
                 continue;
-            const double value = k < row.cells.size() && row.cells[k] ? fromPaise(toPaise(*row.cells[k])) : 0.0;
+            const double value = k < row.cells.size() && row.cells[k] ? fromPaise(Money::paise(*row.cells[k])) : 0.0;
             QVariantList l = head;
             l << row.name << row.feesId << FeeMonths::name(e.grid.months[k]) << value << months;
             l += tail;
@@ -583,16 +621,21 @@ int writeReceiptRows(Database &db, qint64 voucherId, qint64 receiptNo, const Rec
 
 SaveResult saveReceipt(Database &db, const ReceiptEntry &e)
 {
-    const SaveResult checked = checkReceipt(e);
-    if (checked.status != SaveResult::Saved)
-        return checked;
+    if (auto refused = checkReceipt(e))
+        return *refused;
     try {
         Transaction tx(db);
         // The number: checked here, inside the transaction that stores it.
         qint64 receiptNo = typedReceiptNo(e.receiptNo);
         if (e.receiptNoLocked) {
-            if (receiptNo <= 0 || receiptNoUsed(db, receiptNo))
-                receiptNo = nextReceiptNo(db);
+            if (receiptNo <= 0 || receiptNoUsed(db, receiptNo)) {
+                const std::optional<qint64> next = nextReceiptNo(db);
+                if (!next)
+                    return refusal(QStringLiteral("No further Receipt No. can be given after the largest one stored. Please give that "
+                                                  "receipt a smaller number first."),
+                                   QStringLiteral("ReceiptNo"));
+                receiptNo = *next;
+            }
         } else if (const auto refused = receiptNoRefusal(db, receiptNo)) {
             return *refused;
         }
@@ -601,7 +644,7 @@ SaveResult saveReceipt(Database &db, const ReceiptEntry &e)
             return studentGoneRefusal();
 
         const qint64 voucherId = nextVoucherId(db);
-        const ReceiptTotals t = receiptTotals(toPaise(e.grid.gridTotal()), e.oldBalance, e.lateFees, e.concessionAmt, e.receiptAmt);
+        const ReceiptTotals t = receiptTotals(Money::paise(e.grid.gridTotal()), e);
         const int lines = writeReceiptRows(db, voucherId, receiptNo, e, t, *tail);
         tx.commit();
         return savedResult(voucherId, receiptNo, lines, t);

@@ -28,14 +28,14 @@ namespace Receipts {
 // --- Numbers in boxes -----------------------------------------------------------------------
 // The number `text` begins with: the one reader of Numbers.h under the name the receipts use.
 inline constexpr double (&readNumber)(const QString &) = Numbers::leadingNumber;
-// True when `text` is empty (after trimming) or a plain decimal number without anything after it.
-bool isAmountText(const QString &text);
+// True when `text` is empty (after trimming) or a plain decimal number without anything after it;
+// with `withSign`, a minus sign may stand before the number (an old balance: a student's advance).
+bool isAmountText(const QString &text, bool withSign = false);
 // A number's plain form: 1500, 1234.5, 0, -20 (the one writer of Numbers.h).
 inline constexpr QString (&plain)(double) = Numbers::plainNumber;
 // The pattern "0.00", an exact half away from zero: 1500.00, 0.13 for 0.125.
 QString fixed2(double v);
-// Amounts in whole paise (a half away from zero), and back.
-inline qint64 toPaise(double v) { return Money::paise(v); }
+// Amounts in whole paise, a half away from zero: Money::paise; and back.
 inline double fromPaise(qint64 p) { return Money::rupees(p); }
 // Rounds to two decimals, an exact half to the even neighbour (0.125 -> 0.12).
 double round2Even(double v);
@@ -136,8 +136,8 @@ NetChain netChain(const QString &totalFees, const QString &lateFees, const QStri
 
 // --- Numbers and options -------------------------------------------------------------------------
 // The largest stored ReceiptNo plus 1 (1 when there is no receipt); monthly and miscellaneous
-// receipts share the sequence.
-qint64 nextReceiptNo(Database &db);
+// receipts share the sequence. Nothing when no whole number follows the largest stored one.
+std::optional<qint64> nextReceiptNo(Database &db);
 // The largest stored VoucherID plus 1.
 qint64 nextVoucherId(Database &db);
 // The date of the latest receipt of either kind, or today.
@@ -156,40 +156,48 @@ struct Payment {
     QString bankName, chequeNo, chequeDate;
 };
 
-struct ReceiptEntry {
+// The amount boxes of a receipt, as the window shows them.
+struct AmountTexts {
+    QString oldBalance, lateFees, concessionRate, concessionAmt, receiptAmt;
+    QString netFees;   // as shown; a net typed over that does not add up is refused
+};
+
+struct ReceiptEntry : AmountTexts {
     QDate date;
     QString receiptNo;            // as typed
     bool receiptNoLocked = false; // the options lock the number: the next free one is taken
     Student student;              // ids and names as the window holds them
     QVector<int> tickedMonths;    // the months ticked at the moment of saving
     DuesGrid grid;                // the grid on screen, with its row ticks
-    QString oldBalance, lateFees, concessionRate, concessionAmt, receiptAmt;   // box texts
-    QString netFees;              // as shown; a net typed over that does not add up is refused
     QString reason;
     Payment payment;
 };
 
-// What a save stored, or why it refused.
+// What a save stored, or why it refused or failed.
 struct SaveResult {
     enum Status { Saved, Refused, Failed } status = Failed;
-    QString message;        // the refusal, or the error text
+    SaveResult() = default;
+    // Refused: nothing was written.
+    SaveResult(Refusal r) : status(Refused), refusal(std::move(r)) {}
+    // Refused: the message and the field to go back to, a neutral key the window maps to its control
+    // ("RegnNo", "FeesName", "Months", "Lines", "ShowFees", "OldBalance", "LateFees", "ConcessionRate",
+    // "ConcessionAmt", "NetFees", "ReceiptAmt", "ReceiptNo").
+    Refusal refusal;
+    QString errorText;      // Failed: the engine's text
     qint64 errorNumber = 0; // Failed: the engine's number
-    // Refused: the field to go back to, a neutral key the window maps to its control ("RegnNo",
-    // "FeesName", "Months", "Lines", "ShowFees", "OldBalance", "LateFees", "ConcessionRate",
-    // "ConcessionAmt", "NetFees", "ReceiptAmt", "ReceiptNo"): with the message, a Refusal's shape.
-    QString field;
     qint64 voucherId = 0;
     qint64 receiptNo = 0;
     int lines = 0;
     qint64 totalFees = 0, lateFees = 0, concessionAmt = 0, netFees = 0, receiptAmt = 0, balAmt = 0, oldBalance = 0;   // paise
     bool ok() const { return status == Saved; }
-    Refusal refusal() const { return Refusal{message, field}; }
+    // What the clerk is told: the refusal or the engine's text.
+    QString text() const { return status == Failed ? errorText : refusal.message; }
 };
 
 // The checks a fee receipt must pass before anything is written: a student, amounts that are
 // numbers, a grid built for the months now ticked, something to receive, an amount received
 // between 0 and the net fees. A refusal names the box to go back to.
-SaveResult checkReceipt(const ReceiptEntry &e);
+std::optional<Refusal> checkReceipt(const ReceiptEntry &e);
 // Writes the receipt row and one line per ticked month and ticked grid row, in one transaction:
 // everything or nothing. Takes the voucher id inside the transaction and checks the receipt
 // number there (a number that is 0, empty or already used is refused, or with the number locked
@@ -214,19 +222,23 @@ QString monthsText(const QVector<int> &months);
 
 // --- What both kinds of receipt store with ------------------------------------------------------
 // A refusal naming the field to go back to.
-SaveResult refusal(const QString &message, const QString &field);
-// The five amount boxes every receipt checks; the refusal of the first that is not an amount.
-std::optional<SaveResult> checkAmountBoxes(const QString &oldBalance, const QString &lateFees, const QString &concessionRate,
-                                           const QString &concessionAmt, const QString &receiptAmt);
+Refusal refusal(const QString &message, const QString &field);
+// Before anything is worked out from them: the old balance, late fees, concession rate and
+// concession amount each a number (digits and a point; the old balance may carry a minus sign, a
+// student's advance) of at most 13 digits before the point. The refusal names the first box that
+// is wrong.
+std::optional<Refusal> amountBoxesRefusal(const AmountTexts &a);
 // A receipt number as typed: a whole number above 0, or 0 when the text is anything else.
 qint64 typedReceiptNo(const QString &text);
 // The refusal of a typed receipt number (from typedReceiptNo): none above 0, or one another receipt
 // than `ownVoucherId` has.
-std::optional<SaveResult> receiptNoRefusal(Database &db, qint64 receiptNo, qint64 ownVoucherId = 0);
+std::optional<Refusal> receiptNoRefusal(Database &db, qint64 receiptNo, qint64 ownVoucherId = 0);
 // The refusal of a receipt whose student has gone from the file meanwhile.
-SaveResult studentGoneRefusal();
+Refusal studentGoneRefusal();
+// What a window says of a receipt it shows that another copy of the program has deleted meanwhile.
+QString receiptGoneText();
 // Read back from a stored receipt header (a FeesVoucher row): a number column as plain text (empty
-// when Null), the student copied into it, and its payment details.
+// when Null; a whole number with all its digits), the student copied into it, and its payment details.
 QString storedNumber(const Row &r, const QString &column);
 Student storedStudent(const Row &r);
 Payment storedPayment(const Row &r);
@@ -239,10 +251,16 @@ bool removeReceiptRows(Database &db, qint64 voucherId);
 struct ReceiptTotals {
     qint64 total = 0, late = 0, conc = 0, net = 0, received = 0, bal = 0, old = 0;
 };
-ReceiptTotals receiptTotals(qint64 feesPaise, const QString &oldBalance, const QString &lateFees, const QString &concessionAmt,
-                            const QString &receiptAmt);
+ReceiptTotals receiptTotals(qint64 feesPaise, const AmountTexts &a);
 // True when a net typed over the one worked out differs from it by more than a paisa.
 bool netTypedDiffers(const QString &netFees, qint64 net);
+// The totals the boxes make, `t` (receiptTotals): total and net fees no larger than an amount can
+// be, a net typed over that does not add up, a concession more than the fees and late fees, and
+// an amount received that is no amount or lies outside 0 to the net fees (0 when an advance leaves
+// nothing to pay).
+std::optional<Refusal> totalsRefusal(const ReceiptTotals &t, const AmountTexts &a);
+// The total and net fees of `t` no larger than an amount can be (a part of totalsRefusal).
+std::optional<Refusal> totalsRangeRefusal(const ReceiptTotals &t);
 
 // Writes the receipt row and one line per ticked month and ticked grid row of `e` under
 // `voucherId` and `receiptNo`, with the totals `t` and the student's copied columns `tail`.

@@ -57,13 +57,12 @@ DuesGrid buildStoredReceiptGrid(Database &db, const DueKey &key, qint64 voucherI
 
 SaveResult updateReceipt(Database &db, qint64 voucherId, const ReceiptEntry &e)
 {
-    const SaveResult checked = checkReceipt(e);
-    if (checked.status != SaveResult::Saved)
-        return checked;
+    if (auto refused = checkReceipt(e))
+        return *refused;
     try {
         Transaction tx(db);
         if (!db.hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher WHERE VoucherID = ?"), {voucherId}))
-            return refusal(QStringLiteral("This receipt is no longer on file: it has been deleted meanwhile."), QStringLiteral("ReceiptNo"));
+            return refusal(receiptGoneText(), QStringLiteral("ReceiptNo"));
         const qint64 receiptNo = typedReceiptNo(e.receiptNo);
         if (const auto refused = receiptNoRefusal(db, receiptNo, voucherId))
             return *refused;
@@ -72,7 +71,7 @@ SaveResult updateReceipt(Database &db, qint64 voucherId, const ReceiptEntry &e)
             return studentGoneRefusal();
 
         removeReceiptRows(db, voucherId);
-        const ReceiptTotals t = receiptTotals(toPaise(e.grid.gridTotal()), e.oldBalance, e.lateFees, e.concessionAmt, e.receiptAmt);
+        const ReceiptTotals t = receiptTotals(Money::paise(e.grid.gridTotal()), e);
         const int lines = writeReceiptRows(db, voucherId, receiptNo, e, t, *tail);
         tx.commit();
         return savedResult(voucherId, receiptNo, lines, t);

@@ -125,7 +125,7 @@ std::optional<SlipLines> groupedFeeSlipLines(Database &company, const FeeSlipSou
     qint64 oneTimeSum = 0;   // paise
     for (int i = 0; i < heads; ++i)
         if (s.rows[i].ticked && (once[i] = oneTime(s.rows[i])))
-            oneTimeSum += toPaise(readNumber(s.rows[i].total));
+            oneTimeSum += Money::paise(readNumber(s.rows[i].total));
 
     int lineNo = 0;
     auto line = [&](const QVariant &head, const QString &total, bool withRoute) {
@@ -140,7 +140,7 @@ std::optional<SlipLines> groupedFeeSlipLines(Database &company, const FeeSlipSou
         if (!row.ticked || once[i])
             continue;
         const bool transport = row.feesId == 0;
-        const qint64 total = toPaise(readNumber(row.total));
+        const qint64 total = Money::paise(readNumber(row.total));
         if (transport || total != 0)
             line(row.text, fixed2(fromPaise(total)), false);
     }

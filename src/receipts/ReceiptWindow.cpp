@@ -311,7 +311,7 @@ template void ReceiptWindow::readWindow(MiscEntry &e) const;
 bool ReceiptWindow::toldNotStored(const QString &notDone)
 {
     if (m_lastSave.status == SaveResult::Refused) {
-        Msg::box(m_lastSave.message, caption(), Msg::Icon::Information);
+        Msg::box(m_lastSave.refusal.message, caption(), Msg::Icon::Information);
         static const QHash<QString, QString> controls{
             {QStringLiteral("RegnNo"), QStringLiteral("txtRegnNo")},           {QStringLiteral("FeesName"), QStringLiteral("cboFeesName")},
             {QStringLiteral("Months"), QStringLiteral("lv2")},                 {QStringLiteral("Lines"), QStringLiteral("lv1")},
@@ -319,12 +319,12 @@ bool ReceiptWindow::toldNotStored(const QString &notDone)
             {QStringLiteral("LateFees"), QStringLiteral("txtLateFees")},       {QStringLiteral("ConcessionRate"), QStringLiteral("txtConcessionRate")},
             {QStringLiteral("ConcessionAmt"), QStringLiteral("txtConcessionAmt")}, {QStringLiteral("NetFees"), QStringLiteral("txtNetFees")},
             {QStringLiteral("ReceiptAmt"), QStringLiteral("txtReceiptAmt")},   {QStringLiteral("ReceiptNo"), QStringLiteral("txtReceiptNo")}};
-        if (auto *w = findChild<QWidget *>(controls.value(m_lastSave.field)))
+        if (auto *w = findChild<QWidget *>(controls.value(m_lastSave.refusal.field)))
             w->setFocus();
         return true;
     }
     if (m_lastSave.status == SaveResult::Failed) {
-        Msg::box(standardErrorText(m_lastSave.errorNumber, m_lastSave.message, ErrorForm::Short) + QStringLiteral("\r\r") + notDone);
+        Msg::box(standardErrorText(m_lastSave.errorNumber, m_lastSave.errorText, ErrorForm::Short) + QStringLiteral("\r\r") + notDone);
         return true;
     }
     return false;

@@ -74,18 +74,6 @@ frmFeesTransaction::frmFeesTransaction(QWidget *parent) : FeeReceiptWindow(paren
 
 bool frmFeesTransaction::hasEntryInProgress() const { return entryState(); }
 
-DueKey frmFeesTransaction::dueKey() const
-{
-    DueKey k;
-    if (const auto &s = student()) {
-        k.studentId = s->studentId;
-        k.classId = s->classId;
-        k.categoryId = s->categoryId;
-        k.routeId = s->routeId;
-    }
-    return k;
-}
-
 // --- Events --------------------------------------------------------------------------------------
 
 void frmFeesTransaction::Form_Activate()
@@ -141,7 +129,8 @@ void frmFeesTransaction::AddEntry()
         fraFeesInformation->setEnabled(true);
         ClearReceiptEntry();
         Database &db = App::CompanyDatabase();
-        txtReceiptNo->setText(QString::number(nextReceiptNo(db)));
+        const std::optional<qint64> next = nextReceiptNo(db);
+        txtReceiptNo->setText(next ? QString::number(*next) : QString());
         const bool locked = receiptNumberLocked(db);
         txtReceiptNo->setReadOnly(locked);
         txtReceiptNo->setFocusPolicy(locked ? Qt::NoFocus : Qt::StrongFocus);
@@ -305,7 +294,7 @@ void frmFeesTransaction::BuildDuesGrid()
         m_grid = Receipts::buildDuesGrid(ctx, old, months);
         FillGrid();
         txtOldBalance->setText(fixed2(m_grid.oldBalance));
-        txtTotalFees->setText(fixed2(fromPaise(toPaise(m_grid.gridTotal()) + toPaise(m_grid.oldBalance))));
+        txtTotalFees->setText(fixed2(fromPaise(Money::paise(m_grid.gridTotal()) + Money::paise(m_grid.oldBalance))));
         takeGridConcession();
         lv1->setFocus();
         if (!months.isEmpty() && key.studentId != 0 && !ctx.anythingPlanned())

@@ -49,7 +49,6 @@ private:
     void ShowStudent(const Receipts::Student &s, bool withRollAndPhoto);
     void FillGrid();
     void lv1_ItemCheck(QTreeWidgetItem *item);
-    Receipts::DueKey dueKey() const;
 
     bool m_fillingGrid = false;
     bool m_clearing = false;

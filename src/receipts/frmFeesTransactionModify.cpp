@@ -127,20 +127,6 @@ frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : FeeReceipt
     dtpDate->setFocus();
 }
 
-DueKey frmFeesTransactionModify::dueKey() const
-{
-    // The ids of the student the window took (with the receipt or looked up since); the hidden
-    // boxes only show them.
-    DueKey k;
-    if (const auto &s = student()) {
-        k.studentId = s->studentId;
-        k.classId = s->classId;
-        k.categoryId = s->categoryId;
-        k.routeId = s->routeId;
-    }
-    return k;
-}
-
 // --- Loading -------------------------------------------------------------------------------------
 
 void frmFeesTransactionModify::openRecord(const RecordRequest &request)
@@ -193,7 +179,7 @@ void frmFeesTransactionModify::LoadReceipt(qint64 voucherId)
         txtChequeNo->setText(stored->payment.chequeNo);
         txtChequeDate->setText(stored->payment.chequeDate);
         m_lateFeesApplied = stored->lateFees;
-        m_concessionFromHeads = toPaise(readNumber(stored->concessionAmt)) == toPaise(m_grid.tickedConcession());
+        m_concessionFromHeads = Money::paise(readNumber(stored->concessionAmt)) == Money::paise(m_grid.tickedConcession());
         if (stored->payment.mode == QLatin1String("Cash"))
             cboPaymentMode->setCurrentIndex(0);
         else if (stored->payment.mode == QLatin1String("Cheque / DD"))
@@ -345,7 +331,7 @@ bool frmFeesTransactionModify::FillFeesGrid()
         m_grid = buildStoredReceiptGrid(App::CompanyDatabase(), dueKey(), m_voucherId, readNumber(txtOldBalance->text()),
                                         FeeGridView::tickedMonths(lv2));
         FeeGridView::show(lv1, m_grid);
-        txtTotalFees->setText(fixed2(fromPaise(toPaise(m_grid.gridTotal()) + toPaise(readNumber(txtOldBalance->text())))));
+        txtTotalFees->setText(fixed2(fromPaise(Money::paise(m_grid.gridTotal()) + Money::paise(readNumber(txtOldBalance->text())))));
         takeGridConcession();
     });
 }
@@ -409,14 +395,24 @@ void frmFeesTransactionModify::cmdUpdate_Click()
             RunNetChain();
         showBalance();
         const ReceiptEntry e = currentEntry();
+        // An amount no receipt can hold is refused at once, naming its box: working the totals out
+        // again from it would give the same wrong total on every press.
+        std::optional<Refusal> bad = amountBoxesRefusal(e);
+        if (!bad)
+            bad = totalsRangeRefusal(receiptTotals(Money::paise(e.grid.gridTotal()), e));
+        if (bad) {
+            m_lastSave = SaveResult(*bad);
+            toldNotStored(QString());
+            return;
+        }
         // The boxes must show what will be stored: a total that no longer matches the grid (the
         // stored total of a receipt whose fees have changed since, or an old balance typed over)
         // is worked out again and shown before anything is written.
-        const qint64 total = toPaise(e.grid.gridTotal()) + toPaise(readNumber(e.oldBalance));
+        const qint64 total = Money::paise(e.grid.gridTotal()) + Money::paise(readNumber(e.oldBalance));
         const DueKey k = dueKey();
         const bool gridOfWindow = e.grid.built && FeeGridView::tickedMonths(lv2) == e.grid.months && e.grid.key.studentId == k.studentId &&
                                   e.grid.key.classId == k.classId && e.grid.key.categoryId == k.categoryId && e.grid.key.routeId == k.routeId;
-        if (gridOfWindow && toPaise(readNumber(txtTotalFees->text())) != total) {
+        if (gridOfWindow && Money::paise(readNumber(txtTotalFees->text())) != total) {
             RetotalFeesGrid();
             Msg::box(QStringLiteral("The amounts have been worked out again from the fees shown. Please check them and press Update "
                                     "again."),
@@ -444,11 +440,12 @@ void frmFeesTransactionModify::cmdDelete_Click()
         if (Msg::box(QStringLiteral("Are you sure you want to Delete this Fees Transaction?"), caption(), Msg::Icon::Question,
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
             return;
-        deleteReceipt(App::CompanyDatabase(), m_voucherId);
+        const bool deleted = deleteReceipt(App::CompanyDatabase(), m_voucherId);
         ClearReceiptWindow();
         cmdClose->setCaption(kCloseCaption);
         fraFeesInformation->setEnabled(false);
-        Msg::box(QStringLiteral("Fees Transaction Deleted"), caption(), Msg::Icon::Information);
+        // A receipt another copy of the program deleted meanwhile is said to be gone, not deleted here.
+        Msg::box(deleted ? QStringLiteral("Fees Transaction Deleted") : receiptGoneText(), caption(), Msg::Icon::Information);
         close();
     });
 }

@@ -55,7 +55,6 @@ private:
     void ShowStudent(const Receipts::Student &s);
     void PrintSlip() override;
     void lv1_ItemCheck(QTreeWidgetItem *item);
-    Receipts::DueKey dueKey() const;
     // ReceiptWindow's entry steps: this window takes no new receipts.
     void AddEntry() override {}
     void SaveEntry() override {}

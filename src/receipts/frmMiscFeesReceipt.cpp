@@ -203,7 +203,8 @@ void frmMiscFeesReceipt::AddEntry()
         ClearMiscReceipt();
         FillFeesNames();
         Database &db = App::CompanyDatabase();
-        txtReceiptNo->setText(QString::number(nextReceiptNo(db)));
+        const std::optional<qint64> next = nextReceiptNo(db);
+        txtReceiptNo->setText(next ? QString::number(*next) : QString());
         openEntry(db);
     });
 }
@@ -289,11 +290,12 @@ void frmMiscFeesReceipt::cmdDelete_Click()
         if (Msg::box(QStringLiteral("Are you sure you want to Delete this Fees Transaction?"), caption(), Msg::Icon::Question,
                      QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
-        deleteMiscReceipt(App::CompanyDatabase(), m_voucherId);
+        const bool deleted = deleteMiscReceipt(App::CompanyDatabase(), m_voucherId);
         ClearMiscReceipt();
         setMode(Mode::Idle);
         fraFeesInformation->setEnabled(false);
-        Msg::box(QStringLiteral("Fees Transaction Deleted"), caption(), Msg::Icon::Information);
+        // A receipt another copy of the program deleted meanwhile is said to be gone, not deleted here.
+        Msg::box(deleted ? QStringLiteral("Fees Transaction Deleted") : receiptGoneText(), caption(), Msg::Icon::Information);
         cmdClose_Click();
     });
 }
@@ -435,7 +437,7 @@ void frmMiscFeesReceipt::cmdAddItem_Click()
         const QString name = cboFeesName->currentText();
         const std::optional<qint64> paise = typedLineAmount(txtAmount->text());
         if (!paise) {
-            Msg::box(badLineAmountMessage(name), caption(), Msg::Icon::Information);
+            Msg::box(badLineAmount(name).message, caption(), Msg::Icon::Information);
             txtAmount->setFocus();
             txtAmount->selectAll();
             return;

@@ -53,32 +53,46 @@ bool nameTaken(Database &db, Kind k, const QString &name, qint64 exceptId)
                       {name, exceptId});
 }
 
-Outcome add(Database &db, Kind k, const QString &name, qint64 *idOut)
+Refusal duplicateRefusal(Kind k)
+{
+    const Definition &d = definition(k);
+    return Refusal{QStringLiteral("%1 Name already exists").arg(d.word), d.nameColumn(), Refusal::Title::Own,
+                   QStringLiteral("Duplicate %1 Name").arg(d.word)};
+}
+
+Refusal inUseRefusal(Kind k)
+{
+    const Definition &d = definition(k);
+    return Refusal{QStringLiteral("This %1 has been used in Student Entry and can not be deleted").arg(d.word), QString(),
+                   Refusal::Title::Own, QStringLiteral("Can Not Delete %1").arg(d.word)};
+}
+
+std::optional<Refusal> add(Database &db, Kind k, const QString &name, qint64 *idOut)
 {
     const Definition &d = definition(k);
     Transaction tx(db);
     if (nameTaken(db, k, name))
-        return Outcome::Duplicate;
+        return duplicateRefusal(k);
     const qint64 id = db.nextKey(d.table(), d.idColumn());
     db.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(d.table(), d.idColumn(), d.nameColumn()), {id, name});
     tx.commit();
     if (idOut)
         *idOut = id;
-    return Outcome::Done;
+    return std::nullopt;
 }
 
-Outcome rename(Database &db, Kind k, qint64 id, const QString &name)
+std::optional<Refusal> rename(Database &db, Kind k, qint64 id, const QString &name)
 {
     const Definition &d = definition(k);
     Transaction tx(db);
     if (!find(db, k, id))
-        return Outcome::Missing;
+        throw DbError(3021, QStringLiteral("No current record."));
     if (nameTaken(db, k, name, id))
-        return Outcome::Duplicate;
+        return duplicateRefusal(k);
     db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(d.table(), d.nameColumn(), d.idColumn()), {name, id});
     db.exec(QStringLiteral("UPDATE Student SET %1 = ? WHERE %2 = ?").arg(d.nameColumn(), d.idColumn()), {name, id});
     tx.commit();
-    return Outcome::Done;
+    return std::nullopt;
 }
 
 bool inUse(Database &db, Kind k, qint64 id)
@@ -87,15 +101,15 @@ bool inUse(Database &db, Kind k, qint64 id)
     return db.hasRows(QStringLiteral("SELECT StudentID FROM Student WHERE %1 = ?").arg(d.idColumn()), {id});
 }
 
-Outcome remove(Database &db, Kind k, qint64 id)
+std::optional<Refusal> remove(Database &db, Kind k, qint64 id)
 {
     const Definition &d = definition(k);
     Transaction tx(db);
     if (inUse(db, k, id))
-        return Outcome::InUse;
-    const qint64 n = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d.table(), d.idColumn()), {id});
+        return inUseRefusal(k);
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d.table(), d.idColumn()), {id});
     tx.commit();
-    return n > 0 ? Outcome::Done : Outcome::Missing;
+    return std::nullopt;
 }
 
 } // namespace Masters

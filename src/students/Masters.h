@@ -2,6 +2,7 @@
 // The five lookup lists that classify students (class, section, caste, category, house): listing,
 // adding, renaming (with the name copy in Student) and deleting entries no student uses.
 #include "Database.h"
+#include "Refusal.h"
 
 #include <QString>
 #include <QVector>
@@ -41,15 +42,20 @@ std::optional<Entry> find(Database &db, Kind k, qint64 id);
 // True when an entry other than `exceptId` has this name (letter case ignored).
 bool nameTaken(Database &db, Kind k, const QString &name, qint64 exceptId = 0);
 
-enum class Outcome { Done, Duplicate, Missing, InUse };
-// Adds an entry under the next id (returned in `id`). Duplicate when the name is stored.
-Outcome add(Database &db, Kind k, const QString &name, qint64 *id = nullptr);
+// The refusals, each with the title of its box: a name another entry has (back to the name
+// column), and an entry a student carries (nothing to go back to).
+Refusal duplicateRefusal(Kind k);
+Refusal inUseRefusal(Kind k);
+// Adds an entry under the next id (returned in `id`); refused when the name is stored.
+std::optional<Refusal> add(Database &db, Kind k, const QString &name, qint64 *id = nullptr);
 // Renames an entry and the copy of its name in every Student row that carries it, in one
-// transaction. Duplicate when another entry has the name; Missing when the entry is gone.
-Outcome rename(Database &db, Kind k, qint64 id, const QString &name);
+// transaction; refused when another entry has the name. DbError (No current record) when the
+// entry is gone.
+std::optional<Refusal> rename(Database &db, Kind k, qint64 id, const QString &name);
 // True when some student carries the entry.
 bool inUse(Database &db, Kind k, qint64 id);
-// Deletes the entry unless a student carries it (checked inside the transaction).
-Outcome remove(Database &db, Kind k, qint64 id);
+// Deletes the entry unless a student carries it (checked inside the transaction); an entry
+// already gone is no refusal.
+std::optional<Refusal> remove(Database &db, Kind k, qint64 id);
 
 } // namespace Masters

@@ -153,10 +153,8 @@ void frmLookupList::cmdSave_Click()
             ResetInputColours();
             txtID->setText(QString::number(db.nextKey(d.table(), d.idColumn())));
             qint64 id = 0;
-            if (Masters::add(db, m_kind, name, &id) == Outcome::Duplicate) {
-                Msg::box(QStringLiteral("%1 Name already exists").arg(d.word), QStringLiteral("Duplicate %1 Name").arg(d.word),
-                         Msg::Icon::Information);
-                txtName->setFocus();
+            if (const auto refused = Masters::add(db, m_kind, name, &id)) {
+                Refuse(*refused);
                 return;
             }
             txtID->setText(QString::number(id));
@@ -170,16 +168,9 @@ void frmLookupList::cmdSave_Click()
                 lv1->setFocus();
                 return;
             }
-            switch (Masters::rename(db, m_kind, id, name)) {
-            case Outcome::Duplicate:
-                Msg::box(QStringLiteral("%1 Name already exists").arg(d.word), QStringLiteral("Duplicate %1 Name").arg(d.word),
-                         Msg::Icon::Information);
-                txtName->setFocus();
+            if (const auto refused = Masters::rename(db, m_kind, id, name)) {
+                Refuse(*refused);
                 return;
-            case Outcome::Missing:
-                throw DbError(3021, QStringLiteral("No current record."));
-            default:
-                break;
             }
             Msg::box(QStringLiteral("%1 Updated successfully").arg(d.word), caption(), Msg::Icon::Information);
         }
@@ -192,6 +183,15 @@ void frmLookupList::cmdSave_Click()
     m_mode = EntryMode::Adding;
     cmdSave->setCaption(QStringLiteral("&Save"));
     txtName->setFocus();
+}
+
+void frmLookupList::Refuse(const Refusal &r)
+{
+    // A name another entry has goes back to the name box; an entry in use can not be deleted at all.
+    const QString title = r.title == Refusal::Title::Own ? r.ownTitle : r.title == Refusal::Title::Window ? caption() : QString();
+    Msg::box(r.message, title, r.field.isEmpty() ? Msg::Icon::Critical : Msg::Icon::Information);
+    if (!r.field.isEmpty())
+        txtName->setFocus();
 }
 
 void frmLookupList::lv1_DblClick()
@@ -234,12 +234,8 @@ void frmLookupList::DeleteEntry(qint64 id)
     }
     trapped(ErrorForm::Vendor, [&] {
         Database &db = App::CompanyDatabase();
-        const auto refuseInUse = [&] {
-            Msg::box(QStringLiteral("This %1 has been used in Student Entry and can not be deleted").arg(d.word),
-                     QStringLiteral("Can Not Delete %1").arg(d.word), Msg::Icon::Critical);
-        };
         if (Masters::inUse(db, m_kind, id)) {
-            refuseInUse();
+            Refuse(Masters::inUseRefusal(m_kind));
             return;
         }
         const auto e = Masters::find(db, m_kind, id);
@@ -249,9 +245,8 @@ void frmLookupList::DeleteEntry(qint64 id)
                                QStringLiteral("Are you sure you want to Delete this %1?").arg(d.word),
                            caption()))
             return;
-        const Outcome o = Masters::remove(db, m_kind, id);
-        if (o == Outcome::InUse) {
-            refuseInUse();
+        if (const auto refused = Masters::remove(db, m_kind, id)) {
+            Refuse(*refused);
             return;
         }
         ClearTextBoxes();

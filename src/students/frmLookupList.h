@@ -43,6 +43,8 @@ private:
     void SetUpLookupGrid();
     void ClearTextBoxes();
     void ResetInputColours();
+    // Tells a refusal of the list's rules with the title it names.
+    void Refuse(const Refusal &r);
     QString caption() const { return windowTitle(); }
     const Masters::Definition &def() const { return Masters::definition(m_kind); }
     Masters::Kind m_kind;

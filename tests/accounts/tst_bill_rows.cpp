@@ -66,7 +66,7 @@ void TestBillRows::threeLines()
         QCOMPARE(r[i].text("T14"), QStringLiteral("A"));
         QCOMPARE(r[i].text("T24"), QStringLiteral("5.5"));
         QCOMPARE(r[i].text("T30"), QStringLiteral("2525.50"));
-        QCOMPARE(r[i].text("M7"), QStringLiteral("TWO THOUSAND FIVE HUNDRED TWENTY FIVE PAISE: FIFTY ONLY"));
+        QCOMPARE(r[i].text("M7"), QStringLiteral("TWO THOUSAND FIVE HUNDRED TWENTY FIVE AND PAISE FIFTY ONLY"));
         QCOMPARE(r[i].text("M10"), QStringLiteral("Session kit"));
         QCOMPARE(r[i].text("C1"), QStringLiteral("Test School"));
         QCOMPARE(r[i].text("C2"), QStringLiteral("1 Mall Road"));
@@ -94,7 +94,7 @@ void TestBillRows::threeLines()
     for (const char *t : {"Test School", "Books", "1 Mall Road", "Dehradun", "BILL", "Bill No.: 7", "Date: 05-Jun-2024", "Name: Asha",
                           "Adm. No.: A-1", "Father's Name: Ravi", "Terms: Credit", "Class: I", "Section: A", "Category: General",
                           "House: Red", "1", "Pencil", "2.5", "5.00", "12.50", "2", "Notebook", "1", "12.50", "12.50", "3", "Uniform",
-                          "2", "1250.25", "2500.50", "Total", "5.5", "2525.50", "TWO THOUSAND FIVE HUNDRED TWENTY FIVE PAISE: FIFTY",
+                          "2", "1250.25", "2500.50", "Total", "5.5", "2525.50", "TWO THOUSAND FIVE HUNDRED TWENTY FIVE AND PAISE FIFTY",
                           "Narration: Session kit"}) {
         const qsizetype found = text.indexOf(QLatin1String(t), at);
         QVERIFY2(found >= 0, qPrintable(QStringLiteral("\"%1\" not found after position %2 in:\n%3").arg(QLatin1String(t)).arg(at).arg(text)));

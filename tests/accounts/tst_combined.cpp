@@ -107,11 +107,12 @@ void TestCombined::amounts()
 void TestCombined::lineRefusals()
 {
     StudentLine none;
-    QCOMPARE(lineRefusal(none, QStringLiteral("100")), QStringLiteral("Student is not Valid"));
+    QCOMPARE(lineRefusal(none, QStringLiteral("100"))->message, QStringLiteral("Student is not Valid"));
+    QCOMPARE(lineRefusal(none, QStringLiteral("100"))->field, QStringLiteral("RegnNo"));
     const StudentLine a = line(QStringLiteral("A1"), 0);
-    QCOMPARE(lineRefusal(a, QString()), QStringLiteral("Amount is not Valid"));
-    QCOMPARE(lineRefusal(a, QStringLiteral(".")), QStringLiteral("Amount is not Valid"));
-    QCOMPARE(lineRefusal(a, QStringLiteral("5")), QString());
+    QCOMPARE(lineRefusal(a, QString())->message, QStringLiteral("Amount is not Valid"));
+    QCOMPARE(lineRefusal(a, QStringLiteral("."))->field, QStringLiteral("Amount"));
+    QVERIFY(!lineRefusal(a, QStringLiteral("5")));
     Voucher v;
     v.lines = {a, a};
     v.lines[0].amountPaise = 100000;
@@ -152,11 +153,11 @@ void TestCombined::financialYear()
 {
     QFETCH(QDate, date);
     QFETCH(bool, accepted);
-    const QString refusal = financialYearRefusal(s->db(), date);
-    QCOMPARE(refusal.isEmpty(), accepted);
+    const std::optional<Refusal> refusal = financialYearRefusal(s->db(), date);
+    QCOMPARE(!refusal, accepted);
     if (!accepted)
-        QCOMPARE(refusal, QStringLiteral("The selected Date does not fall within current Financial Year Limits.\r"
-                                         "Date must be within 01-04-2024 and 31-03-2025"));
+        QCOMPARE(refusal->message, QStringLiteral("The selected Date does not fall within current Financial Year Limits.\r"
+                                                  "Date must be within 01-04-2024 and 31-03-2025"));
 }
 
 void TestCombined::browsing_data()

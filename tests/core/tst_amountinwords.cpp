@@ -44,13 +44,14 @@ void TestAmountInWords::words_data()
     row("0.01", "PAISE: ONE ONLY");
     row("0.05", "PAISE: FIVE ONLY");
     row("0.75", "PAISE: SEVENTY FIVE ONLY");
-    row("1250.75", "ONE THOUSAND TWO HUNDRED FIFTY PAISE: SEVENTY FIVE ONLY");
-    row("20000000.10", "TWO CRORE PAISE: TEN ONLY");
+    row("1250.75", "ONE THOUSAND TWO HUNDRED FIFTY AND PAISE SEVENTY FIVE ONLY");
+    row("20000000.10", "TWO CRORE AND PAISE TEN ONLY");
+    row("181.63", "ONE HUNDRED EIGHTY ONE AND PAISE SIXTY THREE ONLY");
     // One decimal as callers write 1550.50; more than two decimals round to paise.
-    row("1550.5", "ONE THOUSAND FIVE HUNDRED FIFTY PAISE: FIFTY ONLY");
+    row("1550.5", "ONE THOUSAND FIVE HUNDRED FIFTY AND PAISE FIFTY ONLY");
     row("0.5", "PAISE: FIFTY ONLY");
     row(".5", "PAISE: FIFTY ONLY");
-    row("1550.255", "ONE THOUSAND FIVE HUNDRED FIFTY PAISE: TWENTY SIX ONLY");
+    row("1550.255", "ONE THOUSAND FIVE HUNDRED FIFTY AND PAISE TWENTY SIX ONLY");
     row("0.999", "ONE ONLY");
     row("0.004", "");
     // Negative amounts read as their absolute value.

@@ -2,6 +2,7 @@
 // bound parameters, transactions, new keys and the recordset.
 #include "AppState.h"
 #include "Database.h"
+#include "NextNumber.h"
 #include "Messages.h"
 #include "TestSupport.h"
 #include "frmSplash.h"
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
+#include <limits>
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -184,29 +186,41 @@ void TestDatabase::transactionCommitKeepsRows()
 
 void TestDatabase::nextKey_data()
 {
-    QTest::addColumn<QList<int>>("keys");
-    QTest::addColumn<qint64>("expected");
-    QTest::newRow("empty table") << QList<int>{} << qint64(1);
-    QTest::newRow("largest 7 with gaps") << QList<int>{7, 2} << qint64(8);
-    QTest::newRow("past 16 bits") << QList<int>{32767} << qint64(32768);
-    QTest::newRow("past 32 bits") << QList<int>{} << qint64(-1);
+    QTest::addColumn<QVariantList>("keys");
+    QTest::addColumn<qint64>("expected");   // 0: no next key, refused
+    QTest::newRow("empty table") << QVariantList{} << qint64(1);
+    QTest::newRow("largest 7 with gaps") << QVariantList{7, 2} << qint64(8);
+    QTest::newRow("past 16 bits") << QVariantList{32767} << qint64(32768);
+    QTest::newRow("past 32 bits") << QVariantList{qint64(5000000000LL)} << qint64(5000000001LL);
+    // Whole numbers exactly, where a double has no room for the odd ones.
+    QTest::newRow("past 53 bits") << QVariantList{qint64(9007199254740993LL), 4} << qint64(9007199254740994LL);
+    QTest::newRow("one below the largest") << QVariantList{std::numeric_limits<qint64>::max() - 1} << std::numeric_limits<qint64>::max();
+    QTest::newRow("a fraction stored") << QVariantList{12.5, 3} << qint64(14);
+    // Nothing follows: refused, never wrapped round to a negative number.
+    QTest::newRow("the largest 64-bit number") << QVariantList{std::numeric_limits<qint64>::max()} << qint64(0);
+    QTest::newRow("a number beyond 64 bits") << QVariantList{1e19} << qint64(0);
 }
 
 void TestDatabase::nextKey()
 {
-    QFETCH(QList<int>, keys);
+    QFETCH(QVariantList, keys);
     QFETCH(qint64, expected);
     TestSupport::ProgramFolder pf;
     pf.openCompany();
     Database &db = App::CompanyDatabase();
-    if (expected == -1) {
-        db.exec("INSERT INTO Student (StudentID, FirstName) VALUES (?, 'Big')", {qint64(5000000000LL)});
-        QCOMPARE(db.nextKey("Student", "StudentID"), qint64(5000000001LL));
+    for (const QVariant &k : keys)
+        db.exec("INSERT INTO Student (StudentID, FirstName) VALUES (?, 'S')", {k});
+    if (expected != 0) {
+        QCOMPARE(db.nextKey("Student", "StudentID"), expected);
         return;
     }
-    for (int k : keys)
-        db.exec("INSERT INTO Student (StudentID, FirstName) VALUES (?, 'S')", {k});
-    QCOMPARE(db.nextKey("Student", "StudentID"), expected);
+    try {
+        db.nextKey("Student", "StudentID");
+        QFAIL("a next key was given");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), NextNumber::ErrNoNextNumber);
+        QVERIFY(!e.text().isEmpty());
+    }
 }
 
 void TestDatabase::twoConnectionsNeverTakeTheSameKey()

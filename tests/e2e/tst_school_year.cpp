@@ -346,9 +346,9 @@ void enterPlan(frmPlanWindow *w, const QString &master, const QString &value, co
 void TestSchoolYear::setUpTheSchool()
 {
     for (const char *c : {"I", "II", "III"})
-        QCOMPARE(Masters::add(db(), Masters::Kind::Class, QString::fromLatin1(c)), Masters::Outcome::Done);
-    QCOMPARE(Masters::add(db(), Masters::Kind::Section, QStringLiteral("A")), Masters::Outcome::Done);
-    QCOMPARE(Masters::add(db(), Masters::Kind::Category, QStringLiteral("General")), Masters::Outcome::Done);
+        QVERIFY(!Masters::add(db(), Masters::Kind::Class, QString::fromLatin1(c)));
+    QVERIFY(!Masters::add(db(), Masters::Kind::Section, QStringLiteral("A")));
+    QVERIFY(!Masters::add(db(), Masters::Kind::Category, QStringLiteral("General")));
 
     Msg::ScriptGuard g;
     const QVector<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};

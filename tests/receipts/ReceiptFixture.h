@@ -145,12 +145,13 @@ inline Receipts::ReceiptEntry entryFor(Database &db, qint64 studentId, const QVe
     const auto s = StudentSummary::byId(db, studentId);
     e.student = *s;
     e.date = QDate(2024, 5, 10);
-    e.receiptNo = QString::number(nextReceiptNo(db));
+    const std::optional<qint64> next = nextReceiptNo(db);
+    e.receiptNo = next ? QString::number(*next) : QString();
     e.tickedMonths = months;
     e.grid = buildDuesGrid(db, DueKey{s->studentId, s->classId, s->categoryId, s->routeId}, months);
     e.oldBalance = fixed2(e.grid.oldBalance);
     e.concessionAmt = plain(e.grid.tickedConcession());
-    const NetChain c = netChain(fixed2(fromPaise(toPaise(e.grid.gridTotal()) + toPaise(e.grid.oldBalance))), QString(), e.concessionAmt);
+    const NetChain c = netChain(fixed2(fromPaise(Money::paise(e.grid.gridTotal()) + Money::paise(e.grid.oldBalance))), QString(), e.concessionAmt);
     e.receiptAmt = c.receiptAmt;
     e.netFees = c.netFees;
     return e;
@@ -171,18 +172,18 @@ inline QString feeReceiptFaults(Database &db)
     for (const Row &v : db.query(QStringLiteral("SELECT v.*, (SELECT SUM(FeesValue) FROM FeesTransaction t WHERE t.VoucherID = v.VoucherID) "
                                                 "AS s FROM FeesVoucher v"))) {
         const QString who = QStringLiteral("receipt %1: ").arg(v.id(QStringLiteral("ReceiptNo")));
-        const qint64 total = Receipts::toPaise(v.amount(QStringLiteral("TotalFees")));
-        const qint64 net = Receipts::toPaise(v.amount(QStringLiteral("NetFees")));
-        const qint64 chain = total + Receipts::toPaise(v.amount(QStringLiteral("LateFees"))) - Receipts::toPaise(v.amount(QStringLiteral("ConcessionAmt")));
+        const qint64 total = Money::paise(v.amount(QStringLiteral("TotalFees")));
+        const qint64 net = Money::paise(v.amount(QStringLiteral("NetFees")));
+        const qint64 chain = total + Money::paise(v.amount(QStringLiteral("LateFees"))) - Money::paise(v.amount(QStringLiteral("ConcessionAmt")));
         if (net != chain)
             faults << who + QStringLiteral("net fees %1, not %2").arg(net).arg(chain);
-        const qint64 bal = Receipts::toPaise(v.amount(QStringLiteral("BalAmt")));
-        if (bal != net - Receipts::toPaise(v.amount(QStringLiteral("ReceiptAmt"))))
-            faults << who + QStringLiteral("balance %1, not %2").arg(bal).arg(net - Receipts::toPaise(v.amount(QStringLiteral("ReceiptAmt"))));
+        const qint64 bal = Money::paise(v.amount(QStringLiteral("BalAmt")));
+        if (bal != net - Money::paise(v.amount(QStringLiteral("ReceiptAmt"))))
+            faults << who + QStringLiteral("balance %1, not %2").arg(bal).arg(net - Money::paise(v.amount(QStringLiteral("ReceiptAmt"))));
         // Every line is there: the lines add up to the fees of the receipt.
-        const qint64 lines = Receipts::toPaise(v.amount(QStringLiteral("s")));
-        if (lines != total - Receipts::toPaise(v.amount(QStringLiteral("OldBalance"))))
-            faults << who + QStringLiteral("lines add up to %1, not %2").arg(lines).arg(total - Receipts::toPaise(v.amount(QStringLiteral("OldBalance"))));
+        const qint64 lines = Money::paise(v.amount(QStringLiteral("s")));
+        if (lines != total - Money::paise(v.amount(QStringLiteral("OldBalance"))))
+            faults << who + QStringLiteral("lines add up to %1, not %2").arg(lines).arg(total - Money::paise(v.amount(QStringLiteral("OldBalance"))));
         if (faults.size() > 10)
             break;
     }

@@ -17,7 +17,7 @@ class TestMiscReceipt : public QObject {
         MiscEntry m;
         m.student = *StudentSummary::byId(s->db(), student);
         m.date = QDate(2024, 4, 5);
-        m.receiptNo = QString::number(nextReceiptNo(s->db()));
+        m.receiptNo = QString::number(nextReceiptNo(s->db()).value());
         m.lines = lines;
         m.oldBalance = fixed2(miscOldBalance(s->db(), student));
         const MiscTotals t = recalculateMiscTotals(lines, m.oldBalance, QString(), QString());
@@ -97,7 +97,7 @@ void TestMiscReceipt::rowsWritten()
     m.payment.mode = QStringLiteral("Cheque / DD");
     m.payment.chequeNo = QStringLiteral("00123");
     const SaveResult r = saveMiscReceipt(db, m);
-    QVERIFY2(r.ok(), qPrintable(r.message));
+    QVERIFY2(r.ok(), qPrintable(r.text()));
     QCOMPARE(r.voucherId, 1);
     const Row v = *db.first(QStringLiteral("SELECT * FROM FeesVoucher"));
     QCOMPARE(v.text(QStringLiteral("OT1")), QStringLiteral("Misc"));
@@ -130,16 +130,16 @@ void TestMiscReceipt::rowsWritten()
 void TestMiscReceipt::refusals()
 {
     Database &db = s->db();
-    QCOMPARE(saveMiscReceipt(db, entry(C3, {})).message, QStringLiteral("No Fees has been added to save"));
+    QCOMPARE(saveMiscReceipt(db, entry(C3, {})).refusal.message, QStringLiteral("No Fees has been added to save"));
     MiscEntry m = entry(C3, {{1, QStringLiteral("Tuition"), 10000}});
     m.receiptNo.clear();
     QCOMPARE(saveMiscReceipt(db, m).status, SaveResult::Refused);
     m.receiptNo = QStringLiteral("1");
     m.receiptAmt = QStringLiteral("100.01");
-    QCOMPARE(saveMiscReceipt(db, m).message, QStringLiteral("Receipt Amt can not be more than the Net Fees."));
+    QCOMPARE(saveMiscReceipt(db, m).refusal.message, QStringLiteral("Receipt Amt can not be more than the Net Fees."));
     m.receiptAmt = QStringLiteral("100");
     m.lateFees = QStringLiteral("ten");
-    QCOMPARE(saveMiscReceipt(db, m).message, QStringLiteral("Late Fees must be an amount (digits and a point)."));
+    QCOMPARE(saveMiscReceipt(db, m).refusal.message, QStringLiteral("Late Fees must be an amount (digits and a point)."));
     // A rate above 100 %: the net and the amount received worked out from it turn negative, and the
     // concession is named, not the amount received.
     m.lateFees.clear();
@@ -150,8 +150,8 @@ void TestMiscReceipt::refusals()
     m.receiptAmt = over.receiptAmt;
     QVERIFY(readNumber(m.receiptAmt) < 0);
     SaveResult r = saveMiscReceipt(db, m);
-    QCOMPARE(r.message, QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."));
-    QCOMPARE(r.field, QStringLiteral("ConcessionAmt"));
+    QCOMPARE(r.refusal.message, QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."));
+    QCOMPARE(r.refusal.field, QStringLiteral("ConcessionAmt"));
     // Within the fees, an amount received that is no amount is still named.
     const MiscTotals ten = recalculateMiscTotals(m.lines, m.oldBalance, QString(), QStringLiteral("10"));
     m.concessionRate = QStringLiteral("10");
@@ -159,8 +159,8 @@ void TestMiscReceipt::refusals()
     m.netFees = ten.netFees;
     m.receiptAmt = QStringLiteral("9o");
     r = saveMiscReceipt(db, m);
-    QCOMPARE(r.message, QStringLiteral("Receipt Amt must be an amount (digits and a point)."));
-    QCOMPARE(r.field, QStringLiteral("ReceiptAmt"));
+    QCOMPARE(r.refusal.message, QStringLiteral("Receipt Amt must be an amount (digits and a point)."));
+    QCOMPARE(r.refusal.field, QStringLiteral("ReceiptAmt"));
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 0);
 }
 
@@ -181,7 +181,7 @@ void TestMiscReceipt::changeAndDelete()
     m.receiptNo = QStringLiteral("7");
     m.date = QDate(2024, 7, 1);
     const SaveResult r = saveMiscReceipt(db, m);
-    QVERIFY2(r.ok(), qPrintable(r.message));
+    QVERIFY2(r.ok(), qPrintable(r.text()));
     QCOMPARE(r.voucherId, 1);
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher WHERE VoucherID = 1")), 1);
     QCOMPARE(s->count(QStringLiteral("SELECT ReceiptNo FROM FeesVoucher WHERE VoucherID = 1")), 7);
@@ -190,7 +190,7 @@ void TestMiscReceipt::changeAndDelete()
     QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(FeesValue) FROM FeesTransaction WHERE VoucherID = 1")).toDouble(), 100.0);
     // Its own number is no clash when saved again unchanged.
     const SaveResult again = saveMiscReceipt(db, loadMiscReceipt(db, 1)->entry);
-    QVERIFY2(again.ok(), qPrintable(again.message));
+    QVERIFY2(again.ok(), qPrintable(again.text()));
     QCOMPARE(again.receiptNo, 7);
     // Delete takes both tables' rows.
     QVERIFY(deleteMiscReceipt(db, 1));
@@ -204,7 +204,7 @@ void TestMiscReceipt::changeAndDelete()
     QVERIFY(deleteMiscReceipt(db, 2));
     const SaveResult refused = saveMiscReceipt(db, gone);
     QCOMPARE(refused.status, SaveResult::Refused);
-    QCOMPARE(refused.message, QStringLiteral("This receipt has been deleted meanwhile; it was not saved again."));
+    QCOMPARE(refused.refusal.message, QStringLiteral("This receipt has been deleted meanwhile; it was not saved again."));
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 0);
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction")), 0);
 }
@@ -242,7 +242,7 @@ void TestMiscReceipt::lineBeyondAnyReceiptRefused()
     MiscEntry m = entry(C3, {{1, QStringLiteral("Tuition"), 10000}, {3, QStringLiteral("Exam"), paise}});
     const SaveResult r = saveMiscReceipt(db, m);
     QCOMPARE(r.status, SaveResult::Refused);
-    QCOMPARE(r.message, QStringLiteral("The amount of Exam is not a valid amount."));
+    QCOMPARE(r.refusal.message, QStringLiteral("The amount of Exam is not a valid amount."));
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 0);
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction")), 0);
 }

@@ -67,8 +67,8 @@ void TestReceiptChecks::concessionAboveTheFees()
     e.receiptAmt = receiptAmt.isNull() ? c.receiptAmt : receiptAmt;
     const SaveResult r = saveReceipt(s->db(), e);
     QCOMPARE(r.status, SaveResult::Refused);
-    QCOMPARE(r.message, message);
-    QCOMPARE(r.field, field);
+    QCOMPARE(r.refusal.message, message);
+    QCOMPARE(r.refusal.field, field);
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 0);
 }
 

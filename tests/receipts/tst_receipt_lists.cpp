@@ -379,9 +379,9 @@ StoredMiscAmounts storedMisc(Database &db)
 {
     StoredMiscAmounts m;
     for (const Row &l : db.query(QStringLiteral("SELECT FeesValue FROM FeesTransaction ORDER BY rowid")))
-        m.lines << toPaise(l.amount(QStringLiteral("FeesValue")));
+        m.lines << Money::paise(l.amount(QStringLiteral("FeesValue")));
     if (const auto v = db.first(QStringLiteral("SELECT TotalFees FROM FeesVoucher")))
-        m.total = toPaise(v->amount(QStringLiteral("TotalFees")));
+        m.total = Money::paise(v->amount(QStringLiteral("TotalFees")));
     return m;
 }
 

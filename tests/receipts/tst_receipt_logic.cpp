@@ -3,8 +3,10 @@
 #include "FeeArithmetic.h"
 #include "MiscReceipt.h"
 #include "ReceiptFixture.h"
+#include "ReceiptModify.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace Receipts;
 using namespace ReceiptFixture;
@@ -34,8 +36,12 @@ private slots:
     void savedRowsOfWorkedExample();
     void lineOfMonthNotDueIsZero();
     void numbering();
+    void numberingPastDoublePrecision_data();
+    void numberingPastDoublePrecision();
     void refusals_data();
     void refusals();
+    void oldBalanceInAdvance_data();
+    void oldBalanceInAdvance();
     void monthsChangedAfterGrid();
     void failurePartWayStoresNothing();
     void concessionRounding();
@@ -92,7 +98,7 @@ void TestReceiptLogic::dueMonths()
     for (GridRow &r : e.grid.rows)
         r.ticked = !r.transport;
     e.concessionAmt = plain(e.grid.tickedConcession());
-    const NetChain c = netChain(fixed2(fromPaise(toPaise(e.grid.gridTotal()) + toPaise(e.grid.oldBalance))), QString(), e.concessionAmt);
+    const NetChain c = netChain(fixed2(fromPaise(Money::paise(e.grid.gridTotal()) + Money::paise(e.grid.oldBalance))), QString(), e.concessionAmt);
     e.receiptAmt = c.receiptAmt;
     e.netFees = c.netFees;
     QVERIFY(saveReceipt(db, e).ok());
@@ -111,7 +117,7 @@ void TestReceiptLogic::dueMonths()
     MiscEntry m;
     m.student = *StudentSummary::byId(db, C3);
     m.date = QDate(2024, 4, 3);
-    m.receiptNo = QString::number(nextReceiptNo(db));
+    m.receiptNo = QString::number(nextReceiptNo(db).value());
     m.lines = {{1, QStringLiteral("Tuition"), 100000}};
     QVERIFY(saveMiscReceipt(db, m).ok());
     QCOMPARE(DueContext::load(db, keyOf(C3)).dueMonths(), all);
@@ -135,7 +141,7 @@ void TestReceiptLogic::workedExampleGrid()
     QVERIFY(!g.rows[1].cells[1]);
     QCOMPARE(g.columnSums(), (QVector<double>{1300.0, 1000.0, 2300.0}));
     QCOMPARE(fixed2(g.oldBalance), QStringLiteral("50.00"));
-    QCOMPARE(fixed2(fromPaise(toPaise(g.gridTotal()) + toPaise(g.oldBalance))), QStringLiteral("2350.00"));
+    QCOMPARE(fixed2(fromPaise(Money::paise(g.gridTotal()) + Money::paise(g.oldBalance))), QStringLiteral("2350.00"));
     QCOMPARE(plain(g.tickedConcession()), QStringLiteral("200"));
     QCOMPARE(g.reason(), QStringLiteral("Sibling"));
     const NetChain c = netChain(QStringLiteral("2350.00"), QString(), QStringLiteral("200"));
@@ -182,7 +188,7 @@ void TestReceiptLogic::savedRowsOfWorkedExample()
 {
     Database &db = s->db();
     const SaveResult r = save({4, 5});
-    QVERIFY2(r.ok(), qPrintable(r.message));
+    QVERIFY2(r.ok(), qPrintable(r.text()));
     QCOMPARE(r.voucherId, 1);
     QCOMPARE(r.receiptNo, 1);
     QCOMPARE(r.lines, 4);
@@ -232,11 +238,11 @@ void TestReceiptLogic::lineOfMonthNotDueIsZero()
     QCOMPARE(e.grid.rows[0].name, QStringLiteral("Tuition"));
     e.grid.rows[0].ticked = false;
     e.concessionAmt = plain(e.grid.tickedConcession());
-    const NetChain c = netChain(fixed2(fromPaise(toPaise(e.grid.gridTotal()) + toPaise(e.grid.oldBalance))), QString(), e.concessionAmt);
+    const NetChain c = netChain(fixed2(fromPaise(Money::paise(e.grid.gridTotal()) + Money::paise(e.grid.oldBalance))), QString(), e.concessionAmt);
     e.receiptAmt = c.receiptAmt;
     e.netFees = c.netFees;
     const SaveResult r = saveReceipt(s->db(), e);
-    QVERIFY2(r.ok(), qPrintable(r.message));
+    QVERIFY2(r.ok(), qPrintable(r.text()));
     QCOMPARE(r.lines, 2);
     QCOMPARE(r.concessionAmt, 0);
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction WHERE VoucherID = ? AND FeesID = 1"), {r.voucherId}), 0);
@@ -245,7 +251,7 @@ void TestReceiptLogic::lineOfMonthNotDueIsZero()
 void TestReceiptLogic::numbering()
 {
     Database &db = s->db();
-    QCOMPARE(nextReceiptNo(db), 1);
+    QCOMPARE(nextReceiptNo(db).value(), 1);
     QCOMPARE(defaultReceiptDate(db), QDate::currentDate());
     QVERIFY(!receiptNumberLocked(db));
     QVERIFY(save({4}).ok());
@@ -256,8 +262,8 @@ void TestReceiptLogic::numbering()
     e.receiptNo = QStringLiteral("1");
     SaveResult r = saveReceipt(db, e);
     QCOMPARE(r.status, SaveResult::Refused);
-    QCOMPARE(r.message, QStringLiteral("Receipt No. 1 has already been used. Please enter another Receipt No."));
-    QCOMPARE(r.field, QStringLiteral("ReceiptNo"));
+    QCOMPARE(r.refusal.message, QStringLiteral("Receipt No. 1 has already been used. Please enter another Receipt No."));
+    QCOMPARE(r.refusal.field, QStringLiteral("ReceiptNo"));
     for (const char *bad : {"", "0", "x"}) {
         e.receiptNo = QString::fromLatin1(bad);
         QCOMPARE(saveReceipt(db, e).status, SaveResult::Refused);
@@ -277,10 +283,51 @@ void TestReceiptLogic::numbering()
     MiscEntry m;
     m.student = *StudentSummary::byId(db, C3);
     m.date = QDate(2024, 6, 1);
-    m.receiptNo = QString::number(nextReceiptNo(db));
+    m.receiptNo = QString::number(nextReceiptNo(db).value());
     m.lines = {{3, QStringLiteral("Exam"), 25000}};
     QCOMPARE(saveMiscReceipt(db, m).receiptNo, 3);
-    QCOMPARE(nextReceiptNo(db), 4);
+    QCOMPARE(nextReceiptNo(db).value(), 4);
+}
+
+void TestReceiptLogic::numberingPastDoublePrecision_data()
+{
+    QTest::addColumn<qint64>("largest");   // the receipt renumbered to it
+    QTest::addColumn<qint64>("next");      // 0: no number follows
+    QTest::newRow("2^53 + 1") << qint64(9007199254740993LL) << qint64(9007199254740994LL);
+    QTest::newRow("the largest 64-bit number") << std::numeric_limits<qint64>::max() << qint64(0);
+}
+
+void TestReceiptLogic::numberingPastDoublePrecision()
+{
+    QFETCH(qint64, largest);
+    QFETCH(qint64, next);
+    Database &db = s->db();
+    db.exec(QStringLiteral("UPDATE Options SET OT10 = 'Y'"));
+    const SaveResult first = save({4});
+    QVERIFY(first.ok());
+    db.exec(QStringLiteral("UPDATE FeesVoucher SET ReceiptNo = ?"), {largest});
+    db.exec(QStringLiteral("UPDATE FeesTransaction SET ReceiptNo = ?"), {largest});
+    // Read back with every digit, as the modification window shows it.
+    QCOMPARE(loadStoredReceipt(db, first.voucherId)->receiptNo, QString::number(largest));
+
+    QCOMPARE(nextReceiptNo(db).value_or(0), next);
+    ReceiptEntry e = entryFor(db, D4, {4});
+    e.receiptNoLocked = true;
+    const SaveResult r = saveReceipt(db, e);
+    if (next != 0) {
+        QVERIFY2(r.ok(), qPrintable(r.text()));
+        QCOMPARE(r.receiptNo, next);
+    } else {
+        QCOMPARE(r.status, SaveResult::Refused);
+        QCOMPARE(r.refusal.field, QStringLiteral("ReceiptNo"));
+        QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 1);
+        // A number typed while the lock is off is still taken.
+        e.receiptNoLocked = false;
+        e.receiptNo = QStringLiteral("2");
+        QVERIFY(saveReceipt(db, e).ok());
+    }
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher WHERE ReceiptNo < 0")), 0);
+    QCOMPARE(feeReceiptFaults(db), QString());
 }
 
 void TestReceiptLogic::refusals_data()
@@ -294,6 +341,16 @@ void TestReceiptLogic::refusals_data()
     QTest::newRow("concession above total") << "concessionAmt" << "9999" << "Net Fees must be Total Fees + Late Fees - Concession Amt.";
     QTest::newRow("net typed over") << "netFees" << "100" << "Net Fees must be Total Fees + Late Fees - Concession Amt.";
     QTest::newRow("no student") << "regnNo" << "" << "Please select a student";
+    // An amount no receipt can hold is refused naming the box it was typed in.
+    const QString tooLong = QStringLiteral(" is too large: an amount has at most 13 digits before the point.");
+    QTest::newRow("late fees of 17 digits") << "lateFees" << "99999999999999999" << "Late Fees" + tooLong;
+    QTest::newRow("old balance of 17 digits") << "oldBalance" << "99999999999999999" << "Old Balance" + tooLong;
+    QTest::newRow("concession of 17 digits") << "concessionAmt" << "99999999999999999" << "Concession Amt" + tooLong;
+    QTest::newRow("received of 17 digits") << "receiptAmt" << "99999999999999999" << "Receipt Amt" + tooLong;
+    QTest::newRow("late fees taking the net past 13 digits")
+        << "lateFees" << "9999999999999" << "Late Fees is too large: the Net Fees would have more than 13 digits before the point.";
+    QTest::newRow("old balance taking the total past 13 digits")
+        << "oldBalance" << "9999999999999" << "Old Balance is too large: the Total Fees would have more than 13 digits before the point.";
 }
 
 void TestReceiptLogic::refusals()
@@ -312,9 +369,11 @@ void TestReceiptLogic::refusals()
         e.netFees = text;
     else if (box == QLatin1String("regnNo"))
         e.student.regnNo = text;
+    else if (box == QLatin1String("oldBalance"))
+        e.oldBalance = text;
     const SaveResult r = saveReceipt(s->db(), e);
     QCOMPARE(r.status, SaveResult::Refused);
-    QCOMPARE(r.message, message);
+    QCOMPARE(r.refusal.message, message);
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 0);
 
     // A concession above the total with the net following it: negative net is refused too.
@@ -322,10 +381,57 @@ void TestReceiptLogic::refusals()
     n.concessionAmt = QStringLiteral("9999");
     n.netFees = netChain(QStringLiteral("2350.00"), QString(), n.concessionAmt).netFees;
     n.receiptAmt = QStringLiteral("0");
-    QCOMPARE(saveReceipt(s->db(), n).message, QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."));
+    QCOMPARE(saveReceipt(s->db(), n).refusal.message, QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."));
     // Nothing to receive at all: a student without old balance and no month.
     ReceiptEntry z = entryFor(s->db(), D4, {});
-    QCOMPARE(saveReceipt(s->db(), z).message, QStringLiteral("No Fees has been added to save"));
+    QCOMPARE(saveReceipt(s->db(), z).refusal.message, QStringLiteral("No Fees has been added to save"));
+}
+
+void TestReceiptLogic::oldBalanceInAdvance_data()
+{
+    // D-4 pays April's tuition of 1000 with an advance from the year before (an opening balance
+    // below 0).
+    QTest::addColumn<double>("opening");
+    QTest::addColumn<QString>("concession");
+    QTest::addColumn<QString>("received");   // empty: the net, as proposed
+    QTest::addColumn<qint64>("net");         // paise
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("advance below the fees") << -500.0 << "" << "" << qint64(50000) << "";
+    QTest::newRow("advance above the fees, nothing received") << -1500.0 << "" << "0" << qint64(-50000) << "";
+    QTest::newRow("advance above the fees, something received")
+        << -1500.0 << "" << "1" << qint64(0) << "Receipt Amt can not be more than the Net Fees.";
+    QTest::newRow("concession up to the fees") << -500.0 << "1000" << "0" << qint64(-50000) << "";
+    QTest::newRow("concession above the fees")
+        << -500.0 << "1000.01" << "0" << qint64(0) << "Concession Amt can not be more than the Total Fees and Late Fees.";
+}
+
+void TestReceiptLogic::oldBalanceInAdvance()
+{
+    QFETCH(double, opening);
+    QFETCH(QString, concession);
+    QFETCH(QString, received);
+    QFETCH(qint64, net);
+    QFETCH(QString, refusal);
+    Database &db = s->db();
+    db.exec(QStringLiteral("UPDATE Student SET ON1 = ? WHERE StudentID = ?"), {opening, qint64(D4)});
+    ReceiptEntry e = entryFor(db, D4, {4});
+    QCOMPARE(e.oldBalance, fixed2(opening));
+    if (!concession.isEmpty())
+        e.concessionAmt = concession;
+    e.netFees = netChain(fixed2(fromPaise(Money::paise(e.grid.gridTotal()) + Money::paise(opening))), QString(), e.concessionAmt).netFees;
+    e.receiptAmt = received.isEmpty() ? e.netFees : received;
+    const SaveResult r = saveReceipt(db, e);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(r.status, SaveResult::Refused);
+        QCOMPARE(r.refusal.message, refusal);
+        QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 0);
+        return;
+    }
+    QVERIFY2(r.ok(), qPrintable(r.text()));
+    QCOMPARE(r.oldBalance, Money::paise(opening));
+    QCOMPARE(r.netFees, net);
+    QCOMPARE(r.balAmt, net - Money::paise(readNumber(e.receiptAmt)));
+    QCOMPARE(feeReceiptFaults(db), QString());
 }
 
 void TestReceiptLogic::monthsChangedAfterGrid()
@@ -334,11 +440,11 @@ void TestReceiptLogic::monthsChangedAfterGrid()
     e.tickedMonths = {4, 6};
     SaveResult r = saveReceipt(s->db(), e);
     QCOMPARE(r.status, SaveResult::Refused);
-    QCOMPARE(r.field, QStringLiteral("ShowFees"));
-    QVERIFY(r.message.startsWith(QStringLiteral("The months ticked have changed")));
+    QCOMPARE(r.refusal.field, QStringLiteral("ShowFees"));
+    QVERIFY(r.refusal.message.startsWith(QStringLiteral("The months ticked have changed")));
     // Never built, months ticked.
     e.grid = DuesGrid();
-    QVERIFY(saveReceipt(s->db(), e).message.startsWith(QStringLiteral("Please press OK")));
+    QVERIFY(saveReceipt(s->db(), e).refusal.message.startsWith(QStringLiteral("Please press OK")));
     // Built for another student.
     ReceiptEntry o = entryFor(s->db(), A1, {4});
     o.student = *StudentSummary::byId(s->db(), D4);
@@ -353,7 +459,7 @@ void TestReceiptLogic::failurePartWayStoresNothing()
                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     const SaveResult r = save({4, 5});
     QCOMPARE(r.status, SaveResult::Failed);
-    QVERIFY(r.message.contains(QStringLiteral("disk full")));
+    QVERIFY(r.errorText.contains(QStringLiteral("disk full")));
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 0);
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction")), 0);
     // The student who vanished meanwhile is refused, not half-stored.
@@ -378,14 +484,14 @@ void TestReceiptLogic::concessionRounding()
     e.netFees = c.netFees;
     e.receiptAmt = QStringLiteral("1000.50");
     const SaveResult r = saveReceipt(s->db(), e);
-    QVERIFY2(r.ok(), qPrintable(r.message));
+    QVERIFY2(r.ok(), qPrintable(r.text()));
     const Row v = *s->db().first(QStringLiteral("SELECT * FROM FeesVoucher"));
-    QCOMPARE(toPaise(v.amount(QStringLiteral("ConcessionAmt"))), 3333);
-    QCOMPARE(toPaise(v.amount(QStringLiteral("LateFees"))), 1013);
-    const qint64 net = toPaise(v.amount(QStringLiteral("TotalFees"))) + toPaise(v.amount(QStringLiteral("LateFees"))) -
-                       toPaise(v.amount(QStringLiteral("ConcessionAmt")));
-    QCOMPARE(toPaise(v.amount(QStringLiteral("NetFees"))), net);
-    QCOMPARE(toPaise(v.amount(QStringLiteral("BalAmt"))), net - 100050);
+    QCOMPARE(Money::paise(v.amount(QStringLiteral("ConcessionAmt"))), 3333);
+    QCOMPARE(Money::paise(v.amount(QStringLiteral("LateFees"))), 1013);
+    const qint64 net = Money::paise(v.amount(QStringLiteral("TotalFees"))) + Money::paise(v.amount(QStringLiteral("LateFees"))) -
+                       Money::paise(v.amount(QStringLiteral("ConcessionAmt")));
+    QCOMPARE(Money::paise(v.amount(QStringLiteral("NetFees"))), net);
+    QCOMPARE(Money::paise(v.amount(QStringLiteral("BalAmt"))), net - 100050);
 }
 
 QTEST_GUILESS_MAIN(TestReceiptLogic)

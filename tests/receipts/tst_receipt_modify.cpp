@@ -59,7 +59,7 @@ ReceiptEntry changeOf(Database &db, qint64 v, const QVector<int> &months)
     e.grid = buildStoredReceiptGrid(db, key, v, readNumber(st->oldBalance), months);
     e.oldBalance = st->oldBalance;
     e.concessionAmt = plain(e.grid.tickedConcession());
-    const NetChain c = netChain(fixed2(fromPaise(toPaise(e.grid.gridTotal()) + toPaise(e.grid.oldBalance))), QString(), e.concessionAmt);
+    const NetChain c = netChain(fixed2(fromPaise(Money::paise(e.grid.gridTotal()) + Money::paise(e.grid.oldBalance))), QString(), e.concessionAmt);
     e.netFees = c.netFees;
     e.receiptAmt = c.receiptAmt;
     return e;
@@ -131,7 +131,12 @@ private slots:
     void updateFailureKeepsWindowFilled();
     void hiddenBoxesOnlyShowTheKey();
     void monthTicksChangedWithoutOK();
+    void advanceUpdatesUnchanged_data();
+    void advanceUpdatesUnchanged();
+    void amountTooLargeNamesItsBox_data();
+    void amountTooLargeNamesItsBox();
     void deleteAskedAndClosed();
+    void deleteOfReceiptGoneMeanwhile();
     void lookupAndPick();
     void openerAndRights();
     void slipsFromTheWindows();
@@ -204,20 +209,20 @@ void TestReceiptModify::updateRewritesUnderSameId()
     e.lateFees = QStringLiteral("25");
     e.receiptNo = QStringLiteral("77");
     e.date = QDate(2024, 7, 1);
-    const NetChain c = netChain(fixed2(fromPaise(toPaise(e.grid.gridTotal()) + toPaise(e.grid.oldBalance))), e.lateFees, e.concessionAmt);
+    const NetChain c = netChain(fixed2(fromPaise(Money::paise(e.grid.gridTotal()) + Money::paise(e.grid.oldBalance))), e.lateFees, e.concessionAmt);
     e.netFees = c.netFees;
     e.receiptAmt = QStringLiteral("1000");
     const SaveResult r = updateReceipt(db, r1, e);
-    QVERIFY2(r.ok(), qPrintable(r.message));
+    QVERIFY2(r.ok(), qPrintable(r.text()));
     QCOMPARE(r.voucherId, r1);
     QCOMPARE(r.lines, 2);   // April: tuition and transport
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher WHERE VoucherID = ?"), {r1}), 1);
     const Row v = *db.first(QStringLiteral("SELECT * FROM FeesVoucher WHERE VoucherID = ?"), {r1});
     QCOMPARE(v.id(QStringLiteral("ReceiptNo")), 77);
     QCOMPARE(v.text(QStringLiteral("MonthsSelected")), QStringLiteral("Apr "));
-    QCOMPARE(toPaise(v.amount(QStringLiteral("TotalFees"))), toPaise(1350));   // 1000 + 300 + 50 old balance
-    QCOMPARE(toPaise(v.amount(QStringLiteral("NetFees"))), toPaise(1275));     // + 25 - 100
-    QCOMPARE(toPaise(v.amount(QStringLiteral("BalAmt"))), toPaise(275));
+    QCOMPARE(Money::paise(v.amount(QStringLiteral("TotalFees"))), Money::paise(1350));   // 1000 + 300 + 50 old balance
+    QCOMPARE(Money::paise(v.amount(QStringLiteral("NetFees"))), Money::paise(1275));     // + 25 - 100
+    QCOMPARE(Money::paise(v.amount(QStringLiteral("BalAmt"))), Money::paise(275));
     QVERIFY(v.text(QStringLiteral("OT1")).isEmpty());
     QCOMPARE(v.text(QStringLiteral("HouseName")), QStringLiteral("Red"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction WHERE VoucherID = ? AND ReceiptNo = 77 AND Date = '2024-07-01'"), {r1}), 2);
@@ -231,7 +236,7 @@ void TestReceiptModify::updateRewritesUnderSameId()
     db.exec(QStringLiteral("UPDATE FeesTransaction SET VoucherID = 5000000000 WHERE VoucherID = ?"), {r2});
     QCOMPARE(receiptMonths(db, 5000000000LL), QVector<int>{6});
     const SaveResult big = updateReceipt(db, 5000000000LL, changeOf(db, 5000000000LL, {6}));
-    QVERIFY2(big.ok(), qPrintable(big.message));
+    QVERIFY2(big.ok(), qPrintable(big.text()));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FeesTransaction WHERE VoucherID = 5000000000")), 3);
 }
 
@@ -272,7 +277,7 @@ void TestReceiptModify::updateRefusals()
     const QStringList before = snapshot(db, r1);
     const SaveResult r = updateReceipt(db, r1, e);
     QCOMPARE(r.status, SaveResult::Refused);
-    QCOMPARE(r.field, field);
+    QCOMPARE(r.refusal.field, field);
     QCOMPARE(snapshot(db, r1), before);
 }
 
@@ -286,7 +291,7 @@ void TestReceiptModify::updateFailureChangesNothing()
                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     const SaveResult r = updateReceipt(db, r1, changeOf(db, r1, {4, 5}));
     QCOMPARE(r.status, SaveResult::Failed);
-    QVERIFY(r.message.contains(QStringLiteral("disk full")));
+    QVERIFY(r.errorText.contains(QStringLiteral("disk full")));
     QCOMPARE(snapshot(db, r1), before);
     QVERIFY(!db.inTransaction());
 }
@@ -463,6 +468,109 @@ void TestReceiptModify::monthTicksChangedWithoutOK()
     w->cmdUpdate_Click();
     QCOMPARE(texts(g), QStringList{QStringLiteral("Fees Updated")});
     QCOMPARE(count(QStringLiteral("SELECT TotalFees FROM FeesVoucher WHERE VoucherID = ?"), {r1}), 2550);
+}
+
+void TestReceiptModify::advanceUpdatesUnchanged_data()
+{
+    // D-4 paid April's tuition of 1000 with an advance (an old balance below 0).
+    QTest::addColumn<double>("opening");
+    QTest::addColumn<QString>("received");   // empty: the net
+    QTest::newRow("advance below the fees") << -500.0 << "";
+    QTest::newRow("advance above the fees") << -1500.0 << "0";
+}
+
+void TestReceiptModify::advanceUpdatesUnchanged()
+{
+    QFETCH(double, opening);
+    QFETCH(QString, received);
+    Database &db = s->db();
+    db.exec(QStringLiteral("UPDATE Student SET ON1 = ? WHERE StudentID = ?"), {opening, qint64(D4)});
+    ReceiptEntry e = entryFor(db, D4, {4});
+    if (!received.isEmpty())
+        e.receiptAmt = received;
+    const SaveResult saved = saveReceipt(db, e);
+    QVERIFY2(saved.ok(), qPrintable(saved.text()));
+    const QStringList before = snapshot(db, saved.voucherId);
+    // A stored receipt that loads is stored again as it was, Update pressed without a change.
+    open(saved.voucherId);
+    QVERIFY(w->txtOldBalance->text().startsWith(QLatin1Char('-')));
+    Msg::ScriptGuard g;
+    w->cmdUpdate_Click();
+    QCOMPARE(texts(g), QStringList{QStringLiteral("Fees Updated")});
+    QCOMPARE(snapshot(db, saved.voucherId), before);
+}
+
+void TestReceiptModify::amountTooLargeNamesItsBox_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    const QString tooLong = QStringLiteral(" is too large: an amount has at most 13 digits before the point.");
+    QTest::newRow("old balance of 17 digits") << "txtOldBalance" << "99999999999999999" << "Old Balance" + tooLong;
+    QTest::newRow("old balance taking the total past 13 digits")
+        << "txtOldBalance" << "9999999999999" << "Old Balance is too large: the Total Fees would have more than 13 digits before the point.";
+    QTest::newRow("late fees of 17 digits") << "txtLateFees" << "99999999999999999" << "Late Fees" + tooLong;
+    QTest::newRow("late fees taking the net past 13 digits")
+        << "txtLateFees" << "9999999999999" << "Late Fees is too large: the Net Fees would have more than 13 digits before the point.";
+}
+
+void TestReceiptModify::amountTooLargeNamesItsBox()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    twoReceipts();
+    open(r1);
+    const QStringList before = snapshot(s->db(), r1);
+    auto *b = w->findChild<QLineEdit *>(box);
+    QVERIFY(b);
+    b->setFocus();
+    b->selectAll();
+    QTest::keyClicks(b, typed);
+    // Refused at once and on every press alike, naming the box typed in; nothing is stored.
+    for (int press = 0; press < 2; ++press) {
+        Msg::ScriptGuard g;
+        w->cmdUpdate_Click();
+        QCOMPARE(texts(g), QStringList{message});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b));
+    }
+    QCOMPARE(snapshot(s->db(), r1), before);
+}
+
+void TestReceiptModify::deleteOfReceiptGoneMeanwhile()
+{
+    // Another copy of the program deletes the receipt while this window shows it.
+    twoReceipts();
+    open(r1);
+    QVERIFY(deleteReceipt(s->db(), r1));
+    Msg::ScriptGuard g;
+    g.answer(QMessageBox::Yes);
+    g.answer(QMessageBox::Ok);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->cmdDelete_Click();
+    const QStringList gone{QStringLiteral("Are you sure you want to Delete this Fees Transaction?"),
+                           QStringLiteral("This receipt is no longer on file: it has been deleted meanwhile.")};
+    QCOMPARE(texts(g), gone);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), 1);
+    QTRY_VERIFY(w.isNull());
+
+    // The miscellaneous receipt window alike.
+    MiscEntry m;
+    m.student = *StudentSummary::byId(s->db(), C3);
+    m.receiptNo = QStringLiteral("9");
+    m.lines = {{3, QStringLiteral("Exam"), 5000}};
+    const qint64 misc = saveMiscReceipt(s->db(), m).voucherId;
+    QVERIFY(misc > 0);
+    OpenVoucherForModify(misc);
+    QPointer<frmMiscFeesReceipt> mw = qobject_cast<frmMiscFeesReceipt *>(Workspace::openInstance(QStringLiteral("frmMiscFeesReceipt")));
+    QVERIFY(mw);
+    QVERIFY(deleteMiscReceipt(s->db(), misc));
+    g.clear();
+    g.answer(QMessageBox::Yes);
+    g.answer(QMessageBox::Ok);
+    mw->cmdDelete_Click();
+    QCOMPARE(texts(g), gone);
+    delete mw.data();
 }
 
 void TestReceiptModify::deleteAskedAndClosed()

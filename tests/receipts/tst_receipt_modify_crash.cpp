@@ -47,7 +47,7 @@ State stateOf(Database &db, qint64 voucherId)
     s.present = true;
     s.receiptNo = r->id(QStringLiteral("ReceiptNo"));
     s.lines = int(r->id(QStringLiteral("n")));
-    s.total = toPaise(r->amount(QStringLiteral("TotalFees")));
+    s.total = Money::paise(r->amount(QStringLiteral("TotalFees")));
     return s;
 }
 
@@ -69,7 +69,7 @@ ReceiptEntry entryOf(const Student &st, const DuesGrid &grid, const QString &rec
     e.oldBalance = oldBalance;
     e.lateFees = rng.bounded(4) == 0 ? QStringLiteral("25") : QString();
     e.concessionAmt = plain(e.grid.tickedConcession());
-    const NetChain c = netChain(fixed2(fromPaise(toPaise(e.grid.gridTotal()) + toPaise(readNumber(oldBalance)))), e.lateFees, e.concessionAmt);
+    const NetChain c = netChain(fixed2(fromPaise(Money::paise(e.grid.gridTotal()) + Money::paise(readNumber(oldBalance)))), e.lateFees, e.concessionAmt);
     e.netFees = c.netFees;
     e.receiptAmt = plain(std::max(0.0, readNumber(c.netFees) - double(rng.bounded(3)) * 100.0));
     return e;
@@ -113,11 +113,11 @@ int runChild(Database &db, QRandomGenerator &rng)
             if (lines == 0)
                 continue;
             const ReceiptEntry e = entryOf(st, grid, stored->receiptNo, stored->oldBalance, rng);
-            const qint64 total = toPaise(grid.gridTotal()) + toPaise(readNumber(stored->oldBalance));
+            const qint64 total = Money::paise(grid.gridTotal()) + Money::paise(readNumber(stored->oldBalance));
             say("B %lld %lld %lld %lld\n", v, qint64(readNumber(stored->receiptNo)), lines, total);
             const SaveResult r = updateReceipt(db, v, e);
             if (r.status == SaveResult::Failed)
-                std::fprintf(stderr, "update failed: %s\n", qPrintable(r.message));
+                std::fprintf(stderr, "update failed: %s\n", qPrintable(r.text()));
             say(r.ok() ? "C %lld\n" : "R %lld\n", v);
         } else {
             const Rows students = db.query(QStringLiteral("SELECT StudentID FROM Student WHERE OT1 = 'Active'"));
@@ -132,12 +132,12 @@ int runChild(Database &db, QRandomGenerator &rng)
                 lines += int(grid.months.size());
             if (lines == 0)
                 continue;
-            const qint64 v = nextVoucherId(db), no = nextReceiptNo(db);
+            const qint64 v = nextVoucherId(db), no = nextReceiptNo(db).value();
             const ReceiptEntry e = entryOf(*st, grid, QString::number(no), fixed2(grid.oldBalance), rng);
-            say("B %lld %lld %lld %lld\n", v, no, lines, toPaise(grid.gridTotal()) + toPaise(grid.oldBalance));
+            say("B %lld %lld %lld %lld\n", v, no, lines, Money::paise(grid.gridTotal()) + Money::paise(grid.oldBalance));
             const SaveResult r = saveReceipt(db, e);
             if (r.status == SaveResult::Failed)
-                std::fprintf(stderr, "save failed: %s\n", qPrintable(r.message));
+                std::fprintf(stderr, "save failed: %s\n", qPrintable(r.text()));
             say(r.ok() ? "C %lld\n" : "R %lld\n", v);
         }
     }

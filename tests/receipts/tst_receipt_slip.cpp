@@ -198,10 +198,10 @@ void TestReceiptSlip::groupedLines()
     // The lines add up to the ticked rows of the grid.
     qint64 slip = 0, grid = 0;
     for (const SlipLine &l : *lines)
-        slip += toPaise(readNumber(cell(l, "T7").toString()));
+        slip += Money::paise(readNumber(cell(l, "T7").toString()));
     for (int i = 0; i + 1 < src.rows.size(); ++i)
         if (src.rows[i].ticked)
-            grid += toPaise(readNumber(src.rows[i].total));
+            grid += Money::paise(readNumber(src.rows[i].total));
     QCOMPARE(slip, grid);
 }
 
@@ -299,14 +299,15 @@ void TestReceiptSlip::slipPdf_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("expected");
+    // The print table keeps the amounts as the window shows them; the page shows each with two decimals.
     const QString words = AmountInWords(QStringLiteral("1500.5"));
     QTest::newRow("one line per fee head")
         << "perhead"
         << QStringList{"Test School", "FEE RECEIPT", "Receipt No.: 12", "Date: 10-05-2024", "Name: Asha", "Adm. No.: A-1",
                        "Father's Name: Ravi", "Roll No.: 3", "Class: I", "Section: A", "Route: City Loop", "Months: Apr May",
-                       "1", "Tuition", "2000", "2", "Annual", "500", "4", "Transport Fees", "300", "Old Balance", "50.00",
-                       "Total Fees", "2850.00", "Late Fees", "Concession", "200", "Net Fees", "2650", "Amount Received", "1500.50",
-                       "Balance", "1149.5", words, "Remarks: Sibling", "Page 1 of 1"};
+                       "1", "Tuition", "2000.00", "2", "Annual", "500.00", "4", "Transport Fees", "300.00", "Old Balance", "50.00",
+                       "Total Fees", "2850.00", "Late Fees", "Concession", "200.00", "Net Fees", "2650.00", "Amount Received", "1500.50",
+                       "Balance", "1149.50", words, "Remarks: Sibling", "Page 1 of 1"};
     QTest::newRow("one-time charges grouped")
         << "grouped"
         << QStringList{"Test School", "FEE RECEIPT", "Receipt No.: 12", "Route: City Loop", "Months: Apr May", "1", "One time charges",
@@ -316,8 +317,8 @@ void TestReceiptSlip::slipPdf_data()
     QTest::newRow("miscellaneous receipt")
         << "misc"
         << QStringList{"Test School", "FEE RECEIPT", "Receipt No.: 40", "Date: 02-08-2024", "Name: Dinesh", "1", "Uniform", "600.00", "2",
-                       "Books", "500", "3", "Tie", "250.00", "Total Fees", "1350.00", "Net Fees", "1350", "Amount Received", "1000.00",
-                       "Balance", "350", AmountInWords(QStringLiteral("1350"))};
+                       "Books", "500.00", "3", "Tie", "250.00", "Total Fees", "1350.00", "Net Fees", "1350.00", "Amount Received", "1000.00",
+                       "Balance", "350.00", AmountInWords(QStringLiteral("1350"))};
 }
 
 void TestReceiptSlip::slipPdf()

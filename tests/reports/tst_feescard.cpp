@@ -219,7 +219,7 @@ void tst_feescard::gridEqualsTheCellByCellSums()
                     : db.scalar(QStringLiteral("SELECT Sum(FeesValue) FROM FeesTransaction WHERE Month = ? AND StudentID = ? "
                                                "AND Date BETWEEN ? AND ? GROUP BY FeesID HAVING FeesID = ?"),
                                 {month, id, dateValue(from), dateValue(to), heads[h].id(QStringLiteral("FeesID"))});
-                const QString expected = ReportText::amount(sum.isValid() ? ReportText::toPaise(sum.toDouble()) : 0);
+                const QString expected = ReportText::amount(sum.isValid() ? Money::paiseHalfEven(sum.toDouble()) : 0);
                 if (sum.isValid())
                     ++paidCells;
                 QCOMPARE(grid[h][2 + m], expected);

@@ -121,7 +121,7 @@ void tst_frame::storedAmountsRoundHalfToEven()
 {
     QFETCH(double, stored);
     QFETCH(QString, shown);
-    QCOMPARE(ReportText::amount(ReportText::toPaise(stored)), shown);
+    QCOMPARE(ReportText::amount(Money::paiseHalfEven(stored)), shown);
 }
 
 void tst_frame::storedDates_data()

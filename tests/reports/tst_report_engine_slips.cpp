@@ -13,6 +13,8 @@ using Reports::PrintLine;
 using Reports::PrintLines;
 using Reports::SlipDestination;
 
+Q_DECLARE_METATYPE(Reports::PrintLines)
+
 namespace {
 QString sourceLayout(const QString &name)
 {
@@ -50,6 +52,8 @@ private slots:
     void destinationFollowsOT9AtEveryRun();
     void slipShowsItsLinesAndHeading();
     void billShowsItsLines();
+    void amountsShowTwoDecimals_data();
+    void amountsShowTwoDecimals();
     void gridWithoutRowsPrintsNothing();
     void gridWithoutLinesRunsOnAnEmptyTable();
     void failedFillKeepsThePreviousSlip();
@@ -171,6 +175,36 @@ void TestSlips::billShowsItsLines()
                           "House: Green", "Note Book", "25.00", "100.00", "Tie", "60.00", "Total 5 160.00", "ONE HUNDRED SIXTY ONLY",
                           "Narration: Books for the new session"})
         QVERIFY2(page.contains(QLatin1String(t)), qPrintable(QStringLiteral("\"%1\" is missing from:\n%2").arg(t, page)));
+}
+
+void TestSlips::amountsShowTwoDecimals_data()
+{
+    // The print table keeps the amounts as the windows wrote them (whole, one decimal, two, 0, a minus
+    // sign, empty); the page shows every one with two decimals, and an empty one as nothing.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<PrintLines>("lines");
+    QTest::addColumn<QStringList>("expected");
+    PrintLine slip = slipLines().first();
+    slip.set("T7", "13500").set("T23", "-250").set("T8", "25700.00").set("T9", "").set("T10", "0").set("T11", "25450")
+        .set("T21", "1149.5").set("T22", "24300.5");
+    QTest::newRow("fee receipt slip") << QString::fromLatin1(Reports::kFeesSlipFile) << PrintLines{slip}
+                                      << QStringList{"1 Tuition Fees 13500.00", "Old Balance -250.00", "Total Fees 25700.00", "Late Fees",
+                                                     "Concession 0.00", "Net Fees 25450.00", "Amount Received 1149.50", "Balance 24300.50"};
+    QTest::newRow("bill") << QString::fromLatin1(Reports::kBillFile)
+                          << PrintLines{PrintLine().set("N1", 1).set("T15", "Tie").set("T16", "2").set("T17", "60").set("T18", "120")
+                                            .set("T24", "2").set("T30", "120.5")}
+                          << QStringList{"1 Tie 2 60.00 120.00", "Total 2 120.50"};
+}
+
+void TestSlips::amountsShowTwoDecimals()
+{
+    QFETCH(QString, file);
+    QFETCH(PrintLines, lines);
+    QFETCH(QStringList, expected);
+    QVERIFY(Reports::PrintSlip(file, SlipDestination::Preview, int(lines.size()), lines));
+    const QStringList page = m_out.pages.pageLines(0);
+    for (const QString &line : expected)
+        QVERIFY2(page.contains(line), qPrintable(QStringLiteral("\"%1\" is missing from:\n%2").arg(line, page.join('\n'))));
 }
 
 void TestSlips::gridWithoutRowsPrintsNothing()

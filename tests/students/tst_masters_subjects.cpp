@@ -40,26 +40,30 @@ void TestMastersSubjects::masterKeys()
     Database &db = s->db();
     db.exec(QStringLiteral("DELETE FROM House"));
     qint64 id = 0;
-    QCOMPARE(add(db, Kind::House, QStringLiteral("Blue"), &id), Outcome::Done);
+    QVERIFY(!add(db, Kind::House, QStringLiteral("Blue"), &id));
     QCOMPARE(id, 1);
     db.exec(QStringLiteral("INSERT INTO House VALUES (2, 'Red'), (5, 'Gold')"));
-    QCOMPARE(add(db, Kind::House, QStringLiteral("Green"), &id), Outcome::Done);
+    QVERIFY(!add(db, Kind::House, QStringLiteral("Green"), &id));
     QCOMPARE(id, 6);
-    QCOMPARE(remove(db, Kind::House, 6), Outcome::Done);
-    QCOMPARE(add(db, Kind::House, QStringLiteral("Violet"), &id), Outcome::Done);
+    QVERIFY(!remove(db, Kind::House, 6));
+    QVERIFY(!add(db, Kind::House, QStringLiteral("Violet"), &id));
     QCOMPARE(id, 6);
 }
 
 void TestMastersSubjects::masterDuplicates()
 {
     Database &db = s->db();
-    QCOMPARE(add(db, Kind::Class, QStringLiteral("x"), nullptr), Outcome::Duplicate);   // "X" is stored
+    const std::optional<Refusal> taken = add(db, Kind::Class, QStringLiteral("x"), nullptr);   // "X" is stored
+    QVERIFY(taken);
+    QCOMPARE(taken->message, QStringLiteral("Class Name already exists"));
+    QCOMPARE(taken->field, QStringLiteral("ClassName"));
+    QCOMPARE(taken->ownTitle, QStringLiteral("Duplicate Class Name"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Class")).toInt(), 3);
     // A rename to another entry's name is refused; to its own name in other letters it is not.
-    QCOMPARE(rename(db, Kind::Class, 1, QStringLiteral("ii")), Outcome::Duplicate);
+    QCOMPARE(rename(db, Kind::Class, 1, QStringLiteral("ii"))->field, QStringLiteral("ClassName"));
     QCOMPARE(find(db, Kind::Class, 1)->name, QStringLiteral("I"));
-    QCOMPARE(rename(db, Kind::Class, 3, QStringLiteral("x")), Outcome::Done);
-    QCOMPARE(rename(db, Kind::Class, 42, QStringLiteral("New")), Outcome::Missing);
+    QVERIFY(!rename(db, Kind::Class, 3, QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(DbError, rename(db, Kind::Class, 42, QStringLiteral("New")));
 }
 
 void TestMastersSubjects::renameCarriedIntoRegister_data()
@@ -83,7 +87,7 @@ void TestMastersSubjects::renameCarriedIntoRegister()
     const qint64 b = Students::addStudent(s->db(), e);
     s->db().exec(QStringLiteral("INSERT INTO FeesPlan (FeesPlanID, ClassID, ClassName, CategoryID, CategoryName) VALUES (1, 1, 'I', 1, 'General')"));
     const QString name = QStringLiteral("O'Neil [#1] Ünïcode");
-    QCOMPARE(rename(s->db(), Kind(kind), 1, name), Outcome::Done);
+    QVERIFY(!rename(s->db(), Kind(kind), 1, name));
     QCOMPARE(s->column(a, column).toString(), name);
     QVERIFY(s->column(b, column).toString() != name);
     QCOMPARE(s->db().scalar(QStringLiteral("SELECT ClassName FROM FeesPlan")).toString(), QStringLiteral("I"));
@@ -104,11 +108,11 @@ void TestMastersSubjects::deleteOnlyUnused()
     s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
     db.exec(QStringLiteral("INSERT INTO FeesPlan (FeesPlanID, ClassID, CategoryID) VALUES (1, 2, 2)"));
     QVERIFY(inUse(db, Kind::Class, 1));
-    QCOMPARE(remove(db, Kind::Class, 1), Outcome::InUse);
+    QCOMPARE(remove(db, Kind::Class, 1)->message, QStringLiteral("This Class has been used in Student Entry and can not be deleted"));
     QVERIFY(find(db, Kind::Class, 1));
-    QCOMPARE(remove(db, Kind::Class, 2), Outcome::Done);   // used only by a fee plan
+    QVERIFY(!remove(db, Kind::Class, 2));   // used only by a fee plan
     QVERIFY(!find(db, Kind::Class, 2));
-    QCOMPARE(remove(db, Kind::Class, 2), Outcome::Missing);
+    QVERIFY(!remove(db, Kind::Class, 2));   // already gone: nothing to refuse
 }
 
 void TestMastersSubjects::listByPrefix_data()
@@ -128,7 +132,7 @@ void TestMastersSubjects::listByPrefix()
     QFETCH(QString, prefix);
     QFETCH(QStringList, names);
     for (const char *n : {"100%", "1_A", "Isha's"})
-        QCOMPARE(add(s->db(), Kind::Class, QString::fromLatin1(n), nullptr), Outcome::Done);
+        QVERIFY(!add(s->db(), Kind::Class, QString::fromLatin1(n), nullptr));
     QStringList got;
     for (const Entry &e : list(s->db(), Kind::Class, prefix))
         got << e.name;

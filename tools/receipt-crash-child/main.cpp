@@ -26,7 +26,7 @@ int loop(Database &db, QRandomGenerator &rng)
             MiscEntry m;
             m.student = *s;
             m.date = QDate(2024, 4, 1).addDays(int(rng.bounded(360)));
-            m.receiptNo = QString::number(nextReceiptNo(db));
+            m.receiptNo = QString::number(nextReceiptNo(db).value());
             const int n = 1 + int(rng.bounded(3));
             for (int i = 0; i < n; ++i)
                 m.lines.push_back({qint64(1 + rng.bounded(3)), QStringLiteral("Item"), qint64(rng.bounded(100000))});
@@ -46,13 +46,13 @@ int loop(Database &db, QRandomGenerator &rng)
             ReceiptEntry e;
             e.student = *s;
             e.date = QDate(2024, 4, 1).addDays(int(rng.bounded(360)));
-            e.receiptNo = QString::number(nextReceiptNo(db));
+            e.receiptNo = QString::number(nextReceiptNo(db).value());
             e.tickedMonths = months;
             e.grid = buildDuesGrid(ctx, GetStudentOldBalance(s->studentId, db), months);
             e.oldBalance = fixed2(e.grid.oldBalance);
             e.lateFees = rng.bounded(4) == 0 ? QStringLiteral("25") : QString();
             e.concessionAmt = plain(e.grid.tickedConcession());
-            const NetChain c = netChain(fixed2(fromPaise(toPaise(e.grid.gridTotal()) + toPaise(e.grid.oldBalance))), e.lateFees,
+            const NetChain c = netChain(fixed2(fromPaise(Money::paise(e.grid.gridTotal()) + Money::paise(e.grid.oldBalance))), e.lateFees,
                                         e.concessionAmt);
             e.netFees = c.netFees;
             e.receiptAmt = plain(std::max(0.0, readNumber(c.netFees) - double(rng.bounded(3)) * 100.0));
@@ -61,7 +61,7 @@ int loop(Database &db, QRandomGenerator &rng)
         if (r.ok())
             CrashChild::say("%lld %d\n", static_cast<long long>(r.receiptNo), r.lines);
         else if (r.status == SaveResult::Failed)
-            std::fprintf(stderr, "save failed: %s\n", qPrintable(r.message));
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(r.text()));
     }
 }
 

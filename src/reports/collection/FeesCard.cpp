@@ -26,11 +26,11 @@ QStringList gridTexts(const GridRow &g)
     QStringList t{g.id, g.name};
     double total = 0;
     for (int m = 0; m < 12; ++m) {
-        t << ReportText::amount(g.seen[m] ? ReportText::toPaise(g.sums[m]) : 0);
+        t << ReportText::amount(g.seen[m] ? Money::paiseHalfEven(g.sums[m]) : 0);
         if (g.seen[m])
             total += g.sums[m];
     }
-    t << ReportText::amount(ReportText::toPaise(total));
+    t << ReportText::amount(Money::paiseHalfEven(total));
     return t;
 }
 } // namespace
@@ -128,7 +128,7 @@ QVector<ReceiptRow> receiptList(Database &db, qint64 studentId)
                 << (q.value(2).isNull() ? QString() : q.value(2).toString())
                 << (q.value(3).isNull() ? QString() : q.value(3).toString());
         for (int k = 4; k <= 10; ++k) {
-            const qint64 p = ReportText::toPaise(q.value(k).toDouble());
+            const qint64 p = Money::paiseHalfEven(q.value(k).toDouble());
             r.texts << ReportText::amount(p);
             if (k == 9)
                 received += p;

@@ -79,7 +79,7 @@ QVector<Receipt> listReceipts(Database &db, const Filter &filter)
         r.categoryName = text(9);
         r.routeName = text(10);
         for (int k = 0; k < 6; ++k)
-            r.amounts[k] = ReportText::toPaise(q.value(11 + k).toDouble());
+            r.amounts[k] = Money::paiseHalfEven(q.value(11 + k).toDouble());
         out.push_back(std::move(r));
     }
     return out;
