@@ -52,6 +52,9 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent)
     mgRibbon2->setVisible(false);
     m_mdi = new MdiWorkspace(central);
     m_mdi->setObjectName(QStringLiteral("MdiWorkspace"));
+    // When a child window closes, the one that was active before it comes back, not the next one
+    // in opening order.
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     // A window taller or wider than the workspace (a small screen) stays reachable: the workspace
     // scrolls.
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
