@@ -116,7 +116,7 @@ VoucherRows materialRows(const MaterialVoucher &v)
     for (const MaterialLine &l : v.lines) {
         Fields f = common + names;
         f << qMakePair(QStringLiteral("ItemId"), QVariant(l.itemId)) << qMakePair(QStringLiteral("ItemName"), QVariant(l.itemName))
-          << qMakePair(QStringLiteral("Qty"), QVariant(l.qty)) << qMakePair(QStringLiteral("Price"), QVariant(Money::rupees(l.pricePaise)))
+          << qMakePair(QStringLiteral("Qty"), QVariant(l.qty)) << qMakePair(QStringLiteral("Price"), QVariant(l.price))
           << qMakePair(QStringLiteral("Subtotal"), QVariant(Money::rupees(l.amountPaise)));
         rows.items << f;
     }
@@ -186,7 +186,7 @@ std::optional<MaterialVoucher> loadMaterialVoucher(Database &db, qint64 voucherI
     v.narration = h->text(QStringLiteral("LongNarration"));
     for (const Row &r : voucherItems(db, voucherId))
         v.lines << MaterialLine{r.id(QStringLiteral("ItemId")), r.text(QStringLiteral("ItemName")), r.amount(QStringLiteral("Qty")),
-                                Money::paiseHalfEven(r.amount(QStringLiteral("Price"))), Money::paiseHalfEven(r.amount(QStringLiteral("Subtotal")))};
+                                r.amount(QStringLiteral("Price")), Money::paiseHalfEven(r.amount(QStringLiteral("Subtotal")))};
     return v;
 }
 

@@ -51,8 +51,8 @@ struct MaterialLine {
     qint64 itemId = 0;
     QString itemName;
     double qty = 0.0;
-    qint64 pricePaise = 0;
-    qint64 amountPaise = 0;
+    double price = 0.0;        // as typed (or as the item master gives it): never rounded
+    qint64 amountPaise = 0;    // quantity times price, rounded to paise
 };
 
 struct MaterialVoucher {

@@ -194,12 +194,41 @@ frmCombinedPayment::frmCombinedPayment(QWidget *parent) : QWidget(parent)
         if (currentUserRefused(RightsEntry::AccountVouchers, RightsAction::Add))
             cmdSave->hide();
     });
-    App::CallerType = SearchForFeesReceipt;
-    cmdDelete->setEnabled(false);
+    m_steps.setSteps({.show = [this](EntryMode) { applyMode(); }});
+    m_steps.setMode(EntryMode::Adding);
     setBrowseEnabled(true);
 }
 
-std::optional<Kind> frmCombinedPayment::kind() const { return kindOfHeader(lblHeader->text()); }
+void frmCombinedPayment::setKind(Kind kind)
+{
+    m_kind = kind;
+    lblHeader->setText(headerOf(kind));
+    setWindowTitle(lblHeader->text());
+}
+
+void frmCombinedPayment::openRecord(const RecordRequest &request)
+{
+    using K = RecordRequest::Kind;
+    if (request.kind != K::PaymentVoucher && request.kind != K::ReceiptVoucher)
+        return;
+    const Kind chosen = request.kind == K::PaymentVoucher ? Kind::Payment : Kind::Receipt;
+    // Never change the kind of an entry in progress behind the user's back.
+    if (chosen != m_kind && hasEntryInProgress() &&
+        !Msg::askYesNo(QStringLiteral("The %1 on screen is not saved yet.\rChange it into a %2?").arg(headerOf(m_kind), headerOf(chosen)),
+                       windowTitle()))
+        return;
+    setKind(chosen);
+    if (request.id != 0) {
+        showStored(request.id);
+        return;
+    }
+    // What is shown stays; it is a new entry of the chosen kind from now on.
+    if (m_steps.editing()) {
+        m_shown = {};
+        m_changed = !m_lines.isEmpty();
+        m_steps.setMode(EntryMode::Adding);
+    }
+}
 
 bool frmCombinedPayment::hasEntryInProgress() const { return m_enterPressed || m_changed; }
 
@@ -220,19 +249,7 @@ void frmCombinedPayment::notRequiredLook()
 
 void frmCombinedPayment::applyMode()
 {
-    cmdDelete->setEnabled(m_mode == Mode::Shown);
-}
-
-void frmCombinedPayment::voucherKindChosen()
-{
-    setWindowTitle(lblHeader->text());
-    // What is shown stays; it is a new entry of the chosen kind from now on.
-    if (m_mode == Mode::Shown) {
-        m_mode = Mode::New;
-        m_shown = {};
-        m_changed = !m_lines.isEmpty();
-        applyMode();
-    }
+    cmdDelete->setEnabled(m_steps.editing());
 }
 
 // --- The student line ------------------------------------------------------------------------------
@@ -355,22 +372,19 @@ void frmCombinedPayment::clearVoucherBoxes()
 
 void frmCombinedPayment::resetToNewEntry()
 {
-    m_mode = Mode::New;
     m_shown = {};
     m_lines.clear();
     LVDr->clear();
     clearVoucherBoxes();
-    App::EditFlag = 0;
     m_enterPressed = false;
     m_changed = false;
-    applyMode();
+    m_steps.setMode(EntryMode::Adding);
     setBrowseEnabled(true);
     dtpDate->setFocus();
 }
 
 void frmCombinedPayment::showVoucher(const Voucher &v)
 {
-    m_mode = Mode::Shown;
     m_shown = v;
     m_lines = v.lines;
     m_student = {};
@@ -382,24 +396,31 @@ void frmCombinedPayment::showVoucher(const Voucher &v)
     showLines();
     m_enterPressed = false;
     m_changed = false;
-    applyMode();
+    m_steps.setMode(EntryMode::Editing);
 }
 
 void frmCombinedPayment::Browse(Step step)
 {
     if (hasEntryInProgress() && !askCancel())
         return;
+    std::optional<qint64> id;
+    const bool ran = trapped(ErrorForm::VendorTrailing, [&] {
+        const qint64 shownId = m_steps.editing() ? m_shown.id : 0;
+        id = CombinedVoucher::browse(App::CompanyDatabase(), step, m_kind, shownId, m_shown.tranType);
+    });
+    if (!ran)
+        return;
+    if (!id) {
+        Msg::box(QStringLiteral("No More Records"), QStringLiteral("That's All"), Msg::Icon::Information);
+        return;
+    }
+    showStored(*id);
+}
+
+void frmCombinedPayment::showStored(qint64 voucherId)
+{
     trapped(ErrorForm::VendorTrailing, [&] {
         Database &db = App::CompanyDatabase();
-        const auto k = kind();
-        if (!k)
-            return;
-        const qint64 shownId = m_mode == Mode::Shown ? m_shown.id : 0;
-        const std::optional<qint64> id = CombinedVoucher::browse(db, step, *k, shownId, m_shown.tranType);
-        if (!id) {
-            Msg::box(QStringLiteral("No More Records"), QStringLiteral("That's All"), Msg::Icon::Information);
-            return;
-        }
         // Rights of the signed-in position on a shown voucher.
         const QVariant view = GetUserRight(App::CurrentUserPosition, RightsEntry::AccountVouchers, RightsAction::View);
         if (rightRefused(view))
@@ -411,13 +432,12 @@ void frmCombinedPayment::Browse(Step step)
             cmdSave->show();
         if (rightRefused(GetUserRight(App::CurrentUserPosition, RightsEntry::AccountVouchers, RightsAction::Delete)))
             cmdDelete->hide();
-        const std::optional<Voucher> v = load(db, *id);
+        const std::optional<Voucher> v = load(db, voucherId);
         if (!v)
             throw DbError(3021, QStringLiteral("No current record."));
         const auto storedKindOfShown = kindOfStored(v->tranType);
         if (storedKindOfShown && numberingSetting(db, *storedKindOfShown) == QLatin1String("Not Required"))
             notRequiredLook();
-        App::EditFlag = 1;
         showVoucher(*v);
         cmdClose->setText(QStringLiteral("&Cancel"));
     });
@@ -437,26 +457,27 @@ void frmCombinedPayment::Save()
             Msg::box(QStringLiteral("No Entry to Save"), QStringLiteral("Entry Not Saved"), Msg::Icon::Information);
             return;
         }
-        const auto k = kind();
+        const bool wasShown = m_steps.editing();
         Voucher v;
-        if (m_mode == Mode::Shown) {
+        if (wasShown) {
             v.id = m_shown.id;
             v.tranType = m_shown.tranType;   // a stored older kind stays
         } else {
-            if (!k)
-                throw DbError(3075, QStringLiteral("The window's kind is not set."));
-            v.tranType = storedKind(*k);
+            v.tranType = storedKind(m_kind);
         }
         v.vchNo = leadingNumber(txtVchNo->text());
         v.date = dtpDate->date();
         v.longNarration = txtLongNarration->text();
         v.lines = m_lines;
-        const bool autoNumber = m_mode == Mode::New && k && numberingSetting(db, *k) == QLatin1String("Automatic");
+        const bool autoNumber = !wasShown && numberingSetting(db, m_kind) == QLatin1String("Automatic");
+        qint64 id = 0;
         {
             WaitPointer wait;
-            save(db, v, autoNumber);
+            id = save(db, v, autoNumber);
         }
-        const bool wasShown = m_mode == Mode::Shown;
+        // The number the voucher was stored with (taken at save when none was proposed) is shown.
+        if (autoNumber)
+            txtVchNo->setText(plainNumber(db.scalar(QStringLiteral("SELECT VchNo FROM Voucher WHERE VoucherID = ?"), {id}).toDouble()));
         Msg::box(v.tranType + QStringLiteral(" Transaction Saved"), QString(), Msg::Icon::Information);
         if (wasShown) {
             // A shown voucher saved again ends the window.
@@ -470,7 +491,7 @@ void frmCombinedPayment::Save()
 
 void frmCombinedPayment::DeleteVoucher()
 {
-    if (m_mode != Mode::Shown)
+    if (!m_steps.editing())
         return;
     const QString question = QStringLiteral("Date: ") + dtpDate->date().toString(QStringLiteral("dd-MM-yyyy")) +
                              QStringLiteral("\rType: ") + m_shown.tranType +
@@ -517,10 +538,7 @@ void frmCombinedPayment::closeEvent(QCloseEvent *e)
 void frmCombinedPayment::LastNarration()
 {
     trapped(ErrorForm::VendorTrailing, [&] {
-        const auto k = kind();
-        if (!k)
-            return;
-        if (const std::optional<QString> n = lastNarration(App::CompanyDatabase(), *k)) {
+        if (const std::optional<QString> n = lastNarration(App::CompanyDatabase(), m_kind)) {
             txtLongNarration->setText(*n);
             m_changed = true;
         }
@@ -532,17 +550,15 @@ bool frmCombinedPayment::eventFilter(QObject *o, QEvent *e)
     if (e->type() == QEvent::FocusIn) {
         if (o == txtVchNo) {
             trapped(ErrorForm::VendorTrailing, [&] {
-                const auto k = kind();
-                if (m_mode == Mode::New && k && numberingSetting(App::CompanyDatabase(), *k) == QLatin1String("Automatic"))
-                    txtVchNo->setText(QString::number(proposeNumber(App::CompanyDatabase(), *k)));
+                if (m_steps.adding() && numberingSetting(App::CompanyDatabase(), m_kind) == QLatin1String("Automatic"))
+                    txtVchNo->setText(QString::number(proposeNumber(App::CompanyDatabase(), m_kind)));
             });
             QMetaObject::invokeMethod(txtVchNo, [b = txtVchNo] { b->selectAll(); }, Qt::QueuedConnection);
         } else if (o == txtAmount) {
             QMetaObject::invokeMethod(txtAmount, [b = txtAmount] { b->selectAll(); }, Qt::QueuedConnection);
         } else if (o == dtpDate) {
             trapped(ErrorForm::VendorTrailing, [&] {
-                const auto k = kind();
-                if (k && numberingSetting(App::CompanyDatabase(), *k) == QLatin1String("Not Required"))
+                if (numberingSetting(App::CompanyDatabase(), m_kind) == QLatin1String("Not Required"))
                     notRequiredLook();
             });
         }
@@ -552,11 +568,10 @@ bool frmCombinedPayment::eventFilter(QObject *o, QEvent *e)
     }
     if (e->type() == QEvent::FocusOut && o == txtVchNo) {
         trapped(ErrorForm::VendorTrailing, [&] {
-            const auto k = kind();
-            if (m_mode != Mode::New || !k || txtVchNo->text().isEmpty())
+            if (!m_steps.adding() || txtVchNo->text().isEmpty())
                 return;
             Database &db = App::CompanyDatabase();
-            if (numberingSetting(db, *k) == QLatin1String("Manual") && numberTaken(db, *k, leadingNumber(txtVchNo->text()))) {
+            if (numberingSetting(db, m_kind) == QLatin1String("Manual") && numberTaken(db, m_kind, leadingNumber(txtVchNo->text()))) {
                 Msg::box(QStringLiteral("Vch No Already exists"));
                 QMetaObject::invokeMethod(txtVchNo, [b = txtVchNo] { b->setFocus(); }, Qt::QueuedConnection);
             }

@@ -1,11 +1,14 @@
 #pragma once
 // The payment and receipt voucher window: one voucher of either kind for many students, one line
-// per student. The header ("PAYMENT" or "RECEIPT") names the kind; the main window's two menu
-// items set it and call voucherKindChosen().
+// per student. It is opened on its kind (a payment or a receipt voucher), and shows its header
+// ("PAYMENT" or "RECEIPT") from that kind.
 //
-// The window keeps its mode (a new entry, or a saved voucher shown) and the voucher's lines as
-// values of its own; the list and the boxes show them. Amounts are whole paise.
+// The window keeps its kind, its mode (adding a new voucher, or editing a saved one shown) and
+// the voucher's lines as values of its own; the list and the boxes show them. Amounts are whole
+// paise.
 #include "CombinedVoucher.h"
+#include "EntrySteps.h"
+#include "WindowRegistry.h"
 #include "Workspace.h"
 
 #include <QWidget>
@@ -16,13 +19,14 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-class frmCombinedPayment : public QWidget, public EntryWindow {
+class frmCombinedPayment : public QWidget, public EntryWindow, public RecordWindow {
     Q_OBJECT
 public:
     explicit frmCombinedPayment(QWidget *parent = nullptr);
 
-    enum class Mode { New, Shown };
-    Mode mode() const { return m_mode; }
+    // Adding (a new voucher) or Editing (a saved voucher shown).
+    EntryMode mode() const { return m_steps.mode(); }
+    CombinedVoucher::Kind kind() const { return m_kind; }
     const QVector<CombinedVoucher::StudentLine> &lines() const { return m_lines; }
     bool hasEntryInProgress() const override;
 
@@ -37,18 +41,19 @@ public:
     void CloseOrCancel();          // cmdClose, Esc
     void LastNarration();          // F4 in the narration
 
-public slots:
-    // The main window chose a kind ("&Payment" / "&Receipt") for this window: what is shown stays,
-    // and it is saved as a new voucher of the chosen kind.
-    void voucherKindChosen();
+    // A payment or receipt voucher (id 0: the kind only). A kind other than the one on screen
+    // asks first while an entry is in progress; what is shown stays, and is saved as a new voucher
+    // of the chosen kind. A voucher id shows that saved voucher.
+    void openRecord(const RecordRequest &request) override;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    std::optional<CombinedVoucher::Kind> kind() const;
+    void setKind(CombinedVoucher::Kind kind);
     void applyMode();
+    void showStored(qint64 voucherId);
     void showVoucher(const CombinedVoucher::Voucher &v);
     void showLines();
     void clearStudentLine();
@@ -65,7 +70,8 @@ private:
     QPushButton *cmdAddItemDr, *cmdSave, *cmdDelete, *cmdClose, *cmdFirst, *cmdPrev, *cmdNext, *cmdLast;
     QTreeWidget *LVDr;
 
-    Mode m_mode = Mode::New;
+    CombinedVoucher::Kind m_kind = CombinedVoucher::Kind::Payment;
+    EntrySteps m_steps;
     CombinedVoucher::Voucher m_shown;                 // the saved voucher shown (Mode::Shown)
     QVector<CombinedVoucher::StudentLine> m_lines;    // the lines of the voucher on screen
     CombinedVoucher::StudentLine m_student;           // the student looked up for the next line

@@ -80,7 +80,8 @@ frmItems::frmItems(QWidget *parent) : QWidget(parent)
         FillItemList();
         ResetTextBoxColours();
     });
-    setMode(Mode::Add);
+    m_steps.setSteps({.show = [this](EntryMode m) { cmdSave->setCaption(m == EntryMode::Editing ? kUpdate : kSave); }});
+    m_steps.setMode(EntryMode::Adding);
     txtItemName->setFocus();
 }
 
@@ -94,12 +95,6 @@ bool frmItems::eventFilter(QObject *o, QEvent *e)
         }
     }
     return false;
-}
-
-void frmItems::setMode(Mode m)
-{
-    m_mode = m;
-    cmdSave->setCaption(m == Mode::Add ? kSave : kUpdate);
 }
 
 void frmItems::SetUpItemGrid()
@@ -150,7 +145,7 @@ void frmItems::cmdSave_Click()
         txtItemName->setFocus();
         return;
     }
-    if (m_mode == Mode::Update && m_loadedId == 0) {
+    if (m_steps.editing() && m_loadedId == 0) {
         Msg::box(QStringLiteral("No Item has been selected to update\rDouble click properly on the item in the list"), kTitle,
                  Msg::Icon::Information);
         lv1->setFocus();
@@ -159,7 +154,7 @@ void frmItems::cmdSave_Click()
     const bool done = trapped(ErrorForm::Vendor, [&] {
         Database &db = App::CompanyDatabase();
         const double price = Receipts::readNumber(txtSalePrice->text());
-        if (m_mode == Mode::Add) {
+        if (m_steps.adding()) {
             ResetTextBoxColours();
             const qint64 id = addItem(db, txtItemName->text(), price);
             txtItemID->setText(QString::number(id));
@@ -175,7 +170,7 @@ void frmItems::cmdSave_Click()
     ClearTextBoxes();
     m_loadedId = 0;
     trapped(ErrorForm::Vendor, [&] { FillItemList(); });
-    setMode(Mode::Add);
+    m_steps.setMode(EntryMode::Adding);
     txtItemName->setFocus();
 }
 
@@ -187,7 +182,7 @@ void frmItems::lv1_DblClick()
         const auto item = readItem(App::CompanyDatabase(), currentRowItem());
         if (!item)
             return;
-        setMode(Mode::Update);
+        m_steps.setMode(EntryMode::Editing);
         m_loadedId = item->id;
         txtItemID->setText(QString::number(item->id));
         txtItemName->setText(item->name);

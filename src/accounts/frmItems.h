@@ -5,6 +5,7 @@
 //
 // The window keeps its mode (adding, or updating the loaded item) and the loaded item's key as
 // values of its own; cmdSave's caption ("&Save" / "&Update") is shown from the mode.
+#include "EntrySteps.h"
 #include "FormKit.h"
 
 #include <QWidget>
@@ -17,11 +18,10 @@ class ZereZive;
 class frmItems : public QWidget {
     Q_OBJECT
 public:
-    enum class Mode { Add, Update };
-
     explicit frmItems(QWidget *parent = nullptr);
 
-    Mode mode() const { return m_mode; }
+    // Adding (a new item) or Editing (the loaded item).
+    EntryMode mode() const { return m_steps.mode(); }
     qint64 loadedItem() const { return m_loadedId; }
 
     // The handlers, as the controls call them.
@@ -48,10 +48,9 @@ private:
     void SetUpItemGrid();
     void ClearTextBoxes();
     void ResetTextBoxColours();
-    void setMode(Mode m);
     // The key in column 0 of the current row (the first row when none is current); 0 for an empty list.
     qint64 currentRowItem() const;
 
-    Mode m_mode = Mode::Add;
+    EntrySteps m_steps;
     qint64 m_loadedId = 0;
 };

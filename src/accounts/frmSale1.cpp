@@ -9,6 +9,7 @@
 #include "ReceiptLogic.h"
 #include "Rights.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -122,25 +123,6 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
     cmdNext = Form::button(this, QStringLiteral("cmdNext"), QStringLiteral(">>"), 2160, 7380, 900, 450);
     cmdLast = Form::button(this, QStringLiteral("cmdLast"), QStringLiteral(">>|"), 3120, 7380, 900, 450);
 
-    auto *hidden = new QWidget(this);
-    hidden->setObjectName(QStringLiteral("fraHidden"));
-    hidden->hide();
-    txtVoucherID = Form::hiddenBox(hidden, QStringLiteral("txtVoucherID"));
-    txtTransactionType = Form::hiddenBox(hidden, QStringLiteral("txtTransactionType"));
-    txtStudentID = Form::hiddenBox(hidden, QStringLiteral("txtStudentID"));
-    txtClassID = Form::hiddenBox(hidden, QStringLiteral("txtClassID"));
-    txtClassName = Form::hiddenBox(hidden, QStringLiteral("txtClassName"));
-    txtSectionID = Form::hiddenBox(hidden, QStringLiteral("txtSectionID"));
-    txtSectionName = Form::hiddenBox(hidden, QStringLiteral("txtSectionName"));
-    txtRouteID = Form::hiddenBox(hidden, QStringLiteral("txtRouteID"));
-    txtRouteName = Form::hiddenBox(hidden, QStringLiteral("txtRouteName"));
-    txtHouseID = Form::hiddenBox(hidden, QStringLiteral("txtHouseID"));
-    txtHouseName = Form::hiddenBox(hidden, QStringLiteral("txtHouseName"));
-    txtCasteID = Form::hiddenBox(hidden, QStringLiteral("txtCasteID"));
-    txtCasteName = Form::hiddenBox(hidden, QStringLiteral("txtCasteName"));
-    txtCategoryID = Form::hiddenBox(hidden, QStringLiteral("txtCategoryID"));
-    txtCategoryName = Form::hiddenBox(hidden, QStringLiteral("txtCategoryName"));
-
     const QList<QWidget *> order{dtpDate,    txtVchNo,         cboTerms, txtRegnNo, cboItemName, txtQty,    txtPrice,
                                  txtSubTotal, cmdAddItem,      lv1,      txtLongNarration, cmdNew, cmdPrint, cmdDelete,
                                  cmdClose,   cmdFirst,         cmdPrev,  cmdNext,   cmdLast};
@@ -151,7 +133,7 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
     for (QLineEdit *b : {txtQty, txtPrice, txtSubTotal, txtVchNo})
         installKeyFilter(b, KeyFilterKind::Numeric);
     for (QWidget *w : std::initializer_list<QWidget *>{dtpDate, txtVchNo, txtRegnNo, cboItemName, txtQty, txtPrice, txtSubTotal, lv1,
-                                                        txtLongNarration, cmdNew})
+                                                        txtLongNarration, cmdNew, cboItemName->view()})
         w->installEventFilter(this);
 
     connect(cmdNew, &CommandButton::clicked, this, [this] { cmdNew_Click(); });
@@ -169,7 +151,7 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
     connect(txtSubTotal, &QLineEdit::textEdited, this, [this] { SubTotalTyped(); });
     // An admission number changed after a lookup no longer names the looked-up student.
     connect(txtRegnNo, &QLineEdit::textEdited, this, [this] {
-        if (m_mode == Mode::New && m_student)
+        if (m_steps.adding() && m_student)
             putStudent(std::nullopt);
     });
     Workspace::onActivation(this, [this] {
@@ -181,42 +163,50 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
     cmdAddItem->setEnabled(false);
     StripeListView(lv1);
     ColourInputControls(this);
-    App::CallerType = SearchForFeesReceipt;
+    m_steps.setSteps({.show = [this](EntryMode m) { showMode(m); },
+                      .cancel = [this] { trapped(ErrorForm::Short, [&] { ClearForm(); applyRights(); }); },
+                      .close = [this] {
+                          m_closingAsked = true;
+                          close();
+                          m_closingAsked = false;
+                      }});
     trapped(ErrorForm::Short, [&] {
         EnsureCompanyDatabase();
         ensureAccountSchema(App::CompanyDatabase());
         ResetInputColours();
         dtpDate->setDate(QDate::currentDate());
-        setMode(Mode::Idle);
+        m_steps.setMode(EntryMode::Idle);
         applyRights();
-        if (App::EditFlag == 1) {
-            m_openedForRecord = true;
-            ShowMaterialVoucher(App::ShownVoucher);
-        }
     });
+}
+
+void frmSale1::openRecord(const RecordRequest &request)
+{
+    if (request.kind != RecordRequest::Kind::MaterialVoucher)
+        return;
+    m_openedForRecord = true;
+    ShowMaterialVoucher(request.id);
 }
 
 // --- Modes and rights -----------------------------------------------------------------------------------
 
-void frmSale1::setMode(Mode m)
+void frmSale1::showMode(EntryMode m)
 {
-    m_mode = m;
-    const bool entry = m != Mode::Idle;
-    cmdNew->setCaption(m == Mode::Idle ? kNew : m == Mode::New ? kSave : kUpdate);
-    cmdClose->setCaption(entry ? kCancel : kClose);
+    const bool entry = m != EntryMode::Idle;
+    cmdNew->setCaption(m == EntryMode::Idle ? kNew : m == EntryMode::Adding ? kSave : kUpdate);
+    cmdClose->setCaption(EntrySteps::closeCaption(m));
     fraParty->setEnabled(entry);
     fraItem->setEnabled(entry);
-    cmdPrint->setEnabled(m == Mode::Shown);
-    cmdDelete->setEnabled(m == Mode::Shown);
+    cmdPrint->setEnabled(m == EntryMode::Editing);
+    cmdDelete->setEnabled(m == EntryMode::Editing);
     for (CommandButton *b : {cmdFirst, cmdPrev, cmdNext, cmdLast})
-        b->setEnabled(m != Mode::New);
-    txtVoucherID->setText(m_voucherId ? QString::number(m_voucherId) : QString());
+        b->setEnabled(m != EntryMode::Adding);
 }
 
 // A new entry follows the "Add" right; a shown voucher "Modify", "Delete" and "Print".
 void frmSale1::applyRights()
 {
-    if (m_mode == Mode::Shown) {
+    if (m_steps.editing()) {
         cmdNew->setVisible(!refused(RightsAction::Modify));
         cmdDelete->setVisible(!refused(RightsAction::Delete));
         cmdPrint->setVisible(!refused(RightsAction::Print));
@@ -249,24 +239,10 @@ void frmSale1::putStudent(const std::optional<StudentCopy> &s)
 {
     m_student = s;
     const StudentCopy c = s.value_or(StudentCopy{});
-    auto id = [&](qint64 v) { return s ? QString::number(v) : QString(); };
-    txtStudentID->setText(id(c.studentId));
     txtStudent1->setText(c.firstName);
     txtStudent2->setText(c.fatherName);
     txtStudent3->setText(c.className);
     txtStudent4->setText(c.categoryName);
-    txtClassID->setText(id(c.classId));
-    txtClassName->setText(c.className);
-    txtSectionID->setText(id(c.sectionId));
-    txtSectionName->setText(c.sectionName);
-    txtRouteID->setText(id(c.routeId));
-    txtRouteName->setText(c.routeName);
-    txtHouseID->setText(id(c.houseId));
-    txtHouseName->setText(c.houseName);
-    txtCasteID->setText(id(c.casteId));
-    txtCasteName->setText(c.casteName);
-    txtCategoryID->setText(id(c.categoryId));
-    txtCategoryName->setText(c.categoryName);
 }
 
 void frmSale1::ClearForm()
@@ -280,7 +256,6 @@ void frmSale1::ClearForm()
     lblDay->clear();
     m_student.reset();
     m_voucherId = 0;
-    txtVoucherID->clear();
 }
 
 void frmSale1::ClearItemEntry()
@@ -328,10 +303,10 @@ void frmSale1::addLine(const MaterialLine &l)
     it->setData(0, Qt::UserRole, QVariant::fromValue<qint64>(l.itemId));
     it->setText(1, l.itemName);
     it->setText(2, plain(l.qty));
-    it->setText(3, plain(Money::rupees(l.pricePaise)));
+    it->setText(3, plain(l.price));
     it->setText(4, plain(Money::rupees(l.amountPaise)));
     it->setData(0, kQtyRole, l.qty);
-    it->setData(0, kPriceRole, QVariant::fromValue<qint64>(l.pricePaise));
+    it->setData(0, kPriceRole, l.price);
     it->setData(0, kAmountRole, QVariant::fromValue<qint64>(l.amountPaise));
     for (int c = 2; c <= 4; ++c)
         it->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
@@ -340,7 +315,7 @@ void frmSale1::addLine(const MaterialLine &l)
 MaterialLine frmSale1::lineOf(const QTreeWidgetItem *it) const
 {
     return MaterialLine{it->data(0, Qt::UserRole).toLongLong(), it->text(1), it->data(0, kQtyRole).toDouble(),
-                        it->data(0, kPriceRole).toLongLong(), it->data(0, kAmountRole).toLongLong()};
+                        it->data(0, kPriceRole).toDouble(), it->data(0, kAmountRole).toLongLong()};
 }
 
 void frmSale1::RecalcItemTotals()
@@ -392,7 +367,7 @@ void frmSale1::cmdAddItem_Click()
     }
     trapped(ErrorForm::Short, [&] {
         addLine(MaterialLine{cboItemName->currentData().toLongLong(), cboItemName->currentText(), readNumber(txtQty->text()),
-                             Money::paiseHalfEven(readNumber(txtPrice->text())), Money::paiseHalfEven(readNumber(txtSubTotal->text()))});
+                             readNumber(txtPrice->text()), Money::paiseHalfEven(readNumber(txtSubTotal->text()))});
         ClearItemEntry();
         cboItemName->setFocus();
         RecalcItemTotals();
@@ -431,7 +406,7 @@ void frmSale1::lv1_DeleteKey()
 
 bool frmSale1::LookupStudent()
 {
-    if (m_mode != Mode::New)
+    if (!m_steps.adding())
         return true;
     std::optional<StudentCopy> s;
     if (!trapped(ErrorForm::Short, [&] { s = StudentSummary::byRegnNo(App::CompanyDatabase(), txtRegnNo->text()); }))
@@ -456,14 +431,12 @@ bool frmSale1::LookupStudent()
 
 void frmSale1::cmdNew_Click()
 {
-    if (m_mode == Mode::Idle) {
+    if (m_steps.idle()) {
         trapped(ErrorForm::Short, [&] {
             ClearForm();
             dtpDate->setDate(QDate::currentDate());
-            App::CurrentVoucherType = kMaterial;
-            txtTransactionType->setText(kMaterial);
-            App::EditFlag = 0;
-            setMode(Mode::New);
+            m_openedForRecord = false;
+            m_steps.setMode(EntryMode::Adding);
             applyRights();
             dtpDate->setFocus();
             FillItemCombo();
@@ -496,7 +469,6 @@ void frmSale1::SaveMaterialVoucher()
         }))
         return;
     m_voucherId = saved.voucherId;
-    txtVoucherID->setText(QString::number(saved.voucherId));
     if (v.vchNo() != saved.vchNo)
         txtVchNo->setText(plain(saved.vchNo));
     Msg::box(kMaterial + QStringLiteral(" Transaction Saved"), windowTitle(), Msg::Icon::Information);
@@ -508,7 +480,7 @@ void frmSale1::SaveMaterialVoucher()
             PrintMaterialBill();
     });
     ClearForm();
-    setMode(Mode::Idle);
+    m_steps.setMode(EntryMode::Idle);
     applyRights();
     if (m_openedForRecord)
         close();
@@ -519,14 +491,14 @@ void frmSale1::cmdDelete_Click()
     if (m_voucherId == 0)
         return;
     const QString text = QStringLiteral("Date: ") + QLocale::system().toString(dtpDate->date(), QLocale::ShortFormat) +
-                         QStringLiteral("\rType: ") + txtTransactionType->text() +
+                         QStringLiteral("\rType: ") + kMaterial +
                          QStringLiteral("\rAre you sure you want to Delete this Voucher?");
     if (Msg::box(text, windowTitle(), Msg::Icon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     if (!trapped(ErrorForm::Short, [&] { deleteVoucher(App::CompanyDatabase(), m_voucherId); }))
         return;
     ClearForm();
-    setMode(Mode::Idle);
+    m_steps.setMode(EntryMode::Idle);
     applyRights();
     Msg::box(QStringLiteral("Voucher Deleted."), QStringLiteral("Deleted"), Msg::Icon::Information);
 }
@@ -549,25 +521,13 @@ bool frmSale1::askCancel()
 
 void frmSale1::cmdClose_Click()
 {
-    if (m_mode == Mode::Idle) {
-        m_closingAsked = true;
-        close();
-        m_closingAsked = false;
-        return;
-    }
-    if (!askCancel())
-        return;
-    trapped(ErrorForm::Short, [&] {
-        ClearForm();
-        setMode(Mode::Idle);
-        applyRights();
-    });
+    m_steps.closeOrCancel(windowTitle());
 }
 
 void frmSale1::closeEvent(QCloseEvent *e)
 {
     // The title bar asks as Close does while an entry is under way.
-    if (m_mode != Mode::Idle && !m_closingAsked && !askCancel()) {
+    if (m_steps.inProgress() && !m_closingAsked && !askCancel()) {
         e->ignore();
         return;
     }
@@ -598,7 +558,7 @@ void frmSale1::ShowMaterialVoucher(qint64 voucherId)
         ClearForm();
         FillItemCombo();
         m_voucherId = v->voucherId;
-        setMode(Mode::Shown);
+        m_steps.setMode(EntryMode::Editing);
         applyRights();
         if (numberingSetting(db, QStringLiteral("Sale")) == Numbering::NotRequired) {
             Form::setBack(txtVchNo, Form::displayGrey());
@@ -606,7 +566,6 @@ void frmSale1::ShowMaterialVoucher(qint64 voucherId)
         } else {
             txtVchNo->setFocusPolicy(Qt::StrongFocus);
         }
-        txtTransactionType->setText(kMaterial);
         dtpDate->setDate(v->date);
         showDay();
         txtVchNo->setText(v->vchNoText);
@@ -620,6 +579,14 @@ void frmSale1::ShowMaterialVoucher(qint64 voucherId)
         for (const MaterialLine &l : v->lines)
             addLine(l);
         RecalcItemTotals();
+    });
+}
+
+void frmSale1::itemChosen()
+{
+    trapped(ErrorForm::Short, [&] {
+        if (const auto item = readItem(App::CompanyDatabase(), cboItemName->currentData().toLongLong()))
+            txtPrice->setText(plain(item->salePrice));
     });
 }
 
@@ -655,6 +622,21 @@ bool frmSale1::eventFilter(QObject *o, QEvent *e)
             TestTypedVchNo();
         return false;
     }
+    if (o == cboItemName->view() && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
+        // The list dropped open takes Enter before it becomes a key press: Enter or Tab on an entry
+        // takes it, and its price, as they do in the closed box, and the entry goes on.
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        const QModelIndex current = cboItemName->view()->currentIndex();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab) && current.isValid()) {
+            e->accept();
+            cboItemName->setCurrentIndex(current.row());
+            cboItemName->hidePopup();
+            itemChosen();
+            txtQty->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return false;
+    }
     if (e->type() != QEvent::KeyPress)
         return false;
     auto *ke = static_cast<QKeyEvent *>(e);
@@ -669,10 +651,7 @@ bool frmSale1::eventFilter(QObject *o, QEvent *e)
         return !LookupStudent();   // a refused lookup keeps the focus here
     if (o == cboItemName) {
         if ((enter || ke->key() == Qt::Key_Tab) && cboItemName->currentIndex() >= 0) {
-            trapped(ErrorForm::Short, [&] {
-                if (const auto item = readItem(App::CompanyDatabase(), cboItemName->currentData().toLongLong()))
-                    txtPrice->setText(plain(item->salePrice));
-            });
+            itemChosen();
             return false;
         }
         if (ke->key() == Qt::Key_F3) {

@@ -3,12 +3,15 @@
 // or credit terms, with a narration and a total; numbering, browsing, saving again, deleting and
 // the bill.
 //
-// The window keeps its mode (idle, a new voucher, a shown voucher), the shown voucher's key, the
-// looked-up student and the item lines (amounts in paise, as item data of the list) as values of
-// its own; captions, enabled flags and the texts of the boxes are shown from them. Saving writes
-// from those values, never from a caption or a hidden box.
+// The window keeps its mode (idle, adding a new voucher, editing a shown voucher), the shown
+// voucher's key, the looked-up student and the item lines (prices as given, amounts in paise, as
+// item data of the list) as values of its own; captions, enabled flags and the texts of the boxes
+// are shown from them. Saving writes from those values, never from a caption or a box. It is
+// opened on a stored voucher by a request naming it.
+#include "EntrySteps.h"
 #include "FormKit.h"
 #include "MaterialVoucher.h"
+#include "WindowRegistry.h"
 #include "Workspace.h"
 
 #include <QWidget>
@@ -22,19 +25,20 @@ class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class frmSale1 : public QWidget, public EntryWindow {
+class frmSale1 : public QWidget, public EntryWindow, public RecordWindow {
     Q_OBJECT
 public:
-    enum class Mode { Idle, New, Shown };
-
     explicit frmSale1(QWidget *parent = nullptr);
 
-    Mode mode() const { return m_mode; }
+    // Idle, Adding (a new voucher) or Editing (a stored voucher shown).
+    EntryMode mode() const { return m_steps.mode(); }
     qint64 shownVoucher() const { return m_voucherId; }
     const std::optional<Accounts::StudentCopy> &student() const { return m_student; }
     // The voucher as the window holds it now (what Save stores and the bill prints).
     Accounts::MaterialVoucher currentVoucher() const;
-    bool hasEntryInProgress() const override { return m_mode != Mode::Idle; }
+    bool hasEntryInProgress() const override { return m_steps.inProgress(); }
+    // A material voucher (its VoucherID): shown, and the window closes after it is saved again.
+    void openRecord(const RecordRequest &request) override;
 
     // The handlers, as the controls call them.
     void cmdNew_Click();
@@ -82,20 +86,15 @@ public:
     QLabel *lblQty = nullptr;
     QLineEdit *txtLongNarration = nullptr;
     QLineEdit *txtTotalAmount = nullptr;
-    // The hidden frame: the key, the kind and the looked-up student's ids and names, shown from the values.
-    QLineEdit *txtVoucherID = nullptr;
-    QLineEdit *txtTransactionType = nullptr;
-    QLineEdit *txtStudentID = nullptr;
-    QLineEdit *txtClassID = nullptr, *txtClassName = nullptr, *txtSectionID = nullptr, *txtSectionName = nullptr;
-    QLineEdit *txtRouteID = nullptr, *txtRouteName = nullptr, *txtHouseID = nullptr, *txtHouseName = nullptr;
-    QLineEdit *txtCasteID = nullptr, *txtCasteName = nullptr, *txtCategoryID = nullptr, *txtCategoryName = nullptr;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    void setMode(Mode m);
+    void showMode(EntryMode m);
+    // Enter or Tab on a chosen item: its price from the item master.
+    void itemChosen();
     void applyRights();
     void FillItemCombo();
     void ProposeMaterialVchNo();
@@ -114,7 +113,7 @@ private:
     void showDay();
     bool askCancel();
 
-    Mode m_mode = Mode::Idle;
+    EntrySteps m_steps;
     qint64 m_voucherId = 0;
     std::optional<Accounts::StudentCopy> m_student;
     bool m_openedForRecord = false;   // opened to show a voucher: closes after its save

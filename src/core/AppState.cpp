@@ -43,10 +43,7 @@ void reset()
     CallerType = NoCaller;
     ReportCode = NoReport;
     EditFlag = 0;
-    StudentToEdit = 0;
     VoucherToModify = 0;
-    ShownVoucher = 0;
-    CurrentVoucherType.clear();
     InputBackColor.clear();
     FocusBackColor = 0;
 }

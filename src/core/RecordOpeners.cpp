@@ -4,9 +4,9 @@
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "Rights.h"
+#include "StudentSummary.h"
 #include "Workspace.h"
 
-#include <QLineEdit>
 #include <QWidget>
 
 void OpenVoucherForModify(qint64 voucherId)
@@ -40,9 +40,8 @@ void OpenStudentForEdit(qint64 studentId)
     trapped(ErrorForm::Vendor, [&] {
         if (!EnsureCompanyDatabase())
             return;
-        if (!App::CompanyDatabase().hasRows(QStringLiteral("SELECT StudentID FROM Student WHERE StudentID = ?"), {studentId}))
+        if (!StudentSummary::byId(App::CompanyDatabase(), studentId))
             return;
-        App::StudentToEdit = studentId;
         Workspace::openWindow(QStringLiteral("frmStudent"), {RecordRequest::Kind::Student, studentId});
     });
 }
@@ -52,23 +51,9 @@ void OpenStudentLedger(qint64 studentId)
     trapped(ErrorForm::Short, [&] {
         if (!EnsureCompanyDatabase())
             return;
-        const std::optional<Row> r = App::CompanyDatabase().first(
-            QStringLiteral("SELECT StudentID, RegnNo, FirstName, FName, ClassName FROM Student WHERE StudentID = ?"), {studentId});
-        if (!r)
+        if (!StudentSummary::byId(App::CompanyDatabase(), studentId))
             throw DbError(3021, QStringLiteral("No current record."));
-        const Workspace::Prepared p = Workspace::prepareWindow(QStringLiteral("frmStudentLedger"));
-        if (!p.window)
-            return;
-        auto put = [&](const char *box, const QString &value) {
-            if (auto *e = p.window->findChild<QLineEdit *>(QLatin1String(box)))
-                e->setText(value);
-        };
-        put("txtStudentID", QString::number(studentId));
-        put("txtRegnNo", r->text(QStringLiteral("RegnNo")));
-        put("txtStudent1", r->text(QStringLiteral("FirstName")));
-        put("txtStudent2", r->text(QStringLiteral("FName")));
-        put("txtStudent3", r->text(QStringLiteral("ClassName")));
-        Workspace::present(p);
+        Workspace::openWindow(QStringLiteral("frmStudentLedger"), {RecordRequest::Kind::Ledger, studentId});
     });
 }
 

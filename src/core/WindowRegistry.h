@@ -11,27 +11,37 @@
 //                                [] { return new frmFeesRegister; }});
 //     Workspace::openWindow("frmFeesRegister");
 //
-// Opening a window on a stored record is a request the window receives through RecordWindow:
+// Opening a window on something (a stored record, a kind of the window) is one typed request the
+// window receives through RecordWindow, whether the register makes the window now or hands over
+// its open single instance:
 //     Workspace::openWindow("frmFeesTransactionModify", {RecordRequest::Kind::Receipt, voucherId});
+//     Workspace::openWindow("frmCombinedPayment", {RecordRequest::Kind::ReceiptVoucher});
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class QWidget;
 
-// A stored record a window is asked to show.
+// What a window is asked to show: a kind, and the row it names (0 where the kind names none).
 struct RecordRequest {
     enum class Kind {
-        Receipt,   // a FeesVoucher row (VoucherID)
-        Student,   // a Student row (StudentID)
+        Receipt,           // a FeesVoucher row (VoucherID)
+        Student,           // a Student row (StudentID)
+        PaymentVoucher,    // the payment voucher window: a Voucher row to show, or 0 for a new entry
+        ReceiptVoucher,    // the receipt voucher window: likewise
+        PaymentRegister,   // the payment register
+        ReceiptRegister,   // the receipt register
+        Ledger,            // the ledger of a student (StudentID)
+        MaterialVoucher,   // a material issue Voucher row (VoucherID)
     };
     Kind kind = Kind::Receipt;
     qint64 id = 0;
+    bool operator==(const RecordRequest &) const = default;
 };
 
-// Implemented by a window that can be opened on a stored record. A single window receives every
-// request made while it is open, in place of the record it showed; whoever asks checks first
-// (EntryWindow) whether an entry in progress would be lost.
+// Implemented by a window that can be opened on a request. A single window receives every
+// request made while it is open, in place of what it showed; whoever asks checks first
+// (EntryWindow) whether an entry in progress would be lost, unless the window asks itself.
 class RecordWindow {
 public:
     virtual ~RecordWindow() = default;

@@ -34,22 +34,15 @@ Command of(Kind k)
     c.kind = k;
     return c;
 }
-Command voucher(const char *header, const char *type)
+// The payment and receipt voucher window and the two registers are opened on their kind.
+Command openOn(const char *window, RecordRequest::Kind kind)
 {
     Command c;
-    c.kind = Kind::VoucherSequence;
-    c.window = QStringLiteral("frmCombinedPayment");
-    c.resetEditFlag = true;
-    c.header = QLatin1String(header);
-    c.voucherType = QLatin1String(type);
-    return c;
-}
-Command registerOf(const char *header)
-{
-    Command c;
-    c.kind = Kind::RegisterSequence;
-    c.window = QStringLiteral("frmPaymentRegister");
-    c.header = QLatin1String(header);
+    c.kind = Kind::OpenOn;
+    c.window = QLatin1String(window);
+    c.request = {kind, 0};
+    // The voucher window starts a new entry.
+    c.resetEditFlag = kind == RecordRequest::Kind::PaymentVoucher || kind == RecordRequest::Kind::ReceiptVoucher;
     return c;
 }
 
@@ -198,8 +191,8 @@ const QVector<MenuItem> &menuItems()
         {2, "mnuFeesTransaction", "&Fees Transaction", K(Qt::Key_F5), show("frmFeesTransaction")},
         {2, "mnuMiscFeesReceipt", "&Misc Fees Receipt", K(Qt::CTRL | Qt::Key_M), show("frmMiscFeesReceipt", true)},
         {2, "mnuMaterialsIssue", "Materials &Issue", {}, show("frmSale1", true)},
-        {2, "mnuCombinedPayment", "&Payment", {}, voucher("PAYMENT", "Payment")},
-        {2, "mnuCombinedReceipt", "&Receipt", {}, voucher("RECEIPT", "Receipt")},
+        {2, "mnuCombinedPayment", "&Payment", {}, openOn("frmCombinedPayment", RecordRequest::Kind::PaymentVoucher)},
+        {2, "mnuCombinedReceipt", "&Receipt", {}, openOn("frmCombinedPayment", RecordRequest::Kind::ReceiptVoucher)},
         {1, "mnuDisplay", "&Display", {}, {}},
         {2, "mnuSBar4", sideBar("Display"), {}, {}},
         {2, "mnuFeesRegister", "Fees &Register", K(Qt::CTRL | Qt::Key_R), show("frmFeesRegister")},
@@ -221,8 +214,8 @@ const QVector<MenuItem> &menuItems()
         {2, "mnuFeesHeadWiseConcessionReport", "Fees Head Wise Concession Report", {}, show("frmFeesHeadWiseConcession")},
         {2, "mnuConcessionRegister", "Concession Register", {}, show("frmConcessionRegister")},
         {2, "mnuSep434", "-", {}, {}},
-        {2, "mnuCombinePaymentRegister", "Payment Register", {}, registerOf("PAYMENT REGISTER")},
-        {2, "mnuCombineReceiptRegister", "Receipt Register", {}, registerOf("RECEIPT REGISTER")},
+        {2, "mnuCombinePaymentRegister", "Payment Register", {}, openOn("frmPaymentRegister", RecordRequest::Kind::PaymentRegister)},
+        {2, "mnuCombineReceiptRegister", "Receipt Register", {}, openOn("frmPaymentRegister", RecordRequest::Kind::ReceiptRegister)},
         {2, "mnuSaleRegister", "Materials Issue Register", {}, show("frmSaleRegister")},
         {2, "mnuStudentLedger", "Student Ledger", {}, show("frmStudentLedger")},
         {2, "mnuStudentBalance", "Student Balance Report", {}, show("frmStudentBalances")},

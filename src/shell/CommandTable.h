@@ -6,6 +6,8 @@
 // window register (WindowRegistry.h) under their window names. A command whose window is not
 // registered says plainly that the window is not part of this version yet (Workspace::notThereYet).
 // The tables themselves are fixed data.
+#include "WindowRegistry.h"
+
 #include <QKeySequence>
 #include <QString>
 #include <QStringList>
@@ -21,19 +23,17 @@ enum class Kind {
     ShowWindow,        // show the window's single default instance
     Users,             // the users window (the ribbon runs it whether or not the menu item is enabled)
     StartProgram,      // start an outside program from the program folder
-    VoucherSequence,   // the one payment / receipt voucher window, relabelled
-    RegisterSequence,  // a new payment or receipt register window each time
+    OpenOn,            // open the window on the command's request (the voucher window, the registers)
     HomeToggle,        // show or hide the home dashboard
     Exit,              // close the main window
 };
 
 struct Command {
     Kind kind = Kind::None;
-    QString window;          // ShowWindow: the window name
+    QString window;          // ShowWindow, OpenOn: the window name
     bool resetEditFlag = false;
     QString program;         // StartProgram: the file name in the program folder
-    QString header;          // VoucherSequence / RegisterSequence: the lblHeader caption
-    QString voucherType;     // VoucherSequence: "Payment" or "Receipt"
+    RecordRequest request;   // OpenOn: what the window is opened on (its kind)
 };
 
 struct RibbonTab { QString key, caption; };

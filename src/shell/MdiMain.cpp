@@ -52,6 +52,9 @@ MdiMain::MdiMain(QWidget *parent) : QMainWindow(parent)
     mgRibbon2->setVisible(false);
     m_mdi = new MdiWorkspace(central);
     m_mdi->setObjectName(QStringLiteral("MdiWorkspace"));
+    // When a child window closes, the one that was active before it comes back, not the next one
+    // in opening order.
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     // A window taller or wider than the workspace (a small screen) stays reachable: the workspace
     // scrolls.
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -178,11 +181,8 @@ void MdiMain::run(const CommandTable::Command &c, const QString &source)
         case K::StartProgram:
             startProgram(c.program, source);
             break;
-        case K::VoucherSequence:
-            voucherSequence(c);
-            break;
-        case K::RegisterSequence:
-            registerSequence(c);
+        case K::OpenOn:
+            openOn(c);
             break;
         case K::HomeToggle:
             homeToggle();
@@ -301,48 +301,16 @@ void MdiMain::bringToFront(QWidget *w)
     keyboardInto(sw);
 }
 
-void MdiMain::voucherSequence(const CommandTable::Command &c)
+void MdiMain::openOn(const CommandTable::Command &c)
 {
-    App::EditFlag = 0;
+    if (c.resetEditFlag)
+        App::EditFlag = 0;
     if (refusedAsMissing(c.window))
         return;
-    // A window made now has loaded before the relabelling.
-    const Workspace::Prepared p = Workspace::prepareWindow(c.window);
-    QWidget *w = p.window;
-    if (!w)
-        return;
-    auto *header = w->findChild<QLabel *>(QStringLiteral("lblHeader"));
-    if (!p.made && header && header->text() != c.header && Workspace::hasEntryInProgress(w)) {
-        // Never relabel an entry in progress behind the user's back.
-        if (!Msg::askYesNo(QStringLiteral("The %1 on screen is not saved yet.\rChange it into a %2?")
-                               .arg(header->text(), c.header),
-                           w->windowTitle())) {
-            bringToFront(w);
-            return;
-        }
-    }
-    if (header)
-        header->setText(c.header);
-    // A window that follows its kind is told of the choice (what it shows becomes a new entry).
-    if (w->metaObject()->indexOfSlot("voucherKindChosen()") >= 0)
-        QMetaObject::invokeMethod(w, "voucherKindChosen");
-    App::CurrentVoucherType = c.voucherType;
-    Workspace::present(p);
-    registerChild(w);
-}
-
-void MdiMain::registerSequence(const CommandTable::Command &c)
-{
-    if (refusedAsMissing(c.window))
-        return;
-    // The register decides: a new window each time.
-    const Workspace::Prepared p = Workspace::prepareWindow(c.window);
-    if (!p.window)
-        return;
-    if (auto *header = p.window->findChild<QLabel *>(QStringLiteral("lblHeader")))
-        header->setText(c.header);
-    Workspace::present(p);
-    registerChild(p.window);
+    // The window takes its kind from the request, a new window and the open single one alike (an
+    // entry in progress is the window's own question); the strip shows its heading at once.
+    if (QWidget *w = Workspace::openWindow(c.window, c.request))
+        registerChild(w);
 }
 
 void MdiMain::homeToggle()

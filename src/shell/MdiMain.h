@@ -84,8 +84,7 @@ private:
     void BuildRibbon();
     void run(const CommandTable::Command &c, const QString &source);
     void startProgram(const QString &file, const QString &source);
-    void voucherSequence(const CommandTable::Command &c);
-    void registerSequence(const CommandTable::Command &c);
+    void openOn(const CommandTable::Command &c);
     void homeToggle();
     // A command's window that is not registered: said plainly (the error box for the menu items
     // with no window behind them). True when refused.

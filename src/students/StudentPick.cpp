@@ -3,36 +3,11 @@
 #include "Workspace.h"
 
 #include <QHash>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-
-void writePickIntoBoxes(QWidget *window, const PickedStudent &s)
-{
-    if (!window)
-        return;
-    const std::pair<const char *, QString> boxes[] = {
-        {"txtRegnNo", s.regnNo},
-        {"txtStudentID", QString::number(s.studentId)},
-        {"txtFirstName", s.firstName},
-        {"txtStudent1", s.firstName},
-        {"txtStudent2", s.fatherName},
-        {"txtStudent3", s.className},
-        {"txtStudent4", s.categoryName},
-        {"txtClassID", QString::number(s.classId)},
-        {"txtClassName", s.className},
-        {"txtCategoryID", QString::number(s.categoryId)},
-        {"txtCategoryName", s.categoryName},
-        {"txtRouteID", QString::number(s.routeId)},
-        {"txtRouteName", s.routeName},
-    };
-    for (const auto &[name, value] : boxes)
-        if (auto *box = window->findChild<QLineEdit *>(QLatin1String(name)))
-            box->setText(value);
-}
 
 namespace StudentPick {
 
@@ -44,26 +19,7 @@ QHash<int, QPointer<QWidget>> &targets()
 }
 } // namespace
 
-std::optional<PickedStudent> read(Database &db, qint64 studentId)
-{
-    auto r = db.first(QStringLiteral("SELECT StudentID, RegnNo, FirstName, FName, ClassID, ClassName, CategoryID, "
-                                     "CategoryName, RouteID, RouteName FROM Student WHERE StudentID = ?"),
-                      {studentId});
-    if (!r)
-        return std::nullopt;
-    PickedStudent s;
-    s.studentId = r->id(QStringLiteral("StudentID"));
-    s.regnNo = r->text(QStringLiteral("RegnNo"));
-    s.firstName = r->text(QStringLiteral("FirstName"));
-    s.fatherName = r->text(QStringLiteral("FName"));
-    s.classId = r->id(QStringLiteral("ClassID"));
-    s.className = r->text(QStringLiteral("ClassName"));
-    s.categoryId = r->id(QStringLiteral("CategoryID"));
-    s.categoryName = r->text(QStringLiteral("CategoryName"));
-    s.routeId = r->id(QStringLiteral("RouteID"));
-    s.routeName = r->text(QStringLiteral("RouteName"));
-    return s;
-}
+std::optional<PickedStudent> read(Database &db, qint64 studentId) { return StudentSummary::byId(db, studentId); }
 
 void setTarget(DialogCallerCode code, QWidget *window)
 {

@@ -8,6 +8,7 @@
 // search. A pick goes to the open window named by the caller code; a window that has closed
 // since is never opened again by a pick, and a code without an open target does nothing.
 #include "AppState.h"
+#include "StudentSummary.h"
 
 #include <QString>
 #include <optional>
@@ -16,31 +17,14 @@ class QWidget;
 
 // The picked student, read again from the register at the moment of the pick. A Null column
 // reads as empty text (or 0 for an id).
-struct PickedStudent {
-    qint64 studentId = 0;
-    QString regnNo;
-    QString firstName;
-    QString fatherName;
-    qint64 classId = 0;
-    QString className;
-    qint64 categoryId = 0;
-    QString categoryName;
-    qint64 routeId = 0;
-    QString routeName;
-};
+using PickedStudent = StudentSummary;
 
 class StudentPickTarget {
 public:
     virtual ~StudentPickTarget() = default;
-    // Takes the picked student. A window that keeps the usual boxes can call writePickIntoBoxes.
+    // Takes the picked student.
     virtual void takePickedStudent(const PickedStudent &student) = 0;
 };
-
-// Writes the student into the thirteen boxes the receipt windows share, found by object name:
-// txtRegnNo, txtStudentID, txtFirstName, txtStudent1 (name), txtStudent2 (father), txtStudent3
-// (class), txtStudent4 (category), txtClassID, txtClassName, txtCategoryID, txtCategoryName,
-// txtRouteID, txtRouteName. A box the window lacks is passed over.
-void writePickIntoBoxes(QWidget *window, const PickedStudent &student);
 
 namespace StudentPick {
 

@@ -318,23 +318,15 @@ frmStudent::frmStudent(QWidget *parent) : QWidget(parent)
         LookupToRefill = 0;
         cmdUpdate->setEnabled(false);
         cmdDelete->setEnabled(false);
-        if (App::EditFlag == 1) {
-            if (App::StudentToEdit != 0) {
-                ShowStudentRecord(App::StudentToEdit);
-                App::EditFlag = 0;
-            }
-        } else {
-            ClearStudentForm();
-        }
+        ClearStudentForm();
     });
 }
 
 void frmStudent::openRecord(const RecordRequest &request)
 {
-    trapped(ErrorForm::Short, [&] {
-        ShowStudentRecord(request.id);
-        App::EditFlag = 0;
-    });
+    if (request.kind != RecordRequest::Kind::Student)
+        return;
+    trapped(ErrorForm::Short, [&] { ShowStudentRecord(request.id); });
 }
 
 bool frmStudent::hasEntryInProgress() const { return m_entry.adding(); }
@@ -401,6 +393,7 @@ void frmStudent::ClearStudentForm()
         b->clear();
     lblLastRegnNo->clear();
     ResetInputColours();
+    imgPhoto->clear();   // a placeholder that cannot be loaded shows no photo, not the last student's
     ShowStudentPhoto(boxes.value(QStringLiteral("txtPhoto"))->text());
 }
 
@@ -472,6 +465,9 @@ void frmStudent::showValues(const StudentEntry &e)
     };
     setCombo(cboStatus, e.text(QStringLiteral("Status")));
     setCombo(cboSchoolStatus, e.text(QStringLiteral("OT1")));
+    // Another student: a picture that cannot be loaded (the placeholder missing from the program
+    // folder, say) shows none, never the photo of the student shown before.
+    imgPhoto->clear();
     ShowStudentPhoto(e.text(QStringLiteral("Photo")));
 }
 

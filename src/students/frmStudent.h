@@ -23,7 +23,7 @@ class QRadioButton;
 class frmStudent : public QWidget, public EntryWindow, public RecordWindow {
     Q_OBJECT
 public:
-    // Loads for a new entry, or for App::StudentToEdit when App::EditFlag is 1.
+    // Loads for a new entry.
     explicit frmStudent(QWidget *parent = nullptr);
 
     // The file chooser of the photo: returns the chosen file, or an empty text when cancelled.
@@ -31,7 +31,7 @@ public:
     static std::function<QString(QWidget *owner, const QString &preset)> &photoDialog();
 
     bool hasEntryInProgress() const override;
-    // Shows the student it is opened on (OpenStudentForEdit), as a load for App::StudentToEdit does.
+    // Shows the student it is opened on (OpenStudentForEdit).
     void openRecord(const RecordRequest &request) override;
 
     // Commands (the buttons' clicks).

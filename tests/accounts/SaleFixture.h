@@ -73,7 +73,7 @@ inline Accounts::MaterialVoucher voucherFor(Database &db, const QString &regn, c
     v.narration = QStringLiteral("Session kit");
     for (const auto &[id, qty, price] : lines) {
         const auto item = readItem(db, id);
-        v.lines << MaterialLine{id, item ? item->name : QString(), qty, Money::paiseHalfEven(price), lineAmountPaise(qty, price)};
+        v.lines << MaterialLine{id, item ? item->name : QString(), qty, price, lineAmountPaise(qty, price)};
     }
     return v;
 }

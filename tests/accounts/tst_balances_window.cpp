@@ -85,7 +85,7 @@ private slots:
     void failingBalanceQueryShowsOneBox_data();
     void failingBalanceQueryShowsOneBox();
     void ledgerLookupFillAndPrint();
-    void registerFollowsItsHeader();
+    void registerFollowsItsKind();
     void emptyListsPrintEmptyReports();
 };
 
@@ -114,7 +114,7 @@ void TestAccountReportWindows::balancesOpenTheLedger()
     settle();
     QWidget *ledger = Workspace::openInstance(QStringLiteral("frmStudentLedger"));
     QVERIFY(ledger);
-    QCOMPARE(box(ledger, "txtStudentID")->text(), QStringLiteral("1"));
+    QCOMPARE(static_cast<frmStudentLedger *>(ledger)->studentId(), qint64(1));
     QCOMPARE(box(ledger, "txtStudent1")->text(), QStringLiteral("Asha"));
     QCOMPARE(child<QTreeWidget>(ledger, "lv2")->topLevelItemCount(), 0);
     // The same window again for the next student.
@@ -189,7 +189,7 @@ void TestAccountReportWindows::ledgerLookupFillAndPrint()
     QTest::keyClick(box(w.get(), "txtRegnNo"), Qt::Key_Return);
     settle();
     QCOMPARE(g.last().text, QStringLiteral("No Student Found for this Registration No."));
-    QCOMPARE(box(w.get(), "txtStudentID")->text(), QStringLiteral("1"));
+    QCOMPARE(w->studentId(), qint64(1));
     box(w.get(), "txtRegnNo")->setText(QStringLiteral("A1"));
     child<QDateEdit>(w.get(), "dtpFromDate")->setDate(QDate(2024, 4, 1));
     child<QDateEdit>(w.get(), "dtpToDate")->setDate(QDate(2025, 3, 31));
@@ -218,10 +218,11 @@ void TestAccountReportWindows::ledgerLookupFillAndPrint()
     QVERIFY(text.contains(QStringLiteral("Balance 300.00")));
 }
 
-void TestAccountReportWindows::registerFollowsItsHeader()
+void TestAccountReportWindows::registerFollowsItsKind()
 {
     auto w = std::make_unique<frmPaymentRegister>();
-    child<QLabel>(w.get(), "lblHeader")->setText(QStringLiteral("RECEIPT REGISTER"));
+    w->openRecord({RecordRequest::Kind::ReceiptRegister, 0});
+    QCOMPARE(child<QLabel>(w.get(), "lblHeader")->text(), QStringLiteral("RECEIPT REGISTER"));
     child<QDateEdit>(w.get(), "dtpFromDate")->setDate(QDate::currentDate());
     child<QDateEdit>(w.get(), "dtpToDate")->setDate(QDate::currentDate());
     w->show();
@@ -230,7 +231,8 @@ void TestAccountReportWindows::registerFollowsItsHeader()
     auto *lv1 = child<QTreeWidget>(w.get(), "lv1");
     QCOMPARE(lv1->topLevelItemCount(), 1);
     QCOMPARE(box(w.get(), "txtTotalDr")->text(), QStringLiteral("200.00"));
-    child<QLabel>(w.get(), "lblHeader")->setText(QStringLiteral("PAYMENT REGISTER"));
+    w->openRecord({RecordRequest::Kind::PaymentRegister, 0});
+    QCOMPARE(child<QLabel>(w.get(), "lblHeader")->text(), QStringLiteral("PAYMENT REGISTER"));
     w->Refill();
     const auto t = ReportWindowFrame::listTexts(lv1);
     QCOMPARE(t.size(), 2);

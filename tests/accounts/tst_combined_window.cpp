@@ -26,10 +26,10 @@ class TestCombinedWindow : public QObject {
     template <class T> T *c(const char *name) { return w->findChild<T *>(QLatin1String(name)); }
     QLineEdit *box(const char *name) { return c<QLineEdit>(name); }
     QPushButton *btn(const char *name) { return c<QPushButton>(name); }
-    void open(const QString &header)
+    void open(RecordRequest::Kind kind)
     {
         w = std::make_unique<frmCombinedPayment>();
-        c<QLabel>("lblHeader")->setText(header);
+        w->openRecord({kind, 0});
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -71,6 +71,9 @@ private slots:
     void browseChangeAndDelete();
     void entryInProgressAsksFirst();
     void kindSwitchSavesAsNew();
+    void kindSwitchAsksWithEntryInProgress_data();
+    void kindSwitchAsksWithEntryInProgress();
+    void numberTakenAtSaveWhenTheBoxWasNeverEntered();
     void outsideTheFinancialYear();
     void rights_data();
     void rights();
@@ -78,7 +81,7 @@ private slots:
 
 void TestCombinedWindow::receiptForSeveralStudents()
 {
-    open(QStringLiteral("RECEIPT"));
+    open(RecordRequest::Kind::ReceiptVoucher);
     QVERIFY(!btn("cmdAddItemDr")->isEnabled());
     Msg::ScriptGuard g;
     // Enter walks the entry: date, number (proposed on entering), admission number.
@@ -125,7 +128,7 @@ void TestCombinedWindow::receiptForSeveralStudents()
 
 void TestCombinedWindow::lineRefusals()
 {
-    open(QStringLiteral("PAYMENT"));
+    open(RecordRequest::Kind::PaymentVoucher);
     Msg::ScriptGuard g;
     // No student looked up.
     box("txtAmount")->setText(QStringLiteral("100"));
@@ -176,7 +179,7 @@ void TestCombinedWindow::lineRefusals()
 
 void TestCombinedWindow::takeBackAndDelete()
 {
-    open(QStringLiteral("PAYMENT"));
+    open(RecordRequest::Kind::PaymentVoucher);
     Msg::ScriptGuard g;
     typeLine(QStringLiteral("A1"), QStringLiteral("1000"));
     typeLine(QStringLiteral("B2"), QStringLiteral("250.5"), QStringLiteral("Bus"));
@@ -216,10 +219,10 @@ void TestCombinedWindow::browseChangeAndDelete()
         v.lines = {l};
         save(s->db(), v, true);
     }
-    open(QStringLiteral("PAYMENT"));
+    open(RecordRequest::Kind::PaymentVoucher);
     Msg::ScriptGuard g;
     QTest::mouseClick(btn("cmdLast"), Qt::LeftButton);
-    QCOMPARE(w->mode(), frmCombinedPayment::Mode::Shown);
+    QCOMPARE(w->mode(), EntryMode::Editing);
     QCOMPARE(w->lines().value(0).regnNo, QStringLiteral("B2"));
     QCOMPARE(btn("cmdClose")->text(), QStringLiteral("&Cancel"));
     QVERIFY(btn("cmdDelete")->isEnabled());
@@ -240,7 +243,7 @@ void TestCombinedWindow::browseChangeAndDelete()
     QTRY_VERIFY(!w->isVisible());   // a shown voucher saved again ends the window
 
     // Delete the other payment.
-    open(QStringLiteral("PAYMENT"));
+    open(RecordRequest::Kind::PaymentVoucher);
     g.clear();
     QTest::mouseClick(btn("cmdLast"), Qt::LeftButton);
     g.answer(QMessageBox::No);
@@ -252,14 +255,14 @@ void TestCombinedWindow::browseChangeAndDelete()
     QCOMPARE(g.last().text, QStringLiteral("Voucher Deleted."));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher WHERE VoucherID = 2")), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE VoucherID = 2")), 0);
-    QCOMPARE(w->mode(), frmCombinedPayment::Mode::New);
+    QCOMPARE(w->mode(), EntryMode::Adding);
     QVERIFY(!btn("cmdDelete")->isEnabled());
     QCOMPARE(btn("cmdClose")->text(), QStringLiteral("&Close"));
 }
 
 void TestCombinedWindow::entryInProgressAsksFirst()
 {
-    open(QStringLiteral("PAYMENT"));
+    open(RecordRequest::Kind::PaymentVoucher);
     Msg::ScriptGuard g;
     // A line added by mouse alone counts as an entry in progress.
     StudentLine l;
@@ -300,14 +303,15 @@ void TestCombinedWindow::kindSwitchSavesAsNew()
     l.amountPaise = 5000;
     v.lines = {l};
     save(s->db(), v, true);
-    open(QStringLiteral("PAYMENT"));
+    open(RecordRequest::Kind::PaymentVoucher);
     Msg::ScriptGuard g;
     QTest::mouseClick(btn("cmdFirst"), Qt::LeftButton);
-    QCOMPARE(w->mode(), frmCombinedPayment::Mode::Shown);
+    QCOMPARE(w->mode(), EntryMode::Editing);
     // The main window's "&Receipt" while the payment is shown.
-    c<QLabel>("lblHeader")->setText(QStringLiteral("RECEIPT"));
-    QMetaObject::invokeMethod(w.get(), "voucherKindChosen");
-    QCOMPARE(w->mode(), frmCombinedPayment::Mode::New);
+    w->openRecord({RecordRequest::Kind::ReceiptVoucher, 0});
+    QCOMPARE(c<QLabel>("lblHeader")->text(), QStringLiteral("RECEIPT"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("RECEIPT"));
+    QCOMPARE(w->mode(), EntryMode::Adding);
     QVERIFY(!btn("cmdDelete")->isEnabled());
     QTest::mouseClick(btn("cmdSave"), Qt::LeftButton);
     QCOMPARE(g.last().text, QStringLiteral("Receipt Transaction Saved"));
@@ -316,9 +320,62 @@ void TestCombinedWindow::kindSwitchSavesAsNew()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE VoucherID = 1 AND DC = 'D'")), 1);
 }
 
+void TestCombinedWindow::kindSwitchAsksWithEntryInProgress_data()
+{
+    QTest::addColumn<bool>("answerYes");
+    QTest::newRow("Yes changes the kind") << true;
+    QTest::newRow("No keeps the entry as it is") << false;
+}
+
+void TestCombinedWindow::kindSwitchAsksWithEntryInProgress()
+{
+    QFETCH(bool, answerYes);
+    open(RecordRequest::Kind::PaymentVoucher);
+    Msg::ScriptGuard g;
+    typeLine(QStringLiteral("A1"), QStringLiteral("100"));
+    QVERIFY(w->hasEntryInProgress());
+    g.answer(answerYes ? QMessageBox::Yes : QMessageBox::No);
+    w->openRecord({RecordRequest::Kind::ReceiptVoucher, 0});
+    QCOMPARE(g.shown().size(), 1);
+    QCOMPARE(g.last().text, QStringLiteral("The PAYMENT on screen is not saved yet.\rChange it into a RECEIPT?"));
+    QCOMPARE(w->kind(), answerYes ? Kind::Receipt : Kind::Payment);
+    QCOMPARE(c<QLabel>("lblHeader")->text(), answerYes ? QStringLiteral("RECEIPT") : QStringLiteral("PAYMENT"));
+    QCOMPARE(w->lines().size(), 1);   // the lines stay either way
+    // Choosing the kind already shown asks nothing.
+    g.clear();
+    w->openRecord({answerYes ? RecordRequest::Kind::ReceiptVoucher : RecordRequest::Kind::PaymentVoucher, 0});
+    QVERIFY(g.shown().isEmpty());
+    QTest::mouseClick(btn("cmdSave"), Qt::LeftButton);
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT TransactionType FROM Voucher")).toString(),
+             answerYes ? QStringLiteral("Receipt") : QStringLiteral("Payment"));
+}
+
+// Under automatic numbering a voucher saved without the cursor ever entering the number box gets
+// the next number at Save, and the box shows it; no voucher is stored under 0.
+void TestCombinedWindow::numberTakenAtSaveWhenTheBoxWasNeverEntered()
+{
+    open(RecordRequest::Kind::PaymentVoucher);
+    Msg::ScriptGuard g;
+    QStringList shownNumbers;
+    g.s.handler = [&](const Msg::Box &) {
+        shownNumbers << box("txtVchNo")->text();
+        return QMessageBox::Ok;
+    };
+    for (int i = 0; i < 2; ++i) {
+        typeLine(QStringLiteral("A1"), QStringLiteral("100"));
+        QVERIFY(box("txtVchNo")->text().isEmpty());
+        QTest::mouseClick(btn("cmdSave"), Qt::LeftButton);
+    }
+    QCOMPARE(texts(g), (QStringList{QStringLiteral("Payment Transaction Saved"), QStringLiteral("Payment Transaction Saved")}));
+    QCOMPARE(shownNumbers, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher WHERE VchNo = 0")), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE VchNo = 1")), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE VchNo = 2")), 1);
+}
+
 void TestCombinedWindow::outsideTheFinancialYear()
 {
-    open(QStringLiteral("PAYMENT"));
+    open(RecordRequest::Kind::PaymentVoucher);
     Msg::ScriptGuard g;
     typeLine(QStringLiteral("A1"), QStringLiteral("10"));
     c<QDateEdit>("dtpDate")->setDate(QDate(2025, 4, 1));
@@ -372,11 +429,11 @@ void TestCombinedWindow::rights()
     l.amountPaise = 100;
     v.lines = {l};
     save(s->db(), v, true);
-    open(QStringLiteral("PAYMENT"));
+    open(RecordRequest::Kind::PaymentVoucher);
     QCOMPARE(btn("cmdSave")->isVisibleTo(w.get()), saveAtLoad);
     Msg::ScriptGuard g;
     QTest::mouseClick(btn("cmdFirst"), Qt::LeftButton);
-    QCOMPARE(w->mode() == frmCombinedPayment::Mode::Shown, shown);
+    QCOMPARE(w->mode() == EntryMode::Editing, shown);
     if (shown) {
         QCOMPARE(btn("cmdSave")->isVisibleTo(w.get()), saveShown);
         QCOMPARE(btn("cmdDelete")->isVisibleTo(w.get()), deleteShown);

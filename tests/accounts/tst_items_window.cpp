@@ -93,7 +93,7 @@ void TestItemsWindow::updateAndDelete()
     settle();
     QCOMPARE(w->lv1->Row(), 1);
     emit w->lv1->DblClick();
-    QCOMPARE(w->mode(), frmItems::Mode::Update);
+    QCOMPARE(w->mode(), EntryMode::Editing);
     QCOMPARE(w->cmdSave->caption(), QStringLiteral("&Update"));
     QCOMPARE(w->txtItemID->text(), QStringLiteral("2"));
     QCOMPARE(w->txtItemName->text(), QStringLiteral("Notebook"));
@@ -104,7 +104,7 @@ void TestItemsWindow::updateAndDelete()
     w->cmdSave_Click();
     QCOMPARE(g.last().text, QStringLiteral("Item Updated successfully"));
     QCOMPARE(readItem(s->db(), 2)->name, QStringLiteral("Ruled notebook"));
-    QCOMPARE(w->mode(), frmItems::Mode::Add);
+    QCOMPARE(w->mode(), EntryMode::Adding);
     QCOMPARE(gridRows(w->lv1).value(2), QStringLiteral("2|Ruled notebook|14"));   // in its sorted place
     // The issued line keeps the name and price it was saved with.
     QCOMPARE(voucherItems(s->db(), 1).value(0).text("ItemName"), QStringLiteral("Notebook"));

@@ -124,7 +124,10 @@ void TestSaleLogic::storedRows()
     QVERIFY(back);
     QCOMPARE(back->vchNoText, QStringLiteral("1"));
     QCOMPARE(back->lines.size(), 3);
-    QCOMPARE(back->lines[1].pricePaise, 1250);
+    QCOMPARE(back->lines[1].price, 12.5);
+    // A price of a fraction of a paisa is kept as given; only the amount is rounded.
+    QCOMPARE(back->lines[2].price, 0.125);
+    QCOMPARE(back->lines[2].amountPaise, 12);
     QCOMPARE(back->totalPaise(), v.totalPaise());
     QCOMPARE(back->student.regnNo, regn);
     QVERIFY(!loadMaterialVoucher(db(), 1));   // the payment voucher is no material voucher

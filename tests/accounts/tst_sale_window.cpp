@@ -9,6 +9,7 @@
 #include "frmSale1.h"
 #include "WindowDriver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -69,10 +70,12 @@ private slots:
             w->hide();
         w.reset();
         s.reset();
-        App::EditFlag = 0;
     }
 
     void clerkByKeyboard();
+    void droppedListTakesEnterAndTab_data();
+    void droppedListTakesEnterAndTab();
+    void typedPriceIsKept();
     void clerkByMouse();
     void lookups_data();
     void lookups();
@@ -92,12 +95,12 @@ void TestSaleWindow::clerkByKeyboard()
     Msg::ScriptGuard g;
     g.s.handler = [](const Msg::Box &b) { return b.text == QLatin1String("Do you want to Print Bill") ? QMessageBox::No : QMessageBox::Ok; };
     open();
-    QCOMPARE(w->mode(), frmSale1::Mode::Idle);
+    QCOMPARE(w->mode(), EntryMode::Idle);
     QVERIFY(!w->fraParty->isEnabled());
     QCOMPARE(w->dtpDate->date(), QDate::currentDate());
     w->cmdNew->setFocus();
     key(Qt::Key_F2);   // F2 on New is New
-    QCOMPARE(w->mode(), frmSale1::Mode::New);
+    QCOMPARE(w->mode(), EntryMode::Adding);
     QCOMPARE(w->cmdNew->caption(), QStringLiteral("&Save"));
     QCOMPARE(w->cmdClose->caption(), QStringLiteral("&Cancel"));
     QCOMPARE(focusName(), QStringLiteral("dtpDate"));
@@ -166,7 +169,7 @@ void TestSaleWindow::clerkByKeyboard()
     QCOMPARE(focusName(), QStringLiteral("cmdNew"));
     key(Qt::Key_F2);   // Save
     QVERIFY2(texts(g).contains(QStringLiteral("Material Transaction Saved")), qPrintable(texts(g).join('|')));
-    QCOMPARE(w->mode(), frmSale1::Mode::Idle);
+    QCOMPARE(w->mode(), EntryMode::Idle);
     QCOMPARE(w->lv1->topLevelItemCount(), 0);
     QCOMPARE(w->txtRegnNo->text(), QString());
 
@@ -188,7 +191,7 @@ void TestSaleWindow::clerkByMouse()
     open();
     QTest::mouseClick(w->cmdNew, Qt::LeftButton);
     settle();
-    QCOMPARE(w->mode(), frmSale1::Mode::New);
+    QCOMPARE(w->mode(), EntryMode::Adding);
     w->txtRegnNo->setText(QStringLiteral("Z-9"));
     QTest::keyClick(w->txtRegnNo, Qt::Key_Return);
     settle();
@@ -342,7 +345,7 @@ void TestSaleWindow::browseChangeDelete()
     open();
     w->Browse(Accounts::Browse::First);
     QCOMPARE(w->shownVoucher(), 2);   // the earliest date
-    QCOMPARE(w->mode(), frmSale1::Mode::Shown);
+    QCOMPARE(w->mode(), EntryMode::Editing);
     QCOMPARE(w->cmdNew->caption(), QStringLiteral("&Update"));
     QVERIFY(w->cmdDelete->isEnabled() && w->cmdPrint->isEnabled());
     w->Browse(Accounts::Browse::Previous);
@@ -367,7 +370,7 @@ void TestSaleWindow::browseChangeDelete()
     w->dtpDate->setDate(QDate(2024, 6, 9));
     w->cmdNew_Click();
     QVERIFY(texts(g).contains(QStringLiteral("Material Transaction Saved")));
-    QCOMPARE(w->mode(), frmSale1::Mode::Idle);
+    QCOMPARE(w->mode(), EntryMode::Idle);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM \"Transaction\" WHERE VoucherID = 1 AND Date = '2024-06-09' AND VchNo = 1")), 1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE VoucherID = 1")), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 3);
@@ -379,12 +382,12 @@ void TestSaleWindow::browseChangeDelete()
     w->cmdDelete_Click();
     QVERIFY(g.last().text.startsWith(QStringLiteral("Date: ")));
     QVERIFY(g.last().text.contains(QStringLiteral("\rType: Material\rAre you sure you want to Delete this Voucher?")));
-    QCOMPARE(w->mode(), frmSale1::Mode::Shown);
+    QCOMPARE(w->mode(), EntryMode::Editing);
     g.s.handler = [](const Msg::Box &) { return QMessageBox::Yes; };
     w->cmdDelete_Click();
     QCOMPARE(g.last().text, QStringLiteral("Voucher Deleted."));
     QCOMPARE(g.last().title, QStringLiteral("Deleted"));
-    QCOMPARE(w->mode(), frmSale1::Mode::Idle);
+    QCOMPARE(w->mode(), EntryMode::Idle);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM \"Transaction\" WHERE VoucherID = 3")), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher WHERE VoucherID = 3")), 0);
 }
@@ -417,14 +420,14 @@ void TestSaleWindow::billOfShownVoucher()
     QCOMPARE(r[0].text("T30"), QStringLiteral("22.50"));
     QCOMPARE(r[0].text("T10"), QStringLiteral(" 1"));
     QCOMPARE(r[0].text("C1"), QStringLiteral("Test School"));
-    QCOMPARE(w->mode(), frmSale1::Mode::Shown);   // printing changes nothing
+    QCOMPARE(w->mode(), EntryMode::Editing);   // printing changes nothing
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM \"Transaction\"")), 3);
 
     // After a save the bill question comes while the voucher is still on screen.
     App::CompaniesDatabase().exec(QStringLiteral("DELETE FROM Printing"));
     s->db().exec(QStringLiteral("UPDATE Options SET AskForBillPrinting = 'y'"));
     w->cmdClose_Click();   // Cancel the shown voucher (answered Yes)
-    QCOMPARE(w->mode(), frmSale1::Mode::Idle);
+    QCOMPARE(w->mode(), EntryMode::Idle);
     g.clear();
     enter(QStringLiteral("A-1"), {{2, QStringLiteral("1"), QStringLiteral("450")}});
     w->cmdNew_Click();
@@ -473,7 +476,7 @@ void TestSaleWindow::rightsPerMode()
     open();
     const int boxes = int(g.shown().size());
     w->Browse(Accounts::Browse::First);
-    QCOMPARE(w->mode(), frmSale1::Mode::Idle);
+    QCOMPARE(w->mode(), EntryMode::Idle);
     QCOMPARE(int(g.shown().size()), boxes);
 }
 
@@ -498,7 +501,7 @@ void TestSaleWindow::failedSaveChangesNothing()
     for (int i = 0; i < after.size(); ++i)
         QCOMPARE(after[i].text("ItemName"), before[i].text("ItemName"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Tran")), 1);
-    QCOMPARE(w->mode(), frmSale1::Mode::Shown);
+    QCOMPARE(w->mode(), EntryMode::Editing);
     QCOMPARE(w->lv1->topLevelItemCount(), 1);
     // A new voucher fails the same way and takes no key.
     g.answer(QMessageBox::Yes);
@@ -507,10 +510,66 @@ void TestSaleWindow::failedSaveChangesNothing()
     w->cmdNew_Click();
     QVERIFY(g.last().text.startsWith(QStringLiteral("Error No. : ")));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 1);
-    QCOMPARE(w->mode(), frmSale1::Mode::New);
+    QCOMPARE(w->mode(), EntryMode::Adding);
     s->db().exec(QStringLiteral("DROP TRIGGER no_tran"));
     w->cmdNew_Click();
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher WHERE VoucherID = 2")), 1);
+}
+
+void TestSaleWindow::droppedListTakesEnterAndTab_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Tab") << int(Qt::Key_Tab);
+}
+
+// After Add Item the item list drops open on its own; Down and Enter (or Tab) in the open list take
+// the item, its price, and go on to the quantity.
+void TestSaleWindow::droppedListTakesEnterAndTab()
+{
+    QFETCH(int, key);
+    Msg::ScriptGuard g;
+    open();
+    enter(QStringLiteral("A-1"), {{0, QStringLiteral("1"), QStringLiteral("12.5")}});
+    w->cboItemName->setFocus();
+    settle();
+    if (!w->cboItemName->view()->isVisible())
+        w->cboItemName->showPopup();
+    settle();
+    QAbstractItemView *list = w->cboItemName->view();
+    QVERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Pencil"));
+    QTest::keyClick(list, Qt::Key(key));
+    settle();
+    QVERIFY(!list->isVisible());
+    QCOMPARE(w->cboItemName->currentText(), QStringLiteral("Pencil"));
+    QCOMPARE(w->txtPrice->text(), QStringLiteral("5"));
+    QCOMPARE(focusName(), QStringLiteral("txtQty"));
+    type(QStringLiteral("2"));
+    QCOMPARE(w->txtSubTotal->text(), QStringLiteral("10"));
+    QCOMPARE(g.shown().size(), 0);
+}
+
+// A price with more places than paise is kept as typed, in the list and in the stored line; only
+// the amount is rounded.
+void TestSaleWindow::typedPriceIsKept()
+{
+    Msg::ScriptGuard g;
+    g.s.handler = [](const Msg::Box &b) { return b.text == QLatin1String("Do you want to Print Bill") ? QMessageBox::No : QMessageBox::Ok; };
+    open();
+    enter(QStringLiteral("A-1"), {{1, QStringLiteral("3"), QStringLiteral("0.125")}});
+    QCOMPARE(w->lv1->topLevelItem(0)->text(3), QStringLiteral("0.125"));
+    QCOMPARE(w->lv1->topLevelItem(0)->text(4), QStringLiteral("0.38"));
+    w->cmdNew_Click();
+    QVERIFY2(texts(g).contains(QStringLiteral("Material Transaction Saved")), qPrintable(texts(g).join('|')));
+    const Row line = *s->db().first(QStringLiteral("SELECT Price, Subtotal FROM [Transaction]"));
+    QCOMPARE(line.amount("Price"), 0.125);
+    QCOMPARE(line.amount("Subtotal"), 0.38);
+    // Shown again, the line keeps the price it was saved with.
+    w->Browse(Accounts::Browse::Last);
+    QCOMPARE(w->lv1->topLevelItem(0)->text(3), QStringLiteral("0.125"));
+    QCOMPARE(w->lv1->topLevelItem(0)->text(4), QStringLiteral("0.38"));
 }
 
 void TestSaleWindow::openedForRecord()
@@ -518,23 +577,18 @@ void TestSaleWindow::openedForRecord()
     Msg::ScriptGuard g;
     g.s.handler = [](const Msg::Box &b) { return b.text == QLatin1String("Do you want to Print Bill") ? QMessageBox::No : QMessageBox::Ok; };
     saveMaterialVoucher(s->db(), voucherFor(s->db(), QStringLiteral("A-1"), kCash, {{1, 1, 5}}), Numbering::Automatic);
-    App::EditFlag = 1;
-    App::ShownVoucher = 1;
     open();
-    QCOMPARE(w->mode(), frmSale1::Mode::Shown);
+    w->openRecord({RecordRequest::Kind::MaterialVoucher, 1});
+    QCOMPARE(w->mode(), EntryMode::Editing);
     QCOMPARE(w->shownVoucher(), 1);
-    // Another window resets the program-wide flag meanwhile: this window still knows what it is doing.
-    App::EditFlag = 0;
     w->cmdNew_Click();
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 1);   // saved again, not added
     QVERIFY(!w->isVisible());                                              // opened for a record: closes
     w.reset();
 
-    // Opened from the menu, a save leaves it open, whatever the flag says by then.
-    App::EditFlag = 0;
+    // Opened from the menu, a save leaves it open.
     open();
     enter(QStringLiteral("A-1"), {{1, QStringLiteral("1"), QStringLiteral("5")}});
-    App::EditFlag = 1;
     w->cmdNew_Click();
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 2);
     QVERIFY(w->isVisible());
@@ -581,10 +635,10 @@ void TestSaleWindow::closingAsks()
     QVERIFY(!w->close());   // the title bar asks as Close does
     QCOMPARE(g.last().text, QStringLiteral("Do you want to Cancel Transaction?"));
     QVERIFY(w->isVisible());
-    QCOMPARE(w->mode(), frmSale1::Mode::New);
+    QCOMPARE(w->mode(), EntryMode::Adding);
     g.answer(QMessageBox::Yes);
     w->cmdClose_Click();
-    QCOMPARE(w->mode(), frmSale1::Mode::Idle);
+    QCOMPARE(w->mode(), EntryMode::Idle);
     QCOMPARE(w->cmdClose->caption(), QStringLiteral("&Close"));
     const int n = int(g.shown().size());
     w->cmdClose_Click();   // idle: closes without a question

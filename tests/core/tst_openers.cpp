@@ -1,6 +1,6 @@
 // The record openers: rights, the request each window is opened on and the program-wide state
 // they leave, one instance per receipt window (re-pointed on a second open), a new student window
-// per call, the ledger boxes.
+// per call, one ledger window moved from student to student.
 #include "AppState.h"
 #include "RecordOpeners.h"
 #include "TestSupport.h"
@@ -70,12 +70,7 @@ void TestOpeners::init()
     Workspace::registerWindow({"frmFeesTransactionModify", "The receipt modification window", Reuse::Single, [] { return new FakeReceipt; }});
     Workspace::registerWindow({"frmMiscFeesReceipt", "The miscellaneous receipt window", Reuse::Single, [] { return new FakeReceipt; }});
     Workspace::registerWindow({"frmStudent", "The student window", Reuse::NewForEachRecord, [] { return new FakeStudent; }});
-    Workspace::registerWindow({"frmStudentLedger", "The student ledger", Reuse::Single, [] {
-                                   auto *w = new QWidget;
-                                   for (const char *n : {"txtStudentID", "txtRegnNo", "txtStudent1", "txtStudent2", "txtStudent3"})
-                                       (new QLineEdit(w))->setObjectName(QLatin1String(n));
-                                   return w;
-                               }});
+    Workspace::registerWindow({"frmStudentLedger", "The student ledger", Reuse::Single, [] { return new FakeStudent; }});
 }
 
 void TestOpeners::cleanup()
@@ -174,7 +169,6 @@ void TestOpeners::studentWindows()
     }
     std::sort(ids.begin(), ids.end());
     QCOMPARE(ids, QList<qint64>({5, 40001}));
-    QCOMPARE(App::StudentToEdit, qint64(40001));   // the last student handed over
     QCOMPARE(App::EditFlag, 0);
     QVERIFY(boxes.shown().isEmpty());
 }
@@ -183,25 +177,20 @@ void TestOpeners::studentLedger()
 {
     Msg::ScriptGuard boxes;
     OpenStudentLedger(5);
-    QWidget *w = Workspace::openInstance("frmStudentLedger");
+    auto *w = dynamic_cast<FakeStudent *>(Workspace::openInstance("frmStudentLedger"));
     QVERIFY(w && w->isVisible());
-    auto text = [&](const char *n) { return w->findChild<QLineEdit *>(QLatin1String(n))->text(); };
-    QCOMPARE(text("txtStudentID"), QStringLiteral("5"));
-    QCOMPARE(text("txtRegnNo"), QStringLiteral("A-5"));
-    QCOMPARE(text("txtStudent1"), QStringLiteral("Asha"));
-    QCOMPARE(text("txtStudent2"), QStringLiteral("Ravi"));
-    QCOMPARE(text("txtStudent3"), QStringLiteral("II"));
-    // Empty fields are written as empty text; the same window shows the next student.
+    QCOMPARE(w->kind, int(RecordRequest::Kind::Ledger));
+    QCOMPARE(w->student, qint64(5));
+    // The same window is moved to the next student.
     OpenStudentLedger(40001);
     QCOMPARE(Workspace::openInstance("frmStudentLedger"), w);
-    QCOMPARE(text("txtStudentID"), QStringLiteral("40001"));
-    QCOMPARE(text("txtRegnNo"), QString());
-    QCOMPARE(text("txtStudent1"), QStringLiteral("Noor"));
+    QCOMPARE(w->student, qint64(40001));
     QVERIFY(boxes.shown().isEmpty());
+    // A student that does not exist: the box, and the window stays on its student.
     OpenStudentLedger(12);
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.last().text, QStringLiteral("Error No. : 3021\rNo current record."));
-    QCOMPARE(text("txtStudentID"), QStringLiteral("40001"));
+    QCOMPARE(w->student, qint64(40001));
 }
 
 void TestOpeners::windowsNotThereYet()

@@ -325,7 +325,7 @@ void TestMainWindow::commandsOfWindowsNotBuiltSaySo()
     int commands = 0;
     auto check = [&](const CommandTable::Command &c, const QString &name, const std::function<void()> &run) {
         using K = CommandTable::Kind;
-        const bool opensWindow = c.kind == K::ShowWindow || c.kind == K::VoucherSequence || c.kind == K::RegisterSequence;
+        const bool opensWindow = c.kind == K::ShowWindow || c.kind == K::OpenOn;
         if (!opensWindow || Workspace::hasWindow(c.window))
             return;
         ++commands;

@@ -385,7 +385,6 @@ void TestSchoolYear::setUpTheSchool()
 void TestSchoolYear::admitStudents()
 {
     App::EditFlag = 0;
-    App::StudentToEdit = 0;
     {
         frmStudent w;
         w.show();

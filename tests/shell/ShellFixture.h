@@ -17,9 +17,10 @@
 #include <QVBoxLayout>
 #include <functional>
 
-// A working window as later parts of the program will supply: a header label, a name, and an
-// entry that may be in progress.
-class StandInWindow : public QWidget, public EntryWindow {
+// A working window as later parts of the program will supply: a header label, a name, an entry
+// that may be in progress, and the requests it was opened on (a request names its header, as the
+// windows set theirs from their kind).
+class StandInWindow : public QWidget, public EntryWindow, public RecordWindow {
 public:
     StandInWindow(const QString &name, const QString &header)
     {
@@ -34,9 +35,21 @@ public:
         ++made[name];
     }
     bool hasEntryInProgress() const override { return entryInProgress; }
+    void openRecord(const RecordRequest &r) override
+    {
+        requests << r;
+        using K = RecordRequest::Kind;
+        const QHash<K, QString> headers{{K::PaymentVoucher, QStringLiteral("PAYMENT")},
+                                        {K::ReceiptVoucher, QStringLiteral("RECEIPT")},
+                                        {K::PaymentRegister, QStringLiteral("PAYMENT REGISTER")},
+                                        {K::ReceiptRegister, QStringLiteral("RECEIPT REGISTER")}};
+        if (headers.contains(r.kind))
+            findChild<QLabel *>(QStringLiteral("lblHeader"))->setText(headers.value(r.kind));
+    }
     QString header() const { return findChild<QLabel *>(QStringLiteral("lblHeader"))->text(); }
     bool entryInProgress = false;
     int editFlagAtLoad = -1;
+    QList<RecordRequest> requests;
     static inline QHash<QString, int> made;
 };
 

@@ -37,8 +37,6 @@ private slots:
     void editFlagRules_data();
     void editFlagRules();
     void voucherSequence();
-    void voucherSwitchAsksWithEntryInProgress_data();
-    void voucherSwitchAsksWithEntryInProgress();
     void registerSequence();
     void homeToggle();
     void outsidePrograms_data();
@@ -250,6 +248,7 @@ void TestCommands::editFlagRules()
 
 void TestCommands::voucherSequence()
 {
+    using K = RecordRequest::Kind;
     ShellFixture f;
     ShellFixture::standIn(QStringLiteral("frmCombinedPayment"), QStringLiteral("PAYMENT"));
     App::EditFlag = 1;
@@ -257,42 +256,17 @@ void TestCommands::voucherSequence()
     auto *w = dynamic_cast<StandInWindow *>(f.active());
     QVERIFY(w);
     QCOMPARE(w->editFlagAtLoad, 0);
-    QCOMPARE(w->header(), QStringLiteral("PAYMENT"));
-    QCOMPARE(App::CurrentVoucherType, QStringLiteral("Payment"));
+    QCOMPARE(w->requests, (QList<RecordRequest>{{K::PaymentVoucher, 0}}));
+    // The one window is opened on the other kind; the window itself asks about an entry in
+    // progress, the main window never does.
+    w->entryInProgress = true;
     f.main->runMenuCommand(QStringLiteral("mnuCombinedReceipt"));
     QCOMPARE(f.main->childWindows().size(), 1);
-    QCOMPARE(w->header(), QStringLiteral("RECEIPT"));
-    QCOMPARE(App::CurrentVoucherType, QStringLiteral("Receipt"));
+    QCOMPARE(w->requests, (QList<RecordRequest>{{K::PaymentVoucher, 0}, {K::ReceiptVoucher, 0}}));
+    QVERIFY(f.boxes.shown().isEmpty());
     QCOMPARE(StandInWindow::made.value(QStringLiteral("frmCombinedPayment")), 1);
     // The strip shows the new header at once.
     QCOMPARE(f.main->strip()->button(0)->caption(), QStringLiteral("RECEIPT"));
-}
-
-void TestCommands::voucherSwitchAsksWithEntryInProgress_data()
-{
-    QTest::addColumn<bool>("answerYes");
-    QTest::newRow("Yes relabels") << true;
-    QTest::newRow("No keeps the entry as it is") << false;
-}
-
-void TestCommands::voucherSwitchAsksWithEntryInProgress()
-{
-    QFETCH(bool, answerYes);
-    ShellFixture f;
-    ShellFixture::standIn(QStringLiteral("frmCombinedPayment"), QStringLiteral("PAYMENT"));
-    f.main->runMenuCommand(QStringLiteral("mnuCombinedPayment"));
-    auto *w = dynamic_cast<StandInWindow *>(f.active());
-    w->entryInProgress = true;
-    f.boxes.answer(answerYes ? QMessageBox::Yes : QMessageBox::No);
-    f.main->runMenuCommand(QStringLiteral("mnuCombinedReceipt"));
-    QCOMPARE(f.boxes.shown().size(), 1);
-    QCOMPARE(f.boxes.last().text, QStringLiteral("The PAYMENT on screen is not saved yet.\rChange it into a RECEIPT?"));
-    QCOMPARE(w->header(), answerYes ? QStringLiteral("RECEIPT") : QStringLiteral("PAYMENT"));
-    QCOMPARE(App::CurrentVoucherType, answerYes ? QStringLiteral("Receipt") : QStringLiteral("Payment"));
-    // Choosing the kind already shown asks nothing.
-    f.boxes.clear();
-    f.main->runMenuCommand(answerYes ? QStringLiteral("mnuCombinedReceipt") : QStringLiteral("mnuCombinedPayment"));
-    QVERIFY(f.boxes.shown().isEmpty());
 }
 
 void TestCommands::registerSequence()
@@ -303,9 +277,16 @@ void TestCommands::registerSequence()
     f.main->runMenuCommand(QStringLiteral("mnuCombinePaymentRegister"));
     f.main->runMenuCommand(QStringLiteral("mnuCombineReceiptRegister"));
     QStringList headers;
-    for (QWidget *w : f.main->childWindows())
-        headers << dynamic_cast<StandInWindow *>(w)->header();
+    QList<RecordRequest::Kind> kinds;
+    for (QWidget *w : f.main->childWindows()) {
+        auto *s = dynamic_cast<StandInWindow *>(w);
+        headers << s->header();
+        QCOMPARE(s->requests.size(), 1);
+        kinds << s->requests.first().kind;
+    }
     QCOMPARE(headers, (QStringList{"PAYMENT REGISTER", "PAYMENT REGISTER", "RECEIPT REGISTER"}));
+    QCOMPARE(kinds, (QList<RecordRequest::Kind>{RecordRequest::Kind::PaymentRegister, RecordRequest::Kind::PaymentRegister,
+                                                RecordRequest::Kind::ReceiptRegister}));
     QCOMPARE(f.main->strip()->buttonCount(), 3);
     QCOMPARE(f.main->strip()->button(2)->caption(), QStringLiteral("RECEIPT REGISTER"));
 }

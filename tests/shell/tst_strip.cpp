@@ -3,6 +3,7 @@
 #include "OpenWindowStrip.h"
 #include "ShellFixture.h"
 #include "WindowDriver.h"
+#include "dues/DuesWindows.h"
 #include "FeeSetupCommands.h"
 #include "mgButton.h"
 
@@ -24,6 +25,9 @@ private slots:
     void workspaceScrollsToATallWindow();
     void twoWindowsOfOneKind();
     void closingRebuilds();
+    void closingBringsBackTheWindowActiveBefore_data();
+    void closingBringsBackTheWindowActiveBefore();
+    void windowWithAListOpenOnFocusShowsItsHeading();
     void noChildShowsProgramButton();
     void placesButtonsEdgeToEdge();
 
@@ -178,6 +182,54 @@ void TestStrip::closingRebuilds()
     f.main->runMenuCommand(QStringLiteral("mnuRoute"));
     QCOMPARE(StandInWindow::made.value(QStringLiteral("frmRoute")), 2);
     QCOMPARE(s->buttonCount(), 2);
+}
+
+void TestStrip::closingBringsBackTheWindowActiveBefore_data()
+{
+    // Windows opened in turn ("!" brings an open one forward first); the last one then closes.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a report, then a register and its viewer") << QStringList{"frmFees", "frmRoute", "frmHouse"} << "frmRoute";
+    QTest::newRow("opened from a window brought forward") << QStringList{"frmFees", "frmRoute", "!frmFees", "frmHouse"}
+                                                          << "frmFees";
+    QTest::newRow("the first of two") << QStringList{"frmFees", "frmRoute", "!frmFees", "!frmRoute", "frmHouse"} << "frmRoute";
+}
+
+void TestStrip::closingBringsBackTheWindowActiveBefore()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, expected);
+    ShellFixture f;
+    for (const char *n : {"frmFees", "frmRoute", "frmHouse"})
+        ShellFixture::standIn(QLatin1String(n), QString::fromLatin1(n).toUpper());
+    for (const QString &step : steps) {
+        if (step.startsWith(QLatin1Char('!')))
+            f.main->bringToFront(f.main->defaultInstance(step.mid(1)));
+        else
+            f.main->showWindow(step);
+    }
+    f.main->defaultInstance(steps.last())->close();
+    WindowDriver::settleClosing();
+    QVERIFY(f.active());
+    QCOMPARE(f.active()->objectName(), expected);
+    // The strip highlights it.
+    OpenWindowStrip *s = f.main->strip();
+    const int i = s->indexOf(f.main->workspace()->activeSubWindow());
+    QVERIFY(i >= 0);
+    QCOMPARE(s->button(i)->caption(), expected.toUpper());
+    QCOMPARE(s->button(i)->buttonStyle(), 4);
+}
+
+// The yearly receivable drops its class list open as it is shown: the strip names it all the same.
+void TestStrip::windowWithAListOpenOnFocusShowsItsHeading()
+{
+    ShellFixture f;
+    DuesReports::registerWindows(&Workspace::registerWindow);
+    f.main->runRibbonCommand(QStringLiteral("129"));
+    WindowDriver::settle();
+    OpenWindowStrip *s = f.main->strip();
+    QCOMPARE(s->buttonCount(), 1);
+    QCOMPARE(s->button(0)->caption(), QStringLiteral("YEARLY FEES RECEIVABLE "));
 }
 
 void TestStrip::noChildShowsProgramButton()

@@ -23,25 +23,20 @@
 using namespace WindowDriver;
 
 namespace {
-// A receipt-like window: the thirteen boxes, a roll number box the pick must leave alone, and F4
-// in its admission number box asking the search.
+// A receipt-like window: an admission number box where F4 asks the search, and the student it was
+// handed last.
 class ReceiptStandIn : public QWidget, public StudentPickTarget {
 public:
     explicit ReceiptStandIn(DialogCallerCode code) : m_code(code)
     {
-        for (const char *n : {"txtRegnNo", "txtStudentID", "txtFirstName", "txtStudent1", "txtStudent2", "txtStudent3",
-                              "txtStudent4", "txtClassID", "txtClassName", "txtCategoryID", "txtCategoryName", "txtRouteID",
-                              "txtRouteName", "txtRollNo"}) {
-            auto *b = new QLineEdit(this);
-            b->setObjectName(QLatin1String(n));
-        }
-        box("txtRollNo")->setText(QStringLiteral("keep"));
-        box("txtRegnNo")->installEventFilter(this);
+        auto *b = new QLineEdit(this);
+        b->setObjectName(QStringLiteral("txtRegnNo"));
+        b->installEventFilter(this);
     }
     void takePickedStudent(const PickedStudent &s) override
     {
         ++picks;
-        writePickIntoBoxes(this, s);
+        picked = s;
     }
     QLineEdit *box(const char *n) { return findChild<QLineEdit *>(QLatin1String(n)); }
     bool eventFilter(QObject *, QEvent *e) override
@@ -53,6 +48,7 @@ public:
         return false;
     }
     int picks = 0;
+    PickedStudent picked;
     DialogCallerCode m_code;
 };
 
@@ -117,13 +113,12 @@ void TestSearchPick::pickGoesToTheAskingWindow()
     settle();
     QCOMPARE(fees.picks, 1);
     QCOMPARE(misc.picks, 0);
-    QCOMPARE(fees.box("txtRegnNo")->text(), QStringLiteral("A'1"));
-    QCOMPARE(fees.box("txtStudentID")->text(), QString::number(asha));
-    QCOMPARE(fees.box("txtStudent1")->text(), QStringLiteral("Asha"));
-    QCOMPARE(fees.box("txtStudent3")->text(), QStringLiteral("I"));
-    QCOMPARE(fees.box("txtCategoryName")->text(), QStringLiteral("General"));
-    QCOMPARE(fees.box("txtRouteID")->text(), QStringLiteral("0"));
-    QCOMPARE(fees.box("txtRollNo")->text(), QStringLiteral("keep"));
+    QCOMPARE(fees.picked.regnNo, QStringLiteral("A'1"));
+    QCOMPARE(fees.picked.studentId, asha);
+    QCOMPARE(fees.picked.firstName, QStringLiteral("Asha"));
+    QCOMPARE(fees.picked.className, QStringLiteral("I"));
+    QCOMPARE(fees.picked.categoryName, QStringLiteral("General"));
+    QCOMPARE(fees.picked.routeId, qint64(0));
     QTRY_VERIFY(guard.isNull() || !guard->isVisible());   // the search closed
     QCOMPARE(g.shown().size(), 0);
 }
@@ -186,7 +181,7 @@ void TestSearchPick::deletedStudentDoesNothing()
     Students::deleteStudent(s->db(), a);
     QVERIFY(!w->pick());
     QCOMPARE(fees.picks, 0);
-    QCOMPARE(fees.box("txtRegnNo")->text(), QString());
+    QCOMPARE(fees.picked.studentId, qint64(0));
     QCOMPARE(g.shown().size(), 0);
 }
 
@@ -195,16 +190,16 @@ void TestSearchPick::nullColumnsGiveEmptyBoxes()
     const qint64 a = s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
     s->db().exec(QStringLiteral("UPDATE Student SET FName = NULL, RouteName = NULL, CategoryID = NULL WHERE StudentID = ?"), {a});
     ReceiptStandIn fees(SearchForFeesReceipt);
-    fees.box("txtStudent2")->setText(QStringLiteral("old father"));
     StudentPick::openSearchFor(&fees, SearchForFeesReceipt);
     frmSearch *w = search();
     emit w->cmdOK->clicked();   // empty boxes: everyone, a Null father included
     QCOMPARE(w->lv1->topLevelItemCount(), 1);
     QCOMPARE(w->lv1->topLevelItem(0)->text(4), QString());
     QVERIFY(w->pick());
-    QCOMPARE(fees.box("txtStudent2")->text(), QString());
-    QCOMPARE(fees.box("txtRouteName")->text(), QString());
-    QCOMPARE(fees.box("txtCategoryID")->text(), QStringLiteral("0"));
+    QCOMPARE(fees.picked.studentId, a);
+    QCOMPARE(fees.picked.fatherName, QString());
+    QCOMPARE(fees.picked.routeName, QString());
+    QCOMPARE(fees.picked.categoryId, qint64(0));
 }
 
 void TestSearchPick::pagesAndCounts()
@@ -350,9 +345,9 @@ void TestSearchPick::pickTakesTheRowsStudent()
     }
     settle();
     QCOMPARE(fees.picks, 1);
-    QCOMPARE(fees.box("txtStudentID")->text(), QString::number(bina));
-    QCOMPARE(fees.box("txtRegnNo")->text(), QStringLiteral("B-2"));
-    QCOMPARE(fees.box("txtStudent1")->text(), QStringLiteral("Bina"));
+    QCOMPARE(fees.picked.studentId, bina);
+    QCOMPARE(fees.picked.regnNo, QStringLiteral("B-2"));
+    QCOMPARE(fees.picked.firstName, QStringLiteral("Bina"));
     QCOMPARE(g.shown().size(), 0);
 }
 

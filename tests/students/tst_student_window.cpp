@@ -40,7 +40,6 @@ private slots:
     {
         s = std::make_unique<SmallSchool>();
         App::EditFlag = 0;
-        App::StudentToEdit = 0;
     }
     void cleanup()
     {
@@ -61,6 +60,7 @@ private slots:
     void nameShownWithoutLastName();
     void cancelEmptiesAndLocks();
     void photoChoice();
+    void noPhotoOfTheStudentBefore();
     void rights_data();
     void rights();
     void f3OpensListAndRefills();
@@ -71,11 +71,9 @@ private slots:
 private:
     frmStudent *open(qint64 studentId = 0)
     {
-        if (studentId) {
-            App::EditFlag = 1;
-            App::StudentToEdit = studentId;
-        }
         w = std::make_unique<frmStudent>();
+        if (studentId)
+            w->openRecord({RecordRequest::Kind::Student, studentId});
         w->show();
         w->activateWindow();
         [[maybe_unused]] bool active = QTest::qWaitForWindowActive(w.get());
@@ -321,7 +319,6 @@ void TestStudentWindow::updateAndDelete()
     const qint64 a = s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
     s->db().exec(QStringLiteral("INSERT INTO Tran (VoucherID, StudentID, FirstName) VALUES (1, ?, 'Asha')"), {a});
     open(a);
-    QCOMPARE(App::EditFlag, 0);
     QCOMPARE(w->cmdClose->caption(), QStringLiteral("&Cancel"));
     box("txtFirstName")->setText(QStringLiteral("Asha O'Neil"));
     w->optFemale->setChecked(true);
@@ -438,6 +435,36 @@ void TestStudentWindow::photoChoice()
     QCOMPARE(QColor(w->imgPhoto->pixmap().toImage().pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::red));
     QCOMPARE(g.shown().size(), 0);
     frmStudent::photoDialog() = [](QWidget *, const QString &) { return QString(); };
+}
+
+// The placeholder missing from the program folder: a student without a photo shows none, never
+// the photo of the student shown before him.
+void TestStudentWindow::noPhotoOfTheStudentBefore()
+{
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("asha.png"));
+    QImage img(20, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(photo));
+    QVERIFY(QFile::remove(QDir(App::ProgramFolder()).filePath(QStringLiteral("HAPPY.jpg"))));
+    const qint64 a = s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
+    const qint64 b = s->admit(QStringLiteral("Bina"), QStringLiteral("2"));
+    s->db().exec(QStringLiteral("UPDATE Student SET Photo = ? WHERE StudentID = ?"), {photo, a});
+    Msg::ScriptGuard g;
+    open(a);
+    QVERIFY(!w->imgPhoto->pixmap().isNull());
+    w->openRecord({RecordRequest::Kind::Student, b});
+    QCOMPARE(box("txtFirstName")->text(), QStringLiteral("Bina"));
+    QVERIFY(w->imgPhoto->pixmap().isNull());
+    QCOMPARE(w->imgPhoto->toolTip(), QStringLiteral("No Picture has been selected, Click here to select"));
+    // Back to Asha, then the form emptied (Cancel, Yes): no photo either.
+    w->openRecord({RecordRequest::Kind::Student, a});
+    QVERIFY(!w->imgPhoto->pixmap().isNull());
+    g.answer(QMessageBox::Yes);
+    click(w->cmdClose);
+    QCOMPARE(g.last().text, QStringLiteral("Do you want to Cancel Transaction?"));
+    QCOMPARE(box("txtFirstName")->text(), QString());
+    QVERIFY(w->imgPhoto->pixmap().isNull());
 }
 
 void TestStudentWindow::rights_data()

@@ -93,7 +93,7 @@ void registerWindows(const Registrar &reg)
     using Workspace::Reuse;
     reg({QStringLiteral("frmCombinedPayment"), QStringLiteral("The payment and receipt voucher window"), Reuse::Single,
          [] { return new frmCombinedPayment; }});
-    // The payment and receipt registers: a new window each time, relabelled by the command.
+    // The payment and receipt registers: a new window each time, opened on its kind by the command.
     reg({QStringLiteral("frmPaymentRegister"), QStringLiteral("The payment and receipt register"), Reuse::NewEachTime,
          [] { return new frmPaymentRegister; }});
     reg({QStringLiteral("frmSaleRegister"), QStringLiteral("The materials issue register"), Reuse::Single, [] { return new frmSaleRegister; }});
@@ -148,18 +148,24 @@ frmPaymentRegister::frmPaymentRegister(QWidget *parent) : ReportWindowFrame(QStr
     new ListKeys(lv1, [this] { trappedVendor([&] { findSelectedVoucher(lv1); }); });
 }
 
+void frmPaymentRegister::openRecord(const RecordRequest &request)
+{
+    if (request.kind != RecordRequest::Kind::PaymentRegister && request.kind != RecordRequest::Kind::ReceiptRegister)
+        return;
+    m_kind = request.kind == RecordRequest::Kind::PaymentRegister ? RegisterKind::Payment : RegisterKind::Receipt;
+    lblHeader->setText(registerHeader(m_kind));
+    setWindowTitle(lblHeader->text());
+}
+
 void frmPaymentRegister::Form_Activate() { Refill(); }
 
 void frmPaymentRegister::Refill()
 {
     trappedVendor([&] {
         setWindowTitle(lblHeader->text());
-        const auto kind = registerKindOfHeader(lblHeader->text());
-        if (!kind)
-            throw DbError(3075, QStringLiteral("Not a register: ") + lblHeader->text());
         const RegisterFilters f{txtRegnNo->text(), txtStudent1->text(), txtStudent2->text(), txtStudent3->text(),
                                 txtShortNarration->text(), txtSectionName->text()};
-        RegisterList list = paymentRegister(App::CompanyDatabase(), *kind, dtpFromDate->date(), dtpToDate->date(), f);
+        RegisterList list = paymentRegister(App::CompanyDatabase(), m_kind, dtpFromDate->date(), dtpToDate->date(), f);
         lv1->clear();
         for (const RegisterLine &l : list.lines)
             addListRow(lv1, {QString::number(l.voucherId), l.date, l.vchNo, l.regnNo, l.student1, l.student2, l.student3, l.remarks,
@@ -168,14 +174,14 @@ void frmPaymentRegister::Refill()
         listFilled(lv1);
         txtTotalDr->setText(grouped2(list.totalPaise));
         m_list = std::move(list);
-        m_kind = kind;
-        m_title = registerTitle(*kind, dtpFromDate->date(), dtpToDate->date());
+        m_filled = true;
+        m_title = registerTitle(m_kind, dtpFromDate->date(), dtpToDate->date());
     });
 }
 
 void frmPaymentRegister::Print()
 {
-    if (!m_kind)
+    if (!m_filled)
         return;
     printRows(rptPaymentRegister, registerPrintRows(m_list, m_title), m_title);
 }
@@ -269,8 +275,6 @@ frmStudentLedger::frmStudentLedger(QWidget *parent) : ReportWindowFrame(QStringL
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
     }
-    txtStudentID = makeTextBox(QStringLiteral("txtStudentID"), 0, 0, 0, 0);
-    txtStudentID->hide();
     makeLabel(QStringLiteral("lblFrom"), QStringLiteral("From"), 8800, 600, 1500, 240);
     dtpFromDate = makeDatePicker(QStringLiteral("dtpFromDate"), 8800, 840, 1500, 315);
     makeLabel(QStringLiteral("lblTo"), QStringLiteral("To"), 10400, 600, 1500, 240);
@@ -303,23 +307,44 @@ frmStudentLedger::frmStudentLedger(QWidget *parent) : ReportWindowFrame(QStringL
 void frmStudentLedger::LookUpStudent()
 {
     trappedShort([&] {
-        const auto st = findLedgerStudent(App::CompanyDatabase(), txtRegnNo->text());
+        const auto st = StudentSummary::byRegnNo(App::CompanyDatabase(), txtRegnNo->text());
         if (!st) {
             Msg::box(QStringLiteral("No Student Found for this Registration No."));
             // Back to the box once Enter has moved on.
             QMetaObject::invokeMethod(this, [this] { txtRegnNo->setFocus(); }, Qt::QueuedConnection);
             return;
         }
-        txtStudentID->setText(QString::number(st->studentId));
-        txtStudent1->setText(st->name);
-        txtStudent2->setText(st->father);
+        m_studentNow = st;
+        txtStudent1->setText(st->firstName);
+        txtStudent2->setText(st->fatherName);
         txtStudent3->setText(st->className);
+    });
+}
+
+void frmStudentLedger::showStudent(const StudentSummary &s)
+{
+    m_studentNow = s;
+    txtRegnNo->setText(s.regnNo);
+    txtStudent1->setText(s.firstName);
+    txtStudent2->setText(s.fatherName);
+    txtStudent3->setText(s.className);
+}
+
+void frmStudentLedger::openRecord(const RecordRequest &request)
+{
+    if (request.kind != RecordRequest::Kind::Ledger)
+        return;
+    trappedShort([&] {
+        const auto s = StudentSummary::byId(App::CompanyDatabase(), request.id);
+        if (!s)
+            throw DbError(3021, QStringLiteral("No current record."));
+        showStudent(*s);
     });
 }
 
 void frmStudentLedger::FillStudentLedger()
 {
-    const qint64 id = ReportText::leadingInteger(txtStudentID->text());
+    const qint64 id = studentId();
     if (id == 0)
         return;
     trappedShort([&] {
@@ -335,7 +360,7 @@ void frmStudentLedger::FillStudentLedger()
         txtTotalCr->setText(fixed2(l.receiptsPaise));
         txtBalance->setText(fixed2(l.balancePaise()));
         m_ledger = std::move(l);
-        m_student = {id, txtRegnNo->text(), txtStudent1->text(), txtStudent2->text(), txtStudent3->text()};
+        m_student = {id, m_studentNow->regnNo, m_studentNow->firstName, m_studentNow->fatherName, m_studentNow->className};
         m_title = ledgerTitle(dtpFromDate->date(), dtpToDate->date());
         m_filled = true;
     });

@@ -1,11 +1,12 @@
 #pragma once
 // The four report windows of the student accounts: the payment and receipt register (one class,
-// two registers told apart by the header), the material issue register, the student ledger and
+// two registers told apart by the kind each is opened on), the material issue register, the student ledger and
 // the student balances. Each fills its list from the rules of AccountReports.h and remembers what
 // the list was filled for, so that a print names the period or date of the rows it prints.
 #include "WindowRegistry.h"
 #include "AccountReports.h"
 #include "AppState.h"
+#include "StudentSummary.h"
 #include "ReportWindowFrame.h"
 
 class QCheckBox;
@@ -21,11 +22,14 @@ void registerWindows(const Registrar &reg);
 bool printRows(ReportKind kind, const QVector<PrintRow> &rows, const QString &title);
 } // namespace AccountReports
 
-class frmPaymentRegister : public ReportWindowFrame {
+class frmPaymentRegister : public ReportWindowFrame, public RecordWindow {
     Q_OBJECT
 public:
     explicit frmPaymentRegister(QWidget *parent = nullptr);
-    // OK: the register named by the header, between the two dates, under the six filters.
+    // The payment or the receipt register; the header follows.
+    void openRecord(const RecordRequest &request) override;
+    AccountReports::RegisterKind kind() const { return m_kind; }
+    // OK: the register of the window's kind, between the two dates, under the six filters.
     void Refill();
     void Print();
 
@@ -37,7 +41,8 @@ private:
     QLineEdit *txtRegnNo, *txtStudent1, *txtStudent2, *txtStudent3, *txtShortNarration, *txtSectionName, *txtTotalDr;
     AccountReports::RegisterList m_list;
     QString m_title;   // the title of what the list was filled for
-    std::optional<AccountReports::RegisterKind> m_kind;
+    AccountReports::RegisterKind m_kind = AccountReports::RegisterKind::Payment;
+    bool m_filled = false;
 };
 
 class frmSaleRegister : public ReportWindowFrame {
@@ -56,10 +61,15 @@ private:
     QString m_title;
 };
 
-class frmStudentLedger : public ReportWindowFrame {
+class frmStudentLedger : public ReportWindowFrame, public RecordWindow {
     Q_OBJECT
 public:
     explicit frmStudentLedger(QWidget *parent = nullptr);
+    // The ledger of a student (StudentID): his boxes filled, the list not yet. A student that does
+    // not exist gives the short error box "No current record.".
+    void openRecord(const RecordRequest &request) override;
+    // The student the window is on; 0 for none.
+    qint64 studentId() const { return m_studentNow ? m_studentNow->studentId : 0; }
     // Enter in the admission number box.
     void LookUpStudent();
     void FillStudentLedger();
@@ -69,10 +79,12 @@ protected:
     void Form_Activate() override {}
 
 private:
-    QLineEdit *txtRegnNo, *txtStudent1, *txtStudent2, *txtStudent3, *txtStudentID, *txtTotalDr, *txtTotalCr, *txtBalance;
+    void showStudent(const StudentSummary &s);
+    QLineEdit *txtRegnNo, *txtStudent1, *txtStudent2, *txtStudent3, *txtTotalDr, *txtTotalCr, *txtBalance;
     QCheckBox *cboShowItems;
     AccountReports::Ledger m_ledger;
-    AccountReports::LedgerStudent m_student;   // the student and period the list was filled for
+    std::optional<StudentSummary> m_studentNow;   // the student looked up or opened on
+    AccountReports::LedgerStudent m_student;      // the student the list was filled for
     QString m_title;
     bool m_filled = false;
 };
