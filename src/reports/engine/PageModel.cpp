@@ -23,6 +23,8 @@ namespace {
 constexpr double kMm = 72.0 / 25.4;   // points per millimetre
 constexpr double kMeasureScale = 16;  // fonts are measured at 16 pixels per point
 constexpr double kCellPad = 1.5;      // points between a cell's text and its column edge
+constexpr double kSmallestFigure = 5; // points: a figure too wide for its box is set smaller, never below this
+constexpr double kFigureStep = 0.25;  // points: the steps in which a figure is set smaller
 
 // Measures texts in points, one set of metrics per font, with a cache for the texts that repeat.
 class Measure {
@@ -44,6 +46,14 @@ public:
         m_advance.back().fill(-1);
         return int(m_fonts.size() - 1);
     }
+    // The font `font` in another size.
+    int sized(int font, double size)
+    {
+        PageFont f = m_fonts[font];
+        f.size = size;
+        return this->font(f);
+    }
+    double size(int font) const { return m_fonts[font].size; }
     double width(int font, const QString &text)
     {
         // Numbers, dates and receipt numbers (digits and a few signs, which fonts do not kern) add up their
@@ -110,21 +120,57 @@ QString normaliseDateFormat(QString f)
     return f;
 }
 
-// A text placed in a box `width` wide starting at `left`: cut to the box with an ellipsis when too
-// long, aligned in it, its baseline under `top`.
+// A figure: an amount, a count, a date or a receipt number made of digits (digits, blanks and the signs
+// that go with them, no letters).
+bool isFigure(const QString &text)
+{
+    bool digit = false;
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= '0' && u <= '9')
+            digit = true;
+        else if (!QStringView(u"., -+/%()").contains(c))
+            return false;
+    }
+    return digit;
+}
+
+// A text placed in a box `width` wide starting at `left`, aligned in it, its baseline under `top` (the
+// baseline of its font as given, so that a figure set smaller stays on the line of its row). A figure is
+// never cut: when too wide it is set smaller, down to kSmallestFigure, and beyond that drawn whole past its
+// box. Any other text too long for its box is cut with an ellipsis.
 PageItem placedText(Measure &m, int font, QString text, double left, double width, Align align, double top)
 {
+    PageItem it;
+    it.box = width;
+    const double baseline = top + m.baseline(font);
     double w = m.width(font, text);
     if (w > width) {
-        text = m.elide(font, text, width);
-        w = m.width(font, text);
+        if (isFigure(text)) {
+            const double size = m.size(font);
+            double s = std::floor(size * std::max(0.0, width) / w / kFigureStep) * kFigureStep;
+            s = std::clamp(s, std::min(size, kSmallestFigure), size);
+            int f = m.sized(font, s);
+            double fw = m.width(f, text);
+            while (fw > width && s - kFigureStep >= kSmallestFigure - 1e-9) {
+                s -= kFigureStep;
+                f = m.sized(font, s);
+                fw = m.width(f, text);
+            }
+            font = f;
+            w = fw;
+            it.fit = w > width ? PageItem::Overflows : PageItem::Shrunk;
+        } else {
+            text = m.elide(font, text, width);
+            w = m.width(font, text);
+            it.fit = PageItem::Elided;
+        }
     }
-    PageItem it;
     it.font = font;
     it.text = text;
     it.width = w;
     const double x = align == Align::Left ? left : align == Align::Right ? left + width - w : left + (width - w) / 2;
-    it.pos = QPointF(x, top + m.baseline(font));
+    it.pos = QPointF(x, baseline);
     return it;
 }
 
