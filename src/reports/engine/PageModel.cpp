@@ -659,6 +659,21 @@ void Builder::buildCrossTab()
     for (int ri = 0; ri < rowKeys.size(); ++ri)
         for (int ci = 0; ci < heads.size(); ++ci)
             data->rows[ri].push_back(has[ri][ci] ? QVariant(formatNumber(double(units[ri][ci]) / scale, decimals, thousands)) : QVariant());
+    // The closing totals row: each column added up from the cells as they are shown, under the label.
+    if (!x.totalsLabel.isEmpty() && !rowKeys.isEmpty()) {
+        QVector<QVariant> totals = data->rows.last().mid(0, D.columns.size());
+        if (rl >= 0)
+            totals[rl] = x.totalsLabel;
+        if (rk >= 0)
+            totals[rk] = QVariant();
+        for (int ci = 0; ci < heads.size(); ++ci) {
+            long long sum = 0;
+            for (int ri = 0; ri < rowKeys.size(); ++ri)
+                sum += units[ri][ci];
+            totals.push_back(formatNumber(double(sum) / scale, decimals, thousands));
+        }
+        data->rows.push_back(totals);
+    }
     for (int i = int(D.columns.size()); i < data->columns.size(); ++i)
         m_index.insert(data->columns[i], i);
 
