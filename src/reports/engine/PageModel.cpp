@@ -8,7 +8,12 @@
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QGlyphRun>
+#include <QFontDatabase>
 #include <QPdfWriter>
 #include <QPen>
 #include <algorithm>
@@ -812,6 +817,82 @@ QStringList PageModel::pageLines(int index) const
 
 PageModel buildPageModel(const Layout &layout, const ReportData &data) { return Builder(layout, data).run(); }
 
+namespace {
+
+// The writing system of a letter of the Indian scripts, Latin for any other.
+QFontDatabase::WritingSystem indianScript(char32_t c)
+{
+    static constexpr QFontDatabase::WritingSystem kBlocks[] = {
+        QFontDatabase::Devanagari, QFontDatabase::Bengali, QFontDatabase::Gurmukhi, QFontDatabase::Gujarati, QFontDatabase::Oriya,
+        QFontDatabase::Tamil,      QFontDatabase::Telugu,  QFontDatabase::Kannada,  QFontDatabase::Malayalam, QFontDatabase::Sinhala};
+    return c >= 0x0900 && c < 0x0E00 ? kBlocks[(c - 0x0900) / 0x80] : QFontDatabase::Latin;
+}
+
+bool hasIndianLetters(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x0900 && c.unicode() < 0x0E00)
+            return true;
+    return false;
+}
+
+// A text in one of the Indian scripts, drawn on a PDF. The PDF writer names the letters of a text by its
+// glyphs, one letter per glyph, so the joined forms of these scripts (conjuncts, vowel signs set before their
+// consonant) lose letters and order, and the text could not be searched or copied. The text is drawn as
+// outlines instead, the very picture that drawText gives, and over it, invisible, each letter in its own
+// glyph in the order written, spread along the same stretch of the line: the text the PDF carries.
+void drawWithTextLayer(QPainter &painter, const QFont &font, const QPointF &at, const QString &text)
+{
+    QPainterPath outline;
+    outline.addText(at, font, text);
+    painter.fillPath(outline, painter.pen().color());
+
+    const QList<uint> letters = text.toUcs4();
+    QHash<int, QRawFont> fonts;
+    auto rawFont = [&](char32_t c) -> const QRawFont & {
+        const QFontDatabase::WritingSystem ws = indianScript(c);
+        auto it = fonts.find(int(ws));
+        if (it == fonts.end())
+            it = fonts.insert(int(ws), ws == QFontDatabase::Latin ? QRawFont::fromFont(font) : QRawFont::fromFont(font, ws));
+        return *it;
+    };
+    QVector<quint32> glyphs;
+    QVector<double> advances;
+    double sum = 0;
+    for (uint c : letters) {
+        const QRawFont &rf = rawFont(c);
+        const quint32 g = rf.glyphIndexesForString(QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1)).value(0);
+        const double a = rf.advancesForGlyphIndexes(QVector<quint32>{g}).value(0).x();
+        glyphs << g;
+        advances << a;
+        sum += a;
+    }
+    if (sum <= 0)
+        return;
+    const double k = QFontMetricsF(font).horizontalAdvance(text) / sum;
+    const QPen pen = painter.pen();
+    painter.setPen(QPen(QColor(0, 0, 0, 0)));
+    double x = at.x();
+    for (qsizetype i = 0; i < letters.size();) {
+        const QRawFont &rf = rawFont(letters[i]);
+        QGlyphRun run;
+        run.setRawFont(rf);
+        QVector<quint32> ids;
+        QVector<QPointF> pos;
+        for (; i < letters.size() && rawFont(letters[i]) == rf; ++i) {
+            ids << glyphs[i];
+            pos << QPointF(x, at.y());
+            x += advances[i] * k;
+        }
+        run.setGlyphIndexes(ids);
+        run.setPositions(pos);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    painter.setPen(pen);
+}
+
+} // namespace
+
 void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
 {
     if (index < 0 || index >= model.pages.size())
@@ -828,6 +909,7 @@ void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
     QPen pen(Qt::black);
     pen.setWidthF(std::max(1.0, 0.5 * f));
     painter.setPen(pen);
+    const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
     int current = -1;
     for (const PageItem &it : model.pages[index].items) {
         if (it.kind == PageItem::Line) {
@@ -838,7 +920,10 @@ void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
             painter.setFont(fonts[it.font]);
             current = it.font;
         }
-        painter.drawText(QPointF(it.pos.x() * f, it.pos.y() * f), it.text);
+        if (pdf && hasIndianLetters(it.text))
+            drawWithTextLayer(painter, painter.font(), QPointF(it.pos.x() * f, it.pos.y() * f), it.text);
+        else
+            painter.drawText(QPointF(it.pos.x() * f, it.pos.y() * f), it.text);
     }
 }
 
