@@ -1,7 +1,8 @@
 // Figures on a page are never cut: every layout of the program (the seventeen kinds and the slip and bill
 // layouts of the program folder) laid out with the largest amount the program can store, positive and
 // negative, in every amount column and its totals, and with large counts in the serial and quantity
-// columns; and how one cell meets its box (whole, set smaller, cut, drawn past it).
+// columns; and how one cell meets its box (whole, set smaller, cut, drawn past it). Texts are cut only
+// where the page is full: every grid spans the page, and long route names and remarks stay whole.
 #include "GuiTestMain.h"
 #include "Layout.h"
 #include "PageModel.h"
@@ -120,18 +121,31 @@ private slots:
     void largestFigures();
     void oneCell_data();
     void oneCell();
+    void gridsSpanThePage_data();
+    void gridsSpanThePage();
+    void longTextsStayWhole_data();
+    void longTextsStayWhole();
 };
+
+QStringList layoutNames()
+{
+    QStringList names;
+    for (int kind = 11; kind <= 34; ++kind)
+        if (hasLayout(kind))
+            names << QStringLiteral("kind_%1").arg(kind);
+    return names << QStringLiteral("Fees") << QStringLiteral("StudentBill");
+}
+
+Layout layoutNamed(const QString &name)
+{
+    return name.startsWith(QLatin1String("kind_")) ? layoutForKind(name.mid(5).toInt()) : loadLayout(programLayout(name + QStringLiteral(".rpt")));
+}
 
 void TestReportEngineFit::largestFigures_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("amount");
-    QStringList names;
-    for (int kind = 11; kind <= 34; ++kind)
-        if (hasLayout(kind))
-            names << QStringLiteral("kind_%1").arg(kind);
-    names << QStringLiteral("Fees") << QStringLiteral("StudentBill");
-    for (const QString &n : names) {
+    for (const QString &n : layoutNames()) {
         QTest::newRow(qPrintable(n + QStringLiteral(" largest"))) << n << kLargest;
         QTest::newRow(qPrintable(n + QStringLiteral(" largest owed"))) << n << QStringLiteral("-") + kLargest;
     }
@@ -141,8 +155,7 @@ void TestReportEngineFit::largestFigures()
 {
     QFETCH(QString, name);
     QFETCH(QString, amount);
-    const Layout layout = name.startsWith(QLatin1String("kind_")) ? layoutForKind(name.mid(5).toInt())
-                                                                    : loadLayout(programLayout(name + QStringLiteral(".rpt")));
+    const Layout layout = layoutNamed(name);
     const Figures f = figuresOf(name);
     const PageModel large = buildPageModel(layout, rowsFor(layout, f, amount));
     QVERIFY2(itemsCut(large).isEmpty(), qPrintable(itemsCut(large)));
@@ -212,6 +225,59 @@ void TestReportEngineFit::oneCell()
         QCOMPARE(font.size, 8.0);
     else
         QVERIFY2(font.size >= 5.0 && font.size < 8.0, qPrintable(QString::number(font.size)));
+}
+
+
+void TestReportEngineFit::gridsSpanThePage_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &n : layoutNames())
+        QTest::newRow(qPrintable(n)) << n;
+}
+
+// No room is left beside a grid while a text in it may be cut.
+void TestReportEngineFit::gridsSpanThePage()
+{
+    QFETCH(QString, name);
+    const Layout layout = layoutNamed(name);
+    if (layout.crossTab.present)
+        QSKIP("a cross table makes its own columns");
+    double width = 0;
+    for (const ColumnDef &c : layout.columns)
+        width += c.width;
+    QCOMPARE(width, layout.printableWidth());
+}
+
+void TestReportEngineFit::longTextsStayWhole_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("route, student balances") << 33 << "T7" << "Sahastradhara Road - Kulhan";
+    QTest::newRow("route, class report") << 29 << "T8" << "Prem Nagar - Rajpur";
+    QTest::newRow("route, concession register") << 25 << "T8" << "Prem Nagar - Rajpur";
+    QTest::newRow("remarks, payment register") << 30 << "T7" << "Fees for the second term paid by cheque no. 204518";
+}
+
+void TestReportEngineFit::longTextsStayWhole()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    const Layout layout = layoutForKind(kind);
+    ReportData d;
+    d.columns = layout.usedColumns();
+    QVector<QVariant> row;
+    for (const QString &c : d.columns)
+        row << (c == column ? QVariant(text) : QVariant(QStringLiteral("A")));
+    d.rows << row;
+    const PageModel m = buildPageModel(layout, d);
+    QVERIFY2(itemsCut(m).isEmpty(), qPrintable(itemsCut(m)));
+    QString shown;
+    for (const PageItem &it : m.pages[0].items)
+        if (it.kind == PageItem::Text && text.contains(it.text))
+            shown += (shown.isEmpty() ? QString() : QStringLiteral(" ")) + it.text;
+    QCOMPARE(shown, text);
 }
 
 ORCH_GUI_TEST_MAIN(TestReportEngineFit)
