@@ -19,10 +19,22 @@ const QString kLargest = QStringLiteral("9999999999999.99");   // thirteen digit
 const QString kCount = QStringLiteral("99999");
 
 // The columns of each layout that hold amounts, and those that hold counts (serial numbers, quantities,
-// numbers of students, rates); every other column the layout reads gets a short text.
+// numbers of students, rates); every other column the layout reads gets a short text. The material issue
+// register writes its amounts with thousands separators.
 struct Figures {
     QStringList amounts, counts;
+    bool grouped = false;
 };
+
+// "-9999999999999.99" -> "-9,999,999,999,999.99"
+QString withThousands(const QString &amount)
+{
+    const qsizetype point = amount.indexOf(QLatin1Char('.'));
+    QString out = amount;
+    for (qsizetype at = point - 3; at > 0 && out[at - 1].isDigit(); at -= 3)
+        out.insert(at, QLatin1Char(','));
+    return out;
+}
 
 Figures figuresOf(const QString &layout)
 {
@@ -42,7 +54,7 @@ Figures figuresOf(const QString &layout)
         {"kind_28", {{"N5", "N6", "N7"}, {}}},
         {"kind_29", {{}, {"T15"}}},
         {"kind_30", {{"N2"}, {}}},
-        {"kind_31", {{"T10", "T11", "T22"}, {"T9", "T21"}}},
+        {"kind_31", {{"T10", "T11", "T22"}, {"T9", "T21"}, true}},
         {"kind_32", {{"T6", "T7", "T8", "T9", "T10"}, {}}},
         {"kind_33", {{"N2"}, {}}},
         {"kind_34", {{"N1"}, {}}},
@@ -157,6 +169,8 @@ void TestReportEngineFit::largestFigures()
     QFETCH(QString, amount);
     const Layout layout = layoutNamed(name);
     const Figures f = figuresOf(name);
+    if (f.grouped)
+        amount = withThousands(amount);
     const PageModel large = buildPageModel(layout, rowsFor(layout, f, amount));
     QVERIFY2(itemsCut(large).isEmpty(), qPrintable(itemsCut(large)));
     if (!f.amounts.isEmpty())
