@@ -3,16 +3,20 @@
 //  - every report's rows made by its rules function, written to the print table and rendered to a PDF;
 //  - every spreadsheet export, written into a temporary folder;
 //  - a backup of the school and its restore (then the receipts are counted again).
-// It prints one table (step, milliseconds, rows, pages) and the total. A step that fails is reported
-// as failed and makes the program exit with 1.
+// It prints one table (step, milliseconds, rows, pages, and how the texts of the pages met their boxes:
+// figures set smaller, figures wider than their box, texts cut) and the total. A step that fails is
+// reported as failed and makes the program exit with 1.
 //
 //   bench_school_year [students]      (default 5000; run with 1000 to see how the steps grow)
+//
+// SCHOOL_YEAR_PDF_DIR, when set, keeps the PDFs of the reports in that folder.
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "Database.h"
 #include "DemoSchool.h"
 #include "FeeArithmetic.h"
 #include "PrintTable.h"
+#include "Report.h"
 #include "Schema.h"
 #include "clsHuffman.h"
 #include "collection/ClassReport.h"
@@ -55,11 +59,13 @@ struct Step {
     double renderMs = -1;   // rendering the PDF
     qint64 rows = -1;
     int pages = -1;
+    int shrunk = -1, overflows = -1, elided = -1;   // texts of the report's pages
     QString error;
 };
 QVector<Step> g_steps;
 QElapsedTimer g_clock;
 double g_fillMs = -1, g_renderMs = -1;   // of the print of the step now running
+int g_kind = 0;                          // the kind it printed
 
 // The pages of a PDF written by Qt: its page objects ("/Type /Page", not "/Type /Pages").
 int pdfPages(const QString &file)
@@ -82,6 +88,7 @@ void step(const QString &name, const std::function<qint64(QString &pdf)> &work)
     s.name = name;
     QString pdf;
     g_fillMs = g_renderMs = -1;
+    g_kind = 0;
     QElapsedTimer t;
     t.start();
     try {
@@ -94,8 +101,24 @@ void step(const QString &name, const std::function<qint64(QString &pdf)> &work)
     s.ms = double(t.nsecsElapsed()) / 1e6;
     s.fillMs = g_fillMs;
     s.renderMs = g_renderMs;
-    if (!pdf.isEmpty() && s.error.isEmpty())
+    if (!pdf.isEmpty() && s.error.isEmpty()) {
         s.pages = pdfPages(pdf);
+        // Laid out once more, untimed, to count the texts that did not fit their boxes as they are.
+        const Reports::PageModel model = Reports::buildPrintTableReport(App::CompanyDatabase(), g_kind);
+        s.shrunk = s.overflows = s.elided = 0;
+        for (const Reports::Page &p : model.pages)
+            for (const Reports::PageItem &it : p.items) {
+                s.shrunk += it.fit == Reports::PageItem::Shrunk;
+                s.overflows += it.fit == Reports::PageItem::Overflows;
+                s.elided += it.fit == Reports::PageItem::Elided;
+            }
+        const QString keep = qEnvironmentVariable("SCHOOL_YEAR_PDF_DIR");
+        if (!keep.isEmpty()) {
+            const QString to = QDir(keep).filePath(QFileInfo(pdf).fileName().replace(QLatin1String(".pdf"), QStringLiteral("_%1.pdf").arg(g_steps.size())));
+            QFile::remove(to);
+            QFile::copy(pdf, to);
+        }
+    }
     std::fprintf(stderr, "  %-34s %10.1f ms%s\n", qPrintable(name), s.ms, s.error.isEmpty() ? "" : " FAILED");
     g_steps << s;
 }
@@ -120,6 +143,7 @@ QString g_pdfFolder;
 qint64 print(ReportKind kind, const Reports::PrintLines &lines, const QString &title, Reports::Heading heading, QString &pdf)
 {
     Database &db = App::CompanyDatabase();
+    g_kind = int(kind);
     QElapsedTimer t;
     t.start();
     Reports::fillPrintTable(db, lines, title, heading);
@@ -374,7 +398,8 @@ int main(int argc, char **argv)
                 "%d payment + %d receipt vouchers (%d account lines)\n\n",
                 demo.students, demo.receipts, demo.lines, demo.materialVouchers, demo.paymentVouchers, demo.receiptVouchers,
                 demo.accountLines);
-    std::printf("%-36s %11s %11s %9s %10s %9s %6s\n", "step", "total (ms)", "rules (ms)", "fill (ms)", "PDF (ms)", "rows", "pages");
+    std::printf("%-36s %11s %11s %9s %10s %9s %6s %7s %7s %7s\n", "step", "total (ms)", "rules (ms)", "fill (ms)", "PDF (ms)", "rows",
+                "pages", "smaller", "wider", "cut");
     auto part = [](double ms) { return ms < 0 ? QStringLiteral("-") : QString::number(ms, 'f', 1); };
     bool failed = false;
     double sum = 0;
@@ -387,10 +412,14 @@ int main(int argc, char **argv)
         }
         // The rules part: what the step spent outside the print table and the PDF.
         const double rules = s.fillMs < 0 ? -1 : s.ms - s.fillMs - s.renderMs;
-        std::printf("%-36s %11.1f %11s %9s %10s %9lld %6s\n", qPrintable(s.name), s.ms, qPrintable(part(rules)), qPrintable(part(s.fillMs)),
-                    qPrintable(part(s.renderMs)), static_cast<long long>(s.rows), s.pages >= 0 ? qPrintable(QString::number(s.pages)) : "-");
+        auto count = [](int n) { return n < 0 ? QStringLiteral("-") : QString::number(n); };
+        std::printf("%-36s %11.1f %11s %9s %10s %9lld %6s %7s %7s %7s\n", qPrintable(s.name), s.ms, qPrintable(part(rules)),
+                    qPrintable(part(s.fillMs)), qPrintable(part(s.renderMs)), static_cast<long long>(s.rows), qPrintable(count(s.pages)),
+                    qPrintable(count(s.shrunk)), qPrintable(count(s.overflows)), qPrintable(count(s.elided)));
     }
     std::printf("%-36s %11.1f   (wall clock of all steps %.1f ms)\n", "total", sum, totalMs);
-    std::printf("(backup rows: size of the backup file in KiB; restore rows: receipts found after the restore)\n");
+    std::printf("(backup rows: size of the backup file in KiB; restore rows: receipts found after the restore;\n"
+                " smaller: figures set in a smaller font to fit their column; wider: figures wider than their column even so;\n"
+                " cut: texts cut with an ellipsis)\n");
     return failed ? 1 : 0;
 }

@@ -255,6 +255,8 @@ private slots:
     void everyKindRendersItsRows_data();
     void everyKindRendersItsRows();
     void manyRowsRunOverPagesWithTheirNumbers();
+    void namesInIndianScriptsReadBack_data();
+    void namesInIndianScriptsReadBack();
     void kindsWithoutLayoutAreRefused();
 
 private:
@@ -331,6 +333,36 @@ void TestReportKinds::manyRowsRunOverPagesWithTheirNumbers()
     // The sum of the shown values: 130 x 100.01.
     QVERIFY(pages.last().contains("Totals (130 receipts)"));
     QVERIFY(pages.last().contains("13001.30"));
+}
+
+void TestReportKinds::namesInIndianScriptsReadBack_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("father");
+    // Joined letters: conjuncts, vowel signs written before their consonant, a dead consonant.
+    QTest::newRow("Devanagari") << QString::fromUtf8("अनन्या गुप्ता") << QString::fromUtf8("श्रीकृष्ण मिश्र");
+    QTest::newRow("Bengali") << QString::fromUtf8("সুস্মিতা দত্ত") << QString::fromUtf8("প্রদীপ দত্ত");
+    QTest::newRow("Gurmukhi") << QString::fromUtf8("ਗੁਰਪ੍ਰੀਤ ਕੌਰ") << QString::fromUtf8("ਹਰਜੀਤ ਸਿੰਘ");
+    QTest::newRow("Tamil") << QString::fromUtf8("கிருஷ்ணன்") << QString::fromUtf8("வெங்கடேசன்");
+}
+
+// A name in an Indian script on a PDF reads back as it was written (search and copy), once, beside the
+// Latin texts of the same line.
+void TestReportKinds::namesInIndianScriptsReadBack()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, father);
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    Reports::fillPrintTable(db, {line({{"T1", "VII"}, {"T2", "B"}, {"T3", "A-17"}, {"T5", name}, {"T6", father}, {"T8", "Rajpur"}})},
+                            QString(), Heading::Company);
+    const QString pdf = m_out.filePath("indian.pdf");
+    Reports::renderPrintTableToPdf(db, rptClassReport, pdf);
+    const QString text = pdfText(pdf);
+    const QString missing = missingInOrder(text, {"VII", "A-17", name, father, "Rajpur"});
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("\"%1\" is missing from:\n%2").arg(missing, text)));
+    QCOMPARE(text.count(name), 1);
 }
 
 void TestReportKinds::kindsWithoutLayoutAreRefused()

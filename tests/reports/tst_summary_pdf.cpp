@@ -2,6 +2,7 @@
 // daily summary (kind 34), from their windows on the hand-worked school (SummaryFixture.h), rendered
 // to PDF and read back with pdftotext.
 #include "ReportHandOff.h"
+#include "ReportWindowFrame.h"
 #include "SummaryFixture.h"
 #include "home/frmHome.h"
 #include "summary/frmFeesMonthlySummary.h"
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 using SummaryFixture::kFrom;
@@ -100,11 +102,20 @@ void TestSummaryPdf::feesSummary()
     for (const char *caption : {"Annual", "Tuition", "Transport", "Late Fees", "Net Fees", "Rec. Fees"})
         QVERIFY2(text.contains(QLatin1String(caption)), caption);
     // One line per class with its cells in column order; the columns that do not fit go on to a
-    // further page with the class names again. The list's totals row is not printed.
+    // further page with the class names again.
     QVERIFY2(text.contains(QStringLiteral("I 0.00 500.00 10.13 0.00 2000.00 300.00 10.00 2820.13 50.00 2770.13")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("II 0.00 500.00 0.00 200.00 1200.00 400.00 0.00 2300.00 0.00 2300.00")));
     QVERIFY(text.contains(QStringLiteral("I 2510.13")));
-    QVERIFY(!text.contains(QStringLiteral("Totals")));
+    // The list's totals row is not written to the print table; the page closes each stretch of columns
+    // with its own totals line, which reads as the screen's.
+    const QStringList screenTotals = ReportWindowFrame::listTexts(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))).last();
+    QCOMPARE(screenTotals.value(1).trimmed(), QStringLiteral("Totals"));
+    const QStringList amounts = screenTotals.mid(2);
+    QCOMPARE(amounts.size(), 11);
+    for (qsizetype from = 0; from < amounts.size(); from += 10) {
+        const QString printed = QStringLiteral("Totals ") + amounts.mid(from, 10).join(QLatin1Char(' '));
+        QVERIFY2(text.contains(printed), qPrintable(printed + QStringLiteral(" in\n") + text));
+    }
 }
 
 void TestSummaryPdf::dailySummary()

@@ -398,9 +398,9 @@ void Parser::statement(const QString &line)
         once(key);
         if (!m_layout.columns.isEmpty())
             fail(QStringLiteral("a cross table makes its own columns"));
-        if (w.size() != 10)
+        if (w.size() != 10 && w.size() != 11)
             fail(QStringLiteral("crosstab takes row key, row label, column key, column label, value, format, label width, "
-                                "cell width and a quoted label head"));
+                                "cell width, a quoted label head and, for a totals row, its quoted label"));
         CrossTab &x = m_layout.crossTab;
         for (int k = 1; k <= 5; ++k)
             if (!isColumnName(w[k]))
@@ -416,6 +416,7 @@ void Parser::statement(const QString &line)
         x.labelWidth = number(w[7], QStringLiteral("the label width"), 1, 1000);
         x.cellWidth = number(w[8], QStringLiteral("the cell width"), 1, 1000);
         x.labelHead = w[9];
+        x.totalsLabel = w.value(10);
         x.present = true;
     } else if (key == QLatin1String("band")) {
         if (w.size() < 2)

@@ -22,7 +22,10 @@
 // <rowlabel>, columns by <colkey> (numeric order) and named by <collabel>; each cell shows <value> in
 // <format>. Columns that do not fit the page width go on to further pages, the row names repeated.
 //
-//     crosstab <rowkey> <rowlabel> <colkey> <collabel> <value> <format> <labelwidth> <cellwidth> "<labelhead>"
+//     crosstab <rowkey> <rowlabel> <colkey> <collabel> <value> <format> <labelwidth> <cellwidth> "<labelhead>" ["<totals>"]
+//
+// With "<totals>" a closing row named so adds up each column (the cells as they are shown), on every
+// stretch of columns.
 //
 // Bands, each started by `band <kind>` and followed by its lines:
 //
@@ -137,6 +140,7 @@ struct CrossTab {
     QString rowKey, rowLabel, colKey, colLabel, value, format;
     double labelWidth = 0, cellWidth = 0;
     QString labelHead;
+    QString totalsLabel;   // empty: no totals row
 };
 
 struct Layout {

@@ -8,7 +8,12 @@
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QGlyphRun>
+#include <QFontDatabase>
 #include <QPdfWriter>
 #include <QPen>
 #include <algorithm>
@@ -23,6 +28,8 @@ namespace {
 constexpr double kMm = 72.0 / 25.4;   // points per millimetre
 constexpr double kMeasureScale = 16;  // fonts are measured at 16 pixels per point
 constexpr double kCellPad = 1.5;      // points between a cell's text and its column edge
+constexpr double kSmallestFigure = 5; // points: a figure too wide for its box is set smaller, never below this
+constexpr double kFigureStep = 0.25;  // points: the steps in which a figure is set smaller
 
 // Measures texts in points, one set of metrics per font, with a cache for the texts that repeat.
 class Measure {
@@ -44,6 +51,14 @@ public:
         m_advance.back().fill(-1);
         return int(m_fonts.size() - 1);
     }
+    // The font `font` in another size.
+    int sized(int font, double size)
+    {
+        PageFont f = m_fonts[font];
+        f.size = size;
+        return this->font(f);
+    }
+    double size(int font) const { return m_fonts[font].size; }
     double width(int font, const QString &text)
     {
         // Numbers, dates and receipt numbers (digits and a few signs, which fonts do not kern) add up their
@@ -110,21 +125,57 @@ QString normaliseDateFormat(QString f)
     return f;
 }
 
-// A text placed in a box `width` wide starting at `left`: cut to the box with an ellipsis when too
-// long, aligned in it, its baseline under `top`.
+// A figure: an amount, a count, a date or a receipt number made of digits (digits, blanks and the signs
+// that go with them, no letters).
+bool isFigure(const QString &text)
+{
+    bool digit = false;
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= '0' && u <= '9')
+            digit = true;
+        else if (!QStringView(u"., -+/%()").contains(c))
+            return false;
+    }
+    return digit;
+}
+
+// A text placed in a box `width` wide starting at `left`, aligned in it, its baseline under `top` (the
+// baseline of its font as given, so that a figure set smaller stays on the line of its row). A figure is
+// never cut: when too wide it is set smaller, down to kSmallestFigure, and beyond that drawn whole past its
+// box. Any other text too long for its box is cut with an ellipsis.
 PageItem placedText(Measure &m, int font, QString text, double left, double width, Align align, double top)
 {
+    PageItem it;
+    it.box = width;
+    const double baseline = top + m.baseline(font);
     double w = m.width(font, text);
     if (w > width) {
-        text = m.elide(font, text, width);
-        w = m.width(font, text);
+        if (isFigure(text)) {
+            const double size = m.size(font);
+            double s = std::floor(size * std::max(0.0, width) / w / kFigureStep) * kFigureStep;
+            s = std::clamp(s, std::min(size, kSmallestFigure), size);
+            int f = m.sized(font, s);
+            double fw = m.width(f, text);
+            while (fw > width && s - kFigureStep >= kSmallestFigure - 1e-9) {
+                s -= kFigureStep;
+                f = m.sized(font, s);
+                fw = m.width(f, text);
+            }
+            font = f;
+            w = fw;
+            it.fit = w > width ? PageItem::Overflows : PageItem::Shrunk;
+        } else {
+            text = m.elide(font, text, width);
+            w = m.width(font, text);
+            it.fit = PageItem::Elided;
+        }
     }
-    PageItem it;
     it.font = font;
     it.text = text;
     it.width = w;
     const double x = align == Align::Left ? left : align == Align::Right ? left + width - w : left + (width - w) / 2;
-    it.pos = QPointF(x, top + m.baseline(font));
+    it.pos = QPointF(x, baseline);
     return it;
 }
 
@@ -613,6 +664,21 @@ void Builder::buildCrossTab()
     for (int ri = 0; ri < rowKeys.size(); ++ri)
         for (int ci = 0; ci < heads.size(); ++ci)
             data->rows[ri].push_back(has[ri][ci] ? QVariant(formatNumber(double(units[ri][ci]) / scale, decimals, thousands)) : QVariant());
+    // The closing totals row: each column added up from the cells as they are shown, under the label.
+    if (!x.totalsLabel.isEmpty() && !rowKeys.isEmpty()) {
+        QVector<QVariant> totals = data->rows.last().mid(0, D.columns.size());
+        if (rl >= 0)
+            totals[rl] = x.totalsLabel;
+        if (rk >= 0)
+            totals[rk] = QVariant();
+        for (int ci = 0; ci < heads.size(); ++ci) {
+            long long sum = 0;
+            for (int ri = 0; ri < rowKeys.size(); ++ri)
+                sum += units[ri][ci];
+            totals.push_back(formatNumber(double(sum) / scale, decimals, thousands));
+        }
+        data->rows.push_back(totals);
+    }
     for (int i = int(D.columns.size()); i < data->columns.size(); ++i)
         m_index.insert(data->columns[i], i);
 
@@ -751,6 +817,82 @@ QStringList PageModel::pageLines(int index) const
 
 PageModel buildPageModel(const Layout &layout, const ReportData &data) { return Builder(layout, data).run(); }
 
+namespace {
+
+// The writing system of a letter of the Indian scripts, Latin for any other.
+QFontDatabase::WritingSystem indianScript(char32_t c)
+{
+    static constexpr QFontDatabase::WritingSystem kBlocks[] = {
+        QFontDatabase::Devanagari, QFontDatabase::Bengali, QFontDatabase::Gurmukhi, QFontDatabase::Gujarati, QFontDatabase::Oriya,
+        QFontDatabase::Tamil,      QFontDatabase::Telugu,  QFontDatabase::Kannada,  QFontDatabase::Malayalam, QFontDatabase::Sinhala};
+    return c >= 0x0900 && c < 0x0E00 ? kBlocks[(c - 0x0900) / 0x80] : QFontDatabase::Latin;
+}
+
+bool hasIndianLetters(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x0900 && c.unicode() < 0x0E00)
+            return true;
+    return false;
+}
+
+// A text in one of the Indian scripts, drawn on a PDF. The PDF writer names the letters of a text by its
+// glyphs, one letter per glyph, so the joined forms of these scripts (conjuncts, vowel signs set before their
+// consonant) lose letters and order, and the text could not be searched or copied. The text is drawn as
+// outlines instead, the very picture that drawText gives, and over it, invisible, each letter in its own
+// glyph in the order written, spread along the same stretch of the line: the text the PDF carries.
+void drawWithTextLayer(QPainter &painter, const QFont &font, const QPointF &at, const QString &text)
+{
+    QPainterPath outline;
+    outline.addText(at, font, text);
+    painter.fillPath(outline, painter.pen().color());
+
+    const QList<uint> letters = text.toUcs4();
+    QHash<int, QRawFont> fonts;
+    auto rawFont = [&](char32_t c) -> const QRawFont & {
+        const QFontDatabase::WritingSystem ws = indianScript(c);
+        auto it = fonts.find(int(ws));
+        if (it == fonts.end())
+            it = fonts.insert(int(ws), ws == QFontDatabase::Latin ? QRawFont::fromFont(font) : QRawFont::fromFont(font, ws));
+        return *it;
+    };
+    QVector<quint32> glyphs;
+    QVector<double> advances;
+    double sum = 0;
+    for (uint c : letters) {
+        const QRawFont &rf = rawFont(c);
+        const quint32 g = rf.glyphIndexesForString(QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1)).value(0);
+        const double a = rf.advancesForGlyphIndexes(QVector<quint32>{g}).value(0).x();
+        glyphs << g;
+        advances << a;
+        sum += a;
+    }
+    if (sum <= 0)
+        return;
+    const double k = QFontMetricsF(font).horizontalAdvance(text) / sum;
+    const QPen pen = painter.pen();
+    painter.setPen(QPen(QColor(0, 0, 0, 0)));
+    double x = at.x();
+    for (qsizetype i = 0; i < letters.size();) {
+        const QRawFont &rf = rawFont(letters[i]);
+        QGlyphRun run;
+        run.setRawFont(rf);
+        QVector<quint32> ids;
+        QVector<QPointF> pos;
+        for (; i < letters.size() && rawFont(letters[i]) == rf; ++i) {
+            ids << glyphs[i];
+            pos << QPointF(x, at.y());
+            x += advances[i] * k;
+        }
+        run.setGlyphIndexes(ids);
+        run.setPositions(pos);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    painter.setPen(pen);
+}
+
+} // namespace
+
 void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
 {
     if (index < 0 || index >= model.pages.size())
@@ -767,6 +909,7 @@ void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
     QPen pen(Qt::black);
     pen.setWidthF(std::max(1.0, 0.5 * f));
     painter.setPen(pen);
+    const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
     int current = -1;
     for (const PageItem &it : model.pages[index].items) {
         if (it.kind == PageItem::Line) {
@@ -777,7 +920,10 @@ void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
             painter.setFont(fonts[it.font]);
             current = it.font;
         }
-        painter.drawText(QPointF(it.pos.x() * f, it.pos.y() * f), it.text);
+        if (pdf && hasIndianLetters(it.text))
+            drawWithTextLayer(painter, painter.font(), QPointF(it.pos.x() * f, it.pos.y() * f), it.text);
+        else
+            painter.drawText(QPointF(it.pos.x() * f, it.pos.y() * f), it.text);
     }
 }
 

@@ -35,10 +35,15 @@ struct PageFont {
 
 struct PageItem {
     enum Kind { Text, Line } kind = Text;
+    // How a text met its box: whole in its font; a figure set in a smaller font to fit; a word cut with an
+    // ellipsis ("…"); a figure drawn whole but wider than its box even in the smallest size.
+    enum Fit { Whole, Shrunk, Elided, Overflows };
     QPointF pos;       // Text: start of the baseline; Line: one end
     QPointF end;       // Line: the other end
     double width = 0;  // Text: its measured width
+    double box = 0;    // Text: the width of the box it was placed in
     int font = 0;      // Text: index into PageModel::fonts
+    Fit fit = Whole;   // Text
     QString text;
 };
 
