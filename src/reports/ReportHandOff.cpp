@@ -13,15 +13,17 @@ ViewerOpener &viewer()
     static ViewerOpener v;
     return v;
 }
+
 } // namespace
 
 void setViewerOpener(ViewerOpener o) { opener() = std::move(o); }
 void installViewer(ViewerOpener v) { viewer() = std::move(v); }
 } // namespace Reports
 
-bool ShowCompiledReport(ReportKind kind, const Reports::PrintLines &lines, const QString &title, Reports::Heading heading)
+bool ShowCompiledReport(ReportKind kind, const Reports::PrintLines &lines, const QString &title, Reports::Heading heading,
+                        Reports::WhenEmpty whenEmpty)
 {
-    if (lines.isEmpty())
+    if (lines.isEmpty() && whenEmpty == Reports::WhenEmpty::DoNothing)
         return false;
     Reports::fillPrintTable(App::CompanyDatabase(), lines, title, heading);
     App::ReportCode = kind;
