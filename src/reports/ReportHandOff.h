@@ -29,6 +29,14 @@ namespace Reports {
 using ViewerOpener = std::function<void()>;
 void setViewerOpener(ViewerOpener opener);
 
+// Shows how far a long step has got (a progress bar, the program answering meanwhile): made for each long
+// step with its caption, and gone when the Progress made is dropped. The report windows' library installs
+// it; a program without windows shows nothing.
+using ProgressShower = std::function<Progress(const QString &caption)>;
+void installProgressShower(ProgressShower shower);
+// The Progress of a step captioned `caption` (empty when no shower is installed).
+Progress showProgress(const QString &caption);
+
 // The program's report viewer, shown after a print when no opener replaces it. The report windows' library
 // installs frmCRViewer::showReport as it starts; a program without windows has no viewer, and a print there
 // fills the print table and sets the report code only.
