@@ -328,6 +328,10 @@ void frmCRViewer::layOutSlice()
         m_layoutTimer->stop();
         return;
     }
+    // A print filling the print table meanwhile (its progress bar lets this window answer) has rows not yet
+    // committed, or to be rolled back: the layout waits for it to end.
+    if (App::CompanyDatabase().inTransaction())
+        return;
     try {
         if (m_layouter->step(kLayoutSliceMs))
             m_layoutTimer->stop();
