@@ -3,7 +3,9 @@
 //    with a statement prepared once (both empty the table first);
 //  - rendering the report to a PDF through the engine (reading the table, laying the pages out, painting)
 //    against a plain loop that draws the same texts and lines at the same places with QPainter on a QPdfWriter;
-//  - the report viewer's first page: from the print hand-off's viewer step to the first page painted.
+//  - the report viewer's first page: from the print hand-off's viewer step to the first page painted, against
+//    laying out every page (what the viewer did before it showed anything);
+//  - the longest gap between two progress reports of the export (counter longest_gap_ms).
 //
 //   bench_report [--benchmark_filter=...]
 #include "BenchMain.h"
@@ -83,6 +85,21 @@ void BM_FillPrintTable(benchmark::State &state)
 }
 BENCHMARK(BM_FillPrintTable)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// The same fill followed by a progress bar's hook (which here does nothing).
+void BM_FillPrintTableWithProgress(benchmark::State &state)
+{
+    School &s = school();
+    qint64 reports = 0;
+    for (auto _ : state)
+        fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company, [&](qint64, qint64) {
+            ++reports;
+            return true;
+        });
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.counters["reports"] = double(reports) / double(state.iterations());
+}
+BENCHMARK(BM_FillPrintTableWithProgress)->Unit(benchmark::kMillisecond)->MinTime(2);
+
 // The same rows, title and company heading written by one statement prepared once, in one transaction.
 void BM_BareInsert(benchmark::State &state)
 {
@@ -132,12 +149,29 @@ void BM_RenderEngineToPdf(benchmark::State &state)
     School &s = school();
     fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
     int pages = 0;
+    qint64 longestGap = 0;
     for (auto _ : state) {
-        const PageModel m = buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister);
-        renderPageModelToPdf(m, pdfFile("engine.pdf"));
-        pages = int(m.pages.size());
+        // As the viewer's export: the layout in steps, finished, then the pages written with their progress.
+        const std::unique_ptr<PageLayouter> layout = printTableLayouter(App::CompanyDatabase(), rptFeesRegister);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        auto gap = [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+        };
+        layout->finish([&](double) {
+            gap();
+            return true;
+        });
+        renderPageModelToPdf(layout->model(), pdfFile("engine.pdf"), QString(), [&](qint64, qint64) {
+            gap();
+            return true;
+        });
+        pages = int(layout->model().pages.size());
     }
     state.counters["pages"] = pages;
+    state.counters["longest_gap_ms"] = double(longestGap);
 }
 BENCHMARK(BM_RenderEngineToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -205,8 +239,8 @@ void BM_PlainPainterLoop(benchmark::State &state)
 }
 BENCHMARK(BM_PlainPainterLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The viewer's first page: the print hand-off's viewer step (reading the 60,000 rows, laying them out) up to
-// the first page painted on the screen.
+// The viewer's first page: the print hand-off's viewer step (reading the rows, laying out the first page) up
+// to the first page painted on the screen.
 void BM_ViewerFirstPage(benchmark::State &state)
 {
     School &s = school();
@@ -217,7 +251,7 @@ void BM_ViewerFirstPage(benchmark::State &state)
         QWidget *page = v->findChild<QWidget *>(QStringLiteral("pageView"));
         page->repaint();
         state.PauseTiming();
-        if (v->pageCount() < 100)
+        if (!v->finishLayout() || v->pageCount() < 100)
             state.SkipWithError("the report has too few pages");
         delete v;
         QCoreApplication::processEvents();
@@ -225,6 +259,16 @@ void BM_ViewerFirstPage(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ViewerFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The anchor: reading every row and laying out every page, which the viewer did before showing the first.
+void BM_LayOutEveryPage(benchmark::State &state)
+{
+    School &s = school();
+    fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister));
+}
+BENCHMARK(BM_LayOutEveryPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,13 +1,16 @@
-// The report viewer after a print, in a program with windows. The hand-off of the report rules
+// The report viewer after a print, and the progress bar of a long print, in a program with windows. The hand-off of the report rules
 // (ReportHandOff.h) shows nothing until a viewer is installed, so this file installs frmCRViewer as the
 // program's statics are made; the report windows' library asks the linker to keep it
 // (orchReportViewerHandOff) in every program that links the library.
 #include "ReportHandOff.h"
 #include "frmCRViewer.h"
 
+#include <QApplication>
+
 namespace {
 const bool g_installed = [] {
     Reports::installViewer([] { frmCRViewer::showReport(); });
+    Reports::installProgressShower([](const QString &caption) { return frmCRViewer::progressWindow(QApplication::activeWindow(), caption, false); });
     return true;
 }();
 } // namespace

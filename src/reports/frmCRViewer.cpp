@@ -8,9 +8,11 @@
 #include "Workspace.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,13 +22,17 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace Reports {
 
@@ -91,6 +97,20 @@ QPointer<frmCRViewer> g_viewer;
 frmCRViewer::SaveChooser g_saveChooser;
 frmCRViewer::FileOpener g_fileOpener;
 const int kZooms[] = {50, 75, 100, 115, 125, 150, 200, 300};
+
+// The message of a failed reading or layout: the number, a line break and the description of a database
+// fault; the text of any other.
+QString failureText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return QStringLiteral("%1\n%2").arg(db->number()).arg(db->text());
+    if (const auto *layout = dynamic_cast<const Reports::LayoutError *>(&e))
+        return layout->message();
+    return QString::fromUtf8(e.what());
+}
+
+// How long a step of the background layout may hold the window: short enough that it keeps answering.
+constexpr int kLayoutSliceMs = 25;
 
 QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text, const QString &tip)
 {
@@ -185,6 +205,9 @@ frmCRViewer::frmCRViewer(QWidget *parent) : QWidget(parent)
     // Keys (on the page view and the window): Esc presses the close button (the window's cancel button);
     // Page Up / Page Down and Ctrl+Home / Ctrl+End move through the pages.
     m_scroll->installEventFilter(this);
+    m_layoutTimer = new QTimer(this);
+    m_layoutTimer->setInterval(0);
+    connect(m_layoutTimer, &QTimer::timeout, this, &frmCRViewer::layOutSlice);
     Workspace::onActivation(this, [this] { Workspace::RegMDIChild(this); });
     setZoomPercent(115);
     updateCommands();
@@ -267,37 +290,98 @@ void frmCRViewer::bindReport()
 {
     OpenCompanyDatabase();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_layoutTimer->stop();
+    m_view->setModel(&m_model);
+    m_layouter.reset();
     m_model = Reports::PageModel();
     try {
-        if (Reports::hasLayout(App::ReportCode))
-            m_model = Reports::buildPrintTableReport(App::CompanyDatabase(), App::ReportCode);
-    } catch (const DbError &e) {
-        m_model = Reports::PageModel();
-        QApplication::restoreOverrideCursor();
-        Msg::box(QStringLiteral("%1\n%2").arg(e.number()).arg(e.text()));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    } catch (const Reports::LayoutError &e) {
-        m_model = Reports::PageModel();
-        QApplication::restoreOverrideCursor();
-        Msg::box(e.message());
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (Reports::hasLayout(App::ReportCode)) {
+            m_layouter = Reports::printTableLayouter(App::CompanyDatabase(), App::ReportCode);
+            m_layouter->layOutPages(1);
+        }
     } catch (const std::exception &e) {
-        m_model = Reports::PageModel();
         QApplication::restoreOverrideCursor();
-        Msg::box(QString::fromUtf8(e.what()));
+        layoutFailed(e);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     QApplication::restoreOverrideCursor();
-    m_view->setModel(&m_model);
+    m_view->setModel(&model());
     showPage(0);
     setZoomPercent(115);
+    if (m_layouter && !m_layouter->finished())
+        m_layoutTimer->start();
 }
+
+void frmCRViewer::layoutFailed(const std::exception &e)
+{
+    m_layoutTimer->stop();
+    m_layouter.reset();
+    m_model = Reports::PageModel();
+    m_view->setModel(&m_model);
+    updateCommands();
+    Msg::box(failureText(e));
+}
+
+void frmCRViewer::layOutSlice()
+{
+    if (!m_layouter || m_layouter->finished()) {
+        m_layoutTimer->stop();
+        return;
+    }
+    // A print filling the print table meanwhile (its progress bar lets this window answer) has rows not yet
+    // committed, or to be rolled back: the layout waits for it to end.
+    if (App::CompanyDatabase().inTransaction())
+        return;
+    try {
+        if (m_layouter->step(kLayoutSliceMs))
+            m_layoutTimer->stop();
+    } catch (const std::exception &e) {
+        layoutFailed(e);
+        return;
+    }
+    updateCommands();
+}
+
+bool frmCRViewer::layoutFinished() const { return !m_layouter || m_layouter->finished(); }
+
+bool frmCRViewer::finishLayout()
+{
+    if (layoutFinished())
+        return true;
+    m_layoutTimer->stop();
+    bool done = false;
+    runBusy([&] {
+        try {
+            const Reports::Progress shown = progressWindow(this, QStringLiteral("Laying out the pages..."), true);
+            done = m_layouter->finish([&](double part) { return (!shown || shown(qint64(part * 1000), 1000)) && !m_closeAsked; });
+        } catch (const std::exception &e) {
+            layoutFailed(e);
+        }
+    });
+    if (m_layouter && !m_layouter->finished())
+        m_layoutTimer->start();   // cancelled: the layout goes on in the background
+    updateCommands();
+    return done && layoutFinished();
+}
+
+const Reports::PageModel &frmCRViewer::model() const { return m_layouter ? m_layouter->model() : m_model; }
+
+int frmCRViewer::pageCount() const { return m_layouter ? m_layouter->pagesReady() : int(m_model.pages.size()); }
 
 int frmCRViewer::currentPage() const { return m_view->page(); }
 double frmCRViewer::zoom() const { return m_view->zoom(); }
 
 void frmCRViewer::showPage(int page)
 {
+    // A page not laid out yet is laid out now (a page takes a few milliseconds).
+    if (m_layouter && !m_layouter->finished() && page >= m_layouter->pagesReady()) {
+        try {
+            m_layouter->layOutPages(page + 1);
+        } catch (const std::exception &e) {
+            layoutFailed(e);
+            return;
+        }
+    }
     const int n = pageCount();
     page = n == 0 ? 0 : std::clamp(page, 0, n - 1);
     m_view->setPage(page);
@@ -308,17 +392,25 @@ void frmCRViewer::showPage(int page)
 void frmCRViewer::updateCommands()
 {
     const int n = pageCount(), p = currentPage();
-    m_pageLabel->setText(n == 0 ? QStringLiteral("No pages") : QStringLiteral("Page %1 of %2").arg(p + 1).arg(n));
+    const bool known = layoutFinished();
+    if (n == 0)
+        m_pageLabel->setText(known ? QStringLiteral("No pages") : QString());
+    else
+        m_pageLabel->setText(QStringLiteral("Page %1 of %2").arg(p + 1).arg(known ? QString::number(n) : QString(QChar(0x2026))));
     m_first->setEnabled(p > 0);
     m_prev->setEnabled(p > 0);
-    m_next->setEnabled(p + 1 < n);
-    m_last->setEnabled(p + 1 < n);
+    m_next->setEnabled(p + 1 < n || !known);
+    m_last->setEnabled(p + 1 < n || !known);
 }
 
 void frmCRViewer::firstPage() { showPage(0); }
 void frmCRViewer::previousPage() { showPage(currentPage() - 1); }
 void frmCRViewer::nextPage() { showPage(currentPage() + 1); }
-void frmCRViewer::lastPage() { showPage(pageCount() - 1); }
+void frmCRViewer::lastPage()
+{
+    if (finishLayout())
+        showPage(pageCount() - 1);
+}
 
 void frmCRViewer::setZoomPercent(int percent)
 {
@@ -360,6 +452,8 @@ void frmCRViewer::printReport()
                  QString(), Msg::Icon::Information);
         return;
     }
+    if (!finishLayout())
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Report"));
     printer.setFromTo(1, std::max(1, pageCount()));
@@ -367,21 +461,34 @@ void frmCRViewer::printReport()
     dialog.setMinMax(1, std::max(1, pageCount()));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    try {
-        Reports::PageModel chosen = m_model;
-        if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-            const int from = printer.fromPage() - 1, to = std::min(pageCount(), printer.toPage());
-            chosen.pages = m_model.pages.mid(from, std::max(0, to - from));
-        } else if (printer.printRange() == QPrinter::CurrentPage) {
-            chosen.pages = m_model.pages.mid(currentPage(), 1);
-        }
-        Reports::renderPageModel(chosen, printer);
-    } catch (const std::exception &e) {
-        Msg::box(QString::fromUtf8(e.what()));
+    Reports::PageModel chosen = model();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        const int from = printer.fromPage() - 1, to = std::min(pageCount(), printer.toPage());
+        chosen.pages = chosen.pages.mid(from, std::max(0, to - from));
+    } else if (printer.printRange() == QPrinter::CurrentPage) {
+        chosen.pages = chosen.pages.mid(currentPage(), 1);
     }
+    runBusy([&] {
+        try {
+            const Reports::Progress shown = progressWindow(this, QStringLiteral("Printing the report..."), true);
+            Reports::renderPageModel(chosen, printer, [&](qint64 done, qint64 total) { return (!shown || shown(done, total)) && !m_closeAsked; });
+        } catch (const Reports::Stopped &) {
+            printer.abort();
+        } catch (const std::exception &e) {
+            Msg::box(QString::fromUtf8(e.what()));
+        }
+    });
 }
 
-void frmCRViewer::writePdf(const QString &file) const { Reports::renderPageModelToPdf(m_model, file, QStringLiteral("Report")); }
+void frmCRViewer::writePdf(const QString &file)
+{
+    if (!finishLayout())
+        throw Reports::Stopped();
+    const Reports::PageModel pages = model();   // shared: a print meanwhile re-binds the viewer, not these pages
+    const Reports::Progress shown = progressWindow(this, QStringLiteral("Writing the PDF file..."), true);
+    Reports::renderPageModelToPdf(pages, file, QStringLiteral("Report"),
+                                  [&](qint64 done, qint64 total) { return (!shown || shown(done, total)) && !m_closeAsked; });
+}
 
 QString frmCRViewer::exportPdf()
 {
@@ -398,17 +505,92 @@ QString frmCRViewer::exportPdf()
         return QString();
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
-    try {
-        writePdf(file);
-    } catch (const std::exception &e) {
-        Msg::box(QString::fromUtf8(e.what()));
+    bool written = false;
+    runBusy([&] {
+        try {
+            writePdf(file);
+            written = true;
+        } catch (const Reports::Stopped &) {
+        } catch (const std::exception &e) {
+            Msg::box(QString::fromUtf8(e.what()));
+        }
+    });
+    if (!written)
         return QString();
-    }
     if (g_fileOpener)
         g_fileOpener(file);
     else
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     return file;
+}
+
+void frmCRViewer::runBusy(const std::function<void()> &work)
+{
+    if (m_busy) {   // a part of the writing already running
+        work();
+        return;
+    }
+    m_busy = true;
+    m_closeAsked = false;
+    struct Done {
+        bool &busy;
+        ~Done() { busy = false; }
+    } done{m_busy};
+    work();
+    if (m_closeAsked)
+        QTimer::singleShot(0, this, &QWidget::close);   // m_busy is false by then
+}
+
+void frmCRViewer::closeEvent(QCloseEvent *e)
+{
+    // A close while a long writing runs stops the writing first; the window closes when it has ended.
+    if (m_busy) {
+        m_closeAsked = true;
+        e->ignore();
+        return;
+    }
+    m_layoutTimer->stop();
+    QWidget::closeEvent(e);
+}
+
+Reports::Progress frmCRViewer::progressWindow(QWidget *parent, const QString &caption, bool canCancel)
+{
+    struct Shown {
+        QPointer<QProgressDialog> dialog;
+        QElapsedTimer clock;
+        qint64 shownAt = -1;
+        ~Shown() { delete dialog.data(); }
+    };
+    auto shown = std::make_shared<Shown>();
+    auto *dialog = new QProgressDialog(parent);
+    dialog->setObjectName(QStringLiteral("progressWindow"));
+    dialog->setWindowTitle(QStringLiteral("Report"));
+    dialog->setLabelText(caption);
+    auto *bar = new QProgressBar(dialog);
+    bar->setFormat(QStringLiteral("%v of %m"));
+    dialog->setBar(bar);
+    if (!canCancel)
+        dialog->setCancelButton(nullptr);
+    dialog->setWindowModality(Qt::ApplicationModal);   // the program answers, but starts nothing else meanwhile
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumDuration(500);
+    shown->dialog = dialog;
+    shown->clock.start();
+    return [shown](qint64 done, qint64 total) {
+        QProgressDialog *d = shown->dialog;
+        if (!d)
+            return true;
+        // A report of many pages moves the bar a few dozen times a second, no more.
+        const qint64 now = shown->clock.elapsed();
+        if (done < total && shown->shownAt >= 0 && now - shown->shownAt < 30)
+            return !d->wasCanceled();
+        shown->shownAt = now;
+        if (d->maximum() != int(total))
+            d->setMaximum(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
+        d->setValue(int(std::min<qint64>(done, std::numeric_limits<int>::max())));   // answers the window's events
+        return !d->wasCanceled();
+    };
 }
 
 void frmCRViewer::setSaveChooser(SaveChooser chooser) { g_saveChooser = std::move(chooser); }

@@ -6,8 +6,11 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
+class QCloseEvent;
 class QComboBox;
+class QTimer;
 class QKeyEvent;
 class QLabel;
 class QScrollArea;
@@ -57,13 +60,20 @@ public:
     // and bills); it is not the single report viewer and is not re-bound by prints.
     static frmCRViewer *showPages(const Reports::PageModel &pages);
 
-    // Reads the print table again and lays it out with the layout of App::ReportCode. A failure is shown in a
-    // message box (the number, a line break, the description) and leaves the view empty.
+    // Reads the print table again and lays it out with the layout of App::ReportCode: the first page is shown
+    // as soon as it is laid out, and the rest is laid out while the window keeps answering ("Page 1 of …"
+    // until the number of pages is known). A failure is shown in a message box (the number, a line break,
+    // the description) and leaves the view empty.
     void bindReport();
+    // Lays out the rest of the report now, a progress bar showing how far it has got when it takes long.
+    // False when the layout was cancelled or failed.
+    bool finishLayout();
+    bool layoutFinished() const;
 
-    const Reports::PageModel &model() const { return m_model; }
+    // The pages laid out so far (every page once layoutFinished()).
+    const Reports::PageModel &model() const;
     int currentPage() const;   // 0-based
-    int pageCount() const { return int(m_model.pages.size()); }
+    int pageCount() const;     // the pages laid out so far
     double zoom() const;
 
     // Page and zoom commands.
@@ -79,8 +89,14 @@ public:
     // Export: a file chooser, then the PDF; the file opens with the desktop's PDF viewer when there is one.
     // Returns the file written, or an empty text when nothing was written.
     QString exportPdf();
-    // Writes the PDF file without asking (the export's own step). Throws std::runtime_error.
-    void writePdf(const QString &file) const;
+    // Writes the PDF file without asking (the export's own step), a progress bar showing the pages written
+    // of the pages when it takes long. Throws std::runtime_error (Reports::Stopped when cancelled).
+    void writePdf(const QString &file);
+
+    // A progress bar (done of total) in a small window over the program, which keeps answering meanwhile;
+    // shown once a step has taken half a second. `canCancel` adds a Cancel button, whose click makes the
+    // Progress return false. The window goes when the Progress is dropped.
+    static Reports::Progress progressWindow(QWidget *parent, const QString &caption, bool canCancel);
 
     // Tests replace the file chooser and the opening of the written file.
     using SaveChooser = std::function<QString(QWidget *parent, const QString &suggested)>;
@@ -89,6 +105,7 @@ public:
     static void setFileOpener(FileOpener opener);
 
 protected:
+    void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *e) override;
 
@@ -96,8 +113,15 @@ private:
     bool handleKey(QKeyEvent *e);
     void showPage(int page);
     void updateCommands();
+    void layOutSlice();
+    void layoutFailed(const std::exception &e);
+    // Runs a long writing (export, print) with the window's commands off; a close meanwhile cancels it.
+    void runBusy(const std::function<void()> &work);
 
-    Reports::PageModel m_model;
+    Reports::PageModel m_model;                       // pages not laid out here (slips), or none
+    std::unique_ptr<Reports::PageLayouter> m_layouter;   // the report of the print table, laid out in steps
+    QTimer *m_layoutTimer = nullptr;
+    bool m_busy = false, m_closeAsked = false;
     Reports::PageView *m_view = nullptr;
     QScrollArea *m_scroll = nullptr;
     QLabel *m_pageLabel = nullptr;

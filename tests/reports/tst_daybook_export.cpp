@@ -6,6 +6,7 @@
 #include "registers/DateWiseSummary.h"
 #include "registers/DayBook.h"
 #include "registers/DayBookExport.h"
+#include "registers/ReceiptBook.h"
 #include "registers/RegisterPrints.h"
 
 #include <QTemporaryDir>
@@ -21,7 +22,7 @@ private slots:
     void detailSheetKeepsDatesAsText();
     void summaryRows();
     void dateWiseRowsRepeatDayNumbers();
-    void emptyPeriodPrintsNothing();
+    void emptyListsPrintAnEmptyReport();
 };
 
 void TestDayBookExport::plainSheetReadBack()
@@ -118,22 +119,32 @@ void TestDayBookExport::dateWiseRowsRepeatDayNumbers()
     QCOMPARE(lines.last().value("N2").toDouble(), 250.0);
 }
 
-void TestDayBookExport::emptyPeriodPrintsNothing()
+void TestDayBookExport::emptyListsPrintAnEmptyReport()
 {
     auto school = RegistersFixture::makeSchool();
     school.db().exec(QStringLiteral("INSERT INTO Printing (T16) VALUES ('an earlier report')"));
     App::ReportCode = rptReceiptBook;
     int opened = 0;
     Reports::setViewerOpener([&] { ++opened; });
-    // A To date before the From date lists only the totals row: nothing to print, no viewer over
-    // the earlier report's rows.
-    const DateWiseSummary s = queryDateWise(school.db(), d(2024, 4, 6), d(2024, 4, 5), {});
-    QVERIFY(!printCrossTable(s.list, dateWiseTitle(d(2024, 4, 6), d(2024, 4, 5)), 0));
+    // A list of no rows at all prints nothing.
     QVERIFY(!printCrossTable(ListTable{}, QString()));
-    Reports::setViewerOpener({});
     QCOMPARE(opened, 0);
     QCOMPARE(App::ReportCode, rptReceiptBook);
     QCOMPARE(school.db().scalar(QStringLiteral("SELECT T16 FROM Printing")).toString(), QStringLiteral("an earlier report"));
+    // A To date before the From date lists only the totals row: an empty summary, never the earlier
+    // report's rows under this report's name.
+    const DateWiseSummary s = queryDateWise(school.db(), d(2024, 4, 6), d(2024, 4, 5), {});
+    QVERIFY(printCrossTable(s.list, dateWiseTitle(d(2024, 4, 6), d(2024, 4, 5)), 0));
+    QCOMPARE(opened, 1);
+    QCOMPARE(App::ReportCode, rptFeesSummary);
+    QCOMPARE(school.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Printing")).toInt(), 0);
+    // An empty receipt book likewise.
+    school.db().exec(QStringLiteral("INSERT INTO Printing (T16) VALUES ('an earlier report')"));
+    QVERIFY(printReceiptBook(ListTable{}, receiptBookTitle(d(2024, 4, 6), d(2024, 4, 5))));
+    Reports::setViewerOpener({});
+    QCOMPARE(opened, 2);
+    QCOMPARE(App::ReportCode, rptReceiptBook);
+    QCOMPARE(school.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Printing")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDayBookExport)

@@ -143,12 +143,16 @@ void TestFeeReportPrints::emptyListKeepsEarlierReport()
     auto school = RegistersFixture::makeSchool();
     QVERIFY(printCategoryWise(queryCategoryWise(school.db(), 1), categoryWiseTitle("General")));
     m_opened = 0;
-    QVERIFY(!printReceiptBook(queryReceiptBook(school.db(), {d(2030, 1, 1), d(2030, 1, 2), {}, {}, {}, {}, {}}).list, QString()));
     QVERIFY(!printFeesStructure(queryFeesStructure(school.db(), 0, 0, 0), QString()));
     QVERIFY(!printConcessionRegister({}, QString()));
     QCOMPARE(m_opened, 0);
     QCOMPARE(App::ReportCode, rptCategoryWiseDetails);
     QCOMPARE(printed(school.db()).size(), 4);
+    // A receipt book of no receipts is an empty receipt book, never the earlier report's rows under its name.
+    QVERIFY(printReceiptBook(queryReceiptBook(school.db(), {d(2030, 1, 1), d(2030, 1, 2), {}, {}, {}, {}, {}}).list, QString()));
+    QCOMPARE(m_opened, 1);
+    QCOMPARE(App::ReportCode, rptReceiptBook);
+    QCOMPARE(printed(school.db()).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFeeReportPrints)

@@ -20,7 +20,8 @@ private slots:
     void aLineSettingAColumnTwiceKeepsTheLastValue();
     void failedFillKeepsThePreviousReport_data();
     void failedFillKeepsThePreviousReport();
-    void handOffEmptyListChangesNothing();
+    void handOffOfNoLines_data();
+    void handOffOfNoLines();
     void handOffSetsCodeAndShowsViewer();
     void handOffFailureKeepsCodeAndShowsNothing();
 
@@ -141,14 +142,27 @@ void TestPrintTable::failedFillKeepsThePreviousReport()
     QCOMPARE(column("T16"), QStringList{QString(255, 'A')});
 }
 
-void TestPrintTable::handOffEmptyListChangesNothing()
+void TestPrintTable::handOffOfNoLines_data()
 {
+    QTest::addColumn<bool>("emptyReport");
+    // A window with nothing to print leaves everything as it was.
+    QTest::newRow("nothing to print") << false;
+    // An empty report (a summary of only its totals row, an empty register): the earlier report's rows go,
+    // and the viewer opens on the empty report of this kind.
+    QTest::newRow("empty report") << true;
+}
+
+void TestPrintTable::handOffOfNoLines()
+{
+    QFETCH(bool, emptyReport);
     Reports::fillPrintTable(db(), {PrintLine().set("T1", "kept")}, "", Heading::Company);
     App::ReportCode = rptFeesCard;
-    QVERIFY(!ShowCompiledReport(rptFeesRegister, {}, "FEES REGISTER"));
-    QCOMPARE(App::ReportCode, rptFeesCard);
-    QCOMPARE(column("T1"), QStringList{"kept"});
-    QCOMPARE(m_viewerShown, 0);
+    const bool shown = ShowCompiledReport(rptFeesSummary, {}, "FEES SUMMARY", Heading::Company,
+                                          emptyReport ? Reports::WhenEmpty::ShowEmptyReport : Reports::WhenEmpty::DoNothing);
+    QCOMPARE(shown, emptyReport);
+    QCOMPARE(m_viewerShown, emptyReport ? 1 : 0);
+    QCOMPARE(App::ReportCode, emptyReport ? rptFeesSummary : rptFeesCard);
+    QCOMPARE(column("T1"), emptyReport ? QStringList() : QStringList{"kept"});
 }
 
 void TestPrintTable::handOffSetsCodeAndShowsViewer()

@@ -194,12 +194,14 @@ void TestSummaryWindows::feesSummaryPrintsTheFilledPeriod()
     QCOMPARE(fromScreen[4].value(QStringLiteral("T2")).toString(), QStringLiteral("Tuition"));
     QCOMPARE(fromScreen[4].value(QStringLiteral("N2")).toDouble(), 2000.0);
 
-    // Only a totals row (no class matched): nothing to print, the previous print stays.
+    // Only a totals row (no class matched): an empty fees summary, never the previous print's rows.
     QTest::keyClicks(child(&w, "txtSearch1"), QStringLiteral("x"));
     QCOMPARE(shown(&w).size(), 1);
+    App::ReportCode = rptFeesCard;
     WindowDriver::press(&w, "cmdPrint");
-    QCOMPARE(m_viewer, 1);
-    QCOMPARE(printing(QStringLiteral("T1")).size(), 22);
+    QCOMPARE(m_viewer, 2);
+    QCOMPARE(App::ReportCode, rptFeesSummary);
+    QVERIFY(printing(QStringLiteral("T1")).isEmpty());
     QVERIFY(boxes.shown().isEmpty());
 }
 

@@ -6,11 +6,13 @@
 #include "TestSupport.h"
 #include "Workspace.h"
 #include "WindowDriver.h"
+#include "Report.h"
 #include "frmCRViewer.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +44,8 @@ private slots:
     void cleanup();
     void opensRegistersAndRebinds();
     void pageAndZoomCommands();
+    void longReportShowsItsFirstPageFirst();
+    void closingOrRebindingWhileLayingOut();
     void exportsThePdf();
     void bindingFailureIsShownAndLeavesTheViewEmpty();
     void kindWithoutLayoutShowsNothing();
@@ -102,6 +106,10 @@ void TestViewer::pageAndZoomCommands()
 {
     QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(120, "R"), "FEES REGISTER"));
     frmCRViewer *v = frmCRViewer::instance();
+    // The first page is shown at once; the number of pages is known once the rest is laid out.
+    QCOMPARE(v->findChild<QLabel *>("lblPage")->text(), QStringLiteral("Page 1 of %1").arg(QChar(0x2026)));
+    QVERIFY(v->findChild<QToolButton *>("cmdNextPage")->isEnabled());
+    QVERIFY(v->finishLayout());
     const int n = v->pageCount();
     QVERIFY(n >= 3);
     QCOMPARE(v->currentPage(), 0);
@@ -127,6 +135,90 @@ void TestViewer::pageAndZoomCommands()
     const int w100 = v->findChild<QWidget *>("pageView")->width();
     v->setZoomPercent(200);
     QVERIFY(v->findChild<QWidget *>("pageView")->width() > w100 * 19 / 10);
+}
+
+void TestViewer::longReportShowsItsFirstPageFirst()
+{
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "L"), "FEES REGISTER"));
+    const Reports::PageModel whole = Reports::buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister);
+    frmCRViewer *v = frmCRViewer::instance();
+    QVERIFY(!v->layoutFinished());
+    QVERIFY(v->pageCount() >= 1 && v->pageCount() < whole.pages.size());
+    QVERIFY(v->model().pageLines(0).join('\n').contains("L-1 "));
+    // Moving on while the rest is laid out: the next page is there.
+    v->nextPage();
+    QCOMPARE(v->currentPage(), 1);
+    QCOMPARE(v->model().pageLines(1).mid(0, 10), whole.pageLines(1).mid(0, 10));
+
+    // The window lays the rest out as it goes on answering, and comes to the same pages.
+    while (!v->layoutFinished())
+        QCoreApplication::processEvents();
+    QCOMPARE(v->pageCount(), int(whole.pages.size()));
+    for (int p = 0; p < whole.pages.size(); ++p)
+        QCOMPARE(v->model().pageLines(p), whole.pageLines(p));
+    QCOMPARE(v->currentPage(), 1);
+    QCOMPARE(v->findChild<QLabel *>("lblPage")->text(), QStringLiteral("Page 2 of %1").arg(whole.pages.size()));
+
+    // An export asked for before the layout has ended writes every page.
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "E"), "FEES REGISTER"));
+    QVERIFY(!v->layoutFinished());
+    const QString target = m_tmp.filePath("long.pdf");
+    frmCRViewer::setSaveChooser([&](QWidget *, const QString &) { return target; });
+    frmCRViewer::setFileOpener([](const QString &) {});
+    QCOMPARE(v->exportPdf(), target);
+    QProcess p;
+    p.start("pdftotext", {target, "-"});
+    QVERIFY(p.waitForFinished(60000));
+    const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), whole.pages.size());
+    QVERIFY(pages.last().contains("E-3000"));
+    QVERIFY(pages.first().contains(QStringLiteral("Page 1 of %1").arg(whole.pages.size())));
+}
+
+void TestViewer::closingOrRebindingWhileLayingOut()
+{
+    // Closed while the rest of its report is laid out: nothing is left running on the closed window.
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "C"), "FEES REGISTER"));
+    QPointer<frmCRViewer> v = frmCRViewer::instance();
+    QVERIFY(!v->layoutFinished());
+    v->close();
+    WindowDriver::settleClosing();
+    QVERIFY(!v);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+
+    // A print of another report while the first is laid out: the viewer lays out the new rows only.
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "F"), "FEES REGISTER"));
+    v = frmCRViewer::instance();
+    QCoreApplication::processEvents();
+    QVERIFY(!v->layoutFinished());
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(200, "S"), "SECOND REGISTER"));
+    QCOMPARE(frmCRViewer::instance(), v.data());
+    while (!v->layoutFinished())
+        QCoreApplication::processEvents();
+    const Reports::PageModel whole = Reports::buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister);
+    QCOMPARE(v->pageCount(), int(whole.pages.size()));
+    for (int p = 0; p < whole.pages.size(); ++p)
+        QCOMPARE(v->model().pageLines(p), whole.pageLines(p));
+    QVERIFY(!v->model().pageLines(0).join('\n').contains("F-1"));
+
+    // A fill of the print table under way (as a print's progress bar lets the window answer) and then
+    // undone: the rows it wrote never reach the report being laid out.
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "G"), "FEES REGISTER"));
+    QVERIFY(!v->layoutFinished());
+    Database &db = App::CompanyDatabase();
+    db.begin();
+    db.exec("INSERT INTO Printing (N1, T2, T4, N2, T16) SELECT N1 + 10000, 'X-' || N1, T4, N2, 'OTHER' FROM Printing");
+    db.exec("DELETE FROM Printing WHERE T2 LIKE 'G-%'");
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    db.rollback();
+    while (!v->layoutFinished())
+        QCoreApplication::processEvents();
+    const Reports::PageModel third = Reports::buildPrintTableReport(db, rptFeesRegister);
+    QCOMPARE(v->pageCount(), int(third.pages.size()));
+    for (int p = 0; p < third.pages.size(); ++p)
+        QCOMPARE(v->model().pageLines(p), third.pageLines(p));
 }
 
 void TestViewer::exportsThePdf()
@@ -203,6 +295,7 @@ void TestViewer::aPrinterDeviceGetsEveryPage()
 {
     // The print command hands the pages to a QPrinter; one that writes a file shows what a printer receives.
     QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(120, "P"), "FEES REGISTER"));
+    QVERIFY(frmCRViewer::instance()->finishLayout());
     const Reports::PageModel &m = frmCRViewer::instance()->model();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

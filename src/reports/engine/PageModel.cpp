@@ -1,6 +1,7 @@
 #include "PageModel.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -16,9 +17,11 @@
 #include <QFontDatabase>
 #include <QPdfWriter>
 #include <QPen>
+#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace Reports {
@@ -215,11 +218,23 @@ public:
         m_left = L.marginLeft * kMm;
         m_right = M.width - L.marginRight * kMm;
         m_top = L.marginTop * kMm;
-        for (int i = 0; i < D.columns.size(); ++i)
-            m_index.insert(D.columns[i], i);
         m_today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
     }
-    PageModel run();
+    // Sets the run up once the first rows (every row, for a cross table) are at hand.
+    void begin();
+    enum class Stop { Done, NeedRows, Paused };
+    // Lays out the rows at hand until the clock passes `deadlineMs` (never, when negative) or `pages` pages
+    // are complete (Paused). NeedRows when it waits for rows still to be read (`allRead` false).
+    Stop advance(bool allRead, const QElapsedTimer &clock, qint64 deadlineMs, int pages);
+    // The totals and the page footers, now that the number of pages is known.
+    void finish();
+    const PageModel &model() const { return M; }
+    // Pages complete but for the number of pages (every page once finished).
+    int pagesReady() const { return m_finished ? int(M.pages.size()) : std::max(0, int(M.pages.size()) - 1); }
+    bool finished() const { return m_finished; }
+    bool begun() const { return m_begun; }
+    // How far the layout has got, 0 to 1, when the report has `expectedRows` rows (0: not known).
+    double progress(qint64 expectedRows) const;
 
 private:
     int fontOf(const Style &s)
@@ -243,8 +258,13 @@ private:
     void startPage(const Context &c);
     void emitBand(const Band &band, const Context &c, bool emphasis = false);
     void emitDetail(int row);
-    void runRows(const ReportData &data);
-    void buildCrossTab();
+    void beginRun(const ReportData &data);
+    Stop stepRun(bool allRead, const QElapsedTimer &clock, qint64 deadlineMs, int pages);
+    void endRun();
+    void prepareCrossTab();
+    void setCrossTabChunk(int chunk);
+    // Lays the page footer of page `p` out, replacing the one it has; `pages` < 0: the count is not known.
+    void layFooter(int p, int pages);
 
     const Layout &L;
     const ReportData &D;
@@ -261,6 +281,15 @@ private:
     QVector<int> m_firstRowOfPage;
     std::vector<std::unique_ptr<ReportData>> m_owned;
     QVector<PageItem> m_scratch;
+    double m_footerTop = 0;
+    QVector<int> m_footerAt;              // where each page's footer begins in its items (-1: none yet)
+    // The run in progress: the rows being laid out, the next row, the group it is in.
+    bool m_begun = false, m_runOpen = false, m_finished = false;
+    int m_next = 0, m_groupStart = 0, m_groupIdx = -1;
+    // A cross table: its own rows, its column heads and how many fit a page, the chunk being laid out.
+    ReportData *m_cross = nullptr;
+    QVector<QString> m_crossHeads;
+    int m_perChunk = 1, m_chunks = 0, m_chunk = 0;
 };
 
 QString Builder::fieldText(const Field &f, const Context &c) const
@@ -269,7 +298,7 @@ QString Builder::fieldText(const Field &f, const Context &c) const
     case Field::Page:
         return QString::number(c.page);
     case Field::Pages:
-        return QString::number(c.pages);
+        return c.pages < 0 ? QString(QChar(0x2026)) : QString::number(c.pages);   // not known yet: "…"
     case Field::Today:
         return m_today;
     case Field::Count:
@@ -519,6 +548,9 @@ void Builder::place(QVector<PageItem> &items, double dy)
 
 void Builder::startPage(const Context &c)
 {
+    // The page before is complete: its footer, with the number of pages not known yet, lets it be shown.
+    if (!M.pages.isEmpty())
+        layFooter(int(M.pages.size() - 1), -1);
     M.pages.push_back({});
     m_firstRowOfPage.push_back(c.row ? c.from : -1);
     m_y = m_top;
@@ -570,19 +602,26 @@ void Builder::emitDetail(int r)
     emitBand(m_detail, c, emphasis);
 }
 
-void Builder::runRows(const ReportData &data)
+void Builder::beginRun(const ReportData &data)
 {
     m_data = &data;
-    const int n = int(data.rows.size());
-    const int groupIdx = L.groupColumn.isEmpty() ? -1 : int(m_index.value(L.groupColumn, -1));
+    m_groupIdx = L.groupColumn.isEmpty() ? -1 : int(m_index.value(L.groupColumn, -1));
     Context first;
-    if (n > 0) {
+    if (!data.rows.isEmpty()) {
         first.row = &data.rows[0];
         first.from = 0;
         first.to = 1;
     }
     startPage(first);
-    int groupStart = 0;
+    m_next = 0;
+    m_groupStart = 0;
+    m_runOpen = true;
+}
+
+Builder::Stop Builder::stepRun(bool allRead, const QElapsedTimer &clock, qint64 deadlineMs, int pages)
+{
+    const ReportData &data = *m_data;
+    const int n = int(data.rows.size());
     auto groupContext = [&](int from, int to, int rowIdx) {
         Context c;
         c.row = &data.rows[rowIdx];
@@ -590,26 +629,46 @@ void Builder::runRows(const ReportData &data)
         c.to = to;
         return c;
     };
-    for (int r = 0; r < n; ++r) {
-        if (groupIdx >= 0) {
-            const bool newGroup = r == 0 || data.rows[r][groupIdx] != data.rows[r - 1][groupIdx];
+    int laid = 0;
+    while (m_next < n) {
+        const int r = m_next;
+        if (m_groupIdx >= 0) {
+            const bool newGroup = r == 0 || data.rows[r][m_groupIdx] != data.rows[r - 1][m_groupIdx];
             if (newGroup) {
-                if (r > 0)
-                    emitBand(L.groupFooter, groupContext(groupStart, r, r - 1));
-                groupStart = r;
                 int end = r + 1;
-                while (end < n && data.rows[end][groupIdx] == data.rows[r][groupIdx])
+                while (end < n && data.rows[end][m_groupIdx] == data.rows[r][m_groupIdx])
                     ++end;
+                // The group's header counts and sums its rows: all of them must be at hand.
+                if (end == n && !allRead)
+                    return Stop::NeedRows;
+                if (r > 0)
+                    emitBand(L.groupFooter, groupContext(m_groupStart, r, r - 1));
+                m_groupStart = r;
                 emitBand(L.groupHeader, groupContext(r, end, r));
             }
         }
         emitDetail(r);
+        ++m_next;
+        if (pagesReady() >= pages || ((++laid & 31) == 0 && deadlineMs >= 0 && clock.elapsed() >= deadlineMs))
+            return Stop::Paused;
     }
-    if (groupIdx >= 0 && n > 0)
-        emitBand(L.groupFooter, groupContext(groupStart, n, n - 1));
+    return allRead ? Stop::Done : Stop::NeedRows;
 }
 
-void Builder::buildCrossTab()
+void Builder::endRun()
+{
+    const int n = int(m_data->rows.size());
+    if (m_groupIdx >= 0 && n > 0) {
+        Context c;
+        c.row = &m_data->rows[n - 1];
+        c.from = m_groupStart;
+        c.to = n;
+        emitBand(L.groupFooter, c);
+    }
+    m_runOpen = false;
+}
+
+void Builder::prepareCrossTab()
 {
     const CrossTab &x = L.crossTab;
     auto col = [&](const QString &name) { return int(m_index.value(name, -1)); };
@@ -684,8 +743,18 @@ void Builder::buildCrossTab()
 
     // Column chunks that fit the page width, the label repeated on each.
     const double printable = L.printableWidth();
-    const int perChunk = std::max(1, int((printable - x.labelWidth + 0.01) / x.cellWidth));
-    const int chunks = heads.isEmpty() ? 1 : int((heads.size() + perChunk - 1) / perChunk);
+    m_perChunk = std::max(1, int((printable - x.labelWidth + 0.01) / x.cellWidth));
+    m_chunks = heads.isEmpty() ? 1 : int((heads.size() + m_perChunk - 1) / m_perChunk);
+    m_crossHeads = heads;
+    m_cross = data.get();
+    m_owned.push_back(std::move(data));
+}
+
+void Builder::setCrossTabChunk(int chunk)
+{
+    const CrossTab &x = L.crossTab;
+    const QVector<QString> &heads = m_crossHeads;
+    const int perChunk = m_perChunk;
     Template labelTpl;
     {
         Segment s;
@@ -693,41 +762,39 @@ void Builder::buildCrossTab()
         s.field.column = x.rowLabel;
         labelTpl.segments << s;
     }
-    for (int chunk = 0; chunk < chunks; ++chunk) {
-        m_columns.clear();
-        m_detail = Band();
-        m_detail.present = true;
-        m_columns.push_back({QStringLiteral("label"), x.labelWidth, Align::Left, x.labelHead});
-        BandLine label;
-        label.kind = BandLine::Cell;
-        label.column = 0;
-        label.text = labelTpl;
-        m_detail.lines << label;
-        for (int i = chunk * perChunk; i < std::min<int>(int(heads.size()), (chunk + 1) * perChunk); ++i) {
-            m_columns.push_back({QStringLiteral("x%1").arg(i + 1), x.cellWidth, Align::Right, heads[i]});
-            BandLine cell;
-            cell.kind = BandLine::Cell;
-            cell.column = int(m_columns.size() - 1);
-            cell.align = Align::Right;
-            Segment s;
-            s.isField = true;
-            s.field.column = QStringLiteral("X%1").arg(i + 1);
-            cell.text.segments << s;
-            m_detail.lines << cell;
-        }
-        m_colX.clear();
-        double xx = m_left;
-        for (const ColumnDef &c : m_columns) {
-            m_colX << xx;
-            xx += c.width * kMm;
-        }
-        runRows(*data);
+    m_columns.clear();
+    m_detail = Band();
+    m_detail.present = true;
+    m_columns.push_back({QStringLiteral("label"), x.labelWidth, Align::Left, x.labelHead});
+    BandLine label;
+    label.kind = BandLine::Cell;
+    label.column = 0;
+    label.text = labelTpl;
+    m_detail.lines << label;
+    for (int i = chunk * perChunk; i < std::min<int>(int(heads.size()), (chunk + 1) * perChunk); ++i) {
+        m_columns.push_back({QStringLiteral("x%1").arg(i + 1), x.cellWidth, Align::Right, heads[i]});
+        BandLine cell;
+        cell.kind = BandLine::Cell;
+        cell.column = int(m_columns.size() - 1);
+        cell.align = Align::Right;
+        Segment s;
+        s.isField = true;
+        s.field.column = QStringLiteral("X%1").arg(i + 1);
+        cell.text.segments << s;
+        m_detail.lines << cell;
     }
-    m_owned.push_back(std::move(data));
+    m_colX.clear();
+    double xx = m_left;
+    for (const ColumnDef &c : m_columns) {
+        m_colX << xx;
+        xx += c.width * kMm;
+    }
 }
 
-PageModel Builder::run()
+void Builder::begin()
 {
+    for (int i = 0; i < D.columns.size(); ++i)
+        m_index.insert(D.columns[i], i);
     // The page footer's height is kept free at the bottom of every page.
     QVector<PageItem> scratch;
     Context sample;
@@ -736,11 +803,11 @@ PageModel Builder::run()
         sample.to = 1;
     }
     const double footer = L.pageFooter.present ? lay(L.pageFooter, sample, scratch) : 0;
-    const double footerTop = M.height - L.marginBottom * kMm - footer;
-    m_bottom = footerTop;
+    m_footerTop = M.height - L.marginBottom * kMm - footer;
+    m_bottom = m_footerTop;
 
     if (L.crossTab.present) {
-        buildCrossTab();
+        prepareCrossTab();
     } else {
         m_columns = L.columns;
         double xx = m_left;
@@ -749,8 +816,71 @@ PageModel Builder::run()
             xx += c.width * kMm;
         }
         m_detail = L.detail;
-        runRows(D);
     }
+    m_begun = true;
+}
+
+Builder::Stop Builder::advance(bool allRead, const QElapsedTimer &clock, qint64 deadlineMs, int pages)
+{
+    if (m_finished)
+        return Stop::Done;
+    if (m_cross) {
+        while (m_chunk < m_chunks) {
+            if (!m_runOpen) {
+                setCrossTabChunk(m_chunk);
+                beginRun(*m_cross);
+            }
+            const Stop st = stepRun(true, clock, deadlineMs, pages);
+            if (st != Stop::Done)
+                return st;
+            endRun();
+            ++m_chunk;
+        }
+        return Stop::Done;
+    }
+    if (!m_runOpen && m_next == 0 && !m_data)
+        beginRun(D);
+    if (!m_runOpen)
+        return Stop::Done;
+    const Stop st = stepRun(allRead, clock, deadlineMs, pages);
+    if (st == Stop::Done)
+        endRun();
+    return st;
+}
+
+void Builder::layFooter(int p, int pages)
+{
+    if (!L.pageFooter.present)
+        return;
+    if (m_footerAt.size() <= p)
+        m_footerAt.resize(p + 1, -1);
+    Page &pg = M.pages[p];
+    if (m_footerAt[p] >= 0)
+        pg.items.resize(m_footerAt[p]);
+    else
+        m_footerAt[p] = int(pg.items.size());
+    Context c;
+    const int first = m_firstRowOfPage.value(p, -1);
+    if (first >= 0 && first < m_data->rows.size()) {
+        c.row = &m_data->rows[first];
+        c.from = first;
+        c.to = first + 1;
+    }
+    c.page = p + 1;
+    c.pages = pages;
+    QVector<PageItem> items;
+    lay(L.pageFooter, c, items);
+    for (PageItem it : items) {
+        it.pos.ry() += m_footerTop;
+        it.end.ry() += m_footerTop;
+        pg.items.push_back(std::move(it));
+    }
+}
+
+void Builder::finish()
+{
+    if (m_finished)
+        return;
     // The totals, then the page footers now that the number of pages is known.
     Context all;
     all.from = 0;
@@ -759,27 +889,20 @@ PageModel Builder::run()
         all.row = &m_data->rows[all.to - 1];
     emitBand(L.totals, all);
     const int pages = int(M.pages.size());
-    if (L.pageFooter.present)
-        for (int p = 0; p < pages; ++p) {
-            Context c;
-            const int first = m_firstRowOfPage.value(p, -1);
-            if (first >= 0 && first < m_data->rows.size()) {
-                c.row = &m_data->rows[first];
-                c.from = first;
-                c.to = first + 1;
-            }
-            c.page = p + 1;
-            c.pages = pages;
-            QVector<PageItem> items;
-            lay(L.pageFooter, c, items);
-            Page &pg = M.pages[p];
-            for (PageItem it : items) {
-                it.pos.ry() += footerTop;
-                it.end.ry() += footerTop;
-                pg.items.push_back(std::move(it));
-            }
-        }
-    return std::move(M);
+    for (int p = 0; p < pages; ++p)
+        layFooter(p, pages);
+    m_finished = true;
+}
+
+double Builder::progress(qint64 expectedRows) const
+{
+    if (m_finished)
+        return 1;
+    if (m_cross) {
+        const double n = std::max<qsizetype>(1, m_cross->rows.size());
+        return std::min(1.0, (m_chunk + (m_runOpen ? m_next / n : 0)) / std::max(1, m_chunks));
+    }
+    return expectedRows > 0 ? std::min(1.0, double(m_next) / double(expectedRows)) : 0;
 }
 
 } // namespace
@@ -815,7 +938,98 @@ QStringList PageModel::pageLines(int index) const
     return out;
 }
 
-PageModel buildPageModel(const Layout &layout, const ReportData &data) { return Builder(layout, data).run(); }
+struct PageLayouter::Impl {
+    Impl(const Layout &l, ReportData rows, RowSource source)
+        : layout(l), data(std::move(rows)), source(std::move(source)), allRead(!this->source.readMore), builder(layout, data)
+    {
+    }
+    Layout layout;
+    ReportData data;
+    RowSource source;
+    bool allRead;
+    Builder builder;   // lays out `layout` over `data`: declared after them
+
+    // Reads the next part of the rows: a small one first, so that the first page comes soon.
+    void read()
+    {
+        if (allRead)
+            return;
+        const int part = data.rows.isEmpty() ? 1000 : 8000;
+        allRead = !source.readMore(data, part);
+    }
+    // Lays out until `pages` pages are complete, the clock passes `deadlineMs` (never when negative) or the
+    // report is finished.
+    void run(int pages, qint64 deadlineMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!builder.finished() && builder.pagesReady() < pages) {
+            if (!builder.begun()) {
+                // The first rows (a cross table needs every row) before the run starts.
+                read();
+                if (allRead || !layout.crossTab.present)
+                    builder.begin();
+            } else {
+                switch (builder.advance(allRead, clock, deadlineMs, pages)) {
+                case Builder::Stop::Done:
+                    builder.finish();
+                    break;
+                case Builder::Stop::NeedRows:
+                    read();
+                    break;
+                case Builder::Stop::Paused:
+                    return;
+                }
+            }
+            if (deadlineMs >= 0 && clock.elapsed() >= deadlineMs)
+                return;
+        }
+    }
+};
+
+PageLayouter::PageLayouter(const Layout &layout, ReportData rows) : d(std::make_unique<Impl>(layout, std::move(rows), RowSource{})) {}
+
+PageLayouter::PageLayouter(const Layout &layout, RowSource rows) : d(std::make_unique<Impl>(layout, ReportData{}, std::move(rows))) {}
+
+PageLayouter::~PageLayouter() = default;
+
+bool PageLayouter::layOutPages(int pages)
+{
+    d->run(pages, -1);
+    return finished();
+}
+
+bool PageLayouter::step(int milliseconds)
+{
+    d->run(std::numeric_limits<int>::max(), std::max(1, milliseconds));
+    return finished();
+}
+
+bool PageLayouter::finish(const std::function<bool(double)> &progress)
+{
+    if (!progress) {
+        d->run(std::numeric_limits<int>::max(), -1);
+        return finished();
+    }
+    while (!finished()) {
+        step(40);
+        if (!progress(this->progress()))
+            return false;
+    }
+    return true;
+}
+
+bool PageLayouter::finished() const { return d->builder.finished(); }
+int PageLayouter::pagesReady() const { return d->builder.pagesReady(); }
+double PageLayouter::progress() const { return d->builder.progress(d->source.expectedRows > 0 ? d->source.expectedRows : qint64(d->data.rows.size())); }
+const PageModel &PageLayouter::model() const { return d->builder.model(); }
+
+PageModel buildPageModel(const Layout &layout, const ReportData &data)
+{
+    PageLayouter l(layout, data);
+    l.finish();
+    return l.model();
+}
 
 namespace {
 
@@ -927,7 +1141,7 @@ void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
     }
 }
 
-void renderPageModel(const PageModel &model, QPagedPaintDevice &device)
+void renderPageModel(const PageModel &model, QPagedPaintDevice &device, const Progress &progress)
 {
     const QPageSize size(QSizeF(model.landscape ? model.height : model.width, model.landscape ? model.width : model.height),
                          QPageSize::Point);
@@ -939,31 +1153,44 @@ void renderPageModel(const PageModel &model, QPagedPaintDevice &device)
     // The device's paintable area starts at its own margins; the page model counts from the paper's edge.
     const QRectF paint = device.pageLayout().paintRectPixels(int(dpi));
     painter.translate(-paint.left(), -paint.top());
-    for (int p = 0; p < model.pages.size(); ++p) {
+    const int pages = int(model.pages.size());
+    for (int p = 0; p < pages; ++p) {
         if (p > 0 && !device.newPage()) {
             painter.end();
             throw std::runtime_error("The report cannot be printed: a new page could not be started.");
         }
         paintPage(painter, model, p, dpi);
+        if (progress && !progress(p + 1, pages)) {
+            painter.end();
+            throw Stopped();
+        }
     }
     if (model.pages.isEmpty())
         painter.drawText(QPointF(0, 0), QString());
     painter.end();
 }
 
-void renderPageModelToPdf(const PageModel &model, const QString &pdfFile, const QString &title)
+void renderPageModelToPdf(const PageModel &model, const QString &pdfFile, const QString &title, const Progress &progress)
 {
+    // Written beside the chosen name and renamed when complete.
+    QSaveFile file(pdfFile);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(pdfFile, file.errorString()).toStdString());
     {
-        QFile probe(pdfFile);
-        if (!probe.open(QIODevice::WriteOnly))
-            throw std::runtime_error(QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(pdfFile, probe.errorString()).toStdString());
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Orchardine"));
+        if (!title.isEmpty())
+            writer.setTitle(title);
+        writer.setResolution(600);
+        try {
+            renderPageModel(model, writer, progress);
+        } catch (...) {
+            file.cancelWriting();
+            throw;
+        }
     }
-    QPdfWriter writer(pdfFile);
-    writer.setCreator(QStringLiteral("Orchardine"));
-    if (!title.isEmpty())
-        writer.setTitle(title);
-    writer.setResolution(600);
-    renderPageModel(model, writer);
+    if (!file.commit())
+        throw std::runtime_error(QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(pdfFile, file.errorString()).toStdString());
 }
 
 } // namespace Reports

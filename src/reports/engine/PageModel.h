@@ -10,6 +10,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -64,13 +67,65 @@ struct PageModel {
 // Lays `data` out with `layout`. Needs a QGuiApplication (fonts are measured).
 PageModel buildPageModel(const Layout &layout, const ReportData &data);
 
+// The rows of a report read a part at a time: `readMore` appends up to `max` rows to `data` (whose columns
+// it has set) and returns false once every row has been read; it throws on a read failure.
+struct RowSource {
+    std::function<bool(ReportData &data, int max)> readMore;
+    qint64 expectedRows = 0;   // how many rows there are, for the progress of a layout (0: not known)
+};
+
+// Lays a report out a few pages at a time, so that its first page can be shown long before a long report
+// is laid out. The pages it makes once finished are exactly those of buildPageModel. Runs on the thread
+// that measures fonts (the GUI thread); the caller drives it in steps from its event loop.
+class PageLayouter {
+public:
+    PageLayouter(const Layout &layout, ReportData rows);   // every row at hand
+    PageLayouter(const Layout &layout, RowSource rows);    // rows read as the layout needs them
+    ~PageLayouter();
+    PageLayouter(const PageLayouter &) = delete;
+    PageLayouter &operator=(const PageLayouter &) = delete;
+
+    // Lays out until `pages` pages are complete or the report is finished. Returns finished().
+    bool layOutPages(int pages);
+    // Lays out for about `milliseconds` (at least a few rows). Returns finished().
+    bool step(int milliseconds);
+    // Lays out the rest; `progress` (when set) hears how far the layout has got, from 0 to 1, every few
+    // hundredths of a second; returning false stops the layout there (finished() stays false).
+    bool finish(const std::function<bool(double)> &progress = {});
+
+    bool finished() const;
+    // The pages laid out so far: complete but for the number of pages, which the page footers show as
+    // "…" until the report is finished. Once finished, every page is final.
+    int pagesReady() const;
+    double progress() const;   // 0 to 1
+    // The pages: pages [0, pagesReady()) are complete; a page after them may be partly laid out.
+    const PageModel &model() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Follows a long step (pages painted, rows written): `done` of `total`. Returning false stops the step.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
+
+// Thrown when a Progress stops a writing; nothing of it stays.
+class Stopped : public std::runtime_error {
+public:
+    Stopped() : std::runtime_error("The writing of the report was stopped.") {}
+};
+
 // Paints page `index` of `model` with `painter`, whose device has `dpi` dots per inch; the page's top left
 // corner is at the painter's origin.
 void paintPage(QPainter &painter, const PageModel &model, int index, double dpi);
-// Paints every page on `device` (a QPdfWriter or a QPrinter), setting its page size and orientation.
-// Throws std::runtime_error when the device cannot be painted on.
-void renderPageModel(const PageModel &model, QPagedPaintDevice &device);
-// Writes `model` to a PDF file. Throws std::runtime_error when the file cannot be written.
-void renderPageModelToPdf(const PageModel &model, const QString &pdfFile, const QString &title = QString());
+// Paints every page on `device` (a QPdfWriter or a QPrinter), setting its page size and orientation;
+// `progress` hears of every page painted. Throws std::runtime_error when the device cannot be painted on,
+// Stopped when `progress` stops it (the device is then ended with the pages painted so far).
+void renderPageModel(const PageModel &model, QPagedPaintDevice &device, const Progress &progress = {});
+// Writes `model` to a PDF file. The file is written under a temporary name beside it and takes its name
+// only when complete: a failed or stopped writing leaves no file, and an earlier file of that name whole.
+// Throws std::runtime_error when the file cannot be written, Stopped when `progress` stops it.
+void renderPageModelToPdf(const PageModel &model, const QString &pdfFile, const QString &title = QString(),
+                          const Progress &progress = {});
 
 } // namespace Reports

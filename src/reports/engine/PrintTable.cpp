@@ -75,7 +75,7 @@ QString quoted(const QString &name) { return QLatin1Char('"') + QString(name).re
 } // namespace
 
 void fillTable(Database &db, const QString &table, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extra,
-               const QHash<QString, int> &maxLength)
+               const QHash<QString, int> &maxLength, const Progress &progress)
 {
     QHash<QString, QString> known;   // upper-case name -> stored name
     for (const QString &c : db.columns(table))
@@ -94,6 +94,8 @@ void fillTable(Database &db, const QString &table, const PrintLines &lines, cons
     Statement *current = nullptr;
     QStringList currentCols, cols;
     QVariantList values;
+    const qint64 total = lines.size();
+    qint64 written = 0;
     for (const PrintLine &line : lines) {
         cols.clear();
         values.clear();
@@ -145,13 +147,15 @@ void fillTable(Database &db, const QString &table, const PrintLines &lines, cons
         }
         if (!current->query.exec())
             throw DbError::fromSql(current->query.lastError());
+        if (progress && ((++written & 511) == 0 || written == total) && !progress(written, total))
+            throw Stopped();
     }
     for (auto &s : statements)
         s.second.query.finish();
     tx.commit();
 }
 
-void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading)
+void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress)
 {
     static const QHash<QString, int> limits = [] {
         QHash<QString, int> h;
@@ -168,7 +172,7 @@ void fillPrintTable(Database &db, const PrintLines &lines, const QString &title,
     const auto &headCols = headingColumns(heading);
     for (int i = 0; i < headCols.size(); ++i)
         extra.push_back({QString::fromLatin1(headCols[i].column), head[i]});
-    fillTable(db, QStringLiteral("Printing"), lines, extra, limits);
+    fillTable(db, QStringLiteral("Printing"), lines, extra, limits, progress);
 }
 
 } // namespace Reports

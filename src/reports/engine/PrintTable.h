@@ -6,6 +6,7 @@
 // previous report whole. Rows keep their order through SQLite's hidden rowid (the table has no key of its
 // own); readers order by it.
 #include "Database.h"
+#include "PageModel.h"
 #include "ReportKind.h"
 #include <QPair>
 #include <QString>
@@ -35,8 +36,10 @@ enum class Heading { Company, CompanyWithDealsIn, None };
 // Empties `Printing` of `db` and writes `lines` in list order, in ONE transaction: on any failure the previous
 // rows stay whole and DbError is thrown. `title` goes into T16 of every row when not empty. The company heading
 // is read once per call (a company without its `Company` row fails the print). A column the table lacks, or a
-// text longer than its column takes (255 characters; 50 for T36 to T39), fails the print too.
-void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading);
+// text longer than its column takes (255 characters; 50 for T36 to T39), fails the print too. `progress` (when
+// set) hears of the rows written every few hundred rows and at the end; returning false stops the fill
+// (Stopped is thrown and the previous rows stay).
+void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress = {});
 
 // Renders the rows now in `Printing` of `db` with the layout of `kind` to a PDF file (tests and export).
 // Throws std::runtime_error with a clear message on a layout fault, DbError on a database fault.
@@ -59,6 +62,6 @@ QVariantList readHeading(Database &companyDb, Heading heading);
 // the title, the heading), in one transaction. `maxLength` gives the longest text a column takes (0: no limit;
 // names in upper case). Throws DbError; on failure the table keeps its previous rows.
 void fillTable(Database &db, const QString &table, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extra,
-               const QHash<QString, int> &maxLength);
+               const QHash<QString, int> &maxLength, const Progress &progress = {});
 
 } // namespace Reports

@@ -19,6 +19,12 @@ Layout layoutForKind(int kind);
 // that the layout reads and the table lacks is a LayoutError naming both.
 ReportData readReportData(Database &db, const Layout &layout, const QString &table = QStringLiteral("Printing"));
 
+// The same rows read a part at a time, for a layout made in steps. The source reads `db` for as long as it
+// lives. Throws as readReportData when the table or a column is missing.
+RowSource tableRows(Database &db, const Layout &layout, const QString &table = QStringLiteral("Printing"));
+// A layout in steps of the report of `kind` over the rows in `Printing` of `db`.
+std::unique_ptr<PageLayouter> printTableLayouter(Database &db, int kind);
+
 // The pages of the report of `kind` over the rows now in `Printing` of `db`.
 PageModel buildPrintTableReport(Database &db, int kind);
 

@@ -22,7 +22,8 @@ Reports::PrintLines receiptBookLines(const ListTable &shown)
 
 bool printReceiptBook(const ListTable &shown, const QString &title)
 {
-    return ShowCompiledReport(rptReceiptBook, receiptBookLines(shown), title, Reports::Heading::CompanyWithDealsIn);
+    return ShowCompiledReport(rptReceiptBook, receiptBookLines(shown), title, Reports::Heading::CompanyWithDealsIn,
+                              Reports::WhenEmpty::ShowEmptyReport);
 }
 
 Reports::PrintLines crossTableLines(const ListTable &shown, int labelColumn)
@@ -41,7 +42,10 @@ Reports::PrintLines crossTableLines(const ListTable &shown, int labelColumn)
 
 bool printCrossTable(const ListTable &shown, const QString &title, int labelColumn)
 {
-    return ShowCompiledReport(rptFeesSummary, crossTableLines(shown, labelColumn), title, Reports::Heading::None);
+    if (shown.rows.isEmpty())
+        return false;
+    return ShowCompiledReport(rptFeesSummary, crossTableLines(shown, labelColumn), title, Reports::Heading::None,
+                              Reports::WhenEmpty::ShowEmptyReport);
 }
 
 } // namespace Registers

@@ -3,10 +3,11 @@
 // as it is shown, and the hand-off to the report viewer.
 //
 // A print title names the choice the list was filled for (its dates, class, category), so the
-// rows and their title always belong together. An empty list prints nothing and opens no viewer:
-// the viewer never shows the rows of another report under this report's name. The print*
-// functions return whether the viewer opened; they throw DbError or std::exception on failure
-// (the print table then keeps its previous rows whole).
+// rows and their title always belong together. A receipt book with no receipts, or a cross table
+// whose list holds only its totals row, prints an empty report: the print table is emptied and the
+// viewer opens on it, never on the rows of another report under this report's name; a cross table
+// of no rows at all prints nothing. The print* functions return whether the viewer opened; they
+// throw DbError or std::exception on failure (the print table then keeps its previous rows whole).
 #include "PrintTable.h"
 #include "RegisterList.h"
 

@@ -85,6 +85,7 @@ void frmFeesSummary::Print()
         return;
     trappedVendor([&] {
         const QString range = Summary::receiptNumberRange(App::CompanyDatabase(), m_from, m_to);
-        ShowCompiledReport(rptFeesSummary, Summary::kind27Rows(m_list, range), Summary::feesSummaryTitle(m_from, m_to));
+        ShowCompiledReport(rptFeesSummary, Summary::kind27Rows(m_list, range), Summary::feesSummaryTitle(m_from, m_to),
+                           Reports::Heading::Company, Reports::WhenEmpty::ShowEmptyReport);
     });
 }
