@@ -1,6 +1,11 @@
-// The home dashboard on a demo school with about 100,000 receipts: a full refresh of the window
-// (every list and chart) against the bare grouped queries it needs run alone, and the month list
-// from one grouped query against twelve queries of one month each, with the figures compared.
+// The home dashboard on a demo school with about 100,000 receipts, in processor time:
+//  - the queries the dashboard ran at every activation until now (the period's lists read whole),
+//    the anchor;
+//  - a refresh that reads everything (another copy of the program saved in between);
+//  - an activation with nothing changed;
+//  - an activation after one new receipt saved by this program, its figures then checked against
+//    the lists read whole;
+//  - the month list from one grouped query against twelve queries of one month each.
 //
 //   QT_QPA_PLATFORM=offscreen bench_home [--benchmark_filter=...]
 #include "BenchMain.h"
@@ -9,11 +14,11 @@
 #include "Messages.h"
 #include "home/HomeFigures.h"
 #include "home/frmHome.h"
-#include "summary/SummaryAmounts.h"
 
 #include <QDateEdit>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <ctime>
 
@@ -44,70 +49,155 @@ School &school()
 struct Clock {
     static double now() { return double(std::clock()) / CLOCKS_PER_SEC; }
 };
-double g_bare = 0, g_twelve = 0;
+double g_anchor = 0;
 
-// The queries of one refresh, read to their last row and nothing more.
-void bareQueries(Database &db)
-{
-    const QVariantList period{dateValue(kFrom), dateValue(kTo)};
-    const QString units = Summary::sumUnits(QStringLiteral("%1"));
-    const QStringList sqls{
-        QStringLiteral("SELECT ClassName, COUNT(*) FROM Student WHERE OT1 <> 'Discontinued' GROUP BY ClassName ORDER BY ClassName"),
-        QStringLiteral("SELECT RouteName, COUNT(*) FROM Student WHERE OT1 <> 'Discontinued' GROUP BY RouteName ORDER BY RouteName"),
-        QStringLiteral("SELECT %1 FROM FeesVoucher WHERE Date BETWEEN ? AND ?")
-            .arg(QStringList{units.arg("TotalFees"), units.arg("OldBalance"), units.arg("LateFees"), units.arg("ConcessionAmt"),
-                             units.arg("NetFees"), units.arg("ReceiptAmt"), units.arg("BalAmt"),
-                             units.arg("CASE WHEN PaymentMode = 'Cash' THEN ReceiptAmt END"),
-                             units.arg("CASE WHEN PaymentMode = 'Cheque / DD' THEN ReceiptAmt END")}
-                     .join(QStringLiteral(", "))),
-        QStringLiteral("SELECT FeesName, %1 FROM FeesTransaction WHERE Date BETWEEN ? AND ? GROUP BY FeesName ORDER BY FeesName")
-            .arg(units.arg("FeesValue")),
-        QStringLiteral("SELECT ClassName, %1 FROM FeesVoucher WHERE Date BETWEEN ? AND ? GROUP BY ClassName ORDER BY ClassName")
-            .arg(units.arg("NetFees")),
-        QStringLiteral("SELECT Month, %1 FROM FeesTransaction WHERE Date BETWEEN ? AND ? AND Month IS NOT NULL GROUP BY Month")
-            .arg(units.arg("FeesValue")),
-    };
-    for (int i = 0; i < sqls.size(); ++i) {
-        QSqlQuery q = db.cursor(sqls[i], i < 2 ? QVariantList() : period);
-        while (q.next())
-            benchmark::DoNotOptimize(q.value(1));
+// The dashboard on screen with the period of the bench.
+struct Dashboard {
+    frmHome w;
+    Dashboard()
+    {
+        w.resize(1024, 560);
+        w.show();
+        w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(kFrom);
+        w.findChild<QDateEdit *>(QStringLiteral("dtpDayBook"))->setDate(kTo);
+        refresh();
     }
+    // One refresh as an activation runs it, until the lists and charts have taken their rows.
+    double refresh()
+    {
+        const double start = Clock::now();
+        w.RefreshDashboard();
+        QApplication::processEvents();
+        return Clock::now() - start;
+    }
+    Home::ListRows shown(const char *list) const
+    {
+        Home::ListRows rows;
+        const auto *l = w.findChild<QTreeWidget *>(QString::fromLatin1(list));
+        for (int i = 0; i < l->topLevelItemCount(); ++i)
+            rows.push_back({l->topLevelItem(i)->text(0), l->topLevelItem(i)->text(1)});
+        return rows;
+    }
+    // The lists are those of the period read whole from the database.
+    bool showsTheDatabase() const
+    {
+        Database &db = App::CompanyDatabase();
+        return shown("lv1") == Home::periodSummary(db, kFrom, kTo) && shown("lv6") == Home::feeHeadCollection(db, kFrom, kTo) &&
+               shown("lv7") == Home::classCollection(db, kFrom, kTo) && shown("LV10") == Home::monthCollection(db, kFrom, kTo) &&
+               shown("lv2") == Home::classStrength(db) && shown("lv5") == Home::routeStrength(db);
+    }
+};
+
+// One more receipt as the receipt window saves it, in one transaction: a copy of the first receipt
+// and its lines under new numbers, dated the last day of the period.
+void saveOneReceipt(Database &db)
+{
+    Transaction tx(db);
+    const qint64 id = db.nextKey(QStringLiteral("FeesVoucher"), QStringLiteral("VoucherID"));
+    const qint64 no = db.scalar(QStringLiteral("SELECT MAX(ReceiptNo) FROM FeesVoucher")).toLongLong() + 1;
+    const qint64 first = db.scalar(QStringLiteral("SELECT MIN(VoucherID) FROM FeesVoucher")).toLongLong();
+    for (const QString table : {QStringLiteral("FeesVoucher"), QStringLiteral("FeesTransaction")}) {
+        // The column names come from our own schema, each quoted; the values are bound.
+        QStringList cols = db.columns(table), values;
+        QVariantList params;
+        for (const QString &c : cols) {
+            if (c == QLatin1String("VoucherID") || c == QLatin1String("ReceiptNo") || c == QLatin1String("Date")) {
+                values << QStringLiteral("?");
+                params << (c == QLatin1String("VoucherID") ? QVariant(id) : c == QLatin1String("ReceiptNo") ? QVariant(no) : dateValue(kTo));
+            } else {
+                values << QLatin1Char('"') + c + QLatin1Char('"');
+            }
+        }
+        for (QString &c : cols)
+            c = QLatin1Char('"') + c + QLatin1Char('"');
+        params << first;
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE VoucherID = ?")
+                    .arg(table, cols.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
+                params);
+    }
+    tx.commit();
 }
 
-void BM_Dashboard_BareQueries(benchmark::State &state)
+void BM_Dashboard_OldRefreshQueries(benchmark::State &state)
 {
     School &s = school();
+    Database &db = App::CompanyDatabase();
     double seconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        bareQueries(App::CompanyDatabase());
+        benchmark::DoNotOptimize(Home::classStrength(db));
+        benchmark::DoNotOptimize(Home::routeStrength(db));
+        benchmark::DoNotOptimize(Home::periodSummary(db, kFrom, kTo));
+        benchmark::DoNotOptimize(Home::feeHeadCollection(db, kFrom, kTo));
+        benchmark::DoNotOptimize(Home::classCollection(db, kFrom, kTo));
+        benchmark::DoNotOptimize(Home::monthCollection(db, kFrom, kTo));
         seconds += (Clock::now() - start);
     }
-    g_bare = seconds / double(state.iterations());
-    state.counters["receipts"] = s.made.receipts;
+    g_anchor = seconds / double(state.iterations());
+    state.counters["receipts"] = double(db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")).toLongLong());
     state.counters["lines"] = s.made.lines;
 }
 
-void BM_Dashboard_FullRefresh(benchmark::State &state)
+void BM_Dashboard_RefreshReadingEverything(benchmark::State &state)
 {
     school();
-    frmHome w;
-    w.resize(1024, 560);
-    w.show();
-    w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(kFrom);
-    w.findChild<QDateEdit *>(QStringLiteral("dtpDayBook"))->setDate(kTo);
-    QApplication::processEvents();
+    Dashboard d;
+    // Another copy of the program commits between two activations.
+    Database other(QStringLiteral("bench-other"));
+    other.open(App::CompanyDatabase().fileName());
     double seconds = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        w.RefreshDashboard();
-        QApplication::processEvents();   // the lists and charts take their new rows
-        seconds += (Clock::now() - start);
+        other.exec(QStringLiteral("UPDATE Company SET CompanyName = CompanyName"));
+        seconds += d.refresh();
     }
     seconds /= double(state.iterations());
-    if (g_bare > 0)
-        state.counters["x_bare"] = seconds / g_bare;
+    if (d.w.lastWork() != Home::DayTotals::Work::Everything || !d.showsTheDatabase()) {
+        state.SkipWithError("the refresh did not read everything, or its lists differ from the database");
+        return;
+    }
+    if (g_anchor > 0)
+        state.counters["x_anchor"] = seconds / g_anchor;
 }
+
+void BM_Dashboard_ActivationUnchanged(benchmark::State &state)
+{
+    school();
+    Dashboard d;
+    double seconds = 0;
+    for (auto _ : state)
+        seconds += d.refresh();
+    seconds /= double(state.iterations());
+    if (d.w.lastWork() != Home::DayTotals::Work::None || !d.showsTheDatabase()) {
+        state.SkipWithError("an activation with nothing changed did work, or its lists differ from the database");
+        return;
+    }
+    state.counters["ms"] = seconds * 1000;
+}
+
+void BM_Dashboard_ActivationAfterReceipt(benchmark::State &state)
+{
+    school();
+    Dashboard d;
+    double seconds = 0;
+    for (auto _ : state) {
+        saveOneReceipt(App::CompanyDatabase());   // not timed: the receipt window's work
+        seconds += d.refresh();
+        if (d.w.lastWork() != Home::DayTotals::Work::Saves) {
+            state.SkipWithError("the activation after a receipt did not apply the save");
+            return;
+        }
+    }
+    seconds /= double(state.iterations());
+    if (!d.showsTheDatabase()) {
+        state.SkipWithError("the figures after the saves differ from the lists read whole");
+        return;
+    }
+    state.counters["figures_identical"] = 1;
+    if (g_anchor > 0)
+        state.counters["x_anchor"] = seconds / g_anchor;
+}
+
+double g_twelve = 0;
 
 void BM_MonthList_TwelveQueries(benchmark::State &state)
 {
@@ -143,8 +233,10 @@ void BM_MonthList_Grouped(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Dashboard_BareQueries)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dashboard_FullRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dashboard_OldRefreshQueries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dashboard_RefreshReadingEverything)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dashboard_ActivationUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dashboard_ActivationAfterReceipt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthList_TwelveQueries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthList_Grouped)->Unit(benchmark::kMillisecond);
 

@@ -334,6 +334,8 @@ qint64 Database::exec(const QString &sql, const QVariantList &params)
     }
     QSqlQuery &q = run(sql, params);
     Finished done{q};
+    if (!m_inTransaction && writes(sql))
+        ++m_changes;
     return q.numRowsAffected();
 }
 
@@ -508,6 +510,7 @@ void Database::commit()
         throw err;
     }
     m_inTransaction = false;
+    ++m_changes;
 }
 
 void Database::rollback()

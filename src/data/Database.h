@@ -109,6 +109,10 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // Counts what this connection committed (and its openings): a reader that keeps figures
+    // compares it, and PRAGMA data_version for other connections' commits, to know whether
+    // anything may have changed since it last read.
+    quint64 changeCount() const { return m_changes; }
 
     // The error number of a write refused because the file was deleted or replaced.
     static constexpr qint64 ErrFileGone = 3024;
@@ -130,6 +134,7 @@ private:
     quint64 m_device = 0, m_inode = 0;
     bool m_identityKnown = false;
     bool m_inTransaction = false;
+    quint64 m_changes = 0;
 };
 
 // A transaction for the length of a scope: rolled back unless commit() was called.

@@ -22,6 +22,11 @@ struct Workbook {
     bool ok = false;
     QHash<QString, Cell> cells;      // by reference, "A1"
     QMap<int, double> widths;        // column (1 = A) -> width of its <col> entry
+    // How the sheet prints: its page set-up and the print area of the workbook ("Sheet1!$A$1:$J$11").
+    QString orientation;
+    bool fitToPage = false;
+    int fitToWidth = 1, fitToHeight = 1;   // pages across and down when scaled to fit (1 when not given)
+    QString printArea;
     QString cellText(const QString &ref) const { return cells.value(ref).value; }
     bool has(const QString &ref) const { return cells.contains(ref); }
     // The highest row that holds a cell.
@@ -121,6 +126,15 @@ inline Workbook read(const QString &file)
             const double w = x.attributes().value(QLatin1String("width")).toDouble();
             for (int c = min; c <= std::min(max, min + 64); ++c)
                 wb.widths.insert(c, w);
+        } else if (x.name() == QLatin1String("pageSetUpPr")) {
+            wb.fitToPage = x.attributes().value(QLatin1String("fitToPage")) == QLatin1String("1");
+        } else if (x.name() == QLatin1String("pageSetup")) {
+            const QXmlStreamAttributes a = x.attributes();
+            wb.orientation = a.value(QLatin1String("orientation")).toString();
+            if (a.hasAttribute(QLatin1String("fitToWidth")))
+                wb.fitToWidth = a.value(QLatin1String("fitToWidth")).toInt();
+            if (a.hasAttribute(QLatin1String("fitToHeight")))
+                wb.fitToHeight = a.value(QLatin1String("fitToHeight")).toInt();
         } else if (x.name() == QLatin1String("c")) {
             const QString r = x.attributes().value(QLatin1String("r")).toString();
             const QString t = x.attributes().value(QLatin1String("t")).toString();
@@ -145,6 +159,13 @@ inline Workbook read(const QString &file)
             }
             wb.cells.insert(r, c);
         }
+    }
+    QXmlStreamReader names(part(file, QStringLiteral("xl/workbook.xml")));
+    while (!names.atEnd()) {
+        names.readNext();
+        if (names.isStartElement() && names.name() == QLatin1String("definedName") &&
+            names.attributes().value(QLatin1String("name")) == QLatin1String("_xlnm.Print_Area"))
+            wb.printArea = names.readElementText();
     }
     wb.ok = true;
     return wb;

@@ -1,11 +1,13 @@
 // The spreadsheet export helper: what lands in the workbook (read back from the file), the names of
 // new workbooks, failures that leave nothing behind, and the message when no program opens the file.
 #include "Messages.h"
+#include "dues/DuesExport.h"
 #include "export/ExportAndOpen.h"
 #include "XlsxReadBack.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,7 +46,7 @@ private slots:
     void cellsReadBack()
     {
         Sheet s;
-        s.setText(1, 3, QStringLiteral("FEES DUES REPORT FOR THE CLASS : <All Classes>"), true);
+        s.setHeading(1, 3, QStringLiteral("FEES DUES REPORT FOR THE CLASS : <All Classes>"), true);
         s.setText(2, 1, QStringLiteral("Fees -->"), true);
         s.setText(2, 2, QStringLiteral("Month"), true);
         s.setNumber(4, 1, 1);
@@ -81,10 +83,43 @@ private slots:
         QCOMPARE(wb.cellText("E4"), QStringLiteral("A-12"));
         QCOMPARE(wb.cellText("F4").toDouble(), -12.5);
         QVERIFY(!wb.has("A7"));
-        // The title's column is wide enough for the title; a short column keeps the usual width.
-        QVERIFY2(wb.widths.value(3) >= 46.0, qPrintable(QString::number(wb.widths.value(3))));
+        // The title runs across its row: its column fits the amounts below it; a column of short
+        // texts keeps the usual width, one of longer texts fits the longest.
+        QVERIFY2(wb.widths.value(3) >= 8.0 && wb.widths.value(3) < 12.0, qPrintable(QString::number(wb.widths.value(3))));
         QVERIFY(wb.widths.value(2) >= 8.0 && wb.widths.value(2) < 12.0);
+        QVERIFY(wb.widths.value(1) >= QStringLiteral("Fees -->").size() * 1.1);
         QVERIFY(!filesIn(m_dir.path()).join(' ').contains(QLatin1String(".part")));
+    }
+
+    // A short dues list with a long title prints on one landscape page: each column as wide as its
+    // own texts, the title reaching over the columns beside it and inside what prints.
+    void printsOnePageWide()
+    {
+        Dues::ListTable t;
+        for (const char *h : {"#", "Month", "Adm. No.", "Name", "Tuition", "Total"})
+            t.columns.push_back({QString::fromLatin1(h), -1, QByteArray(h).startsWith('T')});
+        t.rows = {{"1", "Apr", "A102", "Bilal Khan", "500.00", "500.00"}, {"", "", "     Totals", "", "500.00", "500.00"}};
+        t.hasTotals = true;
+        const Sheet sheet = Dues::feesDuesSheet(t, QStringLiteral("<All Classes>"), {"Apr", "May", "Jun", "Jul", "Aug", "Sep"});
+        const XlsxReadBack::Workbook wb = XlsxReadBack::read(write(sheet, QStringLiteral("Fees Dues")));
+        QVERIFY(wb.ok);
+        QVERIFY(wb.cellText("C1").size() > 80);
+        // Column C holds "Adm. No." and "     Totals" below the title.
+        QVERIFY2(wb.widths.value(3) >= 11.0 && wb.widths.value(3) < 14.0, qPrintable(QString::number(wb.widths.value(3))));
+        QVERIFY(wb.widths.value(4) >= QStringLiteral("Bilal Khan").size());
+        QCOMPARE(wb.orientation, QStringLiteral("landscape"));
+        QVERIFY(wb.fitToPage);
+        QCOMPARE(wb.fitToWidth, 1);
+        QCOMPARE(wb.fitToHeight, 0);
+        // The title reaches past the list's last column F; what prints takes it in whole.
+        const QString area = wb.printArea.section(QLatin1Char('!'), 1).remove(QLatin1Char('$'));
+        QVERIFY2(area.startsWith(QStringLiteral("A1:")) && area.endsWith(QStringLiteral("5")), qPrintable(wb.printArea));
+        const QString lastColumn = area.mid(3).remove(QRegularExpression(QStringLiteral("\\d")));
+        QVERIFY2(lastColumn.size() == 1 && lastColumn > QStringLiteral("F"), qPrintable(wb.printArea));
+        double across = 0;
+        for (int c = 3; c <= lastColumn[0].unicode() - 'A' + 1; ++c)
+            across += wb.widths.value(c, 8.43);
+        QVERIFY2(across >= wb.cellText("C1").size() * 1.1, qPrintable(QString::number(across)));
     }
 
     void wholeSheetBold()

@@ -3,6 +3,7 @@
 // one query per month), the chart points and the lines of the daily summary print.
 #include "DemoSchool.h"
 #include "SummaryFixture.h"
+#include "home/DayTotals.h"
 #include "home/HomeFigures.h"
 
 #include <QDir>
@@ -61,7 +62,14 @@ private slots:
     void collections();
     void monthListOneQuery();
     void chartPoints();
+    void amountAxis_data();
+    void amountAxis();
     void dailySummaryPrint();
+    void dayTotalsFollowSaves();
+
+private:
+    // The lists the day totals give for several periods are those read whole from the database.
+    static void sameAsDatabase(const DayTotals &totals, Database &db);
 };
 
 void TestHomeRules::strength()
@@ -84,11 +92,11 @@ void TestHomeRules::periodSummary_data()
         << kFrom << kTo
         << periodRows({"5110.13", "100", "10", "50", "5070.13", "4810.13", "260", kDashes14, "2500", "510.13", kDashes14});
     QTest::newRow("no cheque in the period")
-        << QDate(2024, 9, 1) << kTo << periodRows({"2300", "0", "0", "0", "2300", "2300", "0", kDashes14, "500", "0.00", kDashes14});
+        << QDate(2024, 9, 1) << kTo << periodRows({"2300", "0", "0", "0", "2300", "2300", "0", kDashes14, "500", "", kDashes14});
     QTest::newRow("no receipt") << QDate(2023, 1, 1) << QDate(2023, 12, 31)
-                                << periodRows({"0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", kDashes14, "0.00", "0.00", kDashes14});
+                                << periodRows({"", "", "", "", "", "", "", kDashes14, "", "", kDashes14});
     QTest::newRow("dates the wrong way round")
-        << kTo << kFrom << periodRows({"0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", kDashes14, "0.00", "0.00", kDashes14});
+        << kTo << kFrom << periodRows({"", "", "", "", "", "", "", kDashes14, "", "", kDashes14});
 }
 
 void TestHomeRules::periodSummary()
@@ -158,6 +166,120 @@ void TestHomeRules::chartPoints()
     QCOMPARE(points[1].label, QString());
     QCOMPARE(points[1].value, 0.0);
     QCOMPARE(points[2].value, 10.0);
+}
+
+void TestHomeRules::amountAxis_data()
+{
+    QTest::addColumn<double>("top");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("crores") << 148500000.0
+                            << QStringList{"0", "50,000,000", "100,000,000", "150,000,000"};
+    QTest::newRow("steps of 2.5") << 9000.0 << QStringList{"0", "2,500", "5,000", "7,500", "10,000"};
+    QTest::newRow("steps of 5") << 11000.0 << QStringList{"0", "5,000", "10,000", "15,000"};
+    QTest::newRow("exactly on a step") << 3000.0 << QStringList{"0", "1,000", "2,000", "3,000"};
+    // Paise only, or nothing at all: one rupee, never two marks of the same text.
+    QTest::newRow("a paisa") << 0.01 << QStringList{"0", "1"};
+    QTest::newRow("nothing") << 0.0 << QStringList{"0", "1"};
+}
+
+void TestHomeRules::amountAxis()
+{
+    QFETCH(double, top);
+    QFETCH(QStringList, labels);
+    const QVector<AxisMark> marks = amountAxisMarks(top);
+    QStringList got;
+    for (const AxisMark &m : marks)
+        got << m.label;
+    QCOMPARE(got, labels);
+    QVERIFY(marks.constLast().value >= top);
+    for (int i = 1; i < marks.size(); ++i)
+        QCOMPARE(marks[i].value - marks[i - 1].value, marks[1].value);
+}
+
+void TestHomeRules::sameAsDatabase(const DayTotals &totals, Database &db)
+{
+    const std::pair<QDate, QDate> periods[] = {{kFrom, kTo},
+                                                {QDate(2024, 6, 15), QDate(2024, 6, 15)},
+                                                {kTo, QDate(2025, 4, 1)},
+                                                {QDate(2020, 1, 1), QDate(2030, 1, 1)},
+                                                {kTo, kFrom}};
+    for (const auto &[from, to] : periods) {
+        const QByteArray when = (from.toString(Qt::ISODate) + QStringLiteral(" to ") + to.toString(Qt::ISODate)).toLatin1();
+        QVERIFY2(totals.periodSummary(from, to) == Home::periodSummary(db, from, to), when);
+        QVERIFY2(totals.feeHeads(from, to) == feeHeadCollection(db, from, to), when);
+        QVERIFY2(totals.classes(from, to) == classCollection(db, from, to), when);
+        QVERIFY2(totals.months(from, to) == monthCollection(db, from, to), when);
+    }
+}
+
+void TestHomeRules::dayTotalsFollowSaves()
+{
+    using Work = DayTotals::Work;
+    SummaryFixture::School s;
+    Database &db = s.db();
+    DayTotals totals;
+    auto refresh = [&](const QDate &from, const QDate &to) {
+        const Work w = totals.plan(db, from, to);
+        if (w == Work::Saves || w == Work::Everything) {
+            for (DayTotals::Part p : {DayTotals::Part::Summary, DayTotals::Part::Classes, DayTotals::Part::FeeHeads, DayTotals::Part::Months})
+                totals.bring(db, p);
+            totals.finish(db);
+        }
+        return w;
+    };
+    QCOMPARE(refresh(kFrom, kTo), Work::Everything);
+    sameAsDatabase(totals, db);
+    QCOMPARE(refresh(kFrom, kTo), Work::None);
+    QCOMPARE(refresh(kTo, QDate(2025, 4, 1)), Work::Period);
+    QCOMPARE(refresh(kTo, QDate(2025, 4, 1)), Work::None);
+
+    // A new receipt of this connection: a new class-less group, a new fee head, a line without month.
+    SummaryFixture::addReceipt(db, 7, QDate(2024, 6, 15), 2, QStringLiteral("A"), QStringLiteral("Cheque / DD"),
+                               {{"Library", 9, "Aug", 75.5}, {"Tuition", 1, nullptr, 20}}, 0, 0, 95.5, 95.5, 95.5, 0, 0);
+    QCOMPARE(refresh(kFrom, kTo), Work::Saves);
+    sameAsDatabase(totals, db);
+    if (QTest::currentTestFailed())
+        return;
+    // Changed rows: an amount, a month, a receipt moved to another day and paid another way, a
+    // Null amount, a Null class.
+    db.exec(QStringLiteral("UPDATE FeesTransaction SET FeesValue = FeesValue + 0.5, Month = 'Aug' WHERE VoucherID = 1 AND Month = 'May'"));
+    db.exec(QStringLiteral("UPDATE FeesVoucher SET Date = '2024-07-01', PaymentMode = 'Cash' WHERE VoucherID = 2"));
+    db.exec(QStringLiteral("UPDATE FeesVoucher SET ConcessionAmt = NULL, ClassName = NULL WHERE VoucherID = 5"));
+    QCOMPARE(refresh(kFrom, kTo), Work::Saves);
+    sameAsDatabase(totals, db);
+    if (QTest::currentTestFailed())
+        return;
+    // A receipt taken out whole: its Tiffin line was the only one of its head.
+    {
+        Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE VoucherID = 3"));
+        db.exec(QStringLiteral("DELETE FROM FeesVoucher WHERE VoucherID = 3"));
+        tx.commit();
+    }
+    QCOMPARE(refresh(kFrom, kTo), Work::Saves);
+    QVERIFY(!totals.feeHeads(kFrom, kTo).contains(ListRow{"Tiffin", "200.00"}));
+    sameAsDatabase(totals, db);
+    // A save rolled back leaves nothing to do.
+    {
+        Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM FeesTransaction"));
+    }
+    QCOMPARE(refresh(kFrom, kTo), Work::None);
+    sameAsDatabase(totals, db);
+
+    // Another copy of the program saves: the figures are read whole.
+    {
+        Database other(QStringLiteral("other copy"));
+        other.open(db.fileName());
+        other.exec(QStringLiteral("UPDATE FeesTransaction SET FeesValue = 1 WHERE VoucherID = 1 AND Month = 'Apr'"));
+    }
+    QCOMPARE(refresh(kFrom, kTo), Work::Everything);
+    sameAsDatabase(totals, db);
+    QCOMPARE(refresh(kFrom, kTo), Work::None);
+    // And what this connection saves after that is followed again.
+    db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE VoucherID = 1"));
+    QCOMPARE(refresh(kFrom, kTo), Work::Saves);
+    sameAsDatabase(totals, db);
 }
 
 void TestHomeRules::dailySummaryPrint()

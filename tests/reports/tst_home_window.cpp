@@ -1,14 +1,19 @@
 // The home dashboard end to end on the hand-worked school (SummaryFixture.h): its lists and charts,
 // Page Up / Page Down, refreshing on activation in the workspace (and not when another top-level
 // window gives the activation back), a failing step, closing that only hides, and its print.
+#include "DemoSchool.h"
 #include "SummaryWindowTest.h"
 #include "home/frmHome.h"
 
+#include <QAbstractBarSeries>
 #include <QBarCategoryAxis>
-#include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QDir>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QDateEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,7 +39,7 @@ QVector<QStringList> rows(QWidget *w, const char *list)
 
 struct ChartData {
     QString title, categoryTitle, valueTitle, setLabel;
-    QStringList labels;
+    QStringList labels;   // from the top bar down
     QList<qreal> values;
 };
 
@@ -43,14 +48,16 @@ ChartData chartData(QWidget *w, const char *name)
     QChart *c = child<QChartView>(w, name)->chart();
     ChartData d;
     d.title = c->title();
-    auto *axis = qobject_cast<QBarCategoryAxis *>(c->axes(Qt::Horizontal).value(0));
+    auto *axis = qobject_cast<QBarCategoryAxis *>(c->axes(Qt::Vertical).value(0));
     d.categoryTitle = axis->titleText();
+    // The axis holds its categories from the bottom up.
     d.labels = axis->categories();
-    d.valueTitle = c->axes(Qt::Vertical).value(0)->titleText();
-    auto *series = qobject_cast<QBarSeries *>(c->series().value(0));
+    std::reverse(d.labels.begin(), d.labels.end());
+    d.valueTitle = c->axes(Qt::Horizontal).value(0)->titleText();
+    auto *series = qobject_cast<QAbstractBarSeries *>(c->series().value(0));
     QBarSet *set = series->barSets().value(0);
     d.setLabel = set->label();
-    for (int i = 0; i < set->count(); ++i)
+    for (int i = set->count() - 1; i >= 0; --i)
         d.values << set->at(i);
     return d;
 }
@@ -78,6 +85,8 @@ private slots:
     void refreshOnActivationOnly();
     void failingStepShowsOneBox();
     void printsTheRefreshedPeriod();
+    void activationDoesOnlyWhatChanged();
+    void chartLabelsReadWhole();
 
 };
 
@@ -105,7 +114,7 @@ void TestHomeWindow::listsAndCharts()
     QCOMPARE(rows(&w, "LV10"), months);
     QCOMPARE(rows(&w, "lv11"), months);
 
-    // One bar per list row, in list order, under the fixed titles.
+    // One bar per list row, in list order from the top down, under the fixed titles.
     const ChartData c1 = chartData(&w, "MSChart1");
     QCOMPARE(c1.title, QStringLiteral("Class Wise Collection"));
     QCOMPARE(c1.categoryTitle, QStringLiteral("Class Name"));
@@ -134,7 +143,10 @@ void TestHomeWindow::emptyPeriodHidesCharts()
     refreshFor(w, kTo, kFrom);   // the wrong way round: no receipt qualifies
     for (const char *l : {"lv6", "lv7", "lv8", "lv9", "LV10", "lv11"})
         QVERIFY2(rows(&w, l).isEmpty(), l);
-    QCOMPARE(rows(&w, "lv1")[0], (QStringList{"Total Fees", "0.00"}));
+    // The summary's sums over no receipt leave their cells empty; the separators stay.
+    QCOMPARE(rows(&w, "lv1")[0], (QStringList{"Total Fees", ""}));
+    QCOMPARE(rows(&w, "lv1")[9], (QStringList{"Total Receipts By Cheque/DD", ""}));
+    QCOMPARE(rows(&w, "lv1")[10], (QStringList{QString(30, QLatin1Char('-')), QString(14, QLatin1Char('-'))}));
     for (const char *c : {"MSChart1", "MSChart2", "MSChart3"})
         QVERIFY2(child<QChartView>(&w, c)->isHidden(), c);
     // The next refresh with rows shows them again, with the new data.
@@ -267,6 +279,89 @@ void TestHomeWindow::printsTheRefreshedPeriod()
     QCOMPARE(printed[11].mid(1, 3), (QStringList{"Fees Head", "Annual", "1000"}));
     QCOMPARE(printed[16].mid(1, 3), (QStringList{"Month", "Mar", "1800"}));
     QCOMPARE(printed[22].mid(1, 3), (QStringList{"Class", "II", "2300"}));
+}
+
+void TestHomeWindow::activationDoesOnlyWhatChanged()
+{
+    using Work = Home::DayTotals::Work;
+    Msg::ScriptGuard boxes;
+    frmHome w;
+    refreshFor(w, kFrom, kTo);
+    auto *lv7 = child<QTreeWidget>(&w, "lv7");
+    const QTreeWidgetItem *before = lv7->topLevelItem(0);
+
+    // Nothing changed: the lists are left as they are, not filled again.
+    w.RefreshDashboard();
+    QCOMPARE(w.lastWork(), Work::None);
+    QCOMPARE(lv7->topLevelItem(0), before);
+
+    // New dates in the boxes: the lists follow the period without asking the database.
+    child<QDateEdit>(&w, "dtpFromDate")->setDate(kTo);
+    child<QDateEdit>(&w, "dtpDayBook")->setDate(QDate(2025, 4, 1));
+    w.RefreshDashboard();
+    QCOMPARE(w.lastWork(), Work::Period);
+    QCOMPARE(rows(&w, "lv7"), (QVector<QStringList>{{"I", "1004.00"}, {"II", "1800.00"}}));
+
+    // A receipt changed and a student added by this program: the roll and the figures follow.
+    App::CompanyDatabase().exec(QStringLiteral("UPDATE FeesVoucher SET NetFees = NetFees + 1 WHERE VoucherID = 3"));
+    SummaryFixture::addStudent(App::CompanyDatabase(), 9, QStringLiteral("II"), QStringLiteral("South"), QStringLiteral("Active"));
+    w.RefreshDashboard();
+    QCOMPARE(w.lastWork(), Work::Saves);
+    QCOMPARE(rows(&w, "lv7"), (QVector<QStringList>{{"I", "1004.00"}, {"II", "1801.00"}}));
+    QCOMPARE(rows(&w, "lv2").value(2), (QStringList{"II", "3"}));
+
+    // Another copy of the program saves a receipt: read whole.
+    {
+        Database other(QStringLiteral("other copy"));
+        other.open(App::CompanyDatabase().fileName());
+        other.exec(QStringLiteral("UPDATE FeesVoucher SET NetFees = 4 WHERE VoucherID = 6"));
+    }
+    w.RefreshDashboard();
+    QCOMPARE(w.lastWork(), Work::Everything);
+    QCOMPARE(rows(&w, "lv7"), (QVector<QStringList>{{"I", "4.00"}, {"II", "1801.00"}}));
+    QVERIFY(boxes.shown().isEmpty());
+}
+
+void TestHomeWindow::chartLabelsReadWhole()
+{
+    // The demo school's names and amounts, each chart on its page as the user sees it.
+    Msg::ScriptGuard boxes;
+    const QString folder = QDir(QFileInfo(App::CompanyDatabase().fileName()).absolutePath()).filePath(QStringLiteral("Demo"));
+    const DemoSchool::Summary demo = DemoSchool::make(folder, 2000, 1);
+    App::CurrentCompanyFolder = folder;
+    App::CompanyDatabase().open(demo.file);
+    frmHome w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.RefreshDashboard();
+    auto *tabs = child<QTabWidget>(&w, "SSTab1");
+    const std::pair<int, const char *> pages[] = {{2, "MSChart1"}, {3, "MSChart2"}, {4, "MSChart3"}};
+    for (const auto &[page, name] : pages) {
+        tabs->setCurrentIndex(page);
+        QApplication::processEvents();
+        QChartView *view = child<QChartView>(&w, name);
+        QVERIFY2(!view->isHidden(), name);
+        // Every text drawn whole and inside the chart.
+        QStringList drawn;
+        const QRectF chartArea = view->chart()->sceneBoundingRect();
+        for (QGraphicsItem *item : view->scene()->items())
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible() && !text->toPlainText().isEmpty()) {
+                drawn << text->toPlainText();
+                QVERIFY2(chartArea.contains(text->sceneBoundingRect()), qPrintable(text->toPlainText()));
+            }
+        QStringList expected = chartData(&w, name).labels;
+        QVERIFY2(expected.size() >= 3, name);
+        auto *values = qobject_cast<QCategoryAxis *>(view->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY2(values && values->count() >= 2, name);
+        expected += values->categoriesLabels();
+        QVERIFY2(values->categoriesLabels().constLast().contains(QLatin1Char(',')), qPrintable(values->categoriesLabels().join(' ')));
+        for (const QString &label : expected)
+            QVERIFY2(drawn.contains(label), qPrintable(QStringLiteral("%1: \"%2\" not drawn whole; drawn: %3")
+                                                           .arg(QLatin1String(name), label, drawn.join(QStringLiteral(" | ")))));
+        for (const QString &t : drawn)
+            QVERIFY2(!t.contains(QStringLiteral("...")) && !t.contains(QChar(0x2026)), qPrintable(t));
+    }
+    QVERIFY(boxes.shown().isEmpty());
 }
 
 QTEST_MAIN(TestHomeWindow)

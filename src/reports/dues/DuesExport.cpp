@@ -28,7 +28,7 @@ void putRows(Sheet &s, const ListTable &list, int firstCol, bool boldTotals)
 Sheet formSheet(const ListTable &list, const QString &title, const QString &a2)
 {
     Sheet s;
-    s.setText(1, 3, title, true);
+    s.setHeading(1, 3, title, true);
     s.setText(2, 1, a2, true);
     for (int k = 1; k < list.columns.size(); ++k)
         s.setText(2, k + 1, list.columns[k].header, true);

@@ -81,6 +81,12 @@ void Sheet::setAmountText(int row, int col, const QString &text, bool bold)
         setText(row, col, text, bold);
 }
 
+void Sheet::setHeading(int row, int col, const QString &text, bool bold)
+{
+    setText(row, col, text, bold);
+    m_cells[{row, col}].runsAcross = true;
+}
+
 const Sheet::Cell *Sheet::cell(int row, int col) const
 {
     const auto it = m_cells.constFind({row, col});
@@ -95,13 +101,18 @@ int Sheet::lastColumn() const
     return last;
 }
 
+int Sheet::lastRow() const
+{
+    return m_cells.isEmpty() ? 0 : m_cells.lastKey().first;
+}
+
 double Sheet::fittedWidth(int col) const
 {
     int longest = 0;
     bool anyBold = m_allBold;
     bool any = false;
     for (auto it = m_cells.constBegin(); it != m_cells.constEnd(); ++it) {
-        if (it.key().second != col)
+        if (it.key().second != col || it.value().runsAcross)
             continue;
         any = true;
         longest = std::max(longest, shownLength(it.value()));
@@ -112,6 +123,23 @@ double Sheet::fittedWidth(int col) const
     // Bold letters are a little wider; one character of room keeps the text off the border.
     const double w = longest * (anyBold ? 1.1 : 1.0) + 1.0;
     return std::clamp(w, kDefaultWidth, kMaxWidth);
+}
+
+int Sheet::printedColumns() const
+{
+    const int last = lastColumn();
+    int printed = last;
+    for (auto it = m_cells.constBegin(); it != m_cells.constEnd(); ++it) {
+        if (!it.value().runsAcross)
+            continue;
+        const bool bold = m_allBold || it.value().bold;
+        double needed = shownLength(it.value()) * (bold ? 1.1 : 1.0);
+        int col = it.key().second;
+        for (; needed > 0; ++col)
+            needed -= col <= last ? fittedWidth(col) : kDefaultWidth;
+        printed = std::max(printed, col - 1);
+    }
+    return printed;
 }
 
 QString folder()
@@ -160,6 +188,10 @@ QString write(const Sheet &sheet, const QString &what)
     if (!wb)
         throw ExportError(QStringLiteral("The spreadsheet \"%1\" could not be started.").arg(QDir::toNativeSeparators(file)));
     lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    // On paper: landscape A4, as many pages down as it takes but one page wide.
+    worksheet_set_landscape(ws);
+    worksheet_set_paper(ws, 9);
+    worksheet_fit_to_pages(ws, 1, 0);
 
     // One format per kind of cell.
     QHash<QString, lxw_format *> formats;
@@ -203,6 +235,8 @@ QString write(const Sheet &sheet, const QString &what)
         else
             err = worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(col - 1), utf8(c.text).constData(), f);
     }
+    if (err == LXW_NO_ERROR && sheet.lastRow() > 0)
+        err = worksheet_print_area(ws, 0, 0, lxw_row_t(sheet.lastRow() - 1), lxw_col_t(sheet.printedColumns() - 1));
     const lxw_error closed = workbook_close(wb);   // frees the workbook whatever happened
     if (err == LXW_NO_ERROR)
         err = closed;

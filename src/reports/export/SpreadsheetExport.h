@@ -15,7 +15,8 @@
 // was made ("Defaulters List 2026-12-12 17.05.09.xlsx"); an earlier export is never overwritten.
 // The workbook is written under a temporary name and renamed when complete, so a failure (disk
 // full, folder not writable) leaves no half-written file behind. Column widths fit the longest
-// text of each column.
+// text of each column (a heading set with setHeading() runs across its row and is not counted),
+// and every sheet prints landscape on A4, scaled to one page wide.
 #include "Database.h"
 
 #include <QDateTime>
@@ -40,9 +41,13 @@ public:
         double number = 0.0;   // the value of a number cell
         QString numberFormat;  // e.g. "0.00"; empty: the general format
         bool bold = false;
+        bool runsAcross = false;  // a heading that runs over the empty cells to its right
     };
 
     void setText(int row, int col, const QString &text, bool bold = false);
+    // A title that runs across the row into the empty cells to its right: its column is not widened
+    // for it.
+    void setHeading(int row, int col, const QString &text, bool bold = false);
     void setNumber(int row, int col, double value, const QString &numberFormat = QString(), bool bold = false);
     // A text as a list shows an amount: written as a number when the whole text reads as one
     // ("1500", "-12.5", "2000.00": the last with the format "0.00"), otherwise as the text.
@@ -55,8 +60,13 @@ public:
     const Cell *cell(int row, int col) const;
     const QMap<QPair<int, int>, Cell> &cells() const { return m_cells; }
     int lastColumn() const;
-    // The width (in characters, as the spreadsheet counts them) that fits column `col`'s texts.
+    int lastRow() const;
+    // The width (in characters, as the spreadsheet counts them) that fits column `col`'s texts,
+    // headings left out.
     double fittedWidth(int col) const;
+    // The last column that shows something on paper: lastColumn(), or further right where a heading
+    // runs on over columns of the usual width.
+    int printedColumns() const;
 
 private:
     QMap<QPair<int, int>, Cell> m_cells;

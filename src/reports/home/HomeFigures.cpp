@@ -1,8 +1,11 @@
 #include "HomeFigures.h"
 #include "Schema.h"
+#include "registers/RegisterList.h"
 #include "summary/SummaryAmounts.h"
 
 #include <QVarLengthArray>
+
+#include <cmath>
 
 namespace Home {
 
@@ -45,11 +48,9 @@ ListRows routeStrength(Database &db) { return strength(db, QStringLiteral("Route
 
 ListRows periodSummary(Database &db, const QDate &from, const QDate &to)
 {
-    static const char *const captions[] = {"Total Fees", "Old Balances Collected", "Late Fees Collected", "Concession Given",
-                                           "Net Fees Due", "Total Receipts", "Balances Left"};
     static const char *const columns[] = {"TotalFees", "OldBalance", "LateFees", "ConcessionAmt", "NetFees", "ReceiptAmt", "BalAmt"};
     // One pass over the receipts of the period. A sum is Null when no receipt (or no receipt of
-    // the payment mode) carries the column at all; it then shows "0.00".
+    // the payment mode) carries the column at all.
     QStringList sums;
     for (const char *c : columns)
         sums << QStringLiteral("%1, COUNT(%2)").arg(sumUnits(QString::fromLatin1(c)), QString::fromLatin1(c));
@@ -59,11 +60,18 @@ ListRows periodSummary(Database &db, const QDate &from, const QDate &to)
                 .arg(sumUnits(QStringLiteral("CASE WHEN PaymentMode = 'Cheque / DD' THEN ReceiptAmt END")));
     const auto r = db.first(QStringLiteral("SELECT %1 FROM FeesVoucher WHERE Date BETWEEN ? AND ?").arg(sums.join(QStringLiteral(", "))),
                             {dateValue(from), dateValue(to)});
-    auto figure = [&](int i) {
-        if (!r || r->value(2 * i + 1).toLongLong() == 0)
-            return QStringLiteral("0.00");
-        return Summary::plainText(r->value(2 * i).toLongLong());
-    };
+    QVector<std::optional<qint64>> values;
+    for (int i = 0; i < 9; ++i)
+        values.push_back(r && r->value(2 * i + 1).toLongLong() > 0 ? std::optional<qint64>(r->value(2 * i).toLongLong()) : std::nullopt);
+    return periodSummaryRows(values);
+}
+
+ListRows periodSummaryRows(const QVector<std::optional<qint64>> &sums)
+{
+    static const char *const captions[] = {"Total Fees", "Old Balances Collected", "Late Fees Collected", "Concession Given",
+                                           "Net Fees Due", "Total Receipts", "Balances Left"};
+    // A Null sum leaves its cell empty, while a sum of stored zeros shows 0.
+    auto figure = [&](int i) { return sums.value(i) ? Summary::plainText(*sums.value(i)) : QString(); };
     ListRows rows;
     for (int i = 0; i < 7; ++i)
         rows.push_back({QString::fromLatin1(captions[i]), figure(i)});
@@ -72,6 +80,16 @@ ListRows periodSummary(Database &db, const QDate &from, const QDate &to)
     rows.push_back({QStringLiteral("Total Receipts In Cash"), figure(7)});
     rows.push_back({QStringLiteral("Total Receipts By Cheque/DD"), figure(8)});
     rows.push_back(separator);
+    return rows;
+}
+
+ListRows monthRows(const QVector<std::optional<qint64>> &units)
+{
+    const QStringList &names = Schema::monthColumns();
+    ListRows rows;
+    for (int i = 0; i < 12; ++i)
+        if (units.value(i))
+            rows.push_back({names[i], amountText(*units.value(i), Rounding::HalfAway)});
     return rows;
 }
 
@@ -88,8 +106,7 @@ ListRows classCollection(Database &db, const QDate &from, const QDate &to)
 ListRows monthCollection(Database &db, const QDate &from, const QDate &to)
 {
     const QStringList &names = Schema::monthColumns();
-    qint64 units[12] = {};
-    bool present[12] = {};
+    QVector<std::optional<qint64>> units(12);
     const QString sql = QStringLiteral("SELECT Month, %1 FROM FeesTransaction WHERE Date BETWEEN ? AND ? AND Month IS NOT NULL "
                                        "GROUP BY Month")
                             .arg(sumUnits(QStringLiteral("FeesValue")));
@@ -97,16 +114,10 @@ ListRows monthCollection(Database &db, const QDate &from, const QDate &to)
     while (q.next()) {
         const QString m = q.value(0).toString();
         for (int i = 0; i < 12; ++i)
-            if (names[i].compare(m, Qt::CaseInsensitive) == 0) {
-                units[i] += q.value(1).toLongLong();
-                present[i] = true;
-            }
+            if (names[i].compare(m, Qt::CaseInsensitive) == 0)
+                units[i] = units[i].value_or(0) + q.value(1).toLongLong();
     }
-    ListRows rows;
-    for (int i = 0; i < 12; ++i)
-        if (present[i])
-            rows.push_back({names[i], amountText(units[i], Rounding::HalfAway)});
-    return rows;
+    return monthRows(units);
 }
 
 ListRows monthCollectionPerMonth(Database &db, const QDate &from, const QDate &to)
@@ -127,6 +138,30 @@ QVector<ChartPoint> chartPoints(const ListRows &rows)
     for (const ListRow &r : rows)
         points.push_back({r.name, Summary::leadingNumber(r.figure)});
     return points;
+}
+
+QVector<AxisMark> amountAxisMarks(double top)
+{
+    double step = 1;
+    if (top > 4) {
+        const double rough = top / 4;
+        const double power = std::pow(10.0, std::floor(std::log10(rough)));
+        for (const double f : {1.0, 2.0, 2.5, 5.0, 10.0})
+            if (f * power >= rough) {
+                step = f * power;
+                break;
+            }
+    }
+    const int steps = std::max(1, int(std::ceil(top / step - 1e-9)));
+    QVector<AxisMark> marks;
+    for (int i = 0; i <= steps; ++i) {
+        const double v = i * step;
+        QString label = Registers::groupedAmountText(v);
+        if (label.endsWith(QLatin1String(".00")))
+            label.chop(3);
+        marks.push_back({v, label});
+    }
+    return marks;
 }
 
 Reports::PrintLines dailySummaryPrintLines(const ListRows &period, const ListRows &feeHeads, const ListRows &months,

@@ -5,6 +5,7 @@
 #include "PrintTable.h"
 
 #include <QDate>
+#include <optional>
 
 namespace Home {
 
@@ -22,8 +23,13 @@ ListRows classStrength(Database &db);
 ListRows routeStrength(Database &db);
 
 // The eleven rows of the period summary ("Particulars", "Amt."), both dates included. Amounts are
-// plain numbers ("1250", "1250.5"); a sum over no receipt shows "0.00".
+// plain numbers ("1250", "1250.5"); a sum over no receipt leaves its cell empty.
 ListRows periodSummary(Database &db, const QDate &from, const QDate &to);
+// The same rows from the nine sums (in units; none for a Null sum): the seven amounts, then cash
+// and cheque.
+ListRows periodSummaryRows(const QVector<std::optional<qint64>> &sums);
+// The month list from the twelve months' sums in units (none: no line for the month).
+ListRows monthRows(const QVector<std::optional<qint64>> &units);
 
 // Collections of the period, amounts "0.00":
 // per fee head (FeesValue of the receipt lines by FeesName, transport as "Transport Fees",
@@ -43,6 +49,15 @@ struct ChartPoint {
     double value = 0;
 };
 QVector<ChartPoint> chartPoints(const ListRows &rows);
+
+// The marks of a chart's amount axis from 0 to at least `top`: four or fewer round steps (1, 2, 2.5
+// or 5 times a power of ten, at least one rupee), each labelled in the grouped amount form without
+// paise (150000000 reads "150,000,000").
+struct AxisMark {
+    double value = 0;
+    QString label;
+};
+QVector<AxisMark> amountAxisMarks(double top);
 
 // The daily summary print (report kind 34): the period summary ("PARTICULARS"), then the fee-head
 // ("Fees Head"), month ("Month") and class ("Class") collections, one line per list row:

@@ -7,8 +7,9 @@
 #include "Workspace.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
+#include <QHorizontalBarSeries>
 #include <QChart>
 #include <QChartView>
 #include <QAction>
@@ -26,7 +27,6 @@
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QTreeWidget>
-#include <QValueAxis>
 
 frmHome::frmHome(QWidget *parent) : QWidget(parent)
 {
@@ -141,21 +141,26 @@ QChartView *frmHome::makeChart(QWidget *page, const QString &name, const QString
     f.setBold(true);
     f.setPointSize(11);
     chart->setTitleFont(f);
-    auto *series = new QBarSeries;
+    // Bars lie across the page, so that every name on the axis beside them reads whole, one under
+    // the other.
+    auto *series = new QHorizontalBarSeries;
     series->append(new QBarSet(QString()));
     chart->addSeries(series);
     auto *categories = new QBarCategoryAxis;
     categories->setTitleText(categoryTitle);
-    // Long names stay readable: the labels lean.
-    categories->setLabelsAngle(-40);
-    auto *values = new QValueAxis;
+    // The amounts are marked in the grouped form ("150,000,000"), drawn at their values.
+    auto *values = new QCategoryAxis;
     values->setTitleText(QStringLiteral("Fees Amount"));
-    values->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(categories, Qt::AlignBottom);
-    chart->addAxis(values, Qt::AlignLeft);
+    values->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    chart->addAxis(categories, Qt::AlignLeft);
+    chart->addAxis(values, Qt::AlignBottom);
     series->attachAxis(categories);
     series->attachAxis(values);
     chart->legend()->setVisible(false);
+    // Room on the right for the half of the last amount that stands past the end of its axis.
+    QMargins margins = chart->margins();
+    margins.setRight(margins.right() + 45);
+    chart->setMargins(margins);
     auto *view = new QChartView(chart, page);
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
@@ -177,18 +182,26 @@ void frmHome::fillList(QTreeWidget *list, const Home::ListRows &rows)
 
 void frmHome::RefreshDashboard()
 {
+    using Work = Home::DayTotals::Work;
+    using Part = Home::DayTotals::Part;
     ++m_refreshes;
     m_hiddenSinceRefresh = false;
     Database &db = App::CompanyDatabase();
     const QDate from = dtpFromDate->date(), to = dtpDayBook->date();
+    m_lastWork = m_totals.plan(db, from, to);
+    if (m_lastWork == Work::None)
+        return;
     // Each step empties its lists first, so a failing one shows nothing rather than old figures.
     auto step = [](ErrorForm form, std::initializer_list<QTreeWidget *> lists, const std::function<void()> &work) {
         for (QTreeWidget *l : lists)
             l->clear();
         trapped(form, work);
     };
-    step(ErrorForm::Vendor, {lv2}, [&] { fillList(lv2, Home::classStrength(db)); });
-    step(ErrorForm::Vendor, {lv5}, [&] { fillList(lv5, Home::routeStrength(db)); });
+    // The roll does not depend on the period.
+    if (m_lastWork != Work::Period) {
+        step(ErrorForm::Vendor, {lv2}, [&] { fillList(lv2, Home::classStrength(db)); });
+        step(ErrorForm::Vendor, {lv5}, [&] { fillList(lv5, Home::routeStrength(db)); });
+    }
 
     m_period.clear();
     m_feeHeads.clear();
@@ -196,25 +209,36 @@ void frmHome::RefreshDashboard()
     m_months.clear();
     m_from = from;
     m_to = to;
+    const bool read = m_lastWork != Work::Period;
+    auto bring = [&](Part part) {
+        if (read)
+            m_totals.bring(db, part);
+    };
     step(ErrorForm::Short, {lv1}, [&] {
-        m_period = Home::periodSummary(db, from, to);
+        bring(Part::Summary);
+        m_period = m_totals.periodSummary(from, to);
         fillList(lv1, m_period);
     });
     step(ErrorForm::Short, {lv6, lv9}, [&] {
-        m_feeHeads = Home::feeHeadCollection(db, from, to);
+        bring(Part::FeeHeads);
+        m_feeHeads = m_totals.feeHeads(from, to);
         fillList(lv6, m_feeHeads);
         fillList(lv9, m_feeHeads);
     });
     step(ErrorForm::Short, {lv7, lv8}, [&] {
-        m_classes = Home::classCollection(db, from, to);
+        bring(Part::Classes);
+        m_classes = m_totals.classes(from, to);
         fillList(lv7, m_classes);
         fillList(lv8, m_classes);
     });
     step(ErrorForm::Short, {LV10, lv11}, [&] {
-        m_months = Home::monthCollection(db, from, to);
+        bring(Part::Months);
+        m_months = m_totals.months(from, to);
         fillList(LV10, m_months);
         fillList(lv11, m_months);
     });
+    if (read)
+        m_totals.finish(db);
     drawChart(MSChart1, lv8, QStringLiteral("Items Col"));
     drawChart(MSChart2, lv9, QString());
     drawChart(MSChart3, lv11, QString());
@@ -231,23 +255,31 @@ void frmHome::drawChart(QChartView *view, const QTreeWidget *list, const QString
     for (int i = 0; i < n; ++i)
         rows.push_back({list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1)});
     QChart *chart = view->chart();
-    auto *series = static_cast<QBarSeries *>(chart->series().constFirst());
+    auto *series = static_cast<QHorizontalBarSeries *>(chart->series().constFirst());
     QBarSet *set = series->barSets().constFirst();
     set->remove(0, set->count());
     set->setLabel(columnLabel);
-    auto *categories = static_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).constFirst());
-    auto *values = static_cast<QValueAxis *>(chart->axes(Qt::Vertical).constFirst());
+    auto *categories = static_cast<QBarCategoryAxis *>(chart->axes(Qt::Vertical).constFirst());
+    auto *values = static_cast<QCategoryAxis *>(chart->axes(Qt::Horizontal).constFirst());
     QStringList labels;
     double top = 0;
-    for (const Home::ChartPoint &p : Home::chartPoints(rows)) {
+    // The axis draws its first category at the bottom: the rows go in from the last, so that the
+    // list's first row is the top bar.
+    const QVector<Home::ChartPoint> points = Home::chartPoints(rows);
+    for (auto p = points.crbegin(); p != points.crend(); ++p) {
         // The axis keeps one label per bar: an empty name is drawn as a blank.
-        labels << (p.label.isEmpty() ? QStringLiteral(" ") : p.label);
-        set->append(p.value);
-        top = std::max(top, p.value);
+        labels << (p->label.isEmpty() ? QStringLiteral(" ") : p->label);
+        set->append(p->value);
+        top = std::max(top, p->value);
     }
     categories->setCategories(labels);
-    values->setRange(0, top > 0 ? top * 1.1 : 1);
-    values->applyNiceNumbers();
+    for (const QString &old : values->categoriesLabels())
+        values->remove(old);
+    const QVector<Home::AxisMark> marks = Home::amountAxisMarks(top);
+    values->setStartValue(0);
+    for (const Home::AxisMark &m : marks)
+        values->append(m.label, m.value);
+    values->setRange(0, marks.constLast().value);
     chart->legend()->setVisible(!columnLabel.isEmpty());
     view->show();
 }

@@ -3,7 +3,7 @@
 // its collections per fee head, class and month, and three charts; prints its daily summary page
 // as report kind 34. The main window shows and hides it (it is never closed by the user) and it
 // refreshes every figure each time it becomes the active child window, and on OK.
-#include "HomeFigures.h"
+#include "DayTotals.h"
 
 #include <QDate>
 #include <QWidget>
@@ -21,10 +21,13 @@ public:
 
     // The number of refreshes run so far (the program's tests follow the refreshes with it).
     int refreshes() const { return m_refreshes; }
+    // What the last refresh had to do (nothing, when nothing it shows had changed).
+    Home::DayTotals::Work lastWork() const { return m_lastWork; }
 
 public slots:
-    // Recomputes every list and chart for the period in the pickers. Each step reports its own
-    // failure once and the others still run.
+    // Brings every list and chart up to date for the period in the pickers: nothing is done when
+    // neither the data nor the period changed since the last refresh, and after a save only what
+    // was saved is read. Each step reports its own failure once and the others still run.
     void RefreshDashboard();
     void Print();
 
@@ -53,6 +56,8 @@ private:
     // What the daily summary page shows, and the period it was computed for.
     Home::ListRows m_period, m_feeHeads, m_classes, m_months;
     QDate m_from, m_to;
+    Home::DayTotals m_totals;
+    Home::DayTotals::Work m_lastWork = Home::DayTotals::Work::None;
     int m_refreshes = 0;
     bool m_hiddenSinceRefresh = false;
 };
