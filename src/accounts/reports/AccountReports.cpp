@@ -13,24 +13,16 @@
 
 namespace AccountReports {
 
-static QString twoDecimals(qint64 paise, bool group, bool leadingZero)
-{
-    const bool negative = paise < 0;
-    const quint64 abs = negative ? quint64(-paise) : quint64(paise);
-    QString whole = QString::number(abs / 100);
-    if (group) {
-        for (int i = whole.size() - 3; i > 0; i -= 3)
-            whole.insert(i, QLatin1Char(','));
-    }
-    if (!leadingZero && abs < 100)
-        whole.clear();
-    return (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.') +
-           QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
-}
-
 QString fixed2(qint64 paise) { return Money::text(paise); }
-QString grouped2(qint64 paise) { return twoDecimals(paise, true, true); }
-QString groupedNoLeadingZero(qint64 paise) { return twoDecimals(paise, true, false); }
+QString grouped2(qint64 paise) { return Money::grouped(paise); }
+QString groupedNoLeadingZero(qint64 paise)
+{
+    QString s = Money::grouped(paise);
+    // Less than a rupee: the "0" before the point goes (".50", "-.50").
+    if (paise > -100 && paise < 100)
+        s.remove(s.indexOf(QLatin1Char('.')) - 1, 1);
+    return s;
+}
 
 namespace {
 
