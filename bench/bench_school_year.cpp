@@ -7,9 +7,9 @@
 // figures set smaller, figures wider than their box, texts cut) and the total. A step that fails is
 // reported as failed and makes the program exit with 1.
 //
-//   bench_school_year [students]      (default 5000; run with 1000 to see how the steps grow)
-//
-// SCHOOL_YEAR_PDF_DIR, when set, keeps the PDFs of the reports in that folder.
+//   bench_school_year [students] [folder]   (default 5000; run with 1000 to see how the steps grow)
+// With a folder, the PDFs of the reports are kept there (kind_NN.pdf), to compare the pages of two builds.
+// SCHOOL_YEAR_PDF_DIR, when set, keeps a copy of each step's PDF in that folder too.
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "Database.h"
@@ -157,8 +157,6 @@ qint64 print(ReportKind kind, const Reports::PrintLines &lines, const QString &t
     return lines.size();
 }
 
-QString money(qint64 paise) { return QString::number(double(paise) / 100.0, 'f', 2); }
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -167,7 +165,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int students = argc > 1 ? QByteArray(argv[1]).toInt() : 5000;
     if (students <= 0) {
-        std::fprintf(stderr, "usage: bench_school_year [students]\n");
+        std::fprintf(stderr, "usage: bench_school_year [students] [folder]\n");
         return 2;
     }
 
@@ -187,7 +185,7 @@ int main(int argc, char **argv)
     App::CompanyDatabase().open(demo.file);
     Database &db = App::CompanyDatabase();
 
-    g_pdfFolder = QDir(home.path()).filePath(QStringLiteral("Pdf"));
+    g_pdfFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir(home.path()).filePath(QStringLiteral("Pdf"));
     const QString exports = QDir(home.path()).filePath(QStringLiteral("Exports"));
     QDir().mkpath(g_pdfFolder);
     QDir().mkpath(exports);
@@ -229,13 +227,8 @@ int main(int argc, char **argv)
     step(QStringLiteral("fees register (11)"), [&](QString &pdf) {
         const QVector<FeesRegister::Receipt> rs = FeesRegister::listReceipts(db, {first, last, QStringLiteral("Student Name"), {},
                                                                                    QStringLiteral("Admission No."), {}});
-        QVector<QStringList> list;
-        list.reserve(rs.size());
-        for (const FeesRegister::Receipt &r : rs)
-            list << FeesRegister::rowTexts(r);
-        const FeesRegister::Amounts t = FeesRegister::totals(rs, 0, int(rs.size()));
-        const QStringList totals{money(t[0]), money(t[1]), money(t[2]), money(t[3])};
-        return print(rptFeesRegister, linesOf(CollectionPrint::feesRegisterRows(list, totals)),
+        const FeesRegister::Amounts totals = FeesRegister::totals(rs, 0, int(rs.size()));
+        return print(rptFeesRegister, linesOf(CollectionPrint::feesRegisterRows(rs, totals)),
                      CollectionPrint::feesRegisterTitle(first, last), Heading::Company, pdf);
     });
     step(QStringLiteral("monthly summary (12)"), [&](QString &pdf) {
@@ -251,17 +244,13 @@ int main(int argc, char **argv)
         const std::optional<FeesCard::Student> st = StudentSummary::byRegnNo(db, busiest.text(QStringLiteral("RegnNo")));
         if (!st)
             throw std::runtime_error("student not found");
-        const QVector<QStringList> grid = FeesCard::monthGrid(db, st->studentId, first, last);
-        QVector<QStringList> receipts;
-        for (const FeesCard::ReceiptRow &r : FeesCard::receiptList(db, st->studentId))
-            receipts << r.texts;
+        const QVector<FeesCard::GridRow> grid = FeesCard::monthGrid(db, st->studentId, first, last);
+        const QVector<FeesCard::ReceiptRow> receipts = FeesCard::receiptList(db, st->studentId);
         return print(rptFeesCard, linesOf(CollectionPrint::feesCardRows(grid, receipts)), FeesCard::printTitle(*st), Heading::Company, pdf);
     });
     step(QStringLiteral("class report, all students (29)"), [&](QString &pdf) {
-        QVector<QStringList> list;
-        for (const ClassReport::StudentRow &r : ClassReport::listStudents(db, {}))
-            list << r.texts;
-        return print(rptClassReport, linesOf(CollectionPrint::classReportRows(list, QString::number(list.size()))), QString(),
+        const QVector<ClassReport::StudentRow> list = ClassReport::listStudents(db, {});
+        return print(rptClassReport, linesOf(CollectionPrint::classReportRows(list)), QString(),
                      Heading::Company, pdf);
     });
     step(QStringLiteral("balance fees (21)"), [&](QString &pdf) {

@@ -13,14 +13,35 @@ function(orch_test_pch name)
   target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_test.h)
 endfunction()
 
+# The names of Qt's Widgets headers (QLabel, QWidget, ...), for the check of the rule files below.
+set(orch_widgets_headers)
+foreach(d ${Qt6Widgets_INCLUDE_DIRS})
+  if(d MATCHES "/QtWidgets$")
+    file(GLOB h LIST_DIRECTORIES false RELATIVE "${d}" "${d}/Q*")
+    list(APPEND orch_widgets_headers ${h})
+  endif()
+endforeach()
+list(FILTER orch_widgets_headers EXCLUDE REGEX "[.]")
+list(APPEND orch_widgets_headers QtWidgets)
+
 # orch_rules(NAME FILES file ... DEPS ...): a static library of a folder's rule files (paths relative to
 # the folder, .cpp and .h). It links Qt Core and Sql but not Widgets: a rule that shows a box does not
-# compile. The folder's orch_library names it with RULES and leaves its files out.
+# compile, and the configure step stops on a rule file that includes a Widgets header. The folder's
+# orch_library names it with RULES and leaves its files out.
 function(orch_rules name)
   cmake_parse_arguments(A "" "" "FILES;DEPS" ${ARGN})
   set(files)
   foreach(f ${A_FILES})
     list(APPEND files ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*<Q")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[^<]*<([^>/]*/)?([^>]*)>.*" "\\2" header "${line}")
+      if(header IN_LIST orch_widgets_headers)
+        message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${f} is a rule file of ${name} but includes the Widgets "
+                            "header <${header}>. Rule files have no windows: move the window code to a window "
+                            "file of the folder (listed under WINDOWS).")
+      endif()
+    endforeach()
   endforeach()
   add_library(${name} STATIC ${files})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
@@ -28,10 +49,12 @@ function(orch_rules name)
   set_target_properties(${name} PROPERTIES ORCH_RULE_FILES "${files}")
 endfunction()
 
-# orch_library(NAME DIR dir DEPS ... RULES rules): a static library of every .cpp under dir
-# (recursively), but for the files of the rule library `rules`, which it links.
+# orch_library(NAME DIR dir DEPS ... RULES rules WINDOWS file ...): a static library of every .cpp under
+# dir (recursively), but for the files of the rule library `rules`, which it links. A folder with rules
+# lists its window files too (paths relative to dir): the configure step stops on a .cpp that is in
+# neither list, so a new rule file cannot slip into the windows library unnoticed.
 function(orch_library name)
-  cmake_parse_arguments(A "" "DIR;RULES" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;RULES" "DEPS;EXCLUDE;WINDOWS" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -43,6 +66,17 @@ function(orch_library name)
     get_target_property(rulefiles ${A_RULES} ORCH_RULE_FILES)
     list(REMOVE_ITEM srcs ${rulefiles})
     list(APPEND A_DEPS ${A_RULES})
+    set(unlisted ${srcs})
+    list(FILTER unlisted INCLUDE REGEX "\\.cpp$")
+    foreach(w ${A_WINDOWS})
+      list(REMOVE_ITEM unlisted ${A_DIR}/${w})
+    endforeach()
+    if(unlisted)
+      list(TRANSFORM unlisted REPLACE "^${A_DIR}/" "")
+      string(REPLACE ";" " " unlisted "${unlisted}")
+      message(FATAL_ERROR "${A_DIR}: ${unlisted} is neither a rule file of ${A_RULES} (orch_rules FILES) nor a "
+                          "window file of ${name} (orch_library WINDOWS). Add it to the list it belongs to.")
+    endif()
   endif()
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")

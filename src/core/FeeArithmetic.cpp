@@ -90,6 +90,22 @@ QString text(qint64 paise)
     return QString(reinterpret_cast<const QChar *>(buf + i), 32 - i);
 }
 
+QString groupThousands(const QString &number)
+{
+    const qsizetype first = number.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype end = first;
+    while (end < number.size() && number[end].isDigit() && number[end].unicode() < 128)
+        ++end;
+    if (end - first <= 3)
+        return number;
+    QString out = number;
+    for (qsizetype i = end - 3; i > first; i -= 3)
+        out.insert(i, QLatin1Char(','));
+    return out;
+}
+
+QString grouped(qint64 paise) { return groupThousands(text(paise)); }
+
 } // namespace Money
 
 namespace FeeMonths {

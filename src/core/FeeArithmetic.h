@@ -43,6 +43,13 @@ inline double rupees(qint64 paise) { return double(paise) / 100.0; }
 // The text of an amount as the windows and lists show it: two decimals, no grouping, "-" for
 // negatives (12500 gives "125.00", -5 gives "-0.05").
 QString text(qint64 paise);
+// The same with the whole rupees in groups of three digits parted by commas, as the printed lists and
+// totals show amounts (123456789 gives "1,234,567.89", -100000 gives "-1,000.00", 5 gives "0.05").
+QString grouped(qint64 paise);
+// Commas between the groups of three digits of a written number's whole part, whatever its decimals
+// ("1234567.125" gives "1,234,567.125", "-1234" gives "-1,234"). A text that does not begin with
+// digits (after a "-") comes back as it is.
+QString groupThousands(const QString &number);
 } // namespace Money
 
 namespace FeeMonths {

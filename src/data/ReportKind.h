@@ -1,22 +1,31 @@
 #pragma once
-// The report layout the report viewer shows; there are no kinds 14 to 20.
-enum ReportKind : int {
-    NoReport = 0,
-    rptFeesRegister = 11,
-    rptFeesMonthlySummary = 12,
-    rptFeesDues = 13,
-    rptBalanceFeesReport = 21,
-    rptReceiptBook = 22,
-    rptFeesStructure = 23,
-    rptFeesHeadWiseConcession = 24,
-    rptConcessionRegister = 25,
-    rptFeesCard = 26,
-    rptFeesSummary = 27,
-    rptCategoryWiseDetails = 28,
-    rptClassReport = 29,
-    rptPaymentRegister = 30,
-    rptSaleRegister = 31,
-    rptStudentLedger = 32,
-    rptStudentBalances = 33,
-    rptDailySummary = 34,
-};
+// The report layouts the report viewer shows: the one list of report kinds. Each kind has its layout
+// kind_NN.layout among the report layouts (the build makes their resource file from this list and stops
+// when a layout is missing); there are no kinds 14 to 20.
+#define ORCH_REPORT_KINDS(X)                                                                                           \
+    X(rptFeesRegister, 11)                                                                                             \
+    X(rptFeesMonthlySummary, 12)                                                                                       \
+    X(rptFeesDues, 13)                                                                                                 \
+    X(rptBalanceFeesReport, 21)                                                                                        \
+    X(rptReceiptBook, 22)                                                                                              \
+    X(rptFeesStructure, 23)                                                                                            \
+    X(rptFeesHeadWiseConcession, 24)                                                                                   \
+    X(rptConcessionRegister, 25)                                                                                       \
+    X(rptFeesCard, 26)                                                                                                 \
+    X(rptFeesSummary, 27)                                                                                              \
+    X(rptCategoryWiseDetails, 28)                                                                                      \
+    X(rptClassReport, 29)                                                                                              \
+    X(rptPaymentRegister, 30)                                                                                          \
+    X(rptSaleRegister, 31)                                                                                             \
+    X(rptStudentLedger, 32)                                                                                            \
+    X(rptStudentBalances, 33)                                                                                          \
+    X(rptDailySummary, 34)
+
+#define ORCH_REPORT_KIND_ENUMERATOR(name, number) name = number,
+enum ReportKind : int { NoReport = 0, ORCH_REPORT_KINDS(ORCH_REPORT_KIND_ENUMERATOR) };
+#undef ORCH_REPORT_KIND_ENUMERATOR
+
+#define ORCH_REPORT_KIND_ITEM(name, number) name,
+// Every report kind, in order of number.
+inline constexpr ReportKind kReportKinds[] = {ORCH_REPORT_KINDS(ORCH_REPORT_KIND_ITEM)};
+#undef ORCH_REPORT_KIND_ITEM

@@ -19,8 +19,10 @@
 //       connect(cmdOK, &CommandButton::clicked, this, [this] { LoadRegister(); });
 //   }
 //
-// Rows carry their record id as item data (rowId()); the texts shown are computed by the window's
-// rules. Amount texts of the lists ("0.00") are read back with ReportText::paise().
+// Rows carry their record id as item data (rowId()). A window keeps the rows its rules returned
+// (ids, amounts in paise, dates) for as long as it shows them: the list's texts and the print's rows
+// are both made from those values by the rules' one text function, and its totals are sums of the
+// values. Texts shown are never read back into numbers.
 #include "FormKit.h"
 #include "ReportText.h"
 
@@ -66,7 +68,7 @@ public:
     static QTreeWidgetItem *newListRow(const QTreeWidget *list, const QStringList &texts, const QVariant &id = QVariant());
     // The item data of a row (its record id); an invalid QVariant for none.
     static QVariant rowId(const QTreeWidgetItem *row);
-    // The texts of every row of a list, column by column (what the list shows).
+    // The texts of every row of a list, column by column (what the list shows; for tests and checks).
     static QVector<QStringList> listTexts(const QTreeWidget *list);
 
     // The list's rows have been replaced: stripes and scroll position start again.

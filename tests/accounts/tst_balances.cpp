@@ -6,6 +6,7 @@
 #include "tst_ledger_fixture.h"
 
 #include <QDir>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -284,6 +285,22 @@ void TestBalances::demoSchoolVouchersAgree()
         QCOMPARE(l.balancePaise, expected.value(l.studentId));
         QCOMPARE(Money::paise(GetStudentItemsBalance(l.studentId, QDate(2025, 3, 31), db)), l.balancePaise);
     }
+    // On a day inside the year (the rows after it left out), every student of the school: the list holds
+    // exactly the students the per-student procedure finds owing, and every balance is the procedure's.
+    const QDate midYear(2024, 9, 30);
+    const QHash<qint64, qint64> all = balancesAsOn(db, midYear);
+    QMap<qint64, qint64> owingByProcedure, owingListed;
+    for (const Row &r : db.query(QStringLiteral("SELECT StudentID, OT1 FROM Student"))) {
+        const qint64 id = r.id("StudentID");
+        const qint64 paise = Money::paise(GetStudentItemsBalance(id, midYear, db));
+        QCOMPARE(all.value(id, 0), paise);
+        if (paise > 0 && r.text("OT1") != QLatin1String("Discontinued"))
+            owingByProcedure.insert(id, paise);
+    }
+    for (const BalanceLine &l : studentBalances(db, midYear, {}).lines)
+        owingListed.insert(l.studentId, l.balancePaise);
+    QVERIFY(owingListed.size() > 10);
+    QCOMPARE(owingListed, owingByProcedure);
 }
 
 QTEST_GUILESS_MAIN(TestBalances)

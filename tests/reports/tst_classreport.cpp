@@ -124,17 +124,17 @@ void tst_classreport::rowTextsAndNulls()
     c.text2 = QStringLiteral("A");
     const auto rows = ClassReport::listStudents(App::CompanyDatabase(), c);
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[1].texts, (QStringList{"1", "I", "A", "A101", "Asha Rao", "Mohan Rao", "Sita", "City Loop", "09-07-2016",
+    QCOMPARE(ClassReport::rowTexts(rows[1]), (QStringList{"1", "I", "A", "A101", "Asha Rao", "Mohan Rao", "Sita", "City Loop", "09-07-2016",
                                          "01-04-2022", "Red", "0135-22", "98970"}));
     // No last name: the first name and one blank.
-    QCOMPARE(rows[0].texts[4], QStringLiteral("Ravi "));
+    QCOMPARE(ClassReport::rowTexts(rows[0])[4], QStringLiteral("Ravi "));
     // A Null text shows empty and the list goes on.
     c.text1 = QStringLiteral("II");
     c.text2.clear();
     c.column3 = QStringLiteral("ClassName");
     const auto second = ClassReport::listStudents(App::CompanyDatabase(), c);
     QCOMPARE(ids(second), (QList<qint64>{4, 7}));
-    QCOMPARE(second[1].texts[6], QString());
+    QCOMPARE(ClassReport::rowTexts(second[1])[6], QString());
 }
 
 void tst_classreport::columnsOutsideTheFixedListAreRefused()
@@ -178,10 +178,7 @@ void tst_classreport::printRowsCarryTheListAndCount()
 {
     ClassReport::Choice c;
     c.text2 = QStringLiteral("A");
-    QVector<QStringList> list;
-    for (const auto &r : ClassReport::listStudents(App::CompanyDatabase(), c))
-        list << r.texts;
-    const auto rows = CollectionPrint::classReportRows(list, QStringLiteral("3"));
+    const auto rows = CollectionPrint::classReportRows(ClassReport::listStudents(App::CompanyDatabase(), c));
     QCOMPARE(rows.size(), 3);
     QMap<QString, QVariant> second;
     for (const auto &cell : rows[1])
@@ -194,7 +191,7 @@ void tst_classreport::printRowsCarryTheListAndCount()
     QCOMPARE(second.value("T13").toString(), QStringLiteral("98970"));
     QCOMPARE(second.value("T15").toString(), QStringLiteral("3"));
     QVERIFY(!second.contains("T4") && !second.contains("T14") && !second.contains("T16"));
-    QVERIFY(CollectionPrint::classReportRows({}, QStringLiteral("0")).isEmpty());
+    QVERIFY(CollectionPrint::classReportRows({}).isEmpty());
 }
 
 void tst_classreport::windowPrintsTheListShown()

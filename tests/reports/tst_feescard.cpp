@@ -75,11 +75,11 @@ QString describe(const QStringList &row)
     return row[0] + QLatin1Char('|') + row[1] + QLatin1Char('|') + paid.join(QLatin1Char(',')) + QLatin1Char('|') + row[14];
 }
 
-QStringList describeGrid(const QVector<QStringList> &grid)
+QStringList describeGrid(const QVector<FeesCard::GridRow> &grid)
 {
     QStringList out;
     for (const auto &r : grid)
-        out << describe(r);
+        out << describe(FeesCard::gridTexts(r));
     return out;
 }
 
@@ -167,7 +167,7 @@ void tst_feescard::monthGrid()
     const auto grid = FeesCard::monthGrid(App::CompanyDatabase(), 12, from, to);
     QCOMPARE(describeGrid(grid), rows);
     for (const auto &r : grid)
-        QCOMPARE(r.size(), 15);
+        QCOMPARE(FeesCard::gridTexts(r).size(), 15);
 }
 
 void tst_feescard::receiptListWithTotalsRow()
@@ -178,16 +178,16 @@ void tst_feescard::receiptListWithTotalsRow()
     for (const auto &r : list)
         ids << r.voucherId;
     QCOMPARE(ids, (QList<qint64>{10, 11, 13, 12, 0}));
-    QCOMPARE(list[0].texts, (QStringList{"10", "10-04-2024", "10", "Apr May ", "50.00", "2300.00", "10.00", "100.00", "2260.00",
+    QCOMPARE(FeesCard::receiptTexts(list[0]), (QStringList{"10", "10-04-2024", "10", "Apr May ", "50.00", "2300.00", "10.00", "100.00", "2260.00",
                                           "2200.00", "60.00"}));
-    QCOMPARE(list[2].texts[3], QString());   // the miscellaneous receipt's empty month text
-    QCOMPARE(list[4].texts, (QStringList{"", "     Totals", "", "", "", "", "", "", "", "4775.75", ""}));
+    QCOMPARE(FeesCard::receiptTexts(list[2])[3], QString());   // the miscellaneous receipt's empty month text
+    QCOMPARE(FeesCard::receiptTexts(list[4]), (QStringList{"", "     Totals", "", "", "", "", "", "", "", "4775.75", ""}));
     // A student without receipts: the totals row alone, "0.00" received.
     TestSupport::ProgramFolder other;
     other.openCompany(QStringLiteral("Empty"));
     const auto none = FeesCard::receiptList(App::CompanyDatabase(), 12);
     QCOMPARE(none.size(), 1);
-    QCOMPARE(none[0].texts[9], QStringLiteral("0.00"));
+    QCOMPARE(FeesCard::receiptTexts(none[0])[9], QStringLiteral("0.00"));
 }
 
 // The grid is made from two grouped queries; cell by cell, one sum per fee head (or transport) and
@@ -219,10 +219,9 @@ void tst_feescard::gridEqualsTheCellByCellSums()
                     : db.scalar(QStringLiteral("SELECT Sum(FeesValue) FROM FeesTransaction WHERE Month = ? AND StudentID = ? "
                                                "AND Date BETWEEN ? AND ? GROUP BY FeesID HAVING FeesID = ?"),
                                 {month, id, dateValue(from), dateValue(to), heads[h].id(QStringLiteral("FeesID"))});
-                const QString expected = ReportText::amount(sum.isValid() ? Money::paiseHalfEven(sum.toDouble()) : 0);
                 if (sum.isValid())
                     ++paidCells;
-                QCOMPARE(grid[h][2 + m], expected);
+                QCOMPARE(grid[h].months[m], sum.isValid() ? Money::paiseHalfEven(sum.toDouble()) : 0);
             }
         }
     }
@@ -346,6 +345,21 @@ void tst_feescard::printCarriesTheShownStudentAndReceipts()
     QCOMPARE(tuition.value("M9").toString(), QStringLiteral("2200.00\r1500.25\r75.50\r1000.00\r4775.75\r"));
     QCOMPARE(tuition.value("M3").toString(), QStringLiteral("Apr May \rJun Sep \r\rApr \r\r"));
     QCOMPARE(tuition.value("C1").toString(), QStringLiteral("Test School"));
+    // Every printed row is the grid row shown, and every receipt text a column of the receipt list shown.
+    const auto grid = ReportWindowFrame::listTexts(w.findChild<QTreeWidget *>(QStringLiteral("lv1")));
+    const auto receipts = ReportWindowFrame::listTexts(w.findChild<QTreeWidget *>(QStringLiteral("lv2")));
+    for (int r = 0; r < grid.size(); ++r) {
+        const auto row = printingRow(r);
+        QCOMPARE(row.value("N1").toDouble(), double(ReportText::leadingInteger(grid[r][0])));
+        for (int k = 1; k < 15; ++k)
+            QCOMPARE(row.value(QStringLiteral("T%1").arg(k)).toString(), grid[r][k]);
+        for (int k = 1; k < 11; ++k) {
+            QString column;
+            for (const QStringList &receipt : receipts)
+                column += receipt[k] + QLatin1Char('\r');
+            QCOMPARE(row.value(QStringLiteral("M%1").arg(k)).toString(), column);
+        }
+    }
     const auto totals = printingRow(4);
     QCOMPARE(totals.value("N1").toDouble(), 0.0);
     QCOMPARE(totals.value("T1").toString(), QStringLiteral("     Totals"));

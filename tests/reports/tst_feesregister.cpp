@@ -394,26 +394,33 @@ void tst_feesregister::printRowsOfThePageShown()
     w.show();
     QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
     w.clickPageLabel(1);
-    const auto list = ReportWindowFrame::listTexts(w.findChild<QTreeWidget *>(QStringLiteral("lv1")));
-    const QStringList totals{w.findChild<QLineEdit *>(QStringLiteral("txtSubTotal"))->text(),
-                             w.findChild<QLineEdit *>(QStringLiteral("txtLateFees"))->text(),
-                             w.findChild<QLineEdit *>(QStringLiteral("txtConcession"))->text(),
-                             w.findChild<QLineEdit *>(QStringLiteral("txtNetFees"))->text()};
-    const auto rows = CollectionPrint::feesRegisterRows(list, totals);
+    QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    const Rows rows = App::CompanyDatabase().query(QStringLiteral("SELECT * FROM Printing ORDER BY rowid"));
     QCOMPARE(rows.size(), 20);
-    QMap<QString, QVariant> first;
-    for (const auto &c : rows[0])
-        first.insert(c.first, c.second);
+    const Row &first = rows[0];
     QCOMPARE(first.value("N1").toDouble(), 1.0);   // numbered from 1 on every page
-    QCOMPARE(first.value("T1").toString(), QStringLiteral("08-04-2024"));
-    QCOMPARE(first.value("T2").toString(), QStringLiteral("21"));
-    QCOMPARE(first.value("T3").toString(), QStringLiteral("R21"));
-    QCOMPARE(first.value("T17").toString(), QStringLiteral("1"));
-    QCOMPARE(first.value("T4").toString(), QStringLiteral("Pupil 21"));
+    QCOMPARE(first.text("T1"), QStringLiteral("08-04-2024"));
+    QCOMPARE(first.text("T2"), QStringLiteral("21"));
+    QCOMPARE(first.text("T3"), QStringLiteral("R21"));
+    QCOMPARE(first.text("T17"), QStringLiteral("1"));
+    QCOMPARE(first.text("T4"), QStringLiteral("Pupil 21"));
     QCOMPARE(first.value("N2").toDouble(), 210.0);
-    QCOMPARE(first.value("T12").toString(), QStringLiteral("6100.00"));
-    QCOMPARE(first.value("T15").toString(), QStringLiteral("6100.00"));
-    QVERIFY(!first.contains("T16") && !first.contains("FromDate"));
+    QCOMPARE(first.text("T12"), QStringLiteral("6100.00"));
+    QCOMPARE(first.text("T15"), QStringLiteral("6100.00"));
+    QVERIFY(first.isNull("FromDate"));
+    // Every printed row is the list row shown: its texts, its amounts as numbers, the totals boxes.
+    const auto list = ReportWindowFrame::listTexts(w.findChild<QTreeWidget *>(QStringLiteral("lv1")));
+    const char *textCols[] = {"T1", "T2", "T3", "T17", "T4", "T5", "T6", "T7", "T8"};
+    const char *totalBoxes[] = {"txtSubTotal", "txtLateFees", "txtConcession", "txtNetFees"};
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int k = 0; k < 9; ++k)
+            QCOMPARE(rows[r].text(QString::fromLatin1(textCols[k])), list[r][1 + k]);
+        for (int k = 0; k < 6; ++k)
+            QCOMPARE(Money::text(Money::paise(rows[r].value(QStringLiteral("N%1").arg(2 + k)).toDouble())), list[r][10 + k]);
+        for (int k = 0; k < 4; ++k)
+            QCOMPARE(rows[r].text(QStringLiteral("T%1").arg(12 + k)),
+                     w.findChild<QLineEdit *>(QString::fromLatin1(totalBoxes[k]))->text());
+    }
     QCOMPARE(CollectionPrint::feesRegisterTitle(QDate(2024, 4, 1), QDate(2025, 3, 31)),
              QStringLiteral("FEES REGISTER FROM 01-04-2024 TO 31-03-2025"));
 }

@@ -42,13 +42,16 @@ QString checkedColumn(const QString &name)
     return searchColumns().at(i);
 }
 
-QString dateText(const QVariant &v)
-{
-    const QDate d = dateFrom(v);
-    return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString();
-}
+QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString(); }
 
 } // namespace
+
+QStringList rowTexts(const StudentRow &r)
+{
+    return {QString::number(r.studentId), r.className, r.sectionName, r.regnNo,
+            r.firstName + QLatin1Char(' ') + r.lastName, r.fatherName, r.motherName, r.routeName,
+            dateText(r.born), dateText(r.registered), r.houseName, r.phone, r.mobile};
+}
 
 QVector<StudentRow> listStudents(Database &db, const Choice &choice)
 {
@@ -74,19 +77,19 @@ QVector<StudentRow> listStudents(Database &db, const Choice &choice)
     while (q.next()) {
         StudentRow r;
         r.studentId = q.value(0).toLongLong();
-        r.texts = QStringList{QString::number(r.studentId),
-                              text(1),
-                              text(2),
-                              text(3),
-                              text(4) + QLatin1Char(' ') + text(5),
-                              text(6),
-                              text(7),
-                              text(8),
-                              dateText(q.value(9)),
-                              dateText(q.value(10)),
-                              text(11),
-                              text(12),
-                              text(13)};
+        r.className = text(1);
+        r.sectionName = text(2);
+        r.regnNo = text(3);
+        r.firstName = text(4);
+        r.lastName = text(5);
+        r.fatherName = text(6);
+        r.motherName = text(7);
+        r.routeName = text(8);
+        r.born = dateFrom(q.value(9));
+        r.registered = dateFrom(q.value(10));
+        r.houseName = text(11);
+        r.phone = text(12);
+        r.mobile = text(13);
         rows.push_back(std::move(r));
     }
     return rows;

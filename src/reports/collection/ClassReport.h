@@ -1,6 +1,7 @@
 #pragma once
 // The class report's rules: which students a choice of up to three student fields and a status
-// lists, and the texts of each list row. Widget-free; the window frmClassReport shows the rows.
+// lists, and the texts of each list row. Widget-free; the window frmClassReport shows the rows and
+// prints the same rows.
 #include "Database.h"
 
 #include <QDate>
@@ -24,12 +25,18 @@ struct Choice {
     QString status;   // an item of statusItems(); "-Select Status-" or empty for no status
 };
 
-// One list row: the student's id and the thirteen texts of the list's columns (the hidden id
-// column first).
+// One listed student, as read (a Null value reads as an empty text or an invalid date).
 struct StudentRow {
     qint64 studentId = 0;
-    QStringList texts;
+    QString className, sectionName, regnNo, firstName, lastName, fatherName, motherName, routeName;
+    QDate born, registered;
+    QString houseName, phone, mobile;
 };
+
+// The thirteen texts of a student's list row: the hidden id, "Class", "Section", "Adm. No.",
+// "Student " (first name, one blank, last name), "Father", "Mother", "Route", "Dt. Brth" and
+// "Dt. Regn" (dd-MM-yyyy, empty for none), "House", "Phone", "Mobile".
+QStringList rowTexts(const StudentRow &r);
 
 // The students of `choice`, in order of class and roll number. Each text matches the start of its
 // column's value without regard to case; "*", "?", "%" and "_" typed in a box match themselves. A

@@ -14,26 +14,39 @@ int monthIndex(const QString &m) { return FeeMonths::number(m.trimmed()) - 1; }
 using MonthSums = std::array<double, 12>;
 using MonthSeen = std::array<bool, 12>;
 
-struct GridRow {
-    QString id;
+// A grid row's sums as read, before rounding.
+struct HeadSums {
+    qint64 feesId = 0;
     QString name;
     MonthSums sums{};
     MonthSeen seen{};
 };
 
-QStringList gridTexts(const GridRow &g)
+GridRow rounded(const HeadSums &h)
 {
-    QStringList t{g.id, g.name};
+    GridRow g;
+    g.feesId = h.feesId;
+    g.name = h.name;
     double total = 0;
     for (int m = 0; m < 12; ++m) {
-        t << ReportText::amount(g.seen[m] ? Money::paiseHalfEven(g.sums[m]) : 0);
-        if (g.seen[m])
-            total += g.sums[m];
+        if (!h.seen[m])
+            continue;
+        g.months[m] = Money::paiseHalfEven(h.sums[m]);
+        total += h.sums[m];
     }
-    t << ReportText::amount(Money::paiseHalfEven(total));
-    return t;
+    g.total = Money::paiseHalfEven(total);
+    return g;
 }
 } // namespace
+
+QStringList gridTexts(const GridRow &r)
+{
+    QStringList t{r.totals ? QString() : QString::number(r.feesId), r.name};
+    for (qint64 p : r.months)
+        t << ReportText::amount(p);
+    t << ReportText::amount(r.total);
+    return t;
+}
 
 
 const QStringList &gridColumns()
@@ -47,19 +60,18 @@ const QStringList &gridColumns()
     return c;
 }
 
-QVector<QStringList> monthGrid(Database &db, qint64 studentId, const QDate &from, const QDate &to)
+QVector<GridRow> monthGrid(Database &db, qint64 studentId, const QDate &from, const QDate &to)
 {
-    QVector<GridRow> heads;
+    QVector<HeadSums> heads;
     QHash<qint64, int> headRow;
     for (const Row &f : db.query(QStringLiteral("SELECT FeesID, FeesName FROM Fees ORDER BY FeesName"))) {
-        GridRow g;
-        g.id = QString::number(f.id(QStringLiteral("FeesID")));
+        HeadSums g;
+        g.feesId = f.id(QStringLiteral("FeesID"));
         g.name = f.text(QStringLiteral("FeesName"));
-        headRow.insert(f.id(QStringLiteral("FeesID")), int(heads.size()));
+        headRow.insert(g.feesId, int(heads.size()));
         heads.push_back(g);
     }
-    GridRow transport;
-    transport.id = QStringLiteral("0");
+    HeadSums transport;
     transport.name = QStringLiteral("Transport Fees");
 
     const QVariantList params{studentId, dateValue(from), dateValue(to)};
@@ -72,7 +84,7 @@ QVector<QStringList> monthGrid(Database &db, qint64 studentId, const QDate &from
         const auto it = headRow.constFind(q.value(0).toLongLong());
         if (m < 0 || it == headRow.constEnd())
             continue;
-        GridRow &g = heads[*it];
+        HeadSums &g = heads[*it];
         g.sums[m] += q.value(2).toDouble();
         g.seen[m] = true;
     }
@@ -88,17 +100,19 @@ QVector<QStringList> monthGrid(Database &db, qint64 studentId, const QDate &from
         transport.seen[m] = true;
     }
 
-    QVector<QStringList> rows;
-    for (const GridRow &g : heads)
-        rows << gridTexts(g);
-    rows << gridTexts(transport);
-    // The totals row adds the cells as they are shown.
-    QStringList totals{QString(), QStringLiteral("     Totals")};
-    for (int c = 2; c < 15; ++c) {
-        qint64 sum = 0;
-        for (const QStringList &r : rows)
-            sum += ReportText::paise(r[c]);
-        totals << ReportText::amount(sum);
+    QVector<GridRow> rows;
+    rows.reserve(heads.size() + 2);
+    for (const HeadSums &g : heads)
+        rows << rounded(g);
+    rows << rounded(transport);
+    // The totals row adds the cells as they are shown: each is a whole number of paise.
+    GridRow totals;
+    totals.totals = true;
+    totals.name = QStringLiteral("     Totals");
+    for (const GridRow &r : rows) {
+        for (int m = 0; m < 12; ++m)
+            totals.months[m] += r.months[m];
+        totals.total += r.total;
     }
     rows << totals;
     return rows;
@@ -116,7 +130,8 @@ const QStringList &receiptColumns()
 QVector<ReceiptRow> receiptList(Database &db, qint64 studentId)
 {
     QVector<ReceiptRow> rows;
-    qint64 received = 0;
+    ReceiptRow totals;
+    totals.totals = true;
     QSqlQuery q = db.cursor(QStringLiteral("SELECT VoucherID, Date, ReceiptNo, MonthsSelected, OldBalance, TotalFees, "
                                            "LateFees, ConcessionAmt, NetFees, ReceiptAmt, BalAmt FROM FeesVoucher "
                                            "WHERE StudentID = ? ORDER BY Date, VoucherID"),
@@ -124,23 +139,32 @@ QVector<ReceiptRow> receiptList(Database &db, qint64 studentId)
     while (q.next()) {
         ReceiptRow r;
         r.voucherId = q.value(0).toLongLong();
-        r.texts << QString::number(r.voucherId) << ReportText::date(dateFrom(q.value(1)))
-                << (q.value(2).isNull() ? QString() : q.value(2).toString())
-                << (q.value(3).isNull() ? QString() : q.value(3).toString());
-        for (int k = 4; k <= 10; ++k) {
-            const qint64 p = Money::paiseHalfEven(q.value(k).toDouble());
-            r.texts << ReportText::amount(p);
-            if (k == 9)
-                received += p;
-        }
+        r.date = dateFrom(q.value(1));
+        r.receiptNo = q.value(2).isNull() ? QString() : q.value(2).toString();
+        r.months = q.value(3).isNull() ? QString() : q.value(3).toString();
+        for (int k = 0; k < 7; ++k)
+            r.amounts[k] = Money::paiseHalfEven(q.value(4 + k).toDouble());
+        totals.amounts[kReceivedAmount] += r.amounts[kReceivedAmount];
         rows.push_back(std::move(r));
     }
-    ReceiptRow totals;
-    totals.texts << QString() << QStringLiteral("     Totals");
-    for (int c = 2; c < 11; ++c)
-        totals.texts << (c == 9 ? ReportText::amount(received) : QString());
     rows.push_back(std::move(totals));
     return rows;
+}
+
+QStringList receiptTexts(const ReceiptRow &r)
+{
+    QStringList t;
+    t.reserve(11);
+    if (r.totals) {
+        t << QString() << QStringLiteral("     Totals");
+        for (int k = 0; k < 9; ++k)
+            t << (k == 2 + kReceivedAmount ? ReportText::amount(r.amounts[kReceivedAmount]) : QString());
+        return t;
+    }
+    t << QString::number(r.voucherId) << ReportText::date(r.date) << r.receiptNo << r.months;
+    for (qint64 p : r.amounts)
+        t << ReportText::amount(p);
+    return t;
 }
 
 QString printTitle(const Student &s)

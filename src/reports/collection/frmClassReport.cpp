@@ -85,13 +85,13 @@ void frmClassReport::FillStudentList()
         return;
     }
     for (const auto &r : m_rows)
-        addListRow(lv1, r.texts, r.studentId);
+        addListRow(lv1, ClassReport::rowTexts(r), r.studentId);
     txtNetFees->setText(QString::number(m_rows.size()));
     listFilled(lv1);
 }
 
 void frmClassReport::printReport()
 {
-    const auto rows = listTexts(lv1);
-    trappedVendor([&] { CollectionPrint::printClassReport(rows, txtNetFees->text()); });
+    // The students listed, as the list shows them.
+    trappedVendor([&] { CollectionPrint::printClassReport(m_rows); });
 }

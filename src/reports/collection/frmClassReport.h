@@ -18,6 +18,6 @@ private:
     ClassReport::Choice currentChoice() const;
     QComboBox *cboSearch, *cboSearch1, *cboSearch2, *cboSearch3;
     QLineEdit *txtSearch, *txtSearch1, *txtSearch2, *txtNetFees;
-    QVector<ClassReport::StudentRow> m_rows;
+    QVector<ClassReport::StudentRow> m_rows;   // the students the list shows
     bool m_queryFailed = false;
 };

@@ -96,12 +96,13 @@ void frmFeesCard::showCard()
     if (!m_found) {
         // No student yet: an empty grid; the receipt list stays as it is.
         lv1->clear();
+        m_grid.clear();
         return;
     }
     const FeesCard::Student s = *m_found;
     const QDate from = dtpFromDate->date();
     const QDate to = dtpToDate->date();
-    QVector<QStringList> grid;
+    QVector<FeesCard::GridRow> grid;
     QVector<FeesCard::ReceiptRow> receipts;
     const bool ok = trappedShort([&] {
         if (!EnsureCompanyDatabase())
@@ -111,15 +112,19 @@ void frmFeesCard::showCard()
     });
     lv1->clear();
     lv2->clear();
+    m_grid.clear();
+    m_receipts.clear();
     if (!ok) {
         // Never a card that mixes students or shows zeros in place of figures.
         m_shown.reset();
         return;
     }
-    for (const QStringList &r : grid)
-        addListRow(lv1, r, r[0].isEmpty() ? QVariant() : QVariant(ReportText::leadingInteger(r[0])));
-    for (const auto &r : receipts)
-        addListRow(lv2, r.texts, r.voucherId ? QVariant(r.voucherId) : QVariant());
+    for (const FeesCard::GridRow &r : grid)
+        addListRow(lv1, FeesCard::gridTexts(r), r.totals ? QVariant() : QVariant(r.feesId));
+    for (const FeesCard::ReceiptRow &r : receipts)
+        addListRow(lv2, FeesCard::receiptTexts(r), r.voucherId ? QVariant(r.voucherId) : QVariant());
+    m_grid = std::move(grid);
+    m_receipts = std::move(receipts);
     m_shown = s;
     listFilled(lv1);
     listFilled(lv2);
@@ -127,11 +132,9 @@ void frmFeesCard::showCard()
 
 void frmFeesCard::printReport()
 {
-    if (lv1->topLevelItemCount() == 0 || !m_shown)
+    if (m_grid.isEmpty() || !m_shown)
         return;
-    const auto grid = listTexts(lv1);
-    const auto receipts = listTexts(lv2);
-    // The title names the student whose card is shown, whatever the boxes say now.
+    // The card shown: its rows, and the title naming its student whatever the boxes say now.
     const FeesCard::Student s = *m_shown;
-    trappedVendor([&] { CollectionPrint::printFeesCard(grid, receipts, s); });
+    trappedVendor([&] { CollectionPrint::printFeesCard(m_grid, m_receipts, s); });
 }

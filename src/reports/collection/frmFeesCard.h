@@ -22,4 +22,7 @@ private:
     // The student last found, and the student whose card the lists show.
     std::optional<FeesCard::Student> m_found;
     std::optional<FeesCard::Student> m_shown;
+    // The rows the month grid and the receipt list show.
+    QVector<FeesCard::GridRow> m_grid;
+    QVector<FeesCard::ReceiptRow> m_receipts;
 };

@@ -114,6 +114,7 @@ void frmFeesRegister::clearListing()
 {
     lv1->clear();
     m_receipts.clear();
+    m_first = m_end = 0;
     m_hasListing = false;
     T_Results->clear();
     T_Showing_Records->clear();
@@ -172,8 +173,9 @@ void frmFeesRegister::FillRegisterRows()
         items << new RegisterRow(listed, i);
     lv1->addTopLevelItems(items);
     lv1->setUpdatesEnabled(true);
-    // Every receipt is listed: its totals are those of the rows shown, without reading their texts back.
-    showTotals(FeesRegister::totals(m_receipts, 0, int(m_receipts.size())));
+    m_first = 0;
+    m_end = int(m_receipts.size());
+    ShowRegisterTotals();
     listFilled(lv1);
 }
 
@@ -187,6 +189,8 @@ void frmFeesRegister::FillRegisterPage(int page)
     for (int i = first; i < end; ++i)
         addListRow(lv1, FeesRegister::rowTexts(m_receipts[i]), m_receipts[i].voucherId);
     lv1->setUpdatesEnabled(true);
+    m_first = first;
+    m_end = end;
     T_Results->setText(QString::number(n));
     T_Showing_Records->setText(FeesRegister::showingText(n, page));
     showPageLabels(FeesRegister::pageLabels(n, page));
@@ -237,11 +241,8 @@ void frmFeesRegister::clickPageLabel(int index)
 
 void frmFeesRegister::ShowRegisterTotals()
 {
-    FeesRegister::Amounts t{};
-    for (int r = 0; r < lv1->topLevelItemCount(); ++r)
-        for (int k = 0; k < 6; ++k)
-            t[k] += ReportText::paise(lv1->topLevelItem(r)->text(10 + k));
-    showTotals(t);
+    // The totals of the receipts the list shows.
+    showTotals(FeesRegister::totals(m_receipts, m_first, m_end));
 }
 
 void frmFeesRegister::showTotals(const FeesRegister::Amounts &t)
@@ -266,10 +267,11 @@ bool frmFeesRegister::eventFilter(QObject *o, QEvent *e)
 
 void frmFeesRegister::printReport()
 {
-    if (lv1->topLevelItemCount() == 0)
+    if (m_end <= m_first)
         return;
-    const auto rows = listTexts(lv1);
-    const QStringList totals{txtSubTotal->text(), txtLateFees->text(), txtConcession->text(), txtNetFees->text()};
-    // The title names the period the list was filled for, not what the pickers say now.
+    // The receipts the list shows and their totals as the boxes show them; the title names the period
+    // the list was filled for, not what the pickers say now.
+    const QVector<FeesRegister::Receipt> rows = m_receipts.mid(m_first, m_end - m_first);
+    const FeesRegister::Amounts totals = FeesRegister::totals(m_receipts, m_first, m_end);
     trappedVendor([&] { CollectionPrint::printFeesRegister(rows, totals, m_listed.from, m_listed.to); });
 }

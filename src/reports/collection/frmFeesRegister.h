@@ -42,6 +42,9 @@ private:
 
     // The receipts of the last listing and the choice they were listed for.
     QVector<FeesRegister::Receipt> m_receipts;
+    // The receipts the list shows: [m_first, m_end) of m_receipts (a page, or all of them).
+    int m_first = 0;
+    int m_end = 0;
     FeesRegister::Filter m_listed;
     bool m_hasListing = false;
 };

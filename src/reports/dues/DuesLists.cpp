@@ -14,23 +14,9 @@ namespace Dues {
 
 QString plainNumber(double amount) { return Numbers::plainNumber(Money::roundPaise(amount)); }
 
-QString fixed2(double amount)
-{
-    const double v = Money::roundPaise(amount);
-    return QString::number(v == 0.0 ? 0.0 : v, 'f', 2);
-}
+QString fixed2(double amount) { return Money::text(Money::paise(amount)); }
 
-QString grouped2(double amount)
-{
-    QString s = fixed2(amount);
-    const bool negative = s.startsWith(QLatin1Char('-'));
-    if (negative)
-        s.remove(0, 1);
-    const int point = int(s.indexOf(QLatin1Char('.')));
-    for (int i = point - 3; i > 0; i -= 3)
-        s.insert(i, QLatin1Char(','));
-    return negative ? QLatin1Char('-') + s : s;
-}
+QString grouped2(double amount) { return Money::grouped(Money::paise(amount)); }
 
 int ListTable::column(const QString &header) const
 {
@@ -401,7 +387,7 @@ BalanceList balanceFeesList(Database &db, const BalanceSearch &search)
                                       r.text(QStringLiteral("FirstName")) + QLatin1Char(' ') + r.text(QStringLiteral("LastName")),
                                       r.text(QStringLiteral("FName")), r.text(QStringLiteral("Phone1")), r.text(QStringLiteral("ClassName")),
                                       r.text(QStringLiteral("SectionName")), r.text(QStringLiteral("RegnNo")), r.text(QStringLiteral("RollNo")),
-                                      QString::number(Money::roundPaiseHalfEven(balance), 'f', 2)});
+                                      Money::text(Money::paiseHalfEven(balance))});
             out.total += balance;
         }
     }

@@ -231,7 +231,7 @@ BalanceList balanceFeesList(Database &db, const BalanceSearch &search)
             continue;
         out.table.rows.push_back({QString::number(id), nameOf(s), s.text(QStringLiteral("FName")), s.text(QStringLiteral("Phone1")),
                                   s.text(QStringLiteral("ClassName")), s.text(QStringLiteral("SectionName")), s.text(QStringLiteral("RegnNo")),
-                                  s.text(QStringLiteral("RollNo")), QString::number(Money::roundPaiseHalfEven(balance), 'f', 2)});
+                                  s.text(QStringLiteral("RollNo")), Money::text(Money::paiseHalfEven(balance))});
         out.total += balance;
     }
     out.total = Money::roundPaise(out.total);

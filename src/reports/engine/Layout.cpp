@@ -1,4 +1,5 @@
 #include "Layout.h"
+#include "FeeArithmetic.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -585,13 +586,8 @@ QString formatNumber(double value, int decimals, bool thousands)
     const double scale = std::pow(10.0, decimals);
     const double r = std::round(value * scale + (value >= 0 ? 1e-9 : -1e-9)) / scale;
     QString s = QString::number(std::fabs(r), 'f', decimals);
-    if (thousands) {
-        qsizetype dot = s.indexOf(QLatin1Char('.'));
-        if (dot < 0)
-            dot = s.size();
-        for (qsizetype i = dot - 3; i > 0; i -= 3)
-            s.insert(i, QLatin1Char(','));
-    }
+    if (thousands)
+        s = Money::groupThousands(s);
     if (r < 0)
         s.prepend(QLatin1Char('-'));
     return s;

@@ -10,7 +10,13 @@ static void initLayoutResources() { Q_INIT_RESOURCE(layouts); }
 
 namespace Reports {
 
-bool hasLayout(int kind) { return (kind >= 11 && kind <= 13) || (kind >= 21 && kind <= 34); }
+bool hasLayout(int kind)
+{
+    for (ReportKind k : kReportKinds)
+        if (k == kind)
+            return true;
+    return false;
+}
 
 QString layoutResource(int kind) { return QStringLiteral(":/layouts/kind_%1.layout").arg(kind); }
 

@@ -17,17 +17,7 @@ QStringList ListTable::captions() const
 
 QString amountText(double value) { return Money::text(Money::paiseHalfEven(value)); }
 
-QString groupedAmountText(double value)
-{
-    const QString plain = amountText(value);
-    const bool negative = plain.startsWith(QLatin1Char('-'));
-    const QString digits = negative ? plain.mid(1) : plain;
-    const int point = int(digits.indexOf(QLatin1Char('.')));
-    QString whole = digits.left(point);
-    for (int i = int(whole.size()) - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char(','));
-    return (negative ? QStringLiteral("-") : QString()) + whole + digits.mid(point);
-}
+QString groupedAmountText(double value) { return Money::grouped(Money::paiseHalfEven(value)); }
 
 QString plainNumber(const QVariant &value)
 {
