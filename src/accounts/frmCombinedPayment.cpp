@@ -430,7 +430,7 @@ void frmCombinedPayment::Save()
         Database &db = App::CompanyDatabase();
         const QString refusal = financialYearRefusal(db, dtpDate->date());
         if (!refusal.isEmpty()) {
-            Msg::box(refusal, QString(), Msg::Icon::Critical);
+            Msg::box(refusal, Msg::kProgramTitle, Msg::Icon::Critical);
             dtpDate->setFocus();
             return;
         }

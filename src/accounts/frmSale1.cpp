@@ -474,12 +474,12 @@ void frmSale1::cmdNew_Click()
         return;
     }
     if (!m_student) {
-        Msg::box(QStringLiteral("Student is not Valid"), QString(), Msg::Icon::Information);
+        Msg::box(QStringLiteral("Student is not Valid"), Msg::kProgramTitle, Msg::Icon::Information);
         txtRegnNo->setFocus();
         return;
     }
     if (lv1->topLevelItemCount() == 0) {
-        Msg::box(QStringLiteral("No Items has been entered"), QString(), Msg::Icon::Information);
+        Msg::box(QStringLiteral("No Items has been entered"), Msg::kProgramTitle, Msg::Icon::Information);
         cboItemName->setFocus();
         return;
     }

@@ -149,7 +149,7 @@ void frmBackup::cmdCreateBackup_Click()
         ProgressBar1->hide();
         return;
     }
-    Msg::box(clsHuffman::BackupSavedText() + QStringLiteral("\r\n") + clsHuffman::BackupReminderText(), QString(),
+    Msg::box(clsHuffman::BackupSavedText() + QStringLiteral("\r\n") + clsHuffman::BackupReminderText(), Msg::kProgramTitle,
              Msg::Icon::Information);
     close();
 }
@@ -314,7 +314,7 @@ void frmRestore::cmdRestore_Click()
         ProgressBar1->hide();
         return;
     }
-    Msg::box(QStringLiteral("Database restored successfully\rPlease restart the application"), QString(), Msg::Icon::Information);
+    Msg::box(QStringLiteral("Database restored successfully\rPlease restart the application"), Msg::kProgramTitle, Msg::Icon::Information);
     Workspace::endProgram();
 }
 

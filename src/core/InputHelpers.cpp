@@ -231,7 +231,7 @@ bool DateEntryKeyPress(int &KeyAscii, QLineEdit *box)
     if (!keep)
         KeyAscii = 0;
     if (KeyAscii == 13 && box && !box->text().isEmpty() && !parseTypedDate(box->text()).isValid()) {
-        Msg::box(QStringLiteral("Date not valid!!!"), QString(), Msg::Icon::Information);
+        Msg::box(QStringLiteral("Date not valid!!!"), Msg::kProgramTitle, Msg::Icon::Information);
         box->setFocus();
         return false;
     }

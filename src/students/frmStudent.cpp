@@ -425,7 +425,7 @@ void frmStudent::toEmpty()
 
 void frmStudent::refuse(const Refusal &r)
 {
-    Msg::box(r.message, r.title == Refusal::Title::Program ? QString() : caption(), Msg::Icon::Information);
+    Msg::box(r.message, r.title == Refusal::Title::Program ? Msg::kProgramTitle : Msg::Title(caption()), Msg::Icon::Information);
     static const QHash<QString, QString> controls{
         {QStringLiteral("FirstName"), QStringLiteral("txtFirstName")},     {QStringLiteral("RegnNo"), QStringLiteral("txtRegnNo")},
         {QStringLiteral("ClassID"), QStringLiteral("cboClassName")},       {QStringLiteral("SectionID"), QStringLiteral("cboSectionName")},
@@ -663,7 +663,7 @@ void frmStudent::checkAdmissionNumber()
     QLineEdit *regn = boxes.value(QStringLiteral("txtRegnNo"));
     trapped(ErrorForm::Short, [&] {
         if (admissionNumberInUse(App::CompanyDatabase(), regn->text())) {
-            Msg::box(QStringLiteral("Regn No. Already exists"), QString(), Msg::Icon::Information);
+            Msg::box(QStringLiteral("Regn No. Already exists"), Msg::kProgramTitle, Msg::Icon::Information);
             regn->setFocus();
         }
     });
