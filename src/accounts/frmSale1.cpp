@@ -88,6 +88,7 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
     Form::label(f, QString(), QStringLiteral("Item Name"), 240, 300, 3000, 300);
     cboItemName = new QComboBox(f);
     cboItemName->setObjectName(QStringLiteral("cboItemName"));
+    installDropDownOnFocus(cboItemName);
     cboItemName->setGeometry(twRect(240, 600, 5400, 345));
     Form::label(f, QString(), QStringLiteral("Qty"), 5760, 300, 1500, 300);
     txtQty = Form::box(f, QStringLiteral("txtQty"), 5760, 600, 1800, 345);
@@ -643,8 +644,6 @@ bool frmSale1::eventFilter(QObject *o, QEvent *e)
             auto *box = static_cast<QLineEdit *>(o);
             Form::setFocusColour(box);
             Form::selectAllSoon(box);
-        } else if (o == cboItemName && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason) {
-            ComboDropDown(cboItemName);
         }
         return false;
     }

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
+#include <QTimer>
+#include <QFocusEvent>
 #include <QAbstractButton>
 
 void SqlSafeKeyFilter(int &KeyAscii)
@@ -285,6 +287,63 @@ void ComboDropDown(QComboBox *cbo)
         cbo->setCurrentIndex(0);
     if (cbo->isVisible())
         cbo->showPopup();
+}
+
+namespace {
+
+class DropDownOnFocus : public QObject {
+public:
+    explicit DropDownOnFocus(QComboBox *cbo) : QObject(cbo), m_cbo(cbo)
+    {
+        cbo->installEventFilter(this);
+        cbo->view()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_cbo && e->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+            const bool first = !m_hadFocus;
+            m_hadFocus = true;
+            if (reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && !first))
+                return false;
+            // Once the focus has settled (a click that gave it opens the list by itself).
+            QTimer::singleShot(0, m_cbo, [c = m_cbo] {
+                if (c->hasFocus() && !c->view()->isVisible() && !QApplication::activePopupWidget())
+                    ComboDropDown(c);
+            });
+            return false;
+        }
+        if (o == m_cbo->view() && e->type() == QEvent::KeyPress)
+            return listKey(static_cast<QKeyEvent *>(e));
+        return false;
+    }
+
+private:
+    bool listKey(QKeyEvent *ke)
+    {
+        const int key = ke->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab && key != Qt::Key_Backtab)
+            return false;
+        const QModelIndex i = m_cbo->view()->currentIndex();
+        if (i.isValid())
+            m_cbo->setCurrentIndex(i.row());
+        m_cbo->hidePopup();
+        QKeyEvent again(QEvent::KeyPress, key, ke->modifiers(), ke->text());
+        QApplication::sendEvent(m_cbo, &again);
+        return true;
+    }
+
+    QComboBox *m_cbo;
+    bool m_hadFocus = false;
+};
+
+} // namespace
+
+void installDropDownOnFocus(QComboBox *cbo)
+{
+    if (cbo)
+        new DropDownOnFocus(cbo);
 }
 
 bool loadPicture(const QString &file, QLabel *img)

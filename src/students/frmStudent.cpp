@@ -273,8 +273,11 @@ frmStudent::frmStudent(QWidget *parent) : QWidget(parent)
             qobject_cast<QRadioButton *>(w))
             w->installEventFilter(this);
     cmdNext1->installEventFilter(this);
-    for (QComboBox *c : findChildren<QComboBox *>())
+    for (QComboBox *c : findChildren<QComboBox *>()) {
         c->view()->installEventFilter(this);
+        if (fraForm->isAncestorOf(c))
+            installDropDownOnFocus(c);
+    }
     for (auto it = boxes.begin(); it != boxes.end(); ++it) {
         const QString n = it.key();
         if (n == QLatin1String("txtStudentID") || n == QLatin1String("txtPhoto") || n == QLatin1String("txtDiscontinueDate"))
@@ -714,8 +717,7 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
             imgPhoto_Click();
         return false;
     }
-    // A list's drop-down: Enter takes the item, then the focus moves on from the list; F3 works
-    // as in the closed list.
+    // A list's drop-down: F3 works as in the closed list.
     if (auto *view = qobject_cast<QAbstractItemView *>(o)) {
         QComboBox *combo = nullptr;
         for (QComboBox *c : findChildren<QComboBox *>())
@@ -729,17 +731,6 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
                     Workspace::openWindow(QLatin1String(l.window));
                     return true;
                 }
-        }
-        // The list takes Enter as a shortcut override before any key press.
-        if (e->type() == QEvent::ShortcutOverride) {
-            auto *ke = static_cast<QKeyEvent *>(e);
-            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-                if (combo)
-                    QTimer::singleShot(0, combo, [combo] {
-                        if (combo->window()->focusWidget() == combo && !combo->view()->isVisible())
-                            Form::sendTab(combo);
-                    });
-            }
         }
         return false;
     }
@@ -763,7 +754,6 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
             QPalette p = c->palette();
             p.setColor(QPalette::Base, App::focusBackColour());
             c->setPalette(p);
-            ComboDropDown(c);
         } else if (w == cmdNext1) {
             ResetInputColours();
         }
