@@ -56,12 +56,7 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
     fraParty = Form::frame(this, QStringLiteral("fraParty"), QStringLiteral("Party Information"), 120, 720, 12840, 1740);
     QWidget *p = fraParty;
     Form::label(p, QString(), QStringLiteral("Date"), 240, 360, 600, 300);
-    dtpDate = new QDateEdit(p);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setGeometry(twRect(960, 330, 1560, 345));
-    dtpDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setToolTip(QStringLiteral("Click to Choose Start Date"));
+    dtpDate = Form::datePicker(p, QStringLiteral("dtpDate"), 960, 330, 1560, 345, QStringLiteral("Click to Choose Start Date"));
     lblDay = Form::label(p, QStringLiteral("lblDay"), QString(), 2580, 360, 700, 300);
     Form::label(p, QString(), QStringLiteral("Vch No"), 3360, 360, 720, 300);
     txtVchNo = Form::box(p, QStringLiteral("txtVchNo"), 4080, 330, 1200, 345);
