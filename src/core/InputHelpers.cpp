@@ -295,13 +295,15 @@ class DropDownOnFocus : public QObject {
 public:
     explicit DropDownOnFocus(QComboBox *cbo) : QObject(cbo), m_cbo(cbo)
     {
+        watchList();
         cbo->installEventFilter(this);
-        cbo->view()->installEventFilter(this);
     }
 
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        // (The list is not asked for here on other events: the combo box makes it anew from within them.)
         if (o == m_cbo && e->type() == QEvent::FocusIn) {
+            watchList();
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
             const bool first = !m_hadFocus;
             m_hadFocus = true;
@@ -314,18 +316,28 @@ public:
             });
             return false;
         }
-        if (o == m_cbo->view() && e->type() == QEvent::KeyPress)
+        if (e->type() == QEvent::KeyPress && o == m_view)
             return listKey(static_cast<QKeyEvent *>(e));
         return false;
     }
 
 private:
+    // The window may give the combo box another list view after this was installed.
+    void watchList()
+    {
+        QAbstractItemView *v = m_cbo->view();
+        if (v == m_view)
+            return;
+        m_view = v;
+        v->installEventFilter(this);
+    }
+
     bool listKey(QKeyEvent *ke)
     {
         const int key = ke->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab && key != Qt::Key_Backtab)
             return false;
-        const QModelIndex i = m_cbo->view()->currentIndex();
+        const QModelIndex i = m_view->currentIndex();
         if (i.isValid())
             m_cbo->setCurrentIndex(i.row());
         m_cbo->hidePopup();
@@ -335,6 +347,7 @@ private:
     }
 
     QComboBox *m_cbo;
+    QPointer<QAbstractItemView> m_view;
     bool m_hadFocus = false;
 };
 
