@@ -80,12 +80,8 @@ frmCombinedPayment::frmCombinedPayment(QWidget *parent) : QWidget(parent)
 
     auto *fraVoucher = Form::frame(this, QStringLiteral("fraVoucher"), QStringLiteral("Voucher Information"), 120, 540, 5200, 800);
     label(this, QStringLiteral("Date"), 300, 800, 600);
-    dtpDate = new QDateEdit(QDate::currentDate(), this);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setToolTip(QStringLiteral("Click to Choose Date"));
-    dtpDate->setGeometry(twRect(900, 760, 1600, 315));
+    dtpDate = Form::datePicker(this, QStringLiteral("dtpDate"), 900, 760, 1600, 315, QStringLiteral("Click to Choose Date"));
+    dtpDate->setDate(QDate::currentDate());
     label(this, QStringLiteral("Vch No"), 2800, 800, 700);
     txtVchNo = box(this, QStringLiteral("txtVchNo"), 3500, 760, 1500);
     txtVchNo->setAlignment(Qt::AlignCenter);
@@ -448,7 +444,7 @@ void frmCombinedPayment::Save()
     trapped(ErrorForm::VendorTrailing, [&] {
         Database &db = App::CompanyDatabase();
         if (const std::optional<Refusal> refusal = financialYearRefusal(db, dtpDate->date())) {
-            Msg::box(refusal->message, QString(), Msg::Icon::Critical);
+            Msg::box(refusal->message, Msg::kProgramTitle, Msg::Icon::Critical);
             dtpDate->setFocus();
             return;
         }

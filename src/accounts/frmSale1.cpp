@@ -57,12 +57,7 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
     fraParty = Form::frame(this, QStringLiteral("fraParty"), QStringLiteral("Party Information"), 120, 720, 12840, 1740);
     QWidget *p = fraParty;
     Form::label(p, QString(), QStringLiteral("Date"), 240, 360, 600, 300);
-    dtpDate = new QDateEdit(p);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setGeometry(twRect(960, 330, 1560, 345));
-    dtpDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setToolTip(QStringLiteral("Click to Choose Start Date"));
+    dtpDate = Form::datePicker(p, QStringLiteral("dtpDate"), 960, 330, 1560, 345, QStringLiteral("Click to Choose Start Date"));
     lblDay = Form::label(p, QStringLiteral("lblDay"), QString(), 2580, 360, 700, 300);
     Form::label(p, QString(), QStringLiteral("Vch No"), 3360, 360, 720, 300);
     txtVchNo = Form::box(p, QStringLiteral("txtVchNo"), 4080, 330, 1200, 345);
@@ -89,6 +84,7 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
     Form::label(f, QString(), QStringLiteral("Item Name"), 240, 300, 3000, 300);
     cboItemName = new QComboBox(f);
     cboItemName->setObjectName(QStringLiteral("cboItemName"));
+    installDropDownOnFocus(cboItemName);
     cboItemName->setGeometry(twRect(240, 600, 5400, 345));
     Form::label(f, QString(), QStringLiteral("Qty"), 5760, 300, 1500, 300);
     txtQty = Form::box(f, QStringLiteral("txtQty"), 5760, 600, 1800, 345);
@@ -447,12 +443,12 @@ void frmSale1::cmdNew_Click()
         return;
     }
     if (!m_student) {
-        Msg::box(QStringLiteral("Student is not Valid"), QString(), Msg::Icon::Information);
+        Msg::box(QStringLiteral("Student is not Valid"), Msg::kProgramTitle, Msg::Icon::Information);
         txtRegnNo->setFocus();
         return;
     }
     if (lv1->topLevelItemCount() == 0) {
-        Msg::box(QStringLiteral("No Items has been entered"), QString(), Msg::Icon::Information);
+        Msg::box(QStringLiteral("No Items has been entered"), Msg::kProgramTitle, Msg::Icon::Information);
         cboItemName->setFocus();
         return;
     }
@@ -610,8 +606,6 @@ bool frmSale1::eventFilter(QObject *o, QEvent *e)
             auto *box = static_cast<QLineEdit *>(o);
             Form::setFocusColour(box);
             Form::selectAllSoon(box);
-        } else if (o == cboItemName && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason) {
-            ComboDropDown(cboItemName);
         }
         return false;
     }

@@ -151,7 +151,7 @@ void frmBackup::cmdCreateBackup_Click()
     }
     // The closing message comes while the bar still shows the finished work; then the bar goes back
     // to 0 and the window closes.
-    Msg::box(clsHuffman::BackupSavedText() + QStringLiteral("\r\n") + clsHuffman::BackupReminderText(), QString(),
+    Msg::box(clsHuffman::BackupSavedText() + QStringLiteral("\r\n") + clsHuffman::BackupReminderText(), Msg::kProgramTitle,
              Msg::Icon::Information);
     ProgressBar1->setValue(0);
     close();
@@ -317,7 +317,7 @@ void frmRestore::cmdRestore_Click()
         ProgressBar1->hide();
         return;
     }
-    Msg::box(QStringLiteral("Database restored successfully\rPlease restart the application"), QString(), Msg::Icon::Information);
+    Msg::box(QStringLiteral("Database restored successfully\rPlease restart the application"), Msg::kProgramTitle, Msg::Icon::Information);
     Workspace::endProgram();
 }
 

@@ -164,12 +164,12 @@ QVector<Companies::ClassPair> frmChangeSession::pairs() const
 void frmChangeSession::cmdCreateCompany_Click()
 {
     if (txtCompany->text().isEmpty()) {
-        Msg::box(QStringLiteral("Select the School whose session is over"), QString(), Msg::Icon::Information);
+        Msg::box(QStringLiteral("Select the School whose session is over"), Msg::kProgramTitle, Msg::Icon::Information);
         cmdSelectCompany->setFocus();
         return;
     }
     if (txtSessionName->text().trimmed().isEmpty()) {
-        Msg::box(QStringLiteral("Enter New Session Name"), QString(), Msg::Icon::Information);
+        Msg::box(QStringLiteral("Enter New Session Name"), Msg::kProgramTitle, Msg::Icon::Information);
         txtSessionName->setFocus();
         return;
     }

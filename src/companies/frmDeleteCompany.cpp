@@ -81,7 +81,7 @@ void frmDeleteCompany::cmdDelete_Click()
         return;
     if (!trapped(ErrorForm::Vendor, [&] { Companies::deleteCompany(txtCompany->text()); }))
         return;
-    Msg::box(QStringLiteral("Company has been deleted successfully"), QString(), Msg::Icon::Information);
+    Msg::box(QStringLiteral("Company has been deleted successfully"), Msg::kProgramTitle, Msg::Icon::Information);
     close();
 }
 
@@ -208,7 +208,7 @@ void frmMapCompanyPath::cmdMapPath_Click()
         }))
         return;
     if (changed == 0) {
-        Msg::box(QStringLiteral("This company is not in the company register, so no path has been mapped"), QString(),
+        Msg::box(QStringLiteral("This company is not in the company register, so no path has been mapped"), Msg::kProgramTitle,
                  Msg::Icon::Information);
         return;
     }

@@ -40,7 +40,7 @@ bool EntrySteps::refusedWhileAdding() const
 {
     if (m_mode != EntryMode::Adding)
         return false;
-    Msg::box(QStringLiteral("Save your transaction first"), QString(), Msg::Icon::Information);
+    Msg::box(QStringLiteral("Save your transaction first"), Msg::kProgramTitle, Msg::Icon::Information);
     return true;
 }
 

@@ -48,13 +48,13 @@ public:
 
     // The Add / Save command.
     void addOrSave();
-    // The Close / Cancel command; `title` is the title of the question's box (empty: the program's).
+    // The Close / Cancel command; `title` is the title of the question's box (an empty title unless given).
     void closeOrCancel(const QString &title = QString());
     // While a new record is being typed another cannot be loaded: says "Save your transaction
     // first" and returns true.
     bool refusedWhileAdding() const;
 
-    // Asks "Do you want to Cancel Transaction?" (Yes and No); true on Yes.
+    // Asks "Do you want to Cancel Transaction?" (Yes and No; an empty title unless given); true on Yes.
     static bool askCancelTransaction(const QString &title = QString());
 
     // The usual captions of the two commands for a mode: "&Add" / "&Save", "&Close" / "&Cancel".

@@ -2,11 +2,14 @@
 #include "AppState.h"
 #include "Artwork.h"
 #include "Messages.h"
+#include "TypedDate.h"
 #include "ZereZive.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,6 +22,77 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
+
+// --- The date box ----------------------------------------------------------------------------
+
+DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
+{
+    setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    setCalendarPopup(true);
+}
+
+void DateBox::startTyping()
+{
+    m_typed.clear();
+    m_partDone = false;
+}
+
+void DateBox::focusInEvent(QFocusEvent *e)
+{
+    startTyping();
+    QDateEdit::focusInEvent(e);
+}
+
+void DateBox::mousePressEvent(QMouseEvent *e)
+{
+    startTyping();
+    QDateEdit::mousePressEvent(e);
+}
+
+bool DateBox::focusNextPrevChild(bool next)
+{
+    // Tab leaves the box instead of stepping through its parts.
+    return QWidget::focusNextPrevChild(next);
+}
+
+void DateBox::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        QDateEdit::keyPressEvent(e);   // takes what was typed
+        startTyping();
+        if (hasFocus())
+            QWidget::focusNextPrevChild(true);
+        e->accept();
+        return;
+    }
+    const QString t = e->text();
+    const bool digit = t.size() == 1 && t[0].isDigit();
+    const bool separator = t == QLatin1String("-") || t == QLatin1String("/");
+    if (!digit && !separator) {
+        startTyping();
+        QDateEdit::keyPressEvent(e);
+        return;
+    }
+    m_typed += t;
+    if (separator) {
+        // A separator steps on to the next part, unless the part was complete and the box has moved
+        // on already.
+        if (!m_partDone && currentSectionIndex() + 1 < sectionCount()) {
+            setCurrentSectionIndex(currentSectionIndex() + 1);
+            setSelectedSection(currentSection());
+        }
+        m_partDone = false;
+        e->accept();
+    } else {
+        const int part = currentSectionIndex();
+        QDateEdit::keyPressEvent(e);
+        m_partDone = digit && currentSectionIndex() != part;
+    }
+    // A whole date typed is taken as it stands, whatever the parts made of it on the way.
+    const QDate whole = parseWholeTypedDate(m_typed);
+    if (whole.isValid() && whole != date())
+        setDate(whole);
+}
 
 namespace Form {
 
@@ -156,15 +230,19 @@ void selectAllSoon(QLineEdit *box)
     });
 }
 
-QDateEdit *datePicker(QWidget *parent, const QString &name, int left, int top, int width, int height, const QString &tip)
+QDateEdit *datePicker(QWidget *parent, const QString &name, const QString &tip)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DateBox(parent);
     d->setObjectName(name);
-    d->setGeometry(twRect(left, top, width, height));
-    d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    d->setCalendarPopup(true);
     if (!tip.isEmpty())
         d->setToolTip(tip);
+    return d;
+}
+
+QDateEdit *datePicker(QWidget *parent, const QString &name, int left, int top, int width, int height, const QString &tip)
+{
+    QDateEdit *d = datePicker(parent, name, tip);
+    d->setGeometry(twRect(left, top, width, height));
     return d;
 }
 

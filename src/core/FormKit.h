@@ -5,13 +5,13 @@
 #include "mgButton.h"
 
 #include <QColor>
+#include <QDateEdit>
 #include <QFont>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +25,26 @@ inline QRect twRect(int left, int top, int width, int height) { return QRect(tw(
 
 // The command buttons of the windows: the program's own owner-drawn button.
 using CommandButton = mgButton;
+
+// The date box of the program: shows and takes dates as dd-MM-yyyy, with a calendar pop-up. A whole
+// date typed into it, with or without separators ("13-12-2026", "13/12/2026", "13122026"), gives that
+// date; a separator typed right after a part was completed by its last digit is not a second step to
+// the next part; Tab and Enter leave the box for the next field, Shift+Tab for the one before.
+class DateBox : public QDateEdit {
+public:
+    explicit DateBox(QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void startTyping();
+    QString m_typed;          // the digits and separators typed since the box got the focus
+    bool m_partDone = false;  // the last digit completed a part and moved on to the next
+};
 
 namespace Form {
 
@@ -61,9 +81,11 @@ QLineEdit *displayBox(QWidget *parent, const QString &name, int left, int top, i
 QLineEdit *hiddenBox(QWidget *parent, const QString &name);
 // Selects the whole text of a box once it has the focus.
 void selectAllSoon(QLineEdit *box);
-// A date picker shown "dd-MM-yyyy" with a calendar pop-up; `tip` its tool tip.
+// The date box of the program (DateBox below), placed; `tip` its tool tip.
 QDateEdit *datePicker(QWidget *parent, const QString &name, int left, int top, int width, int height,
                       const QString &tip = QString());
+// The same, not placed (for a window that lays its boxes out itself).
+QDateEdit *datePicker(QWidget *parent, const QString &name, const QString &tip = QString());
 
 // --- Frames and lists ------------------------------------------------------------------------
 QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width, int height);

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
+#include <QTimer>
+#include <QFocusEvent>
 #include <QAbstractButton>
 
 void SqlSafeKeyFilter(int &KeyAscii)
@@ -231,7 +233,7 @@ bool DateEntryKeyPress(int &KeyAscii, QLineEdit *box)
     if (!keep)
         KeyAscii = 0;
     if (KeyAscii == 13 && box && !box->text().isEmpty() && !parseTypedDate(box->text()).isValid()) {
-        Msg::box(QStringLiteral("Date not valid!!!"), QString(), Msg::Icon::Information);
+        Msg::box(QStringLiteral("Date not valid!!!"), Msg::kProgramTitle, Msg::Icon::Information);
         box->setFocus();
         return false;
     }
@@ -285,6 +287,76 @@ void ComboDropDown(QComboBox *cbo)
         cbo->setCurrentIndex(0);
     if (cbo->isVisible())
         cbo->showPopup();
+}
+
+namespace {
+
+class DropDownOnFocus : public QObject {
+public:
+    explicit DropDownOnFocus(QComboBox *cbo) : QObject(cbo), m_cbo(cbo)
+    {
+        watchList();
+        cbo->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        // (The list is not asked for here on other events: the combo box makes it anew from within them.)
+        if (o == m_cbo && e->type() == QEvent::FocusIn) {
+            watchList();
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+            const bool first = !m_hadFocus;
+            m_hadFocus = true;
+            if (reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && !first))
+                return false;
+            // Once the focus has settled (a click that gave it opens the list by itself).
+            QTimer::singleShot(0, m_cbo, [c = m_cbo] {
+                if (c->hasFocus() && !c->view()->isVisible() && !QApplication::activePopupWidget())
+                    ComboDropDown(c);
+            });
+            return false;
+        }
+        if (e->type() == QEvent::KeyPress && o == m_view)
+            return listKey(static_cast<QKeyEvent *>(e));
+        return false;
+    }
+
+private:
+    // The window may give the combo box another list view after this was installed.
+    void watchList()
+    {
+        QAbstractItemView *v = m_cbo->view();
+        if (v == m_view)
+            return;
+        m_view = v;
+        v->installEventFilter(this);
+    }
+
+    bool listKey(QKeyEvent *ke)
+    {
+        const int key = ke->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab && key != Qt::Key_Backtab)
+            return false;
+        const QModelIndex i = m_view->currentIndex();
+        if (i.isValid())
+            m_cbo->setCurrentIndex(i.row());
+        m_cbo->hidePopup();
+        QKeyEvent again(QEvent::KeyPress, key, ke->modifiers(), ke->text());
+        QApplication::sendEvent(m_cbo, &again);
+        return true;
+    }
+
+    QComboBox *m_cbo;
+    QPointer<QAbstractItemView> m_view;
+    bool m_hadFocus = false;
+};
+
+} // namespace
+
+void installDropDownOnFocus(QComboBox *cbo)
+{
+    if (cbo)
+        new DropDownOnFocus(cbo);
 }
 
 bool loadPicture(const QString &file, QLabel *img)

@@ -65,6 +65,12 @@ qint64 GetComboID(const QComboBox *cbo);
 int FindComboIndex(const QComboBox *cbo, qint64 id);
 // Opens the list; selects the first item when nothing is selected.
 void ComboDropDown(QComboBox *cbo);
+// The lookup lists that drop down when they get the focus: `ComboDropDown` each time `cbo` gets the
+// focus from another field, by a click, or when its window first opens with the focus in it; not when
+// the focus comes back to it from its own list or with its window. In the open list Return and Enter
+// choose the highlighted entry, shut the list and then reach the list as a key of its own (so a
+// window's "Enter moves on" applies); Tab and Shift+Tab choose it too and move on.
+void installDropDownOnFocus(QComboBox *cbo);
 
 // --- Pictures -----------------------------------------------------------------------------
 // Shows the student's picture in `img`: the file named by Student.Photo, or the program

@@ -34,10 +34,10 @@ QString programTitle() { return QStringLiteral("Orchardine"); }
 void installScript(Script *s) { g_script = s; }
 Script *script() { return g_script; }
 
-QMessageBox::StandardButton box(const QString &text, const QString &title, Icon icon,
+QMessageBox::StandardButton box(const QString &text, const Title &title, Icon icon,
                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    Box b{text, title.isEmpty() ? programTitle() : title, icon, buttons};
+    Box b{text, title.value_or(programTitle()), icon, buttons};
     if (g_script) {
         g_script->shown.push_back(b);
         if (!g_script->answers.isEmpty())
@@ -49,16 +49,18 @@ QMessageBox::StandardButton box(const QString &text, const QString &title, Icon 
     // The stored text separates lines with a carriage return alone; the box shows them as lines.
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox mb(qtIcon(icon), b.title, shown, buttons, QApplication::activeWindow());
+    // The desktop puts the program's name on a window without a title: a blank keeps the bar empty.
+    QMessageBox mb(qtIcon(icon), b.title.isEmpty() ? QStringLiteral(" ") : b.title, shown, buttons,
+                   QApplication::activeWindow());
     if (defaultButton != QMessageBox::NoButton)
         mb.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(mb.exec());
 }
 
-void info(const QString &text, const QString &title) { box(text, title, Icon::Information); }
-void plain(const QString &text, const QString &title) { box(text, title, Icon::None); }
+void info(const QString &text, const Title &title) { box(text, title, Icon::Information); }
+void plain(const QString &text, const Title &title) { box(text, title, Icon::None); }
 
-bool askYesNo(const QString &text, const QString &title, Icon icon)
+bool askYesNo(const QString &text, const Title &title, Icon icon)
 {
     return box(text, title, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
@@ -88,7 +90,7 @@ QString standardErrorText(qint64 number, const QString &description, ErrorForm f
 void StandardErrorMessage(qint64 number, const QString &description, ErrorForm form)
 {
     const bool infoIcon = form == ErrorForm::VendorInformation || form == ErrorForm::ShortInformation;
-    Msg::box(standardErrorText(number, description, form), QString(),
+    Msg::box(standardErrorText(number, description, form), Msg::kProgramTitle,
              infoIcon ? Msg::Icon::Information : Msg::Icon::None, QMessageBox::Ok);
 }
 

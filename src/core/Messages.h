@@ -6,6 +6,7 @@
 #include <QVector>
 #include <functional>
 #include <exception>
+#include <optional>
 
 class DbError;
 
@@ -23,15 +24,20 @@ struct Box {
 // The program's title: the title bar of a box that is given no title of its own.
 QString programTitle();
 
-// Shows a modal box and returns the button pressed. An empty title shows the program's title.
-QMessageBox::StandardButton box(const QString &text, const QString &title = QString(), Icon icon = Icon::None,
+// The title of a box: a text of its own, shown as it is (an empty text leaves the title bar empty),
+// or none of its own (`kProgramTitle`, the default), which shows the program's title.
+using Title = std::optional<QString>;
+inline constexpr std::nullopt_t kProgramTitle = std::nullopt;
+
+// Shows a modal box and returns the button pressed.
+QMessageBox::StandardButton box(const QString &text, const Title &title = kProgramTitle, Icon icon = Icon::None,
                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 // Shortcuts.
-void info(const QString &text, const QString &title = QString());
-void plain(const QString &text, const QString &title = QString());
-bool askYesNo(const QString &text, const QString &title = QString(), Icon icon = Icon::Question);
+void info(const QString &text, const Title &title = kProgramTitle);
+void plain(const QString &text, const Title &title = kProgramTitle);
+bool askYesNo(const QString &text, const Title &title = kProgramTitle, Icon icon = Icon::Question);
 
 // --- Scripting, for tests -------------------------------------------------------------
 // While a script is installed no box is shown: each box is recorded and answered by the

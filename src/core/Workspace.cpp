@@ -92,7 +92,7 @@ void endProgram()
 
 void notThereYet(const QString &what)
 {
-    Msg::box(QStringLiteral("%1 is not part of this version of the program yet.").arg(what), QString(), Msg::Icon::Information);
+    Msg::box(QStringLiteral("%1 is not part of this version of the program yet.").arg(what), Msg::kProgramTitle, Msg::Icon::Information);
 }
 
 } // namespace Workspace

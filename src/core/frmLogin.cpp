@@ -80,6 +80,7 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
 
     connect(cmdOK, &CommandButton::clicked, this, [this] { signIn(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cancel(); });
+    installDropDownOnFocus(cboUserName);
     cboUserName->installEventFilter(this);
     txtPassword->installEventFilter(this);
     cmdOK->installEventFilter(this);
@@ -133,13 +134,7 @@ void frmLogin::cancel()
 bool frmLogin::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
-        // Focus that comes back from the list itself does not open it again.
-        if (watched == cboUserName && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-            QTimer::singleShot(0, cboUserName, [c = cboUserName] {
-                if (c->hasFocus() && !c->view()->isVisible())
-                    ComboDropDown(c);
-            });
-        else if (watched == txtPassword)
+        if (watched == txtPassword)
             QTimer::singleShot(0, txtPassword, [t = txtPassword] { t->selectAll(); });
     } else if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);

@@ -98,6 +98,7 @@ frmPlanWindow::frmPlanWindow(PlanKind kind, QWidget *parent) : FeeEntryWindow(pa
     }
     txtValue->installEventFilter(this);
     cboMaster->installEventFilter(this);
+    installDropDownOnFocus(cboMaster);
 
     connect(lv1, &QTreeWidget::itemDoubleClicked, this, [this] { lv1_DblClick(); });
 
@@ -390,12 +391,9 @@ void frmPlanWindow::CancelEntry() { BackToBrowsing(); }
 bool frmPlanWindow::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::FocusIn) {
-        const auto reason = static_cast<QFocusEvent *>(e)->reason();
         ColourTextBoxes();
         if (o == cboMaster) {
             Form::setFocusColour(cboMaster);
-            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason)
-                ComboDropDown(cboMaster);
         } else if (auto *b = qobject_cast<QLineEdit *>(o)) {
             Form::setFocusColour(b);
             selectAllOnFocus(b);

@@ -46,12 +46,7 @@ void ReceiptWindow::showMode()
 
 void ReceiptWindow::makeDatePicker(QWidget *parent, int left, int top)
 {
-    dtpDate = new QDateEdit(parent);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setGeometry(twRect(left, top, 1560, 330));
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    dtpDate->setToolTip(QStringLiteral("Click to Choose Start Date"));
+    dtpDate = Form::datePicker(parent, QStringLiteral("dtpDate"), left, top, 1560, 330, QStringLiteral("Click to Choose Start Date"));
 }
 
 void ReceiptWindow::makeStudentBlock(QWidget *f, int rightWidth)

@@ -56,6 +56,7 @@ frmMiscFeesReceipt::frmMiscFeesReceipt(QWidget *parent) : ReceiptWindow(parent)
     Form::label(f, QString(), QStringLiteral("Fees Head Name"), 240, 2490, 1300, 300);
     cboFeesName = new QComboBox(f);
     cboFeesName->setObjectName(QStringLiteral("cboFeesName"));
+    installDropDownOnFocus(cboFeesName);
     cboFeesName->setGeometry(twRect(1560, 2460, 3240, 330));
     Form::label(f, QString(), QStringLiteral("Amount"), 5040, 2490, 800, 300);
     txtAmount = Form::box(f, QStringLiteral("txtAmount"), 5880, 2460, 1200, 330);
@@ -141,8 +142,6 @@ bool frmMiscFeesReceipt::eventFilter(QObject *o, QEvent *e)
                   {txtReceiptNo, txtRegnNo, txtAmount, txtLateFees, txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt, txtBalAmt,
                    txtBankName, txtChequeNo, txtChequeDate, txtReason},
                   {cboPaymentMode, cboFeesName});
-        if (w == cboFeesName && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason)
-            ComboDropDown(cboFeesName);
         if (w == cmdAddItem)
             ColourInputControls(this);
         return false;

@@ -25,7 +25,7 @@ void printOrPreview(const PageModel &pages, bool toPrinter)
             renderPageModel(pages, device);
             return;
         }
-        Msg::box(QStringLiteral("No printer is installed on this computer, so the slip is shown in the preview."), QString(),
+        Msg::box(QStringLiteral("No printer is installed on this computer, so the slip is shown in the preview."), Msg::kProgramTitle,
                  Msg::Icon::Information);
     }
     frmCRViewer::showPages(pages);

@@ -265,7 +265,7 @@ void frmActivity::cmdAddItem_Click()
         }
         for (int i = 0; i < lv2->topLevelItemCount(); ++i)
             if (lv2->topLevelItem(i)->text(0).compare(txtActivityName->text(), Qt::CaseInsensitive) == 0) {
-                Msg::box(QStringLiteral("Activity Already Exists"), QString(), Msg::Icon::Critical);
+                Msg::box(QStringLiteral("Activity Already Exists"), Msg::kProgramTitle, Msg::Icon::Critical);
                 txtActivityName->setFocus();
                 return;
             }

@@ -273,8 +273,11 @@ frmStudent::frmStudent(QWidget *parent) : QWidget(parent)
             qobject_cast<QRadioButton *>(w))
             w->installEventFilter(this);
     cmdNext1->installEventFilter(this);
-    for (QComboBox *c : findChildren<QComboBox *>())
+    for (QComboBox *c : findChildren<QComboBox *>()) {
         c->view()->installEventFilter(this);
+        if (fraForm->isAncestorOf(c))
+            installDropDownOnFocus(c);
+    }
     for (auto it = boxes.begin(); it != boxes.end(); ++it) {
         const QString n = it.key();
         if (n == QLatin1String("txtStudentID") || n == QLatin1String("txtPhoto") || n == QLatin1String("txtDiscontinueDate"))
@@ -418,7 +421,7 @@ void frmStudent::toEmpty()
 
 void frmStudent::refuse(const Refusal &r)
 {
-    Msg::box(r.message, r.title == Refusal::Title::Program ? QString() : caption(), Msg::Icon::Information);
+    Msg::box(r.message, r.title == Refusal::Title::Program ? Msg::kProgramTitle : Msg::Title(caption()), Msg::Icon::Information);
     static const QHash<QString, QString> controls{
         {QStringLiteral("FirstName"), QStringLiteral("txtFirstName")},     {QStringLiteral("RegnNo"), QStringLiteral("txtRegnNo")},
         {QStringLiteral("ClassID"), QStringLiteral("cboClassName")},       {QStringLiteral("SectionID"), QStringLiteral("cboSectionName")},
@@ -659,7 +662,7 @@ void frmStudent::checkAdmissionNumber()
     QLineEdit *regn = boxes.value(QStringLiteral("txtRegnNo"));
     trapped(ErrorForm::Short, [&] {
         if (admissionNumberInUse(App::CompanyDatabase(), regn->text())) {
-            Msg::box(QStringLiteral("Regn No. Already exists"), QString(), Msg::Icon::Information);
+            Msg::box(QStringLiteral("Regn No. Already exists"), Msg::kProgramTitle, Msg::Icon::Information);
             regn->setFocus();
         }
     });
@@ -710,8 +713,7 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
             imgPhoto_Click();
         return false;
     }
-    // A list's drop-down: Enter takes the item, then the focus moves on from the list; F3 works
-    // as in the closed list.
+    // A list's drop-down: F3 works as in the closed list.
     if (auto *view = qobject_cast<QAbstractItemView *>(o)) {
         QComboBox *combo = nullptr;
         for (QComboBox *c : findChildren<QComboBox *>())
@@ -725,17 +727,6 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
                     Workspace::openWindow(QLatin1String(l.window));
                     return true;
                 }
-        }
-        // The list takes Enter as a shortcut override before any key press.
-        if (e->type() == QEvent::ShortcutOverride) {
-            auto *ke = static_cast<QKeyEvent *>(e);
-            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-                if (combo)
-                    QTimer::singleShot(0, combo, [combo] {
-                        if (combo->window()->focusWidget() == combo && !combo->view()->isVisible())
-                            Form::sendTab(combo);
-                    });
-            }
         }
         return false;
     }
@@ -759,7 +750,6 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
             QPalette p = c->palette();
             p.setColor(QPalette::Base, App::focusBackColour());
             c->setPalette(p);
-            ComboDropDown(c);
         } else if (w == cmdNext1) {
             ResetInputColours();
         }

@@ -110,7 +110,7 @@ void TestEntrySteps::cancelQuestion()
         QCOMPARE(b.icon, Msg::Icon::Question);
         QCOMPARE(b.buttons, QMessageBox::Yes | QMessageBox::No);
     }
-    QCOMPARE(g.shown()[0].title, Msg::programTitle());
+    QCOMPARE(g.shown()[0].title, QString());   // an empty title, not the program's
     QCOMPARE(g.shown()[1].title, QStringLiteral("Material Sale"));
 }
 

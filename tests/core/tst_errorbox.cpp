@@ -12,6 +12,8 @@ private slots:
     void texts();
     void shownThroughTheMessageFunction_data();
     void shownThroughTheMessageFunction();
+    void titles_data();
+    void titles();
     void trappedEndsAndReportsOnce();
     void scriptAnswersQuestions();
     void feeArithmeticWrappersReportAndGiveZero();
@@ -75,6 +77,40 @@ void TestErrorBox::shownThroughTheMessageFunction()
     QCOMPARE(b.title, QStringLiteral("Orchardine"));
     QCOMPARE(b.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(b.text.startsWith(QStringLiteral("Error No. : 19\rUNIQUE constraint failed")));
+}
+
+// A box without a title of its own shows the program's title; a box given an empty title shows an
+// empty title bar, in every shortcut of the message function.
+void TestErrorBox::titles_data()
+{
+    QTest::addColumn<bool>("ownTitle");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none of its own") << false << QString() << QStringLiteral("Orchardine");
+    QTest::newRow("empty") << true << QString() << QString();
+    QTest::newRow("empty, not null") << true << QStringLiteral("") << QString();
+    QTest::newRow("a text") << true << QStringLiteral("Can not delete") << QStringLiteral("Can not delete");
+}
+
+void TestErrorBox::titles()
+{
+    QFETCH(bool, ownTitle);
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    const Msg::Title t = ownTitle ? Msg::Title(title) : Msg::kProgramTitle;
+    Msg::ScriptGuard boxes;
+    Msg::box(QStringLiteral("a"), t, Msg::Icon::Information);
+    Msg::info(QStringLiteral("b"), t);
+    Msg::plain(QStringLiteral("c"), t);
+    Msg::askYesNo(QStringLiteral("d"), t);
+    QCOMPARE(boxes.shown().size(), 4);
+    for (const Msg::Box &b : boxes.shown())
+        QCOMPARE(b.title, shown);
+    if (!ownTitle) {
+        boxes.clear();
+        Msg::box(QStringLiteral("e"));
+        QCOMPARE(boxes.last().title, shown);
+    }
 }
 
 void TestErrorBox::trappedEndsAndReportsOnce()

@@ -1,8 +1,11 @@
 // Key filters, proper case, typed dates, lookup combos, date-picker defaults and the photo loader.
 #include "AppState.h"
+#include "FormKit.h"
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -24,6 +27,10 @@ private slots:
     void properCase();
     void typedDates_data();
     void typedDates();
+    void wholeTypedDates_data();
+    void wholeTypedDates();
+    void dateBoxTyping_data();
+    void dateBoxTyping();
     void dateEntryEnterOnBadDate();
     void fillCombo();
     void findComboIndex();
@@ -141,6 +148,97 @@ void TestInputHelpers::typedDates()
     QFETCH(QString, text);
     QFETCH(QDate, date);
     QCOMPARE(parseTypedDate(text), date);
+}
+
+void TestInputHelpers::wholeTypedDates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("with hyphens") << "13-12-2026" << QDate(2026, 12, 13);
+    QTest::newRow("with slashes") << "13/12/2026" << QDate(2026, 12, 13);
+    QTest::newRow("eight digits") << "13122026" << QDate(2026, 12, 13);
+    QTest::newRow("eight digits, leap day") << "29022024" << QDate(2024, 2, 29);
+    QTest::newRow("eight digits, no such day") << "31022025" << QDate();
+    QTest::newRow("part of a date") << "131220" << QDate();
+    QTest::newRow("seven digits") << "1312202" << QDate();
+    QTest::newRow("nine digits") << "131220261" << QDate();
+}
+
+void TestInputHelpers::wholeTypedDates()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    QCOMPARE(parseWholeTypedDate(text), date);
+}
+
+// The date box between two boxes: what typing into it gives, and where Tab, Shift+Tab and Enter go.
+void TestInputHelpers::dateBoxTyping_data()
+{
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<bool>("fromAfter");    // the focus comes with Shift+Tab from the box after it
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("leaveBy");       // 0 stays, else the key that leaves
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("focus");
+
+    const QDate mar(2025, 3, 15), feb(2025, 2, 15);
+    QTest::newRow("hyphens") << mar << false << "13-12-2026" << 0 << QDate(2026, 12, 13) << "date";
+    QTest::newRow("slashes") << mar << false << "13/12/2026" << 0 << QDate(2026, 12, 13) << "date";
+    QTest::newRow("no separators") << mar << false << "13122026" << 0 << QDate(2026, 12, 13) << "date";
+    QTest::newRow("one-digit parts") << mar << false << "1-2-2026" << 0 << QDate(2026, 2, 1) << "date";
+    QTest::newRow("31st over February") << feb << false << "31-12-2026" << 0 << QDate(2026, 12, 31) << "date";
+    QTest::newRow("31st, no separators, over February") << feb << false << "31122026" << 0 << QDate(2026, 12, 31) << "date";
+    QTest::newRow("leap day") << mar << false << "29-02-2024" << 0 << QDate(2024, 2, 29) << "date";
+    QTest::newRow("the day alone") << mar << false << "07" << 0 << QDate(2025, 3, 7) << "date";
+    QTest::newRow("entered from after") << mar << true << "13122026" << 0 << QDate(2026, 12, 13) << "date";
+    QTest::newRow("entered from after, hyphens") << mar << true << "13-12-2026" << 0 << QDate(2026, 12, 13) << "date";
+    QTest::newRow("Tab leaves") << mar << false << "13-12-2026" << int(Qt::Key_Tab) << QDate(2026, 12, 13) << "after";
+    QTest::newRow("Tab leaves untouched") << mar << false << "" << int(Qt::Key_Tab) << mar << "after";
+    QTest::newRow("Shift+Tab leaves") << mar << true << "" << int(Qt::Key_Backtab) << mar << "before";
+    QTest::newRow("Enter leaves") << mar << false << "13122026" << int(Qt::Key_Return) << QDate(2026, 12, 13) << "after";
+    QTest::newRow("keypad Enter leaves") << mar << false << "1-2-2026" << int(Qt::Key_Enter) << QDate(2026, 2, 1) << "after";
+}
+
+void TestInputHelpers::dateBoxTyping()
+{
+    QFETCH(QDate, start);
+    QFETCH(bool, fromAfter);
+    QFETCH(QString, typed);
+    QFETCH(int, leaveBy);
+    QFETCH(QDate, date);
+    QFETCH(QString, focus);
+
+    QWidget w;
+    auto *before = new QLineEdit(&w);
+    before->setObjectName("before");
+    QDateEdit *box = Form::datePicker(&w, "date", 0, 600, 1600, 315);
+    auto *after = new QLineEdit(&w);
+    after->setObjectName("after");
+    after->move(0, 60);
+    QCOMPARE(box->displayFormat(), QStringLiteral("dd-MM-yyyy"));
+    box->setDate(start);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    if (fromAfter) {
+        after->setFocus();
+        QTest::keyClick(w.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    } else {
+        before->setFocus();
+        QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+    }
+    QVERIFY(box->hasFocus());
+    WindowDriver::type(typed);
+    if (leaveBy)
+        QTest::keyClick(w.windowHandle(), Qt::Key(leaveBy), leaveBy == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(box->date(), date);
+    QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+    // What is typed next goes into the box that has the focus, never into the date.
+    if (focus != QLatin1String("date")) {
+        WindowDriver::type(QStringLiteral("2026-27"));
+        QCOMPARE(box->date(), date);
+        QCOMPARE(w.findChild<QLineEdit *>(focus)->text(), QStringLiteral("2026-27"));
+    }
 }
 
 void TestInputHelpers::dateEntryEnterOnBadDate()

@@ -1,6 +1,7 @@
 // Sign-in: the password rule, the position, the main window's caption, refusals and Cancel.
 #include "AppState.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
 #include "Workspace.h"
 #include "frmCompanyMaster.h"
 #include "frmLogin.h"
@@ -32,6 +33,8 @@ private slots:
     void damagedDatabaseIsNotOpened();
     void mainWindowClosedShowsTheList();
     void userListDropsDownOnce();
+    void keysInTheDroppedUserList_data();
+    void keysInTheDroppedUserList();
 
 private:
     template <class T> static QList<T *> windows();
@@ -213,17 +216,25 @@ void TestLogin::mainWindowClosedShowsTheList()
     QCOMPARE(windows<frmCompanyMaster>().size(), 1);
 }
 
+// Opens the window as the company list does; true once it is active with the user list dropped open.
+static bool openWithListDropped(frmLogin &w)
+{
+    w.load();
+    w.show();
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        return false;
+    auto *cbo = w.findChild<QComboBox *>("cboUserName");
+    return QTest::qWaitFor([cbo] { return cbo->view()->isVisible(); });
+}
+
 void TestLogin::userListDropsDownOnce()
 {
     Msg::ScriptGuard boxes;
     frmLogin w;
-    w.load();
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    auto *cbo = w.findChild<QComboBox *>("cboUserName");
     // The list drops down when the window opens, with the first user chosen.
-    QTRY_VERIFY(cbo->view()->isVisible());
+    QVERIFY(openWithListDropped(w));
+    auto *cbo = w.findChild<QComboBox *>("cboUserName");
     QCOMPARE(cbo->currentText(), QStringLiteral("admin"));
     // Closing it hands the focus back to the box, which must not open it again.
     cbo->hidePopup();
@@ -274,6 +285,45 @@ void TestLogin::damagedDatabaseIsNotOpened()
     QVERIFY(!Workspace::mainWindow());
     QVERIFY(!App::CompanyDatabase().isOpen());
     QCOMPARE(digest(), before);
+}
+
+// The user list is open when the window opens. Keys typed there choose a user; Return, Enter and Tab
+// shut the list with that user chosen and move on to the password box.
+void TestLogin::keysInTheDroppedUserList_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("user");
+    QTest::newRow("Down, Return") << QString() << int(Qt::Key_Return) << QStringLiteral("emptypos");
+    QTest::newRow("Down, Enter") << QString() << int(Qt::Key_Enter) << QStringLiteral("emptypos");
+    QTest::newRow("Down, Tab") << QString() << int(Qt::Key_Tab) << QStringLiteral("emptypos");
+    QTest::newRow("typed, Return") << QStringLiteral("u") << int(Qt::Key_Return) << QStringLiteral("upper");
+    QTest::newRow("typed, Tab") << QStringLiteral("no") << int(Qt::Key_Tab) << QStringLiteral("nopos");
+}
+
+void TestLogin::keysInTheDroppedUserList()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, user);
+    Msg::ScriptGuard boxes;
+    frmLogin w;
+    QVERIFY(openWithListDropped(w));
+    auto *cbo = w.findChild<QComboBox *>("cboUserName");
+    auto *password = w.findChild<QLineEdit *>("txtPassword");
+    if (typed.isEmpty())
+        QTest::keyClick(w.windowHandle(), Qt::Key_Down);
+    else
+        WindowDriver::type(typed);
+    QTest::keyClick(w.windowHandle(), Qt::Key(key));
+    QTRY_VERIFY(password->hasFocus());
+    QCoreApplication::processEvents();
+    QVERIFY(!cbo->view()->isVisible());
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(cbo->currentText(), user);
+    // The password box takes what is typed next.
+    WindowDriver::type(QStringLiteral("pw"));
+    QCOMPARE(password->text(), QStringLiteral("pw"));
 }
 
 QTEST_MAIN(TestLogin)

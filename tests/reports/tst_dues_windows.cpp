@@ -9,6 +9,8 @@
 #include "export/SpreadsheetExport.h"
 #include "mgButton.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -331,6 +333,65 @@ private slots:
         if (qEnvironmentVariableIsSet("DUES_KEEP_PDF"))
             QFile::copy(pdf, qEnvironmentVariable("DUES_KEEP_PDF") + QStringLiteral("/balance_empty.pdf"));
         QVERIFY(boxes.shown().isEmpty());
+    }
+
+    // The class and category lists drop open when they get the focus. An entry picked in the open list
+    // by keyboard or by mouse is the one chosen, the list stays shut once it is picked (it does not
+    // open again as the focus comes back from it), and the next click on OK lists the students of
+    // that choice.
+    void receivablePickFromDroppedList_data()
+    {
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("keyboard") << false;
+        QTest::newRow("mouse") << true;
+    }
+    void receivablePickFromDroppedList()
+    {
+        QFETCH(bool, mouse);
+        Msg::ScriptGuard boxes;
+        frmFeesReceivable w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *classes = child<QComboBox>(&w, "cboClassName");
+        auto *categories = child<QComboBox>(&w, "cboCategoryName");
+        const auto pickSecond = [&](QComboBox *c) {
+            QTRY_VERIFY(c->view()->isVisible());
+            QCOMPARE(c->currentIndex(), 0);
+            if (mouse) {
+                QAbstractItemView *v = c->view();
+                const QRect r = v->visualRect(v->model()->index(1, 0));
+                QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+            } else {
+                QTest::keyClick(w.windowHandle(), Qt::Key_Down);
+                QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+            }
+            QTRY_VERIFY(!c->view()->isVisible());
+            QCOMPARE(c->currentIndex(), 1);
+        };
+        classes->setFocus(Qt::TabFocusReason);
+        pickSecond(classes);
+        // Return moves on as it does from any field; a mouse pick leaves the focus in the list.
+        if (mouse) {
+            QVERIFY(classes->hasFocus());
+            QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+        }
+        // The category list gets the focus and drops open.
+        pickSecond(categories);
+        if (!mouse)
+            QTRY_VERIFY(w.findChild<mgButton *>(QStringLiteral("cmdOK"))->hasFocus());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!categories->view()->isVisible());
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(classes->currentText(), QStringLiteral("II"));
+        QCOMPARE(categories->currentText(), QStringLiteral("Staff Ward"));
+        auto *ok = w.findChild<mgButton *>(QStringLiteral("cmdOK"));
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        const QStringList rows = rowsOf(child<QTreeWidget>(&w, "lv1"));
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(rows.value(0).contains(QStringLiteral("Farah")));
+        QVERIFY(rows.value(1).contains(QStringLiteral("Gita")));
     }
 
     void registeredByName()

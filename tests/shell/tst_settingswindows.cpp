@@ -206,7 +206,7 @@ void TestSettingsWindows::optionsSaveAndReload()
         check(&w, "chkLockReceipt")->setChecked(true);
         w.update();
         QCOMPARE(boxes.last().text, QStringLiteral("Options updated"));
-        QCOMPARE(boxes.last().title, Msg::programTitle());   // no title of its own
+        QCOMPARE(boxes.last().title, QString());   // an empty title, not the program's
         // The boxes keep what the user set.
         QVERIFY(check(&w, "chkLockReceipt")->isChecked());
     }

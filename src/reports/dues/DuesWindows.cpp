@@ -40,21 +40,6 @@ namespace {
 
 using DuesReports::showDuesList;
 
-// Opens a drop-down list when it receives the focus, choosing its first entry when none is chosen.
-class DropDownOnFocus : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        if (e->type() == QEvent::FocusIn)
-            if (auto *c = qobject_cast<QComboBox *>(watched))
-                ComboDropDown(c);
-        return false;
-    }
-};
-
-void dropDownOnFocus(QComboBox *c) { c->installEventFilter(new DropDownOnFocus(c)); }
-
 // A check list: report view with a check box per row, a visible text column and a hidden id column.
 void fillCheckList(QTreeWidget *list, const QString &caption, const QVector<QPair<QString, qint64>> &items)
 {
@@ -165,7 +150,7 @@ frmFeesDues::frmFeesDues() : ReportWindowFrame(QStringLiteral("frmFeesDues"), QS
                   QStringLiteral("<All Routes>"));
         for (QComboBox *c : {cboClassName, cboSectionName, cboRouteName}) {
             c->setCurrentIndex(-1);
-            dropDownOnFocus(c);
+            installDropDownOnFocus(c);
         }
         fillCheckList(lv2, QStringLiteral("Month"), monthItems(FeeMonths::feeYearOrder()));
     });
@@ -389,7 +374,7 @@ frmFeesReceivable::frmFeesReceivable() : ReportWindowFrame(QStringLiteral("frmFe
         FillCombo(cboCategoryName, QStringLiteral("SELECT CategoryID, CategoryName FROM Category ORDER BY CategoryName"));
         for (QComboBox *c : {cboClassName, cboCategoryName}) {
             c->setCurrentIndex(-1);
-            dropDownOnFocus(c);
+            installDropDownOnFocus(c);
         }
     });
     connect(cmdOK, &CommandButton::clicked, this, [this] { runOK(); });

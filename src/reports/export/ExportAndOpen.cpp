@@ -9,7 +9,7 @@ QString exportAndOpen(const Sheet &sheet, const QString &what)
     if (!trapped(ErrorForm::Vendor, [&] { file = write(sheet, what); }))
         return QString();
     if (!openWithDesktop(file))
-        Msg::box(notOpenedMessage(file), QString(), Msg::Icon::Information);
+        Msg::box(notOpenedMessage(file), Msg::kProgramTitle, Msg::Icon::Information);
     return file;
 }
 

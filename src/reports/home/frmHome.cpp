@@ -64,17 +64,11 @@ frmHome::frmHome(QWidget *parent) : QWidget(parent)
     // Page 1: the period, its summary and its collections.
     auto *frame = Form::frame(daily, QString(), QStringLiteral("Search"), 240, 120, 14700, 700);
     auto *label3 = Form::label(frame, QStringLiteral("Label3"), QStringLiteral("From"), 200, 330, 500, 255);
-    dtpFromDate = new QDateEdit(QDate::currentDate(), frame);
-    dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
-    dtpFromDate->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    dtpFromDate->setCalendarPopup(true);
-    dtpFromDate->setGeometry(twRect(750, 290, 1600, 315));
+    dtpFromDate = Form::datePicker(frame, QStringLiteral("dtpFromDate"), 750, 290, 1600, 315);
+    dtpFromDate->setDate(QDate::currentDate());
     auto *label7 = Form::label(frame, QStringLiteral("Label7"), QStringLiteral("To"), 2550, 330, 300, 255);
-    dtpDayBook = new QDateEdit(QDate::currentDate(), frame);
-    dtpDayBook->setObjectName(QStringLiteral("dtpDayBook"));
-    dtpDayBook->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    dtpDayBook->setCalendarPopup(true);
-    dtpDayBook->setGeometry(twRect(2900, 290, 1600, 315));
+    dtpDayBook = Form::datePicker(frame, QStringLiteral("dtpDayBook"), 2900, 290, 1600, 315);
+    dtpDayBook->setDate(QDate::currentDate());
     cmdOK = new QPushButton(QStringLiteral("&OK"), frame);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setGeometry(twRect(4800, 260, 1100, 375));
