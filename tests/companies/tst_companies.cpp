@@ -598,13 +598,7 @@ void tst_companies::restore_refusesBadBackups()
     QCOMPARE(listing(folder), before);
 }
 
-void tst_companies::backup_damagedDatabaseKeepsEarlierBackup_data()
-{
-    QTest::addColumn<QString>("damage");
-    QTest::addColumn<QString>("found");   // a part of what the check is to report
-    QTest::newRow("later pages overwritten") << "pages" << "the database is damaged";
-    QTest::newRow("file cut to 0 bytes") << "empty" << "the file is empty (0 bytes)";
-}
+void tst_companies::backup_damagedDatabaseKeepsEarlierBackup_data() { TestSupport::damagedCompanyRows(); }
 
 void tst_companies::backup_damagedDatabaseKeepsEarlierBackup()
 {

@@ -243,13 +243,7 @@ void TestLogin::userListDropsDownOnce()
     QVERIFY(!cbo->view()->isVisible());
 }
 
-void TestLogin::damagedDatabaseIsNotOpened_data()
-{
-    QTest::addColumn<QString>("damage");
-    QTest::addColumn<QString>("found");   // a part of what the check is to report
-    QTest::newRow("later pages overwritten") << "pages" << "the database is damaged";
-    QTest::newRow("file cut to 0 bytes") << "empty" << "the file is empty (0 bytes)";
-}
+void TestLogin::damagedDatabaseIsNotOpened_data() { TestSupport::damagedCompanyRows(); }
 
 void TestLogin::damagedDatabaseIsNotOpened()
 {

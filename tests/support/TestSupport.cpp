@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTest>
 
 namespace TestSupport {
 
@@ -65,6 +66,14 @@ void damageCompany(const QString &file, const QString &kind)
         t.commit();
     }
     damageTail(file, 32);
+}
+
+void damagedCompanyRows()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("later pages overwritten") << "pages" << "the database is damaged";
+    QTest::newRow("file cut to 0 bytes") << "empty" << "the file is empty (0 bytes)";
 }
 
 QString ProgramFolder::makeCompany(const QString &name, const QString &schoolName, const QString &city)

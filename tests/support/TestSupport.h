@@ -40,5 +40,8 @@ void damageTail(const QString &file, quint32 seed);
 // Damages the company database `file` in one of two ways: "pages" (2,000 classes are added first, so
 // that the later pages hold rows, then damageTail) or "empty" (the file is cut to 0 bytes).
 void damageCompany(const QString &file, const QString &kind);
+// The rows of a test of damaged company databases: "damage" (a kind for damageCompany) and "found" (a
+// part of what the check of the database reports).
+void damagedCompanyRows();
 
 } // namespace TestSupport
