@@ -1,6 +1,6 @@
 // Student balances of a whole school: the per-student procedure (one balance query per student)
-// against the balances window's one grouped statement over the balance index, on the 5,000-student
-// demo school with a year of account vouchers; and the student ledger of one student.
+// against the grouped computation of the balances window, on the 5,000-student demo school with a
+// year of account vouchers; and the student ledger of one student.
 //
 //   bench_accounts2 --benchmark_repetitions=7 [--benchmark_filter=...]
 //

@@ -2,6 +2,15 @@
 #include "AccountRules.h"
 #include "EngineQuery.h"
 
+#include <QLocale>
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+#include <memory>
+#include <sqlite3.h>
+
 namespace AccountReports {
 
 QString fixed2(qint64 paise) { return Money::text(paise); }
@@ -235,19 +244,214 @@ std::optional<LedgerStudent> findLedgerStudent(Database &db, const QString &regn
 
 namespace {
 
-// The balance of every student with account rows up to the day (rows without a date count for
-// nobody), in one grouped statement that the engine answers from the balance index alone, in student
-// order: charges ("Payment", "Material", "Combined Payment") less receipts ("Receipt", "Combined
-// Receipt"), the kind told without regard to the case of the letters A to Z. A student counts once he
-// has a row of a counted kind with an amount: only then is his sum not Null. The sum is rounded to
-// whole paise once, so that a settled account is exactly 0.
-const QString &balanceSumsSql()
+// The balance of every student with account rows up to the day, in paise, by student id.
+using StudentPaise = std::vector<std::pair<qint64, qint64>>;
+
+// The kinds of account row, told from the raw text of TranType as the column compares it: the
+// letters A to Z alike in either case, every other byte exactly. A kind is held in pieces of eight
+// bytes, each in lower case with a mask that has bit 5 set on its letters only, so that
+// (stored piece | mask) equals the piece exactly when the stored bytes are those of the kind.
+class KindWord {
+public:
+    explicit KindWord(const char *lower)   // at most 8 bytes; shorter ones end in zero bytes
+    {
+        char text[8] = {}, mask[8] = {};
+        for (size_t i = 0; i < sizeof text && lower[i]; ++i) {
+            text[i] = lower[i];
+            mask[i] = lower[i] >= 'a' && lower[i] <= 'z' ? 0x20 : 0;
+        }
+        std::memcpy(&m_text, text, sizeof text);
+        std::memcpy(&m_mask, mask, sizeof mask);
+    }
+    bool is(quint64 stored) const { return (stored | m_mask) == m_text; }
+
+private:
+    quint64 m_text = 0;
+    quint64 m_mask = 0;
+};
+
+const KindWord payment("payment"), receipt("receipt"), material("material"), combined("combined"),
+    spacePayment(" payment"), spaceReceipt(" receipt");
+
+inline quint64 wordAt(const unsigned char *t)
 {
-    static const QString sql = QStringLiteral(
-        "SELECT StudentID, Sum(CASE WHEN TranType COLLATE NOCASE IN ('Payment', 'Material', 'Combined Payment') THEN Amount "
-        "WHEN TranType COLLATE NOCASE IN ('Receipt', 'Combined Receipt') THEN -Amount END) AS Balance "
-        "FROM Tran WHERE StudentID IS NOT NULL AND Date <= ? GROUP BY StudentID");
-    return sql;
+    quint64 w;
+    std::memcpy(&w, t, sizeof w);
+    return w;
+}
+
+// How an account row moves the student's balance: +1 for a charge ("Payment", "Material",
+// "Combined Payment"), -1 for a receipt ("Receipt", "Combined Receipt"), 0 for any other kind or
+// Null. `t` is the engine's text, which ends in a zero byte after its `n` bytes; a 7-byte kind is
+// read as one word with that zero byte in it.
+int balanceSign(const unsigned char *t, int n)
+{
+    if (!t)
+        return 0;
+    switch (n) {
+    case 7: {
+        const quint64 w = wordAt(t);
+        return payment.is(w) ? 1 : receipt.is(w) ? -1 : 0;
+    }
+    case 8:
+        return material.is(wordAt(t)) ? 1 : 0;
+    case 16: {
+        if (!combined.is(wordAt(t)))
+            return 0;
+        const quint64 w = wordAt(t + 8);
+        return spacePayment.is(w) ? 1 : spaceReceipt.is(w) ? -1 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+// The balances of one pass over the account rows, student by student. The rows of a student are
+// added in the order they come, and his sum is rounded to whole paise once at the end, so that a
+// settled account is exactly 0. A student counts once he has a row of a counted kind with an
+// amount; rows without a student count for nobody.
+class BalanceSums {
+public:
+    BalanceSums() { m_done.reserve(8192); }
+    void add(qint64 student, int sign, double amount)
+    {
+        if (!m_in || student != m_student) {
+            close();
+            if (m_in && student < m_student)
+                m_ordered = false;
+            m_in = true;
+            m_student = student;
+            m_sum = 0;
+        }
+        m_sum += sign * amount;
+    }
+    // Every student's balance, in student order.
+    StudentPaise take()
+    {
+        close();
+        m_in = false;
+        if (!m_ordered) {
+            // Rows that came in another order than by student: the parts of a student are joined.
+            std::stable_sort(m_done.begin(), m_done.end(), [](const Part &x, const Part &y) { return x.student < y.student; });
+            std::vector<Part> joined;
+            for (const Part &p : m_done) {
+                if (!joined.empty() && joined.back().student == p.student)
+                    joined.back().sum += p.sum;
+                else
+                    joined.push_back(p);
+            }
+            m_done.swap(joined);
+        }
+        StudentPaise out;
+        out.reserve(m_done.size());
+        for (const Part &p : m_done)
+            out.emplace_back(p.student, Money::paise(p.sum));
+        return out;
+    }
+
+private:
+    struct Part {
+        qint64 student;
+        double sum;
+    };
+    void close()
+    {
+        if (m_in)
+            m_done.push_back({m_student, m_sum});
+    }
+    std::vector<Part> m_done;
+    qint64 m_student = 0;
+    double m_sum = 0;
+    bool m_in = false, m_ordered = true;
+};
+
+// The aggregate StudentBalances(StudentID, TranType, Amount) that the engine runs over the
+// balance index: the balance of every student met, as pairs of (student id, paise) in student
+// order, in a blob of this program's own making that only balancesByStudent reads.
+// The slot of the sums in the engine's memory for one run of the aggregate: nullptr when the
+// engine has none (out of memory, or no row was added).
+BalanceSums **balanceSumsOf(sqlite3_context *c, bool make)
+{
+    return static_cast<BalanceSums **>(sqlite3_aggregate_context(c, make ? int(sizeof(BalanceSums *)) : 0));
+}
+
+void studentBalancesStep(sqlite3_context *c, int, sqlite3_value **v)
+{
+    try {
+        const int sign = balanceSign(sqlite3_value_text(v[1]), sqlite3_value_bytes(v[1]));
+        if (sign == 0)
+            return;
+        // A Null reads as 0: a row without a student or an amount counts for nobody.
+        const qint64 student = sqlite3_value_int64(v[0]);
+        if (student == 0 && sqlite3_value_type(v[0]) == SQLITE_NULL)
+            return;
+        const double amount = sqlite3_value_double(v[2]);
+        if (amount == 0 && sqlite3_value_type(v[2]) == SQLITE_NULL)
+            return;
+        BalanceSums **slot = balanceSumsOf(c, true);
+        if (!slot) {
+            sqlite3_result_error_nomem(c);
+            return;
+        }
+        if (!*slot)
+            *slot = new BalanceSums;
+        (*slot)->add(student, sign, amount);
+    } catch (const std::bad_alloc &) {
+        sqlite3_result_error_nomem(c);
+    }
+}
+
+void studentBalancesFinal(sqlite3_context *c)
+{
+    BalanceSums **slot = balanceSumsOf(c, false);
+    std::unique_ptr<BalanceSums> owned(slot ? *slot : nullptr);
+    if (slot)
+        *slot = nullptr;
+    try {
+        const StudentPaise out = owned ? owned->take() : StudentPaise();
+        sqlite3_result_blob64(c, out.data(), sqlite3_uint64(out.size() * sizeof(out[0])), SQLITE_TRANSIENT);
+    } catch (const std::bad_alloc &) {
+        sqlite3_result_error_nomem(c);
+    }
+}
+
+// True when every account row is dated on or before the day, none without a date: then the day
+// needs no test row by row. Two look-ups in the date index.
+bool everyRowOnOrBefore(Database &db, const QDate &asOn)
+{
+    EngineQuery q(db, QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM Tran WHERE Date IS NULL OR Date > ?)"), {dateValue(asOn)});
+    return q.next() && q.id(0) == 1;
+}
+
+// With `owingOnly`, students whose balance is not above 0 are left out. In student order.
+StudentPaise balancesByStudent(Database &db, const QDate &asOn, bool owingOnly)
+{
+    if (!asOn.isValid())
+        throw DbError(13, QStringLiteral("Type mismatch"));
+    // The engine adds up the rows while it walks the balance index, in student order, and hands
+    // over one sum per student. The day is tested row by row only when some row is after it (or
+    // has no date); "+Date" keeps the engine on the balance index for that test.
+    const EngineQuery::Function sums{"StudentBalances", 3, nullptr, studentBalancesStep, studentBalancesFinal};
+    QString sql = QStringLiteral("SELECT StudentBalances(StudentID, TranType, Amount) FROM Tran");
+    QVariantList params;
+    if (!everyRowOnOrBefore(db, asOn)) {
+        sql += QStringLiteral(" WHERE +Date <= ?");
+        params << dateValue(asOn);
+    }
+    EngineQuery q(db, sql, params, {sums});
+    StudentPaise out;
+    if (!q.next())
+        return out;
+    const auto *pairs = static_cast<const std::pair<qint64, qint64> *>(q.rawBlob(0));
+    const size_t n = pairs ? size_t(q.bytes(0)) / sizeof(*pairs) : 0;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        std::pair<qint64, qint64> p;
+        std::memcpy(&p, pairs + i, sizeof p);
+        if (!owingOnly || p.second > 0)
+            out.push_back(p);
+    }
+    return out;
 }
 
 // The reads of one list in one read of the file: a voucher saved by another copy of the program
@@ -275,47 +479,93 @@ private:
     Database &m_db;
 };
 
+// The balances of the owing students looked up by id: straight by position when the ids lie
+// close together (as keys handed out one after another do), by halving otherwise.
+class OwingLookup {
+public:
+    explicit OwingLookup(const StudentPaise &owing) : m_owing(owing)
+    {
+        if (owing.empty())
+            return;
+        const auto [low, high] = std::minmax_element(owing.begin(), owing.end());
+        m_first = low->first;
+        const quint64 span = quint64(high->first) - quint64(m_first);
+        if (span < 4 * quint64(owing.size()) + 4096) {
+            m_byPosition.assign(size_t(span) + 1, 0);
+            for (const auto &[id, paise] : owing)
+                m_byPosition[size_t(quint64(id) - quint64(m_first))] = paise;
+        }
+    }
+    // The balance of an owing student, 0 for any other. By halving, the balances must be in
+    // student order.
+    qint64 paise(qint64 id) const
+    {
+        if (!m_byPosition.empty()) {
+            const quint64 at = quint64(id) - quint64(m_first);
+            return id >= m_first && at < m_byPosition.size() ? m_byPosition[size_t(at)] : 0;
+        }
+        const auto it = std::lower_bound(m_owing.begin(), m_owing.end(), std::make_pair(id, std::numeric_limits<qint64>::min()));
+        return it != m_owing.end() && it->first == id ? it->second : 0;
+    }
+
+private:
+    const StudentPaise &m_owing;
+    qint64 m_first = 0;
+    std::vector<qint64> m_byPosition;
+};
+
+// The filter StudentOwes(?, StudentID) of the student pass, so that the engine hands over only the
+// students who owe: true when the look-up bound as the first parameter holds a balance above 0.
+constexpr const char *kOwingLookup = "OwingLookup";
+
+void studentOwes(sqlite3_context *c, int, sqlite3_value **v)
+{
+    const auto *owing = static_cast<const OwingLookup *>(sqlite3_value_pointer(v[0], kOwingLookup));
+    if (!owing) {
+        sqlite3_result_error(c, "StudentOwes needs the balances", -1);
+        return;
+    }
+    sqlite3_result_int(c, sqlite3_value_type(v[1]) != SQLITE_NULL && owing->paise(sqlite3_value_int64(v[1])) > 0);
+}
+
 } // namespace
 
 QHash<qint64, qint64> balancesAsOn(Database &db, const QDate &asOn)
 {
-    if (!asOn.isValid())
-        throw DbError(13, QStringLiteral("Type mismatch"));
     const OneRead read(db);
     QHash<qint64, qint64> out;
-    EngineQuery q(db, balanceSumsSql(), {dateValue(asOn)});
-    while (q.next())
-        if (!q.isNull(1))
-            out.insert(q.id(0), Money::paise(q.amount(1)));
+    for (const auto &[id, paise] : balancesByStudent(db, asOn, false))
+        out.insert(id, paise);
     return out;
 }
 
 BalanceList studentBalances(Database &db, const QDate &asOn, const BalanceFilters &f)
 {
-    // The students who owe, in class and admission order: the balances of all students joined to
-    // their Student rows. A Null status is not "Discontinued"; the status compares as its column does,
-    // without case.
-    if (!asOn.isValid())
-        throw DbError(13, QStringLiteral("Type mismatch"));
+    // Two passes, no query per student: the balances of all students, then the students of the
+    // list in class and admission order, read from the student balance index alone. The engine
+    // hands over only the students who owe.
     const OneRead read(db);
-    QString sql = QStringLiteral("SELECT s.StudentID, RegnNo, FirstName, FName, ClassName, SectionName, CategoryName, RouteName, "
-                                 "HouseName, b.Balance FROM (") +
-                  balanceSumsSql() +
-                  QStringLiteral(") AS b JOIN Student AS s ON s.StudentID = b.StudentID "
-                                 "WHERE b.Balance > 0 AND (OT1 IS NULL OR OT1 <> ?)");
-    QVariantList params{dateValue(asOn), QStringLiteral("Discontinued")};
+    const StudentPaise balances = balancesByStudent(db, asOn, true);
+    const OwingLookup owing(balances);
+    // A Null status is not "Discontinued"; the status compares as its column does, without case.
+    QString sql = QStringLiteral("SELECT StudentID, RegnNo, FirstName, FName, ClassName, SectionName, CategoryName, RouteName, "
+                                 "HouseName FROM Student WHERE StudentOwes(?, StudentID) AND (OT1 IS NULL OR OT1 <> ?)");
+    QVariantList params{QVariant::fromValue(EngineQuery::Pointer{const_cast<OwingLookup *>(&owing), kOwingLookup}),
+                        QStringLiteral("Discontinued")};
     addPrefixFilters(sql, params, balanceColumns(), {f.regnNo, f.student1, f.student2, f.student3, f.section, f.category, f.route, f.house});
     sql += QStringLiteral(" ORDER BY ClassName, RegnNo");
 
     BalanceList out;
-    EngineQuery q(db, sql, params);
+    out.lines.reserve(qsizetype(balances.size()));
+    EngineQuery q(db, sql, params, {{"StudentOwes", 2, studentOwes, nullptr, nullptr}});
     EngineQuery::Seen classes, sections, categories, routes, houses;
     while (q.next()) {
-        const qint64 paise = Money::paise(q.amount(9));
-        if (paise <= 0)
+        const qint64 id = q.id(0);
+        const qint64 paise = owing.paise(id);
+        if (paise <= 0 || (id == 0 && q.isNull(0)))
             continue;
         BalanceLine &l = out.lines.emplace_back();
-        l.studentId = q.id(0);
+        l.studentId = id;
         l.regnNo = q.text(1);
         l.name = q.text(2);
         l.father = q.text(3);
