@@ -47,16 +47,21 @@ School &school()
 
 const QString kLetters[] = {QStringLiteral("A"), QStringLiteral("S")};
 
-// The anchor: the rows a letter selects, read column by column, with nothing else done.
-void barePrefix(benchmark::State &state, const QString &columns)
+// The anchor: the rows a letter selects, read column by column, with nothing else done: by the
+// plain prefix test LIKE 'A%', or by the search boxes' test with the look-up's pattern characters.
+enum class Test { Like, Pattern };
+void barePrefix(benchmark::State &state, const QString &columns, Test test = Test::Like)
 {
     school();
     Database &db = App::CompanyDatabase();
+    const QString where = test == Test::Like ? QStringLiteral("FirstName LIKE ? ESCAPE '\\'")
+                                             : QStringLiteral("lower(FirstName) GLOB lower(?)");
     int i = 0;
     qint64 rows = 0;
     for (auto _ : state) {
-        QSqlQuery q = db.cursor(QStringLiteral("SELECT %1 FROM Student WHERE FirstName LIKE ? ESCAPE '\\'").arg(columns),
-                                {likePrefix(kLetters[i++ % 2])});
+        const QString &letter = kLetters[i++ % 2];
+        QSqlQuery q = db.cursor(QStringLiteral("SELECT %1 FROM Student WHERE %2").arg(columns, where),
+                                {test == Test::Like ? letter + QLatin1Char('%') : likePrefix(letter)});
         const int n = q.record().count();
         while (q.next()) {
             for (int c = 0; c < n; ++c)
@@ -72,6 +77,12 @@ void BM_BarePrefixQuery_SearchColumns(benchmark::State &state)
     barePrefix(state, QStringLiteral("StudentID, FirstName, ClassName, RegnNo, FName, City1"));
 }
 BENCHMARK(BM_BarePrefixQuery_SearchColumns)->Unit(benchmark::kMillisecond);
+
+void BM_BarePatternQuery_SearchColumns(benchmark::State &state)
+{
+    barePrefix(state, QStringLiteral("StudentID, FirstName, ClassName, RegnNo, FName, City1"), Test::Pattern);
+}
+BENCHMARK(BM_BarePatternQuery_SearchColumns)->Unit(benchmark::kMillisecond);
 
 void BM_StudentSearch_TypedLetter(benchmark::State &state)
 {

@@ -28,26 +28,6 @@ void resetFinancialYear(Database &db, const QDate &start, const QDate &end)
 
 // --- Student transfer ------------------------------------------------------------------------------
 
-namespace {
-// The typed text as a LIKE pattern: "*" and "?" are the look-up's wildcards, "%" and "_" match
-// themselves, and the pattern matches every name that begins with it.
-QString likePattern(const QString &typed)
-{
-    QString out;
-    for (QChar c : typed) {
-        if (c == QLatin1Char('*'))
-            out += QLatin1Char('%');
-        else if (c == QLatin1Char('?'))
-            out += QLatin1Char('_');
-        else if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\') + QString(c);
-        else
-            out += c;
-    }
-    return out + QLatin1Char('%');
-}
-} // namespace
-
 QVector<LookupEntry> lookup(Database &db, LookupKind kind, const QString &typed)
 {
     QString table;
@@ -56,10 +36,10 @@ QVector<LookupEntry> lookup(Database &db, LookupKind kind, const QString &typed)
     case LookupKind::Class: table = QStringLiteral("Class"); break;
     case LookupKind::Section: table = QStringLiteral("Section"); break;
     }
-    const QString sql = QStringLiteral("SELECT %1ID AS i, %1Name AS n FROM %1 WHERE %1Name LIKE ? ESCAPE '\\' ORDER BY %1Name")
+    const QString sql = QStringLiteral("SELECT %1ID AS i, %1Name AS n FROM %1 WHERE lower(%1Name) GLOB lower(?) ORDER BY %1Name")
                             .arg(table);
     QVector<LookupEntry> out;
-    for (const Row &r : db.query(sql, {likePattern(typed)}))
+    for (const Row &r : db.query(sql, {likePrefix(typed)}))
         out.push_back({r.text(QStringLiteral("n")), r.id(QStringLiteral("i"))});
     return out;
 }

@@ -240,7 +240,7 @@ void frmPosition::fillList(const QString &search)
         return;
     lv1->clear();
     const Rows rows = App::CompanyDatabase().query(
-        QStringLiteral("SELECT PositionId, PositionName FROM Position WHERE PositionName LIKE ? ESCAPE '\\'"), {likePrefix(search)});
+        QStringLiteral("SELECT PositionId, PositionName FROM Position WHERE lower(PositionName) GLOB lower(?)"), {likePrefix(search)});
     QList<QTreeWidgetItem *> items;
     for (const Row &r : rows) {
         auto *it = new QTreeWidgetItem(QStringList{QString::number(r.id(QStringLiteral("PositionId"))), r.text(QStringLiteral("PositionName"))});

@@ -598,14 +598,36 @@ qint64 Recordset::update()
 
 QString likePrefix(const QString &typed)
 {
+    // GLOB knows "*", "?" and sets; a "*", "?" or "[" that stands for itself is written as a set of one.
     QString out;
     out.reserve(typed.size() + 1);
-    for (QChar c : typed) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out += QLatin1Char('\\');
-        out += c;
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const QChar c = typed[i];
+        if (c == QLatin1Char('#')) {
+            out += QStringLiteral("[0-9]");
+        } else if (c != QLatin1Char('[')) {
+            out += c;
+        } else {
+            const qsizetype close = typed.indexOf(QLatin1Char(']'), i + 1);
+            if (close < 0)
+                throw DbError(93, QStringLiteral("Invalid pattern string"));
+            QString members = typed.mid(i + 1, close - i - 1);
+            i = close;
+            const bool negated = members.startsWith(QLatin1Char('!')) && members.size() > 1;
+            if (negated)
+                members.remove(0, 1);
+            if (members.isEmpty())
+                continue;   // "[]" stands for nothing
+            // A "^" first in the set would turn it round: put it last.
+            if (members.startsWith(QLatin1Char('^')) && members.size() > 1)
+                members = members.mid(1) + QLatin1Char('^');
+            if (members == QLatin1String("^") && !negated)
+                out += QLatin1Char('^');
+            else
+                out += QLatin1Char('[') + (negated ? QStringLiteral("^") : QString()) + members + QLatin1Char(']');
+        }
     }
-    out += QLatin1Char('%');
+    out += QLatin1Char('*');
     return out;
 }
 

@@ -175,7 +175,11 @@ private:
     QVariantList m_vals;
 };
 
-// Escapes a typed prefix for `LIKE ? ESCAPE '\'`, so "%" and "_" match themselves.
+// The text typed into a search box as the beginning of a value, with the pattern characters of
+// the look-up: "*" any run of characters, "?" one character, "#" one digit, "[abc]" one of a set and
+// "[!abc]" one character not in it (ranges "a-c" too); every other character, "%", "_" and "\"
+// among them, matches itself. Bound to the test `lower(column) GLOB lower(?)`, which ignores the case
+// of letters as the look-up does. An unclosed "[" throws DbError 93 "Invalid pattern string".
 QString likePrefix(const QString &typed);
 // A date as stored in the databases ('yyyy-MM-dd'); a Null QVariant for an invalid date.
 QVariant dateValue(const QDate &d);

@@ -129,7 +129,7 @@ static MasterRow masterFrom(const Row &r, const MasterSettings &s)
 QVector<MasterRow> listMasters(Database &db, MasterKind kind, const QString &nameFilter, const QString &frequencyFilter)
 {
     const MasterSettings &s = masterSettings(kind);
-    QString sql = QStringLiteral("SELECT * FROM \"%1\" WHERE \"%2\" LIKE ? || '%' ESCAPE '\\' AND \"%3\" LIKE ? || '%' ESCAPE '\\'")
+    QString sql = QStringLiteral("SELECT * FROM \"%1\" WHERE lower(\"%2\") GLOB lower(?) AND lower(\"%3\") GLOB lower(?)")
                       .arg(s.table, s.nameColumn, s.frequencyColumn);
     if (s.orderByName)
         sql += QStringLiteral(" ORDER BY \"%1\"").arg(s.nameColumn);
@@ -281,8 +281,8 @@ QVector<PlanLine> listPlans(Database &db, PlanKind kind, const QString &classFil
 {
     const PlanSettings &s = planSettings(kind);
     const QString sql = QStringLiteral("SELECT \"%1\", ClassName, CategoryName, \"%2\", \"%3\" FROM \"%4\" WHERE "
-                                       "ClassName LIKE ? || '%' ESCAPE '\\' AND \"%2\" LIKE ? || '%' ESCAPE '\\' AND "
-                                       "CategoryName LIKE ? || '%' ESCAPE '\\' AND \"%3\" IS NOT NULL")
+                                       "lower(ClassName) GLOB lower(?) AND lower(\"%2\") GLOB lower(?) AND "
+                                       "lower(CategoryName) GLOB lower(?) AND \"%3\" IS NOT NULL")
                             .arg(s.planIdColumn, s.masterNameColumn, s.valueColumn, s.table);
     QVector<PlanLine> out;
     for (const Row &r : db.query(sql, {likePrefix(classFilter), likePrefix(masterFilter), likePrefix(categoryFilter)})) {
@@ -552,33 +552,14 @@ const QStringList &concessionSearchColumns()
     return c;
 }
 
-// A typed beginning as a LIKE pattern: % and _ match themselves, * and ? are the wildcards.
-static QString wildcardPrefix(const QString &typed)
-{
-    QString out;
-    for (QChar c : typed) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) {
-            out += QLatin1Char('\\');
-            out += c;
-        } else if (c == QLatin1Char('*')) {
-            out += QLatin1Char('%');
-        } else if (c == QLatin1Char('?')) {
-            out += QLatin1Char('_');
-        } else {
-            out += c;
-        }
-    }
-    return out + QLatin1Char('%');
-}
-
 QVector<ConcessionLine> searchConcessions(Database &db, const QString &column, const QString &text)
 {
     if (!concessionSearchColumns().contains(column))
         throw Refused(QStringLiteral("Choose a column to search in."));
-    const QString sql = QStringLiteral("SELECT * FROM FeesConcession WHERE \"%1\" LIKE ? ESCAPE '\\' ORDER BY \"%1\", FeesConcessionID")
+    const QString sql = QStringLiteral("SELECT * FROM FeesConcession WHERE lower(\"%1\") GLOB lower(?) ORDER BY \"%1\", FeesConcessionID")
                             .arg(column);
     QVector<ConcessionLine> out;
-    for (const Row &r : db.query(sql, {wildcardPrefix(text)}))
+    for (const Row &r : db.query(sql, {likePrefix(text)}))
         out.push_back({r.id(QStringLiteral("FeesConcessionID")), r.text(QStringLiteral("ClassName")), r.text(QStringLiteral("RegnNo")),
                        r.text(QStringLiteral("FirstName")), r.text(QStringLiteral("CategoryName")), r.text(QStringLiteral("FeesName")),
                        r.amount(QStringLiteral("FeesValue")), r.amount(QStringLiteral("ConcessionRate")),

@@ -29,7 +29,7 @@ QVector<Entry> list(Database &db, Kind k, const QString &prefix)
 {
     const Definition &d = definition(k);
     QVector<Entry> out;
-    QSqlQuery q = db.cursor(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 LIKE ? ESCAPE '\\' ORDER BY %2")
+    QSqlQuery q = db.cursor(QStringLiteral("SELECT %1, %2 FROM %3 WHERE lower(%2) GLOB lower(?) ORDER BY %2")
                                 .arg(d.idColumn(), d.nameColumn(), d.table()),
                             {likePrefix(prefix)});
     while (q.next())

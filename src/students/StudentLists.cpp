@@ -149,7 +149,7 @@ QString statement(const Query &q, QVariantList *params, bool keysOnly)
         // The date of birth is stored 'yyyy-MM-dd' and typed as shown, dd-MM-yyyy.
         if (col == QLatin1String("DOB"))
             col = QStringLiteral("(substr(DOB, 9, 2) || '-' || substr(DOB, 6, 2) || '-' || substr(DOB, 1, 4))");
-        where << col + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        where << QStringLiteral("lower(") + col + QStringLiteral(") GLOB lower(?)");
         *params << likePrefix(q.filterText[i]);
     }
     if (q.birthMonth >= 1 && q.birthMonth <= 12) {
@@ -241,7 +241,7 @@ QString statement(const QString &name, const QString &className, const QString &
     for (const auto &[col, text] : filters) {
         if (text->isEmpty())
             continue;
-        where << QLatin1String(col) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        where << QStringLiteral("lower(") + QLatin1String(col) + QStringLiteral(") GLOB lower(?)");
         *params << likePrefix(*text);
     }
     QString sql = QStringLiteral("SELECT ") + (keysOnly ? QStringLiteral("StudentID") : kSearchColumns) + QStringLiteral(" FROM Student");

@@ -18,7 +18,7 @@ QVector<ListRow> list(Database &db, int fieldIndex, const QString &prefix)
                                  "FROM Subject s LEFT JOIN Activity a ON a.SubjectID = s.SubjectID");
     QVariantList params;
     if (!prefix.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + col + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        sql += QStringLiteral(" WHERE lower(") + col + QStringLiteral(") GLOB lower(?)");
         params << likePrefix(prefix);
     }
     sql += QStringLiteral(" ORDER BY s.SubjectName, a.ActivityName, a.ActivityID");

@@ -93,7 +93,7 @@ void TestBalances::filters_data()
     QTest::newRow("underscore matches itself") << 0 << "F_" << QStringList{"F_6=10.00"};
     QTest::newRow("percent matches itself") << 0 << "%" << QStringList{};
     QTest::newRow("quote is plain text") << 1 << "O'" << QStringList{};
-    QTest::newRow("star is plain text") << 0 << "*" << QStringList{};
+    QTest::newRow("star is any run") << 0 << "*" << QStringList{"B2=80.25", "C3=40.00", "A1=300.00", "F_6=10.00"};
 }
 
 void TestBalances::filters()

@@ -535,10 +535,9 @@ void TestReceiptWindow::miscByKeyboard()
     QVERIFY(m.cboFeesName->view()->isVisible());
     for (int i = 0; i < 3; ++i)
         key(Qt::Key_Down);
+    // Return in the open list chooses the entry and moves on, as Enter does from the closed list.
     key(Qt::Key_Return);
     QCOMPARE(m.cboFeesName->currentText(), QStringLiteral("Tuition"));
-    QCOMPARE(focusName(), QStringLiteral("cboFeesName"));
-    key(Qt::Key_Return);
     QCOMPARE(focusName(), QStringLiteral("txtAmount"));
     type(QStringLiteral("1500"));
     key(Qt::Key_Return);

@@ -86,9 +86,9 @@ void tst_classreport::choices_data()
     QTest::newRow("section prefix") << "ClassName" << "" << "SectionName" << "A" << "-Select Status-" << QList<qint64>{2, 1, 3};
     QTest::newRow("case blind") << "FirstName" << "ra" << "SectionName" << "" << "-Select Status-" << QList<qint64>{2};
     QTest::newRow("apostrophe matches") << "FName" << "Peter D'S" << "SectionName" << "" << "-Select Status-" << QList<qint64>{4};
-    QTest::newRow("star is a star") << "FirstName" << "Star*" << "SectionName" << "" << "-Select Status-" << QList<qint64>{7};
-    QTest::newRow("star is no wildcard") << "FirstName" << "*" << "SectionName" << "" << "-Select Status-" << QList<qint64>{};
-    QTest::newRow("question mark literal") << "FirstName" << "R?vi" << "SectionName" << "" << "-Select Status-" << QList<qint64>{};
+    QTest::newRow("star after a beginning") << "FirstName" << "Star*" << "SectionName" << "" << "-Select Status-" << QList<qint64>{7};
+    QTest::newRow("star is any run") << "FirstName" << "*" << "SectionName" << "" << "-Select Status-" << QList<qint64>{2, 1, 3, 4, 7};
+    QTest::newRow("question mark is one character") << "FirstName" << "R?vi" << "SectionName" << "" << "-Select Status-" << QList<qint64>{2};
     QTest::newRow("percent literal") << "FirstName" << "%" << "SectionName" << "" << "-Select Status-" << QList<qint64>{};
     QTest::newRow("null last name never matches") << "LastName" << "" << "SectionName" << "" << "-Select Status-"
                                                   << QList<qint64>{1, 3, 4, 7};

@@ -339,7 +339,7 @@ private slots:
         QTest::newRow("every box") << QStringList{"I", "a", "1", "A1", "bus", "as"} << QStringList{asha} << "600.00";
         QTest::newRow("a quote matches itself") << QStringList{"", "", "", "", "", "O'"} << QStringList{} << "0.00";
         QTest::newRow("percent is no wildcard") << QStringList{"%", "", "", "", "", ""} << QStringList{} << "0.00";
-        QTest::newRow("star is no wildcard") << QStringList{"", "", "", "*", "", ""} << QStringList{} << "0.00";
+        QTest::newRow("star is any run") << QStringList{"", "", "", "*", "", ""} << QStringList{asha, gita} << "1,834.50";
         QTest::newRow("underscore is no wildcard") << QStringList{"", "", "", "A_0", "", ""} << QStringList{} << "0.00";
     }
     void balance()

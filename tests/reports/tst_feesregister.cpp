@@ -137,8 +137,8 @@ void tst_feesregister::filters_data()
     QTest::newRow("defaults") << "Student Name" << "" << "Admission No." << "" << QList<qint64>{2, 1, 3, 4};
     QTest::newRow("name, any case") << "Student Name" << "ra" << "Admission No." << "" << QList<qint64>{2, 4};
     QTest::newRow("apostrophe") << "Student Name" << "D'S" << "Admission No." << "" << QList<qint64>{3};
-    QTest::newRow("star literal") << "Student Name" << "Ra*" << "Admission No." << "" << QList<qint64>{4};
-    QTest::newRow("question mark literal") << "Student Name" << "R?vi" << "Admission No." << "" << QList<qint64>{};
+    QTest::newRow("star is any run") << "Student Name" << "Ra*" << "Admission No." << "" << QList<qint64>{2, 4};
+    QTest::newRow("question mark is one character") << "Student Name" << "R?vi" << "Admission No." << "" << QList<qint64>{2};
     QTest::newRow("percent literal") << "Student Name" << "" << "Admission No." << "A1%" << QList<qint64>{4};
     QTest::newRow("underscore literal") << "Student Name" << "" << "Admission No." << "A1_" << QList<qint64>{};
     QTest::newRow("both texts") << "Student Name" << "a" << "Admission No." << "A101" << QList<qint64>{1};

@@ -70,8 +70,8 @@ void TestReceiptBook::filters_data()
     QTest::newRow("class prefix, any case") << QStringList{"i", "", "", "", ""} << QList<qint64>{5, 2, 3} << "2,284.75";
     QTest::newRow("prefix, not substring") << QStringList{"A", "", "", "", ""} << QList<qint64>{} << "0.00";
     QTest::newRow("star matches itself") << QStringList{"V*", "", "", "", ""} << QList<qint64>{6} << "0.00";
-    QTest::newRow("star is no wildcard") << QStringList{"*", "", "", "", ""} << QList<qint64>{} << "0.00";
-    QTest::newRow("question mark is no wildcard") << QStringList{"?", "", "", "", ""} << QList<qint64>{} << "0.00";
+    QTest::newRow("star is any run") << QStringList{"*", "", "", "", ""} << QList<qint64>{5, 2, 3, 6} << "2,284.75";
+    QTest::newRow("question mark is one character") << QStringList{"?", "", "", "", ""} << QList<qint64>{5, 2, 3, 6} << "2,284.75";
     QTest::newRow("percent is no wildcard") << QStringList{"%", "", "", "", ""} << QList<qint64>{} << "0.00";
     QTest::newRow("quote matches itself") << QStringList{"", "O'", "", "", ""} << QList<qint64>{3} << "250.25";
     QTest::newRow("section: Null never matches a typed text") << QStringList{"", "", "", "", "a"} << QList<qint64>{5, 6} << "1,234.50";

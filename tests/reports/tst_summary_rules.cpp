@@ -104,8 +104,8 @@ void TestSummaryRules::feeHeadSearch_data()
     QTest::newRow("apostrophe simply matches") << "d'" << QStringList{"D'Souza Fund"};
     QTest::newRow("percent is a letter") << "50%" << QStringList{"50% Rebate"};
     QTest::newRow("underscore is a letter") << "5_" << QStringList{};
-    QTest::newRow("star is a letter") << "*" << QStringList{};
-    QTest::newRow("question mark is a letter") << "T?" << QStringList{};
+    QTest::newRow("star is any run") << "*" << all;
+    QTest::newRow("question mark is one character") << "T?" << QStringList{"Tiffin", "Tuition"};
     QTest::newRow("only the beginning of a name") << "uition" << QStringList{};
 }
 

@@ -124,7 +124,9 @@ void TestMastersSubjects::listByPrefix_data()
     QTest::newRow("percent is a character") << "100%" << QStringList{"100%"};
     QTest::newRow("underscore is a character") << "1_" << QStringList{"1_A"};
     QTest::newRow("apostrophe") << "Isha'" << QStringList{"Isha's"};
-    QTest::newRow("star is no wildcard") << "*" << QStringList{};
+    QTest::newRow("star is any run") << "*A" << QStringList{"1_A", "Isha's"};
+    QTest::newRow("question mark is one character") << "?I" << QStringList{"II"};
+    QTest::newRow("set") << "[1X]" << QStringList{"100%", "1_A", "X"};
 }
 
 void TestMastersSubjects::listByPrefix()

@@ -48,7 +48,7 @@ void addPrefixFilters(QString &sql, QVariantList &params, const QStringList &col
     for (int i = 0; i < columns.size(); ++i) {
         if (typed.value(i).isEmpty())
             continue;
-        sql += QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'").arg(columns[i]);
+        sql += QStringLiteral(" AND lower(%1) GLOB lower(?)").arg(columns[i]);
         params << likePrefix(typed[i]);
     }
 }

@@ -67,7 +67,7 @@ QVector<StudentRow> listStudents(Database &db, const Choice &choice)
         QStringLiteral("SELECT StudentID, ClassName, SectionName, RegnNo, FirstName, LastName, FName, MName, RouteName, "
                        "DOB, DOR, HouseName, Phone1, FMobile FROM Student WHERE ") +
         (discontinued ? QString() : QStringLiteral("(OT1 <> 'Discontinued') AND ")) +
-        QStringLiteral("(%1 LIKE ? ESCAPE '\\' AND %2 LIKE ? ESCAPE '\\' AND %3 LIKE ? ESCAPE '\\' AND OT1 LIKE ? ESCAPE '\\') "
+        QStringLiteral("(lower(%1) GLOB lower(?) AND lower(%2) GLOB lower(?) AND lower(%3) GLOB lower(?) AND lower(OT1) GLOB lower(?)) "
                        "ORDER BY ClassName, RollNo")
             .arg(c1, c2, c3);
     QSqlQuery q = db.cursor(sql, {likePrefix(choice.text1), likePrefix(choice.text2), likePrefix(choice.text3),

@@ -56,7 +56,7 @@ QVector<Receipt> listReceipts(Database &db, const Filter &filter)
     const QString sql = QStringLiteral(
         "SELECT VoucherID, Date, ReceiptNo, RegnNo, RollNo, FirstName, LastName, ClassName, SectionName, CategoryName, "
         "RouteName, TotalFees, LateFees, ConcessionAmt, NetFees, ReceiptAmt, BalAmt FROM FeesVoucher "
-        "WHERE (Date BETWEEN ? AND ?) AND %1 LIKE ? ESCAPE '\\' AND %2 LIKE ? ESCAPE '\\' "
+        "WHERE (Date BETWEEN ? AND ?) AND lower(%1) GLOB lower(?) AND lower(%2) GLOB lower(?) "
         "ORDER BY Date, ReceiptNo, VoucherID").arg(c1, c2);
     QSqlQuery q = db.cursor(sql, {dateValue(filter.from), dateValue(filter.to), likePrefix(filter.text1),
                                   likePrefix(filter.text2)});

@@ -371,9 +371,9 @@ BalanceList balanceFeesList(Database &db, const BalanceSearch &search)
     // Each box's text must begin its field; a field without a value matches no box.
     const Rows found = db.query(
         QStringLiteral("SELECT StudentID, FirstName, LastName, FName, Phone1, ClassName, SectionName, RegnNo, RollNo FROM Student "
-                       "WHERE (OT1 <> ?) AND (ClassName LIKE ? ESCAPE '\\' AND RegnNo LIKE ? ESCAPE '\\' AND "
-                       "RouteName LIKE ? ESCAPE '\\' AND FirstName LIKE ? ESCAPE '\\' AND RollNo LIKE ? ESCAPE '\\' AND "
-                       "SectionName LIKE ? ESCAPE '\\') ORDER BY ClassName, SectionName, RegnNo, StudentID"),
+                       "WHERE (OT1 <> ?) AND (lower(ClassName) GLOB lower(?) AND lower(RegnNo) GLOB lower(?) AND "
+                       "lower(RouteName) GLOB lower(?) AND lower(FirstName) GLOB lower(?) AND lower(RollNo) GLOB lower(?) AND "
+                       "lower(SectionName) GLOB lower(?)) ORDER BY ClassName, SectionName, RegnNo, StudentID"),
         {QStringLiteral("Discontinued"), likePrefix(search.className), likePrefix(search.regnNo), likePrefix(search.route),
          likePrefix(search.name), likePrefix(search.rollNo), likePrefix(search.section)});
     if (!found.isEmpty()) {

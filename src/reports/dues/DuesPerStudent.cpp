@@ -215,8 +215,10 @@ BalanceList balanceFeesList(Database &db, const BalanceSearch &search)
 {
     BalanceList out;
     out.table.columns = balanceColumns();
-    const auto matches = [](const QString &field, const QVariant &value) {
-        return !value.isNull() && value.toString().startsWith(field, Qt::CaseInsensitive);
+    // The search boxes' test, asked of the engine value by value.
+    const auto matches = [&db](const QString &field, const QVariant &value) {
+        return !value.isNull() &&
+               db.scalar(QStringLiteral("SELECT lower(?) GLOB lower(?)"), {value.toString(), likePrefix(field)}).toInt() == 1;
     };
     for (const Row &s : db.query(QStringLiteral("SELECT * FROM Student WHERE (OT1 <> ?) AND StudentID IS NOT NULL "
                                                 "ORDER BY ClassName, SectionName, RegnNo, StudentID"),

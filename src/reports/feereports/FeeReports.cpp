@@ -115,8 +115,8 @@ ListTable queryHeadWiseConcession(Database &db, const HeadWiseFilter &filter)
         QStringLiteral("SELECT c.ClassName, s.SectionName, c.RegnNo, c.FirstName, c.FeesName, c.FeesValue, c.ConcessionRate, "
                        "c.ConcessionAmt, c.ActualValue, c.Reason, c.StudentID FROM FeesConcession c "
                        "LEFT JOIN Student s ON s.StudentID = c.StudentID "
-                       "WHERE COALESCE(c.FeesName, '') LIKE ? ESCAPE '\\' AND COALESCE(c.ClassName, '') LIKE ? ESCAPE '\\' "
-                       "AND COALESCE(c.FirstName, '') LIKE ? ESCAPE '\\' ORDER BY c.FeesName, c.FeesConcessionID"),
+                       "WHERE lower(COALESCE(c.FeesName, '')) GLOB lower(?) AND lower(COALESCE(c.ClassName, '')) GLOB lower(?) "
+                       "AND lower(COALESCE(c.FirstName, '')) GLOB lower(?) ORDER BY c.FeesName, c.FeesConcessionID"),
         {likePrefix(filter.feesName), likePrefix(filter.className), likePrefix(filter.firstName)});
     while (q.next()) {
         ListRow r;
@@ -169,7 +169,7 @@ ListTable queryConcessionRegister(Database &db, const ConcessionChoice &choice)
     // The two columns come from the fixed list above; only the typed texts are parameters.
     const QString sql = QStringLiteral("SELECT VoucherID, Date, ReceiptNo, RegnNo, RollNo, FirstName, LastName, ClassName, SectionName, "
                                        "CategoryName, RouteName, ConcessionAmt FROM FeesVoucher WHERE Date BETWEEN ? AND ? "
-                                       "AND COALESCE(%1, '') LIKE ? ESCAPE '\\' AND COALESCE(%2, '') LIKE ? ESCAPE '\\' "
+                                       "AND lower(COALESCE(%1, '')) GLOB lower(?) AND lower(COALESCE(%2, '')) GLOB lower(?) "
                                        "AND ConcessionAmt > 0 ORDER BY Date, VoucherID")
                             .arg(fields[choice.field1], fields[choice.field2]);
     QSqlQuery q = db.cursor(sql, {dateValue(choice.from), dateValue(choice.to), likePrefix(choice.text1), likePrefix(choice.text2)});

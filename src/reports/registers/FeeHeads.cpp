@@ -6,7 +6,7 @@ namespace Registers {
 QVector<FeeHead> feeHeads(Database &db, const QString &namePrefix)
 {
     QVector<FeeHead> out;
-    const Rows rows = db.query(QStringLiteral("SELECT FeesID, FeesName FROM Fees WHERE COALESCE(FeesName, '') LIKE ? ESCAPE '\\' "
+    const Rows rows = db.query(QStringLiteral("SELECT FeesID, FeesName FROM Fees WHERE lower(COALESCE(FeesName, '')) GLOB lower(?) "
                                               "ORDER BY FeesName, FeesID"),
                                {likePrefix(namePrefix)});
     for (const Row &r : rows)

@@ -8,7 +8,7 @@ QString receiptCondition(const QString &alias)
     const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
     QString sql = QStringLiteral("%1Date BETWEEN ? AND ?").arg(a);
     for (const char *column : {"ClassName", "RegnNo", "RouteName", "FirstName", "SectionName"})
-        sql += QStringLiteral(" AND COALESCE(%1%2, '') LIKE ? ESCAPE '\\'").arg(a, QString::fromLatin1(column));
+        sql += QStringLiteral(" AND lower(COALESCE(%1%2, '')) GLOB lower(?)").arg(a, QString::fromLatin1(column));
     return sql;
 }
 

@@ -12,7 +12,7 @@ const QString kTransport = QStringLiteral("Transport Fees");
 QVector<QPair<qint64, QString>> classes(Database &db, const QString &typed)
 {
     QVector<QPair<qint64, QString>> list;
-    for (const Row &r : db.query(QStringLiteral("SELECT ClassID, ClassName FROM Class WHERE ClassName LIKE ? ESCAPE '\\' "
+    for (const Row &r : db.query(QStringLiteral("SELECT ClassID, ClassName FROM Class WHERE lower(ClassName) GLOB lower(?) "
                                                 "ORDER BY ClassName, ClassID"),
                                  {likePrefix(typed)}))
         list.push_back({r.id(QStringLiteral("ClassID")), r.text(QStringLiteral("ClassName"))});

@@ -16,7 +16,7 @@ qint64 MonthlyRow::total() const
 QVector<QPair<qint64, QString>> feeHeads(Database &db, const QString &typed)
 {
     QVector<QPair<qint64, QString>> heads;
-    for (const Row &r : db.query(QStringLiteral("SELECT FeesID, FeesName FROM Fees WHERE FeesName LIKE ? ESCAPE '\\' "
+    for (const Row &r : db.query(QStringLiteral("SELECT FeesID, FeesName FROM Fees WHERE lower(FeesName) GLOB lower(?) "
                                                 "ORDER BY FeesName, FeesID"),
                                  {likePrefix(typed)}))
         heads.push_back({r.id(QStringLiteral("FeesID")), r.text(QStringLiteral("FeesName"))});
