@@ -54,10 +54,12 @@ double g_anchor = 0;
 // The dashboard on screen with the period of the bench.
 struct Dashboard {
     frmHome w;
+    Home::DayTotals::Work work = Home::DayTotals::Work::None;   // what the last timed refresh did
     Dashboard()
     {
         w.resize(1024, 560);
         w.show();
+        QApplication::processEvents();   // its activation, before any timing
         w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(kFrom);
         w.findChild<QDateEdit *>(QStringLiteral("dtpDayBook"))->setDate(kTo);
         refresh();
@@ -67,6 +69,7 @@ struct Dashboard {
     {
         const double start = Clock::now();
         w.RefreshDashboard();
+        work = w.lastWork();
         QApplication::processEvents();
         return Clock::now() - start;
     }
@@ -146,13 +149,21 @@ void BM_Dashboard_RefreshReadingEverything(benchmark::State &state)
     Database other(QStringLiteral("bench-other"));
     other.open(App::CompanyDatabase().fileName());
     double seconds = 0;
+    int change = 1;
     for (auto _ : state) {
-        other.exec(QStringLiteral("UPDATE Company SET CompanyName = CompanyName"));
+        // A change of one paisa there and back again (an update that changes nothing writes nothing).
+        other.exec(QStringLiteral("UPDATE FeesVoucher SET NetFees = NetFees + ? WHERE VoucherID = (SELECT MIN(VoucherID) FROM FeesVoucher)"),
+                   {change * 0.01});
+        change = -change;
         seconds += d.refresh();
     }
     seconds /= double(state.iterations());
-    if (d.w.lastWork() != Home::DayTotals::Work::Everything || !d.showsTheDatabase()) {
-        state.SkipWithError("the refresh did not read everything, or its lists differ from the database");
+    if (d.work != Home::DayTotals::Work::Everything) {
+        state.SkipWithError("the refresh did not read everything");
+        return;
+    }
+    if (!d.showsTheDatabase()) {
+        state.SkipWithError("the lists read whole differ from the database");
         return;
     }
     if (g_anchor > 0)
@@ -167,7 +178,7 @@ void BM_Dashboard_ActivationUnchanged(benchmark::State &state)
     for (auto _ : state)
         seconds += d.refresh();
     seconds /= double(state.iterations());
-    if (d.w.lastWork() != Home::DayTotals::Work::None || !d.showsTheDatabase()) {
+    if (d.work != Home::DayTotals::Work::None || !d.showsTheDatabase()) {
         state.SkipWithError("an activation with nothing changed did work, or its lists differ from the database");
         return;
     }
@@ -182,7 +193,7 @@ void BM_Dashboard_ActivationAfterReceipt(benchmark::State &state)
     for (auto _ : state) {
         saveOneReceipt(App::CompanyDatabase());   // not timed: the receipt window's work
         seconds += d.refresh();
-        if (d.w.lastWork() != Home::DayTotals::Work::Saves) {
+        if (d.work != Home::DayTotals::Work::Saves) {
             state.SkipWithError("the activation after a receipt did not apply the save");
             return;
         }
