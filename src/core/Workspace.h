@@ -57,8 +57,8 @@ void notThereYet(const QString &what);
 //   - may call Workspace::RegMDIChild(this) whenever its header changed (the strip follows
 //     opening, activating and closing by itself);
 //   - may offer a public slot Form_Refresh(), which RefreshActiveForm() calls;
-//   - implements EntryWindow when it can hold an entry in progress, so commands that would change
-//     it under the user's hands (relabelling the voucher window) ask first.
+//   - implements EntryWindow when it can hold an entry in progress, so that whatever would change
+//     it under the user's hands (another receipt opened in it) asks first.
 
 // Implemented by a working window that can hold an entry that is not saved yet.
 class EntryWindow {

@@ -1135,7 +1135,7 @@ void TestSchoolYear::materialsOnCredit()
 void TestSchoolYear::combinedReceipt()
 {
     frmCombinedPayment w;
-    w.findChild<QLabel *>(QStringLiteral("lblHeader"))->setText(QStringLiteral("RECEIPT"));
+    w.openRecord({RecordRequest::Kind::ReceiptVoucher, 0});
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -1206,7 +1206,7 @@ void TestSchoolYear::ledgerAndBalances()
     {
         Msg::ScriptGuard boxes;
         frmPaymentRegister w;
-        w.findChild<QLabel *>(QStringLiteral("lblHeader"))->setText(QStringLiteral("RECEIPT REGISTER"));
+        w.openRecord({RecordRequest::Kind::ReceiptRegister, 0});
         wholeYear(w);
         w.show();
         w.Refill();
