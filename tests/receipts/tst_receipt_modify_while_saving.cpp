@@ -79,7 +79,7 @@ void TestReceiptModifyWhileSaving::noLockErrorsNothingLost()
             } else {
                 const SaveResult r = updateReceipt(db, v, w.currentEntry());
                 if (!r.ok())
-                    note(r.message);
+                    note(r.status == SaveResult::Refused ? r.refusal.message : r.errorText);
                 ++updates;
             }
         } catch (const DbError &e) {
