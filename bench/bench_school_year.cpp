@@ -123,19 +123,7 @@ void step(const QString &name, const std::function<qint64(QString &pdf)> &work)
     g_steps << s;
 }
 
-using PrintRows = QVector<QVector<QPair<QString, QVariant>>>;
-Reports::PrintLines linesOf(const PrintRows &rows)
-{
-    Reports::PrintLines lines;
-    lines.reserve(rows.size());
-    for (const auto &r : rows) {
-        Reports::PrintLine l;
-        for (const auto &c : r)
-            l.set(c.first, c.second);
-        lines.push_back(l);
-    }
-    return lines;
-}
+using Reports::printLines;
 
 QString g_pdfFolder;
 
@@ -228,7 +216,7 @@ int main(int argc, char **argv)
         const QVector<FeesRegister::Receipt> rs = FeesRegister::listReceipts(db, {first, last, QStringLiteral("Student Name"), {},
                                                                                    QStringLiteral("Admission No."), {}});
         const FeesRegister::Amounts totals = FeesRegister::totals(rs, 0, int(rs.size()));
-        return print(rptFeesRegister, linesOf(CollectionPrint::feesRegisterRows(rs, totals)),
+        return print(rptFeesRegister, printLines(CollectionPrint::feesRegisterRows(rs, totals)),
                      CollectionPrint::feesRegisterTitle(first, last), Heading::Company, pdf);
     });
     step(QStringLiteral("monthly summary (12)"), [&](QString &pdf) {
@@ -246,11 +234,11 @@ int main(int argc, char **argv)
             throw std::runtime_error("student not found");
         const QVector<FeesCard::GridRow> grid = FeesCard::monthGrid(db, st->studentId, first, last);
         const QVector<FeesCard::ReceiptRow> receipts = FeesCard::receiptList(db, st->studentId);
-        return print(rptFeesCard, linesOf(CollectionPrint::feesCardRows(grid, receipts)), FeesCard::printTitle(*st), Heading::Company, pdf);
+        return print(rptFeesCard, printLines(CollectionPrint::feesCardRows(grid, receipts)), FeesCard::printTitle(*st), Heading::Company, pdf);
     });
     step(QStringLiteral("class report, all students (29)"), [&](QString &pdf) {
         const QVector<ClassReport::StudentRow> list = ClassReport::listStudents(db, {});
-        return print(rptClassReport, linesOf(CollectionPrint::classReportRows(list)), QString(),
+        return print(rptClassReport, printLines(CollectionPrint::classReportRows(list)), QString(),
                      Heading::Company, pdf);
     });
     step(QStringLiteral("balance fees (21)"), [&](QString &pdf) {
@@ -300,19 +288,19 @@ int main(int argc, char **argv)
     step(QStringLiteral("payment register (30)"), [&](QString &pdf) {
         const auto kind = AccountReports::RegisterKind::Payment;
         const AccountReports::RegisterList l = AccountReports::paymentRegister(db, kind, yearFrom, yearTo, {});
-        return print(rptPaymentRegister, linesOf(AccountReports::registerPrintRows(l, AccountReports::registerTitle(kind, yearFrom, yearTo))),
+        return print(rptPaymentRegister, printLines(AccountReports::registerPrintRows(l, AccountReports::registerTitle(kind, yearFrom, yearTo))),
                      AccountReports::registerTitle(kind, yearFrom, yearTo), Heading::Company, pdf);
     });
     step(QStringLiteral("receipt register (30)"), [&](QString &pdf) {
         const auto kind = AccountReports::RegisterKind::Receipt;
         const AccountReports::RegisterList l = AccountReports::paymentRegister(db, kind, yearFrom, yearTo, {});
-        return print(rptPaymentRegister, linesOf(AccountReports::registerPrintRows(l, AccountReports::registerTitle(kind, yearFrom, yearTo))),
+        return print(rptPaymentRegister, printLines(AccountReports::registerPrintRows(l, AccountReports::registerTitle(kind, yearFrom, yearTo))),
                      AccountReports::registerTitle(kind, yearFrom, yearTo), Heading::Company, pdf);
     });
     step(QStringLiteral("material register (31)"), [&](QString &pdf) {
         const AccountReports::MaterialList l = AccountReports::materialRegister(db, yearFrom, yearTo, {});
         const QString title = AccountReports::materialTitle(yearFrom, yearTo);
-        return print(rptSaleRegister, linesOf(AccountReports::materialPrintRows(l, title)), title, Heading::Company, pdf);
+        return print(rptSaleRegister, printLines(AccountReports::materialPrintRows(l, title)), title, Heading::Company, pdf);
     });
     step(QStringLiteral("ledger, one student (32)"), [&](QString &pdf) {
         const auto st = AccountReports::findLedgerStudent(db, accountStudent.text(QStringLiteral("RegnNo")));
@@ -320,11 +308,11 @@ int main(int argc, char **argv)
             throw std::runtime_error("ledger student not found");
         const AccountReports::Ledger l = AccountReports::studentLedger(db, st->studentId, true);
         const QString title = AccountReports::ledgerTitle(yearFrom, yearTo);
-        return print(rptStudentLedger, linesOf(AccountReports::ledgerPrintRows(l, *st, title)), title, Heading::Company, pdf);
+        return print(rptStudentLedger, printLines(AccountReports::ledgerPrintRows(l, *st, title)), title, Heading::Company, pdf);
     });
     step(QStringLiteral("balances (33)"), [&](QString &pdf) {
         const AccountReports::BalanceList l = AccountReports::studentBalances(db, yearTo, {});
-        return print(rptStudentBalances, linesOf(AccountReports::balancesPrintRows(l, yearTo)), QString(), Heading::Company, pdf);
+        return print(rptStudentBalances, printLines(AccountReports::balancesPrintRows(l, yearTo)), QString(), Heading::Company, pdf);
     });
     step(QStringLiteral("daily summary (34)"), [&](QString &pdf) {
         const Reports::PrintLines lines = Home::dailySummaryPrintLines(

@@ -44,19 +44,6 @@ struct Print {
     Heading heading = Heading::Company;
 };
 
-template <class Rows>
-PrintLines linesOf(const Rows &rows)
-{
-    PrintLines lines;
-    for (const auto &r : rows) {
-        Reports::PrintLine l;
-        for (const auto &c : r)
-            l.set(c.first, c.second);
-        lines.push_back(l);
-    }
-    return lines;
-}
-
 // The columns a print writes: every column its rows set, the title, the heading.
 QSet<QString> written(const Print &p)
 {
@@ -112,7 +99,7 @@ void TestReportColumns::initTestCase()
 
     const QVector<FeesRegister::Receipt> receipts = FeesRegister::listReceipts(db, {first, last});
     add(rptFeesRegister, QStringLiteral("fees register"),
-        linesOf(CollectionPrint::feesRegisterRows(receipts, FeesRegister::totals(receipts, 0, int(receipts.size())))), true,
+        Reports::printLines(CollectionPrint::feesRegisterRows(receipts, FeesRegister::totals(receipts, 0, int(receipts.size())))), true,
         Heading::Company);
     add(rptFeesMonthlySummary, QStringLiteral("monthly summary"),
         Summary::monthlySummaryPrintLines(Summary::monthlySummaryList(Summary::monthlySummary(db, QString(), first, last))), true,
@@ -132,7 +119,7 @@ void TestReportColumns::initTestCase()
         FeeReports::concessionRegisterLines(FeeReports::queryConcessionRegister(db, {first, last, 1, {}, 3, {}}).rows), true,
         Heading::Company);
     add(rptFeesCard, QStringLiteral("fees card"),
-        linesOf(CollectionPrint::feesCardRows(FeesCard::monthGrid(db, busiest.id(QStringLiteral("StudentID")), first, last),
+        Reports::printLines(CollectionPrint::feesCardRows(FeesCard::monthGrid(db, busiest.id(QStringLiteral("StudentID")), first, last),
                                               FeesCard::receiptList(db, busiest.id(QStringLiteral("StudentID"))))),
         true, Heading::Company);
     add(rptFeesSummary, QStringLiteral("fees summary"),
@@ -146,27 +133,27 @@ void TestReportColumns::initTestCase()
     add(rptCategoryWiseDetails, QStringLiteral("category-wise"),
         FeeReports::categoryWiseLines(FeeReports::queryCategoryWise(db, largest.id(QStringLiteral("CategoryID")))), true,
         Heading::CompanyWithDealsIn);
-    add(rptClassReport, QStringLiteral("class report"), linesOf(CollectionPrint::classReportRows(ClassReport::listStudents(db, {}))),
+    add(rptClassReport, QStringLiteral("class report"), Reports::printLines(CollectionPrint::classReportRows(ClassReport::listStudents(db, {}))),
         false, Heading::Company);
     for (const auto kind : {AccountReports::RegisterKind::Payment, AccountReports::RegisterKind::Receipt}) {
         const QString title = AccountReports::registerTitle(kind, yearFrom, yearTo);
         add(rptPaymentRegister, title,
-            linesOf(AccountReports::registerPrintRows(AccountReports::paymentRegister(db, kind, yearFrom, yearTo, {}), title)), true,
+            Reports::printLines(AccountReports::registerPrintRows(AccountReports::paymentRegister(db, kind, yearFrom, yearTo, {}), title)), true,
             Heading::Company);
     }
     const QString materialTitle = AccountReports::materialTitle(yearFrom, yearTo);
     add(rptSaleRegister, QStringLiteral("material register"),
-        linesOf(AccountReports::materialPrintRows(AccountReports::materialRegister(db, yearFrom, yearTo, {}), materialTitle)), true,
+        Reports::printLines(AccountReports::materialPrintRows(AccountReports::materialRegister(db, yearFrom, yearTo, {}), materialTitle)), true,
         Heading::Company);
     const auto ledgerStudent = AccountReports::findLedgerStudent(db, accountStudent.text(QStringLiteral("RegnNo")));
     QVERIFY(ledgerStudent);
     const QString ledgerTitle = AccountReports::ledgerTitle(yearFrom, yearTo);
     add(rptStudentLedger, QStringLiteral("ledger"),
-        linesOf(AccountReports::ledgerPrintRows(AccountReports::studentLedger(db, ledgerStudent->studentId, true), *ledgerStudent,
+        Reports::printLines(AccountReports::ledgerPrintRows(AccountReports::studentLedger(db, ledgerStudent->studentId, true), *ledgerStudent,
                                                 ledgerTitle)),
         true, Heading::Company);
     add(rptStudentBalances, QStringLiteral("balances"),
-        linesOf(AccountReports::balancesPrintRows(AccountReports::studentBalances(db, yearTo, {}), yearTo)), false, Heading::Company);
+        Reports::printLines(AccountReports::balancesPrintRows(AccountReports::studentBalances(db, yearTo, {}), yearTo)), false, Heading::Company);
     add(rptDailySummary, QStringLiteral("daily summary"),
         Home::dailySummaryPrintLines(Home::periodSummary(db, first, last), Home::feeHeadCollection(db, first, last),
                                      Home::monthCollection(db, first, last), Home::classCollection(db, first, last)),

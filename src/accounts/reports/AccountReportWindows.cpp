@@ -76,15 +76,7 @@ namespace AccountReports {
 bool printRows(ReportKind kind, const QVector<PrintRow> &rows, const QString &title)
 {
     return trapped(ErrorForm::VendorTrailing, [&] {
-        Reports::PrintLines lines;
-        lines.reserve(rows.size());
-        for (const PrintRow &r : rows) {
-            Reports::PrintLine l;
-            for (const auto &c : r)
-                l.set(c.first, c.second);
-            lines.push_back(l);
-        }
-        ShowCompiledReport(kind, lines, title, Reports::Heading::Company);
+        ShowCompiledReport(kind, Reports::printLines(rows), title, Reports::Heading::Company);
     });
 }
 

@@ -75,24 +75,12 @@ QVector<PrintRow> feesCardRows(const QVector<FeesCard::GridRow> &grid, const QVe
 }
 
 namespace {
-Reports::PrintLines lines(const QVector<PrintRow> &rows)
-{
-    Reports::PrintLines out;
-    out.reserve(rows.size());
-    for (const PrintRow &r : rows) {
-        Reports::PrintLine l;
-        for (const auto &c : r)
-            l.set(c.first, c.second);
-        out.push_back(l);
-    }
-    return out;
-}
 
 bool handOff(ReportKind kind, const QVector<PrintRow> &rows, const QString &title)
 {
     if (rows.isEmpty())
         return false;
-    return ShowCompiledReport(kind, lines(rows), title, Reports::Heading::Company);
+    return ShowCompiledReport(kind, Reports::printLines(rows), title, Reports::Heading::Company);
 }
 } // namespace
 

@@ -8,6 +8,19 @@
 
 namespace Reports {
 
+PrintLines printLines(const QVector<QVector<QPair<QString, QVariant>>> &rows)
+{
+    PrintLines lines;
+    lines.reserve(rows.size());
+    for (const auto &r : rows) {
+        PrintLine l;
+        for (const auto &c : r)
+            l.set(c.first, c.second);
+        lines.push_back(l);
+    }
+    return lines;
+}
+
 PrintLine &PrintLine::set(const QString &column, const QVariant &value)
 {
     const QString name = column.toUpper();

@@ -28,6 +28,8 @@ private:
     QVector<QPair<QString, QVariant>> m_cells;
 };
 using PrintLines = QVector<PrintLine>;
+// Print lines from rows given as (column, value) pairs, in order.
+PrintLines printLines(const QVector<QVector<QPair<QString, QVariant>>> &rows);
 
 // The company heading a print writes with every row: c1..C9 from the company's `Company` row, and C13
 // (DealsIn) with CompanyWithDealsIn. None writes no heading at all.
