@@ -233,7 +233,8 @@ Ledger studentLedger(Database &db, qint64 studentId, bool withItems)
 std::optional<LedgerStudent> findLedgerStudent(Database &db, const QString &regnNo)
 {
     const std::optional<Row> r = db.first(
-        QStringLiteral("SELECT StudentID, RegnNo, FirstName, FName, ClassName FROM Student WHERE RegnNo = ?"), {regnNo});
+        QStringLiteral("SELECT StudentID, RegnNo, FirstName, FName, ClassName FROM Student WHERE RegnNo = ? "
+                       "ORDER BY StudentID"), {regnNo});
     if (!r)
         return std::nullopt;
     return LedgerStudent{r->id(QStringLiteral("StudentID")), r->text(QStringLiteral("RegnNo")), r->text(QStringLiteral("FirstName")),
