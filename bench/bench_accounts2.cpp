@@ -1,12 +1,14 @@
 // Student balances of a whole school: the per-student procedure (one balance query per student)
 // against the grouped computation of the balances window, on the 5,000-student demo school with a
-// year of account vouchers; and the student ledger of one student.
+// year of account vouchers; one plain grouped statement over the balance index, joined to the
+// students, as the third way; and the student ledger of one student.
 //
 //   bench_accounts2 --benchmark_repetitions=7 [--benchmark_filter=...]
 //
 // Each benchmark times its call alone; the last lines print the median of the repetitions of each,
 // the ratio of the two balance medians and whether both ways list the same balances.
 #include "DemoSchool.h"
+#include "EngineQuery.h"
 #include "FeeArithmetic.h"
 #include "reports/AccountReports.h"
 
@@ -48,9 +50,9 @@ School &school()
 }
 
 using Clock = std::chrono::steady_clock;
-std::map<qint64, qint64> g_perStudent, g_grouped;
+std::map<qint64, qint64> g_perStudent, g_grouped, g_plain;
 // The mean time of one call in each repetition, in seconds.
-std::vector<double> g_perStudentRuns, g_groupedRuns, g_ledgerRuns, g_midYearRuns;
+std::vector<double> g_perStudentRuns, g_groupedRuns, g_plainRuns, g_ledgerRuns, g_midYearRuns;
 bool g_midYearSame = true;
 size_t g_midYearListed = 0;
 size_t g_ledgerLines = 0;
@@ -135,6 +137,61 @@ void BM_Balances_GroupedMidYear(benchmark::State &state)
     state.counters["listed"] = double(listed.size());
 }
 
+// The owing students in class and admission order from one statement the engine answers alone:
+// the balances grouped over the balance index (charges less receipts, the kind told without regard to
+// case, the sum rounded to paise once), joined to the students' rows. The same lines as the window's.
+AccountReports::BalanceList plainStatementBalances(Database &db, const QDate &asOn)
+{
+    EngineQuery q(db,
+                  QStringLiteral("SELECT s.StudentID, RegnNo, FirstName, FName, ClassName, SectionName, CategoryName, RouteName, "
+                                 "HouseName, b.Balance FROM (SELECT StudentID, Sum(CASE WHEN TranType COLLATE NOCASE IN "
+                                 "('Payment', 'Material', 'Combined Payment') THEN Amount WHEN TranType COLLATE NOCASE IN "
+                                 "('Receipt', 'Combined Receipt') THEN -Amount END) AS Balance FROM Tran WHERE StudentID IS NOT NULL "
+                                 "AND Date <= ? GROUP BY StudentID) AS b JOIN Student AS s ON s.StudentID = b.StudentID "
+                                 "WHERE b.Balance > 0 AND (OT1 IS NULL OR OT1 <> ?) ORDER BY ClassName, RegnNo"),
+                  {dateValue(asOn), QStringLiteral("Discontinued")});
+    AccountReports::BalanceList out;
+    EngineQuery::Seen classes, sections, categories, routes, houses;
+    while (q.next()) {
+        const qint64 paise = Money::paise(q.amount(9));
+        if (paise <= 0)
+            continue;
+        AccountReports::BalanceLine &l = out.lines.emplace_back();
+        l.studentId = q.id(0);
+        l.regnNo = q.text(1);
+        l.name = q.text(2);
+        l.father = q.text(3);
+        l.className = q.sharedText(4, classes);
+        l.section = q.sharedText(5, sections);
+        l.category = q.sharedText(6, categories);
+        l.route = q.sharedText(7, routes);
+        l.house = q.sharedText(8, houses);
+        l.balancePaise = paise;
+        out.totalPaise += paise;
+    }
+    return out;
+}
+
+void BM_Balances_PlainStatement(benchmark::State &state)
+{
+    School &s = school();
+    AccountReports::BalanceList list;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        list = AccountReports::BalanceList();
+        list = plainStatementBalances(s.db, kAsOn);
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(t);
+        seconds += t;
+    }
+    g_plainRuns.push_back(seconds / double(state.iterations()));
+    g_plain.clear();
+    for (const AccountReports::BalanceLine &l : list.lines)
+        g_plain[l.studentId] = l.balancePaise;
+    state.counters["listed"] = double(g_plain.size());
+}
+
 void BM_StudentLedger(benchmark::State &state)
 {
     School &s = school();
@@ -157,6 +214,7 @@ void BM_StudentLedger(benchmark::State &state)
 // Fixed iteration counts: every run is a reported repetition, and the time is the call's own.
 BENCHMARK(BM_Balances_PerStudent)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_Balances_Grouped)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
+BENCHMARK(BM_Balances_PlainStatement)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
 BENCHMARK(BM_Balances_GroupedMidYear)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
 BENCHMARK(BM_StudentLedger)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseManualTime();
 
@@ -183,6 +241,12 @@ int main(int argc, char **argv)
                     "grouped %.2f ms, %.1fx\n",
                     same ? "yes" : "NO", g_grouped.size(), g_perStudentRuns.size(), g_groupedRuns.size(), per * 1000,
                     grouped * 1000, per / grouped);
+        if (!g_plain.empty()) {
+            const double plain = median(g_plainRuns);
+            std::printf("plain grouped statement: same balances: %s; median %.2f ms over %zu repetitions, %.1fx the per-student "
+                        "procedure\n",
+                        g_plain == g_perStudent ? "yes" : "NO", plain * 1000, g_plainRuns.size(), per / plain);
+        }
         return same ? 0 : 1;
     }
     return 0;
