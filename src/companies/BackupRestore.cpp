@@ -2,6 +2,7 @@
 #include "AppState.h"
 #include "CompanyFiles.h"
 #include "DatabaseCheck.h"
+#include "HuffmanCodec.h"
 #include "clsHuffman.h"
 
 #include <QDir>
@@ -198,6 +199,8 @@ private:
 }
 
 constexpr int kPagesPerStep = 512;
+// The share of the backup's bar that reading the database's pages into memory takes.
+constexpr int kReadShare = 10;
 
 // Writes `data` to a work file beside `live` and puts it in place of `live` in one rename.
 void replaceByFile(const QByteArray &data, const QString &live)
@@ -530,10 +533,15 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
     if (begun != SQLITE_OK)
         fail(3049, src.error());
     // In the usual journal mode the file itself holds exactly the committed pages while the read
-    // transaction lasts: they are packed straight from the file, read through the engine's own file
-    // handle (a second handle of the program on the file would drop the engine's locks when closed),
-    // and the transaction ends once the backup file is written. A database kept with a write-ahead log
+    // transaction lasts: they are read through the engine's own file handle (a second handle of the
+    // program on the file would drop the engine's locks when closed). A database kept with a write-ahead log
     // is copied page by page through the engine into memory instead, and packed from there.
+
+    // The backup file goes in place only once the check has passed.
+    const auto passedOrFail = [&](CheckAlongside &check) {
+        if (const QString found = check.result(keepAnswering); !found.isEmpty())
+            failDamaged(live, found);
+    };
     QByteArray pages;
     sqlite3_int64 size = 0;
     const unsigned char *bytes = nullptr;
@@ -558,6 +566,42 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             int rc = size >= 100 ? file->pMethods->xRead(file, head, 100, 0) : SQLITE_IOERR_SHORT_READ;
             if (rc != SQLITE_OK || !startsAsDatabase(head, size))
                 fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made."));
+            // The pages are read into memory under the read transaction, which then ends: another copy
+            // of the program may save again while they are checked and packed. The check reads them from
+            // memory as the restore reads a backup's pages, so the backup holds exactly the pages that
+            // passed the restore's check. Without room for them they are packed straight from the file.
+            QByteArray image;
+            try {
+                image = QByteArray(qsizetype(size), Qt::Uninitialized);
+            } catch (const std::bad_alloc &) {
+                image.clear();
+            }
+            if (image.size() == size) {
+                HuffmanDetail::adviseLarge(image);
+                // The bar's first tenth follows the reading, in about twenty steps.
+                PhaseProgress progress(huffman, keepAnswering, 0, kReadShare);
+                const qint64 chunk = std::clamp<qint64>(size / 20, qint64(64) << 10, qint64(16) << 20);
+                for (qint64 at = 0; at < size; at += chunk) {
+                    const int len = int(std::min(chunk, size - at));
+                    if ((rc = file->pMethods->xRead(file, image.data() + at, len, at)) != SQLITE_OK)
+                        fail(ErrPathAccess, QStringLiteral("The database could not be read: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+                    progress.at(at + len, size);
+                }
+                sqlite3_exec(src.get(), "COMMIT", nullptr, nullptr, nullptr);
+                RawDb checked;
+                if (checked.openMemory() != SQLITE_OK
+                    || sqlite3_deserialize(checked.get(), "main", reinterpret_cast<unsigned char *>(image.data()), size, size,
+                                           SQLITE_DESERIALIZE_READONLY)
+                           != SQLITE_OK)
+                    fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: %1").arg(checked.error()));
+                CheckAlongside check(checked.get());
+                try {
+                    huffman.EncodeData(image.constData(), size, backupFile, kReadShare, keepAnswering, [&] { passedOrFail(check); });
+                } catch (const HuffmanError &e) {
+                    failHuffman(e);
+                }
+                return;
+            }
             // The engine's file methods read with positioned reads: several threads may read at once.
             std::atomic<int> readError{SQLITE_OK};
             const clsHuffman::Reader read = [file, &readError](qint64 at, qint64 len, char *room) {
@@ -568,10 +612,7 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             };
             CheckAlongside check(src.get());
             try {
-                huffman.EncodeSource(read, size, backupFile, 0, keepAnswering, [&] {
-                    if (const QString found = check.result(keepAnswering); !found.isEmpty())
-                        failDamaged(live, found);
-                });
+                huffman.EncodeSource(read, size, backupFile, 0, keepAnswering, [&] { passedOrFail(check); });
             } catch (const HuffmanError &e) {
                 if ((rc = readError.load()) != SQLITE_OK)
                     fail(ErrPathAccess, QStringLiteral("The database could not be read: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
