@@ -1,7 +1,8 @@
 // Backup and restore of the 5,000-student demo school (a session of receipts), measured whole and
 // in parts: a rewritten snapshot (VACUUM INTO, for comparison: the backup packs the pages straight
 // from the file under a read transaction instead), the packing from file to file, and a plain file
-// copy of the database as the anchor. At the end the backup's and the restore's times are printed as
+// copy of the database as the anchor (and the same copy synced and put in place of an earlier one,
+// as a backup must be). At the end the backup's and the restore's times are printed as
 // multiples of the anchor's, by real time and by processor time. The counters "longest_gap_ms" give
 // the longest stretch without a Progress report or a call of keepAnswering, that is without the
 // window processing its events, and the reports that open and close it. The backup includes the
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <unistd.h>
 #include <functional>
 #include <map>
 #include <string>
@@ -232,9 +234,33 @@ void BM_AnchorPlainCopy(benchmark::State &state)
     setSizes(state);
 }
 
+// The anchor made durable as a backup must be: the copy written beside the earlier one, synced to the
+// disk and put in its place, which frees the earlier copy's space. The backup does the same work
+// after its packing; this shows what of its time that part takes.
+void BM_AnchorDurableCopy(benchmark::State &state)
+{
+    School &s = school();
+    const QString target = QDir(s.backups).filePath(QStringLiteral("durable.mdb"));
+    const QString work = target + QStringLiteral(".new");
+    QFile::copy(App::companyDatabaseFile(s.folder), target);
+    for (auto _ : state) {
+        QFile::remove(work);
+        QFile::copy(App::companyDatabaseFile(s.folder), work);
+        QFile f(work);
+        if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
+            state.SkipWithError("the copy could not be synced");
+        f.close();
+        if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(target).constData()) != 0)
+            state.SkipWithError("the copy could not be put in place");
+    }
+    QFile::remove(target);
+    setSizes(state);
+}
+
 } // namespace
 
 BENCHMARK(BM_AnchorPlainCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorDurableCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond);
@@ -266,13 +292,16 @@ int main(int argc, char **argv)
     school();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto anchor = reporter.times.find("BM_AnchorPlainCopy");
-    for (const char *name : {"BM_Backup", "BM_Restore", "BM_RestoreUnchanged"}) {
-        const auto it = reporter.times.find(name);
-        if (anchor == reporter.times.end() || it == reporter.times.end() || anchor->second.first <= 0)
-            continue;
-        std::printf("%s: %.2fx the plain copy by real time, %.2fx by processor time\n", name,
-                    it->second.first / anchor->second.first, it->second.second / anchor->second.second);
+    for (const auto &[anchorName, anchorText] : {std::pair{"BM_AnchorPlainCopy", "the plain copy"},
+                                                 std::pair{"BM_AnchorDurableCopy", "the durable copy"}}) {
+        const auto anchor = reporter.times.find(anchorName);
+        for (const char *name : {"BM_Backup", "BM_Restore", "BM_RestoreUnchanged"}) {
+            const auto it = reporter.times.find(name);
+            if (anchor == reporter.times.end() || it == reporter.times.end() || anchor->second.first <= 0)
+                continue;
+            std::printf("%s: %.2fx %s by real time, %.2fx by processor time\n", name, it->second.first / anchor->second.first,
+                        anchorText, it->second.second / anchor->second.second);
+        }
     }
     benchmark::Shutdown();
     return 0;
