@@ -631,6 +631,19 @@ QString likePrefix(const QString &typed)
     return out;
 }
 
+bool matchesPattern(const QString &value, const QString &pattern)
+{
+    // The engine's lower() folds the ASCII letters only; GLOB itself is the engine's own.
+    auto lower = [](const QString &s) {
+        QByteArray b = s.toUtf8();
+        for (char &c : b)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        return b;
+    };
+    return sqlite3_strglob(lower(pattern).constData(), lower(value).constData()) == 0;
+}
+
 QVariant dateValue(const QDate &d)
 {
     if (!d.isValid())

@@ -181,6 +181,9 @@ private:
 // among them, matches itself. Bound to the test `lower(column) GLOB lower(?)`, which ignores the case
 // of letters as the look-up does. An unclosed "[" throws DbError 93 "Invalid pattern string".
 QString likePrefix(const QString &typed);
+// The same test on a value the program holds (an amount as a list shows it): true when
+// `lower(value) GLOB lower(pattern)` would be, `pattern` being what likePrefix() made of the typed text.
+bool matchesPattern(const QString &value, const QString &pattern);
 // A date as stored in the databases ('yyyy-MM-dd'); a Null QVariant for an invalid date.
 QVariant dateValue(const QDate &d);
 QDate dateFrom(const QVariant &v);

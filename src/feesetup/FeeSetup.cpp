@@ -284,12 +284,13 @@ QVector<PlanLine> listPlans(Database &db, PlanKind kind, const QString &classFil
                                        "lower(ClassName) GLOB lower(?) AND lower(\"%2\") GLOB lower(?) AND "
                                        "lower(CategoryName) GLOB lower(?) AND \"%3\" IS NOT NULL")
                             .arg(s.planIdColumn, s.masterNameColumn, s.valueColumn, s.table);
+    const QString valuePattern = likePrefix(valueFilter);
     QVector<PlanLine> out;
     for (const Row &r : db.query(sql, {likePrefix(classFilter), likePrefix(masterFilter), likePrefix(categoryFilter)})) {
         PlanLine l{r.value(0).toLongLong(), r.text(QStringLiteral("ClassName")), r.text(QStringLiteral("CategoryName")),
                    r.value(3).toString(), r.value(4).toDouble()};
-        // The value filter is a prefix of the amount as the list shows it.
-        if (!plainNumber(l.value).startsWith(valueFilter, Qt::CaseInsensitive))
+        // The value filter is the search pattern on the amount as the list shows it.
+        if (!matchesPattern(plainNumber(l.value), valuePattern))
             continue;
         out.push_back(l);
     }

@@ -5,6 +5,7 @@
 #include "mgFlatBar.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -124,9 +125,18 @@ void OpenWindowStrip::rebuild()
 {
     QList<QMdiSubWindow *> windows;
     if (m_area)
-        for (QMdiSubWindow *w : m_area->subWindowList(QMdiArea::CreationOrder))
+        for (QMdiSubWindow *w : m_area->subWindowList(QMdiArea::CreationOrder)) {
+            // Each new window gets its own subscriptions, so a closing window rebuilds, and so does a
+            // window shown after it was activated (the workspace activates a window that had the focus
+            // put into it while it was made as it adds it, before it shows).
+            if (w && !w->property("orchStripWatched").toBool()) {
+                w->setProperty("orchStripWatched", true);
+                connect(w, &QObject::destroyed, this, [this] { scheduleRebuild(); });
+                w->installEventFilter(this);
+            }
             if (w && w->widget() && !w->isHidden())
                 windows.push_back(w);
+        }
     const int n = int(windows.size());
     for (int i = 0; i < n; ++i) {
         if (i >= m_buttons.size())
@@ -135,11 +145,6 @@ void OpenWindowStrip::rebuild()
         b->setCaption(Workspace::headerCaption(windows[i]->widget()));
         b->show();
         m_windows[i] = windows[i];
-        // Each new window gets its own buttons' subscriptions to it, so a closing window rebuilds.
-        if (!windows[i]->property("orchStripWatched").toBool()) {
-            windows[i]->setProperty("orchStripWatched", true);
-            connect(windows[i], &QObject::destroyed, this, [this] { scheduleRebuild(); });
-        }
     }
     // Buttons beyond the open windows go; button 0 stays.
     while (m_buttons.size() > std::max(1, n)) {
@@ -246,6 +251,16 @@ void OpenWindowStrip::showProgramButton()
     b->setCaption(programName());
     b->show();
     place();
+}
+
+bool OpenWindowStrip::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Show && !e->spontaneous() && indexOf(qobject_cast<QMdiSubWindow *>(watched)) < 0) {
+        rebuild();
+        if (m_area && m_area->activeSubWindow())
+            highlight(indexOf(m_area->activeSubWindow()));
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void OpenWindowStrip::resizeEvent(QResizeEvent *e)

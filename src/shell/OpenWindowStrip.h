@@ -48,6 +48,7 @@ public:
     void click(int index);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:

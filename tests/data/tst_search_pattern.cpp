@@ -74,6 +74,19 @@ void TestSearchPattern::matching_data()
     QTest::newRow("backslash is itself") << "a\\b" << "a\\b" << true;
     QTest::newRow("backslash escapes nothing") << "a\\%" << "a%" << false;
     QTest::newRow("quote is itself") << "D'Souza" << "d'souza r" << true;
+    // Amounts as the lists show them ("1500", "15.5"), as the plan lists filter them.
+    QTest::newRow("amount prefix") << "15" << "1500" << true;
+    QTest::newRow("amount prefix, not inside") << "50" << "1500" << false;
+    QTest::newRow("amount with its point") << "15." << "15.5" << true;
+    QTest::newRow("amount, point is no wildcard") << "15." << "1505" << false;
+    QTest::newRow("amount, ? one digit") << "1?0" << "150" << true;
+    QTest::newRow("amount, * any run") << "1*5" << "1215.5" << true;
+    QTest::newRow("amount, # one digit") << "#5" << "15" << true;
+    QTest::newRow("amount, # not the point") << "15#" << "15.5" << false;
+    QTest::newRow("amount, set") << "[12]5" << "250" << true;
+    QTest::newRow("amount, negated set") << "[!1]5" << "150" << false;
+    QTest::newRow("amount longer than the value") << "1500" << "150" << false;
+    QTest::newRow("letters beyond ASCII") << "Zoë" << "zoë" << true;
 }
 
 void TestSearchPattern::matching()
@@ -82,6 +95,8 @@ void TestSearchPattern::matching()
     QFETCH(QString, value);
     QFETCH(bool, match);
     QCOMPARE(matches(value, typed), match);
+    // The program's own test on a value in hand (an amount as a list shows it) agrees with the engine's.
+    QCOMPARE(matchesPattern(value, likePrefix(typed)), match);
 }
 
 void TestSearchPattern::nullNeverMatches()

@@ -447,6 +447,20 @@ void TestFeeSetupLogic::planListFilters()
     QCOMPARE(values_("", "head", "gen", "15."), QStringList{"15.5"});
     QCOMPARE(values_("", "", "", "11"), QStringList{"115"});
     QCOMPARE(values_("'", "", "", ""), QStringList());
+    // The value filter takes the search pattern as the other filters do.
+    QCOMPARE(values_("", "", "", "1?5"), QStringList{"115"});
+    QCOMPARE(values_("", "head", "", "#5"), (QStringList{"15", "150", "1500", "15.5"}));
+    QCOMPARE(values_("", "", "", "1[!5]"), QStringList{"115"});
+    QCOMPARE(values_("", "", "", "15*5"), QStringList{"15.5"});
+    // An unclosed set is refused, rows or none.
+    for (const QString &cls : {QString(), QStringLiteral("no such class")}) {
+        try {
+            listPlans(db, PlanKind::Fees, cls, "", "", "1[5");
+            QFAIL("an unclosed set was taken");
+        } catch (const DbError &e) {
+            QCOMPARE(e.number(), qint64(93));
+        }
+    }
 }
 
 // --- Concessions ---------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // (poppler's pdftotext): the title, the company heading, every value, the totals and the page numbers.
 #include "GuiTestMain.h"
 #include "AppState.h"
+#include "home/HomeFigures.h"
 #include "PrintTable.h"
 #include "Report.h"
 #include "TestSupport.h"
@@ -255,6 +256,7 @@ private slots:
     void everyKindRendersItsRows_data();
     void everyKindRendersItsRows();
     void manyRowsRunOverPagesWithTheirNumbers();
+    void dailySummaryLeavesEmptyCellsBlank();
     void namesInIndianScriptsReadBack_data();
     void namesInIndianScriptsReadBack();
     void kindsWithoutLayoutAreRefused();
@@ -333,6 +335,31 @@ void TestReportKinds::manyRowsRunOverPagesWithTheirNumbers()
     // The sum of the shown values: 130 x 100.01.
     QVERIFY(pages.last().contains("Totals (130 receipts)"));
     QVERIFY(pages.last().contains("13001.30"));
+}
+
+// The daily summary of a school without receipts: the empty sums and the separator rows (written with 0)
+// print blank, as the dashboard shows them, beside the collections that have figures.
+void TestReportKinds::dailySummaryLeavesEmptyCellsBlank()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    Database &db = App::CompanyDatabase();
+    const QDate today = QDate::currentDate();
+    const Home::ListRows period = Home::periodSummary(db, today, today);
+    QCOMPARE(period.size(), 11);
+    Reports::fillPrintTable(db, Home::dailySummaryPrintLines(period, {{"Tuition Fees", "12000.00"}}, {}, {{"VII", "7000.50"}}),
+                            Home::dailySummaryTitle(today, today), Heading::Company);
+    const QString pdf = m_out.filePath(QStringLiteral("daily.pdf"));
+    Reports::renderPrintTableToPdf(db, rptDailySummary, pdf);
+    const QString text = pdfText(pdf);
+    QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("(^|\\s)0\\.00(\\s|$)"))), qPrintable(text));
+    QStringList lines;
+    for (const QString &l : text.split(QLatin1Char('\n')))
+        lines << l.simplified();
+    for (const Home::ListRow &r : period)
+        QVERIFY2(lines.contains(r.name), qPrintable(r.name + QStringLiteral(" has a figure:\n") + text));
+    const QString missing = missingInOrder(text, {"PARTICULARS", "Total Fees", "Fees Head", "Tuition Fees", "12000.00", "Class", "VII", "7000.50"});
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("\"%1\" is missing from:\n%2").arg(missing, text)));
 }
 
 void TestReportKinds::namesInIndianScriptsReadBack_data()

@@ -48,6 +48,8 @@ private slots:
     void cellsLineUpInTheirColumns();
     void pagesBreakBetweenRowsWithHeadsAndNumbers();
     void groupsAndTotalsAddTheShownValues();
+    void numberFormatsShowValues_data();
+    void numberFormatsShowValues();
     void emptyHeadingLinesTakeNoRoom();
     void wideCrossTablesGoOnToFurtherPages();
     void wrappedCellsGrowTheirRow();
@@ -81,6 +83,12 @@ void TestLayout::damagedLayoutsAreRefused_data()
     QTest::newRow("unclosed optional") << kHead + cols + "band detail\ncell a : [{T1}\n" << "an optional part [ has no closing ]";
     QTest::newRow("bad field") << kHead + cols + "band detail\ncell a : {T1; DROP}\n" << "is no field";
     QTest::newRow("bad format") << kHead + cols + "band detail\ncell a : {N1|0.0x}\n" << "\"0.0x\" is no number or date format";
+    QTest::newRow("two sections") << kHead + cols + "band detail\ncell a : {N1|0.00;-0.00}\n" << "\"0.00;-0.00\" is no number or date format";
+    QTest::newRow("negative without minus") << kHead + cols + "band detail\ncell a : {N1|0.00;0.00;}\n" << "is no number or date format";
+    QTest::newRow("sections differ") << kHead + cols + "band detail\ncell a : {N1|0.00;-0.0;}\n" << "is no number or date format";
+    QTest::newRow("zero section not empty") << kHead + cols + "band detail\ncell a : {N1|0.00;-0.00;-}\n" << "is no number or date format";
+    QTest::newRow("four sections") << kHead + cols + "band detail\ncell a : {N1|0.00;-0.00;;}\n" << "is no number or date format";
+    QTest::newRow("cross table format") << kHead + "crosstab N1 T1 N3 T2 N2 0.00;;0 40 20 \"P\"\n" << "\"0.00;;0\" is no number format";
     QTest::newRow("no colon") << kHead + cols + "band detail\ncell a {T1}\n" << "cell needs a colon";
     QTest::newRow("no detail band") << kHead + cols + "band pageheader\ntext center : {C1}\n" << "there is no detail band";
     QTest::newRow("band twice") << kHead + cols + "band detail\nband detail\n" << "line 4: band detail is given twice";
@@ -219,6 +227,50 @@ void TestLayout::groupsAndTotalsAddTheShownValues()
     const QStringList lines = m.pageLines(0);
     QCOMPARE(lines, (QStringList{"Class VI", "a 0.01", "b 0.01", "c 0.01", "Total VI 0.03", "Class VII", "d 1000.00", "e 250.50",
                                  "Total VII 1250.50", "Grand total 1,250.53"}));
+}
+
+void TestLayout::numberFormatsShowValues_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("shown");   // the cell
+    QTest::addColumn<QString>("sum");     // the sum of the one row in the same format
+
+    QTest::newRow("zero") << "0.00" << QVariant(0.0) << "0.00" << "0.00";
+    QTest::newRow("text zero") << "0.00" << QVariant("0") << "0.00" << "0.00";
+    QTest::newRow("grouped") << "#,##0.00" << QVariant(1234567.5) << "1,234,567.50" << "1,234,567.50";
+    QTest::newRow("blank zero: zero") << "0.00;-0.00;" << QVariant(0.0) << "" << "";
+    QTest::newRow("blank zero: figure") << "0.00;-0.00;" << QVariant(1250.5) << "1250.50" << "1250.50";
+    QTest::newRow("blank zero: negative") << "0.00;-0.00;" << QVariant(-3.5) << "-3.50" << "-3.50";
+    QTest::newRow("blank zero: shows as zero") << "0.00;-0.00;" << QVariant(0.004) << "" << "";
+    QTest::newRow("blank zero: negative shows as zero") << "0.00;-0.00;" << QVariant(-0.004) << "" << "";
+    QTest::newRow("blank zero: half a paisa") << "0.00;-0.00;" << QVariant(0.005) << "0.01" << "0.01";
+    QTest::newRow("blank zero: ten") << "0;-0;" << QVariant(10) << "10" << "10";
+    QTest::newRow("blank zero: whole zero") << "0;-0;" << QVariant(0.4) << "" << "";
+    QTest::newRow("blank zero: grouped") << "#,##0.00;-#,##0.00;" << QVariant(0.0) << "" << "";
+    QTest::newRow("blank zero: grouped figure") << "#,##0.00;-#,##0.00;" << QVariant(-1000.0) << "-1,000.00" << "-1,000.00";
+    QTest::newRow("blank zero: text zero") << "0.00;-0.00;" << QVariant("0.00") << "" << "";
+    QTest::newRow("blank zero: text figure") << "0.00;-0.00;" << QVariant("250.5 extra") << "250.50" << "250.50";
+    QTest::newRow("blank zero: hyphens") << "0.00;-0.00;" << QVariant("--------------") << "" << "";
+    QTest::newRow("blank zero: null") << "0.00;-0.00;" << QVariant() << "" << "";
+}
+
+void TestLayout::numberFormatsShowValues()
+{
+    QFETCH(QString, format);
+    QFETCH(QVariant, value);
+    QFETCH(QString, shown);
+    QFETCH(QString, sum);
+    const QByteArray f = format.toLatin1();
+    const Layout l = parseLayout(kHead + "column a 60 left \"A\"\nband detail\ncell a : <{N1|" + f + "}>\n"
+                                         "band totals\ncell a : sum <{sum(N1)|" + f + "}>\n",
+                                 "t");
+    const PageModel m = buildPageModel(l, data({"N1"}, {{value}}));
+    QCOMPARE(m.pageLines(0), (QStringList{"<" + shown + ">", "sum <" + sum + ">"}));
+    // A cross table shows its cells in the same format; a cell without a value stays empty.
+    const Layout x = parseLayout(kHead + "crosstab N1 T1 N3 T2 N2 " + f + " 40 30 \"Class\" \"Total\"\nband columnheads\n", "t");
+    const PageModel cm = buildPageModel(x, data({"N1", "T1", "N3", "T2", "N2"}, {{1, "VI", 1, "Fees", value}}));
+    QCOMPARE(cm.pageLines(0), (QStringList{"Class Fees", ("VI " + sum).trimmed(), ("Total " + sum).trimmed()}));
 }
 
 void TestLayout::emptyHeadingLinesTakeNoRoom()

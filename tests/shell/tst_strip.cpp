@@ -28,6 +28,8 @@ private slots:
     void closingBringsBackTheWindowActiveBefore_data();
     void closingBringsBackTheWindowActiveBefore();
     void windowWithAListOpenOnFocusShowsItsHeading();
+    void windowFocusedAsItIsAddedShowsItsHeading_data();
+    void windowFocusedAsItIsAddedShowsItsHeading();
     void noChildShowsProgramButton();
     void placesButtonsEdgeToEdge();
 
@@ -230,6 +232,52 @@ void TestStrip::windowWithAListOpenOnFocusShowsItsHeading()
     OpenWindowStrip *s = f.main->strip();
     QCOMPARE(s->buttonCount(), 1);
     QCOMPARE(s->button(0)->caption(), QStringLiteral("YEARLY FEES RECEIVABLE "));
+}
+
+void TestStrip::windowFocusedAsItIsAddedShowsItsHeading_data()
+{
+    QTest::addColumn<QStringList>("steps");      // ribbon keys; "close" closes the active window
+    QTest::addColumn<QStringList>("captions");   // the strip afterwards, left to right
+    const QString yearly = QStringLiteral("YEARLY FEES RECEIVABLE ");
+    QTest::newRow("alone") << QStringList{"129"} << QStringList{yearly};
+    QTest::newRow("after another window") << QStringList{"141", "129"} << QStringList{"OPTIONS", yearly};
+    QTest::newRow("before another window") << QStringList{"129", "141"} << QStringList{yearly, "OPTIONS"};
+    QTest::newRow("closed and opened again") << QStringList{"129", "close", "141", "129"} << QStringList{"OPTIONS", yearly};
+}
+
+// The yearly receivable puts the focus on its class list while it is made; in an active main window
+// the workspace activates its frame as it is added, before the frame shows. Once shown, the strip
+// names it (not the program) and highlights it.
+void TestStrip::windowFocusedAsItIsAddedShowsItsHeading()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, captions);
+    ShellFixture f;
+    DuesReports::registerWindows(&Workspace::registerWindow);
+    QApplication::setActiveWindow(f.main);
+    QVERIFY(f.main->isActiveWindow());
+    for (const QString &step : steps) {
+        if (step == QLatin1String("close")) {
+            f.main->workspace()->activeSubWindow()->close();
+            WindowDriver::settleClosing();
+        } else {
+            f.main->runRibbonCommand(step);
+        }
+    }
+    OpenWindowStrip *s = f.main->strip();
+    QStringList shown;
+    for (int i = 0; i < s->buttonCount(); ++i)
+        shown << s->button(i)->caption();
+    QCOMPARE(shown, captions);
+    const int active = s->indexOf(f.main->workspace()->activeSubWindow());
+    QCOMPARE(active, int(captions.size()) - 1);
+    QCOMPARE(s->button(active)->buttonStyle(), 4);
+    QCOMPARE(s->button(active)->backColor(), OpenWindowStrip::ActiveColour);
+    WindowDriver::settle();
+    shown.clear();
+    for (int i = 0; i < s->buttonCount(); ++i)
+        shown << s->button(i)->caption();
+    QCOMPARE(shown, captions);
 }
 
 void TestStrip::noChildShowsProgramButton()

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace Reports {
@@ -550,9 +551,10 @@ Layout loadLayout(const QString &path)
     return parseLayout(data, path);
 }
 
-bool isNumberFormat(const QString &format, int *decimals, bool *thousands)
+namespace {
+// One section of a number format: "0", "0.00", "#,##0.00" (at most six decimals).
+bool numberSection(QString f, NumberFormat *parsed)
 {
-    QString f = format;
     bool th = false;
     if (f.startsWith(QLatin1String("#,##"))) {
         th = true;
@@ -571,10 +573,28 @@ bool isNumberFormat(const QString &format, int *decimals, bool *thousands)
         if (d > 6)
             return false;
     }
-    if (decimals)
-        *decimals = d;
-    if (thousands)
-        *thousands = th;
+    parsed->decimals = d;
+    parsed->thousands = th;
+    return true;
+}
+} // namespace
+
+bool isNumberFormat(const QString &format, NumberFormat *parsed)
+{
+    NumberFormat f;
+    const QStringList sections = format.split(QLatin1Char(';'));
+    if (sections.size() == 3) {
+        // positive;negative;zero: only the form that leaves zero blank.
+        if (sections[1] != QLatin1Char('-') + sections[0] || !sections[2].isEmpty())
+            return false;
+        f.blankZero = true;
+    } else if (sections.size() != 1) {
+        return false;
+    }
+    if (!numberSection(sections[0], &f))
+        return false;
+    if (parsed)
+        *parsed = f;
     return true;
 }
 
@@ -590,6 +610,15 @@ QString formatNumber(double value, int decimals, bool thousands)
         s = Money::groupThousands(s);
     if (r < 0)
         s.prepend(QLatin1Char('-'));
+    return s;
+}
+
+QString formatNumber(double value, const NumberFormat &format)
+{
+    const QString s = formatNumber(value, format.decimals, format.thousands);
+    // Shown as zero: no digit but 0 ("0.00"; the rounding never leaves "-0.00").
+    if (format.blankZero && std::none_of(s.begin(), s.end(), [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); }))
+        return QString();
     return s;
 }
 

@@ -60,6 +60,10 @@
 //                      bands; the last row in footer and totals bands)
 //     {N2|0.00}        a column in a number format: 0, 0.0, 0.00 ... (halves away from zero), #,##0.00 with
 //                      thousands separators; a date format such as dd-MM-yyyy for dates
+//     {N2|0.00;-0.00;} a number format in sections, positive;negative;zero, with the zero section empty: a
+//                      value that shows as zero in the format (0, 0.004 in 0.00, an empty text) is left blank.
+//                      The negative section is the format with a leading minus; no other sections are known.
+//                      Works wherever a number format does (sums, cross tables)
 //     {sum(N2)|0.00}   the sum of the column over the group (group footer) or the report (totals); texts count
 //                      by the number they begin with; each value is first brought to the format's decimals
 //     {count()}        the number of rows of the group or report
@@ -170,9 +174,17 @@ Layout parseLayout(const QByteArray &text, const QString &fileName);
 // Reads and parses a layout file (or a resource path); a missing or unreadable file is a LayoutError.
 Layout loadLayout(const QString &path);
 
-// A number in a layout format ("0.00", "#,##0.00", "0"); false when `format` is not a number format.
-bool isNumberFormat(const QString &format, int *decimals = nullptr, bool *thousands = nullptr);
+// A number format of a layout, parsed.
+struct NumberFormat {
+    int decimals = 0;
+    bool thousands = false;
+    bool blankZero = false;   // "0.00;-0.00;": a value that shows as zero is left blank
+};
+// A number in a layout format ("0.00", "#,##0.00", "0", "0.00;-0.00;"); false when `format` is not a number
+// format. `parsed`, when given, receives what the format asks for.
+bool isNumberFormat(const QString &format, NumberFormat *parsed = nullptr);
 QString formatNumber(double value, int decimals, bool thousands);
+QString formatNumber(double value, const NumberFormat &format);
 // The number a text begins with: Numbers.h.
 using Numbers::leadingNumber;
 

@@ -304,10 +304,10 @@ QString Builder::fieldText(const Field &f, const Context &c) const
     case Field::Count:
         return QString::number(c.to - c.from);
     case Field::Sum: {
-        int decimals = 2;
-        bool thousands = false;
-        const bool formatted = isNumberFormat(f.format, &decimals, &thousands);
-        const double scale = std::pow(10.0, decimals);
+        NumberFormat nf;
+        nf.decimals = 2;
+        const bool formatted = isNumberFormat(f.format, &nf);
+        const double scale = std::pow(10.0, nf.decimals);
         const auto it = m_index.constFind(f.column);
         long long units = 0;
         if (it != m_index.constEnd() && m_data)
@@ -319,7 +319,7 @@ QString Builder::fieldText(const Field &f, const Context &c) const
                 units += std::llround(d * scale);
             }
         const double sum = double(units) / scale;
-        return formatted ? formatNumber(sum, decimals, thousands) : Numbers::plainNumber(sum);
+        return formatted ? formatNumber(sum, nf) : Numbers::plainNumber(sum);
     }
     case Field::Column:
         break;
@@ -336,15 +336,14 @@ QString Builder::fieldText(const Field &f, const Context &c) const
             return v.toString();
         }
     }
-    int decimals = 0;
-    bool thousands = false;
-    if (isNumberFormat(f.format, &decimals, &thousands)) {
+    NumberFormat nf;
+    if (isNumberFormat(f.format, &nf)) {
         if (v.typeId() == QMetaType::QString) {
             if (v.toString().trimmed().isEmpty())
                 return QString();
-            return formatNumber(leadingNumber(v.toString()), decimals, thousands);
+            return formatNumber(leadingNumber(v.toString()), nf);
         }
-        return formatNumber(v.toDouble(), decimals, thousands);
+        return formatNumber(v.toDouble(), nf);
     }
     QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
     if (!d.isValid())
@@ -673,10 +672,10 @@ void Builder::prepareCrossTab()
     const CrossTab &x = L.crossTab;
     auto col = [&](const QString &name) { return int(m_index.value(name, -1)); };
     const int rk = col(x.rowKey), rl = col(x.rowLabel), ck = col(x.colKey), cl = col(x.colLabel), vv = col(x.value);
-    int decimals = 2;
-    bool thousands = false;
-    isNumberFormat(x.format, &decimals, &thousands);
-    const double scale = std::pow(10.0, decimals);
+    NumberFormat nf;
+    nf.decimals = 2;
+    isNumberFormat(x.format, &nf);
+    const double scale = std::pow(10.0, nf.decimals);
     // Rows in the order they first appear, told apart by their key and label together (a day of
     // the month repeats across months under another date); columns by their number.
     auto rowKeyOf = [&](const QVector<QVariant> &r) {
@@ -722,7 +721,7 @@ void Builder::prepareCrossTab()
     }
     for (int ri = 0; ri < rowKeys.size(); ++ri)
         for (int ci = 0; ci < heads.size(); ++ci)
-            data->rows[ri].push_back(has[ri][ci] ? QVariant(formatNumber(double(units[ri][ci]) / scale, decimals, thousands)) : QVariant());
+            data->rows[ri].push_back(has[ri][ci] ? QVariant(formatNumber(double(units[ri][ci]) / scale, nf)) : QVariant());
     // The closing totals row: each column added up from the cells as they are shown, under the label.
     if (!x.totalsLabel.isEmpty() && !rowKeys.isEmpty()) {
         QVector<QVariant> totals = data->rows.last().mid(0, D.columns.size());
@@ -734,7 +733,7 @@ void Builder::prepareCrossTab()
             long long sum = 0;
             for (int ri = 0; ri < rowKeys.size(); ++ri)
                 sum += units[ri][ci];
-            totals.push_back(formatNumber(double(sum) / scale, decimals, thousands));
+            totals.push_back(formatNumber(double(sum) / scale, nf));
         }
         data->rows.push_back(totals);
     }
