@@ -14,7 +14,7 @@ Reports::PrintLines receiptBookLines(const ListTable &shown)
         line.set(QStringLiteral("N1"), i + 1);
         for (int c = 1; c <= 8; ++c)
             line.set(QStringLiteral("T%1").arg(c), r.cell(c));
-        line.set(QStringLiteral("N2"), Numbers::leadingNumber(r.cell(9)));
+        line.set(QStringLiteral("N2"), r.amount(0));
         lines.push_back(line);
     }
     return lines;
@@ -78,9 +78,8 @@ Reports::PrintLines categoryWiseLines(const ListTable &shown)
         Reports::PrintLine line;
         for (int c = 0; c < 5; ++c)
             line.set(QStringLiteral("T%1").arg(c + 1), r.cell(c));
-        line.set(QStringLiteral("N5"), Numbers::leadingNumber(r.cell(5)))
-            .set(QStringLiteral("N6"), Numbers::leadingNumber(r.cell(6)))
-            .set(QStringLiteral("N7"), Numbers::leadingNumber(r.cell(7)));
+        for (int k = 0; k < 3; ++k)
+            line.set(QStringLiteral("N%1").arg(5 + k), r.amount(k));
         lines.push_back(line);
     }
     return lines;
@@ -118,7 +117,7 @@ Reports::PrintLines concessionRegisterLines(const QVector<ListRow> &shown)
         line.set(QStringLiteral("N1"), r.id);
         for (int c = 1; c <= 9; ++c)
             line.set(QString::fromLatin1(columns[c - 1]), r.cell(c));
-        line.set(QStringLiteral("N2"), Numbers::leadingNumber(r.cell(10)));
+        line.set(QStringLiteral("N2"), r.amount(0));
         lines.push_back(line);
     }
     return lines;
