@@ -28,14 +28,15 @@ bool printReceiptBook(const ListTable &shown, const QString &title)
 
 Reports::PrintLines crossTableLines(const ListTable &shown, int labelColumn)
 {
-    // The list as the shared kind-27 writer takes it: key, label, amounts.
+    // The list as the shared kind-27 writer takes it: key, label, amounts. The day book and the
+    // date-wise summary keep only the texts of their cells, so their numbers are read back here.
     Summary::SummaryList list;
     list.headers = shown.captions();
     for (const ListRow &r : shown.rows) {
-        QStringList cells = r.cells;
-        if (cells.size() > 1)
-            cells[1] = r.cell(labelColumn);
-        list.rows.push_back(cells);
+        Summary::SummaryRow row{qint64(Numbers::leadingNumber(r.cell(0))), r.cell(labelColumn), {}};
+        for (int c = 2; c < r.cells.size(); ++c)
+            row.paise << Numbers::leadingPaise(r.cells[c]).value_or(0);
+        list.rows.push_back(row);
     }
     return Summary::kind27Rows(list);
 }
