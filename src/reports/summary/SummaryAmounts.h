@@ -44,7 +44,7 @@ struct SummaryRow {
     std::optional<qint64> key;   // the fee head's or class's id; none on the totals row
     QString label;
     QVector<qint64> paise;
-    bool operator==(const SummaryRow &o) const { return key == o.key && label == o.label && paise == o.paise; }
+    bool operator==(const SummaryRow &) const = default;
 };
 // The texts a list shows for a row: the key (empty for none), the label, each amount "0.00".
 QStringList rowTexts(const SummaryRow &row);
