@@ -50,23 +50,15 @@ LookupResult lookupStudent(Database &db, const QString &regnNo, StudentLine *lin
     if (st->discontinued())
         return LookupResult::Discontinued;
     if (line) {
-        StudentLine &l = *line;
-        l.studentId = st->studentId;
-        l.regnNo = regnNo;
-        l.name = st->firstName;
-        l.father = st->fatherName;
-        l.className = st->className;
-        l.categoryName = st->categoryName;
-        l.classId = st->classId;
-        l.categoryId = st->categoryId;
-        l.routeId = st->routeId;
-        l.routeName = st->routeName;
-        l.casteId = st->casteId;
-        l.casteName = st->casteName;
-        l.sectionId = st->sectionId;
-        l.sectionName = st->sectionName;
-        l.houseId = st->houseId;
-        l.houseName = st->houseName;
+        StudentSummary &kept = line->student;
+        kept = *st;
+        kept.regnNo = regnNo;
+        // What a Tran row does not store, the line does not keep either.
+        kept.lastName.clear();
+        kept.rollNo.clear();
+        kept.rollNoNull = true;
+        kept.status.clear();
+        kept.photo.clear();
     }
     return LookupResult::Found;
 }
@@ -97,7 +89,7 @@ QString plainAmount(qint64 paise)
 
 std::optional<Refusal> lineRefusal(const StudentLine &line, const QString &typedAmount)
 {
-    if (line.studentId == 0)
+    if (line.student.studentId == 0)
         return Refusal{QStringLiteral("Student is not Valid"), QStringLiteral("RegnNo"), Refusal::Title::Program};
     if (!parseAmount(typedAmount))
         return Refusal{QStringLiteral("Amount is not Valid"), QStringLiteral("Amount"), Refusal::Title::Program};
@@ -161,27 +153,28 @@ std::optional<Voucher> load(Database &db, qint64 id)
                                                 "FROM Tran WHERE VoucherID = ? ORDER BY rowid"),
                                  {id})) {
         StudentLine l;
-        l.studentId = r.id(QStringLiteral("StudentID"));
-        l.regnNo = r.text(QStringLiteral("RegnNo"));
-        l.name = r.text(QStringLiteral("Student1"));
-        l.father = r.text(QStringLiteral("Student2"));
-        l.className = r.text(QStringLiteral("Student3"));
+        StudentSummary &st = l.student;
+        st.studentId = r.id(QStringLiteral("StudentID"));
+        st.regnNo = r.text(QStringLiteral("RegnNo"));
+        st.firstName = r.text(QStringLiteral("Student1"));
+        st.fatherName = r.text(QStringLiteral("Student2"));
+        st.className = r.text(QStringLiteral("Student3"));
         l.remarks = r.text(QStringLiteral("ShortNarration"));
         l.amountPaise = parseAmount(QString::number(r.amount(QStringLiteral("Amount")), 'f', 6)).value_or(0);
-        l.categoryName = r.text(QStringLiteral("Student4"));
-        l.routeId = r.id(QStringLiteral("RouteID"));
-        l.routeName = r.text(QStringLiteral("RouteName"));
-        l.categoryId = r.id(QStringLiteral("CategoryID"));
-        l.classId = r.id(QStringLiteral("ClassID"));
-        l.sectionId = r.id(QStringLiteral("SectionID"));
-        l.sectionName = r.text(QStringLiteral("SectionName"));
-        l.casteId = r.id(QStringLiteral("CasteID"));
-        l.casteName = r.text(QStringLiteral("CasteName"));
-        l.houseId = r.id(QStringLiteral("HouseID"));
-        l.houseName = r.text(QStringLiteral("HouseName"));
+        st.categoryName = r.text(QStringLiteral("Student4"));
+        st.routeId = r.id(QStringLiteral("RouteID"));
+        st.routeName = r.text(QStringLiteral("RouteName"));
+        st.categoryId = r.id(QStringLiteral("CategoryID"));
+        st.classId = r.id(QStringLiteral("ClassID"));
+        st.sectionId = r.id(QStringLiteral("SectionID"));
+        st.sectionName = r.text(QStringLiteral("SectionName"));
+        st.casteId = r.id(QStringLiteral("CasteID"));
+        st.casteName = r.text(QStringLiteral("CasteName"));
+        st.houseId = r.id(QStringLiteral("HouseID"));
+        st.houseName = r.text(QStringLiteral("HouseName"));
         // The category name of the line is kept once (Student4 and CategoryName carry the same).
-        if (l.categoryName.isEmpty())
-            l.categoryName = r.text(QStringLiteral("CategoryName"));
+        if (st.categoryName.isEmpty())
+            st.categoryName = r.text(QStringLiteral("CategoryName"));
         v.lines.push_back(l);
     }
     return v;
@@ -217,32 +210,33 @@ static Accounts::VoucherRows rowsOf(const Voucher &v)
                    {QStringLiteral("TotalAmount"), amountOf(v.totalPaise())}};
     const QString dc = debitCredit(v.tranType);
     for (const StudentLine &l : v.lines) {
+        const StudentSummary &st = l.student;
         Accounts::Fields f{{QStringLiteral("Date"), dateValue(v.date)},
                            {QStringLiteral("VchNo"), v.vchNo},
                            {QStringLiteral("TranType"), v.tranType},
-                           {QStringLiteral("AccountID"), l.studentId}};
+                           {QStringLiteral("AccountID"), st.studentId}};
         if (!dc.isEmpty())
             f.push_back({QStringLiteral("DC"), dc});
-        f += {{QStringLiteral("StudentID"), l.studentId},
-              {QStringLiteral("RegnNo"), l.regnNo},
-              {QStringLiteral("Student1"), l.name},
-              {QStringLiteral("Student2"), l.father},
-              {QStringLiteral("Student3"), l.className},
+        f += {{QStringLiteral("StudentID"), st.studentId},
+              {QStringLiteral("RegnNo"), st.regnNo},
+              {QStringLiteral("Student1"), st.firstName},
+              {QStringLiteral("Student2"), st.fatherName},
+              {QStringLiteral("Student3"), st.className},
               {QStringLiteral("ShortNarration"), l.remarks},
               {QStringLiteral("Amount"), amountOf(l.amountPaise)},
-              {QStringLiteral("Student4"), l.categoryName},
-              {QStringLiteral("RouteID"), l.routeId},
-              {QStringLiteral("RouteName"), l.routeName},
-              {QStringLiteral("CategoryID"), l.categoryId},
-              {QStringLiteral("CategoryName"), l.categoryName},
-              {QStringLiteral("ClassID"), l.classId},
-              {QStringLiteral("ClassName"), l.className},
-              {QStringLiteral("SectionID"), l.sectionId},
-              {QStringLiteral("SectionName"), l.sectionName},
-              {QStringLiteral("CasteID"), l.casteId},
-              {QStringLiteral("CasteName"), l.casteName},
-              {QStringLiteral("HouseID"), l.houseId},
-              {QStringLiteral("HouseName"), l.houseName}};
+              {QStringLiteral("Student4"), st.categoryName},
+              {QStringLiteral("RouteID"), st.routeId},
+              {QStringLiteral("RouteName"), st.routeName},
+              {QStringLiteral("CategoryID"), st.categoryId},
+              {QStringLiteral("CategoryName"), st.categoryName},
+              {QStringLiteral("ClassID"), st.classId},
+              {QStringLiteral("ClassName"), st.className},
+              {QStringLiteral("SectionID"), st.sectionId},
+              {QStringLiteral("SectionName"), st.sectionName},
+              {QStringLiteral("CasteID"), st.casteId},
+              {QStringLiteral("CasteName"), st.casteName},
+              {QStringLiteral("HouseID"), st.houseId},
+              {QStringLiteral("HouseName"), st.houseName}};
         rows.accountLines.push_back(f);
     }
     return rows;

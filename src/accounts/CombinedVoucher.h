@@ -9,6 +9,7 @@
 #include "Database.h"
 #include "Numbers.h"
 #include "Refusal.h"
+#include "StudentSummary.h"
 
 #include <QDate>
 #include <QString>
@@ -32,20 +33,11 @@ QString debitCredit(const QString &tranType);
 
 // One student line: the student looked up by admission number, the line's remark and amount.
 struct StudentLine {
-    qint64 studentId = 0;
-    QString regnNo, name, father, className, remarks;
+    // The student as the line keeps him: key, admission number, first name, father, class,
+    // section, category, route, caste and house (no last name, roll number, status or photo).
+    StudentSummary student;
+    QString remarks;
     qint64 amountPaise = 0;
-    QString categoryName;
-    qint64 routeId = 0;
-    QString routeName;
-    qint64 categoryId = 0;
-    qint64 classId = 0;
-    qint64 sectionId = 0;
-    QString sectionName;
-    qint64 casteId = 0;
-    QString casteName;
-    qint64 houseId = 0;
-    QString houseName;
     bool operator==(const StudentLine &) const = default;
 };
 

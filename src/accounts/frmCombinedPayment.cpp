@@ -59,10 +59,11 @@ QLineEdit *detailBox(QWidget *parent, const QString &name, int left, int top, in
 
 QStringList lineTexts(const StudentLine &l)
 {
-    return {QString::number(l.studentId), l.regnNo, l.name, l.father, l.className, l.remarks, plainAmount(l.amountPaise),
-            l.categoryName, QString::number(l.routeId), l.routeName, QString::number(l.categoryId), l.categoryName,
-            QString::number(l.classId), l.className, QString::number(l.sectionId), l.sectionName,
-            QString::number(l.casteId), l.casteName, QString::number(l.houseId), l.houseName, QString()};
+    const StudentSummary &s = l.student;
+    return {QString::number(s.studentId), s.regnNo, s.firstName, s.fatherName, s.className, l.remarks, plainAmount(l.amountPaise),
+            s.categoryName, QString::number(s.routeId), s.routeName, QString::number(s.categoryId), s.categoryName,
+            QString::number(s.classId), s.className, QString::number(s.sectionId), s.sectionName,
+            QString::number(s.casteId), s.casteName, QString::number(s.houseId), s.houseName, QString()};
 }
 
 } // namespace
@@ -276,11 +277,16 @@ void frmCombinedPayment::LookUpStudent()
             return;
         }
         m_student = found;
-        txtStudent1->setText(found.name);
-        txtStudent2->setText(found.father);
-        txtStudent3->setText(found.className);
-        txtStudent4->setText(found.categoryName);
+        showStudent(found.student);
     });
+}
+
+void frmCombinedPayment::showStudent(const StudentSummary &s)
+{
+    txtStudent1->setText(s.firstName);
+    txtStudent2->setText(s.fatherName);
+    txtStudent3->setText(s.className);
+    txtStudent4->setText(s.categoryName);
 }
 
 void frmCombinedPayment::showLines()
@@ -303,7 +309,7 @@ void frmCombinedPayment::AddStudentLine()
 {
     // The student is checked against the name looked up for the admission number now in the box.
     StudentLine l = m_student;
-    if (l.studentId != 0 && l.regnNo != txtRegnNo->text())
+    if (l.student.studentId != 0 && l.student.regnNo != txtRegnNo->text())
         l = {};
     if (const std::optional<Refusal> refusal = lineRefusal(l, txtAmount->text())) {
         Msg::box(refusal->message);
@@ -329,11 +335,8 @@ void frmCombinedPayment::TakeBackLine()
         return;
     const StudentLine l = m_lines.takeAt(row);
     m_student = l;
-    txtRegnNo->setText(l.regnNo);
-    txtStudent1->setText(l.name);
-    txtStudent2->setText(l.father);
-    txtStudent3->setText(l.className);
-    txtStudent4->setText(l.categoryName);
+    txtRegnNo->setText(l.student.regnNo);
+    showStudent(l.student);
     txtShortNarration->setText(l.remarks);
     txtAmount->setText(plainAmount(l.amountPaise));
     m_changed = true;

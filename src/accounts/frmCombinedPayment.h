@@ -57,6 +57,7 @@ private:
     void showVoucher(const CombinedVoucher::Voucher &v);
     void showLines();
     void clearStudentLine();
+    void showStudent(const StudentSummary &s);   // the four student boxes
     void clearVoucherBoxes();
     void resetToNewEntry();
     void setBrowseEnabled(bool on);

@@ -42,8 +42,6 @@ void reset()
     CurrentUserPosition.clear();
     CallerType = NoCaller;
     ReportCode = NoReport;
-    EditFlag = 0;
-    VoucherToModify = 0;
     InputBackColor.clear();
     FocusBackColor = 0;
 }

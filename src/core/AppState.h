@@ -35,8 +35,6 @@ inline QString TargetCompanyFolder;      // folder of the session being made
 inline QString CurrentUserPosition;      // "SUPER USER" for a user without a position
 inline DialogCallerCode CallerType = NoCaller;
 inline ReportKind ReportCode = NoReport;
-inline int EditFlag = 0;                 // 0: the miscellaneous receipt window starts a new entry; 1: it opens VoucherToModify
-inline qint64 VoucherToModify = 0;       // a FeesVoucher.VoucherID, the last receipt opened
 inline QString InputBackColor;           // decimal colour value, "15987693"
 inline uint32_t FocusBackColor = 0;      // colour value, 0xFFFFFF
 

@@ -30,7 +30,6 @@ void OpenVoucherForModify(qint64 voucherId)
                 Workspace::bringForward(open);
                 return;
             }
-        App::VoucherToModify = voucherId;
         Workspace::openWindow(name, {RecordRequest::Kind::Receipt, voucherId});
     });
 }

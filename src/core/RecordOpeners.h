@@ -3,8 +3,6 @@
 // register entry, the student ledger. The windows are found in the window register
 // (WindowRegistry.h) by name, so core never includes them; each receives the record it is opened
 // on as a RecordRequest, and nothing else.
-//
-// The program-wide App::VoucherToModify keeps the last receipt opened.
 #include <QtGlobal>
 
 // Opens receipt `voucherId` for viewing and changing: nothing when the signed-in position's

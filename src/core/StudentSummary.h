@@ -14,6 +14,8 @@ struct StudentSummary {
     qint64 classId = 0, sectionId = 0, categoryId = 0, routeId = 0, houseId = 0, casteId = 0;
     QString className, sectionName, categoryName, routeName, houseName, casteName;
 
+    bool operator==(const StudentSummary &) const = default;
+
     // Status (OT1) is exactly "Discontinued".
     bool discontinued() const { return status == QLatin1String("Discontinued"); }
     // First name, one blank, last name.

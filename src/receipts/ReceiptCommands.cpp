@@ -1,5 +1,4 @@
 #include "ReceiptCommands.h"
-#include "AppState.h"
 #include "frmFeesTransaction.h"
 #include "frmFeesTransactionModify.h"
 #include "frmMiscFeesReceipt.h"
@@ -21,10 +20,6 @@ void registerWindows(const Registrar &reg)
 }
 
 void openFeesReceiptWindow() { Workspace::openWindow(QStringLiteral("frmFeesTransaction")); }
-void openMiscFeesReceiptWindow()
-{
-    App::EditFlag = 0;
-    Workspace::openWindow(QStringLiteral("frmMiscFeesReceipt"));
-}
+void openMiscFeesReceiptWindow() { Workspace::openWindow(QStringLiteral("frmMiscFeesReceipt")); }
 
 } // namespace ReceiptCommands

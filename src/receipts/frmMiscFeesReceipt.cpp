@@ -117,10 +117,6 @@ frmMiscFeesReceipt::frmMiscFeesReceipt(QWidget *parent) : ReceiptWindow(parent)
         loadWindow(SearchForMiscReceipt);
         cmdPrint->setEnabled(false);
         cmdDelete->setEnabled(false);
-        if (App::EditFlag == 1) {
-            ShowMiscReceipt(App::VoucherToModify);
-            App::EditFlag = 0;
-        }
     });
 }
 
@@ -197,7 +193,6 @@ void frmMiscFeesReceipt::FillFeesNames()
 void frmMiscFeesReceipt::AddEntry()
 {
     trapped(ErrorForm::Short, [&] {
-        App::EditFlag = 0;
         fraFeesInformation->setEnabled(true);
         ClearMiscReceipt();
         FillFeesNames();
@@ -332,7 +327,6 @@ void frmMiscFeesReceipt::openRecord(const RecordRequest &request)
     trapped(ErrorForm::Short, [&] {
         BackToIdle();
         ShowMiscReceipt(request.id);
-        App::EditFlag = 0;
     });
 }
 

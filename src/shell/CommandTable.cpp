@@ -13,12 +13,11 @@ namespace CommandTable {
 
 namespace {
 
-Command show(const char *window, bool reset = false)
+Command show(const char *window)
 {
     Command c;
     c.kind = Kind::ShowWindow;
     c.window = QLatin1String(window);
-    c.resetEditFlag = reset;
     return c;
 }
 Command program(const char *file)
@@ -41,8 +40,6 @@ Command openOn(const char *window, RecordRequest::Kind kind)
     c.kind = Kind::OpenOn;
     c.window = QLatin1String(window);
     c.request = {kind, 0};
-    // The voucher window starts a new entry.
-    c.resetEditFlag = kind == RecordRequest::Kind::PaymentVoucher || kind == RecordRequest::Kind::ReceiptVoucher;
     return c;
 }
 
@@ -115,7 +112,7 @@ const QVector<RibbonGroup> &ribbonGroups()
 const QVector<RibbonButton> &ribbonButtons()
 {
     static const QVector<RibbonButton> b{
-        {"21", "1", "Student", 16, "Create New Student", show("frmStudent", true)},
+        {"21", "1", "Student", 16, "Create New Student", show("frmStudent")},
         {"51", "1", "Address Book", 61, "List of all Students", show("frmAddressBook")},
         {"104", "2", "Fees Receipt", 6, "Fees Receipt Entry", show("frmFeesTransaction")},
         {"105", "2", "Misc. Fees ", 31, "Misc. Fees Receipt Entry", show("frmMiscFeesReceipt")},
@@ -130,7 +127,7 @@ const QVector<RibbonButton> &ribbonButtons()
         {"128", "11", "Balance List", 15, "Balance Fees Report", show("frmBalanceFeesReport")},
         {"131", "11", "Defaulters\r\nList", 36, "List of Defaulters", show("frmDefaultersList")},
         {"130", "11", "Demand Register", 16, "Month wise Demand Register", show("frmDemandRegister")},
-        {"72", "6", "Class", 47, "Class Entry", show("frmClass", true)},
+        {"72", "6", "Class", 47, "Class Entry", show("frmClass")},
         {"81", "6", "Section", 14, "Section Entry", show("frmSection")},
         {"84", "6", "Caste", 17, "Caste Entry", show("frmCaste")},
         {"86", "6", "Category", 42, "Category Entry", show("frmCategory")},
@@ -189,8 +186,8 @@ const QVector<MenuItem> &menuItems()
         {1, "mnuTransaction", "&Transaction", {}, {}},
         {2, "mnuSBar3", sideBar("Transaction"), {}, {}},
         {2, "mnuFeesTransaction", "&Fees Transaction", K(Qt::Key_F5), show("frmFeesTransaction")},
-        {2, "mnuMiscFeesReceipt", "&Misc Fees Receipt", K(Qt::CTRL | Qt::Key_M), show("frmMiscFeesReceipt", true)},
-        {2, "mnuMaterialsIssue", "Materials &Issue", {}, show("frmSale1", true)},
+        {2, "mnuMiscFeesReceipt", "&Misc Fees Receipt", K(Qt::CTRL | Qt::Key_M), show("frmMiscFeesReceipt")},
+        {2, "mnuMaterialsIssue", "Materials &Issue", {}, show("frmSale1")},
         {2, "mnuCombinedPayment", "&Payment", {}, openOn("frmCombinedPayment", RecordRequest::Kind::PaymentVoucher)},
         {2, "mnuCombinedReceipt", "&Receipt", {}, openOn("frmCombinedPayment", RecordRequest::Kind::ReceiptVoucher)},
         {1, "mnuDisplay", "&Display", {}, {}},

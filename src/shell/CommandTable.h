@@ -31,7 +31,6 @@ enum class Kind {
 struct Command {
     Kind kind = Kind::None;
     QString window;          // ShowWindow, OpenOn: the window name
-    bool resetEditFlag = false;
     QString program;         // StartProgram: the file name in the program folder
     RecordRequest request;   // OpenOn: what the window is opened on (its kind)
 };

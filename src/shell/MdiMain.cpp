@@ -171,8 +171,6 @@ void MdiMain::run(const CommandTable::Command &c, const QString &source)
         case K::None:
             break;
         case K::ShowWindow:
-            if (c.resetEditFlag)
-                App::EditFlag = 0;
             showWindow(c.window);
             break;
         case K::Users:
@@ -303,8 +301,6 @@ void MdiMain::bringToFront(QWidget *w)
 
 void MdiMain::openOn(const CommandTable::Command &c)
 {
-    if (c.resetEditFlag)
-        App::EditFlag = 0;
     if (refusedAsMissing(c.window))
         return;
     // The window takes its kind from the request, a new window and the open single one alike (an

@@ -59,11 +59,11 @@ void TestCombined::lookup()
     StudentLine l;
     l.remarks = QStringLiteral("kept");
     QCOMPARE(lookupStudent(s->db(), QStringLiteral("A1"), &l), LookupResult::Found);
-    QCOMPARE(l.studentId, 1);
-    QCOMPARE(l.father, QStringLiteral("Ravi"));
-    QCOMPARE(l.sectionName, QStringLiteral("A"));
-    QCOMPARE(l.categoryName, QStringLiteral("General"));
-    QCOMPARE(l.houseId, 5);
+    QCOMPARE(l.student.studentId, 1);
+    QCOMPARE(l.student.fatherName, QStringLiteral("Ravi"));
+    QCOMPARE(l.student.sectionName, QStringLiteral("A"));
+    QCOMPARE(l.student.categoryName, QStringLiteral("General"));
+    QCOMPARE(l.student.houseId, 5);
     QCOMPARE(l.remarks, QStringLiteral("kept"));
     StudentLine untouched;
     QCOMPARE(lookupStudent(s->db(), QStringLiteral("C3"), &untouched), LookupResult::Discontinued);

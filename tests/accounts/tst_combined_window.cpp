@@ -223,15 +223,15 @@ void TestCombinedWindow::browseChangeAndDelete()
     Msg::ScriptGuard g;
     QTest::mouseClick(btn("cmdLast"), Qt::LeftButton);
     QCOMPARE(w->mode(), EntryMode::Editing);
-    QCOMPARE(w->lines().value(0).regnNo, QStringLiteral("B2"));
+    QCOMPARE(w->lines().value(0).student.regnNo, QStringLiteral("B2"));
     QCOMPARE(btn("cmdClose")->text(), QStringLiteral("&Cancel"));
     QVERIFY(btn("cmdDelete")->isEnabled());
     QTest::mouseClick(btn("cmdNext"), Qt::LeftButton);
     QCOMPARE(g.last().text, QStringLiteral("No More Records"));
     QCOMPARE(g.last().title, QStringLiteral("That's All"));
-    QCOMPARE(w->lines().value(0).regnNo, QStringLiteral("B2"));
+    QCOMPARE(w->lines().value(0).student.regnNo, QStringLiteral("B2"));
     QTest::mouseClick(btn("cmdPrev"), Qt::LeftButton);
-    QCOMPARE(w->lines().value(0).regnNo, QStringLiteral("A1"));
+    QCOMPARE(w->lines().value(0).student.regnNo, QStringLiteral("A1"));
     // Change the shown voucher: add a line and save it again under the same key.
     g.clear();
     typeLine(QStringLiteral("B2"), QStringLiteral("7"));

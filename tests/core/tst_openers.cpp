@@ -105,8 +105,6 @@ void TestOpeners::receiptGoesToItsWindow()
     QCOMPARE(w->voucher, voucher);
     QCOMPARE(w->kinds, QList<int>{int(RecordRequest::Kind::Receipt)});
     QCOMPARE(FakeReceipt::made, 1);   // only the window of its kind
-    QCOMPARE(App::VoucherToModify, voucher);
-    QCOMPARE(App::EditFlag, 0);   // never left set for a later command
     QVERIFY(boxes.shown().isEmpty());
 }
 
@@ -128,7 +126,6 @@ void TestOpeners::secondOpenRepointsTheWindow()
     QCOMPARE(w->voucher, qint64(3));
     OpenVoucherForModify(40000);   // Yes
     QCOMPARE(w->voucher, qint64(40000));
-    QCOMPARE(App::VoucherToModify, qint64(40000));
     // Once closed, the next open makes the window anew.
     delete w;
     OpenVoucherForModify(1);
@@ -169,7 +166,6 @@ void TestOpeners::studentWindows()
     }
     std::sort(ids.begin(), ids.end());
     QCOMPARE(ids, QList<qint64>({5, 40001}));
-    QCOMPARE(App::EditFlag, 0);
     QVERIFY(boxes.shown().isEmpty());
 }
 
@@ -203,7 +199,6 @@ void TestOpeners::windowsNotThereYet()
     QCOMPARE(boxes.shown().size(), 3);
     for (const Msg::Box &b : boxes.shown())
         QVERIFY(b.text.contains("not part of this version"));
-    QCOMPARE(App::EditFlag, 0);
 }
 
 // The miscellaneous receipt window that a command opened is the one a stored miscellaneous

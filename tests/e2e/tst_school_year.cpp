@@ -384,7 +384,6 @@ void TestSchoolYear::setUpTheSchool()
 // calls. S02 has a Tuition concession of 100.
 void TestSchoolYear::admitStudents()
 {
-    App::EditFlag = 0;
     {
         frmStudent w;
         w.show();

@@ -588,7 +588,6 @@ void TestReceiptWindow::miscStoredReceipt()
     QCOMPARE(m->txtReceiptNo->text(), QStringLiteral("5"));
     QCOMPARE(m->lv1->topLevelItemCount(), 2);
     QCOMPARE(m->lv1->topLevelItem(0)->text(2), QStringLiteral("150"));
-    QCOMPARE(App::EditFlag, 0);
     QVERIFY(g.shown().isEmpty());
     // While shown, Enter in the admission number looks nothing up.
     m->txtRegnNo->setText(QStringLiteral("A-1"));
@@ -692,11 +691,9 @@ void TestReceiptWindow::miscRights()
     v << QStringLiteral("Y");
     s->db().exec(QStringLiteral("INSERT INTO UserProfile (Position, Entry, \"Add\", Modify, \"Delete\", View, Print) VALUES (?, ?, ?, ?, ?, ?, ?)"), v);
     App::CurrentUserPosition = QStringLiteral("Clerk");
-    App::EditFlag = 1;
-    App::VoucherToModify = 1;
     Msg::ScriptGuard g;
     frmMiscFeesReceipt m;
-    QCOMPARE(App::EditFlag, 0);
+    m.openRecord({RecordRequest::Kind::Receipt, 1});
     QCOMPARE(m.cmdAdd->caption(), QStringLiteral("&Update"));
     QCOMPARE(!m.cmdAdd->isHidden(), addShown);
     QCOMPARE(!m.cmdDelete->isHidden(), deleteShown);

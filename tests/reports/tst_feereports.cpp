@@ -167,7 +167,8 @@ void TestFeeReports::pages()
         ListRow r;
         r.id = i;
         r.cells = QStringList(11, QString());
-        r.cells[10] = Registers::amountText(i);   // row i concedes i
+        r.amounts = {double(i)};   // row i concedes i
+        r.cells[10] = Registers::amountText(i);
         all.rows.push_back(r);
     }
     const ConcessionPage p = concessionPage(all, page);

@@ -23,6 +23,8 @@ private slots:
     void headWiseConcession();
     void concessionRegisterPage();
     void emptyListKeepsEarlierReport();
+    void amountsFromRowValues_data();
+    void amountsFromRowValues();
 
 private:
     Rows printed(Database &db)
@@ -153,6 +155,51 @@ void TestFeeReportPrints::emptyListKeepsEarlierReport()
     QCOMPARE(m_opened, 1);
     QCOMPARE(App::ReportCode, rptReceiptBook);
     QCOMPARE(printed(school.db()).size(), 0);
+}
+
+// The amounts a print writes are the numbers the rows carry, never their texts read back: a text
+// written as the printed lists group it ("1,23,456.78") would read as 1.
+void TestFeeReportPrints::amountsFromRowValues_data()
+{
+    QTest::addColumn<int>("report");       // 0 receipt book, 1 category-wise, 2 concession register
+    QTest::addColumn<int>("firstCell");    // the first amount cell
+    QTest::addColumn<QStringList>("columns");
+    QTest::newRow("receipt book") << 0 << 9 << QStringList{"N2"};
+    QTest::newRow("category-wise") << 1 << 5 << QStringList{"N5", "N6", "N7"};
+    QTest::newRow("concession register") << 2 << 10 << QStringList{"N2"};
+}
+
+void TestFeeReportPrints::amountsFromRowValues()
+{
+    QFETCH(int, report);
+    QFETCH(int, firstCell);
+    QFETCH(QStringList, columns);
+    const QVector<double> amounts{123456.78, 0.05, -2500.5};
+    QVector<ListRow> rows;
+    for (int i = 0; i < 2; ++i) {
+        ListRow r;
+        r.id = 10 + i;
+        r.cells = QStringList(firstCell + int(columns.size()), QStringLiteral("x"));
+        for (int k = 0; k < columns.size(); ++k) {
+            r.amounts << amounts[(i + k) % amounts.size()];
+            r.cells[firstCell + k] = Money::grouped(Money::paiseHalfEven(r.amounts.back()));
+        }
+        rows.push_back(r);
+    }
+    ListTable table;
+    table.rows = rows;
+    const Reports::PrintLines lines = report == 0   ? receiptBookLines(table)
+                                      : report == 1 ? categoryWiseLines(table)
+                                                    : concessionRegisterLines(rows);
+    QCOMPARE(lines.size(), 2);
+    for (int k = 0; k < columns.size(); ++k) {
+        double sum = 0;
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(lines[i].value(columns[k]).toDouble(), rows[i].amounts[k]);
+            sum += lines[i].value(columns[k]).toDouble();
+        }
+        QCOMPARE(sum, rows[0].amounts[k] + rows[1].amounts[k]);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFeeReportPrints)

@@ -4,6 +4,7 @@
 #include "DemoSchool.h"
 #include "SummaryFixture.h"
 #include "home/DayTotals.h"
+#include "Numbers.h"
 #include "home/HomeFigures.h"
 
 #include <QDir>
@@ -306,6 +307,18 @@ void TestHomeRules::dailySummaryPrint()
     QCOMPARE(cell(lines[22], "T2").toString(), QStringLiteral("II"));
     // An empty collection adds nothing; the other sections stay.
     QCOMPARE(dailySummaryPrintLines(period, {}, months, {}).size(), 16);
+    // The numbers printed are the rows' values, not their figures read back: a figure written as
+    // the printed lists group it would read as 1, one without a value prints 0.
+    const Reports::PrintLines typed = dailySummaryPrintLines({}, {{"Tuition", "1,23,456.78", 123456.78}, {"Old", "12.50", std::nullopt}},
+                                                             {}, {{"I", "-0.05", -0.05}});
+    QCOMPARE(typed.size(), 3);
+    QCOMPARE(cell(typed[0], "N1").toDouble(), 123456.78);
+    QCOMPARE(cell(typed[1], "N1").toDouble(), 0.0);
+    QCOMPARE(cell(typed[2], "N1").toDouble(), -0.05);
+    // The rules' rows carry the values their figures show.
+    for (const ListRows *rows : {&period, &heads, &months, &classes})
+        for (const ListRow &r : *rows)
+            QCOMPARE(r.value.value_or(0), Numbers::leadingNumber(r.figure));
     QCOMPARE(dailySummaryTitle(kFrom, kTo), QStringLiteral("DAILY SUMMARY REPORT FROM 01-04-2024 TO 31-03-2025"));
 }
 

@@ -145,16 +145,16 @@ void TestSummaryRules::monthlySummaryList()
         // row totals, 3910.13.
         row("", "     Totals", {{3, "1400.00"}, {4, "1000.00"}, {5, "1000.00"}, {6, "510.12"}, {7, "0.00"}}, "3910.13"),
     };
-    QCOMPARE(list.rows, expected);
+    QCOMPARE(list.texts(), expected);
 
     // No head matches: the totals row alone.
     const SummaryList none = Summary::monthlySummaryList(monthlySummary(s.db(), QStringLiteral("zz"), kFrom, kTo));
-    QCOMPARE(none.rows, (QVector<QStringList>{QStringList{"", "     Totals"} + zeros(13)}));
+    QCOMPARE(none.texts(), (QVector<QStringList>{QStringList{"", "     Totals"} + zeros(13)}));
     // Both ends of the period count: a period of the first day alone holds receipt 1.
     const SummaryList firstDay = Summary::monthlySummaryList(monthlySummary(s.db(), QStringLiteral("Tuition"), kFrom, kFrom));
-    QCOMPARE(firstDay.rows[0].mid(2), (QStringList{"0.00", "0.00", "0.00", "1000.00", "1000.00"} + zeros(7) + QStringList{"2000.00"}));
+    QCOMPARE(firstDay.texts()[0].mid(2), (QStringList{"0.00", "0.00", "0.00", "1000.00", "1000.00"} + zeros(7) + QStringList{"2000.00"}));
     const SummaryList lastDay = Summary::monthlySummaryList(monthlySummary(s.db(), QStringLiteral("Tuition"), kTo, kTo));
-    QCOMPARE(lastDay.rows[0][4], QStringLiteral("1200.00"));
+    QCOMPARE(lastDay.texts()[0][4], QStringLiteral("1200.00"));
 }
 
 void TestSummaryRules::monthlySummaryPrint()
@@ -229,7 +229,7 @@ void TestSummaryRules::feesSummaryList()
     if (oldBalance)
         headers << "Bal. Amt.";
     QCOMPARE(list.headers, headers);
-    QCOMPARE(list.rows, rows);
+    QCOMPARE(list.texts(), rows);
 }
 
 void TestSummaryRules::kind27Rows()
@@ -275,15 +275,20 @@ void TestSummaryRules::kind27Rows()
     // A list holding only its totals row gives no line.
     const FeesSummaryTable none = feesSummary(s.db(), {kFrom, kTo, QString(), QString(), QStringLiteral("x")});
     QVERIFY(Summary::kind27Rows(Summary::feesSummaryList(none, false)).isEmpty());
-    // The same function prints any cross table of that shape (the day book's summary, say).
+    // The same function prints any cross table of that shape (the day book's summary, say); the
+    // amounts are the rows' own, whatever their size or sign.
     SummaryList other;
     other.headers = QStringList{"ID", "Date", "Cash", "Cheque"};
-    other.rows = {{"20240401", "01-04-2024", "12.50", "0.00"}, {"", "     Totals", "12.50", "0.00"}};
+    other.rows = {{20240401, "01-04-2024", {12345678901, -5}}, {20240402, "02-04-2024", {1250, 0}}};
+    other.rows.push_back(totalsRow(other.rows, 2));
+    QCOMPARE(rowTexts(other.rows[2]), (QStringList{"", "     Totals", "123456801.51", "-0.05"}));
     const Reports::PrintLines o = Summary::kind27Rows(other);
-    QCOMPARE(o.size(), 2);
+    QCOMPARE(o.size(), 4);
     QCOMPARE(cell(o[0], "N1").toDouble(), 20240401.0);
-    QCOMPARE(cell(o[0], "N2").toDouble(), 12.5);
+    QCOMPARE(cell(o[0], "N2").toDouble(), 123456789.01);
     QCOMPARE(cell(o[1], "T2").toString(), QStringLiteral("Cheque"));
+    QCOMPARE(cell(o[1], "N2").toDouble(), -0.05);
+    QCOMPARE(cell(o[0], "N2").toDouble() + cell(o[2], "N2").toDouble(), Money::rupees(other.rows[2].paise[0]));
 }
 
 void TestSummaryRules::receiptRange()
@@ -319,9 +324,9 @@ void TestSummaryRules::groupedEqualsPerCell()
     SummaryFixture::School s;
     const FeesSummaryChoice c{from, to, section, typed, QString()};
     for (bool old : {false, true})
-        QCOMPARE(Summary::feesSummaryList(feesSummary(s.db(), c), old).rows, Summary::feesSummaryList(feesSummaryPerCell(s.db(), c), old).rows);
-    QCOMPARE(Summary::monthlySummaryList(monthlySummary(s.db(), typed, from, to)).rows,
-             Summary::monthlySummaryList(monthlySummaryPerCell(s.db(), typed, from, to)).rows);
+        QCOMPARE(Summary::feesSummaryList(feesSummary(s.db(), c), old).texts(), Summary::feesSummaryList(feesSummaryPerCell(s.db(), c), old).texts());
+    QCOMPARE(Summary::monthlySummaryList(monthlySummary(s.db(), typed, from, to)).texts(),
+             Summary::monthlySummaryList(monthlySummaryPerCell(s.db(), typed, from, to)).texts());
 }
 
 void TestSummaryRules::groupedEqualsPerCellOnDemoSchool()

@@ -5,7 +5,6 @@
 #include "WindowDriver.h"
 #include "summary/frmFeesMonthlySummary.h"
 #include "summary/Kind27Rows.h"
-#include "summary/ShownList.h"
 #include "summary/frmFeesSummary.h"
 
 #include <QCheckBox>
@@ -187,12 +186,9 @@ void TestSummaryWindows::feesSummaryPrintsTheFilledPeriod()
     }
     QCOMPARE(rows[4].mid(2, 5), (QStringList{"1", "I", "Tuition", "5", "2000"}));
     QCOMPARE(rows[21].mid(2, 5), (QStringList{"2", "II", "Rec. Fees", "11", "2300"}));
-    // Read back from the list on screen, the same cross table comes out (as the other summary
-    // windows that print kind 27 use it).
-    const Reports::PrintLines fromScreen = Summary::kind27Rows(Summary::shownList(child<QTreeWidget>(&w, "lv1")));
-    QCOMPARE(fromScreen.size(), 22);
-    QCOMPARE(fromScreen[4].value(QStringLiteral("T2")).toString(), QStringLiteral("Tuition"));
-    QCOMPARE(fromScreen[4].value(QStringLiteral("N2")).toDouble(), 2000.0);
+    // The list on screen shows exactly the rows the print was made from.
+    QCOMPARE(shown(&w), w.shownList().texts());
+    QCOMPARE(w.shownList().rows[0].paise[4], qint64(200000));
 
     // Only a totals row (no class matched): an empty fees summary, never the previous print's rows.
     QTest::keyClicks(child(&w, "txtSearch1"), QStringLiteral("x"));

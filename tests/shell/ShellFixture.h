@@ -31,7 +31,6 @@ public:
         auto *c = new QVBoxLayout(this);
         c->addWidget(l);
         resize(300, 200);
-        editFlagAtLoad = App::EditFlag;
         ++made[name];
     }
     bool hasEntryInProgress() const override { return entryInProgress; }
@@ -48,7 +47,6 @@ public:
     }
     QString header() const { return findChild<QLabel *>(QStringLiteral("lblHeader"))->text(); }
     bool entryInProgress = false;
-    int editFlagAtLoad = -1;
     QList<RecordRequest> requests;
     static inline QHash<QString, int> made;
 };

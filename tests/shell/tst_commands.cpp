@@ -34,8 +34,6 @@ private slots:
     void missingWindowMessages_data();
     void missingWindowMessages();
     void windowlessItemsReportInTheErrorBox();
-    void editFlagRules_data();
-    void editFlagRules();
     void voucherSequence();
     void registerSequence();
     void homeToggle();
@@ -218,44 +216,14 @@ void TestCommands::windowlessItemsReportInTheErrorBox()
     }
 }
 
-void TestCommands::editFlagRules_data()
-{
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<int>("flagAtLoad");
-    QTest::newRow("ribbon Student resets") << "21" << "frmStudent" << 0;
-    QTest::newRow("menu Student keeps") << "mnuStudent" << "frmStudent" << 1;
-    QTest::newRow("ribbon Class resets") << "72" << "frmClass" << 0;
-    QTest::newRow("menu Class keeps") << "mnuClass" << "frmClass" << 1;
-    QTest::newRow("ribbon Misc. Fees keeps") << "105" << "frmMiscFeesReceipt" << 1;
-    QTest::newRow("menu Misc Fees Receipt resets") << "mnuMiscFeesReceipt" << "frmMiscFeesReceipt" << 0;
-    QTest::newRow("menu Materials Issue resets") << "mnuMaterialsIssue" << "frmSale1" << 0;
-}
-
-void TestCommands::editFlagRules()
-{
-    QFETCH(QString, command);
-    QFETCH(QString, window);
-    ShellFixture f;
-    ShellFixture::standIn(window, QStringLiteral("HEADER"));
-    App::EditFlag = 1;
-    command.startsWith(QLatin1String("mnu")) ? f.main->runMenuCommand(command) : f.main->runRibbonCommand(command);
-    auto *w = dynamic_cast<StandInWindow *>(f.active());
-    QVERIFY(w);
-    QCOMPARE(w->objectName(), window);
-    QTEST(w->editFlagAtLoad, "flagAtLoad");
-}
-
 void TestCommands::voucherSequence()
 {
     using K = RecordRequest::Kind;
     ShellFixture f;
     ShellFixture::standIn(QStringLiteral("frmCombinedPayment"), QStringLiteral("PAYMENT"));
-    App::EditFlag = 1;
     f.main->runMenuCommand(QStringLiteral("mnuCombinedPayment"));
     auto *w = dynamic_cast<StandInWindow *>(f.active());
     QVERIFY(w);
-    QCOMPARE(w->editFlagAtLoad, 0);
     QCOMPARE(w->requests, (QList<RecordRequest>{{K::PaymentVoucher, 0}}));
     // The one window is opened on the other kind; the window itself asks about an entry in
     // progress, the main window never does.

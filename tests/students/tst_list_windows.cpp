@@ -349,7 +349,6 @@ void TestListWindows::addressBookOpensStudent()
         ids << f->boxes.value(QStringLiteral("txtStudentID"))->text();
     ids.sort();
     QCOMPARE(ids, (QStringList{QString::number(a), QString::number(b)}));
-    QCOMPARE(App::EditFlag, 0);
     // The photo follows the current row on key release: a student without a photo shows the placeholder.
     w->imgPhoto->clear();
     QTest::keyClick(w->lv1, Qt::Key_Up);

@@ -39,7 +39,6 @@ private slots:
     void init()
     {
         s = std::make_unique<SmallSchool>();
-        App::EditFlag = 0;
     }
     void cleanup()
     {

@@ -86,8 +86,10 @@ ListTable queryCategoryWise(Database &db, qint64 categoryId)
         r.id = q.value(0).toLongLong();
         for (int c = 1; c <= 5; ++c)
             r.cells << q.value(c).toString();
-        for (int c = 6; c <= 8; ++c)
+        for (int c = 6; c <= 8; ++c) {
+            r.amounts << storedNumber(q.value(c));
             r.cells << plainNumber(q.value(c));
+        }
         t.rows.push_back(std::move(r));
     }
     return t;
@@ -176,9 +178,10 @@ ListTable queryConcessionRegister(Database &db, const ConcessionChoice &choice)
     while (q.next()) {
         ListRow r;
         r.id = q.value(0).toLongLong();
+        r.amounts = {shownAmount(q.value(11).toDouble())};
         r.cells << QString::number(r.id) << dateText(dateFrom(q.value(1))) << q.value(2).toString() << q.value(3).toString()
                 << q.value(4).toString() << q.value(5).toString() + QLatin1Char(' ') + q.value(6).toString() << q.value(7).toString()
-                << q.value(8).toString() << q.value(9).toString() << q.value(10).toString() << amountText(q.value(11).toDouble());
+                << q.value(8).toString() << q.value(9).toString() << q.value(10).toString() << amountText(r.amounts[0]);
         t.rows.push_back(std::move(r));
     }
     return t;
@@ -193,7 +196,7 @@ double concessionTotal(const QVector<ListRow> &rows)
 {
     long double sum = 0;
     for (const ListRow &r : rows)
-        sum += Numbers::leadingNumber(r.cell(10));
+        sum += r.amount(0);
     return double(sum);
 }
 

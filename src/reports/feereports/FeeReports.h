@@ -74,7 +74,7 @@ struct ConcessionPage {
     QVector<PageLink> links;
 };
 ConcessionPage concessionPage(const ListTable &all, int pageIndex, int pageSize = 20);
-// The concession of every row of a list (column 10).
+// The concession of every row of a list (the amount each row carries).
 double concessionTotal(const QVector<ListRow> &rows);
 
 } // namespace FeeReports

@@ -315,7 +315,7 @@ ListRows collectionRows(const QMap<QString, DayTotals::Sum> &groups)
     ListRows rows;
     for (auto g = groups.constBegin(); g != groups.constEnd(); ++g)
         if (g->rows > 0)
-            rows.push_back({nameOf(g.key()), Summary::amountText(g->units, Summary::Rounding::HalfAway)});
+            rows.push_back(amountRow(nameOf(g.key()), g->units));
     return rows;
 }
 

@@ -9,7 +9,6 @@
 
 namespace Home {
 
-using Summary::amountText;
 using Summary::Rounding;
 using Summary::sumUnits;
 
@@ -24,7 +23,8 @@ ListRows strength(Database &db, const QString &column)
     ListRows rows;
     QSqlQuery q = db.cursor(sql);
     while (q.next())
-        rows.push_back({q.value(0).isNull() ? QString() : q.value(0).toString(), QString::number(q.value(1).toLongLong())});
+        rows.push_back({q.value(0).isNull() ? QString() : q.value(0).toString(), QString::number(q.value(1).toLongLong()),
+                        double(q.value(1).toLongLong())});
     return rows;
 }
 
@@ -36,12 +36,17 @@ ListRows collection(Database &db, const QString &nameColumn, const QString &amou
     ListRows rows;
     QSqlQuery q = db.cursor(sql, {dateValue(from), dateValue(to)});
     while (q.next())
-        rows.push_back({q.value(0).isNull() ? QString() : q.value(0).toString(),
-                        amountText(q.value(1).toLongLong(), Rounding::HalfAway)});
+        rows.push_back(amountRow(q.value(0).isNull() ? QString() : q.value(0).toString(), q.value(1).toLongLong()));
     return rows;
 }
 
 } // namespace
+
+ListRow amountRow(const QString &name, qint64 units)
+{
+    const qint64 paise = Summary::paiseOf(units, Rounding::HalfAway);
+    return {name, Money::text(paise), Money::rupees(paise)};
+}
 
 ListRows classStrength(Database &db) { return strength(db, QStringLiteral("ClassName")); }
 ListRows routeStrength(Database &db) { return strength(db, QStringLiteral("RouteName")); }
@@ -71,14 +76,18 @@ ListRows periodSummaryRows(const QVector<std::optional<qint64>> &sums)
     static const char *const captions[] = {"Total Fees", "Old Balances Collected", "Late Fees Collected", "Concession Given",
                                            "Net Fees Due", "Total Receipts", "Balances Left"};
     // A Null sum leaves its cell empty, while a sum of stored zeros shows 0.
-    auto figure = [&](int i) { return sums.value(i) ? Summary::plainText(*sums.value(i)) : QString(); };
+    auto row = [&](const QString &caption, int i) -> ListRow {
+        if (!sums.value(i))
+            return {caption, QString(), std::nullopt};
+        return {caption, Summary::plainText(*sums.value(i)), double(*sums.value(i)) / double(Summary::kUnitsPerRupee)};
+    };
     ListRows rows;
     for (int i = 0; i < 7; ++i)
-        rows.push_back({QString::fromLatin1(captions[i]), figure(i)});
+        rows.push_back(row(QString::fromLatin1(captions[i]), i));
     const ListRow separator{QString(30, QLatin1Char('-')), QString(14, QLatin1Char('-'))};
     rows.push_back(separator);
-    rows.push_back({QStringLiteral("Total Receipts In Cash"), figure(7)});
-    rows.push_back({QStringLiteral("Total Receipts By Cheque/DD"), figure(8)});
+    rows.push_back(row(QStringLiteral("Total Receipts In Cash"), 7));
+    rows.push_back(row(QStringLiteral("Total Receipts By Cheque/DD"), 8));
     rows.push_back(separator);
     return rows;
 }
@@ -89,7 +98,7 @@ ListRows monthRows(const QVector<std::optional<qint64>> &units)
     ListRows rows;
     for (int i = 0; i < 12; ++i)
         if (units.value(i))
-            rows.push_back({names[i], amountText(*units.value(i), Rounding::HalfAway)});
+            rows.push_back(amountRow(names[i], *units.value(i)));
     return rows;
 }
 
@@ -128,7 +137,7 @@ ListRows monthCollectionPerMonth(Database &db, const QDate &from, const QDate &t
     ListRows rows;
     for (const QString &m : Schema::monthColumns())
         if (const auto r = db.first(sql, {dateValue(from), dateValue(to), m}))
-            rows.push_back({m, amountText(r->value(1).toLongLong(), Rounding::HalfAway)});
+            rows.push_back(amountRow(m, r->value(1).toLongLong()));
     return rows;
 }
 
@@ -175,7 +184,7 @@ Reports::PrintLines dailySummaryPrintLines(const ListRows &period, const ListRow
             Reports::PrintLine line;
             line.set(QStringLiteral("T1"), QString::fromLatin1(section))
                 .set(QStringLiteral("T2"), r.name)
-                .set(QStringLiteral("N1"), Summary::leadingNumber(r.figure));
+                .set(QStringLiteral("N1"), r.value.value_or(0));
             lines.push_back(line);
         }
     return lines;

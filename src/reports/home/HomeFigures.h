@@ -13,9 +13,12 @@ namespace Home {
 struct ListRow {
     QString name;     // a Null name shows empty; its figure is kept
     QString figure;
+    std::optional<double> value;   // the number the figure shows; none for a separator or an empty figure
     bool operator==(const ListRow &o) const { return name == o.name && figure == o.figure; }
 };
 using ListRows = QVector<ListRow>;
+// A row of a collection list: `units` (SummaryAmounts.h) shown "0.00", a half away from zero.
+ListRow amountRow(const QString &name, qint64 units);
 
 // Students who are on the roll (status neither "Discontinued" nor empty) per class and per route
 // name, by name.
@@ -61,7 +64,7 @@ QVector<AxisMark> amountAxisMarks(double top);
 
 // The daily summary print (report kind 34): the period summary ("PARTICULARS"), then the fee-head
 // ("Fees Head"), month ("Month") and class ("Class") collections, one line per list row:
-// T1 the section, T2 the row's name, N1 the number its figure begins with (0 for none).
+// T1 the section, T2 the row's name, N1 the row's value (0 for none).
 Reports::PrintLines dailySummaryPrintLines(const ListRows &period, const ListRows &feeHeads, const ListRows &months,
                                            const ListRows &classes);
 QString dailySummaryTitle(const QDate &from, const QDate &to);

@@ -27,11 +27,12 @@ ReceiptBook queryReceiptBook(Database &db, const ReceiptFilter &filter)
         ListRow r;
         r.id = q.value(0).toLongLong();
         const double received = q.value(10).toDouble();   // a Null amount reads as 0
+        r.amounts = {shownAmount(received)};
         r.cells.reserve(10);
         r.cells << QString::number(r.id) << dateText(dateFrom(q.value(1))) << q.value(2).toString()
                 << q.value(3).toString() + QLatin1Char(' ') + q.value(4).toString() << q.value(5).toString()
                 << q.value(6).toString() << q.value(7).toString() << q.value(8).toString() << q.value(9).toString()
-                << amountText(received);
+                << amountText(r.amounts[0]);
         total += received;
         book.list.rows.push_back(std::move(r));
     }

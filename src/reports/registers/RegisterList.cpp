@@ -17,6 +17,8 @@ QStringList ListTable::captions() const
 
 QString amountText(double value) { return Money::text(Money::paiseHalfEven(value)); }
 
+double shownAmount(double value) { return Money::rupees(Money::paiseHalfEven(value)); }
+
 QString groupedAmountText(double value) { return Money::grouped(Money::paiseHalfEven(value)); }
 
 QString plainNumber(const QVariant &value)
@@ -26,6 +28,15 @@ QString plainNumber(const QVariant &value)
     bool ok = false;
     const double v = value.toDouble(&ok);
     return ok ? Numbers::plainNumber(v) : value.toString();
+}
+
+double storedNumber(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return 0;
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    return ok ? v : Numbers::leadingNumber(value.toString());
 }
 
 void sumColumns(const QVector<ListRow> &rows, int first, int last, ListRow &totals)

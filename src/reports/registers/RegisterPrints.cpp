@@ -14,7 +14,7 @@ Reports::PrintLines receiptBookLines(const ListTable &shown)
         line.set(QStringLiteral("N1"), i + 1);
         for (int c = 1; c <= 8; ++c)
             line.set(QStringLiteral("T%1").arg(c), r.cell(c));
-        line.set(QStringLiteral("N2"), Numbers::leadingNumber(r.cell(9)));
+        line.set(QStringLiteral("N2"), r.amount(0));
         lines.push_back(line);
     }
     return lines;
@@ -28,14 +28,15 @@ bool printReceiptBook(const ListTable &shown, const QString &title)
 
 Reports::PrintLines crossTableLines(const ListTable &shown, int labelColumn)
 {
-    // The list as the shared kind-27 writer takes it: key, label, amounts.
+    // The list as the shared kind-27 writer takes it: key, label, amounts. The day book and the
+    // date-wise summary keep only the texts of their cells, so their numbers are read back here.
     Summary::SummaryList list;
     list.headers = shown.captions();
     for (const ListRow &r : shown.rows) {
-        QStringList cells = r.cells;
-        if (cells.size() > 1)
-            cells[1] = r.cell(labelColumn);
-        list.rows.push_back(cells);
+        Summary::SummaryRow row{qint64(Numbers::leadingNumber(r.cell(0))), r.cell(labelColumn), {}};
+        for (int c = 2; c < r.cells.size(); ++c)
+            row.paise << Numbers::leadingPaise(r.cells[c]).value_or(0);
+        list.rows.push_back(row);
     }
     return Summary::kind27Rows(list);
 }
@@ -78,9 +79,8 @@ Reports::PrintLines categoryWiseLines(const ListTable &shown)
         Reports::PrintLine line;
         for (int c = 0; c < 5; ++c)
             line.set(QStringLiteral("T%1").arg(c + 1), r.cell(c));
-        line.set(QStringLiteral("N5"), Numbers::leadingNumber(r.cell(5)))
-            .set(QStringLiteral("N6"), Numbers::leadingNumber(r.cell(6)))
-            .set(QStringLiteral("N7"), Numbers::leadingNumber(r.cell(7)));
+        for (int k = 0; k < 3; ++k)
+            line.set(QStringLiteral("N%1").arg(5 + k), r.amount(k));
         lines.push_back(line);
     }
     return lines;
@@ -118,7 +118,7 @@ Reports::PrintLines concessionRegisterLines(const QVector<ListRow> &shown)
         line.set(QStringLiteral("N1"), r.id);
         for (int c = 1; c <= 9; ++c)
             line.set(QString::fromLatin1(columns[c - 1]), r.cell(c));
-        line.set(QStringLiteral("N2"), Numbers::leadingNumber(r.cell(10)));
+        line.set(QStringLiteral("N2"), r.amount(0));
         lines.push_back(line);
     }
     return lines;

@@ -1,6 +1,7 @@
 #pragma once
 // The prints of the registers and fee reports: the print lines of each report, made from the list
-// as it is shown, and the hand-off to the report viewer.
+// as it is shown (its texts, and the amounts its rows carry: ListRow::amounts), and the hand-off to
+// the report viewer.
 //
 // A print title names the choice the list was filled for (its dates, class, category), so the
 // rows and their title always belong together. A receipt book with no receipts, or a cross table
@@ -13,7 +14,7 @@
 
 namespace Registers {
 
-// Receipt book (kind 22): N1 the row's position, T1..T8 the texts of columns 1 to 8, N2 the amount.
+// Receipt book (kind 22): N1 the row's position, T1..T8 the texts of columns 1 to 8, N2 the row's amount.
 Reports::PrintLines receiptBookLines(const ListTable &shown);
 bool printReceiptBook(const ListTable &shown, const QString &title);
 
@@ -31,14 +32,15 @@ using Registers::ListTable;
 // Fees structure (kind 23): T1..T6 the six columns, the totals line included; heading with C13.
 Reports::PrintLines feesStructureLines(const ListTable &shown);
 bool printFeesStructure(const ListTable &shown, const QString &title);
-// Category-wise details (kind 28): T1..T5 the texts, N5..N7 the amounts; heading with C13.
+// Category-wise details (kind 28): T1..T5 the texts, N5..N7 the row's three amounts; heading with C13.
 Reports::PrintLines categoryWiseLines(const ListTable &shown);
 bool printCategoryWise(const ListTable &shown, const QString &title);
 // Concessions by fee head (kind 24): T1, T2, T17, T3..T8 from columns 0..8, totals line included;
 // heading with C13.
 Reports::PrintLines headWiseConcessionLines(const ListTable &shown);
 bool printHeadWiseConcession(const ListTable &shown, const QString &title);
-// Concession register (kind 25): N1 the id, T1, T2, T3, T17, T4..T8, N2; heading without C13.
+// Concession register (kind 25): N1 the id, T1, T2, T3, T17, T4..T8, N2 the row's amount; heading
+// without C13.
 Reports::PrintLines concessionRegisterLines(const QVector<Registers::ListRow> &shown);
 bool printConcessionRegister(const QVector<Registers::ListRow> &shown, const QString &title);
 } // namespace FeeReports

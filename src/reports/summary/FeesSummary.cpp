@@ -149,25 +149,26 @@ SummaryList feesSummaryList(const FeesSummaryTable &t, bool oldBalance)
                  << QStringLiteral("Concession") << QStringLiteral("Net Fees") << QStringLiteral("Rec. Fees");
     if (oldBalance)
         list.headers << QStringLiteral("Bal. Amt.");
+    auto shown = [](qint64 units) { return paiseOf(units, Rounding::HalfEven); };
     for (const FeesSummaryRow &r : t.rows) {
-        QStringList cells{QString::number(r.classId), r.className};
+        SummaryRow row{r.classId, r.className, {}};
         qint64 total = 0;
         if (oldBalance) {
-            cells << amountText(r.oldBalance);
+            row.paise << shown(r.oldBalance);
             total += r.oldBalance;
         }
         for (qint64 h : r.heads) {
-            cells << amountText(h);
+            row.paise << shown(h);
             total += h;
         }
         total += r.transport + r.lateFees;
-        cells << amountText(r.transport) << amountText(r.lateFees) << amountText(total) << amountText(r.concession)
-              << amountText(total - r.concession) << amountText(r.received);
+        row.paise << shown(r.transport) << shown(r.lateFees) << shown(total) << shown(r.concession)
+                  << shown(total - r.concession) << shown(r.received);
         if (oldBalance)
-            cells << amountText(r.balance);
-        list.rows.push_back(cells);
+            row.paise << shown(r.balance);
+        list.rows.push_back(row);
     }
-    list.rows.push_back(totalsRow(list.rows, int(list.headers.size())));
+    list.rows.push_back(totalsRow(list.rows, int(list.headers.size()) - 2));
     return list;
 }
 

@@ -7,18 +7,17 @@ Reports::PrintLines kind27Rows(const SummaryList &list, const QString &secondHea
     Reports::PrintLines lines;
     const int columns = int(list.headers.size());
     for (int r = 0; r + 1 < list.rows.size(); ++r) {
-        const QStringList &row = list.rows[r];
-        const double key = leadingNumber(row.value(0));
-        const QString label = row.value(1);
+        const SummaryRow &row = list.rows[r];
+        const double key = double(row.key.value_or(0));
         for (int c = 2; c < columns; ++c) {
             Reports::PrintLine line;
             if (!secondHeading.isEmpty())
                 line.set(QStringLiteral("T17"), secondHeading);
             line.set(QStringLiteral("N1"), key)
-                .set(QStringLiteral("T1"), label)
+                .set(QStringLiteral("T1"), row.label)
                 .set(QStringLiteral("T2"), list.headers[c])
                 .set(QStringLiteral("N3"), c - 1)
-                .set(QStringLiteral("N2"), leadingNumber(row.value(c)));
+                .set(QStringLiteral("N2"), Money::rupees(row.paise.value(c - 2)));
             lines.push_back(line);
         }
     }

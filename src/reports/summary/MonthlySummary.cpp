@@ -88,13 +88,13 @@ SummaryList monthlySummaryList(const QVector<MonthlyRow> &rows)
     SummaryList list;
     list.headers << QStringLiteral("FeesID") << QStringLiteral("Fees Head") << Schema::monthColumns() << QStringLiteral("Total");
     for (const MonthlyRow &r : rows) {
-        QStringList cells{QString::number(r.feesId), r.feesName};
+        SummaryRow row{r.feesId, r.feesName, {}};
         for (qint64 u : r.units)
-            cells << amountText(u);
-        cells << amountText(r.total());
-        list.rows.push_back(cells);
+            row.paise << paiseOf(u, Rounding::HalfEven);
+        row.paise << paiseOf(r.total(), Rounding::HalfEven);
+        list.rows.push_back(row);
     }
-    list.rows.push_back(totalsRow(list.rows, int(list.headers.size())));
+    list.rows.push_back(totalsRow(list.rows, int(list.headers.size()) - 2));
     return list;
 }
 

@@ -36,19 +36,31 @@ QString plainText(qint64 units)
     return units < 0 ? QLatin1Char('-') + text : text;
 }
 
-qint64 leadingPaise(const QString &text) { return Numbers::leadingPaise(text).value_or(0); }
-
-QStringList totalsRow(const QVector<QStringList> &rows, int columns)
+QStringList rowTexts(const SummaryRow &row)
 {
-    QStringList totals;
-    totals << QString() << QStringLiteral("     Totals");
-    for (int c = 2; c < columns; ++c) {
-        qint64 sum = 0;
-        for (const QStringList &r : rows)
-            if (c < r.size())
-                sum += leadingPaise(r[c]);
-        totals << Money::text(sum);
-    }
+    QStringList cells{row.key ? QString::number(*row.key) : QString(), row.label};
+    for (qint64 p : row.paise)
+        cells << Money::text(p);
+    return cells;
+}
+
+QVector<QStringList> SummaryList::texts() const
+{
+    QVector<QStringList> out;
+    out.reserve(rows.size());
+    for (const SummaryRow &r : rows)
+        out.push_back(rowTexts(r));
+    return out;
+}
+
+SummaryRow totalsRow(const QVector<SummaryRow> &rows, int amounts)
+{
+    SummaryRow totals;
+    totals.label = QStringLiteral("     Totals");
+    totals.paise = QVector<qint64>(amounts, 0);
+    for (const SummaryRow &r : rows)
+        for (int c = 0; c < amounts && c < r.paise.size(); ++c)
+            totals.paise[c] += r.paise[c];
     return totals;
 }
 

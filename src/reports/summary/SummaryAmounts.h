@@ -8,11 +8,12 @@
 // and the same cell computed by a query of its own are the same number, to the last digit. Stored
 // amounts with more than four decimals are taken to the nearest ten-thousandth first.
 //
-// A list shows an amount as text with two decimals ("0.00"); a totals row adds up the texts shown
-// above it, so it always equals the sum of its column as the user reads it.
+// A list shows an amount with two decimals ("0.00"); a totals row adds up the amounts shown above
+// it, so it always equals the sum of its column as the user reads it.
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 namespace Summary {
 
@@ -36,20 +37,30 @@ QString plainText(qint64 units);
 // The number a text begins with, as the windows read their cells back (Numbers.h):
 // "1250.50" -> 1250.5, "     Totals" -> 0, "--------------" -> 0, "" -> 0.
 using Numbers::leadingNumber;
-// The same in paise, 0 for a text without a number (the cells show two decimals; a further decimal
-// is rounded a half to the even paisa).
-qint64 leadingPaise(const QString &text);
 
-// A report list as it is shown: column headers and rows of cell texts. The first column holds a
-// numeric key, the second the row's label, the others amounts. The summaries end with a totals row.
+// One row of a summary list: its key, its label and its amounts in paise as shown (the cells from
+// the third column on).
+struct SummaryRow {
+    std::optional<qint64> key;   // the fee head's or class's id; none on the totals row
+    QString label;
+    QVector<qint64> paise;
+    bool operator==(const SummaryRow &) const = default;
+};
+// The texts a list shows for a row: the key (empty for none), the label, each amount "0.00".
+QStringList rowTexts(const SummaryRow &row);
+
+// A report list as it is shown: column headers and its rows. The first column holds the key, the
+// second the row's label, the others amounts. The summaries end with a totals row.
 struct SummaryList {
     QStringList headers;
-    QVector<QStringList> rows;
+    QVector<SummaryRow> rows;
     bool isEmpty() const { return rows.isEmpty(); }
+    // The texts of every row, in order (rowTexts).
+    QVector<QStringList> texts() const;
 };
 
-// The totals row of `rows` with `columns` columns: an empty key, "     Totals" and, for every
-// further column, the sum of the amounts shown above it.
-QStringList totalsRow(const QVector<QStringList> &rows, int columns);
+// The totals row of `rows` with `amounts` amount columns: no key, "     Totals" and, for every
+// amount column, the sum of the amounts shown above it.
+SummaryRow totalsRow(const QVector<SummaryRow> &rows, int amounts);
 
 } // namespace Summary

@@ -42,8 +42,8 @@ void frmFeesMonthlySummary::FillMonthlySummary()
     trappedShort([&] {
         Summary::SummaryList list = Summary::monthlySummaryList(
             Summary::monthlySummary(App::CompanyDatabase(), txtSearch->text(), dtpFromDate->date(), dtpToDate->date()));
-        for (const QStringList &row : list.rows)
-            addListRow(lv1, row, row.value(0).isEmpty() ? QVariant() : QVariant(row.value(0).toLongLong()));
+        for (const Summary::SummaryRow &row : list.rows)
+            addListRow(lv1, Summary::rowTexts(row), row.key ? QVariant(*row.key) : QVariant());
         m_list = std::move(list);
     });
     listFilled(lv1);

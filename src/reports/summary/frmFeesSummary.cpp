@@ -68,8 +68,8 @@ void frmFeesSummary::FillSummary(bool oldBalance)
             columns.push_back(col);
         }
         setListColumns(lv1, columns);
-        for (const QStringList &row : list.rows)
-            addListRow(lv1, row, row.value(0).isEmpty() ? QVariant() : QVariant(row.value(0).toLongLong()));
+        for (const Summary::SummaryRow &row : list.rows)
+            addListRow(lv1, Summary::rowTexts(row), row.key ? QVariant(*row.key) : QVariant());
         m_list = std::move(list);
         m_from = choice.from;
         m_to = choice.to;
