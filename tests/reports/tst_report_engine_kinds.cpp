@@ -347,7 +347,7 @@ void TestReportKinds::dailySummaryLeavesEmptyCellsBlank()
     const QDate today = QDate::currentDate();
     const Home::ListRows period = Home::periodSummary(db, today, today);
     QCOMPARE(period.size(), 11);
-    Reports::fillPrintTable(db, Home::dailySummaryPrintLines(period, {{"Tuition Fees", "12000.00"}}, {}, {{"VII", "7000.50"}}),
+    Reports::fillPrintTable(db, Home::dailySummaryPrintLines(period, {{"Tuition Fees", "12000.00", 12000.0}}, {}, {{"VII", "7000.50", 7000.5}}),
                             Home::dailySummaryTitle(today, today), Heading::Company);
     const QString pdf = m_out.filePath(QStringLiteral("daily.pdf"));
     Reports::renderPrintTableToPdf(db, rptDailySummary, pdf);
