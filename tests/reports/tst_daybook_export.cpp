@@ -22,6 +22,7 @@ private slots:
     void detailSheetKeepsDatesAsText();
     void summaryRows();
     void dateWiseRowsRepeatDayNumbers();
+    void crossTableFromRowValues();
     void emptyListsPrintAnEmptyReport();
 };
 
@@ -117,6 +118,27 @@ void TestDayBookExport::dateWiseRowsRepeatDayNumbers()
     QCOMPARE(lines.last().value("T2").toString(), QStringLiteral("Net Fees"));
     QCOMPARE(lines.last().value("N3").toDouble(), 6.0);
     QCOMPARE(lines.last().value("N2").toDouble(), 250.0);
+}
+
+// The cross table takes each row's key and amounts from the row's values, never from its texts: texts
+// in the grouped form or a first column without a number print the amounts they show.
+void TestDayBookExport::crossTableFromRowValues()
+{
+    ListTable t;
+    t.columns = {{QStringLiteral("ID"), 0}, {QStringLiteral("Rec. No."), 1300}, {QStringLiteral("Total Amt."), 1300},
+                 {QStringLiteral("Late Fee"), 1300}};
+    const QVector<ListRow> rows{{41, {"x", "R-41", "1,23,456.78", "-2,500.50"}, {123456.78, -2500.5}},
+                                {42, {"x", "R-42", "0.05", "12,00,000.00"}, {0.05, 1200000.0}},
+                                {0, {"", "Total:", "1,23,456.83", "11,97,499.50"}, {123456.83, 1197499.5}}};
+    t.rows = rows;
+    const Reports::PrintLines lines = crossTableLines(t);
+    QCOMPARE(lines.size(), 4);   // two cells of each row but the totals row
+    for (int i = 0; i < 4; ++i) {
+        const ListRow &r = rows[i / 2];
+        QCOMPARE(lines[i].value("N1").toDouble(), double(r.id));
+        QCOMPARE(lines[i].value("T1").toString(), r.cells[1]);
+        QCOMPARE(lines[i].value("N2").toDouble(), r.amounts[i % 2]);
+    }
 }
 
 void TestDayBookExport::emptyListsPrintAnEmptyReport()

@@ -33,8 +33,10 @@ ListTable queryFeesStructure(Database &db, qint64 classId, qint64 categoryId, qi
         const qint64 id = r.id(QStringLiteral("FeesID"));
         const double value = r.amount(QStringLiteral("FeesValue"));
         const int count = FeesMonthCount(id, db);
-        t.rows.push_back({0, {r.text(QStringLiteral("FeesName")), r.text(QStringLiteral("FeesFrequency")), FeesMonthList(id, db),
-                              amountText(value), QString::number(count), amountText(value * count)}});
+        t.rows.push_back({0,
+                          {r.text(QStringLiteral("FeesName")), r.text(QStringLiteral("FeesFrequency")), FeesMonthList(id, db),
+                           amountText(value), QString::number(count), amountText(value * count)},
+                          {shownAmount(value), shownAmount(value * count)}});
     }
     const Rows routes = db.query(QStringLiteral("SELECT p.RouteID, p.RouteName, p.RouteValue, r.RouteFrequency FROM RoutePlan p "
                                                 "LEFT JOIN Route r ON r.RouteID = p.RouteID "
@@ -44,14 +46,16 @@ ListTable queryFeesStructure(Database &db, qint64 classId, qint64 categoryId, qi
         const qint64 id = r.id(QStringLiteral("RouteID"));
         const double value = r.amount(QStringLiteral("RouteValue"));
         const int count = RouteMonthCount(id, db);
-        t.rows.push_back({0, {QStringLiteral("Transportation From ") + r.text(QStringLiteral("RouteName")),
-                              r.text(QStringLiteral("RouteFrequency")), RouteMonthList(id, db), amountText(value),
-                              QString::number(count), amountText(value * count)}});
+        t.rows.push_back({0,
+                          {QStringLiteral("Transportation From ") + r.text(QStringLiteral("RouteName")),
+                           r.text(QStringLiteral("RouteFrequency")), RouteMonthList(id, db), amountText(value),
+                           QString::number(count), amountText(value * count)},
+                          {shownAmount(value), shownAmount(value * count)}});
     }
     if (!t.rows.isEmpty()) {
         ListRow totals;
         totals.cells = {QString(), QStringLiteral("         Totals"), QString(), QString(), QString(), QString()};
-        sumColumns(t.rows, 5, 5, totals);
+        sumAmounts(t.rows, 5, 1, 1, totals);
         t.rows.push_back(std::move(totals));
     }
     return t;
@@ -125,15 +129,17 @@ ListTable queryHeadWiseConcession(Database &db, const HeadWiseFilter &filter)
         r.id = q.value(10).toLongLong();
         for (int c = 0; c <= 4; ++c)
             r.cells << q.value(c).toString();
-        for (int c = 5; c <= 8; ++c)
+        for (int c = 5; c <= 8; ++c) {
             r.cells << plainNumber(q.value(c));
+            r.amounts << storedNumber(q.value(c));
+        }
         r.cells << q.value(9).toString();
         t.rows.push_back(std::move(r));
     }
     ListRow totals;
     totals.cells = QStringList(10, QString());
     totals.cells[0] = QStringLiteral("     Totals");
-    sumColumns(t.rows, 7, 7, totals);
+    sumAmounts(t.rows, 7, 2, 1, totals);
     t.rows.push_back(std::move(totals));
     return t;
 }

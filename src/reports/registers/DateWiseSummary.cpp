@@ -23,31 +23,36 @@ DateWiseSummary build(const QVector<FeeHead> &heads, const QDate &from, const QD
     if (from.isValid() && to.isValid()) {
         for (QDate day = from; day <= to; day = day.addDays(1)) {
             ListRow row;
+            row.id = day.day();   // the print keys a day's row by its day of the month
             row.cells << dateText(day) << QString();
+            const auto add = [&row](double v) {
+                row.cells << amountText(v);
+                row.amounts << shownAmount(v);
+            };
             long double total = 0;
             if (sums.dayStart)
                 sums.dayStart(day);
             for (const FeeHead &h : heads) {
                 const double v = sums.head(day, h.id);
-                row.cells << amountText(v);
+                add(v);
                 total += v;
             }
             const double transport = sums.transport(day);
-            row.cells << amountText(transport);
+            add(transport);
             total += transport;
             const double late = sums.late(day);
-            row.cells << amountText(late);
+            add(late);
             total += late;
-            row.cells << amountText(double(total));
+            add(double(total));
             const double concession = sums.concession(day);
-            row.cells << amountText(concession);
-            row.cells << amountText(double(total - concession));
+            add(concession);
+            add(double(total - concession));
             s.list.rows.push_back(std::move(row));
         }
     }
     ListRow totals;
     totals.cells << QString() << QStringLiteral("     Totals");
-    sumColumns(s.list.rows, 2, s.list.columnCount() - 1, totals);
+    sumAmounts(s.list.rows, 2, 0, s.list.columnCount() - 2, totals);
     s.list.rows.push_back(std::move(totals));
     return s;
 }

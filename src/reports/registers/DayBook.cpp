@@ -59,19 +59,18 @@ DayBook build(DayBookLayout layout, const QVector<Receipt> &receipts, const QVec
         row.id = rc.id;
         row.cells.reserve(rc.texts.size() + amountColumns);
         row.cells += rc.texts;
+        row.amounts.reserve(amountColumns);
         int k = 0;
-        for (qint64 p : rc.amounts) {
+        const auto add = [&](qint64 p) {
             row.cells << Money::text(p);
+            row.amounts << Money::rupees(p);
             totals[k++] += p;
-        }
-        for (const FeeHead &h : heads) {
-            const qint64 p = Money::paiseHalfEven(sum(rc.id, h.id));
-            row.cells << Money::text(p);
-            totals[k++] += p;
-        }
-        const qint64 p = Money::paiseHalfEven(sum(rc.id, -1));
-        row.cells << Money::text(p);
-        totals[k++] += p;
+        };
+        for (qint64 p : rc.amounts)
+            add(p);
+        for (const FeeHead &h : heads)
+            add(Money::paiseHalfEven(sum(rc.id, h.id)));
+        add(Money::paiseHalfEven(sum(rc.id, -1)));
         received += rc.received;
         book.list.rows.push_back(std::move(row));
     }
@@ -80,8 +79,10 @@ DayBook build(DayBookLayout layout, const QVector<Receipt> &receipts, const QVec
         last.cells << QString() << QStringLiteral("Total:");
         while (last.cells.size() < book.firstAmountColumn())
             last.cells << QString();
-        for (qint64 t : totals)
+        for (qint64 t : totals) {
             last.cells << Money::text(t);
+            last.amounts << Money::rupees(t);
+        }
         book.list.rows.push_back(std::move(last));
     }
     book.totalReceived = double(received);

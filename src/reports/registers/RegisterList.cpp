@@ -39,15 +39,16 @@ double storedNumber(const QVariant &value)
     return ok ? v : Numbers::leadingNumber(value.toString());
 }
 
-void sumColumns(const QVector<ListRow> &rows, int first, int last, ListRow &totals)
+void sumAmounts(const QVector<ListRow> &rows, int firstColumn, int firstAmount, int count, ListRow &totals)
 {
-    while (totals.cells.size() <= last)
+    while (totals.cells.size() < firstColumn + count)
         totals.cells << QString();
-    for (int c = first; c <= last; ++c) {
+    for (int k = 0; k < count; ++k) {
         long double sum = 0;
         for (const ListRow &r : rows)
-            sum += Numbers::leadingNumber(r.cell(c));
-        totals.cells[c] = amountText(double(sum));
+            sum += r.amount(firstAmount + k);
+        totals.cells[firstColumn + k] = amountText(double(sum));
+        totals.amounts << shownAmount(double(sum));
     }
 }
 

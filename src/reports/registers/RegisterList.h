@@ -21,7 +21,9 @@ struct ListColumn {
 };
 
 struct ListRow {
-    qint64 id = 0;                  // the record behind the row (a receipt's VoucherID); 0 for a totals row
+    // The record behind the row (a receipt's VoucherID), or the day of the month of a row of a day;
+    // 0 for a totals row.
+    qint64 id = 0;
     QStringList cells;              // one text per column, column 0 first
     // The numbers behind the row's amount cells, in the order of those cells, as the cells show them
     // (a report rounding to the paisa keeps the rounded amount). The rules make the amount first and
@@ -54,8 +56,9 @@ double storedNumber(const QVariant &value);
 // A date as the registers show it.
 inline QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString(); }
 
-// The column sums of a totals row: for every column in [first, last] the sum of the numeric
-// values of the cell texts of `rows`, written as an amount.
-void sumColumns(const QVector<ListRow> &rows, int first, int last, ListRow &totals);
+// The sums of a totals row: for k from 0 to count - 1, the sum of amount `firstAmount + k` of every
+// row of `rows`, written as an amount into column `firstColumn + k` of `totals` and kept among its
+// amounts.
+void sumAmounts(const QVector<ListRow> &rows, int firstColumn, int firstAmount, int count, ListRow &totals);
 
 } // namespace Registers

@@ -28,14 +28,15 @@ bool printReceiptBook(const ListTable &shown, const QString &title)
 
 Reports::PrintLines crossTableLines(const ListTable &shown, int labelColumn)
 {
-    // The list as the shared kind-27 writer takes it: key, label, amounts. The day book and the
-    // date-wise summary keep only the texts of their cells, so their numbers are read back here.
+    // The list as the shared kind-27 writer takes it: the row's key, its label and the amounts of
+    // its cells from the third on (the amounts are a row's last cells).
     Summary::SummaryList list;
     list.headers = shown.captions();
     for (const ListRow &r : shown.rows) {
-        Summary::SummaryRow row{qint64(Numbers::leadingNumber(r.cell(0))), r.cell(labelColumn), {}};
+        Summary::SummaryRow row{r.id, r.cell(labelColumn), {}};
+        const int firstAmountColumn = int(r.cells.size() - r.amounts.size());
         for (int c = 2; c < r.cells.size(); ++c)
-            row.paise << Numbers::leadingPaise(r.cells[c]).value_or(0);
+            row.paise << Money::paise(r.amount(c - firstAmountColumn));
         list.rows.push_back(row);
     }
     return Summary::kind27Rows(list);

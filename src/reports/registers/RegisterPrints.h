@@ -19,7 +19,7 @@ Reports::PrintLines receiptBookLines(const ListTable &shown);
 bool printReceiptBook(const ListTable &shown, const QString &title);
 
 // Kind 27, the cross table: one line per cell of every row but the totals row, from the third
-// column on (N1 the key the first column begins with, T1 the label, T2 the caption, N3 the column
+// column on (N1 the row's key: its receipt's id or its day of the month, T1 the label, T2 the caption, N3 the column
 // number from 1, N2 the amount). No company heading. The label T1 is the text of `labelColumn`:
 // the second column (the day book's receipt number), or the first (the date-wise summary's day).
 Reports::PrintLines crossTableLines(const ListTable &shown, int labelColumn = 1);
