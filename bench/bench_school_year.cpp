@@ -136,7 +136,10 @@ qint64 print(ReportKind kind, const Reports::PrintLines &lines, const QString &t
     t.start();
     Reports::fillPrintTable(db, lines, title, heading);
     g_fillMs = double(t.nsecsElapsed()) / 1e6;
+    // Reports of one kind are kept apart: the second is kind_N_2.pdf, and so on.
     pdf = QDir(g_pdfFolder).filePath(QStringLiteral("kind_%1.pdf").arg(int(kind)));
+    for (int n = 2; QFileInfo::exists(pdf); ++n)
+        pdf = QDir(g_pdfFolder).filePath(QStringLiteral("kind_%1_%2.pdf").arg(int(kind)).arg(n));
     t.restart();
     Reports::renderPrintTableToPdf(db, kind, pdf);
     g_renderMs = double(t.nsecsElapsed()) / 1e6;
