@@ -160,13 +160,14 @@ void TestHomeRules::monthListOneQuery()
 
 void TestHomeRules::chartPoints()
 {
-    const QVector<ChartPoint> points = Home::chartPoints({{"Annual", "1234.50"}, {"", "0.00"}, {"Tuition", "10"}});
-    QCOMPARE(points.size(), 3);
+    const QVector<ChartPoint> points = Home::chartPoints({{"Annual", "1,234.50", 1234.5}, {"", "0.00", 0.0}, {"Tuition", "10", 10.0}, {"--", "--", std::nullopt}});
+    QCOMPARE(points.size(), 4);
     QCOMPARE(points[0].label, QStringLiteral("Annual"));
     QCOMPARE(points[0].value, 1234.5);
     QCOMPARE(points[1].label, QString());
     QCOMPARE(points[1].value, 0.0);
     QCOMPARE(points[2].value, 10.0);
+    QCOMPARE(points[3].value, 0.0);   // a row without a figure
 }
 
 void TestHomeRules::amountAxis_data()

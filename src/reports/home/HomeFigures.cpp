@@ -145,7 +145,7 @@ QVector<ChartPoint> chartPoints(const ListRows &rows)
 {
     QVector<ChartPoint> points;
     for (const ListRow &r : rows)
-        points.push_back({r.name, Summary::leadingNumber(r.figure)});
+        points.push_back({r.name, r.value.value_or(0)});
     return points;
 }
 

@@ -169,6 +169,8 @@ void frmHome::fillList(QTreeWidget *list, const Home::ListRows &rows)
     for (const Home::ListRow &r : rows) {
         auto *it = new QTreeWidgetItem(QStringList{r.name, r.figure});
         it->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        if (r.value)
+            it->setData(1, Qt::UserRole, *r.value);   // the number the figure shows, for the chart
         items << it;
     }
     list->addTopLevelItems(items);
@@ -246,8 +248,11 @@ void frmHome::drawChart(QChartView *view, const QTreeWidget *list, const QString
         return;
     }
     Home::ListRows rows;
-    for (int i = 0; i < n; ++i)
-        rows.push_back({list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1)});
+    for (int i = 0; i < n; ++i) {
+        const QTreeWidgetItem *it = list->topLevelItem(i);
+        const QVariant value = it->data(1, Qt::UserRole);
+        rows.push_back({it->text(0), it->text(1), value.isValid() ? std::optional<double>(value.toDouble()) : std::nullopt});
+    }
     QChart *chart = view->chart();
     auto *series = static_cast<QHorizontalBarSeries *>(chart->series().constFirst());
     QBarSet *set = series->barSets().constFirst();
