@@ -151,24 +151,9 @@ AccountReports::BalanceList plainStatementBalances(Database &db, const QDate &as
                                  "WHERE b.Balance > 0 AND (OT1 IS NULL OR OT1 <> ?) ORDER BY ClassName, RegnNo"),
                   {dateValue(asOn), QStringLiteral("Discontinued")});
     AccountReports::BalanceList out;
-    EngineQuery::Seen classes, sections, categories, routes, houses;
-    while (q.next()) {
-        const qint64 paise = Money::paise(q.amount(9));
-        if (paise <= 0)
-            continue;
-        AccountReports::BalanceLine &l = out.lines.emplace_back();
-        l.studentId = q.id(0);
-        l.regnNo = q.text(1);
-        l.name = q.text(2);
-        l.father = q.text(3);
-        l.className = q.sharedText(4, classes);
-        l.section = q.sharedText(5, sections);
-        l.category = q.sharedText(6, categories);
-        l.route = q.sharedText(7, routes);
-        l.house = q.sharedText(8, houses);
-        l.balancePaise = paise;
-        out.totalPaise += paise;
-    }
+    AccountReports::BalanceLineReader reader;
+    while (q.next())
+        reader.add(out, q, Money::paise(q.amount(9)));
     return out;
 }
 

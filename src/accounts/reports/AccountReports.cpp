@@ -559,26 +559,29 @@ BalanceList studentBalances(Database &db, const QDate &asOn, const BalanceFilter
     BalanceList out;
     out.lines.reserve(qsizetype(balances.size()));
     EngineQuery q(db, sql, params, {{"StudentOwes", 2, studentOwes, nullptr, nullptr}});
-    EngineQuery::Seen classes, sections, categories, routes, houses;
-    while (q.next()) {
-        const qint64 id = q.id(0);
-        const qint64 paise = owing.paise(id);
-        if (paise <= 0 || (id == 0 && q.isNull(0)))
-            continue;
-        BalanceLine &l = out.lines.emplace_back();
-        l.studentId = id;
-        l.regnNo = q.text(1);
-        l.name = q.text(2);
-        l.father = q.text(3);
-        l.className = q.sharedText(4, classes);
-        l.section = q.sharedText(5, sections);
-        l.category = q.sharedText(6, categories);
-        l.route = q.sharedText(7, routes);
-        l.house = q.sharedText(8, houses);
-        l.balancePaise = paise;
-        out.totalPaise += paise;
-    }
+    BalanceLineReader reader;
+    while (q.next())
+        if (q.id(0) != 0 || !q.isNull(0))
+            reader.add(out, q, owing.paise(q.id(0)));
     return out;
+}
+
+void BalanceLineReader::add(BalanceList &out, const EngineQuery &q, qint64 paise)
+{
+    if (paise <= 0)
+        return;
+    BalanceLine &l = out.lines.emplace_back();
+    l.studentId = q.id(0);
+    l.regnNo = q.text(1);
+    l.name = q.text(2);
+    l.father = q.text(3);
+    l.className = q.sharedText(4, m_classes);
+    l.section = q.sharedText(5, m_sections);
+    l.category = q.sharedText(6, m_categories);
+    l.route = q.sharedText(7, m_routes);
+    l.house = q.sharedText(8, m_houses);
+    l.balancePaise = paise;
+    out.totalPaise += paise;
 }
 
 // --- Print rows ---------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // filter box left empty adds no condition at all, so a row whose column holds no value is still
 // listed. Every function throws DbError on a database failure.
 #include "Database.h"
+#include "EngineQuery.h"
 #include "FeeArithmetic.h"
 #include "Numbers.h"
 
@@ -136,6 +137,17 @@ struct BalanceLine {
 struct BalanceList {
     QVector<BalanceLine> lines;
     qint64 totalPaise = 0;
+};
+
+// Adds the lines of a balance list from the rows of `q`, whose columns are StudentID, RegnNo,
+// FirstName, FName, ClassName, SectionName, CategoryName, RouteName and HouseName, each with the
+// balance given; a row whose balance is not above 0 is left out.
+class BalanceLineReader {
+public:
+    void add(BalanceList &out, const EngineQuery &q, qint64 paise);
+
+private:
+    EngineQuery::Seen m_classes, m_sections, m_categories, m_routes, m_houses;
 };
 
 // The balance of every student as on `asOn`: charges up to and including that day less
