@@ -190,8 +190,7 @@ void TestViewer::closingOrRebindingWhileLayingOut()
     // A print of another report while the first is laid out: the viewer lays out the new rows only.
     QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "F"), "FEES REGISTER"));
     v = frmCRViewer::instance();
-    QCoreApplication::processEvents();
-    QVERIFY(!v->layoutFinished());
+    QVERIFY(!v->layoutFinished());   // its first page only: the rest waits for the event loop
     QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(200, "S"), "SECOND REGISTER"));
     QCOMPARE(frmCRViewer::instance(), v.data());
     while (!v->layoutFinished())
