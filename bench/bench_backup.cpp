@@ -1,6 +1,6 @@
 // Backup and restore of the 5,000-student demo school (a session of receipts), measured whole and
-// in parts: a rewritten snapshot (VACUUM INTO, for comparison: the backup packs the pages straight
-// from the file under a read transaction instead), the packing from file to file, and a plain file
+// in parts: a rewritten snapshot (VACUUM INTO, for comparison: the backup reads the pages into memory
+// under a short read transaction instead, checks and packs them there), the packing from file to file, and a plain file
 // copy of the database as the anchor (and the same copy synced and put in place of an earlier one,
 // as a backup must be). At the end the backup's and the restore's times are printed as
 // multiples of the anchor's, by real time and by processor time. The counters "longest_gap_ms" give
