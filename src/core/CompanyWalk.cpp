@@ -55,7 +55,7 @@ bool readCompany(const QString &file, CompanyEntry &out)
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT CompanyName FROM Company")) || !q.next())
             return false;
-        out.name = q.value(0).isNull() ? QString() : q.value(0).toString();
+        out.name = textValue(q.value(0));
         out.file = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
         out.folder = QFileInfo(out.file).absolutePath();
         out.sessionStart = QDate();

@@ -73,7 +73,7 @@ QVector<StudentRow> listStudents(Database &db, const Choice &choice)
     QSqlQuery q = db.cursor(sql, {likePrefix(choice.text1), likePrefix(choice.text2), likePrefix(choice.text3),
                                   likePrefix(status)});
     QVector<StudentRow> rows;
-    const auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
+    const auto text = [&q](int i) { return textValue(q.value(i)); };
     while (q.next()) {
         StudentRow r;
         r.studentId = q.value(0).toLongLong();

@@ -140,8 +140,8 @@ QVector<ReceiptRow> receiptList(Database &db, qint64 studentId)
         ReceiptRow r;
         r.voucherId = q.value(0).toLongLong();
         r.date = dateFrom(q.value(1));
-        r.receiptNo = q.value(2).isNull() ? QString() : q.value(2).toString();
-        r.months = q.value(3).isNull() ? QString() : q.value(3).toString();
+        r.receiptNo = textValue(q.value(2));
+        r.months = textValue(q.value(3));
         for (int k = 0; k < 7; ++k)
             r.amounts[k] = Money::paiseHalfEven(q.value(4 + k).toDouble());
         totals.amounts[kReceivedAmount] += r.amounts[kReceivedAmount];

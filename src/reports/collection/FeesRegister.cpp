@@ -61,10 +61,7 @@ QVector<Receipt> listReceipts(Database &db, const Filter &filter)
     QSqlQuery q = db.cursor(sql, {dateValue(filter.from), dateValue(filter.to), likePrefix(filter.text1),
                                   likePrefix(filter.text2)});
     QVector<Receipt> out;
-    const auto text = [&q](int i) {
-        const QVariant v = q.value(i);
-        return v.isNull() ? QString() : v.toString();
-    };
+    const auto text = [&q](int i) { return textValue(q.value(i)); };
     while (q.next()) {
         Receipt r;
         r.voucherId = q.value(0).toLongLong();

@@ -23,7 +23,7 @@ ListRows strength(Database &db, const QString &column)
     ListRows rows;
     QSqlQuery q = db.cursor(sql);
     while (q.next())
-        rows.push_back({q.value(0).isNull() ? QString() : q.value(0).toString(), QString::number(q.value(1).toLongLong()),
+        rows.push_back({textValue(q.value(0)), QString::number(q.value(1).toLongLong()),
                         double(q.value(1).toLongLong())});
     return rows;
 }
@@ -36,7 +36,7 @@ ListRows collection(Database &db, const QString &nameColumn, const QString &amou
     ListRows rows;
     QSqlQuery q = db.cursor(sql, {dateValue(from), dateValue(to)});
     while (q.next())
-        rows.push_back(amountRow(q.value(0).isNull() ? QString() : q.value(0).toString(), q.value(1).toLongLong()));
+        rows.push_back(amountRow(textValue(q.value(0)), q.value(1).toLongLong()));
     return rows;
 }
 
