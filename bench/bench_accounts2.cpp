@@ -226,13 +226,14 @@ int main(int argc, char **argv)
                     "grouped %.2f ms, %.1fx\n",
                     same ? "yes" : "NO", g_grouped.size(), g_perStudentRuns.size(), g_groupedRuns.size(), per * 1000,
                     grouped * 1000, per / grouped);
+        const bool plainSame = g_plain.empty() || g_plain == g_perStudent;
         if (!g_plain.empty()) {
             const double plain = median(g_plainRuns);
             std::printf("plain grouped statement: same balances: %s; median %.2f ms over %zu repetitions, %.1fx the per-student "
-                        "procedure\n",
-                        g_plain == g_perStudent ? "yes" : "NO", plain * 1000, g_plainRuns.size(), per / plain);
+                        "procedure, %.2fx the grouped computation's time\n",
+                        plainSame ? "yes" : "NO", plain * 1000, g_plainRuns.size(), per / plain, plain / grouped);
         }
-        return same ? 0 : 1;
+        return same && plainSame ? 0 : 1;
     }
     return 0;
 }

@@ -91,8 +91,9 @@ struct Dashboard {
     }
 };
 
-// One more receipt as the receipt window saves it, in one transaction: a copy of the first receipt
-// and its lines under new numbers, dated the last day of the period.
+// One more receipt saved on the program's connection in one transaction, as a save reaches the
+// dashboard's change tracking: a copy of the first receipt and its lines under new numbers, dated the
+// last day of the period (the receipt rules' own checks are not the point here and are not run).
 void saveOneReceipt(Database &db)
 {
     Transaction tx(db);
@@ -182,7 +183,8 @@ void BM_Dashboard_ActivationUnchanged(benchmark::State &state)
         state.SkipWithError("an activation with nothing changed did work, or its lists differ from the database");
         return;
     }
-    state.counters["ms"] = seconds * 1000;
+    if (g_anchor > 0)
+        state.counters["x_anchor"] = seconds / g_anchor;
 }
 
 void BM_Dashboard_ActivationAfterReceipt(benchmark::State &state)
@@ -203,7 +205,6 @@ void BM_Dashboard_ActivationAfterReceipt(benchmark::State &state)
         state.SkipWithError("the figures after the saves differ from the lists read whole");
         return;
     }
-    state.counters["figures_identical"] = 1;
     if (g_anchor > 0)
         state.counters["x_anchor"] = seconds / g_anchor;
 }

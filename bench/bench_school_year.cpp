@@ -8,8 +8,8 @@
 // reported as failed and makes the program exit with 1.
 //
 //   bench_school_year [students] [folder]   (default 5000; run with 1000 to see how the steps grow)
-// With a folder, the PDFs of the reports are kept there (kind_NN.pdf), to compare the pages of two builds.
-// SCHOOL_YEAR_PDF_DIR, when set, keeps a copy of each step's PDF in that folder too.
+// With a folder, the PDFs of the reports are kept there (kind_NN.pdf, kind_NN_2.pdf for a second report of
+// a kind), to compare the pages of two builds; the folder's earlier kind_*.pdf are removed first.
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "Database.h"
@@ -64,6 +64,7 @@ struct Step {
 };
 QVector<Step> g_steps;
 QElapsedTimer g_clock;
+qint64 g_untimedNs = 0;   // counting done between steps, left out of the wall clock
 double g_fillMs = -1, g_renderMs = -1;   // of the print of the step now running
 int g_kind = 0;                          // the kind it printed
 
@@ -102,6 +103,9 @@ void step(const QString &name, const std::function<qint64(QString &pdf)> &work)
     s.fillMs = g_fillMs;
     s.renderMs = g_renderMs;
     if (!pdf.isEmpty() && s.error.isEmpty()) {
+        // The counting below is not part of the step: the wall clock of all steps stands still meanwhile.
+        QElapsedTimer untimed;
+        untimed.start();
         s.pages = pdfPages(pdf);
         // Laid out once more, untimed, to count the texts that did not fit their boxes as they are.
         const Reports::PageModel model = Reports::buildPrintTableReport(App::CompanyDatabase(), g_kind);
@@ -112,12 +116,7 @@ void step(const QString &name, const std::function<qint64(QString &pdf)> &work)
                 s.overflows += it.fit == Reports::PageItem::Overflows;
                 s.elided += it.fit == Reports::PageItem::Elided;
             }
-        const QString keep = qEnvironmentVariable("SCHOOL_YEAR_PDF_DIR");
-        if (!keep.isEmpty()) {
-            const QString to = QDir(keep).filePath(QFileInfo(pdf).fileName().replace(QLatin1String(".pdf"), QStringLiteral("_%1.pdf").arg(g_steps.size())));
-            QFile::remove(to);
-            QFile::copy(pdf, to);
-        }
+        g_untimedNs += untimed.nsecsElapsed();
     }
     std::fprintf(stderr, "  %-34s %10.1f ms%s\n", qPrintable(name), s.ms, s.error.isEmpty() ? "" : " FAILED");
     g_steps << s;
@@ -179,6 +178,8 @@ int main(int argc, char **argv)
     g_pdfFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir(home.path()).filePath(QStringLiteral("Pdf"));
     const QString exports = QDir(home.path()).filePath(QStringLiteral("Exports"));
     QDir().mkpath(g_pdfFolder);
+    for (const QString &old : QDir(g_pdfFolder).entryList({QStringLiteral("kind_*.pdf")}, QDir::Files))
+        QFile::remove(QDir(g_pdfFolder).filePath(old));
     QDir().mkpath(exports);
     SpreadsheetExport::setFolder(exports);
     SpreadsheetExport::setOpener([](const QString &) { return true; });
@@ -372,7 +373,7 @@ int main(int argc, char **argv)
             throw std::runtime_error("the restored school has another number of receipts");
         return after;
     });
-    const double totalMs = double(g_clock.nsecsElapsed()) / 1e6;
+    const double totalMs = double(g_clock.nsecsElapsed() - g_untimedNs) / 1e6;
 
     std::printf("\nSchool year at full size: %d students, %d receipts, %d receipt lines, %d material vouchers, "
                 "%d payment + %d receipt vouchers (%d account lines)\n\n",

@@ -531,13 +531,11 @@ void TestSaleWindow::droppedListTakesEnterAndTab()
     Msg::ScriptGuard g;
     open();
     enter(QStringLiteral("A-1"), {{0, QStringLiteral("1"), QStringLiteral("12.5")}});
-    w->cboItemName->setFocus();
+    w->txtRegnNo->setFocus();
     settle();
-    if (!w->cboItemName->view()->isVisible())
-        w->cboItemName->showPopup();
-    settle();
+    w->cboItemName->setFocus(Qt::TabFocusReason);
     QAbstractItemView *list = w->cboItemName->view();
-    QVERIFY(list->isVisible());
+    QTRY_VERIFY(list->isVisible());   // dropped open by the focus alone
     QTest::keyClick(list, Qt::Key_Down);
     QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Pencil"));
     QTest::keyClick(list, Qt::Key(key));

@@ -2,6 +2,7 @@
 // the database is untouched and no temporary file is left.
 #include "AppState.h"
 #include "Compaction.h"
+#include "DatabaseCheck.h"
 #include "TestSupport.h"
 #include "frmCompanyMaster.h"
 
@@ -118,7 +119,7 @@ void TestCompaction::damagedDatabaseIsNotRewritten()
         CompactRepairAccessDB(file);
         QFAIL("a damaged database was refreshed");
     } catch (const DbError &e) {
-        QCOMPARE(e.number(), qint64(3049));
+        QCOMPARE(e.number(), qint64(DatabaseCheck::ErrDamaged));
         QVERIFY2(e.text().startsWith(QStringLiteral("The school's database \"%1\" is damaged.").arg(QDir::toNativeSeparators(file))),
                  qPrintable(e.text()));
         QVERIFY2(e.text().contains(QLatin1String("It was not refreshed")), qPrintable(e.text()));

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QTest>
+#include "FeeArithmetic.h"
 
 using namespace Reports;
 
@@ -26,17 +27,8 @@ struct Figures {
     bool grouped = false;
 };
 
-// "-9999999999999.99" -> "-9,999,999,999,999.99"
-QString withThousands(const QString &amount)
-{
-    const qsizetype point = amount.indexOf(QLatin1Char('.'));
-    QString out = amount;
-    for (qsizetype at = point - 3; at > 0 && out[at - 1].isDigit(); at -= 3)
-        out.insert(at, QLatin1Char(','));
-    return out;
-}
-
-Figures figuresOf(const QString &layout)
+// `known` tells whether the layout is in the table at all.
+Figures figuresOf(const QString &layout, bool *known)
 {
     static const QHash<QString, Figures> table{
         {"kind_11", {{"N2", "N3", "N4", "N5", "N6", "N7", "T12", "T13", "T14", "T15"}, {"N1"}}},
@@ -61,6 +53,7 @@ Figures figuresOf(const QString &layout)
         {"Fees", {{"T7", "T8", "T9", "T10", "T11", "T21", "T22", "T23"}, {"N1"}}},
         {"StudentBill", {{"T17", "T18", "T30"}, {"T16", "T24"}}},
     };
+    *known = table.contains(layout);
     return table.value(layout);
 }
 
@@ -168,9 +161,11 @@ void TestReportEngineFit::largestFigures()
     QFETCH(QString, name);
     QFETCH(QString, amount);
     const Layout layout = layoutNamed(name);
-    const Figures f = figuresOf(name);
+    bool known = false;
+    const Figures f = figuresOf(name, &known);
+    QVERIFY2(known, "every layout names its amount and count columns here");
     if (f.grouped)
-        amount = withThousands(amount);
+        amount = Money::groupThousands(amount);
     const PageModel large = buildPageModel(layout, rowsFor(layout, f, amount));
     QVERIFY2(itemsCut(large).isEmpty(), qPrintable(itemsCut(large)));
     if (!f.amounts.isEmpty())

@@ -151,8 +151,7 @@ void TestViewer::longReportShowsItsFirstPageFirst()
     QCOMPARE(v->model().pageLines(1).mid(0, 10), whole.pageLines(1).mid(0, 10));
 
     // The window lays the rest out as it goes on answering, and comes to the same pages.
-    while (!v->layoutFinished())
-        QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(v->layoutFinished(), 60000);
     QCOMPARE(v->pageCount(), int(whole.pages.size()));
     for (int p = 0; p < whole.pages.size(); ++p)
         QCOMPARE(v->model().pageLines(p), whole.pageLines(p));
@@ -184,7 +183,7 @@ void TestViewer::closingOrRebindingWhileLayingOut()
     v->close();
     WindowDriver::settleClosing();
     QVERIFY(!v);
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i)   // a slice left running on the closed window would crash here
         QCoreApplication::processEvents();
 
     // A print of another report while the first is laid out: the viewer lays out the new rows only.
@@ -193,8 +192,7 @@ void TestViewer::closingOrRebindingWhileLayingOut()
     QVERIFY(!v->layoutFinished());   // its first page only: the rest waits for the event loop
     QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(200, "S"), "SECOND REGISTER"));
     QCOMPARE(frmCRViewer::instance(), v.data());
-    while (!v->layoutFinished())
-        QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(v->layoutFinished(), 60000);
     const Reports::PageModel whole = Reports::buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister);
     QCOMPARE(v->pageCount(), int(whole.pages.size()));
     for (int p = 0; p < whole.pages.size(); ++p)
@@ -212,8 +210,7 @@ void TestViewer::closingOrRebindingWhileLayingOut()
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents();
     db.rollback();
-    while (!v->layoutFinished())
-        QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(v->layoutFinished(), 60000);
     const Reports::PageModel third = Reports::buildPrintTableReport(db, rptFeesRegister);
     QCOMPARE(v->pageCount(), int(third.pages.size()));
     for (int p = 0; p < third.pages.size(); ++p)
