@@ -9,7 +9,6 @@
 namespace ReportText {
 // An amount in paise as the lists show it: "0.00" (Money::text).
 inline QString amount(qint64 paise) { return Money::text(paise); }
-// A stored amount (a double, Null reads 0) to paise, halves to the even paisa: Money::paiseHalfEven.
 // The number a text begins with, in paise (Numbers::leadingPaise): "1500.00" gives 150000, "12abc"
 // 1200, "" or "abc" 0. Digits beyond the second decimal are rounded half to even.
 qint64 paise(const QString &text);

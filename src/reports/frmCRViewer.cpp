@@ -333,8 +333,10 @@ void frmCRViewer::layOutSlice()
     if (App::CompanyDatabase().inTransaction())
         return;
     try {
-        if (m_layouter->step(kLayoutSliceMs))
+        if (m_layouter->step(kLayoutSliceMs)) {
             m_layoutTimer->stop();
+            m_view->update();   // the page shown now carries the page count in its footer
+        }
     } catch (const std::exception &e) {
         layoutFailed(e);
         return;
@@ -360,6 +362,8 @@ bool frmCRViewer::finishLayout()
     });
     if (m_layouter && !m_layouter->finished())
         m_layoutTimer->start();   // cancelled: the layout goes on in the background
+    else
+        m_view->update();
     updateCommands();
     return done && layoutFinished();
 }
@@ -449,7 +453,7 @@ void frmCRViewer::printReport()
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         Msg::box(QStringLiteral("No printer is installed on this computer, so the report cannot be printed. "
                                 "Use \"Export to PDF\" to save it as a file."),
-                 QString(), Msg::Icon::Information);
+                 Msg::kProgramTitle, Msg::Icon::Information);
         return;
     }
     if (!finishLayout())

@@ -177,6 +177,7 @@ void TestHomeRules::amountAxis_data()
     QTest::newRow("crores") << 148500000.0
                             << QStringList{"0", "50,000,000", "100,000,000", "150,000,000"};
     QTest::newRow("steps of 2.5") << 9000.0 << QStringList{"0", "2,500", "5,000", "7,500", "10,000"};
+    QTest::newRow("whole rupees under ten") << 9.0 << QStringList{"0", "5", "10"};
     QTest::newRow("steps of 5") << 11000.0 << QStringList{"0", "5,000", "10,000", "15,000"};
     QTest::newRow("exactly on a step") << 3000.0 << QStringList{"0", "1,000", "2,000", "3,000"};
     // Paise only, or nothing at all: one rupee, never two marks of the same text.

@@ -1,4 +1,5 @@
 #include "ClassReport.h"
+#include "ReportText.h"
 
 #include <stdexcept>
 
@@ -42,15 +43,13 @@ QString checkedColumn(const QString &name)
     return searchColumns().at(i);
 }
 
-QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString(); }
-
 } // namespace
 
 QStringList rowTexts(const StudentRow &r)
 {
     return {QString::number(r.studentId), r.className, r.sectionName, r.regnNo,
             r.firstName + QLatin1Char(' ') + r.lastName, r.fatherName, r.motherName, r.routeName,
-            dateText(r.born), dateText(r.registered), r.houseName, r.phone, r.mobile};
+            ReportText::date(r.born), ReportText::date(r.registered), r.houseName, r.phone, r.mobile};
 }
 
 QVector<StudentRow> listStudents(Database &db, const Choice &choice)

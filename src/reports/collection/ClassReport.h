@@ -39,7 +39,7 @@ struct StudentRow {
 QStringList rowTexts(const StudentRow &r);
 
 // The students of `choice`, in order of class and roll number. Each text matches the start of its
-// column's value without regard to case; "*", "?", "%" and "_" typed in a box match themselves. A
+// column's value without regard to case; "*", "?", "#" and "[abc]" typed in a box are the look-up's patterns, while "%" and "_" match themselves. A
 // student whose value in a chosen column is missing (Null) does not match, even an empty box. The
 // discontinued students are left out, unless the status chosen is "Discontinued": then only they
 // are listed. A column name outside searchColumns() throws std::invalid_argument; a database

@@ -40,7 +40,7 @@ struct Receipt {
 
 // The receipts of `filter`, dated from `from` to `to` (both days included), in order of date,
 // receipt number and receipt id. Each typed text matches the start of its column's value without
-// regard to case; "*", "?", "%", "_" and "'" match themselves. A receipt whose tested column is
+// regard to case; "*", "?", "#" and "[abc]" are the look-up's patterns, while "%", "_" and "'" match themselves. A receipt whose tested column is
 // missing (Null) does not match, even an empty text. An item outside filterItems() throws
 // std::invalid_argument; a database failure throws DbError.
 QVector<Receipt> listReceipts(Database &db, const Filter &filter);

@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>

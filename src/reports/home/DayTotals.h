@@ -73,10 +73,6 @@ private:
         QString connection;
         quint64 changes = 0;
         qint64 dataVersion = -1, schemaVersion = -1;
-        bool operator==(const State &o) const
-        {
-            return connection == o.connection && changes == o.changes && dataVersion == o.dataVersion && schemaVersion == o.schemaVersion;
-        }
     };
     // One row noted by the triggers: +1 added, -1 taken out.
     struct Noted {
@@ -97,7 +93,6 @@ private:
     void untrack();
     Days readWhole(Database &db, Part part) const;
     void apply(Part part, const Noted &n);
-    ListRows collection(const Days &days, const QDate &from, const QDate &to) const;
 
     Days m_days[4];
     bool m_fresh[4] = {};        // the part stands for the database as of m_state

@@ -1,6 +1,5 @@
 #include "HomeFigures.h"
 #include "Schema.h"
-#include "registers/RegisterList.h"
 #include "summary/SummaryAmounts.h"
 
 #include <QVarLengthArray>
@@ -156,7 +155,7 @@ QVector<AxisMark> amountAxisMarks(double top)
         const double rough = top / 4;
         const double power = std::pow(10.0, std::floor(std::log10(rough)));
         for (const double f : {1.0, 2.0, 2.5, 5.0, 10.0})
-            if (f * power >= rough) {
+            if (f * power >= rough && (f != 2.5 || power >= 10)) {   // steps of whole rupees
                 step = f * power;
                 break;
             }
@@ -165,7 +164,7 @@ QVector<AxisMark> amountAxisMarks(double top)
     QVector<AxisMark> marks;
     for (int i = 0; i <= steps; ++i) {
         const double v = i * step;
-        QString label = Registers::groupedAmountText(v);
+        QString label = Money::grouped(Money::paise(v));
         if (label.endsWith(QLatin1String(".00")))
             label.chop(3);
         marks.push_back({v, label});

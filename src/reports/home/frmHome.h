@@ -1,8 +1,9 @@
 #pragma once
 // The home dashboard: the roll per class and route, the summary of the receipts of a period with
 // its collections per fee head, class and month, and three charts; prints its daily summary page
-// as report kind 34. The main window shows and hides it (it is never closed by the user) and it
-// refreshes every figure each time it becomes the active child window, and on OK.
+// as report kind 34. The main window shows and hides it (it is never closed by the user). Each time it
+// becomes the active child window, and on OK, it brings its figures up to date: nothing is read when
+// neither the receipts nor the period changed, and only the saved rows after this program's saves.
 #include "DayTotals.h"
 
 #include <QDate>

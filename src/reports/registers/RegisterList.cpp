@@ -17,7 +17,7 @@ QStringList ListTable::captions() const
 
 QString amountText(double value) { return Money::text(Money::paiseHalfEven(value)); }
 
-double shownAmount(double value) { return Money::rupees(Money::paiseHalfEven(value)); }
+double shownAmount(double value) { return Money::roundPaiseHalfEven(value); }
 
 QString groupedAmountText(double value) { return Money::grouped(Money::paiseHalfEven(value)); }
 

@@ -18,7 +18,7 @@ struct MonthlyRow {
     qint64 total() const;
 };
 
-// The fee heads whose name begins with `typed` (matched literally, without regard to case), by name.
+// The fee heads whose name begins with `typed` (as the look-up's pattern, without regard to case), by name.
 QVector<QPair<qint64, QString>> feeHeads(Database &db, const QString &typed);
 
 // Every cell in one grouped query over the receipt lines. Throws DbError.

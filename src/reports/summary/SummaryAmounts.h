@@ -34,9 +34,6 @@ QString amountText(qint64 units, Rounding rounding = Rounding::HalfEven);
 // The amount as a plain number, without trailing zeros: "1250", "1250.5", "0.0625".
 QString plainText(qint64 units);
 
-// The number a text begins with, as the windows read their cells back (Numbers.h):
-// "1250.50" -> 1250.5, "     Totals" -> 0, "--------------" -> 0, "" -> 0.
-using Numbers::leadingNumber;
 
 // One row of a summary list: its key, its label and its amounts in paise as shown (the cells from
 // the third column on).
