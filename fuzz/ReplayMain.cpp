@@ -48,5 +48,5 @@ int main(int argc, char **argv)
         }
     }
     std::printf("replayed %d inputs\n", replayed);
-    return ok ? 0 : 1;
+    return ok && replayed > 0 ? 0 : 1;   // a folder that could not be read replays nothing: a failure
 }

@@ -12,7 +12,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
-#include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QUuid>
 #include <unistd.h>
@@ -170,7 +169,8 @@ public:
     }
     ~CheckAlongside()
     {
-        if (m_result.valid()) {
+        // A check that never started (no thread was to be had) is not run just to be thrown away.
+        if (m_result.valid() && m_result.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) {
             sqlite3_interrupt(m_db);
             m_result.wait();
         }

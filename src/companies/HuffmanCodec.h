@@ -91,12 +91,6 @@ inline void store64(uchar *p, quint64 v)
     std::memcpy(p, &v, 8);
 }
 
-inline void store32(uchar *p, quint32 v)
-{
-    v = qToLittleEndian(v);
-    std::memcpy(p, &v, 4);
-}
-
 // A large work buffer is filled once from end to end: on Linux, ask for huge pages, which saves most of
 // the cost of faulting its pages in one by one. Only advice; nothing changes when it is not taken.
 void adviseLarge(QByteArray &buffer);

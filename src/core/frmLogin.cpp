@@ -7,9 +7,7 @@
 #include "Rights.h"
 #include "Workspace.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,8 +104,9 @@ void frmLogin::load()
 void frmLogin::signIn()
 {
     trapped(ErrorForm::Vendor, [&] {
-        // A company that cannot be opened leaves no connection: nobody signs in.
-        if (!OpenCheckedCompanyDatabase())
+        // A company that cannot be opened leaves no connection: nobody signs in. The window's opening
+        // checked the database already when it left a connection open; it is checked again only when not.
+        if (!(App::CompanyDatabase().isOpen() ? OpenCompanyDatabase() : OpenCheckedCompanyDatabase()))
             return;
         if (checkSignIn(GetComboID(cboUserName), txtPassword->text()) != SignInResult::Accepted) {
             Msg::box(QStringLiteral("Access Denied.\rUsername and password do not match\rPlease try again"),

@@ -158,9 +158,11 @@ void waitForLocksInSteps(QSqlDatabase &db)
     const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
     if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
         if (sqlite3 *engine = *static_cast<sqlite3 *const *>(v.constData()))
-            sqlite3_busy_handler(engine, &waitForLock, nullptr);
+            waitForLocksInSteps(engine);
 }
 } // namespace
+
+void waitForLocksInSteps(sqlite3 *engine) { sqlite3_busy_handler(engine, &waitForLock, nullptr); }
 
 static void configure(QSqlDatabase &db)
 {

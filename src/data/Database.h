@@ -187,3 +187,8 @@ bool matchesPattern(const QString &value, const QString &pattern);
 // A date as stored in the databases ('yyyy-MM-dd'); a Null QVariant for an invalid date.
 QVariant dateValue(const QDate &d);
 QDate dateFrom(const QVariant &v);
+
+// A connection of the engine's own waits for another program's lock as the program's connections do:
+// in short, even steps, up to five seconds, before a statement is refused as busy.
+struct sqlite3;
+void waitForLocksInSteps(sqlite3 *engine);

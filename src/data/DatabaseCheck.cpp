@@ -136,7 +136,7 @@ QString fileProblem(const QString &file, Depth depth, const std::function<void()
     if (rc != SQLITE_OK)
         return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     // Another copy of the program saving meanwhile holds the file for a moment at most.
-    sqlite3_busy_timeout(db, 5000);
+    waitForLocksInSteps(db);
     return problemOf(db, depth, keepAnswering);
 }
 

@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QCloseEvent>
-#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
