@@ -2,7 +2,6 @@
 #include "NextNumber.h"
 #include "Schema.h"
 
-#include <cmath>
 
 namespace Accounts {
 

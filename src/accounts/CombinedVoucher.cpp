@@ -7,15 +7,6 @@
 
 namespace CombinedVoucher {
 
-std::optional<Kind> kindOfHeader(const QString &header)
-{
-    if (header == QLatin1String("PAYMENT"))
-        return Kind::Payment;
-    if (header == QLatin1String("RECEIPT"))
-        return Kind::Receipt;
-    return std::nullopt;
-}
-
 QString headerOf(Kind kind) { return kind == Kind::Payment ? QStringLiteral("PAYMENT") : QStringLiteral("RECEIPT"); }
 QString storedKind(Kind kind) { return kind == Kind::Payment ? QStringLiteral("Payment") : QStringLiteral("Receipt"); }
 

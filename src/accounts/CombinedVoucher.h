@@ -21,8 +21,6 @@ namespace CombinedVoucher {
 
 enum class Kind { Payment, Receipt };
 
-// "PAYMENT" / "RECEIPT" (the window's header, exact) to the kind; anything else is none.
-std::optional<Kind> kindOfHeader(const QString &header);
 QString headerOf(Kind kind);                // "PAYMENT", "RECEIPT"
 QString storedKind(Kind kind);              // the kind new vouchers are stored with: "Payment", "Receipt"
 QStringList storedKinds(Kind kind);         // {"Combined Payment", "Payment"} / {"Combined Receipt", "Receipt"}

@@ -73,7 +73,7 @@ private:
 
     CombinedVoucher::Kind m_kind = CombinedVoucher::Kind::Payment;
     EntrySteps m_steps;
-    CombinedVoucher::Voucher m_shown;                 // the saved voucher shown (Mode::Shown)
+    CombinedVoucher::Voucher m_shown;                 // the saved voucher shown (while editing it)
     QVector<CombinedVoucher::StudentLine> m_lines;    // the lines of the voucher on screen
     CombinedVoucher::StudentLine m_student;           // the student looked up for the next line
     bool m_enterPressed = false;                      // Enter was pressed in this entry

@@ -1,6 +1,8 @@
 #pragma once
 // Every message box of the program goes through Msg::box, so tests can answer boxes from a
 // script and read their texts, icons and titles.
+#include "Refusal.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <QVector>
@@ -28,6 +30,19 @@ QString programTitle();
 // or none of its own (`kProgramTitle`, the default), which shows the program's title.
 using Title = std::optional<QString>;
 inline constexpr std::nullopt_t kProgramTitle = std::nullopt;
+// The title of a refusal's box, shown by a window whose caption is `windowCaption`.
+inline Title titleOf(const Refusal &r, const QString &windowCaption)
+{
+    switch (r.title) {
+    case Refusal::Title::Own:
+        return r.ownTitle;
+    case Refusal::Title::Window:
+        return windowCaption;
+    case Refusal::Title::Program:
+        break;
+    }
+    return kProgramTitle;
+}
 
 // Shows a modal box and returns the button pressed.
 QMessageBox::StandardButton box(const QString &text, const Title &title = kProgramTitle, Icon icon = Icon::None,

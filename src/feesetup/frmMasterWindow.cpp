@@ -396,9 +396,9 @@ void frmMasterWindow::cmdDelete_Click()
 void frmMasterWindow::Refuse(const Refusal &r)
 {
     if (r.title == Refusal::Title::Program)
-        Msg::box(r.message);
+        Msg::box(r.message);   // no title of its own, and no icon
     else
-        Msg::box(r.message, caption(), Msg::Icon::Information);
+        Msg::box(r.message, Msg::titleOf(r, caption()), Msg::Icon::Information);
     const MasterSettings &s = settings();
     QWidget *control = r.field == s.nameColumn ? static_cast<QWidget *>(txtName)
                        : r.field == s.frequencyColumn ? static_cast<QWidget *>(cboFrequency)

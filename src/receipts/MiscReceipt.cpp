@@ -94,13 +94,13 @@ SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
     for (const MiscLine &l : e.lines)
         if (l.paise < 0 || l.paise > kMostLinePaise)
             return badLineAmount(l.feesName);
-    if (auto bad = totalsRefusal(receiptTotals(linesPaise(e.lines), e), e))
+    const ReceiptTotals t = receiptTotals(linesPaise(e.lines), e);
+    if (auto bad = totalsRefusal(t, e))
         return *bad;
 
     try {
         Transaction tx(db);
         const qint64 receiptNo = typedReceiptNo(e.receiptNo);
-        const ReceiptTotals t = receiptTotals(linesPaise(e.lines), e);
         if (const auto refused = receiptNoRefusal(db, receiptNo, e.voucherId))
             return *refused;
         const auto tail = copiedStudentValues(db, e.student.studentId);

@@ -35,7 +35,7 @@ bool isAmountText(const QString &text, bool withSign = false);
 inline constexpr QString (&plain)(double) = Numbers::plainNumber;
 // The pattern "0.00", an exact half away from zero: 1500.00, 0.13 for 0.125.
 QString fixed2(double v);
-// Amounts in whole paise, a half away from zero: Money::paise; and back.
+// Paise back to rupees (Money::rupees).
 inline double fromPaise(qint64 p) { return Money::rupees(p); }
 // Rounds to two decimals, an exact half to the even neighbour (0.125 -> 0.12).
 double round2Even(double v);

@@ -19,8 +19,6 @@ QHash<int, QPointer<QWidget>> &targets()
 }
 } // namespace
 
-std::optional<PickedStudent> read(Database &db, qint64 studentId) { return StudentSummary::byId(db, studentId); }
-
 void setTarget(DialogCallerCode code, QWidget *window)
 {
     targets()[int(code)] = window;
@@ -41,7 +39,7 @@ bool deliver(Database &db, qint64 studentId)
     QWidget *w = target(code);
     if (!w)
         return false;
-    const auto s = read(db, studentId);
+    const auto s = StudentSummary::byId(db, studentId);
     if (!s)
         return false;
     dynamic_cast<StudentPickTarget *>(w)->takePickedStudent(*s);

@@ -28,8 +28,6 @@ public:
 
 namespace StudentPick {
 
-// The student's row, or nothing when the student no longer exists.
-std::optional<PickedStudent> read(Database &db, qint64 studentId);
 
 // Names `window` (which implements StudentPickTarget) the target of `code` and sets
 // App::CallerType to `code`.

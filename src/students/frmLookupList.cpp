@@ -188,10 +188,7 @@ void frmLookupList::cmdSave_Click()
 void frmLookupList::Refuse(const Refusal &r)
 {
     // A name another entry has goes back to the name box; an entry in use can not be deleted at all.
-    const Msg::Title title = r.title == Refusal::Title::Own      ? Msg::Title(r.ownTitle)
-                             : r.title == Refusal::Title::Window ? Msg::Title(caption())
-                                                                 : Msg::kProgramTitle;
-    Msg::box(r.message, title, r.field.isEmpty() ? Msg::Icon::Critical : Msg::Icon::Information);
+    Msg::box(r.message, Msg::titleOf(r, caption()), r.field.isEmpty() ? Msg::Icon::Critical : Msg::Icon::Information);
     if (!r.field.isEmpty())
         txtName->setFocus();
 }

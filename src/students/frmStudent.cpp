@@ -421,7 +421,7 @@ void frmStudent::toEmpty()
 
 void frmStudent::refuse(const Refusal &r)
 {
-    Msg::box(r.message, r.title == Refusal::Title::Program ? Msg::kProgramTitle : Msg::Title(caption()), Msg::Icon::Information);
+    Msg::box(r.message, Msg::titleOf(r, caption()), Msg::Icon::Information);
     static const QHash<QString, QString> controls{
         {QStringLiteral("FirstName"), QStringLiteral("txtFirstName")},     {QStringLiteral("RegnNo"), QStringLiteral("txtRegnNo")},
         {QStringLiteral("ClassID"), QStringLiteral("cboClassName")},       {QStringLiteral("SectionID"), QStringLiteral("cboSectionName")},

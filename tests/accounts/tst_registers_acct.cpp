@@ -55,8 +55,7 @@ void TestAccountRegisters::kindsAndDates()
     QCOMPARE(regnNos(RegisterKind::Receipt), (QStringList{"E5", "A1", "B2", "C3", "D4"}));
     QCOMPARE(regnNos(RegisterKind::Payment), (QStringList{"G7", "H8"}));
     QCOMPARE(paymentRegister(s->db(), RegisterKind::Payment, QDate(2024, 6, 1), QDate(2024, 6, 30), {}).totalPaise, 0);
-    QCOMPARE(registerKindOfHeader(QStringLiteral("RECEIPT REGISTER")), std::optional(RegisterKind::Receipt));
-    QVERIFY(!registerKindOfHeader(QStringLiteral("Receipt Register")));
+    QCOMPARE(registerHeader(RegisterKind::Receipt), QStringLiteral("RECEIPT REGISTER"));
 }
 
 void TestAccountRegisters::linesOfOneVoucher()

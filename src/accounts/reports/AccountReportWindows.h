@@ -28,7 +28,6 @@ public:
     explicit frmPaymentRegister(QWidget *parent = nullptr);
     // The payment or the receipt register; the header follows.
     void openRecord(const RecordRequest &request) override;
-    AccountReports::RegisterKind kind() const { return m_kind; }
     // OK: the register of the window's kind, between the two dates, under the six filters.
     void Refill();
     void Print();

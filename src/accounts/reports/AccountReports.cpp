@@ -79,15 +79,6 @@ const QStringList &balanceColumns()
 
 // --- Payment and receipt register ---------------------------------------------------------------
 
-std::optional<RegisterKind> registerKindOfHeader(const QString &header)
-{
-    if (header == QLatin1String("PAYMENT REGISTER"))
-        return RegisterKind::Payment;
-    if (header == QLatin1String("RECEIPT REGISTER"))
-        return RegisterKind::Receipt;
-    return std::nullopt;
-}
-
 QString registerHeader(RegisterKind kind)
 {
     return kind == RegisterKind::Payment ? QStringLiteral("PAYMENT REGISTER") : QStringLiteral("RECEIPT REGISTER");

@@ -32,8 +32,6 @@ using Numbers::plainNumber;
 
 // --- Payment and receipt register ---------------------------------------------------------------
 enum class RegisterKind { Payment, Receipt };
-// "PAYMENT REGISTER" / "RECEIPT REGISTER"; anything else is no register.
-std::optional<RegisterKind> registerKindOfHeader(const QString &header);
 QString registerHeader(RegisterKind kind);
 
 // The six boxes of the register window, in this order: admission number, student name, father
