@@ -288,12 +288,14 @@ void TestHomeWindow::activationDoesOnlyWhatChanged()
     frmHome w;
     refreshFor(w, kFrom, kTo);
     auto *lv7 = child<QTreeWidget>(&w, "lv7");
-    const QTreeWidgetItem *before = lv7->topLevelItem(0);
+    // A mark on the first row: a list filled again has new rows without it (a new row could take the
+    // old one's address).
+    lv7->topLevelItem(0)->setData(0, Qt::UserRole + 9, 1);
 
     // Nothing changed: the lists are left as they are, not filled again.
     w.RefreshDashboard();
     QCOMPARE(w.lastWork(), Work::None);
-    QCOMPARE(lv7->topLevelItem(0), before);
+    QCOMPARE(lv7->topLevelItem(0)->data(0, Qt::UserRole + 9).toInt(), 1);
 
     // New dates in the boxes: the lists follow the period without asking the database.
     child<QDateEdit>(&w, "dtpFromDate")->setDate(kTo);
