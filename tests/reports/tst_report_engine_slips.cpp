@@ -1,10 +1,12 @@
 // Receipt slips and bills: the slip print table of the company list, the shared writer steps, the layout files
 // of the program folder and the destination chosen by Options.OT9 at every run.
+#include "AmountInWords.h"
 #include "AppState.h"
 #include "Layout.h"
 #include "SlipRun.h"
 #include "TestSupport.h"
 
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,11 +38,58 @@ PrintLines slipLines()
     return lines;
 }
 
+PrintLines billLines()
+{
+    PrintLines lines;
+    lines << PrintLine().set("N1", 1).set("T15", "Note Book").set("T16", "4").set("T17", "25.00").set("T18", "100.00")
+          << PrintLine().set("N1", 2).set("T15", "Tie").set("T16", "1").set("T17", "60.00").set("T18", "60.00");
+    for (auto &l : lines)
+        l.set("T1", "Aarav Sharma").set("T2", "Rakesh Sharma").set("T5", "A-17").set("T6", "Credit").set("T9", "02-Apr-2026")
+            .set("T10", " S-3").set("T11", "VII").set("T12", "General").set("T13", "Green").set("T14", "B").set("T24", "5")
+            .set("T30", "160.00").set("M7", "ONE HUNDRED SIXTY ONLY").set("M10", "Books for the new session");
+    return lines;
+}
+
 struct Output {
     int runs = 0;
     bool toPrinter = false;
     Reports::PageModel pages;
 };
+
+// The text of a PDF as a reader sees it, every run of blanks and line breaks made one blank.
+QString pdfWords(const Reports::PageModel &pages, const QString &name)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("slip.pdf");
+    Reports::renderPageModelToPdf(pages, pdf);
+    if (!qEnvironmentVariableIsEmpty("ORCH_KEEP_REPORTS"))
+        QFile::copy(pdf, QDir(qEnvironmentVariable("ORCH_KEEP_REPORTS")).filePath(name + ".pdf"));
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+// The box each text of a page takes: its measured width, from its ascent above the baseline to its descent.
+QVector<QPair<QRectF, QString>> textBoxes(const Reports::PageModel &pages, int index)
+{
+    QVector<QPair<QRectF, QString>> out;
+    for (const Reports::PageItem &it : pages.pages[index].items) {
+        if (it.kind != Reports::PageItem::Text)
+            continue;
+        const Reports::PageFont &pf = pages.fonts[it.font];
+        QFont font(pf.family);
+        font.setPointSizeF(pf.size);
+        font.setBold(pf.bold);
+        font.setItalic(pf.italic);
+        // Measured at 72 dots an inch so that a dot is a point, as on the page model.
+        const QFontMetricsF fm(font, nullptr);
+        const double scale = pf.size / font.pointSizeF() * 72.0 / fm.fontDpi();
+        out << qMakePair(QRectF(it.pos.x(), it.pos.y() - fm.ascent() * scale, it.width, (fm.ascent() + fm.descent()) * scale), it.text);
+    }
+    return out;
+}
 } // namespace
 
 class TestSlips : public QObject {
@@ -52,6 +101,8 @@ private slots:
     void destinationFollowsOT9AtEveryRun();
     void slipShowsItsLinesAndHeading();
     void billShowsItsLines();
+    void amountInWordsIsWhole_data();
+    void amountInWordsIsWhole();
     void amountsShowTwoDecimals_data();
     void amountsShowTwoDecimals();
     void gridWithoutRowsPrintsNothing();
@@ -160,13 +211,7 @@ void TestSlips::slipShowsItsLinesAndHeading()
 
 void TestSlips::billShowsItsLines()
 {
-    PrintLines lines;
-    lines << PrintLine().set("N1", 1).set("T15", "Note Book").set("T16", "4").set("T17", "25.00").set("T18", "100.00")
-          << PrintLine().set("N1", 2).set("T15", "Tie").set("T16", "1").set("T17", "60.00").set("T18", "60.00");
-    for (auto &l : lines)
-        l.set("T1", "Aarav Sharma").set("T2", "Rakesh Sharma").set("T5", "A-17").set("T6", "Credit").set("T9", "02-Apr-2026")
-            .set("T10", " S-3").set("T11", "VII").set("T12", "General").set("T13", "Green").set("T14", "B").set("T24", "5")
-            .set("T30", "160.00").set("M7", "ONE HUNDRED SIXTY ONLY").set("M10", "Books for the new session");
+    const PrintLines lines = billLines();
     App::CompanyDatabase().exec("UPDATE Options SET OT9 = 'Y'");
     QVERIFY(Reports::PrintSlip(Reports::kBillFile, SlipDestination::Preview, 2, lines));
     QVERIFY(!m_out.toPrinter);
@@ -175,6 +220,43 @@ void TestSlips::billShowsItsLines()
                           "House: Green", "Note Book", "25.00", "100.00", "Tie", "60.00", "Total 5 160.00", "ONE HUNDRED SIXTY ONLY",
                           "Narration: Books for the new session"})
         QVERIFY2(page.contains(QLatin1String(t)), qPrintable(QStringLiteral("\"%1\" is missing from:\n%2").arg(t, page)));
+}
+
+void TestSlips::amountInWordsIsWhole_data()
+{
+    // The largest amount a receipt or bill takes has thirteen whole digits and paise; sevens give the longest
+    // words in every place (SEVENTY SEVEN, SEVEN HUNDRED).
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("amount");
+    for (const char *amount : {"16338.75", "7777777777777.77"}) {
+        QTest::addRow("slip %s", amount) << QString::fromLatin1(Reports::kFeesSlipFile) << QString::fromLatin1(amount);
+        QTest::addRow("bill %s", amount) << QString::fromLatin1(Reports::kBillFile) << QString::fromLatin1(amount);
+    }
+}
+
+void TestSlips::amountInWordsIsWhole()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, amount);
+    const QString words = AmountInWords(amount);
+    QVERIFY(words.contains("PAISE"));
+    PrintLines lines = file == QLatin1String(Reports::kBillFile) ? billLines() : slipLines();
+    for (PrintLine &l : lines)
+        l.set("M7", words).set(file == QLatin1String(Reports::kBillFile) ? "T30" : "T21", amount);
+    QVERIFY(Reports::PrintSlip(file, SlipDestination::Preview, int(lines.size()), lines));
+    QCOMPARE(m_out.pages.pages.size(), 1);
+
+    const QString text = pdfWords(m_out.pages, QTest::currentDataTag());
+    QVERIFY2(text.contains("Amount in words: " + words.simplified()), qPrintable(text));
+    for (const Reports::PageItem &it : m_out.pages.pages[0].items)
+        QVERIFY2(it.kind != Reports::PageItem::Text || it.fit != Reports::PageItem::Elided, qPrintable(it.text));
+
+    // Nothing on the page overlaps: the words take lines of their own and what follows moves down.
+    const auto boxes = textBoxes(m_out.pages, 0);
+    for (int i = 0; i < boxes.size(); ++i)
+        for (int j = i + 1; j < boxes.size(); ++j)
+            QVERIFY2(!boxes[i].first.adjusted(0.3, 0.3, -0.3, -0.3).intersects(boxes[j].first.adjusted(0.3, 0.3, -0.3, -0.3)),
+                     qPrintable(QStringLiteral("\"%1\" overlaps \"%2\"").arg(boxes[i].second, boxes[j].second)));
 }
 
 void TestSlips::amountsShowTwoDecimals_data()
