@@ -1,9 +1,10 @@
 // Backup and restore of the 5,000-student demo school (a session of receipts), measured whole and
 // in parts: a rewritten snapshot (VACUUM INTO, for comparison: the backup reads the pages into memory
 // under a short read transaction instead, checks and packs them there), the packing from file to file, and a plain file
-// copy of the database as the anchor (and the same copy synced and put in place of an earlier one,
-// as a backup must be). At the end the backup's and the restore's times are printed as
-// multiples of the anchor's, by real time and by processor time. The counters "longest_gap_ms" give
+// copy of the database (and the same copy synced and put in place of an earlier one, as a backup
+// must be). At the end the backup, the restore, the thorough and the quick check and the plain copy
+// are printed side by side, and the backup's and the restore's times as multiples of the thorough
+// check's, by real time and by processor time (of all threads). The counters "longest_gap_ms" give
 // the longest stretch without a Progress report or a call of keepAnswering, that is without the
 // window processing its events, and the reports that open and close it. The backup includes the
 // check of the database that runs beside the packing; the check alone, quick and thorough, is
@@ -35,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -207,18 +209,19 @@ void BM_PackOnly(benchmark::State &state)
     setSizes(state);
 }
 
-// The check a company's database passes before it is opened for sign-in (and, in its quick form, the
-// check a backup passes before it replaces an earlier one); the thorough form for comparison.
-void BM_DatabaseCheck(benchmark::State &state)
+// The check of a company's database: the thorough one is what the backup runs beside its packing, the
+// restore beside its writing and the refresh before its rewrite; the quick one is what the opening of
+// a company for sign-in costs.
+void measureCheck(benchmark::State &state, DatabaseCheck::Depth depth)
 {
-    const auto depth = state.range(0) ? DatabaseCheck::Depth::Thorough : DatabaseCheck::Depth::Quick;
     const QString live = App::companyDatabaseFile(school().folder);
     for (auto _ : state)
         if (!DatabaseCheck::fileProblem(live, depth).isEmpty())
             state.SkipWithError("the demo school fails the check");
-    state.SetLabel(state.range(0) ? "thorough" : "quick");
     setSizes(state);
 }
+void BM_ThoroughCheck(benchmark::State &state) { measureCheck(state, DatabaseCheck::Depth::Thorough); }
+void BM_QuickCheck(benchmark::State &state) { measureCheck(state, DatabaseCheck::Depth::Quick); }
 
 // The anchor: copying the database file as it lies, which is what a backup cost before it was made
 // from a consistent snapshot and packed.
@@ -259,14 +262,17 @@ void BM_AnchorDurableCopy(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_AnchorPlainCopy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnchorDurableCopy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SnapshotOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PackOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DatabaseCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RestoreUnchanged)->Unit(benchmark::kMillisecond);
+// The processor time of every benchmark counts all threads of the process: the backup and the restore
+// pack, unpack and check on several at once.
+BENCHMARK(BM_AnchorPlainCopy)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_AnchorDurableCopy)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SnapshotOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PackOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ThoroughCheck)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_RestoreUnchanged)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 namespace {
 // Remembers each benchmark's real and processor time per iteration (the mean when repeated).
@@ -292,16 +298,22 @@ int main(int argc, char **argv)
     school();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto &[anchorName, anchorText] : {std::pair{"BM_AnchorPlainCopy", "the plain copy"},
-                                                 std::pair{"BM_AnchorDurableCopy", "the durable copy"}}) {
-        const auto anchor = reporter.times.find(anchorName);
-        for (const char *name : {"BM_Backup", "BM_Restore", "BM_RestoreUnchanged"}) {
-            const auto it = reporter.times.find(name);
-            if (anchor == reporter.times.end() || it == reporter.times.end() || anchor->second.first <= 0)
-                continue;
-            std::printf("%s: %.2fx %s by real time, %.2fx by processor time\n", name, it->second.first / anchor->second.first,
-                        anchorText, it->second.second / anchor->second.second);
-        }
+    const auto &t = reporter.times;
+    // Side by side: real and processor time (all threads) of each, in milliseconds.
+    std::printf("\n%-30s %12s %16s\n", "", "real ms", "processor ms");
+    for (const auto &[name, text] : {std::pair{"BM_Backup", "backup"}, std::pair{"BM_Restore", "restore"},
+                                     std::pair{"BM_ThoroughCheck", "thorough check"}, std::pair{"BM_QuickCheck", "quick check"},
+                                     std::pair{"BM_AnchorPlainCopy", "plain copy"}})
+        if (const auto it = t.find(name); it != t.end())
+            std::printf("%-30s %12.1f %16.1f\n", text, it->second.first, it->second.second);
+    // The goals: the backup at most 1.25 times the thorough check alone, the restore at most 1.5 times.
+    const auto check = t.find("BM_ThoroughCheck");
+    for (const auto &[name, text, goal] : {std::tuple{"BM_Backup", "backup", 1.25}, std::tuple{"BM_Restore", "restore", 1.5}}) {
+        const auto it = t.find(name);
+        if (check == t.end() || it == t.end() || check->second.first <= 0)
+            continue;
+        std::printf("%s: %.2fx the thorough check by real time (goal: at most %.2fx), %.2fx by processor time\n", text,
+                    it->second.first / check->second.first, goal, it->second.second / check->second.second);
     }
     benchmark::Shutdown();
     return 0;

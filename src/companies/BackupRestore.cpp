@@ -153,14 +153,14 @@ private:
     int m_last = -1;
 };
 
-// The check of a database (DatabaseCheck, the quick one) on a thread of its own while other work goes
-// on; the connection is the check's alone until its result is taken. Leaving the scope without taking
+// The thorough check of a database (DatabaseCheck, as the refresh checks) on a thread of its own while
+// other work goes on; the connection is the check's alone until its result is taken. Leaving the scope without taking
 // it stops the check.
 class CheckAlongside {
 public:
     explicit CheckAlongside(sqlite3 *db) : m_db(db)
     {
-        const auto check = [db] { return DatabaseCheck::problemOf(db, DatabaseCheck::Depth::Quick); };
+        const auto check = [db] { return DatabaseCheck::problemOf(db, DatabaseCheck::Depth::Thorough); };
         try {
             m_result = std::async(std::launch::async, check);
         } catch (const std::system_error &) {
@@ -655,7 +655,7 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
     }
     // The check of what was copied runs in the same read transaction, before anything is packed: the
     // copy carries the write-ahead log's mark in its header and cannot be read on its own.
-    if (const QString found = DatabaseCheck::problemOf(src.get(), DatabaseCheck::Depth::Quick, keepAnswering); !found.isEmpty())
+    if (const QString found = DatabaseCheck::problemOf(src.get(), DatabaseCheck::Depth::Thorough, keepAnswering); !found.isEmpty())
         failDamaged(live, found);
     sqlite3_exec(src.get(), "COMMIT", nullptr, nullptr, nullptr);   // the copy is made: others may write
     if (!startsAsDatabase(reinterpret_cast<const char *>(bytes), size))

@@ -17,7 +17,8 @@ QString safeFileNamePart(const QString &text);
 // `huffman` straight from the file under one read transaction (a consistent snapshot; another copy of
 // the program saving meanwhile waits that long), whose Progress the caller may follow from 0 to 100.
 // A database kept with a write-ahead log is copied into memory first (0 to 30) and packed from there
-// once the transaction has ended. The database is checked meanwhile, as a restore checks a backup;
+// once the transaction has ended. The database is checked meanwhile as thoroughly as the refresh checks
+// it (every index against its table), as a restore checks a backup;
 // an earlier backup of that name is replaced only once the new one is complete and the check has
 // passed. A damaged database (an empty file too) raises DbError DatabaseCheck::ErrDamaged with a text
 // that names the file, what the check found and the restore of the last good backup. On any failure
@@ -29,7 +30,7 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
                    const std::function<void()> &keepAnswering = {});
 
 // Restores `backupFile` over the database of `companyFolder`: the backup is unpacked into memory and
-// checked to be an intact company database; then every connection of the program to the database is
+// checked to be an intact company database as thoroughly as the backup checks; then every connection of the program to the database is
 // closed and the restored pages are written into the database file in one transaction of the engine.
 // The file keeps its identity: another copy of the program working in it keeps a valid connection,
 // its saves wait for the restore or are refused as busy, and none goes to a replaced file. A file in

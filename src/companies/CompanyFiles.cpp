@@ -1,4 +1,5 @@
 #include "CompanyFiles.h"
+#include "DatabaseCheck.h"
 #include "AppState.h"
 #include "CompanyWalk.h"
 #include "clsHuffman.h"
@@ -154,7 +155,10 @@ void unpackTemplate(const QString &folder)
         fail(ErrPathNotFound, QStringLiteral("The company template \"%1\" is missing.").arg(QDir::toNativeSeparators(tpl)));
     clsHuffman huffman;
     try {
-        huffman.DecodeFile(tpl, App::companyDatabaseFile(folder), clsHuffman::Verify::SqliteDatabase);
+        // The template holds every table of a company database and no school yet.
+        huffman.DecodeFile(tpl, App::companyDatabaseFile(folder), [](const QString &file) {
+            return DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Thorough, {}, DatabaseCheck::Holds::NoSchool);
+        });
     } catch (const HuffmanError &e) {
         fail(e.number(), QStringLiteral("The company template cannot be used: %1").arg(e.description()));
     }

@@ -4,10 +4,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
 
 #include <cerrno>
 #include <future>
@@ -73,39 +69,6 @@ bool syncFile(QFile &f)
 #else
     return ::fsync(f.handle()) == 0;
 #endif
-}
-
-// An SQLite database whose header is right and whose integrity check says "ok".
-QString databaseProblem(const QString &path)
-{
-    const QString name = QStringLiteral("clsHuffman-check-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QString problem;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (!db.isValid()) {
-            problem = QStringLiteral("the SQLite driver is not available");
-        } else if (!db.open()) {
-            problem = db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
-                problem = q.lastError().text();
-            } else {
-                QStringList rows;
-                while (q.next())
-                    rows << q.value(0).toString();
-                if (rows != QStringList{QStringLiteral("ok")})
-                    problem = rows.isEmpty() ? QStringLiteral("the integrity check gave no answer")
-                                             : rows.mid(0, 3).join(QStringLiteral("; "));
-            }
-            q.finish();
-            q = QSqlQuery();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return problem;
 }
 
 // A new file of a unique name in `dir`, opened for writing; its name is returned.

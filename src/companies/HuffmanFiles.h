@@ -18,8 +18,6 @@ bool sameFile(const QString &a, const QString &b);
 QByteArray readWhole(const QString &path, const char *source);
 // Flushes `f` and makes it durable.
 bool syncFile(QFile &f);
-// An SQLite database whose header is right and whose integrity check says "ok".
-QString databaseProblem(const QString &path);
 // A new file of a unique name in `dir`, opened for writing; its name is returned.
 QString createWorkFile(QFile &f, const QString &dir, const QString &base, const QString &suffix, const char *source);
 

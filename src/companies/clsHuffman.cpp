@@ -123,7 +123,7 @@ QByteArray clsHuffman::DecodeFileData(const QString &SourceFile, int ProgressTo)
     return unpack(in.data(), in.size(), progress);
 }
 
-void clsHuffman::DecodeFile(const QString &SourceFile, const QString &DestFile, Verify verify)
+void clsHuffman::DecodeFile(const QString &SourceFile, const QString &DestFile, const FileCheck &check)
 {
     const char *source = "clsHuffman.DecodeFile()";
     if (!fileExists(SourceFile))
@@ -142,10 +142,6 @@ void clsHuffman::DecodeFile(const QString &SourceFile, const QString &DestFile, 
         data = unpack(in.data(), in.size(), progress);
     }
 
-    if (verify == Verify::SqliteDatabase
-        && (data.size() < 100 || !data.startsWith(QByteArrayLiteral("SQLite format 3\0"))))
-        fail(Kind::NotADatabase, source, QStringLiteral("The backup does not hold a database"));
-
     QFile work;
     const QString workName = createWorkFile(work, target.absolutePath(), target.completeBaseName(), target.suffix(), source);
     Companies::WorkFile cleanup(workName);
@@ -162,8 +158,8 @@ void clsHuffman::DecodeFile(const QString &SourceFile, const QString &DestFile, 
              QStringLiteral("The file \"%1\" was not written completely").arg(QDir::toNativeSeparators(workName)));
     data = QByteArray();
 
-    if (verify == Verify::SqliteDatabase) {
-        const QString problem = databaseProblem(workName);
+    if (check) {
+        const QString problem = check(workName);
         Companies::removeSidecars(workName);
         if (!problem.isEmpty())
             fail(Kind::NotADatabase, source, QStringLiteral("The backup does not hold an intact database (%1)").arg(problem));
@@ -180,6 +176,6 @@ void clsHuffman::DecodeFile(const QString &SourceFile, const QString &DestFile, 
                  .arg(QDir::toNativeSeparators(DestFile), QString::fromLocal8Bit(ec.message().c_str())));
     cleanup.keep();
     // A journal or write-ahead log of the database that was replaced would be played into the new one.
-    if (verify == Verify::SqliteDatabase)
+    if (check)
         Companies::removeSidecars(DestFile);
 }

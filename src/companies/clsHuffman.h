@@ -29,7 +29,7 @@ public:
         Checksum,         // the unpacked data do not match the check byte
         Damaged,          // truncated, impossible code table, bytes after the end, length 0 claimed, ...
         TooLarge,         // 2 GiB or more to pack: the length field holds at most 2^31 - 1
-        NotADatabase,     // the unpacked file is not an intact SQLite database
+        NotADatabase,     // the unpacked file was refused by the caller's check (see DecodeFile)
         FileAccess,       // a file could not be read, written or put in place
         InvalidArgument,  // a length outside the array, the same file as source and target, ...
     };
@@ -54,11 +54,9 @@ private:
 class clsHuffman : public QObject {
     Q_OBJECT
 public:
-    // What DecodeFile checks before the unpacked file replaces the target.
-    enum class Verify {
-        None,            // any file: only that it is complete
-        SqliteDatabase,  // a company database: it must open as SQLite and pass PRAGMA integrity_check
-    };
+    // A check of an unpacked file before it replaces the target: why the file `file` may not take its
+    // place, empty when it may.
+    using FileCheck = std::function<QString(const QString &file)>;
 
     // The largest run that fits the container's signed 32-bit length field.
     static constexpr qint64 MaxDataLength = 0x7FFFFFFF;
@@ -78,10 +76,12 @@ public:
     // file beside DestFile first and replaces an existing DestFile only once it is complete.
     void EncodeFile(const QString &SourceFile, const QString &DestFile);
 
-    // Unpacks the container SourceFile into a work file beside DestFile, checks it (see Verify) and only
-    // then puts it in place of DestFile in one rename. On any failure DestFile is untouched and the work
-    // file is gone. For a company database pass the database itself (folder & "/Corebook12.mdb").
-    void DecodeFile(const QString &SourceFile, const QString &DestFile, Verify verify = Verify::SqliteDatabase);
+    // Unpacks the container SourceFile into a work file beside DestFile, checks it with `check` when
+    // given and only then puts it in place of DestFile in one rename. A file that `check` refuses raises
+    // Kind::NotADatabase with its answer. On any failure DestFile is untouched and the work file is
+    // gone. A checked file is taken for a database: a journal or log left beside DestFile by the file
+    // it replaces is removed, so that it is never played into the new one.
+    void DecodeFile(const QString &SourceFile, const QString &DestFile, const FileCheck &check = {});
 
     // Packs `Length` bytes at `Data` into a container written as DestFile, as EncodeFile does. Progress
     // runs from `ProgressFrom` to 100, for a caller that showed the work before it up to there.

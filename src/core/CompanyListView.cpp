@@ -27,10 +27,8 @@ CompanyListView::CompanyListView(QWidget *window, QLineEdit *pathBox, QTreeWidge
     m_list->setUniformRowHeights(true);
     StripeListView(m_list);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { pickSelected(); });
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *cur) {
-        if (cur)
-            emit selectionMoved(cur->text(2));
-    });
+    connect(m_list, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *cur) { emit selectionMoved(cur ? cur->text(2) : QString()); });
 }
 
 std::function<QString(QWidget *)> &CompanyListView::folderChooser()
@@ -70,6 +68,16 @@ CompanyEntry CompanyListView::selected() const
     e.folder = it->text(2);
     e.sessionStart = QDate::fromString(it->text(3), QStringLiteral("dd-MM-yyyy"));
     return e;
+}
+
+bool CompanyListView::select(const QString &folder)
+{
+    for (int i = 0; i < rowCount(); ++i)
+        if (QTreeWidgetItem *it = m_list->topLevelItem(i); it->text(2) == folder) {
+            m_list->setCurrentItem(it);
+            return true;
+        }
+    return false;
 }
 
 void CompanyListView::fill(const QVector<CompanyEntry> &rows)

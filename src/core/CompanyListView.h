@@ -31,6 +31,8 @@ public:
     int rowCount() const;
     // Name, file and folder of the selected row; empty when the list is empty.
     CompanyEntry selected() const;
+    // Selects the row of the company in `folder`; false when none is listed.
+    bool select(const QString &folder);
     QTreeWidget *list() const { return m_list; }
     QLineEdit *pathBox() const { return m_path; }
 
@@ -39,7 +41,7 @@ public:
 
 signals:
     void picked(const CompanyEntry &entry);          // Enter or double-click on a row
-    void selectionMoved(const QString &folder);      // the selected row's folder
+    void selectionMoved(const QString &folder);      // the selected row's folder (empty: no row selected)
     void escapePressed();
 
 protected:

@@ -136,15 +136,18 @@ void frmCompanyMaster::load()
 {
     move(0, 0);
     m_view->listStoredFolder();
-    if (m_view->rowCount() > 0)
-        txtSearch->setText(m_view->selected().folder);
+    txtSearch->setText(m_view->selected().folder);
 }
 
 void frmCompanyMaster::relist()
 {
-    const QString keep = txtSearch->text();
+    // The school selected before stays selected while it is listed; the path box names the selected
+    // school, or nothing when the list is empty.
+    const QString keep = m_view->rowCount() > 0 ? m_view->selected().folder : QString();
     m_view->listStoredFolder();
-    txtSearch->setText(keep);
+    if (!keep.isEmpty())
+        m_view->select(keep);
+    txtSearch->setText(m_view->selected().folder);
 }
 
 void frmCompanyMaster::toggleMore()

@@ -1,5 +1,6 @@
 #include "DatabaseCheck.h"
 #include "Database.h"
+#include "Schema.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -74,19 +75,42 @@ void raiseWhenBusy(sqlite3 *db, const QString &error)
 }
 } // namespace
 
-QString problemOf(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering)
+QString pagesProblem(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering)
 {
     QString error;
-    {
-        const Pump pump(db, keepAnswering);
-        const QStringList rows = firstColumn(db, depth == Depth::Thorough ? "PRAGMA integrity_check" : "PRAGMA quick_check", error);
-        if (!error.isEmpty()) {
-            raiseWhenBusy(db, error);
-            return error;
-        }
-        if (rows != QStringList{QStringLiteral("ok")})
-            return QStringLiteral("the database is damaged (%1)").arg(rows.mid(0, 3).join(QStringLiteral("; ")));
+    const Pump pump(db, keepAnswering);
+    // Every finding is asked for, so that the text can tell how many there were.
+    const QStringList rows = firstColumn(db, depth == Depth::Thorough ? "PRAGMA integrity_check(2147483647)"
+                                                                      : "PRAGMA quick_check(2147483647)", error);
+    if (!error.isEmpty()) {
+        raiseWhenBusy(db, error);
+        // A page so damaged that the check itself cannot go past it.
+        const int rc = sqlite3_errcode(db);
+        if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
+            return QStringLiteral("the database is damaged:\r") + error;
+        return error;
     }
+    if (rows == QStringList{QStringLiteral("ok")})
+        return {};
+    // A row may hold several findings, one a line, after a line that names the database.
+    QStringList findings;
+    for (const QString &row : rows)
+        for (const QString &line : row.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.startsWith(QLatin1String("*** in database ")))
+                findings << line.trimmed();
+    if (findings.isEmpty())
+        return QStringLiteral("the database is damaged (the check of its pages gave no answer)");
+    QString text = QStringLiteral("the database is damaged:\r") + findings.mid(0, MaxFindingsShown).join(QLatin1Char('\r'));
+    if (findings.size() > MaxFindingsShown)
+        text += QStringLiteral("\r(%1 findings in all, the first %2 shown)").arg(findings.size()).arg(MaxFindingsShown);
+    return text;
+}
+
+QString problemOf(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering, Holds holds)
+{
+    if (QString pages = pagesProblem(db, depth, keepAnswering); !pages.isEmpty())
+        return pages;
+    QString error;
     QStringList tables = firstColumn(db, "SELECT name FROM sqlite_master WHERE type = 'table'", error);
     if (!error.isEmpty()) {
         raiseWhenBusy(db, error);
@@ -94,10 +118,11 @@ QString problemOf(sqlite3 *db, Depth depth, const std::function<void()> &keepAns
     }
     for (QString &t : tables)
         t = t.toLower();
-    for (const char *t : {"Company", "FinancialYear", "Users", "Student", "Class", "Section", "Fees", "FeesPlan",
-                          "FeesVoucher", "FeesTransaction", "Options"})
-        if (!tables.contains(QString::fromLatin1(t).toLower()))
-            return QStringLiteral("it is not a company database (the table %1 is missing)").arg(QLatin1String(t));
+    for (const Schema::Table &t : Schema::companyTables())
+        if (!tables.contains(t.name.toLower()))
+            return QStringLiteral("it is not a company database (the table %1 is missing)").arg(t.name);
+    if (holds == Holds::NoSchool)
+        return {};
     const QStringList n = firstColumn(db, "SELECT COUNT(*) FROM Company", error);
     if (!error.isEmpty()) {
         raiseWhenBusy(db, error);
@@ -123,7 +148,7 @@ QString headerProblem(const QString &file)
     return {};
 }
 
-QString fileProblem(const QString &file, Depth depth, const std::function<void()> &keepAnswering)
+QString fileProblem(const QString &file, Depth depth, const std::function<void()> &keepAnswering, Holds holds)
 {
     if (QString header = headerProblem(file); !header.isEmpty())
         return header;
@@ -137,7 +162,7 @@ QString fileProblem(const QString &file, Depth depth, const std::function<void()
         return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     // Another copy of the program saving meanwhile holds the file for a moment at most.
     waitForLocksInSteps(db);
-    return problemOf(db, depth, keepAnswering);
+    return problemOf(db, depth, keepAnswering, holds);
 }
 
 QString damagedText(const QString &file, const QString &found, const QString &outcome)

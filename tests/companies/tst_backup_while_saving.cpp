@@ -2,6 +2,7 @@
 // (the receipt-saving child program): nothing that copy reported saved is lost, a backup holds every
 // receipt reported before it began, and the other copy's saves go on landing after the operation
 // (none refused as read-only, none written into a file that is no longer the company's).
+#include "DatabaseCheck.h"
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "CrashHarness.h"
@@ -102,7 +103,7 @@ void TestBackupWhileSaving::nothingSavedIsLost()
                 // The backup holds every receipt reported before it began, in a sound database.
                 QTemporaryDir unpacked;
                 const QString db = QDir(unpacked.path()).filePath(QStringLiteral("Corebook12.mdb"));
-                h.DecodeFile(bk, db);
+                h.DecodeFile(bk, db, [](const QString &f) { return DatabaseCheck::fileProblem(f, DatabaseCheck::Depth::Thorough); });
                 const QList<qint64> missing = missingFrom(db, before);
                 QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 receipts missing from the backup").arg(missing.size())));
             } else {

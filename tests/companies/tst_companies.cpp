@@ -6,11 +6,13 @@
 #include "CompanyFiles.h"
 #include "CompanyFixture.h"
 #include "DatabaseCheck.h"
+#include "Schema.h"
 #include "DemoSchool.h"
 #include "Maintenance.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
@@ -88,6 +90,10 @@ private slots:
     void restore_refusesBadBackups();
     void backup_damagedDatabaseKeepsEarlierBackup_data();
     void backup_damagedDatabaseKeepsEarlierBackup();
+    void backup_damagedIndexLeafRefused_data();
+    void backup_damagedIndexLeafRefused();
+    void check_findsEachMissingTable_data();
+    void check_findsEachMissingTable();
     void backup_unwritableTarget();
     void backup_diskFills();
     void inUse_backupRestoreDeleteRefused();
@@ -197,6 +203,7 @@ void tst_companies::create_failureLeavesNothing_data()
     QTest::addColumn<QString>("fault");
     QTest::newRow("template missing") << "template missing";
     QTest::newRow("template damaged") << "template damaged";
+    QTest::newRow("template without a table") << "template without a table";
     QTest::newRow("register cannot be written") << "register";
     QTest::newRow("data folder missing") << "data folder";
 }
@@ -215,6 +222,18 @@ void tst_companies::create_failureLeavesNothing()
         QVERIFY(f.open(QIODevice::ReadWrite));
         f.seek(f.size() / 2);
         f.write("garbage!");
+    }
+    if (fault == "template without a table") {
+        QTemporaryDir work;
+        const QString db = QDir(work.path()).filePath(QStringLiteral("short.mdb"));
+        TestSupport::createCompanyFile(db);
+        {
+            Database d(QStringLiteral("short-template"));
+            d.open(db);
+            d.exec(QStringLiteral("DROP TABLE Tran"));
+        }
+        clsHuffman h;
+        h.EncodeFile(db, App::templateFile());
     }
     if (fault == "register")
         registerDb().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Company BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -476,7 +495,7 @@ void tst_companies::backup_holdsWhatIsCommitted()
 
     QTemporaryDir unpacked;
     const QString db = QDir(unpacked.path()).filePath(QStringLiteral("Corebook12.mdb"));
-    h.DecodeFile(file, db);
+    h.DecodeFile(file, db, [](const QString &f) { return DatabaseCheck::fileProblem(f, DatabaseCheck::Depth::Thorough); });
     Database d(QStringLiteral("unpacked"));
     d.open(db);
     QCOMPARE(count(d, "SELECT COUNT(*) FROM Class WHERE ClassID = 77"), 1);
@@ -636,6 +655,85 @@ void tst_companies::backup_damagedDatabaseKeepsEarlierBackup()
     // The good backup restores the school.
     restoreCompany(file, folder, h);
     QCOMPARE(DatabaseCheck::fileProblem(live, DatabaseCheck::Depth::Thorough), QString());
+}
+
+void tst_companies::backup_damagedIndexLeafRefused_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::newRow("receipt lines by head") << "ix_FeesTransaction_VoucherHead";
+    QTest::newRow("students by registration") << "ix_Student_RegnNo";
+}
+
+void tst_companies::backup_damagedIndexLeafRefused()
+{
+    // One leaf page of an index holds wrong keys, the structure of every page intact: the backup
+    // keeps the earlier good backup, and a backup that holds such a database is not restored.
+    QFETCH(QString, index);
+    TestSupport::ProgramFolder pf;
+    const QString folder = QDir(pf.path()).filePath(QStringLiteral("Data/Data 1"));
+    DemoSchool::make(folder, 300, 3);
+    const QString live = App::companyDatabaseFile(folder);
+    QTemporaryDir backups;
+    const QString file = backupFileName(backups.path(), QStringLiteral("1"), DemoSchool::schoolName());
+    clsHuffman h;
+    backupCompany(folder, file, h);
+    const QByteArray good = hashOf(file);
+
+    TestSupport::damageIndexLeaf(live, index);
+    QCOMPARE(DatabaseCheck::fileProblem(live, DatabaseCheck::Depth::Quick), QString());
+    const QString damaged = QDir(backups.path()).filePath(QStringLiteral("damaged.bk"));
+    h.EncodeFile(live, damaged);
+    try {
+        backupCompany(folder, file, h);
+        QFAIL("a database with a damaged index was backed up");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), DatabaseCheck::ErrDamaged);
+        // The first five findings and how many there were in all.
+        QCOMPARE(e.text().count(QStringLiteral("missing from index %1").arg(index)), DatabaseCheck::MaxFindingsShown);
+        QVERIFY2(e.text().contains(QRegularExpression(QStringLiteral("\\r\\(\\d+ findings in all, the first 5 shown\\)"))),
+                 qPrintable(e.text()));
+        QVERIFY2(e.text().split(QLatin1Char('\r')).size() <= 12, qPrintable(e.text()));
+    }
+    QCOMPARE(hashOf(file), good);
+    QCOMPARE(listing(backups.path()), QStringList({QFileInfo(file).fileName(), QStringLiteral("damaged.bk")}));
+
+    restoreCompany(file, folder, h);
+    const QByteArray sound = hashOf(live);
+    try {
+        restoreCompany(damaged, folder, h);
+        QFAIL("a backup with a damaged index was restored");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(QStringLiteral("missing from index %1").arg(index)), qPrintable(e.text()));
+    }
+    QCOMPARE(hashOf(live), sound);
+    QCOMPARE(DatabaseCheck::fileProblem(live, DatabaseCheck::Depth::Thorough), QString());
+}
+
+void tst_companies::check_findsEachMissingTable_data()
+{
+    QTest::addColumn<QString>("table");
+    for (const Schema::Table &t : Schema::companyTables())
+        QTest::newRow(qPrintable(t.name)) << t.name;
+}
+
+void tst_companies::check_findsEachMissingTable()
+{
+    QFETCH(QString, table);
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("Corebook12.mdb"));
+    TestSupport::createCompanyFile(file);
+    {
+        Database db(QStringLiteral("drop-table"));
+        db.open(file);
+        db.exec(QStringLiteral("INSERT INTO Company (CompanyName) VALUES ('Green Valley')"));
+        QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Quick), QString());
+        db.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table));
+        db.close();
+    }
+    const QString missing = QStringLiteral("it is not a company database (the table %1 is missing)").arg(table);
+    for (const auto depth : {DatabaseCheck::Depth::Quick, DatabaseCheck::Depth::Thorough})
+        for (const auto holds : {DatabaseCheck::Holds::School, DatabaseCheck::Holds::NoSchool})
+            QCOMPARE(DatabaseCheck::fileProblem(file, depth, {}, holds), missing);
 }
 
 void tst_companies::backup_unwritableTarget()

@@ -111,6 +111,7 @@ private slots:
     void backupProgressMovesDuringTheCopy();
     void restoreRefusesForeignFile();
     void deleteAsksForTheWord();
+    void companyListNamesTheSelectedSchool();
     void dataFolderWindow();
     void mapPathWindow();
     void sessionPairs();
@@ -683,6 +684,68 @@ void tst_companywindows::deleteAsksForTheWord()
     QCOMPARE(guard.last().icon, Msg::Icon::Critical);
     QVERIFY(QFileInfo(App::companyDatabaseFile(folder)).isFile());
     QVERIFY(Workspace::openInstance(QStringLiteral("frmDeleteCompany")));
+}
+
+void tst_companywindows::companyListNamesTheSelectedSchool()
+{
+    // The company list's path box names the selected school, or nothing, when the list comes back
+    // after a school was created or deleted.
+    Msg::ScriptGuard guard;
+    const QString alpha = m_pf->makeCompany(QStringLiteral("Data/Data 1"), QStringLiteral("Alpha"));
+    const QString bravo = m_pf->makeCompany(QStringLiteral("Data/Data 2"), QStringLiteral("Bravo"));
+    auto *list = new frmCompanyMaster;
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    list->load();
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    list->activateWindow();
+    QTRY_VERIFY(list->isActiveWindow());
+    auto *lv1 = child<QTreeWidget>(list, "lv1");
+    auto *path = child<QLineEdit>(list, "txtSearch");
+    const auto backToList = [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != list && w->isVisible())
+                w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        list->activateWindow();
+        QTRY_VERIFY(list->isActiveWindow());
+    };
+    lv1->setFocus();
+    QTest::keyClick(lv1, Qt::Key_Down);
+    QCOMPARE(path->text(), bravo);
+
+    press(list, "cmdCreateCompany");
+    QWidget *create = Workspace::openInstance(QStringLiteral("frmCreateCompany"));
+    QVERIFY(create);
+    QTRY_VERIFY(create->isActiveWindow());
+    type(create, "txtCompanyName", "Charlie");
+    type(create, "txtSessionName", "2024-25");
+    type(create, "txtUserName", "admin");
+    type(create, "txtPassword", "admin");
+    press(create, "cmdAdd");
+    QCOMPARE(guard.last().title, QStringLiteral("Company Created Successfully"));
+    backToList();
+    QCOMPARE(lv1->topLevelItemCount(), 3);
+    QVERIFY(lv1->currentItem());
+    QCOMPARE(path->text(), lv1->currentItem()->text(2));
+
+    press(list, "cmdMore");
+    press(list, "cmdDeleteCompany");
+    QWidget *del = Workspace::openInstance(QStringLiteral("frmDeleteCompany"));
+    QVERIFY(del);
+    QTRY_VERIFY(del->isActiveWindow());
+    press(del, "cmdSelectCompany");
+    QVERIFY(pickCompany(bravo));
+    type(del, "txtPassword", "vuj");
+    guard.answer(QMessageBox::Yes);
+    press(del, "cmdDelete");
+    QCOMPARE(guard.last().text, QStringLiteral("Company has been deleted successfully"));
+    backToList();
+    QCOMPARE(lv1->topLevelItemCount(), 2);
+    QVERIFY(lv1->currentItem());
+    QCOMPARE(path->text(), lv1->currentItem()->text(2));
+    QVERIFY(path->text() != bravo);
+    QVERIFY(path->text() == alpha || path->text().endsWith(QLatin1String("Data 3")));
 }
 
 void tst_companywindows::dataFolderWindow()

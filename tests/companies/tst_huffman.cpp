@@ -2,6 +2,7 @@
 // orchardine-pack tool.
 #include "clsHuffman.h"
 #include "Database.h"
+#include "DatabaseCheck.h"
 #include "Schema.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <sqlite3.h>
 
 Q_DECLARE_METATYPE(HuffmanError::Kind)
 
@@ -163,6 +165,22 @@ QByteArray makeDatabase(const QString &path, int rows, const QString &journalMod
     }
     QSqlDatabase::removeDatabase(QStringLiteral("tst-make"));
     return readFile(path);
+}
+
+// The check a caller hands to the unpacking of a database: it starts as a database and the engine
+// finds its pages whole.
+QString wholeDatabase(const QString &path)
+{
+    if (QString header = DatabaseCheck::headerProblem(path); !header.isEmpty())
+        return header;
+    sqlite3 *db = nullptr;
+    QString problem;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        problem = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    else
+        problem = DatabaseCheck::pagesProblem(db, DatabaseCheck::Depth::Thorough);
+    sqlite3_close_v2(db);
+    return problem;
 }
 
 int studentCount(const QString &path)
@@ -743,7 +761,7 @@ void tst_Huffman::decodeFileInstallsDatabase()
 
     clsHuffman h;
     QSignalSpy spy(&h, &clsHuffman::Progress);
-    h.DecodeFile(bk, target);
+    h.DecodeFile(bk, target, wholeDatabase);
     QCOMPARE(readFile(target), data);
     QCOMPARE(folderEntries(dir.filePath(QStringLiteral("Data 1"))), QStringList{QStringLiteral("Corebook12.mdb")});
     QCOMPARE(studentCount(target), 500);
@@ -753,7 +771,7 @@ void tst_Huffman::decodeFileInstallsDatabase()
 
     // A target that does not exist yet (a new company from the template) is made.
     const QString fresh = dir.filePath(QStringLiteral("Data 1/New.mdb"));
-    h.DecodeFile(bk, fresh);
+    h.DecodeFile(bk, fresh, wholeDatabase);
     QCOMPARE(readFile(fresh), data);
 }
 
@@ -797,7 +815,7 @@ void tst_Huffman::decodeFileFailuresLeaveTarget()
     const QByteArray before = makeDatabase(target, 7);
     clsHuffman h;
     try {
-        h.DecodeFile(bk, target);
+        h.DecodeFile(bk, target, wholeDatabase);
         QFAIL("restored");
     } catch (const HuffmanError &e) {
         QCOMPARE(e.kind(), kind);
@@ -818,15 +836,15 @@ void tst_Huffman::decodeFileWithoutCheck()
     clsHuffman h;
     QVERIFY(writeFile(bk, "HE0\r"));
     QVERIFY(writeFile(out, "old"));
-    h.DecodeFile(bk, out, clsHuffman::Verify::None);
+    h.DecodeFile(bk, out);
     QCOMPARE(readFile(out), QByteArray());
     const QByteArray text = textLike(50000, 10);
     QVERIFY(writeFile(bk, packed(text)));
-    h.DecodeFile(bk, out, clsHuffman::Verify::None);
+    h.DecodeFile(bk, out);
     QCOMPARE(readFile(out), text);
     // The target is a folder: refused, the folder stays.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-    QVERIFY_THROWS_EXCEPTION(HuffmanError, h.DecodeFile(bk, dir.filePath(QStringLiteral("sub")), clsHuffman::Verify::None));
+    QVERIFY_THROWS_EXCEPTION(HuffmanError, h.DecodeFile(bk, dir.filePath(QStringLiteral("sub"))));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("sub"))).isDir());
     QCOMPARE(folderEntries(dir.path()), QStringList({QStringLiteral("sub"), QStringLiteral("x.bk"), QStringLiteral("x.txt")}));
 }
@@ -910,7 +928,9 @@ void tst_Huffman::shippedFiles()
     // but the one Options row and the one VoucherNumbering1 row.
     const QString db = dir.filePath(QStringLiteral("Corebook12.mdb"));
     clsHuffman h;
-    h.DecodeFile(bk, db);
+    h.DecodeFile(bk, db, [](const QString &f) {
+        return DatabaseCheck::fileProblem(f, DatabaseCheck::Depth::Thorough, {}, DatabaseCheck::Holds::NoSchool);
+    });
     {
         Database company(QStringLiteral("tst-template"));
         company.open(db);

@@ -3,6 +3,7 @@
 // nearly every page and the file's size differ) and is killed with SIGKILL at random moments. After
 // each kill, once the database has been opened, it is one of the two schools byte for byte (but for
 // the header's change counters, which every change moves on) and sound.
+#include "DatabaseCheck.h"
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "CompanyFiles.h"
@@ -72,7 +73,7 @@ void TestRestoreCrash::killedWhileRestoring()
     for (int k = 0; k < 2; ++k) {
         QTemporaryDir unpacked;
         const QString file = QDir(unpacked.path()).filePath(QStringLiteral("Corebook12.mdb"));
-        h.DecodeFile(k == 0 ? first : second, file);
+        h.DecodeFile(k == 0 ? first : second, file, [](const QString &f) { return DatabaseCheck::fileProblem(f, DatabaseCheck::Depth::Thorough); });
         raw[k] = fileBytes(file);
         schools[k] = comparable(raw[k]);
     }

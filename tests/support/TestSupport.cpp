@@ -68,6 +68,50 @@ void damageCompany(const QString &file, const QString &kind)
     damageTail(file, 32);
 }
 
+void damageIndexLeaf(const QString &file, const QString &index)
+{
+    qint64 page = 0, pageSize = 0;
+    {
+        Database db(QStringLiteral("test-index-leaf"));
+        db.open(file);
+        page = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND name = ?"), {index}).toLongLong();
+        pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        db.close();
+    }
+    if (page < 2 || pageSize < 512)
+        qFatal("no index %s in %s", qPrintable(index), qPrintable(file));
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite))
+        qFatal("cannot open %s", qPrintable(file));
+    const auto be16 = [](const uchar *p) { return int(p[0]) << 8 | p[1]; };
+    QByteArray bytes;
+    for (;;) {
+        f.seek((page - 1) * pageSize);
+        bytes = f.read(pageSize);
+        const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+        if (p[0] == 0x0A)   // a leaf page of an index
+            break;
+        if (p[0] != 0x02)   // an interior page of an index: down its first child
+            qFatal("page %lld of %s is no index page", page, qPrintable(index));
+        const uchar *cell = p + be16(p + 12);
+        page = qint64(cell[0]) << 24 | qint64(cell[1]) << 16 | qint64(cell[2]) << 8 | cell[3];
+    }
+    auto *p = reinterpret_cast<uchar *>(bytes.data());
+    const int cells = be16(p + 3);
+    for (int i = 0; i < cells; ++i) {
+        // A cell: the payload's size (a varint), then the payload, whose last byte ends the row number.
+        const uchar *c = p + be16(p + 8 + 2 * i);
+        qint64 size = 0;
+        int n = 0;
+        do
+            size = size << 7 | (c[n] & 0x7F);
+        while (c[n++] & 0x80 && n < 9);
+        p[c - p + n + size - 1] ^= 0x01;
+    }
+    f.seek((page - 1) * pageSize);
+    f.write(bytes);
+}
+
 void damagedCompanyRows()
 {
     QTest::addColumn<QString>("damage");

@@ -40,6 +40,10 @@ void damageTail(const QString &file, quint32 seed);
 // Damages the company database `file` in one of two ways: "pages" (2,000 classes are added first, so
 // that the later pages hold rows, then damageTail) or "empty" (the file is cut to 0 bytes).
 void damageCompany(const QString &file, const QString &kind);
+// Changes the keys of one leaf page of the index `index` of the database `file` (the last byte of every
+// entry's row number), its structure intact: the engine's quick check finds nothing, the thorough
+// check finds the entries missing from the index.
+void damageIndexLeaf(const QString &file, const QString &index);
 // The rows of a test of damaged company databases: "damage" (a kind for damageCompany) and "found" (a
 // part of what the check of the database reports).
 void damagedCompanyRows();

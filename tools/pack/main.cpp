@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
         if (mode == QLatin1String("pack"))
             huffman.EncodeFile(in, out);
         else
-            huffman.DecodeFile(in, out, clsHuffman::Verify::None);
+            huffman.DecodeFile(in, out);
     } catch (const HuffmanError &e) {
         say(QStringLiteral("orchardine-pack: %1: %2").arg(QDir::toNativeSeparators(in), e.description()));
         return 1;
