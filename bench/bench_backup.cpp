@@ -10,9 +10,9 @@
 // check of the database that runs beside the packing; the check alone, quick and thorough, is
 // measured as well (the quick one is what the opening of a company for sign-in costs).
 //
-// The restore alternates between two backups that differ in nearly every page (the second is the
-// school after half its receipt lines were deleted and the file rebuilt), so that each restore
-// rewrites the whole file; restoring the backup the file already equals is measured apart. Packing
+// The restore puts the school in place over a school that differs in nearly every page (the school
+// after half its receipt lines were deleted and the file rebuilt, put there outside the timing), so
+// that each restore rewrites the whole file; restoring the backup the file already equals is measured apart. Packing
 // and unpacking in memory, beside zlib and on one thread against several, are measured by
 // bench_huffman.
 #include "AppState.h"
@@ -128,12 +128,19 @@ void setSizes(benchmark::State &state)
 
 // Runs `work` (a backup or a restore through `h`, reporting to `beat`) once per iteration and
 // keeps the longest stretch without events over all of them.
+// `untimed`, when given, runs before each iteration outside the timing.
 void measureAnswering(benchmark::State &state,
-                      const std::function<void(clsHuffman &h, const std::function<void()> &beat)> &work)
+                      const std::function<void(clsHuffman &h, const std::function<void()> &beat)> &work,
+                      const std::function<void()> &untimed = {})
 {
     qint64 gap = 0;
     int reports = 0, gapFrom = 0, gapTo = 0;
     for (auto _ : state) {
+        if (untimed) {
+            state.PauseTiming();
+            untimed();
+            state.ResumeTiming();
+        }
         clsHuffman h;
         GapMeter m;
         m.attach(h);
@@ -162,17 +169,18 @@ void BM_Backup(benchmark::State &state)
     });
 }
 
-// Each restore puts the other school in place: nearly every page is written.
+// Each restore puts the school in place over the other school (put there outside the timing): nearly
+// every page is written.
 void BM_Restore(benchmark::State &state)
 {
     School &s = school();
-    bool other = true;
-    measureAnswering(state, [&](clsHuffman &h, const std::function<void()> &beat) {
-        Companies::restoreCompany(other ? s.otherBackupFile : s.backupFile, s.folder, h, beat);
-        other = !other;
-    });
-    clsHuffman h;
-    Companies::restoreCompany(s.backupFile, s.folder, h);
+    measureAnswering(
+        state,
+        [&](clsHuffman &h, const std::function<void()> &beat) { Companies::restoreCompany(s.backupFile, s.folder, h, beat); },
+        [&] {
+            clsHuffman other;
+            Companies::restoreCompany(s.otherBackupFile, s.folder, other);
+        });
 }
 
 // The backup of the school as it is: only the header page differs.
