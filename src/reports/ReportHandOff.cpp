@@ -1,4 +1,7 @@
 #include "ReportHandOff.h"
+#include "Report.h"
+
+#include <optional>
 
 namespace Reports {
 namespace {
@@ -8,9 +11,9 @@ ViewerOpener &opener()
     return o;
 }
 
-ViewerOpener &viewer()
+ViewerShower &viewer()
 {
-    static ViewerOpener v;
+    static ViewerShower v;
     return v;
 }
 
@@ -19,25 +22,65 @@ ProgressShower &shower()
     static ProgressShower s;
     return s;
 }
+
+QString captionOf(LayoutPart part)
+{
+    switch (part) {
+    case LayoutPart::Reading:
+        return QStringLiteral("Reading the report...");
+    case LayoutPart::Gathering:
+        return QStringLiteral("Adding up the report's table...");
+    case LayoutPart::LayingOut:
+        break;
+    }
+    return QStringLiteral("Laying out the first page...");
+}
 } // namespace
 
 void setViewerOpener(ViewerOpener o) { opener() = std::move(o); }
-void installViewer(ViewerOpener v) { viewer() = std::move(v); }
+void installViewer(ViewerShower v) { viewer() = std::move(v); }
 void installProgressShower(ProgressShower s) { shower() = std::move(s); }
-Progress showProgress(const QString &caption) { return shower() ? shower()(caption) : Progress(); }
+ProgressBox showProgress(const QString &caption) { return shower() ? shower()(caption) : ProgressBox(); }
 } // namespace Reports
 
 bool ShowCompiledReport(ReportKind kind, const Reports::PrintLines &lines, const QString &title, Reports::Heading heading,
                         Reports::WhenEmpty whenEmpty)
 {
-    if (lines.isEmpty() && whenEmpty == Reports::WhenEmpty::DoNothing)
+    using namespace Reports;
+    if (lines.isEmpty() && whenEmpty == WhenEmpty::DoNothing)
         return false;
-    Reports::fillPrintTable(App::CompanyDatabase(), lines, title, heading,
-                            lines.size() > 2000 ? Reports::showProgress(QStringLiteral("Preparing the report...")) : Reports::Progress());
+    Database &db = App::CompanyDatabase();
+    const bool viewerShows = !opener() && viewer();
+    const ProgressBox box = lines.size() > 2000 ? showProgress(QStringLiteral("Preparing the report...")) : ProgressBox();
+    std::unique_ptr<PageLayouter> firstPage;
+    try {
+        Transaction tx(db);
+        writePrintTable(db, lines, title, heading, box.progress);
+        if (viewerShows && hasLayout(kind)) {
+            std::optional<LayoutPart> shown;
+            const LayoutProgress told = [&](LayoutPart part, qint64 done, qint64 total) {
+                if (box.caption && shown != part)
+                    box.caption(captionOf(part));
+                shown = part;
+                return !box.progress || box.progress(done, total);
+            };
+            try {
+                firstPage = printTableLayouter(db, kind);
+                firstPage->layOutPages(1, told);
+            } catch (const Stopped &) {
+                throw;
+            } catch (const std::exception &) {
+                firstPage.reset();   // the viewer lays the report out again and tells what failed
+            }
+        }
+        tx.commit();
+    } catch (const Stopped &) {
+        return false;
+    }
     App::ReportCode = kind;
-    if (Reports::opener())
-        Reports::opener()();
-    else if (Reports::viewer())
-        Reports::viewer()();
+    if (opener())
+        opener()();
+    else if (viewer())
+        viewer()(std::move(firstPage));
     return true;
 }

@@ -5,6 +5,7 @@
 #include "PrintTable.h"
 
 #include <functional>
+#include <memory>
 
 namespace Reports {
 // What a print of no lines does: nothing at all (the window had nothing to print), or an empty report (the
@@ -13,12 +14,15 @@ namespace Reports {
 enum class WhenEmpty { DoNothing, ShowEmptyReport };
 }
 
-// Fills Printing of App::CompanyDatabase() (Reports::fillPrintTable, one transaction), sets
-// App::ReportCode = kind and shows the report viewer frmCRViewer (single instance; it re-binds the new rows
-// when it is open already). Returns false and does nothing when `lines` is empty and `whenEmpty` is DoNothing.
-// Throws DbError or std::exception on failure; ReportCode then keeps its old value and no viewer opens, and
-// the caller shows the long standard error box (StandardErrorMessage(e, ErrorForm::...) of Messages.h,
-// "vendor" form).
+// Fills Printing of App::CompanyDatabase() (Reports::writePrintTable), lays out the first page of the report
+// when the viewer is to show it, sets App::ReportCode = kind and shows the report viewer frmCRViewer (single
+// instance; it re-binds the new rows when it is open already). The filling and the first page are one
+// transaction under one progress bar with Cancel (a long print): a cancel rolls it back, so the print table,
+// ReportCode and an open viewer keep the previous report; nothing opens and false is returned. Returns false
+// and does nothing when `lines` is empty and `whenEmpty` is DoNothing. Throws DbError or std::exception on
+// failure; ReportCode then keeps its old value and no viewer opens, and the caller shows the long standard
+// error box (StandardErrorMessage(e, ErrorForm::...) of Messages.h, "vendor" form). A report whose first page
+// cannot be laid out is handed to the viewer all the same, which tells what failed.
 bool ShowCompiledReport(ReportKind kind, const Reports::PrintLines &lines, const QString &title,
                         Reports::Heading heading = Reports::Heading::Company,
                         Reports::WhenEmpty whenEmpty = Reports::WhenEmpty::DoNothing);
@@ -29,16 +33,26 @@ namespace Reports {
 using ViewerOpener = std::function<void()>;
 void setViewerOpener(ViewerOpener opener);
 
-// Shows how far a long step has got (a progress bar, the program answering meanwhile): made for each long
-// step with its caption, and gone when the Progress made is dropped. The report windows' library installs
-// it; a program without windows shows nothing.
-using ProgressShower = std::function<Progress(const QString &caption)>;
-void installProgressShower(ProgressShower shower);
-// The Progress of a step captioned `caption` (empty when no shower is installed).
-Progress showProgress(const QString &caption);
+// A progress bar with Cancel over the steps of one long task: `progress` moves the bar (false once cancelled),
+// `caption` names the step now under way. Either may be empty (nothing shown).
+struct ProgressBox {
+    Progress progress;
+    std::function<void(const QString &caption)> caption;
+};
 
-// The program's report viewer, shown after a print when no opener replaces it. The report windows' library
-// installs frmCRViewer::showReport as it starts; a program without windows has no viewer, and a print there
-// fills the print table and sets the report code only.
-void installViewer(ViewerOpener viewer);
+// Shows how far a long task has got (a progress bar with Cancel, the program answering meanwhile): made for
+// each long task with its first caption, and gone when the ProgressBox made is dropped. The report windows'
+// library installs it; a program without windows shows nothing.
+using ProgressShower = std::function<ProgressBox(const QString &caption)>;
+void installProgressShower(ProgressShower shower);
+// The ProgressBox of a task captioned `caption` (empty when no shower is installed).
+ProgressBox showProgress(const QString &caption);
+
+// The program's report viewer, shown after a print when no opener replaces it, given the layouter of the
+// report in the print table with its first page laid out (none when the report has no layout or its first
+// page failed: the viewer then reads the print table itself). The report windows' library installs
+// frmCRViewer::showReport as it starts; a program without windows has no viewer, and a print there fills the
+// print table and sets the report code only.
+using ViewerShower = std::function<void(std::unique_ptr<PageLayouter> firstPage)>;
+void installViewer(ViewerShower viewer);
 }

@@ -9,8 +9,8 @@
 
 namespace {
 const bool g_installed = [] {
-    Reports::installViewer([] { frmCRViewer::showReport(); });
-    Reports::installProgressShower([](const QString &caption) { return frmCRViewer::progressWindow(QApplication::activeWindow(), caption, false); });
+    Reports::installViewer([](std::unique_ptr<Reports::PageLayouter> firstPage) { frmCRViewer::showReport(std::move(firstPage)); });
+    Reports::installProgressShower([](const QString &caption) { return frmCRViewer::progressBox(QApplication::activeWindow(), caption); });
     return true;
 }();
 } // namespace

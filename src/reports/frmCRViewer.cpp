@@ -261,16 +261,16 @@ void frmCRViewer::keyPressEvent(QKeyEvent *e)
 
 frmCRViewer *frmCRViewer::instance() { return g_viewer.data(); }
 
-frmCRViewer *frmCRViewer::showReport()
+frmCRViewer *frmCRViewer::showReport(std::unique_ptr<Reports::PageLayouter> firstPage)
 {
     if (g_viewer) {
-        g_viewer->bindReport();
+        g_viewer->bindReport(std::move(firstPage));
         Workspace::showChild(g_viewer);   // an open child window comes to the front
         return g_viewer;
     }
     auto *viewer = new frmCRViewer;
     g_viewer = viewer;
-    viewer->bindReport();
+    viewer->bindReport(std::move(firstPage));
     Workspace::showChild(viewer);
     return viewer;
 }
@@ -286,7 +286,7 @@ frmCRViewer *frmCRViewer::showPages(const Reports::PageModel &pages)
     return viewer;
 }
 
-void frmCRViewer::bindReport()
+void frmCRViewer::bindReport(std::unique_ptr<Reports::PageLayouter> firstPage)
 {
     OpenCompanyDatabase();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -295,7 +295,9 @@ void frmCRViewer::bindReport()
     m_layouter.reset();
     m_model = Reports::PageModel();
     try {
-        if (Reports::hasLayout(App::ReportCode)) {
+        if (firstPage) {
+            m_layouter = std::move(firstPage);
+        } else if (Reports::hasLayout(App::ReportCode)) {
             m_layouter = Reports::printTableLayouter(App::CompanyDatabase(), App::ReportCode);
             m_layouter->layOutPages(1);
         }
@@ -354,7 +356,7 @@ bool frmCRViewer::finishLayout()
     bool done = false;
     runBusy([&] {
         try {
-            const Reports::Progress shown = progressWindow(this, QStringLiteral("Laying out the pages..."), true);
+            const Reports::Progress shown = progressBox(this, QStringLiteral("Laying out the pages...")).progress;
             done = m_layouter->finish([&](double part) { return (!shown || shown(qint64(part * 1000), 1000)) && !m_closeAsked; });
         } catch (const std::exception &e) {
             layoutFailed(e);
@@ -472,16 +474,24 @@ void frmCRViewer::printReport()
     } else if (printer.printRange() == QPrinter::CurrentPage) {
         chosen.pages = chosen.pages.mid(currentPage(), 1);
     }
+    printPages(printer, chosen);
+}
+
+bool frmCRViewer::printPages(QPrinter &printer, const Reports::PageModel &pages)
+{
+    bool printed = false;
     runBusy([&] {
         try {
-            const Reports::Progress shown = progressWindow(this, QStringLiteral("Printing the report..."), true);
-            Reports::renderPageModel(chosen, printer, [&](qint64 done, qint64 total) { return (!shown || shown(done, total)) && !m_closeAsked; });
+            const Reports::Progress shown = progressBox(this, QStringLiteral("Printing the report...")).progress;
+            Reports::renderPageModel(pages, printer, [&](qint64 done, qint64 total) { return (!shown || shown(done, total)) && !m_closeAsked; });
+            printed = true;
         } catch (const Reports::Stopped &) {
             printer.abort();
         } catch (const std::exception &e) {
             Msg::box(QString::fromUtf8(e.what()));
         }
     });
+    return printed;
 }
 
 void frmCRViewer::writePdf(const QString &file)
@@ -489,7 +499,7 @@ void frmCRViewer::writePdf(const QString &file)
     if (!finishLayout())
         throw Reports::Stopped();
     const Reports::PageModel pages = model();   // shared: a print meanwhile re-binds the viewer, not these pages
-    const Reports::Progress shown = progressWindow(this, QStringLiteral("Writing the PDF file..."), true);
+    const Reports::Progress shown = progressBox(this, QStringLiteral("Writing the PDF file...")).progress;
     Reports::renderPageModelToPdf(pages, file, QStringLiteral("Report"),
                                   [&](qint64 done, qint64 total) { return (!shown || shown(done, total)) && !m_closeAsked; });
 }
@@ -557,7 +567,25 @@ void frmCRViewer::closeEvent(QCloseEvent *e)
     QWidget::closeEvent(e);
 }
 
-Reports::Progress frmCRViewer::progressWindow(QWidget *parent, const QString &caption, bool canCancel)
+namespace {
+int g_showAfterMs = 500, g_everyMs = 30;
+
+// The progress window: Escape and the window's close are Cancel, as its Cancel button is (a dialog would
+// only hide itself and let the task go on).
+class ProgressDialog : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+    void reject() override { cancel(); }
+};
+} // namespace
+
+void frmCRViewer::setProgressTiming(int showAfterMs, int everyMs)
+{
+    g_showAfterMs = showAfterMs;
+    g_everyMs = everyMs;
+}
+
+Reports::ProgressBox frmCRViewer::progressBox(QWidget *parent, const QString &caption)
 {
     struct Shown {
         QPointer<QProgressDialog> dialog;
@@ -566,28 +594,27 @@ Reports::Progress frmCRViewer::progressWindow(QWidget *parent, const QString &ca
         ~Shown() { delete dialog.data(); }
     };
     auto shown = std::make_shared<Shown>();
-    auto *dialog = new QProgressDialog(parent);
+    auto *dialog = new ProgressDialog(parent);
     dialog->setObjectName(QStringLiteral("progressWindow"));
     dialog->setWindowTitle(QStringLiteral("Report"));
     dialog->setLabelText(caption);
     auto *bar = new QProgressBar(dialog);
     bar->setFormat(QStringLiteral("%v of %m"));
     dialog->setBar(bar);
-    if (!canCancel)
-        dialog->setCancelButton(nullptr);
     dialog->setWindowModality(Qt::ApplicationModal);   // the program answers, but starts nothing else meanwhile
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
-    dialog->setMinimumDuration(500);
+    dialog->setMinimumDuration(g_showAfterMs);
     shown->dialog = dialog;
     shown->clock.start();
-    return [shown](qint64 done, qint64 total) {
+    Reports::ProgressBox box;
+    box.progress = [shown](qint64 done, qint64 total) {
         QProgressDialog *d = shown->dialog;
         if (!d)
             return true;
         // A report of many pages moves the bar a few dozen times a second, no more.
         const qint64 now = shown->clock.elapsed();
-        if (done < total && shown->shownAt >= 0 && now - shown->shownAt < 30)
+        if (done < total && shown->shownAt >= 0 && now - shown->shownAt < g_everyMs)
             return !d->wasCanceled();
         shown->shownAt = now;
         if (d->maximum() != int(total))
@@ -595,6 +622,13 @@ Reports::Progress frmCRViewer::progressWindow(QWidget *parent, const QString &ca
         d->setValue(int(std::min<qint64>(done, std::numeric_limits<int>::max())));   // answers the window's events
         return !d->wasCanceled();
     };
+    box.caption = [shown](const QString &text) {
+        if (QProgressDialog *d = shown->dialog) {
+            d->setLabelText(text);
+            shown->shownAt = -1;   // the next step shows where it stands at once
+        }
+    };
+    return box;
 }
 
 void frmCRViewer::setSaveChooser(SaveChooser chooser) { g_saveChooser = std::move(chooser); }

@@ -3,6 +3,7 @@
 // with the layout of App::ReportCode; pages, zoom, print and PDF export. One instance; a print while it is
 // open re-binds it to the new rows.
 #include "PageModel.h"
+#include "ReportHandOff.h"
 
 #include <QWidget>
 #include <functional>
@@ -16,6 +17,7 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QPushButton;
+class QPrinter;
 
 namespace Reports {
 
@@ -52,8 +54,9 @@ public:
     QSize sizeHint() const override;
 
     // Shows the single viewer for App::ReportCode (made and shown as a child window when not open; brought to
-    // the front and re-bound when open). Returns the viewer.
-    static frmCRViewer *showReport();
+    // the front and re-bound when open). `firstPage`, when given, is the report of the print table with its
+    // first page laid out already. Returns the viewer.
+    static frmCRViewer *showReport(std::unique_ptr<Reports::PageLayouter> firstPage = nullptr);
     // The open viewer, or nullptr.
     static frmCRViewer *instance();
     // A preview window of its own for pages that do not come from the company's print table (receipt slips
@@ -63,8 +66,8 @@ public:
     // Reads the print table again and lays it out with the layout of App::ReportCode: the first page is shown
     // as soon as it is laid out, and the rest is laid out while the window keeps answering ("Page 1 of …"
     // until the number of pages is known). A failure is shown in a message box (the number, a line break,
-    // the description) and leaves the view empty.
-    void bindReport();
+    // the description) and leaves the view empty. `firstPage`, when given, is that layout begun already.
+    void bindReport(std::unique_ptr<Reports::PageLayouter> firstPage = nullptr);
     // Lays out the rest of the report now, a progress bar showing how far it has got when it takes long.
     // False when the layout was cancelled or failed.
     bool finishLayout();
@@ -92,11 +95,19 @@ public:
     // Writes the PDF file without asking (the export's own step), a progress bar showing the pages written
     // of the pages when it takes long. Throws std::runtime_error (Reports::Stopped when cancelled).
     void writePdf(const QString &file);
+    // Prints `pages` on `printer` (the print's own step, after its dialog), a progress bar showing the pages
+    // printed of the pages when it takes long. False when cancelled (the printer's job is aborted) or failed
+    // (the failure is told).
+    bool printPages(QPrinter &printer, const Reports::PageModel &pages);
 
-    // A progress bar (done of total) in a small window over the program, which keeps answering meanwhile;
-    // shown once a step has taken half a second. `canCancel` adds a Cancel button, whose click makes the
-    // Progress return false. The window goes when the Progress is dropped.
-    static Reports::Progress progressWindow(QWidget *parent, const QString &caption, bool canCancel);
+    // A progress bar (done of total) with Cancel in a small window over the program, which keeps answering
+    // meanwhile; shown once a task has taken half a second. Cancel, Escape or the window's close make the
+    // Progress return false from then on. The caption may change as the task moves from step to step. The
+    // window goes when the ProgressBox is dropped.
+    static Reports::ProgressBox progressBox(QWidget *parent, const QString &caption);
+    // Tests show the bar from the first report on (`showAfterMs` 0) and move it at every report (`everyMs` 0);
+    // the program waits half a second and moves it every 30 ms.
+    static void setProgressTiming(int showAfterMs, int everyMs);
 
     // Tests replace the file chooser and the opening of the written file.
     using SaveChooser = std::function<QString(QWidget *parent, const QString &suggested)>;

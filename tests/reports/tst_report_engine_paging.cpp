@@ -1,6 +1,7 @@
 // Reports laid out in steps: the first page comes before the rest is laid out, and the pages once finished
 // are those of a layout made in one go, whatever the steps; the writers tell of every page, and a writing
-// that fails or is stopped leaves no file; the fill of the print table tells of the rows written.
+// that fails or is stopped leaves no file; the fill of the print table tells of the rows written; the layout
+// of the first page tells how far its reading, gathering and laying out have got, and stops when told to.
 #include "GuiTestMain.h"
 #include "AppState.h"
 #include "PageModel.h"
@@ -84,6 +85,8 @@ private slots:
     void steppedLayoutGivesTheSamePages();
     void pdfWriterTellsEveryPageAndLeavesNoPartFile();
     void fillTellsTheRowsWritten();
+    void firstPageTellsItsProgressAndStops_data();
+    void firstPageTellsItsProgressAndStops();
 };
 
 void TestPaging::steppedLayoutGivesTheSamePages_data()
@@ -218,6 +221,78 @@ void TestPaging::fillTellsTheRowsWritten()
     QVERIFY(!db.inTransaction());
     QCOMPARE(db.scalar(QStringLiteral("SELECT T1 FROM Printing")).toString(), QStringLiteral("earlier"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Printing")).toInt(), 1);
+}
+
+void TestPaging::firstPageTellsItsProgressAndStops_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QVector<int>>("parts");   // the parts told, in order
+    const QVector<int> all{int(LayoutPart::Reading), int(LayoutPart::Gathering), int(LayoutPart::LayingOut)};
+    QTest::newRow("cross table: every row read and gathered first") << int(rptFeesSummary) << 9000 << all;
+    QTest::newRow("register: the first part read") << int(rptFeesRegister) << 2500 << QVector<int>{int(LayoutPart::Reading), int(LayoutPart::LayingOut)};
+}
+
+void TestPaging::firstPageTellsItsProgressAndStops()
+{
+    QFETCH(int, kind);
+    QFETCH(int, rows);
+    QFETCH(QVector<int>, parts);
+    const Layout layout = layoutForKind(kind);
+    const ReportData data = rowsFor(layout, rows);
+    struct Told {
+        int part;
+        qint64 done, total;
+    };
+    QVector<Told> told;
+    PageLayouter first(layout, partsOf(data));
+    first.layOutPages(1, [&](LayoutPart part, qint64 done, qint64 total) {
+        told << Told{int(part), done, total};
+        return true;
+    });
+    QVERIFY(first.pagesReady() >= 1);
+    QVector<int> seen;
+    for (int i = 0; i < told.size(); ++i) {
+        const Told &t = told[i];
+        QVERIFY(t.done >= 0 && t.done <= t.total);
+        if (seen.isEmpty() || seen.last() != t.part)
+            seen << t.part;
+        else
+            QVERIFY2(t.done >= told[i - 1].done, "a part's progress only moves forward");
+        if (t.part != int(LayoutPart::LayingOut))
+            QCOMPARE(t.total, qint64(rows));
+    }
+    QCOMPARE(seen, parts);
+    // Every row read and gathered before a cross table's first page; the reading in parts and the gathering
+    // tell more than once.
+    if (kind == rptFeesSummary) {
+        for (int part : {int(LayoutPart::Reading), int(LayoutPart::Gathering)}) {
+            QVector<qint64> done;
+            for (const Told &t : told)
+                if (t.part == part)
+                    done << t.done;
+            QVERIFY(done.size() >= 2);
+            QCOMPARE(done.last(), qint64(rows));
+        }
+    }
+    // The same pages as a layout without a progress.
+    PageLayouter plain(layout, partsOf(data));
+    plain.layOutPages(1);
+    compareItems(first.model().pages[0].items, plain.model().pages[0].items, QStringLiteral("first page"));
+
+    // Told to stop in any part: Stopped, and no further word.
+    for (int part : parts) {
+        PageLayouter stopped(layout, partsOf(data));
+        int after = 0;
+        bool stop = false;
+        QVERIFY_THROWS_EXCEPTION(Stopped, stopped.layOutPages(1, [&](LayoutPart p, qint64, qint64) {
+            after += stop;
+            stop = stop || int(p) == part;
+            return !stop;
+        }));
+        QVERIFY(stop);
+        QCOMPARE(after, 0);
+    }
 }
 
 ORCH_GUI_TEST_MAIN(TestPaging)

@@ -1,5 +1,8 @@
 // The report viewer: opens on a print, registers in the open-window strip, re-binds on the next print without
 // a second window, moves through pages, exports a PDF, tells plainly when there is no printer, closes with Esc.
+// Every long step (the fill, the reading, the adding up and the first page of a print; the layout, the export
+// and the print in the viewer) moves its progress bar and stops on Escape; a print stopped so keeps the
+// previous report and opens nothing.
 #include "AppState.h"
 #include "Messages.h"
 #include "ReportHandOff.h"
@@ -10,6 +13,11 @@
 #include "frmCRViewer.h"
 
 #include <QPrinter>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QSet>
+#include <QTimer>
+#include <algorithm>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QToolButton>
@@ -35,6 +43,44 @@ PrintLines registerRows(int n, const QString &prefix)
     return lines;
 }
 
+// Print lines of a cross table (the fees summary): `n` cells, ten to a row.
+PrintLines crossRows(int n)
+{
+    PrintLines lines;
+    for (int i = 0; i < n; ++i)
+        lines << PrintLine().set("N1", i / 10).set("T1", QStringLiteral("Receipt %1").arg(i / 10)).set("N3", i % 10 + 1)
+                     .set("T2", QStringLiteral("Head %1").arg(i % 10 + 1)).set("N2", 10.5);
+    return lines;
+}
+
+// Watches the progress window whenever the program answers during a step: the bar's values under each
+// caption, and Escape pressed on it once it shows `escapeOn`.
+struct ProgressWatch {
+    QString escapeOn;
+    bool escaped = false;
+    QMap<QString, QVector<int>> values;
+    QTimer timer;
+    explicit ProgressWatch(const QString &escape = QString()) : escapeOn(escape)
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<QProgressDialog *>(w);
+                if (!d || d->objectName() != "progressWindow" || !d->isVisible())
+                    continue;
+                values[d->labelText()] << d->value();
+                if (!escaped && d->labelText() == escapeOn) {
+                    escaped = true;
+                    QTest::keyClick(d, Qt::Key_Escape);
+                }
+            }
+        });
+        timer.start();
+    }
+};
+
+enum class Step { Fill, Reading, AddingUp, FirstPage, Layout, Export, Print };
+
 } // namespace
 
 class TestViewer : public QObject {
@@ -52,6 +98,9 @@ private slots:
     void noPrinterIsToldPlainly();
     void aPrinterDeviceGetsEveryPage();
     void escapeCloses();
+    void escapeStopsEachStep_data();
+    void escapeStopsEachStep();
+    void eachStepMovesTheBar();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_pf;
@@ -65,6 +114,7 @@ void TestViewer::init()
     m_pf->openCompany();
     m_host.registered.clear();
     Workspace::setWindowHost(&m_host);
+    frmCRViewer::setProgressTiming(0, 0);
 }
 
 void TestViewer::cleanup()
@@ -74,6 +124,7 @@ void TestViewer::cleanup()
     Workspace::setWindowHost(nullptr);
     frmCRViewer::setSaveChooser({});
     frmCRViewer::setFileOpener({});
+    frmCRViewer::setProgressTiming(500, 30);
     m_pf.reset();
 }
 
@@ -323,6 +374,104 @@ void TestViewer::escapeCloses()
     // The next print opens a new viewer.
     QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(1, "N"), "T"));
     QVERIFY(frmCRViewer::instance());
+}
+
+void TestViewer::escapeStopsEachStep_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("fill") << Step::Fill << "Preparing the report...";
+    QTest::newRow("reading") << Step::Reading << "Reading the report...";
+    QTest::newRow("adding up the cross table") << Step::AddingUp << "Adding up the report's table...";
+    QTest::newRow("first page") << Step::FirstPage << "Laying out the first page...";
+    QTest::newRow("layout") << Step::Layout << "Laying out the pages...";
+    QTest::newRow("export") << Step::Export << "Writing the PDF file...";
+    QTest::newRow("print") << Step::Print << "Printing the report...";
+}
+
+void TestViewer::escapeStopsEachStep()
+{
+    QFETCH(Step, step);
+    QFETCH(QString, caption);
+    Database &db = App::CompanyDatabase();
+    if (step <= Step::FirstPage) {
+        // A print stopped before its first page keeps the previous report and opens nothing: the print
+        // table, the report code, and no viewer.
+        Reports::fillPrintTable(db, registerRows(2, "EARLIER"), "EARLIER", Heading::Company);
+        App::ReportCode = rptFeesRegister;
+        ProgressWatch watch(caption);
+        const bool shown = step == Step::Fill ? ShowCompiledReport(rptFeesRegister, registerRows(3000, "N"), "NEW")
+                                              : ShowCompiledReport(rptFeesSummary, crossRows(20000), "NEW");
+        QVERIFY(watch.escaped);
+        QVERIFY(!shown);
+        QVERIFY(!frmCRViewer::instance());
+        QCOMPARE(App::ReportCode, rptFeesRegister);
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM Printing").toInt(), 2);
+        QCOMPARE(db.scalar("SELECT T2 FROM Printing ORDER BY rowid LIMIT 1").toString(), QStringLiteral("EARLIER-1"));
+        return;
+    }
+    // Long enough for the layout to take several slices.
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(step == Step::Layout ? 20000 : 3000, "V"), "FEES REGISTER"));
+    frmCRViewer *v = frmCRViewer::instance();
+    if (step != Step::Layout)
+        QVERIFY(v->finishLayout());
+    ProgressWatch watch(caption);
+    switch (step) {
+    case Step::Layout:
+        QVERIFY(!v->finishLayout());
+        QVERIFY(!v->layoutFinished());
+        break;
+    case Step::Export: {
+        const QString target = m_tmp.filePath("stopped.pdf");
+        frmCRViewer::setSaveChooser([&](QWidget *, const QString &) { return target; });
+        frmCRViewer::setFileOpener([](const QString &) { QFAIL("a stopped export opens nothing"); });
+        QVERIFY(v->exportPdf().isEmpty());
+        QVERIFY(!QFile::exists(target));
+        break;
+    }
+    default: {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_tmp.filePath("printed.pdf"));
+        QVERIFY(!v->printPages(printer, v->model()));
+        break;
+    }
+    }
+    QVERIFY(watch.escaped);
+    // The viewer goes on as before.
+    QVERIFY(v->isVisible());
+    QVERIFY(v->finishLayout());
+}
+
+void TestViewer::eachStepMovesTheBar()
+{
+    ProgressWatch watch;
+    auto moved = [&](const QStringList &captions) {
+        for (const QString &caption : captions) {
+            const QVector<int> seen = watch.values.value(caption);
+            QVERIFY2(QSet<int>(seen.begin(), seen.end()).size() >= 2, qPrintable(caption));
+            QVERIFY2(std::is_sorted(seen.begin(), seen.end()), qPrintable(caption));
+        }
+        watch.values.clear();
+    };
+    QVERIFY(ShowCompiledReport(rptFeesSummary, crossRows(20000), "SUMMARY"));
+    moved({"Preparing the report...", "Reading the report...", "Adding up the report's table..."});
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(20000, "L"), "FEES REGISTER"));
+    frmCRViewer *v = frmCRViewer::instance();
+    QVERIFY(v->finishLayout());
+    moved({"Laying out the pages..."});
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "M"), "FEES REGISTER"));
+    QVERIFY(v->finishLayout());
+    const QString target = m_tmp.filePath("moved.pdf");
+    frmCRViewer::setSaveChooser([&](QWidget *, const QString &) { return target; });
+    frmCRViewer::setFileOpener([](const QString &) {});
+    QCOMPARE(v->exportPdf(), target);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_tmp.filePath("printed.pdf"));
+    QVERIFY(v->printPages(printer, v->model()));
+    moved({"Writing the PDF file...", "Printing the report..."});
 }
 
 QTEST_MAIN(TestViewer)

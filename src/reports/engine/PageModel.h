@@ -74,6 +74,23 @@ struct RowSource {
     qint64 expectedRows = 0;   // how many rows there are, for the progress of a layout (0: not known)
 };
 
+// Follows a long step (pages painted, rows written): `done` of `total`. Returning false stops the step.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
+
+// Thrown when a Progress stops a step; nothing of a writing stays.
+class Stopped : public std::runtime_error {
+public:
+    Stopped() : std::runtime_error("The writing of the report was stopped.") {}
+};
+
+// The parts of laying out a report's first pages that may take long: the rows read (rows read of the rows),
+// a cross table's cells gathered into its rows (rows gathered of the rows), the rows laid out on the pages
+// (rows laid out of the rows to lay out).
+enum class LayoutPart { Reading, Gathering, LayingOut };
+// Follows the layout of a report's first pages: the part under way, and `done` of `total` in it. Returning
+// false stops the layout.
+using LayoutProgress = std::function<bool(LayoutPart part, qint64 done, qint64 total)>;
+
 // Lays a report out a few pages at a time, so that its first page can be shown long before a long report
 // is laid out. The pages it makes once finished are exactly those of buildPageModel. Runs on the thread
 // that measures fonts (the GUI thread); the caller drives it in steps from its event loop.
@@ -85,8 +102,10 @@ public:
     PageLayouter(const PageLayouter &) = delete;
     PageLayouter &operator=(const PageLayouter &) = delete;
 
-    // Lays out until `pages` pages are complete or the report is finished. Returns finished().
-    bool layOutPages(int pages);
+    // Lays out until `pages` pages are complete or the report is finished. Returns finished(). `progress`
+    // (when set) hears how far the reading, gathering and laying out have got every few hundredths of a
+    // second; returning false stops the layout with Stopped, after which the layouter is of no further use.
+    bool layOutPages(int pages, const LayoutProgress &progress = {});
     // Lays out for about `milliseconds` (at least a few rows). Returns finished().
     bool step(int milliseconds);
     // Lays out the rest; `progress` (when set) hears how far the layout has got, from 0 to 1, every few
@@ -104,15 +123,6 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
-};
-
-// Follows a long step (pages painted, rows written): `done` of `total`. Returning false stops the step.
-using Progress = std::function<bool(qint64 done, qint64 total)>;
-
-// Thrown when a Progress stops a writing; nothing of it stays.
-class Stopped : public std::runtime_error {
-public:
-    Stopped() : std::runtime_error("The writing of the report was stopped.") {}
 };
 
 // Paints page `index` of `model` with `painter`, whose device has `dpi` dots per inch; the page's top left

@@ -90,6 +90,14 @@ QString quoted(const QString &name) { return QLatin1Char('"') + QString(name).re
 void fillTable(Database &db, const QString &table, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extra,
                const QHash<QString, int> &maxLength, const Progress &progress)
 {
+    Transaction tx(db);
+    writeTable(db, table, lines, extra, maxLength, progress);
+    tx.commit();
+}
+
+void writeTable(Database &db, const QString &table, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extra,
+                const QHash<QString, int> &maxLength, const Progress &progress)
+{
     QHash<QString, QString> known;   // upper-case name -> stored name
     for (const QString &c : db.columns(table))
         known.insert(c.toUpper(), c);
@@ -100,7 +108,6 @@ void fillTable(Database &db, const QString &table, const PrintLines &lines, cons
     for (const auto &e : extra)
         upperExtra.push_back({e.first.toUpper(), e.second});
 
-    Transaction tx(db);
     db.exec(QStringLiteral("DELETE FROM %1").arg(quoted(table)));
 
     std::map<QString, Statement> statements;   // by the line's column list
@@ -165,10 +172,16 @@ void fillTable(Database &db, const QString &table, const PrintLines &lines, cons
     }
     for (auto &s : statements)
         s.second.query.finish();
-    tx.commit();
 }
 
 void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress)
+{
+    Transaction tx(db);
+    writePrintTable(db, lines, title, heading, progress);
+    tx.commit();
+}
+
+void writePrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress)
 {
     static const QHash<QString, int> limits = [] {
         QHash<QString, int> h;
@@ -185,7 +198,7 @@ void fillPrintTable(Database &db, const PrintLines &lines, const QString &title,
     const auto &headCols = headingColumns(heading);
     for (int i = 0; i < headCols.size(); ++i)
         extra.push_back({QString::fromLatin1(headCols[i].column), head[i]});
-    fillTable(db, QStringLiteral("Printing"), lines, extra, limits, progress);
+    writeTable(db, QStringLiteral("Printing"), lines, extra, limits, progress);
 }
 
 } // namespace Reports

@@ -42,6 +42,8 @@ enum class Heading { Company, CompanyWithDealsIn, None };
 // set) hears of the rows written every few hundred rows and at the end; returning false stops the fill
 // (Stopped is thrown and the previous rows stay).
 void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress = {});
+// The same writing within the caller's open transaction of `db`, which the caller commits or rolls back.
+void writePrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress = {});
 
 // Renders the rows now in `Printing` of `db` with the layout of `kind` to a PDF file (tests and export).
 // Throws std::runtime_error with a clear message on a layout fault, DbError on a database fault.
@@ -65,5 +67,8 @@ QVariantList readHeading(Database &companyDb, Heading heading);
 // names in upper case). Throws DbError; on failure the table keeps its previous rows.
 void fillTable(Database &db, const QString &table, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extra,
                const QHash<QString, int> &maxLength, const Progress &progress = {});
+// The same writing within the caller's open transaction of `db`.
+void writeTable(Database &db, const QString &table, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extra,
+                const QHash<QString, int> &maxLength, const Progress &progress = {});
 
 } // namespace Reports

@@ -1,0 +1,80 @@
+#include "TextFit.h"
+
+#include <algorithm>
+
+namespace Reports {
+
+bool isFigure(const QString &text)
+{
+    bool digit = false;
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= '0' && u <= '9')
+            digit = true;
+        else if (!QStringView(u"., -+/%()").contains(c))
+            return false;
+    }
+    return digit;
+}
+
+PageItem placedText(TextMeasure &m, int font, QString text, double left, double width, Align align, double top)
+{
+    PageItem it;
+    it.box = width;
+    const double baseline = top + m.baseline(font);
+    double w = m.width(font, text);
+    if (w > width) {
+        if (isFigure(text)) {
+            const double size = m.size(font);
+            double s = std::floor(size * std::max(0.0, width) / w / kFigureStep) * kFigureStep;
+            s = std::clamp(s, std::min(size, kSmallestFigure), size);
+            int f = m.sized(font, s);
+            double fw = m.width(f, text);
+            while (fw > width && s - kFigureStep >= kSmallestFigure - 1e-9) {
+                s -= kFigureStep;
+                f = m.sized(font, s);
+                fw = m.width(f, text);
+            }
+            font = f;
+            w = fw;
+            it.fit = w > width ? PageItem::Overflows : PageItem::Shrunk;
+        } else {
+            text = m.elide(font, text, width);
+            w = m.width(font, text);
+            it.fit = PageItem::Elided;
+        }
+    }
+    it.font = font;
+    it.text = text;
+    it.width = w;
+    const double x = align == Align::Left ? left : align == Align::Right ? left + width - w : left + (width - w) / 2;
+    it.pos = QPointF(x, baseline);
+    return it;
+}
+
+QStringList wrapText(const QString &text, double width, TextMeasure &m, int font)
+{
+    QStringList out;
+    QString norm = text;
+    norm.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString &para : norm.split(QLatin1Char('\n'))) {
+        const QStringList words = para.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QString line;
+        for (const QString &w : words) {
+            const QString tryLine = line.isEmpty() ? w : line + QLatin1Char(' ') + w;
+            if (!line.isEmpty() && m.width(font, tryLine) > width) {
+                out << line;
+                line = w;
+            } else {
+                line = tryLine;
+            }
+        }
+        out << line;
+    }
+    // Leading empty lines (texts that begin with a line break) carry nothing.
+    while (out.size() > 1 && out.first().isEmpty())
+        out.removeFirst();
+    return out;
+}
+
+} // namespace Reports
