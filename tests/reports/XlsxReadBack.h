@@ -26,7 +26,10 @@ struct Workbook {
     QString orientation;
     bool fitToPage = false;
     int fitToWidth = 1, fitToHeight = 1;   // pages across and down when scaled to fit (1 when not given)
+    int scale = 100;                       // the print scale in % (100 when not given)
+    QString pageHeading;                   // the page heading's code ("&C&BDEFAULTERS LIST")
     QString printArea;
+    QString printTitles;                   // rows and columns repeated on every page ("Sheet1!$A:$B,Sheet1!$3:$3")
     QString cellText(const QString &ref) const { return cells.value(ref).value; }
     bool has(const QString &ref) const { return cells.contains(ref); }
     // The highest row that holds a cell.
@@ -135,6 +138,10 @@ inline Workbook read(const QString &file)
                 wb.fitToWidth = a.value(QLatin1String("fitToWidth")).toInt();
             if (a.hasAttribute(QLatin1String("fitToHeight")))
                 wb.fitToHeight = a.value(QLatin1String("fitToHeight")).toInt();
+            if (a.hasAttribute(QLatin1String("scale")))
+                wb.scale = a.value(QLatin1String("scale")).toInt();
+        } else if (x.name() == QLatin1String("oddHeader")) {
+            wb.pageHeading = x.readElementText();
         } else if (x.name() == QLatin1String("c")) {
             const QString r = x.attributes().value(QLatin1String("r")).toString();
             const QString t = x.attributes().value(QLatin1String("t")).toString();
@@ -163,9 +170,13 @@ inline Workbook read(const QString &file)
     QXmlStreamReader names(part(file, QStringLiteral("xl/workbook.xml")));
     while (!names.atEnd()) {
         names.readNext();
-        if (names.isStartElement() && names.name() == QLatin1String("definedName") &&
-            names.attributes().value(QLatin1String("name")) == QLatin1String("_xlnm.Print_Area"))
+        if (!names.isStartElement() || names.name() != QLatin1String("definedName"))
+            continue;
+        const auto name = names.attributes().value(QLatin1String("name"));
+        if (name == QLatin1String("_xlnm.Print_Area"))
             wb.printArea = names.readElementText();
+        else if (name == QLatin1String("_xlnm.Print_Titles"))
+            wb.printTitles = names.readElementText();
     }
     wb.ok = true;
     return wb;

@@ -234,6 +234,13 @@ private slots:
         auto *categories = child<QComboBox>(&w, "cboCategoryName");
         QCOMPARE(classes->itemText(0), QStringLiteral("I"));
         QCOMPARE(categories->itemText(0), QStringLiteral("General"));
+        // Before OK the list stands under its own headings, not the view's numbered one.
+        auto *list = child<QTreeWidget>(&w, "lv1");
+        QStringList headings;
+        for (int c = 0; c < list->columnCount(); ++c)
+            headings << list->headerItem()->text(c);
+        QCOMPARE(headings, (QStringList{"ID", "Regn No.", "Name", "Father", "Total Fees", "Concession", "Fees Received", "Balance"}));
+        QVERIFY(list->isColumnHidden(0));
         // Nothing chosen: class and category 0, nobody listed.
         click(&w, "cmdOK");
         QCOMPARE(child<QTreeWidget>(&w, "lv1")->topLevelItemCount(), 0);

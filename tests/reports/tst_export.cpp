@@ -3,6 +3,8 @@
 #include "Messages.h"
 #include "dues/DuesExport.h"
 #include "export/ExportAndOpen.h"
+#include "registers/DayBook.h"
+#include "registers/DayBookExport.h"
 #include "XlsxReadBack.h"
 
 #include <QDir>
@@ -12,6 +14,85 @@
 #include <QtTest>
 
 using namespace SpreadsheetExport;
+
+namespace {
+
+// A dues list of the given columns with one row of the given texts (column 0, the id, left out).
+Dues::ListTable duesList(const QVector<Dues::Column> &columns, const QStringList &row)
+{
+    Dues::ListTable t;
+    t.columns = columns;
+    t.rows = {QStringList{QStringLiteral("1")} + row};
+    return t;
+}
+
+QVector<Dues::Column> feesDuesColumns(int feeHeads)
+{
+    QVector<Dues::Column> c{{"ID", 0, false}, {"Month", 1000, false}, {"Adm. No.", 1000, false}, {"Roll No.", 1000, false},
+                            {"Name", 2000, false}, {"Father", 2000, false}};
+    for (int i = 1; i <= feeHeads; ++i)
+        c.push_back({QStringLiteral("Fee Head %1").arg(i), -1, true});
+    c.push_back({"Transport", -1, true});
+    c.push_back({"Total", -1, false});
+    return c;
+}
+
+QStringList feesDuesRow(int feeHeads)
+{
+    QStringList r{"Apr", "A102", "7", "Bilal Khan", "Imran Khan"};
+    for (int i = 0; i <= feeHeads; ++i)
+        r << QStringLiteral("1250.00");
+    return r << QStringLiteral("2500.00");
+}
+
+const QVector<Dues::Column> kDefaulterColumns{{"ID", 0, false},       {"Month", 1000, false},   {"Regn No.", 1000, false},
+                                             {"Roll No.", 1000, false}, {"Name", 2000, false},    {"Father", 2000, false},
+                                             {"Class", 1200, false},    {"Sec", 800, false},      {"Phone", 1500, false},
+                                             {"Mobile", 1800, false},   {"Pending Amt", 1500, true}};
+
+// The sheets the page set-up is checked on, by name.
+Sheet pageSetUpSheet(const QString &name)
+{
+    if (name == QLatin1String("short defaulters list"))
+        return Dues::defaultersSheet(duesList(kDefaulterColumns, {"Apr", "A102", "7", "Bilal Khan", "Imran Khan", "I", "A", "", "98765",
+                                                                  "1200.00"}));
+    if (name == QLatin1String("defaulters list of long texts")) {
+        // The months and the names fill their columns to the widest a column gets: the months, the
+        // registration and roll numbers take half the page, the name no longer repeats.
+        const QString months = QStringLiteral("Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dec, Jan, Feb, Mar, Apr, May, Jun, Jul");
+        const QString longName = QString(70, QLatin1Char('N'));
+        return Dues::defaultersSheet(duesList(kDefaulterColumns, {months, "A102", "7", longName, longName, "I", "A", "", "98765", "1200.00"}));
+    }
+    if (name == QLatin1String("demand register with & in its month"))
+        return Dues::demandRegisterSheet(duesList({{"ID", 0, false}, {"Class", 1000, false}, {"Sec.", 800, false}, {"Total", 1200, true}},
+                                                  {"I", "A", "500.00"}),
+                                         QStringLiteral("April & May"));
+    if (name == QLatin1String("fees dues of three heads"))
+        return Dues::feesDuesSheet(duesList(feesDuesColumns(3), feesDuesRow(3)), QStringLiteral("I"), {"Apr"});
+    if (name == QLatin1String("fees dues of thirty heads"))
+        return Dues::feesDuesSheet(duesList(feesDuesColumns(30), feesDuesRow(30)), QStringLiteral("I"), {"Apr"});
+    if (name == QLatin1String("day book with student details, twenty heads")) {
+        QVector<Registers::FeeHead> heads;
+        for (int i = 1; i <= 20; ++i)
+            heads.push_back({i, QStringLiteral("Head %1").arg(i)});
+        Registers::ListTable t = Registers::dayBookColumns(heads, Registers::DayBookLayout::StudentDetails);
+        Registers::ListRow r;
+        r.cells = QStringList{"1", "01-04-2026", "1", "Apr", "A102", "Bilal Khan", "I"};
+        while (r.cells.size() < t.columnCount())
+            r.cells << QStringLiteral("1250.00");
+        t.rows = {r};
+        return Registers::dayBookSheet(t, QDate(2026, 4, 1), QDate(2027, 3, 31));
+    }
+    // n columns of 19-letter texts, nothing else: 11 of them fit one page wide at 61 %, 12 would
+    // need 56 %.
+    const int n = name.section(QLatin1Char(' '), 0, 0).toInt();
+    Sheet s;
+    for (int c = 1; c <= n; ++c)
+        s.setText(1, c, QString(19, QLatin1Char('x')));
+    return s;
+}
+
+} // namespace
 
 class tst_Export : public QObject {
     Q_OBJECT
@@ -120,6 +201,57 @@ private slots:
         for (int c = 3; c <= lastColumn[0].unicode() - 'A' + 1; ++c)
             across += wb.widths.value(c, 8.43);
         QVERIFY2(across >= wb.cellText("C1").size() * 1.1, qPrintable(QString::number(across)));
+    }
+
+    // How each kind of sheet prints: one page wide while that keeps the print at 60 % or more, else
+    // at 60 % with the key columns repeated across; the captions repeated down; a title in pieces, or
+    // any title of a sheet wider than a page, whole in the page heading and its rows left off paper.
+    void pageSetUp_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("scale");   // 0: scaled to one page wide
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("firstPrinted");
+        QTest::addColumn<QString>("repeated");
+
+        QTest::newRow("narrow: a title in pieces") << "short defaulters list" << 0 << "&C&BDEFAULTERS LIST" << "$A$3" << "Sheet1!$3:$3";
+        QTest::newRow("narrow: & in the title") << "demand register with & in its month" << 0
+                                                << "&C&BDEMAND REGISTER FOR THE MONTH OF April && May" << "$A$3" << "Sheet1!$3:$3";
+        QTest::newRow("narrow: a title in one cell") << "fees dues of three heads" << 0 << "" << "$A$1" << "Sheet1!$1:$3";
+        QTest::newRow("wide: a title in one cell") << "fees dues of thirty heads" << 60
+                                                   << "&C&BFEES DUES REPORT FOR THE CLASS : I   FOR THE MONTH OF Apr, " << "$A$2"
+                                                   << "Sheet1!$A:$E,Sheet1!$2:$3";
+        QTest::newRow("wide: key columns up to half a page") << "defaulters list of long texts" << 60 << "&C&BDEFAULTERS LIST" << "$A$3"
+                                                             << "Sheet1!$A:$C,Sheet1!$3:$3";
+        QTest::newRow("wide: the receipt and its student") << "day book with student details, twenty heads" << 60
+                                                           << "&C&BFEES DAY BOOK FROM 01-04-2026 TO 31-03-2027" << "$A$3"
+                                                           << "Sheet1!$A:$F,Sheet1!$3:$3";
+        QTest::newRow("61 % for one page wide") << "11 columns" << 0 << "" << "$A$1" << "";
+        QTest::newRow("56 % for one page wide") << "12 columns" << 60 << "" << "$A$1" << "";
+    }
+
+    void pageSetUp()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(int, scale);
+        QFETCH(QString, heading);
+        QFETCH(QString, firstPrinted);
+        QFETCH(QString, repeated);
+        const Sheet s = pageSetUpSheet(sheet);
+        QCOMPARE(onePageWideScale(s) >= kReadableScale, scale == 0);
+        const XlsxReadBack::Workbook wb = XlsxReadBack::read(write(s, QStringLiteral("Page Set-up")));
+        QVERIFY(wb.ok);
+        QCOMPARE(wb.orientation, QStringLiteral("landscape"));
+        QCOMPARE(wb.fitToPage, scale == 0);
+        if (scale == 0) {
+            QCOMPARE(wb.fitToWidth, 1);
+            QCOMPARE(wb.fitToHeight, 0);
+        } else {
+            QCOMPARE(wb.scale, scale);
+        }
+        QCOMPARE(wb.pageHeading, heading);
+        QVERIFY2(wb.printArea.startsWith(QStringLiteral("Sheet1!") + firstPrinted + QLatin1Char(':')), qPrintable(wb.printArea));
+        QCOMPARE(wb.printTitles, repeated);
     }
 
     void wholeSheetBold()

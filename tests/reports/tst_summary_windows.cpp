@@ -125,6 +125,8 @@ void TestSummaryWindows::feesSummaryModesAndSections()
 {
     Msg::ScriptGuard boxes;
     frmFeesSummary w;
+    // Before OK the list has no columns, so no headings (not even the view's own numbered one).
+    QCOMPARE(headers(&w), QStringList());
     auto *sections = child<QComboBox>(&w, "cboSectionName");
     QCOMPARE(sections->count(), 3);
     QCOMPARE(sections->currentText(), QStringLiteral("N.A."));

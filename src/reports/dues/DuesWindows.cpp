@@ -363,6 +363,7 @@ frmFeesReceivable::frmFeesReceivable() : ReportWindowFrame(QStringLiteral("frmFe
     makeStandardButtons(5400, 1060);
     cmdClose->move(width() - cmdClose->width() - tw(120), tw(60));
     lv1 = makeList(QStringLiteral("lv1"), 120, 1640, 15060, 6560);
+    showDuesList(lv1, Dues::ListTable{Dues::receivableColumns(), {}, false});
     setTabOrder(cboClassName, cboCategoryName);
     setTabOrder(cboCategoryName, cmdOK);
     setTabOrder(cmdOK, lv1);

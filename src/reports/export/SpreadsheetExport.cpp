@@ -21,6 +21,37 @@ Opener g_opener;
 constexpr double kDefaultWidth = 8.43;   // the spreadsheet's own column width, in characters
 constexpr double kMaxWidth = 80.0;
 
+// Landscape A4 inside the spreadsheet's usual margins of 0.7 inch left and right, in points.
+constexpr double kPrintableWidth = 297.0 / 25.4 * 72.0 - 2 * 0.7 * 72.0;
+
+// How wide a column of `width` characters prints at 100 %, in points: the spreadsheet keeps a
+// column as whole pixels of its default font (7 to a character, 5 more for the margins), at 96 to
+// the inch.
+double columnPoints(double width)
+{
+    return (std::floor(width * 7.0 + 0.5) + 5.0) * 0.75;
+}
+
+// The widths of the printed columns, from column 1 on.
+QVector<double> printedWidths(const Sheet &sheet)
+{
+    QVector<double> out;
+    const int last = sheet.lastColumn();
+    for (int c = 1; c <= sheet.printedColumns(); ++c)
+        out << (c <= last ? sheet.fittedWidth(c) : kDefaultWidth);
+    return out;
+}
+
+// A text for the page heading, where "&" starts a code: "&&" prints one. Cut to what the heading
+// holds.
+QByteArray headingCode(QString title)
+{
+    const auto code = [](QString t) { return QByteArrayLiteral("&C&B") + t.replace(QLatin1Char('&'), QStringLiteral("&&")).toUtf8(); };
+    while (code(title).size() > LXW_HEADER_FOOTER_MAX)
+        title.chop(1);
+    return code(title);
+}
+
 // The number a whole text reads as, and the format that shows it as the list showed it: two
 // fixed decimals ("2000.00") keep the format "0.00"; a plain number ("1500", "1234.5") the general one.
 bool readsAsNumber(const QString &text, double *value, QString *format)
@@ -50,6 +81,52 @@ int shownLength(const Sheet::Cell &c)
 }
 
 QByteArray utf8(const QString &s) { return s.toUtf8(); }
+
+// The scale at which columns of these widths fill one page wide (at most 100 %).
+int scaleForOnePage(const QVector<double> &widths)
+{
+    double points = 0;
+    for (double w : widths)
+        points += columnPoints(w);
+    return points <= kPrintableWidth ? 100 : int(std::floor(100.0 * kPrintableWidth / points));
+}
+
+// On paper: landscape A4, one page wide when that stays readable, else at the readable scale with
+// the key columns on every page across; the heading rows on every page down. `firstRow` is set to the
+// first row that prints.
+lxw_error setUpPages(lxw_worksheet *ws, const Sheet &sheet, int *firstRow)
+{
+    worksheet_set_landscape(ws);
+    worksheet_set_paper(ws, 9);
+    const Sheet::PrintSetup &p = sheet.printSetup();
+    const QVector<double> widths = printedWidths(sheet);
+    const bool onePageWide = scaleForOnePage(widths) >= kReadableScale;
+    lxw_error err = LXW_NO_ERROR;
+    *firstRow = 1;
+    if (!p.title.isEmpty() && (p.titleInPieces || !onePageWide)) {
+        err = worksheet_set_header(ws, headingCode(p.title).constData());
+        *firstRow = std::max(0, p.titleRows) + 1;
+    }
+    if (err == LXW_NO_ERROR && p.lastHeadingRow >= *firstRow)
+        err = worksheet_repeat_rows(ws, lxw_row_t(*firstRow - 1), lxw_row_t(p.lastHeadingRow - 1));
+    if (onePageWide) {
+        worksheet_fit_to_pages(ws, 1, 0);
+        return err;
+    }
+    worksheet_set_print_scale(ws, kReadableScale);
+    // Key columns repeat while they take no more than half a page: the rest of each page is left for
+    // the columns it is printed for.
+    double taken = 0;
+    int keys = 0;
+    for (; keys < std::min(p.keyColumns, int(widths.size())); ++keys) {
+        taken += columnPoints(widths[keys]) * kReadableScale / 100.0;
+        if (taken > kPrintableWidth / 2)
+            break;
+    }
+    if (err == LXW_NO_ERROR && keys > 0)
+        err = worksheet_repeat_columns(ws, 0, lxw_col_t(keys - 1));
+    return err;
+}
 
 } // namespace
 
@@ -142,6 +219,20 @@ int Sheet::printedColumns() const
     return printed;
 }
 
+QString joinedTitle(const QStringList &pieces)
+{
+    QStringList words;
+    for (const QString &p : pieces)
+        if (!p.trimmed().isEmpty())
+            words << p.trimmed();
+    return words.join(QLatin1Char(' '));
+}
+
+int onePageWideScale(const Sheet &sheet)
+{
+    return scaleForOnePage(printedWidths(sheet));
+}
+
 QString folder()
 {
     if (!g_folder.isEmpty())
@@ -188,10 +279,8 @@ QString write(const Sheet &sheet, const QString &what)
     if (!wb)
         throw ExportError(QStringLiteral("The spreadsheet \"%1\" could not be started.").arg(QDir::toNativeSeparators(file)));
     lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    // On paper: landscape A4, as many pages down as it takes but one page wide.
-    worksheet_set_landscape(ws);
-    worksheet_set_paper(ws, 9);
-    worksheet_fit_to_pages(ws, 1, 0);
+    int firstPrinted = 1;
+    lxw_error err = setUpPages(ws, sheet, &firstPrinted);
 
     // One format per kind of cell.
     QHash<QString, lxw_format *> formats;
@@ -212,7 +301,6 @@ QString write(const Sheet &sheet, const QString &what)
         return f;
     };
 
-    lxw_error err = LXW_NO_ERROR;
     const int lastCol = sheet.lastColumn();
     for (int c = 1; c <= lastCol && err == LXW_NO_ERROR; ++c) {
         const double w = sheet.fittedWidth(c);
@@ -235,8 +323,9 @@ QString write(const Sheet &sheet, const QString &what)
         else
             err = worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(col - 1), utf8(c.text).constData(), f);
     }
-    if (err == LXW_NO_ERROR && sheet.lastRow() > 0)
-        err = worksheet_print_area(ws, 0, 0, lxw_row_t(sheet.lastRow() - 1), lxw_col_t(sheet.printedColumns() - 1));
+    if (err == LXW_NO_ERROR && sheet.lastRow() >= firstPrinted)
+        err = worksheet_print_area(ws, lxw_row_t(firstPrinted - 1), 0, lxw_row_t(sheet.lastRow() - 1),
+                                   lxw_col_t(sheet.printedColumns() - 1));
     const lxw_error closed = workbook_close(wb);   // frees the workbook whatever happened
     if (err == LXW_NO_ERROR)
         err = closed;

@@ -15,8 +15,13 @@
 // was made ("Defaulters List 2026-12-12 17.05.09.xlsx"); an earlier export is never overwritten.
 // The workbook is written under a temporary name and renamed when complete, so a failure (disk
 // full, folder not writable) leaves no half-written file behind. Column widths fit the longest
-// text of each column (a heading set with setHeading() runs across its row and is not counted),
-// and every sheet prints landscape on A4, scaled to one page wide.
+// text of each column (a heading set with setHeading() runs across its row and is not counted).
+//
+// Every sheet prints landscape on A4. A sheet whose columns fit one page wide at a print scale of
+// kReadableScale % or more is scaled to one page wide; a wider one prints at kReadableScale % across
+// as many pages as it takes, its heading rows repeated on every page down and its key columns (those
+// that say whose row it is) on every page across. A title that paper would cut or pull apart prints
+// whole, centred in the heading of every page (see PrintSetup).
 #include "Database.h"
 
 #include <QDateTime>
@@ -68,10 +73,38 @@ public:
     // runs on over columns of the usual width.
     int printedColumns() const;
 
+    // How the sheet is laid on paper. Rows 1 to `titleRows` hold the sheet's `title`; the rows after
+    // them down to `lastHeadingRow` head the list, and columns 1 to `keyColumns` say whose row it is.
+    // A title written in pieces over several cells (`titleInPieces`), or any title of a sheet that
+    // prints more than one page wide, prints whole in the heading of every page instead of its rows.
+    // The heading rows (with the title rows when those print) repeat on every page down; the key
+    // columns on every page across.
+    struct PrintSetup {
+        QString title;
+        int titleRows = 0;
+        bool titleInPieces = false;
+        int lastHeadingRow = 0;
+        int keyColumns = 0;
+    };
+    void setPrintSetup(const PrintSetup &setup) { m_print = setup; }
+    const PrintSetup &printSetup() const { return m_print; }
+
 private:
     QMap<QPair<int, int>, Cell> m_cells;
     bool m_allBold = false;
+    PrintSetup m_print;
 };
+
+// A title written in pieces over several cells ("DEFAULTERS ", "LIST") as one text for the page
+// heading: the pieces joined by single blanks ("DEFAULTERS LIST").
+QString joinedTitle(const QStringList &pieces);
+
+// The print scale (in %) below which a printed list is too small to read.
+constexpr int kReadableScale = 60;
+
+// The print scale (in %, at most 100) at which the printed columns of `sheet` fill the width of one
+// landscape A4 page inside the margins.
+int onePageWideScale(const Sheet &sheet);
 
 // The folder new workbooks go to: the user's documents folder unless a test set another.
 QString folder();

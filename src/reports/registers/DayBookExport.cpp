@@ -6,12 +6,10 @@ SpreadsheetExport::Sheet dayBookSheet(const ListTable &shown, const QDate &from,
 {
     SpreadsheetExport::Sheet sheet;
     sheet.setAllBold(true);
-    sheet.setText(1, 1, QStringLiteral("FEES "), true);
-    sheet.setText(1, 2, QStringLiteral("DAY BOOK"), true);
-    sheet.setText(1, 3, QStringLiteral("FROM "), true);
-    sheet.setText(1, 4, dateText(from), true);
-    sheet.setText(1, 5, QStringLiteral(" TO "), true);
-    sheet.setText(1, 6, dateText(to), true);
+    const QStringList title{QStringLiteral("FEES "), QStringLiteral("DAY BOOK"), QStringLiteral("FROM "), dateText(from), QStringLiteral(" TO "),
+                            dateText(to)};
+    for (int i = 0; i < title.size(); ++i)
+        sheet.setText(1, i + 1, title[i], true);
     for (int c = 1; c < shown.columnCount(); ++c)
         sheet.setText(3, c, shown.columns[c].caption, true);
     for (int i = 0; i < shown.rows.size(); ++i) {
@@ -26,6 +24,12 @@ SpreadsheetExport::Sheet dayBookSheet(const ListTable &shown, const QDate &from,
                 sheet.setText(row, c, r.cell(c), true);
         }
     }
+    // On paper the whole title heads every page, the captions repeat, and so do the columns before
+    // the amounts (the receipt and its student).
+    int keyColumns = 0;
+    while (keyColumns + 1 < shown.columnCount() && !(shown.columns[keyColumns + 1].align & Qt::AlignRight))
+        ++keyColumns;
+    sheet.setPrintSetup({SpreadsheetExport::joinedTitle(title), 2, true, 3, keyColumns});
     return sheet;
 }
 

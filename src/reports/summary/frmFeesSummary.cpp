@@ -27,6 +27,8 @@ frmFeesSummary::frmFeesSummary(QWidget *parent) : ReportWindowFrame(QStringLiter
     txtSearch1 = makeTextBox(QStringLiteral("txtSearch1"), 4450, 1040, 2300, 315);
     makeStandardButtons(7000, 1000);
     lv1 = makeList(QStringLiteral("lv1"), 120, 1550, 15000, 6200);
+    // The columns follow the fee heads of the period: none until OK lays them out.
+    setListColumns(lv1, {});
     setFixedSize(tw(15360), tw(7950));
     finishLoading(InputColours::Yes);
     // "N.A." (all sections) first, then the sections.
