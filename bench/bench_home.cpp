@@ -3,6 +3,8 @@
 //    the anchor;
 //  - a refresh that reads everything (another copy of the program saved in between);
 //  - an activation with nothing changed;
+//  - an activation after a print of the dashboard through the report viewer (the print table filled on
+//    the program's connection, nothing the figures read);
 //  - an activation after one new receipt saved by this program, its figures then checked against
 //    the lists read whole;
 //  - the month list from one grouped query against twelve queries of one month each.
@@ -13,10 +15,12 @@
 #include "DemoSchool.h"
 #include "Messages.h"
 #include "home/HomeFigures.h"
+#include "frmCRViewer.h"
 #include "home/frmHome.h"
 
 #include <QDateEdit>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
@@ -187,6 +191,36 @@ void BM_Dashboard_ActivationUnchanged(benchmark::State &state)
         state.counters["x_anchor"] = seconds / g_anchor;
 }
 
+void BM_Dashboard_ActivationAfterPrint(benchmark::State &state)
+{
+    school();
+    Dashboard d;
+    auto *print = d.w.findChild<QPushButton *>(QStringLiteral("cmdPrint"));
+    double seconds = 0;
+    for (auto _ : state) {
+        // Not timed: the print, and the viewer laying its pages out.
+        print->click();
+        frmCRViewer *viewer = frmCRViewer::instance();
+        if (!viewer || !viewer->finishLayout()) {
+            state.SkipWithError("the print did not reach the report viewer");
+            return;
+        }
+        seconds += d.refresh();
+        if (d.work != Home::DayTotals::Work::None) {
+            state.SkipWithError("the activation after a print read the figures again");
+            return;
+        }
+    }
+    seconds /= double(state.iterations());
+    delete frmCRViewer::instance();
+    if (!d.showsTheDatabase()) {
+        state.SkipWithError("the lists after the prints differ from the database");
+        return;
+    }
+    if (g_anchor > 0)
+        state.counters["x_anchor"] = seconds / g_anchor;
+}
+
 void BM_Dashboard_ActivationAfterReceipt(benchmark::State &state)
 {
     school();
@@ -248,6 +282,7 @@ void BM_MonthList_Grouped(benchmark::State &state)
 BENCHMARK(BM_Dashboard_OldRefreshQueries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dashboard_RefreshReadingEverything)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dashboard_ActivationUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dashboard_ActivationAfterPrint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dashboard_ActivationAfterReceipt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthList_TwelveQueries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthList_Grouped)->Unit(benchmark::kMillisecond);

@@ -64,6 +64,11 @@ QString templateFile();
 // The open procedures (AppWindows.cpp, with the windows): each open replaces the previous connection of its role. A failed open
 // shows the standard error box (vendor form), leaves the role with no connection and returns false.
 bool OpenCompanyDatabase();
+// Keeps the company connection when it is open on the current company's file, still in place; opens it
+// as OpenCompanyDatabase() does otherwise (none open, another company chosen, or the file deleted or
+// replaced since). What other windows keep on the connection, the dashboard's change tracking among
+// it, stays with a connection kept.
+bool KeepOrOpenCompanyDatabase();
 // The open of a company for sign-in: the database is checked first, and a damaged one is not opened
 // (the box names the file, what the check found and the restore of the last good backup).
 bool OpenCheckedCompanyDatabase();

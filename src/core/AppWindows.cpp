@@ -48,6 +48,15 @@ static bool openCompanyFolder(Database &db, const QString &folder)
 
 bool OpenCompanyDatabase() { return openCompanyFolder(App::CompanyDatabase(), App::CurrentCompanyFolder); }
 
+bool KeepOrOpenCompanyDatabase()
+{
+    const Database &db = App::CompanyDatabase();
+    if (!App::CurrentCompanyFolder.isEmpty() && db.fileStillInPlace() &&
+        QFileInfo(db.fileName()).absoluteFilePath() == QFileInfo(App::companyDatabaseFile(App::CurrentCompanyFolder)).absoluteFilePath())
+        return true;
+    return OpenCompanyDatabase();
+}
+
 bool OpenCheckedCompanyDatabase()
 {
     const QString file = App::companyDatabaseFile(App::CurrentCompanyFolder);

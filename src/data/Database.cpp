@@ -125,12 +125,19 @@ void Database::noteFileIdentity()
     m_inode = m_identityKnown ? quint64(st.st_ino) : 0;
 }
 
+bool Database::fileStillInPlace() const
+{
+    if (!isOpen())
+        return false;
+    if (!m_identityKnown)
+        return true;
+    struct stat st {};
+    return ::stat(QFile::encodeName(m_identityPath).constData(), &st) == 0 && quint64(st.st_dev) == m_device && quint64(st.st_ino) == m_inode;
+}
+
 void Database::requireSameFile() const
 {
-    if (!m_identityKnown)
-        return;
-    struct stat st {};
-    if (::stat(QFile::encodeName(m_identityPath).constData(), &st) == 0 && quint64(st.st_dev) == m_device && quint64(st.st_ino) == m_inode)
+    if (!m_identityKnown || fileStillInPlace())
         return;
     throw DbError(ErrFileGone, QStringLiteral("The database '%1' has been deleted or replaced by another program since it was "
                                               "opened here; nothing was saved. Open the company again.")
@@ -153,12 +160,19 @@ int waitForLock(void *, int tries)
     return 1;
 }
 
-void waitForLocksInSteps(QSqlDatabase &db)
+// The engine's own connection under a QSqlDatabase; null when it is not open or not an SQLite one.
+sqlite3 *engineOf(const QSqlDatabase &db)
 {
     const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
     if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        if (sqlite3 *engine = *static_cast<sqlite3 *const *>(v.constData()))
-            waitForLocksInSteps(engine);
+        return *static_cast<sqlite3 *const *>(v.constData());
+    return nullptr;
+}
+
+void waitForLocksInSteps(QSqlDatabase &db)
+{
+    if (sqlite3 *engine = engineOf(db))
+        waitForLocksInSteps(engine);
 }
 } // namespace
 
@@ -233,6 +247,14 @@ void Database::create(const QString &file)
     configure(db);
     m_file = file;
     noteFileIdentity();
+}
+
+quint64 Database::changeCount() const
+{
+    if (!isOpen())
+        return 0;
+    sqlite3 *engine = engineOf(handle());
+    return engine ? quint64(sqlite3_total_changes64(engine)) : 0;
 }
 
 void Database::requireOpen() const
@@ -336,8 +358,6 @@ qint64 Database::exec(const QString &sql, const QVariantList &params)
     }
     QSqlQuery &q = run(sql, params);
     Finished done{q};
-    if (!m_inTransaction && writes(sql))
-        ++m_changes;
     return q.numRowsAffected();
 }
 
@@ -512,7 +532,6 @@ void Database::commit()
         throw err;
     }
     m_inTransaction = false;
-    ++m_changes;
 }
 
 void Database::rollback()

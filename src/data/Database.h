@@ -109,10 +109,17 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
-    // Counts what this connection committed (and its openings): a reader that keeps figures
-    // compares it, and PRAGMA data_version for other connections' commits, to know whether
-    // anything may have changed since it last read.
-    quint64 changeCount() const { return m_changes; }
+    // The engine's own count of the rows this connection has added, changed or deleted since it
+    // was opened (0 when none is open), whatever ran the statement: this class, a query made on the
+    // handle, or a trigger. A reader that keeps figures compares it, and PRAGMA data_version for
+    // other connections' commits, to know whether anything may have changed since it last read.
+    // It counts rows written to TEMP tables and rows of a transaction rolled back too: an unchanged
+    // count means nothing changed, a changed one only that something may have.
+    quint64 changeCount() const;
+
+    // True when a connection is open and the file at its path is still the one it opened (not
+    // deleted or replaced by another program since).
+    bool fileStillInPlace() const;
 
     // The error number of a write refused because the file was deleted or replaced.
     static constexpr qint64 ErrFileGone = 3024;
@@ -134,7 +141,6 @@ private:
     quint64 m_device = 0, m_inode = 0;
     bool m_identityKnown = false;
     bool m_inTransaction = false;
-    quint64 m_changes = 0;
 };
 
 // A transaction for the length of a scope: rolled back unless commit() was called.

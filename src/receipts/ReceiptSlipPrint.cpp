@@ -2,6 +2,7 @@
 #include "AppState.h"
 #include "FeeArithmetic.h"
 #include "FeeGridView.h"
+#include "Messages.h"
 #include "ReceiptLogic.h"
 #include "ReceiptWindow.h"
 
@@ -40,6 +41,15 @@ Source slipHeading(const ReceiptWindow *w)
     return s;
 }
 
+// True when the receipt is still stored; else the window says it is gone.
+bool stillOnFile(const ReceiptWindow *w, qint64 voucherId)
+{
+    if (App::CompanyDatabase().hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher WHERE VoucherID = ?"), {voucherId}))
+        return true;
+    Msg::box(receiptGoneText(), w->windowTitle(), Msg::Icon::Information);   // the window's caption
+    return false;
+}
+
 } // namespace
 
 FeeSlipSource feeSlipSource(const ReceiptWindow *w, const FeeSlipReceipt &r)
@@ -73,16 +83,16 @@ void printFeeReceiptSlip(const ReceiptWindow *w, const FeeSlipReceipt &r)
     Database &company = App::CompanyDatabase();
     const FeeSlipSource s = feeSlipSource(w, r);
     const auto lines = groupOneTimeCharges(company) ? groupedFeeSlipLines(company, s) : feeSlipLines(company, s);
-    if (!lines)
+    if (!lines || !stillOnFile(w, r.voucherId))
         return;
     runSlip(*lines, true);
 }
 
-void printMiscReceiptSlip(const ReceiptWindow *w, const QVector<MiscSlipRow> &rows)
+void printMiscReceiptSlip(const ReceiptWindow *w, qint64 voucherId, const QVector<MiscSlipRow> &rows)
 {
     OpenCompaniesDatabase();
     const auto lines = miscSlipLines(miscSlipSource(w, rows));
-    if (!lines)
+    if (!lines || !stillOnFile(w, voucherId))
         return;
     runSlip(*lines, false);
 }

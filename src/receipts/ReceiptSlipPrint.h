@@ -11,9 +11,10 @@ class ReceiptWindow;
 
 namespace ReceiptSlipPrint {
 
-// The fee receipt a slip is printed for, as the window keeps it: its number and the months it pays
-// (calendar numbers, in list order).
+// The fee receipt a slip is printed for, as the window keeps it: its stored id, its number and the
+// months it pays (calendar numbers, in list order).
 struct FeeSlipReceipt {
+    qint64 voucherId = 0;
     QString receiptNo;
     QVector<int> months;
 };
@@ -29,10 +30,12 @@ Receipts::MiscSlipSource miscSlipSource(const ReceiptWindow *w, const QVector<Re
 
 // The slip of the fee receipt `r` on `w`: grouped when the options say so (OT8 "Y"), else one line
 // per fee head. Nothing when the grid has no rows.
+// A receipt no longer on file (another copy of the program deleted it meanwhile) is said to be gone,
+// and nothing is printed: neither slip prints a receipt that is not stored.
 void printFeeReceiptSlip(const ReceiptWindow *w, const FeeSlipReceipt &r);
-// The slip of the miscellaneous receipt on `w` with its fee lines `rows`, always to the preview.
-// Nothing for an empty list.
-void printMiscReceiptSlip(const ReceiptWindow *w, const QVector<Receipts::MiscSlipRow> &rows);
+// The slip of the miscellaneous receipt `voucherId` on `w` with its fee lines `rows`, always to the
+// preview. Nothing for an empty list.
+void printMiscReceiptSlip(const ReceiptWindow *w, qint64 voucherId, const QVector<Receipts::MiscSlipRow> &rows);
 
 // Writes `lines` into the slip print table and runs "Fees.rpt" over them, the table held for this
 // print until the report has read it: to the preview, or, when `byOption` (the fee receipt slips),

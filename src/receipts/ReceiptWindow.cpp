@@ -306,7 +306,6 @@ template void ReceiptWindow::readWindow(MiscEntry &e) const;
 bool ReceiptWindow::toldNotStored(const QString &notDone)
 {
     if (m_lastSave.status == SaveResult::Refused) {
-        Msg::box(m_lastSave.refusal.message, caption(), Msg::Icon::Information);
         static const QHash<QString, QString> controls{
             {QStringLiteral("RegnNo"), QStringLiteral("txtRegnNo")},           {QStringLiteral("FeesName"), QStringLiteral("cboFeesName")},
             {QStringLiteral("Months"), QStringLiteral("lv2")},                 {QStringLiteral("Lines"), QStringLiteral("lv1")},
@@ -314,8 +313,14 @@ bool ReceiptWindow::toldNotStored(const QString &notDone)
             {QStringLiteral("LateFees"), QStringLiteral("txtLateFees")},       {QStringLiteral("ConcessionRate"), QStringLiteral("txtConcessionRate")},
             {QStringLiteral("ConcessionAmt"), QStringLiteral("txtConcessionAmt")}, {QStringLiteral("NetFees"), QStringLiteral("txtNetFees")},
             {QStringLiteral("ReceiptAmt"), QStringLiteral("txtReceiptAmt")},   {QStringLiteral("ReceiptNo"), QStringLiteral("txtReceiptNo")}};
-        if (auto *w = findChild<QWidget *>(controls.value(m_lastSave.refusal.field)))
-            w->setFocus();
+        // The box named has the focus before the message shows (the Save button, disabled while it
+        // saved, passed the focus on to the next control), and again once the message is gone.
+        QWidget *named = findChild<QWidget *>(controls.value(m_lastSave.refusal.field));
+        if (named)
+            named->setFocus();
+        Msg::box(m_lastSave.refusal.message, caption(), Msg::Icon::Information);
+        if (named)
+            named->setFocus();
         return true;
     }
     if (m_lastSave.status == SaveResult::Failed) {

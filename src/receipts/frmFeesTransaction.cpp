@@ -180,7 +180,7 @@ void frmFeesTransaction::BackToIdle()
 void frmFeesTransaction::PrintSlip()
 {
     // The receipt just saved: its number as stored and its months (the student is the window's).
-    ReceiptSlipPrint::printFeeReceiptSlip(this, {QString::number(m_lastSave.receiptNo), m_grid.months});
+    ReceiptSlipPrint::printFeeReceiptSlip(this, {m_lastSave.voucherId, QString::number(m_lastSave.receiptNo), m_grid.months});
 }
 
 void frmFeesTransaction::cmdClose_Click()

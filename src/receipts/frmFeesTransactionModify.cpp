@@ -459,7 +459,7 @@ void frmFeesTransactionModify::PrintSlip()
 {
     // The receipt as the window holds it: the number shown and the months ticked (the student is
     // the one the window took).
-    ReceiptSlipPrint::printFeeReceiptSlip(this, {txtReceiptNo->text(), FeeGridView::tickedMonths(lv2)});
+    ReceiptSlipPrint::printFeeReceiptSlip(this, {m_voucherId, txtReceiptNo->text(), FeeGridView::tickedMonths(lv2)});
 }
 
 void frmFeesTransactionModify::cmdClose_Click() { close(); }

@@ -312,7 +312,8 @@ void frmMiscFeesReceipt::PrintSlip()
         const MiscLine l = lineOf(it);
         rows.push_back({l.feesName, lineAmountText(l.paise, it->data(0, PlainAmount).toBool())});
     }
-    ReceiptSlipPrint::printMiscReceiptSlip(this, rows);
+    // The receipt shown, or the one just saved.
+    ReceiptSlipPrint::printMiscReceiptSlip(this, m_voucherId ? m_voucherId : m_lastSave.voucherId, rows);
 }
 
 void frmMiscFeesReceipt::cmdClose_Click()

@@ -288,7 +288,7 @@ frmCRViewer *frmCRViewer::showPages(const Reports::PageModel &pages)
 
 void frmCRViewer::bindReport(std::unique_ptr<Reports::PageLayouter> firstPage)
 {
-    OpenCompanyDatabase();
+    KeepOrOpenCompanyDatabase();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_layoutTimer->stop();
     m_view->setModel(&m_model);

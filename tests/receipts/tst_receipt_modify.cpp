@@ -140,6 +140,7 @@ private slots:
     void lookupAndPick();
     void openerAndRights();
     void slipsFromTheWindows();
+    void slipOfReceiptGoneMeanwhile();
 };
 
 void TestReceiptModify::gridOfStoredReceipt()
@@ -730,6 +731,59 @@ void TestReceiptModify::slipsFromTheWindows()
     QCOMPARE(runs.size(), 3);
     QVERIFY(!runs.last());   // the miscellaneous slip always goes to the preview
     delete mw;
+}
+
+void TestReceiptModify::slipOfReceiptGoneMeanwhile()
+{
+    twoReceipts();
+    MiscEntry m;
+    m.student = *StudentSummary::byId(s->db(), C3);
+    m.receiptNo = QStringLiteral("9");
+    m.lines = {{3, QStringLiteral("Exam"), 5000}};
+    const qint64 misc = saveMiscReceipt(s->db(), m).voucherId;
+    QVERIFY(misc > 0);
+    QVERIFY(installSlipLayout());
+    int runs = 0;
+    Reports::setSlipOutput([&](const Reports::PageModel &, bool) { ++runs; });
+    const auto noOutput = qScopeGuard([] { Reports::setSlipOutput({}); });
+    Database &list = App::CompaniesDatabase();
+    const QString gone = QStringLiteral("This receipt is no longer on file: it has been deleted meanwhile.");
+    // Another copy of the program, on a connection of its own, deletes each receipt while its window shows it.
+    Database other(QStringLiteral("other copy"));
+    other.open(s->db().fileName());
+    auto deleteElsewhere = [&](qint64 voucherId) {
+        Transaction tx(other);
+        other.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE VoucherID = ?"), {voucherId});
+        other.exec(QStringLiteral("DELETE FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
+        tx.commit();
+    };
+
+    // The fee receipt: a first print, then the receipt deleted elsewhere; the second print is refused.
+    open(r1);
+    Msg::ScriptGuard g;
+    w->cmdPrint_Click();
+    QVERIFY(g.shown().isEmpty());
+    QCOMPARE(runs, 1);
+    const qint64 printed = list.scalar(QStringLiteral("SELECT COUNT(*) FROM Printing")).toLongLong();
+    QVERIFY(printed > 0);
+    deleteElsewhere(r1);
+    w->cmdPrint_Click();
+    QCOMPARE(texts(g), QStringList{gone});
+    QCOMPARE(runs, 1);
+    QCOMPARE(list.scalar(QStringLiteral("SELECT COUNT(*) FROM Printing")).toLongLong(), printed);   // the last slip stays whole
+    delete w.data();
+
+    // The miscellaneous receipt alike.
+    g.clear();
+    OpenVoucherForModify(misc);
+    QPointer<frmMiscFeesReceipt> mw = qobject_cast<frmMiscFeesReceipt *>(Workspace::openInstance(QStringLiteral("frmMiscFeesReceipt")));
+    QVERIFY(mw);
+    const auto closeMisc = qScopeGuard([&] { delete mw.data(); });
+    deleteElsewhere(misc);
+    mw->cmdPrint_Click();
+    QCOMPARE(texts(g), QStringList{gone});
+    QCOMPARE(runs, 1);
+    QCOMPARE(list.scalar(QStringLiteral("SELECT COUNT(*) FROM Printing")).toLongLong(), printed);
 }
 
 QTEST_MAIN(TestReceiptModify)

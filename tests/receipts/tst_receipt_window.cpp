@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTimer>
@@ -89,6 +91,8 @@ private slots:
     void refusedLookupKeepsTheStudent();
     void storedMiscReceiptKeepsItsStudent();
     void concessionRateAboveAHundred();
+    void saveRefusalFocusesItsBox_data();
+    void saveRefusalFocusesItsBox();
     void pickComesBackToTheWindowThatAsked_data();
     void pickComesBackToTheWindowThatAsked();
     void miscRights_data();
@@ -189,6 +193,103 @@ void TestReceiptWindow::clerkByKeyboard()
                      .arg(l.id(QStringLiteral("VoucherID")));
     QCOMPARE(lines, (QStringList{QStringLiteral("Apr Tuition 1 1000 1"), QStringLiteral("Apr Transport Fees 0 300 1"),
                                  QStringLiteral("May Tuition 1 1000 1"), QStringLiteral("May Transport Fees 0 0 1")}));
+}
+
+void TestReceiptWindow::saveRefusalFocusesItsBox_data()
+{
+    QTest::addColumn<int>("months");      // months ticked from April on
+    QTest::addColumn<bool>("showFees");   // OK pressed to show their fees
+    QTest::addColumn<QString>("box");     // the box typed in (none: nothing typed)
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");   // the box the focus goes back to
+    const QString tooLong = QStringLiteral(" is too large: an amount has at most 13 digits before the point.");
+    QTest::newRow("no month ticked") << 0 << false << QString() << QString() << "No Fees has been added to save" << "lv2";
+    QTest::newRow("fees not shown") << 2 << false << QString() << QString()
+                                    << "Please press OK to show the fees of the ticked months before saving." << "cmdOK";
+    QTest::newRow("no receipt number") << 2 << true << "txtReceiptNo" << "0" << "Please enter a Receipt No. (a whole number above 0)."
+                                       << "txtReceiptNo";
+    QTest::newRow("old balance of 17 digits") << 2 << true << "txtOldBalance" << "99999999999999999" << "Old Balance" + tooLong
+                                              << "txtOldBalance";
+    QTest::newRow("old balance taking the total past 13 digits")
+        << 2 << true << "txtOldBalance" << "9999999999999"
+        << "Old Balance is too large: the Total Fees would have more than 13 digits before the point." << "txtOldBalance";
+    QTest::newRow("late fees of 17 digits") << 2 << true << "txtLateFees" << "99999999999999999" << "Late Fees" + tooLong << "txtLateFees";
+    QTest::newRow("late fees taking the net past 13 digits")
+        << 2 << true << "txtLateFees" << "9999999999999"
+        << "Late Fees is too large: the Net Fees would have more than 13 digits before the point." << "txtLateFees";
+    QTest::newRow("concession amount of 17 digits") << 2 << true << "txtConcessionAmt" << "99999999999999999" << "Concession Amt" + tooLong
+                                                    << "txtConcessionAmt";
+    QTest::newRow("net fees typed over") << 2 << true << "txtNetFees" << "1" << "Net Fees must be Total Fees + Late Fees - Concession Amt."
+                                         << "txtNetFees";
+    QTest::newRow("concession above the fees") << 2 << true << "txtConcessionAmt" << "5000"
+                                               << "Concession Amt can not be more than the Total Fees and Late Fees." << "txtConcessionAmt";
+    QTest::newRow("received above the net") << 2 << true << "txtReceiptAmt" << "5000" << "Receipt Amt can not be more than the Net Fees."
+                                            << "txtReceiptAmt";
+}
+
+void TestReceiptWindow::saveRefusalFocusesItsBox()
+{
+    QFETCH(int, months);
+    QFETCH(bool, showFees);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    // In a workspace as in the program, with the boxes shown for real.
+    TestWorkspace workspace;
+    workspace.show();
+    w = std::make_unique<frmFeesTransaction>();
+    QMdiSubWindow *frame = workspace.add(w.get());
+    const auto unframe = qScopeGuard([&] {
+        w->setParent(nullptr);
+        delete frame;
+    });
+    QVERIFY(QTest::qWaitForWindowActive(&workspace.area));
+    {
+        Msg::ScriptGuard quiet;   // the boxes of the way there are not the point
+        startWithStudent(QStringLiteral("A-1"));
+        tickMonths(months);
+        if (showFees)
+            w->cmdOK_Click();
+    }
+    if (!box.isEmpty()) {
+        auto *b = w->findChild<QLineEdit *>(box);
+        QVERIFY(b);
+        b->setFocus();
+        b->selectAll();
+        QTest::keyClicks(b, typed);
+        QCOMPARE(b->text(), typed);
+    }
+    // Each box the window shows is read and closed with OK once it is up, noting the control that has the
+    // window's focus behind it: the one the clerk sees the cursor in, and the one a frame gives the focus
+    // back to when the window is active again.
+    QStringList shown, behind;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        if (auto *m = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); m && m->isVisible()) {
+            shown << m->text();
+            behind << (w->focusWidget() ? w->focusWidget()->objectName() : QString());
+            m->button(QMessageBox::Ok)->click();
+        }
+    });
+    closer.start(0);
+    const qint64 before = count("SELECT COUNT(*) FROM FeesVoucher");
+    // Save from the keyboard, as a clerk on the Save button presses Enter; refused alike on a second press.
+    for (int press = 0; press < 2; ++press) {
+        shown.clear();
+        behind.clear();
+        w->cmdAdd->setFocus();
+        key(Qt::Key_Return);
+        QTRY_COMPARE(shown, QStringList{message});
+        QCOMPARE(behind, QStringList{focus});
+        // The box gone, the desktop makes the program's window the active one again.
+        workspace.area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&workspace.area));
+        settle();
+        QCOMPARE(focusName(), focus);
+    }
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), before);
 }
 
 void TestReceiptWindow::clerkByMouse()

@@ -8,6 +8,8 @@
 #include "home/HomeFigures.h"
 
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace Home;
@@ -67,6 +69,8 @@ private slots:
     void amountAxis();
     void dailySummaryPrint();
     void dayTotalsFollowSaves();
+    void dayTotalsTellWhatChanged_data();
+    void dayTotalsTellWhatChanged();
 
 private:
     // The lists the day totals give for several periods are those read whole from the database.
@@ -283,6 +287,70 @@ void TestHomeRules::dayTotalsFollowSaves()
     db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE VoucherID = 1"));
     QCOMPARE(refresh(kFrom, kTo), Work::Saves);
     sameAsDatabase(totals, db);
+}
+
+void TestHomeRules::dayTotalsTellWhatChanged_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("onHandle");     // run as a query of its own on the connection's handle
+    QTest::addColumn<bool>("rolledBack");   // inside a transaction that is rolled back
+    QTest::addColumn<bool>("changed");      // the figures are to be brought up to date
+    const QString print = QStringLiteral("INSERT INTO Printing (T1, N1) VALUES ('PARTICULARS', 1)");
+    const QString toII = QStringLiteral("UPDATE Student SET ClassName = 'II' WHERE StudentID = 1");
+    const QString receipt = QStringLiteral("UPDATE FeesVoucher SET NetFees = NetFees + 1 WHERE VoucherID = 3");
+    QTest::newRow("print table filled") << print << false << false << false;
+    QTest::newRow("print table filled on the handle") << print << true << false << false;
+    QTest::newRow("student moved to another class") << toII << false << false << true;
+    QTest::newRow("student moved on the handle") << toII << true << false << true;
+    QTest::newRow("student added on the handle") << QStringLiteral("INSERT INTO Student (StudentID, ClassName, OT1) VALUES (9, 'I', 'Active')")
+                                                << true << false << true;
+    QTest::newRow("student left") << QStringLiteral("UPDATE Student SET OT1 = 'Discontinued' WHERE StudentID = 1") << false << false << true;
+    QTest::newRow("student's name only") << QStringLiteral("UPDATE Student SET FirstName = 'Asha' WHERE StudentID = 1") << false << false
+                                         << false;
+    QTest::newRow("receipt changed on the handle") << receipt << true << false << true;
+    QTest::newRow("receipt's months text only") << QStringLiteral("UPDATE FeesVoucher SET MonthsSelected = 'Apr ' WHERE VoucherID = 3")
+                                                << false << false << false;
+    QTest::newRow("student move rolled back") << toII << false << true << false;
+    QTest::newRow("receipt change rolled back on the handle") << receipt << true << true << false;
+}
+
+void TestHomeRules::dayTotalsTellWhatChanged()
+{
+    using Work = DayTotals::Work;
+    QFETCH(QString, sql);
+    QFETCH(bool, onHandle);
+    QFETCH(bool, rolledBack);
+    QFETCH(bool, changed);
+    SummaryFixture::School s;
+    Database &db = s.db();
+    DayTotals totals;
+    auto refresh = [&] {
+        const Work w = totals.plan(db, kFrom, kTo);
+        if (w == Work::Saves || w == Work::Everything) {
+            for (DayTotals::Part p : {DayTotals::Part::Summary, DayTotals::Part::Classes, DayTotals::Part::FeeHeads, DayTotals::Part::Months})
+                totals.bring(db, p);
+            totals.finish(db);
+        }
+        return w;
+    };
+    QCOMPARE(refresh(), Work::Everything);
+    const quint64 before = db.changeCount();
+    {
+        std::optional<Transaction> tx;
+        if (rolledBack)
+            tx.emplace(db);
+        if (onHandle) {
+            QSqlQuery q(db.handle());
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        } else {
+            db.exec(sql);
+        }
+    }
+    // The engine counts every row written on the connection, however the statement was run.
+    QVERIFY(db.changeCount() > before);
+    QCOMPARE(refresh(), changed ? Work::Saves : Work::None);
+    sameAsDatabase(totals, db);
+    QCOMPARE(refresh(), Work::None);
 }
 
 void TestHomeRules::dailySummaryPrint()

@@ -3,6 +3,7 @@
 // window gives the activation back), a failing step, closing that only hides, and its print.
 #include "DemoSchool.h"
 #include "SummaryWindowTest.h"
+#include "frmCRViewer.h"
 #include "home/frmHome.h"
 
 #include <QAbstractBarSeries>
@@ -17,7 +18,9 @@
 #include <QDateEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -86,6 +89,7 @@ private slots:
     void failingStepShowsOneBox();
     void printsTheRefreshedPeriod();
     void activationDoesOnlyWhatChanged();
+    void printThroughTheViewerChangesNothing();
     void chartLabelsReadWhole();
 
 };
@@ -321,6 +325,34 @@ void TestHomeWindow::activationDoesOnlyWhatChanged()
     w.RefreshDashboard();
     QCOMPARE(w.lastWork(), Work::Everything);
     QCOMPARE(rows(&w, "lv7"), (QVector<QStringList>{{"I", "4.00"}, {"II", "1801.00"}}));
+    QVERIFY(boxes.shown().isEmpty());
+}
+
+void TestHomeWindow::printThroughTheViewerChangesNothing()
+{
+    using Work = Home::DayTotals::Work;
+    Msg::ScriptGuard boxes;
+    Reports::setViewerOpener({});   // the program's own report viewer
+    frmHome w;
+    refreshFor(w, kFrom, kTo);
+    QTest::mouseClick(child<QPushButton>(&w, "cmdPrint"), Qt::LeftButton);
+    QPointer<frmCRViewer> viewer = frmCRViewer::instance();
+    QVERIFY(viewer);
+    const auto closeViewer = qScopeGuard([&] { delete viewer.data(); });
+    QVERIFY(viewer->finishLayout());
+    QVERIFY(viewer->pageCount() > 0);
+    // The print wrote only the print table: the next activation has nothing to read.
+    w.RefreshDashboard();
+    QCOMPARE(w.lastWork(), Work::None);
+    // A second print into the open viewer, then a receipt changed: only the save is applied.
+    QTest::mouseClick(child<QPushButton>(&w, "cmdPrint"), Qt::LeftButton);
+    QCOMPARE(frmCRViewer::instance(), viewer.data());
+    w.RefreshDashboard();
+    QCOMPARE(w.lastWork(), Work::None);
+    App::CompanyDatabase().exec(QStringLiteral("UPDATE FeesVoucher SET NetFees = NetFees + 1 WHERE VoucherID = 3"));
+    w.RefreshDashboard();
+    QCOMPARE(w.lastWork(), Work::Saves);
+    QCOMPARE(rows(&w, "lv7"), (QVector<QStringList>{{"I", "2770.13"}, {"II", "2301.00"}}));
     QVERIFY(boxes.shown().isEmpty());
 }
 

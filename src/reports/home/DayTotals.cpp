@@ -68,7 +68,7 @@ void DayTotals::untrack()
     }
     // The triggers go first: a trigger left without its table would fail every save.
     bool dropped = true;
-    for (const char *t : {"fv_add", "fv_del", "fv_chg", "ft_add", "ft_del", "ft_chg"})
+    for (const char *t : {"fv_add", "fv_del", "fv_chg", "ft_add", "ft_del", "ft_chg", "st_add", "st_del", "st_chg"})
         dropped = QSqlQuery(m_trackedOn->handle()).exec(QStringLiteral("DROP TRIGGER IF EXISTS temp.%1_%2").arg(notedTable(), QLatin1String(t))) &&
                   dropped;
     if (dropped)
@@ -89,17 +89,27 @@ bool DayTotals::track(Database &db)
                                                "%2.OldBalance, %2.LateFees, %2.ConcessionAmt, %2.NetFees, %2.ReceiptAmt, %2.BalAmt);");
         const QString line = QStringLiteral("INSERT INTO %1 VALUES (1, %3, %2.Date, %2.FeesName, %2.Month, NULL, %2.FeesValue, "
                                             "NULL, NULL, NULL, NULL, NULL, NULL);");
-        const std::pair<const char *, const QString *> tables[] = {{"FeesVoucher", &receipt}, {"FeesTransaction", &line}};
-        for (const auto &[table, insert] : tables) {
-            const QString prefix = QLatin1String(table) == QLatin1String("FeesVoucher") ? QStringLiteral("fv") : QStringLiteral("ft");
-            const QString added = insert->arg(t, QStringLiteral("NEW"), QStringLiteral("1"));
-            const QString removed = insert->arg(t, QStringLiteral("OLD"), QStringLiteral("-1"));
+        // A change of the roll (the class and route strengths) is noted as a row of its own, without a date.
+        const QString student = QStringLiteral("INSERT INTO %1 (line, sign, Name) VALUES (2, %3, %2.ClassName);");
+        // Only the columns the figures read: an update of any other column (or a write to any other
+        // table, the print table's among them) leaves the figures as they are.
+        const struct {
+            const char *table, *prefix, *columns;
+            const QString *insert;
+        } tables[] = {{"FeesVoucher", "fv", "Date, ClassName, PaymentMode, TotalFees, OldBalance, LateFees, ConcessionAmt, NetFees, ReceiptAmt, BalAmt",
+                       &receipt},
+                      {"FeesTransaction", "ft", "Date, FeesName, Month, FeesValue", &line},
+                      {"Student", "st", "ClassName, RouteName, OT1", &student}};
+        for (const auto &tb : tables) {
+            const QString table = QLatin1String(tb.table);
+            const QString added = tb.insert->arg(t, QStringLiteral("NEW"), QStringLiteral("1"));
+            const QString removed = tb.insert->arg(t, QStringLiteral("OLD"), QStringLiteral("-1"));
             const std::pair<const char *, QString> triggers[] = {
-                {"add", QStringLiteral("AFTER INSERT ON %1 BEGIN %2 END").arg(QLatin1String(table), added)},
-                {"del", QStringLiteral("AFTER DELETE ON %1 BEGIN %2 END").arg(QLatin1String(table), removed)},
-                {"chg", QStringLiteral("AFTER UPDATE ON %1 BEGIN %2 %3 END").arg(QLatin1String(table), removed, added)}};
+                {"add", QStringLiteral("AFTER INSERT ON %1 BEGIN %2 END").arg(table, added)},
+                {"del", QStringLiteral("AFTER DELETE ON %1 BEGIN %2 END").arg(table, removed)},
+                {"chg", QStringLiteral("AFTER UPDATE OF %1 ON %2 BEGIN %3 %4 END").arg(QLatin1String(tb.columns), table, removed, added)}};
             for (const auto &[name, body] : triggers)
-                onConnection(db, QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1_%2_%3 %4").arg(t, prefix, QLatin1String(name), body));
+                onConnection(db, QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1_%2_%3 %4").arg(t, QLatin1String(tb.prefix), QLatin1String(name), body));
         }
     } catch (const DbError &) {
         m_trackedOn = &db;
@@ -134,47 +144,55 @@ DayTotals::Work DayTotals::plan(Database &db, const QDate &from, const QDate &to
         m_tracking = track(db);
         return Work::Everything;
     }
-    bool saved = now.changes != m_state.changes;
-    try {
-        // The rows the triggers noted since the last refresh, each amount in units as the sums count it.
-        QStringList amounts;
-        for (int i = 1; i <= 7; ++i)
-            amounts << QStringLiteral("%1, COUNT(v%2)").arg(sumUnits(QStringLiteral("v%1").arg(i))).arg(i);
-        QSqlQuery q = onConnection(db, QStringLiteral("SELECT line, sign, Date, Name, Month, Mode, %1, rowid FROM temp.%2 "
-                                                      "GROUP BY rowid ORDER BY rowid")
-                                           .arg(amounts.join(QStringLiteral(", ")), notedTable()));
-        qint64 last = -1;
-        while (q.next()) {
-            Noted n;
-            n.line = q.value(0).toInt() == 1;
-            n.sign = q.value(1).toInt() < 0 ? -1 : 1;
-            if (isDate(q.value(2)))
-                n.date = q.value(2).toString();
-            n.dated = isDate(q.value(2));
-            n.name = keyOf(q.value(3));
-            n.month = keyOf(q.value(4));
-            n.mode = q.value(5).toString();
-            for (int i = 0; i < 7; ++i) {
-                n.units[i] = q.value(6 + 2 * i).toLongLong();
-                n.present[i] = q.value(7 + 2 * i).toLongLong() > 0;
+    // The engine's count of this connection's writes tells at once that nothing was written since; when
+    // something was (the print table filled, a save rolled back, a write the figures do not read), the
+    // rows the triggers noted tell whether the figures changed.
+    bool saved = false;
+    if (now.changes != m_state.changes) {
+        try {
+            // The rows the triggers noted since the last refresh, each amount in units as the sums count it.
+            QStringList amounts;
+            for (int i = 1; i <= 7; ++i)
+                amounts << QStringLiteral("%1, COUNT(v%2)").arg(sumUnits(QStringLiteral("v%1").arg(i))).arg(i);
+            QSqlQuery q = onConnection(db, QStringLiteral("SELECT line, sign, Date, Name, Month, Mode, %1, rowid FROM temp.%2 "
+                                                          "GROUP BY rowid ORDER BY rowid")
+                                               .arg(amounts.join(QStringLiteral(", ")), notedTable()));
+            qint64 last = -1;
+            while (q.next()) {
+                Noted n;
+                n.line = q.value(0).toInt() == 1;
+                n.sign = q.value(1).toInt() < 0 ? -1 : 1;
+                if (isDate(q.value(2)))
+                    n.date = q.value(2).toString();
+                n.dated = isDate(q.value(2));
+                n.name = keyOf(q.value(3));
+                n.month = keyOf(q.value(4));
+                n.mode = q.value(5).toString();
+                for (int i = 0; i < 7; ++i) {
+                    n.units[i] = q.value(6 + 2 * i).toLongLong();
+                    n.present[i] = q.value(7 + 2 * i).toLongLong() > 0;
+                }
+                last = q.value(20).toLongLong();
+                // A change of the roll (line 2) has no amounts: it only makes the roll be read again.
+                if (n.dated && q.value(0).toInt() != 2)
+                    m_noted.push_back(n);
             }
-            last = q.value(20).toLongLong();
-            if (n.dated)
-                m_noted.push_back(n);
+            if (last >= 0) {
+                saved = true;
+                onConnection(db, QStringLiteral("DELETE FROM temp.%1 WHERE rowid <= %2").arg(notedTable()).arg(last));
+            }
+        } catch (const DbError &) {
+            // What was noted cannot be read or taken off: the figures are read whole.
+            std::fill(std::begin(m_fresh), std::end(m_fresh), false);
+            m_tracking = track(db);
+            return Work::Everything;
         }
-        if (last >= 0) {
-            saved = true;
-            onConnection(db, QStringLiteral("DELETE FROM temp.%1 WHERE rowid <= %2").arg(notedTable()).arg(last));
-        }
-    } catch (const DbError &) {
-        // What was noted cannot be read or taken off: the figures are read whole.
-        std::fill(std::begin(m_fresh), std::end(m_fresh), false);
-        m_tracking = track(db);
-        return Work::Everything;
     }
     const bool stale = std::find(std::begin(m_fresh), std::end(m_fresh), false) != std::end(m_fresh);
     if (saved || stale)
         return Work::Saves;
+    // Nothing the figures read was written: they stand for the database as it is now.
+    m_state.changes = now.changes;
     return periodChanged ? Work::Period : Work::None;
 }
 

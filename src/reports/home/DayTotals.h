@@ -7,7 +7,9 @@
 // of the program) has written to the file, the tables' layout changed or the connection is a new
 // one. The saves of this connection reach them as the rows they add, change or remove: triggers of
 // the connection's own (TEMP, nothing is written to the file) note every such row in a table of its
-// own, and the next update adds the new rows in and takes the old ones out.
+// own, and the next update adds the new rows in and takes the old ones out. The same triggers note a
+// change of the roll (the students' classes, routes and status); a write to anything else (the print
+// table) or a save rolled back leaves nothing noted, and the next update has nothing to do.
 //
 //     Home::DayTotals totals;
 //     const Home::DayTotals::Work w = totals.plan(db, from, to);   // what the refresh has to do
