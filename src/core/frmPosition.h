@@ -1,6 +1,6 @@
 #pragma once
 // The positions window "USER POSITION ENTRY FORM": positions and their grid of rights, five
-// actions for each of the seven entries. The only writer of Position and UserProfile.
+// actions for each of the seven entries, written through the positions rules (Positions.h).
 #include "EntrySteps.h"
 #include "Positions.h"
 #include "Rights.h"
