@@ -1,5 +1,7 @@
 # Shared build helpers.
 #
+include(${CMAKE_CURRENT_LIST_DIR}/SqlInWindows.cmake)
+
 # Every library of src/ compiles the same precompiled Qt header, made once by orch_pch.
 add_library(orch_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
 target_link_libraries(orch_pch PUBLIC Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Svg)
@@ -52,7 +54,8 @@ endfunction()
 # orch_library(NAME DIR dir DEPS ... RULES rules WINDOWS file ...): a static library of every .cpp under
 # dir (recursively), but for the files of the rule library `rules`, which it links. A folder with rules
 # lists its window files too (paths relative to dir): the configure step stops on a .cpp that is in
-# neither list, so a new rule file cannot slip into the windows library unnoticed.
+# neither list, so a new rule file cannot slip into the windows library unnoticed. It stops too on a
+# file of the library that holds a SQL statement (SqlInWindows.cmake).
 function(orch_library name)
   cmake_parse_arguments(A "" "DIR;RULES" "DEPS;EXCLUDE;WINDOWS" ${ARGN})
   if(NOT A_DIR)
@@ -78,6 +81,10 @@ function(orch_library name)
                           "window file of ${name} (orch_library WINDOWS). Add it to the list it belongs to.")
     endif()
   endif()
+  # The window files hold no SQL: their folder's rules read and write.
+  set(windowfiles ${srcs})
+  list(FILTER windowfiles INCLUDE REGEX "\\.(cpp|h)$")
+  orch_check_window_sql(${name} ${windowfiles})
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(NOT cpps)

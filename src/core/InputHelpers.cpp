@@ -2,6 +2,7 @@
 #include "AppState.h"
 #include "FormKit.h"
 #include "Messages.h"
+#include "RecordLookups.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -195,9 +196,8 @@ static QDate voucherDate(QDateEdit *picker, bool last)
     trapped(ErrorForm::Vendor, [&] {
         if (!EnsureCompanyDatabase())
             return;
-        const QVariant v = App::CompanyDatabase().scalar(last ? QStringLiteral("SELECT Max(Date) AS a FROM FeesVoucher")
-                                                              : QStringLiteral("SELECT Min(Date) AS a FROM FeesVoucher"));
-        const QDate d = dateFrom(v);
+        Database &db = App::CompanyDatabase();
+        const QDate d = last ? RecordLookups::lastReceiptDate(db) : RecordLookups::firstReceiptDate(db);
         if (d.isValid())
             result = d;
         if (picker)
@@ -240,20 +240,17 @@ bool DateEntryKeyPress(int &KeyAscii, QLineEdit *box)
     return true;
 }
 
-void FillCombo(QComboBox *cbo, const QString &sql, bool addNone, const QString &noneText, const QVariantList &params)
+void FillCombo(QComboBox *cbo, const PickReader &read, bool addNone, const QString &noneText)
 {
     try {
         if (!EnsureCompanyDatabase())
             return;
-        QSqlQuery q = App::CompanyDatabase().cursor(sql, params);
+        const PickItems items = read(App::CompanyDatabase());
         cbo->clear();
         if (addNone)
             cbo->addItem(noneText.isEmpty() ? QStringLiteral("N.A.") : noneText, QVariant(qint64(0)));
-        while (q.next()) {
-            if (q.value(1).isNull())
-                continue;
-            cbo->addItem(q.value(1).toString(), QVariant(q.value(0).toLongLong()));
-        }
+        for (const PickItem &item : items)
+            cbo->addItem(item.name, QVariant(item.id));
         // A list box of items only selects what the user or the window picks: Qt selects the first
         // item it is given, so take that back.
         cbo->setCurrentIndex(-1);
@@ -377,10 +374,8 @@ void LoadStudentPhoto(qint64 studentId, QLabel *img)
 {
     QString path;
     try {
-        if (EnsureCompanyDatabase()) {
-            const QVariant v = App::CompanyDatabase().scalar(QStringLiteral("SELECT Photo FROM Student WHERE StudentID = ?"), {studentId});
-            path = v.isNull() ? QString() : v.toString();
-        }
+        if (EnsureCompanyDatabase())
+            path = RecordLookups::studentPhoto(App::CompanyDatabase(), studentId);
     } catch (const DbError &) {
         // A photo is never worth an error box.
     }

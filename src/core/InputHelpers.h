@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariantList>
+#include "PickLists.h"
 #include "TypedDate.h"
 
 class QAbstractItemView;
@@ -54,11 +55,10 @@ QString ProperCase(QString &text);
 bool DateEntryKeyPress(int &KeyAscii, QLineEdit *box);
 
 // --- Lookup combo boxes ------------------------------------------------------------------
-// Fills `cbo` from `sql` (first column the id, second the shown text) on the current company's
-// database. With `addNone` the first item is `noneText` (or "N.A.") with id 0. Rows whose text
-// is Null add nothing. A failure shows "number CR description" and keeps the items added so far.
-void FillCombo(QComboBox *cbo, const QString &sql, bool addNone = false, const QString &noneText = QString(),
-               const QVariantList &params = {});
+// Fills `cbo` with the list `read` takes from the current company's database (PickLists), each
+// item's id kept with its name. With `addNone` the first item is `noneText` (or "N.A.") with id 0.
+// A failure shows "number CR description" and leaves the box as it was.
+void FillCombo(QComboBox *cbo, const PickReader &read, bool addNone = false, const QString &noneText = QString());
 // The selected item's id; 0 when nothing is selected.
 qint64 GetComboID(const QComboBox *cbo);
 // The index of the last item with id `id`, or -1 (nothing) when no item has it.

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "InputHelpers.h"
 #include "Messages.h"
+#include "RecordLookups.h"
 #include "Rights.h"
 #include "StudentSummary.h"
 #include "Workspace.h"
@@ -16,12 +17,10 @@ void OpenVoucherForModify(qint64 voucherId)
             return;
         if (currentUserRefused(RightsEntry::Fees, RightsAction::View))
             return;
-        const std::optional<Row> r =
-            App::CompanyDatabase().first(QStringLiteral("SELECT VoucherID, OT1 FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
-        if (!r)
+        const std::optional<bool> misc = RecordLookups::isMiscReceipt(App::CompanyDatabase(), voucherId);
+        if (!misc)
             return;
-        const bool misc = r->text(QStringLiteral("OT1")) == QLatin1String("Misc");
-        const QString name = misc ? QStringLiteral("frmMiscFeesReceipt") : QStringLiteral("frmFeesTransactionModify");
+        const QString name = *misc ? QStringLiteral("frmMiscFeesReceipt") : QStringLiteral("frmFeesTransactionModify");
         // The receipt on screen is not replaced behind the user's back.
         if (QWidget *open = Workspace::openInstance(name))
             if (Workspace::hasEntryInProgress(open) &&
@@ -62,7 +61,7 @@ bool FindVoucherTransactions(qint64 voucherId)
     trapped(ErrorForm::Vendor, [&] {
         if (!EnsureCompanyDatabase())
             return;
-        found = App::CompanyDatabase().hasRows(QStringLiteral("SELECT VoucherID FROM Tran WHERE VoucherID = ?"), {voucherId});
+        found = RecordLookups::voucherHasLines(App::CompanyDatabase(), voucherId);
     });
     return found;
 }
@@ -73,7 +72,7 @@ bool FindVoucher(qint64 voucherId)
     const bool ran = trapped(ErrorForm::Vendor, [&] {
         if (!EnsureCompanyDatabase())
             return;
-        found = App::CompanyDatabase().hasRows(QStringLiteral("SELECT VoucherID FROM Voucher WHERE VoucherID = ?"), {voucherId});
+        found = RecordLookups::voucherExists(App::CompanyDatabase(), voucherId);
     });
     if (ran && !found)
         found = FindVoucherTransactions(voucherId);

@@ -4,6 +4,7 @@
 #include "FormKit.h"
 #include "InputHelpers.h"
 #include "Messages.h"
+#include "PickLists.h"
 #include "Rights.h"
 #include "Workspace.h"
 
@@ -14,30 +15,6 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
-
-SignInResult checkSignIn(qint64 userId, const QString &password)
-{
-    const std::optional<Row> r = App::CompanyDatabase().first(
-        QStringLiteral("SELECT UserID, Password, UserPosition FROM Users WHERE UserID = ?"), {userId});
-    if (!r || r->isNull(QStringLiteral("Password")))
-        return SignInResult::Denied;
-    if (r->text(QStringLiteral("Password")).toUpper() != password.toUpper())
-        return SignInResult::Denied;
-    App::CurrentUserPosition = r->isNull(QStringLiteral("UserPosition")) ? QString::fromLatin1(Rights::kSuperUser)
-                                                                          : r->text(QStringLiteral("UserPosition"));
-    return SignInResult::Accepted;
-}
-
-QString schoolCaptionSuffix()
-{
-    const std::optional<Row> r = App::CompanyDatabase().first(QStringLiteral("SELECT CompanyName, City FROM Company"));
-    QString name, city;
-    if (r) {
-        name = r->text(QStringLiteral("CompanyName"));
-        city = r->text(QStringLiteral("City"));
-    }
-    return QStringLiteral(" [School Name: ") + name + QStringLiteral(", ") + city + QStringLiteral("]");
-}
 
 frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -92,7 +69,7 @@ void frmLogin::load()
         cboUserName->clear();
         if (!OpenCheckedCompanyDatabase())
             return;
-        FillCombo(cboUserName, QStringLiteral("SELECT UserID, UserName FROM Users ORDER BY UserName"), false, QString());
+        FillCombo(cboUserName, PickLists::users, false, QString());
     });
     // The window opens with the focus in the user list, whose focus handler selects the first user;
     // the first user is selected even when the desktop does not hand the new window the focus.

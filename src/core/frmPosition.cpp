@@ -40,58 +40,6 @@ int actionIndex(RightsAction a) { return int(Rights::actions().indexOf(a)); }
 const QString kBack = QStringLiteral("#EDF3F3");
 } // namespace
 
-namespace Positions {
-
-static void writeRows(Database &db, qint64 id, const QString &name, const PositionRights &rights)
-{
-    Recordset pos(db, QStringLiteral("Position"));
-    pos.addNew();
-    pos.set(QStringLiteral("PositionId"), id);
-    pos.set(QStringLiteral("PositionName"), name);
-    pos.update();
-    for (int e = 0; e < Rights::entries().size(); ++e) {
-        Recordset rs(db, QStringLiteral("UserProfile"));
-        rs.addNew();
-        rs.set(QStringLiteral("Position"), name);
-        rs.set(QStringLiteral("Entry"), Rights::entryText(Rights::entries()[e]));
-        for (int a = 0; a < Rights::actions().size(); ++a)
-            rs.set(Rights::actionText(Rights::actions()[a]), rights.flags[e][a] ? QStringLiteral("Y") : QStringLiteral("N"));
-        rs.update();
-    }
-}
-
-void save(qint64 id, const QString &name, const PositionRights &rights, bool replace)
-{
-    Database &db = App::CompanyDatabase();
-    Transaction t(db);
-    if (replace) {
-        db.exec(QStringLiteral("DELETE FROM Position WHERE PositionID = ?"), {id});
-        db.exec(QStringLiteral("DELETE FROM UserProfile WHERE Position = ?"), {name});
-    }
-    writeRows(db, id, name, rights);
-    t.commit();
-}
-
-void remove(qint64 id, const QString &name)
-{
-    Database &db = App::CompanyDatabase();
-    Transaction t(db);
-    db.exec(QStringLiteral("DELETE FROM Position WHERE PositionID = ?"), {id});
-    db.exec(QStringLiteral("DELETE FROM UserProfile WHERE Position = ?"), {name});
-    t.commit();
-}
-
-PositionRights load(const QString &name)
-{
-    PositionRights r;
-    for (int e = 0; e < Rights::entries().size(); ++e)
-        for (int a = 0; a < Rights::actions().size(); ++a)
-            r.flags[e][a] = !rightRefused(GetUserRight(name, Rights::entries()[e], Rights::actions()[a]));
-    return r;
-}
-
-} // namespace Positions
-
 frmPosition::frmPosition(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmPosition"));
@@ -239,12 +187,10 @@ void frmPosition::fillList(const QString &search)
     if (!EnsureCompanyDatabase())
         return;
     lv1->clear();
-    const Rows rows = App::CompanyDatabase().query(
-        QStringLiteral("SELECT PositionId, PositionName FROM Position WHERE lower(PositionName) GLOB lower(?)"), {likePrefix(search)});
     QList<QTreeWidgetItem *> items;
-    for (const Row &r : rows) {
-        auto *it = new QTreeWidgetItem(QStringList{QString::number(r.id(QStringLiteral("PositionId"))), r.text(QStringLiteral("PositionName"))});
-        it->setData(0, Qt::UserRole, r.id(QStringLiteral("PositionId")));
+    for (const PickItem &p : Positions::search(App::CompanyDatabase(), search)) {
+        auto *it = new QTreeWidgetItem(QStringList{QString::number(p.id), p.name});
+        it->setData(0, Qt::UserRole, p.id);
         items << it;
     }
     lv1->addTopLevelItems(items);
@@ -254,13 +200,12 @@ void frmPosition::fillList(const QString &search)
 
 void frmPosition::showPosition(qint64 id)
 {
-    const std::optional<Row> r =
-        App::CompanyDatabase().first(QStringLiteral("SELECT PositionId, PositionName FROM Position WHERE PositionID = ?"), {id});
+    const std::optional<PickItem> r = Positions::find(App::CompanyDatabase(), id);
     if (!r)
         throw DbError(3021, QStringLiteral("No current record."));
-    m_positionId = r->id(QStringLiteral("PositionId"));
+    m_positionId = r->id;
     txtPositionID->setText(QString::number(m_positionId));
-    txtPositionName->setText(r->text(QStringLiteral("PositionName")));
+    txtPositionName->setText(r->name);
     txtPositionName->setReadOnly(true);
     const PositionRights rights = Positions::load(txtPositionName->text());
     for (int e = 0; e < 7; ++e)
@@ -279,7 +224,7 @@ PositionRights frmPosition::gridState() const
 
 bool frmPosition::nameExists(const QString &name)
 {
-    return App::CompanyDatabase().hasRows(QStringLiteral("SELECT PositionId FROM Position WHERE PositionName = ?"), {name});
+    return Positions::nameTaken(App::CompanyDatabase(), name);
 }
 
 void frmPosition::openSelected()
@@ -333,9 +278,8 @@ bool frmPosition::saveEntry()
             txtPositionName->setFocus();
             return;
         }
-        const qint64 id = App::CompanyDatabase().nextKey(QStringLiteral("Position"), QStringLiteral("PositionId"));
+        const qint64 id = Positions::save(App::CompanyDatabase(), 0, name, gridState(), false);
         txtPositionID->setText(QString::number(id));
-        Positions::save(id, name, gridState(), false);
         const QString search = txtSearch->text();
         fillList(search);
         Msg::box(QStringLiteral("New Position has been Added."), QString(), Msg::Icon::Information);
@@ -379,7 +323,7 @@ void frmPosition::updatePosition()
         }
         if (!EnsureCompanyDatabase())
             return;
-        Positions::save(m_positionId, txtPositionName->text(), gridState(), true);
+        Positions::save(App::CompanyDatabase(), m_positionId, txtPositionName->text(), gridState(), true);
         m_entry.setMode(EntryMode::Idle);
         toBrowsing();
         fillList(QString());
@@ -398,20 +342,20 @@ void frmPosition::deletePosition()
             return;
         Database &db = App::CompanyDatabase();
         const QString name = txtPositionName->text();
-        if (db.hasRows(QStringLiteral("SELECT UserID FROM Users WHERE UserPosition = ?"), {name})) {
+        if (Positions::heldByUsers(db, name)) {
             Msg::box(QStringLiteral("This Position has been used in users and can not be deleted"), QStringLiteral("Can Not Delete"),
                      Msg::Icon::Critical);
             return;
         }
         const qint64 id = m_positionId;
-        const std::optional<Row> r = db.first(QStringLiteral("SELECT PositionName FROM Position WHERE PositionID = ?"), {id});
+        const std::optional<PickItem> r = Positions::find(db, id);
         if (!r)
             throw DbError(3021, QStringLiteral("No current record."));
-        if (Msg::box(QStringLiteral("Position Name: ") + r->text(QStringLiteral("PositionName")) +
+        if (Msg::box(QStringLiteral("Position Name: ") + r->name +
                          QStringLiteral("\rAre you sure you want to Delete this Position?"),
                      QString(), Msg::Icon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
-        Positions::remove(id, name);
+        Positions::remove(db, id, name);
         m_entry.setMode(EntryMode::Idle);
         toBrowsing();
         fillList(QString());

@@ -3,6 +3,8 @@
 #include "CompanyWalk.h"
 #include "Database.h"
 #include "Messages.h"
+#include "PickLists.h"
+#include "RecordLookups.h"
 #include "FormKit.h"
 #include "frmLogin.h"
 
@@ -67,12 +69,9 @@ std::optional<qint64> findRegisterRow(const QString &folder)
     if (!db.isOpen())
         db.open(App::companiesDatabaseFile());
     const QString want = sameFolder(folder);
-    for (const Row &r : db.query(QStringLiteral("SELECT CompanyID, Path FROM Company ORDER BY CompanyID"))) {
-        if (r.isNull(QStringLiteral("Path")))
-            continue;
-        if (sameFolder(r.text(QStringLiteral("Path"))) == want)
-            return r.id(QStringLiteral("CompanyID"));
-    }
+    for (const RecordLookups::RegisterRow &r : RecordLookups::registerRows(db))
+        if (sameFolder(r.path) == want)
+            return r.id;
     return std::nullopt;
 }
 
@@ -87,22 +86,17 @@ CompanyPick buildPick(DialogCallerCode code, const CompanyEntry &entry)
         return p;
     Database &db = App::CompanyDatabase();
     db.open(App::companyDatabaseFile(entry.folder));
-    if (const std::optional<Row> c = db.first(QStringLiteral("SELECT SessionName FROM Company")))
-        p.sessionName = c->text(QStringLiteral("SessionName"));
-    if (const std::optional<Row> fy = db.first(QStringLiteral("SELECT StartDate, EndDate FROM FinancialYear"))) {
-        p.startDate = dateFrom(fy->value(QStringLiteral("StartDate")));
-        p.endDate = dateFrom(fy->value(QStringLiteral("EndDate")));
-    }
+    const RecordLookups::SessionFacts facts = RecordLookups::sessionFacts(db);
+    p.sessionName = facts.sessionName;
+    p.startDate = facts.startDate;
+    p.endDate = facts.endDate;
     const QString fmt = QStringLiteral("dd-MM-yyyy");
     p.financialYear = p.startDate.toString(fmt) + QStringLiteral(" To ") + p.endDate.toString(fmt);
     // QDate::addYears moves 29 February to 28 February in a year that has none.
     p.proposedStart = p.startDate.isValid() ? p.startDate.addYears(1) : QDate();
     p.proposedEnd = p.endDate.isValid() ? p.endDate.addYears(1) : QDate();
-    for (const Row &r : db.query(QStringLiteral("SELECT ClassID, ClassName FROM Class ORDER BY ClassName"))) {
-        if (r.isNull(QStringLiteral("ClassName")))
-            continue;
-        p.classes.push_back({r.id(QStringLiteral("ClassID")), r.text(QStringLiteral("ClassName"))});
-    }
+    for (const PickItem &c : PickLists::classes(db))
+        p.classes.push_back({c.id, c.name});
     return p;
 }
 

@@ -2,6 +2,7 @@
 #include "AppState.h"
 #include "Artwork.h"
 #include "Messages.h"
+#include "RecordLookups.h"
 #include "Schema.h"
 #include "FormKit.h"
 #include "Workspace.h"
@@ -65,9 +66,9 @@ void PrepareProgramFolder()
         }
         Database db(QStringLiteral("prepare-read"));
         db.open(file);
-        const std::optional<Row> r = db.first(QStringLiteral("SELECT DefaultPath FROM Path"));
+        const QString defaultPath = RecordLookups::defaultPath(db);
         db.close();
-        if (r && r->text(QStringLiteral("DefaultPath")) == QLatin1String("Data"))
+        if (defaultPath == QLatin1String("Data"))
             QDir(App::ProgramFolder()).mkpath(QStringLiteral("Data"));
     });
 }

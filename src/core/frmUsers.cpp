@@ -5,6 +5,7 @@
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "Rights.h"
+#include "Users.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -110,9 +111,7 @@ frmUsers::frmUsers(QWidget *parent) : QWidget(parent)
 void frmUsers::fillPositions()
 {
     cboPosition->clear();
-    for (const Row &r : App::CompanyDatabase().query(QStringLiteral("SELECT PositionName FROM Position")))
-        if (!r.isNull(QStringLiteral("PositionName")))
-            cboPosition->addItem(r.text(QStringLiteral("PositionName")));
+    cboPosition->addItems(Users::positionNames(App::CompanyDatabase()));
     if (App::CurrentUserPosition == QLatin1String(Rights::kSuperUser))
         cboPosition->addItem(QString::fromLatin1(Rights::kSuperUser));
     if (cboPosition->count() > 0)
@@ -167,7 +166,7 @@ bool frmUsers::startNew()
         txtUserName->setFocus();
         m_foundUserId.reset();
         fillPositions();
-        m_nextId = App::CompanyDatabase().nextKey(QStringLiteral("Users"), QStringLiteral("UserID"));
+        m_nextId = Users::nextId(App::CompanyDatabase());
         txtUserID->setText(QString::number(m_nextId));
     } catch (const std::exception &e) {
         reportNewSaveError(e);
@@ -186,26 +185,12 @@ bool frmUsers::save()
             return false;
         Database &db = App::CompanyDatabase();
         const QString name = txtUserName->text();
-        if (db.hasRows(QStringLiteral("SELECT UserID FROM Users WHERE UserName = ?"), {name})) {
+        if (Users::nameTaken(db, name)) {
             Msg::box(QStringLiteral("Username : ") + name + QStringLiteral(" already exists"));
             return false;
         }
-        {
-            Transaction t(db);
-            // The id shown since New, unless another user took it meanwhile.
-            qint64 id = m_nextId;
-            if (id <= 0 || db.hasRows(QStringLiteral("SELECT UserID FROM Users WHERE UserID = ?"), {id}))
-                id = db.nextKey(QStringLiteral("Users"), QStringLiteral("UserID"));
-            Recordset rs(db, QStringLiteral("Users"));
-            rs.addNew();
-            rs.set(QStringLiteral("UserID"), id);
-            rs.set(QStringLiteral("UserName"), name);
-            rs.set(QStringLiteral("UserFullName"), name);
-            rs.set(QStringLiteral("UserPosition"), cboPosition->currentText());
-            rs.set(QStringLiteral("Password"), txtPassword->text());
-            rs.update();
-            t.commit();
-        }
+        // The id shown since New, unless another user took it meanwhile.
+        Users::add(db, m_nextId, name, cboPosition->currentText(), txtPassword->text());
         Msg::box(QStringLiteral("New user has been added."), caption(), Msg::Icon::Information);
         toIdle();
         close();
@@ -230,33 +215,31 @@ void frmUsers::search()
         if (!EnsureCompanyDatabase())
             return;
         const QString answer = inputBox()(this, QStringLiteral("Enter User Name: "), caption());
-        const std::optional<Row> r = App::CompanyDatabase().first(
-            QStringLiteral("SELECT UserID, UserName, UserPosition, Password FROM Users WHERE UserName = ?"), {answer});
+        const std::optional<Users::User> r = Users::findByName(App::CompanyDatabase(), answer);
         if (!r) {
             Msg::box(QStringLiteral("User Name: ") + answer + QStringLiteral(" not found!"), caption(), Msg::Icon::Information);
             return;
         }
         const bool super = App::CurrentUserPosition == QLatin1String(Rights::kSuperUser);
-        const bool samePosition = !r->isNull(QStringLiteral("UserPosition")) &&
-                                  r->text(QStringLiteral("UserPosition")) == App::CurrentUserPosition;
+        const bool samePosition = r->positionStored && r->position == App::CurrentUserPosition;
         if (!samePosition && !super) {
             Msg::box(QStringLiteral("No Rights"), QString(), Msg::Icon::Critical);
             return;
         }
         trapped(ErrorForm::Vendor, [&] {
             fillPositions();
-            txtUserID->setText(QString::number(r->id(QStringLiteral("UserID"))));
-            txtUserName->setText(r->text(QStringLiteral("UserName")));
-            txtPassword->setText(r->text(QStringLiteral("Password")));
+            txtUserID->setText(QString::number(r->id));
+            txtUserName->setText(r->name);
+            txtPassword->setText(r->password);
             int idx = -1;
             for (int i = 0; i < cboPosition->count(); ++i)
-                if (!r->isNull(QStringLiteral("UserPosition")) && cboPosition->itemText(i) == r->text(QStringLiteral("UserPosition")))
+                if (r->positionStored && cboPosition->itemText(i) == r->position)
                     idx = i;
             cboPosition->setCurrentIndex(idx >= 0 ? idx : (cboPosition->count() > 0 ? 0 : -1));
         });
         m_entry.setMode(EntryMode::Editing);
-        m_searchedName = r->text(QStringLiteral("UserName"));
-        m_foundUserId = r->id(QStringLiteral("UserID"));
+        m_searchedName = r->name;
+        m_foundUserId = r->id;
     });
 }
 
@@ -271,16 +254,13 @@ void frmUsers::update()
             return;
         Database &db = App::CompanyDatabase();
         const QString name = txtUserName->text();
-        if (name != m_searchedName && db.hasRows(QStringLiteral("SELECT UserID FROM Users WHERE UserName = ?"), {name})) {
+        if (name != m_searchedName && Users::nameTaken(db, name)) {
             Msg::box(QStringLiteral("User Name: ") + name + QStringLiteral(" already exists!"), caption(), Msg::Icon::Information);
             txtUserName->setFocus();
             txtUserName->selectAll();
             return;
         }
-        const qint64 changed =
-            ExecuteSql(QStringLiteral("UPDATE Users SET UserName = ?, UserFullName = ?, UserPosition = ?, Password = ? WHERE UserID = ?"),
-                       {name, name, cboPosition->currentText(), txtPassword->text(), *m_foundUserId});
-        if (changed == 0) {
+        if (!Users::update(db, *m_foundUserId, name, cboPosition->currentText(), txtPassword->text())) {
             // Deleted meanwhile (another copy of the program): nothing was updated.
             Msg::box(QStringLiteral("This user no longer exists; nothing was updated."), caption(), Msg::Icon::Information);
             toIdle();
@@ -301,34 +281,27 @@ void frmUsers::deleteUser()
         if (!EnsureCompanyDatabase())
             return;
         Database &db = App::CompanyDatabase();
-        if (db.scalar(QStringLiteral("SELECT Count(UserName) AS a FROM Users")).toLongLong() <= 1) {
+        if (Users::count(db) <= 1) {
             Msg::box(QStringLiteral("One User must be available to operate the software"));
             return;
         }
-        const std::optional<Row> r =
-            db.first(QStringLiteral("SELECT UserID, UserName, Password FROM Users WHERE UserID = ?"), {*m_foundUserId});
+        const std::optional<Users::User> r = Users::find(db, *m_foundUserId);
         if (!r)
             throw DbError(3021, QStringLiteral("No current record."));
-        const QString stars(r->text(QStringLiteral("Password")).size(), QLatin1Char('*'));
-        if (Msg::box(QStringLiteral("User Name: ") + r->text(QStringLiteral("UserName")) + QStringLiteral("\rPassword: ") + stars +
+        const QString stars(r->password.size(), QLatin1Char('*'));
+        if (Msg::box(QStringLiteral("User Name: ") + r->name + QStringLiteral("\rPassword: ") + stars +
                          QStringLiteral("\rAre you sure you want to Delete this user?"),
                      caption(), Msg::Icon::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
         // The count is taken again under the write lock, with the delete: another copy of the
         // program may have deleted users while the question was open.
-        qint64 deleted = 0;
-        {
-            Transaction t(db);
-            if (db.scalar(QStringLiteral("SELECT Count(UserName) AS a FROM Users")).toLongLong() <= 1) {
-                t.commit();
-                Msg::box(QStringLiteral("One User must be available to operate the software"));
-                return;
-            }
-            deleted = db.exec(QStringLiteral("DELETE FROM Users WHERE UserID = ?"), {*m_foundUserId});
-            t.commit();
+        const Users::Removal removal = Users::remove(db, *m_foundUserId);
+        if (removal == Users::Removal::LastUser) {
+            Msg::box(QStringLiteral("One User must be available to operate the software"));
+            return;
         }
         clearBoxes();
-        if (deleted == 0) {
+        if (removal == Users::Removal::Gone) {
             Msg::box(QStringLiteral("This user no longer exists; nothing was deleted."), caption(), Msg::Icon::Information);
             toIdle();
             return;

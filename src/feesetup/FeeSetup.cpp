@@ -476,6 +476,7 @@ std::optional<Concession> loadConcession(Database &db, qint64 id)
     c.studentId = r->id(QStringLiteral("StudentID"));
     c.firstName = r->text(QStringLiteral("FirstName"));
     c.regnNo = r->text(QStringLiteral("RegnNo"));
+    c.lastName = r->text(QStringLiteral("LastName"));
     c.feesId = r->id(QStringLiteral("FeesID"));
     c.feesName = r->text(QStringLiteral("FeesName"));
     c.valuePaise = Money::paise(r->amount(QStringLiteral("FeesValue")));

@@ -208,6 +208,7 @@ struct Concession {
     qint64 id = 0;
     qint64 studentId = 0;
     QString firstName, regnNo;
+    QString lastName;   // read back only: the concession's row keeps it, the window never writes it
     qint64 feesId = 0;
     QString feesName;
     qint64 valuePaise = 0;

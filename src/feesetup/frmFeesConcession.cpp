@@ -513,14 +513,13 @@ void frmFeesConcession::cmdDelete_Click()
         }
         Database &db = App::CompanyDatabase();
         const qint64 id = m_concessionId;
-        const auto row = db.first(QStringLiteral("SELECT * FROM FeesConcession WHERE FeesConcessionID = ?"), {id});
+        const std::optional<FeeSetup::Concession> row = FeeSetup::loadConcession(db, id);
         if (!row) {
             Msg::box(QStringLiteral("No Fees Concession Settings to Delete."), caption(), Msg::Icon::Information);
             return;
         }
-        const QString question = QStringLiteral("Student Name : ") + row->text(QStringLiteral("FirstName")) + QLatin1Char(' ') +
-                                 row->text(QStringLiteral("LastName")) + QLatin1Char('\r') + QStringLiteral("Fees Name: ") +
-                                 row->text(QStringLiteral("FeesName")) + QLatin1Char('\r') +
+        const QString question = QStringLiteral("Student Name : ") + row->firstName + QLatin1Char(' ') + row->lastName +
+                                 QLatin1Char('\r') + QStringLiteral("Fees Name: ") + row->feesName + QLatin1Char('\r') +
                                  QStringLiteral("Are you sure you want to Delete this Fees Concession?");
         if (!Msg::askYesNo(question, caption()))
             return;

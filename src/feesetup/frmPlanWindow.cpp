@@ -151,8 +151,7 @@ void frmPlanWindow::ColourTextBoxes()
 void frmPlanWindow::FillMasterBox()
 {
     const PlanSettings &s = settings();
-    FillCombo(cboMaster, QStringLiteral("SELECT \"%1\", \"%2\" FROM \"%3\" ORDER BY \"%2\"")
-                             .arg(s.masterIdColumn, s.masterNameColumn, s.masterTable));
+    FillCombo(cboMaster, [&s](Database &db) { return PickLists::master(db, s.masterTable, s.masterIdColumn, s.masterNameColumn); });
     cboMaster->setCurrentIndex(-1);
 }
 

@@ -186,7 +186,7 @@ void frmMiscFeesReceipt::OpenStudentSearch()
 
 void frmMiscFeesReceipt::FillFeesNames()
 {
-    FillCombo(cboFeesName, QStringLiteral("SELECT FeesID, FeesName FROM Fees ORDER BY FeesName"));
+    FillCombo(cboFeesName, PickLists::feeHeads);
     cboFeesName->setCurrentIndex(-1);   // no head chosen until the clerk comes to the box
 }
 

@@ -1,6 +1,7 @@
 #include "SettingsWindow.h"
 #include "AppState.h"
 #include "FormKit.h"
+#include "SettingsRows.h"
 #include "WindowsFontMap.h"
 #include "mgButton.h"
 
@@ -39,30 +40,11 @@ mgButton *iconButton(QWidget *parent, const char *name, const QString &caption, 
     return b;
 }
 
-namespace {
-QString selectAll(const QString &table) { return QStringLiteral("SELECT * FROM ") + table; }
-[[noreturn]] void noRow() { throw DbError(3021, QStringLiteral("No current record.")); }
-} // namespace
-
-Row readRow(const QString &table)
-{
-    const std::optional<Row> row = App::CompanyDatabase().first(selectAll(table));
-    if (!row)
-        noRow();
-    return *row;
-}
+Row readRow(const QString &table) { return SettingsRows::read(App::CompanyDatabase(), table); }
 
 void writeRow(const QString &table, const QVector<QPair<QString, QVariant>> &columns)
 {
-    Database &db = App::CompanyDatabase();
-    if (!db.hasRows(selectAll(table)))
-        noRow();
-    // The table holds the one row of these settings.
-    Recordset rs(db, table);
-    rs.edit(QStringLiteral("1 = 1"), {});
-    for (const auto &c : columns)
-        rs.set(c.first, c.second);
-    rs.update();
+    SettingsRows::write(App::CompanyDatabase(), table, columns);
 }
 
 } // namespace SettingsWindow

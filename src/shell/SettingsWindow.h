@@ -24,7 +24,7 @@ void setUp(QWidget *window, const char *name, const QString &caption, int widthT
 mgButton *iconButton(QWidget *parent, const char *name, const QString &caption, ShellArtwork::Motif motif,
                      const QColor &colour, const QFont &font, const QRect &r);
 
-// The settings row of `table` ("SELECT * FROM <table>"); without one the error "No current record."
+// The settings row of `table` (SettingsRows, on the current company); without one the error "No current record."
 Row readRow(const QString &table);
 // Writes the columns into the settings row of `table`; without one the error "No current record."
 // and nothing is written.

@@ -50,18 +50,18 @@ struct Lookup {
     int number;
     const char *combo;
     const char *window;
-    const char *sql;
+    PickItems (*read)(Database &);
     bool none;
     const char *idColumn;
     const char *nameColumn;
 };
 const Lookup kLookups[] = {
-    {2, "cboClassName", "frmClass", "SELECT ClassID, ClassName FROM Class ORDER BY ClassName", false, "ClassID", "ClassName"},
-    {5, "cboSectionName", "frmSection", "SELECT SectionID, SectionName FROM Section ORDER BY SectionName", false, "SectionID", "SectionName"},
-    {3, "cboRouteName", "frmRoute", "SELECT RouteID, RouteName FROM Route ORDER BY RouteName", true, "RouteID", "RouteName"},
-    {7, "cboCasteName", "frmCaste", "SELECT CasteID, CasteName FROM Caste ORDER BY CasteName", true, "CasteID", "CasteName"},
-    {4, "cboCategoryName", "frmCategory", "SELECT CategoryID, CategoryName FROM Category ORDER BY CategoryName", false, "CategoryID", "CategoryName"},
-    {6, "cboHouseName", "frmHouse", "SELECT HouseID, HouseName FROM House ORDER BY HouseName", true, "HouseID", "HouseName"},
+    {2, "cboClassName", "frmClass", PickLists::classes, false, "ClassID", "ClassName"},
+    {5, "cboSectionName", "frmSection", PickLists::sections, false, "SectionID", "SectionName"},
+    {3, "cboRouteName", "frmRoute", PickLists::routes, true, "RouteID", "RouteName"},
+    {7, "cboCasteName", "frmCaste", PickLists::castes, true, "CasteID", "CasteName"},
+    {4, "cboCategoryName", "frmCategory", PickLists::categories, false, "CategoryID", "CategoryName"},
+    {6, "cboHouseName", "frmHouse", PickLists::houses, true, "HouseID", "HouseName"},
 };
 
 QString placeholderPath() { return QDir(App::ProgramFolder()).filePath(QStringLiteral("HAPPY.jpg")); }
@@ -403,7 +403,7 @@ void frmStudent::ClearStudentForm()
 void frmStudent::fillLookup(int i)
 {
     const Lookup &l = kLookups[i];
-    FillCombo(findChild<QComboBox *>(QLatin1String(l.combo)), QLatin1String(l.sql), l.none);
+    FillCombo(findChild<QComboBox *>(QLatin1String(l.combo)), l.read, l.none);
 }
 
 void frmStudent::fillLookups()

@@ -268,7 +268,7 @@ void TestInputHelpers::fillCombo()
     pf.openCompany();
     Database &db = App::CompanyDatabase();
     QComboBox cbo;
-    FillCombo(&cbo, "SELECT ClassID, ClassName FROM Class ORDER BY ClassName", true, QString());
+    FillCombo(&cbo, PickLists::classes, true, QString());
     QCOMPARE(cbo.count(), 1);
     QCOMPARE(cbo.itemText(0), QString("N.A."));
     cbo.setCurrentIndex(0);
@@ -278,7 +278,7 @@ void TestInputHelpers::fillCombo()
 
     db.exec("INSERT INTO Class (ClassID, ClassName) VALUES (1, 'I'), (2, NULL), (3, 'III')");
     cbo.setCurrentIndex(0);
-    FillCombo(&cbo, "SELECT ClassID, ClassName FROM Class ORDER BY ClassID", false, QString());
+    FillCombo(&cbo, PickLists::classes, false, QString());
     QCOMPARE(cbo.count(), 2);
     QCOMPARE(cbo.itemText(1), QString("III"));
     // Nothing is selected after a fill: a save that follows cannot take the first class by accident.
@@ -287,13 +287,16 @@ void TestInputHelpers::fillCombo()
     cbo.setCurrentIndex(1);
     QCOMPARE(GetComboID(&cbo), qint64(3));
 
-    FillCombo(&cbo, "SELECT ClassID, ClassName FROM Class WHERE ClassID > ?", true, "All", {1});
+    FillCombo(&cbo, [](Database &) { return PickItems{{5, "V"}}; }, true, "All");
     QCOMPARE(cbo.itemText(0), QString("All"));
     QCOMPARE(cbo.count(), 2);
+    cbo.setCurrentIndex(1);
+    QCOMPARE(GetComboID(&cbo), qint64(5));
 
     Msg::ScriptGuard boxes;
-    FillCombo(&cbo, "SELECT nothing FROM nowhere", false, QString());
+    FillCombo(&cbo, [](Database &d) { return PickLists::master(d, "nowhere", "ClassID", "nothing"); }, false, QString());
     QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(cbo.count(), 2);
     QVERIFY(boxes.last().text.contains('\r'));
 }
 

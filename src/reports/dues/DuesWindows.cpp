@@ -142,12 +142,9 @@ frmFeesDues::frmFeesDues() : ReportWindowFrame(QStringLiteral("frmFeesDues"), QS
     setTabOrder(cmdPrint, cmdClose);
 
     trappedShort([&] {
-        FillCombo(cboClassName, QStringLiteral("SELECT ClassID, ClassName FROM Class ORDER BY ClassName"), true,
-                  QStringLiteral("<All Classes>"));
-        FillCombo(cboSectionName, QStringLiteral("SELECT SectionID, SectionName FROM Section ORDER BY SectionName"), true,
-                  QStringLiteral("<All Sections>"));
-        FillCombo(cboRouteName, QStringLiteral("SELECT RouteID, RouteName FROM Route ORDER BY RouteName"), true,
-                  QStringLiteral("<All Routes>"));
+        FillCombo(cboClassName, PickLists::classes, true, QStringLiteral("<All Classes>"));
+        FillCombo(cboSectionName, PickLists::sections, true, QStringLiteral("<All Sections>"));
+        FillCombo(cboRouteName, PickLists::routes, true, QStringLiteral("<All Routes>"));
         for (QComboBox *c : {cboClassName, cboSectionName, cboRouteName}) {
             c->setCurrentIndex(-1);
             installDropDownOnFocus(c);
@@ -258,8 +255,8 @@ frmDefaultersList::frmDefaultersList() : ReportWindowFrame(QStringLiteral("frmDe
     trappedShort([&] {
         fillCheckList(lv2, QStringLiteral("Month"), monthItems(kCalendarOrder));
         QVector<QPair<QString, qint64>> classes;
-        for (const Row &r : App::CompanyDatabase().query(QStringLiteral("SELECT ClassID, ClassName FROM Class ORDER BY ClassName")))
-            classes.push_back({r.text(QStringLiteral("ClassName")), r.id(QStringLiteral("ClassID"))});
+        for (const PickItem &c : PickLists::everyClass(App::CompanyDatabase()))
+            classes.push_back({c.name, c.id});
         fillCheckList(lv3, QStringLiteral("Class"), classes);
     });
     connect(cmdOK, &CommandButton::clicked, this, [this] { runOK(); });
@@ -371,8 +368,8 @@ frmFeesReceivable::frmFeesReceivable() : ReportWindowFrame(QStringLiteral("frmFe
     setTabOrder(cmdPrint, cmdClose);
     Dues::ensureDuesIndexes(App::CompanyDatabase());
     trappedShort([&] {
-        FillCombo(cboClassName, QStringLiteral("SELECT ClassID, ClassName FROM Class ORDER BY ClassName"));
-        FillCombo(cboCategoryName, QStringLiteral("SELECT CategoryID, CategoryName FROM Category ORDER BY CategoryName"));
+        FillCombo(cboClassName, PickLists::classes);
+        FillCombo(cboCategoryName, PickLists::categories);
         for (QComboBox *c : {cboClassName, cboCategoryName}) {
             c->setCurrentIndex(-1);
             installDropDownOnFocus(c);

@@ -30,9 +30,9 @@ frmFeesStructure::frmFeesStructure() : ReportWindowFrame(QStringLiteral("frmFees
     lv1 = makeList(QStringLiteral("lv1"), 120, 1100, 14970, 6800);
     showTable(lv1, FeeReports::feesStructureColumns());
     trappedShort([this] {
-        FillCombo(cboClassName, QStringLiteral("SELECT ClassID, ClassName FROM Class ORDER BY ClassName"));
-        FillCombo(cboCategoryName, QStringLiteral("SELECT CategoryID, CategoryName FROM Category ORDER BY CategoryName"));
-        FillCombo(cboRouteName, QStringLiteral("SELECT RouteID, RouteName FROM Route ORDER BY RouteName"));
+        FillCombo(cboClassName, PickLists::classes);
+        FillCombo(cboCategoryName, PickLists::categories);
+        FillCombo(cboRouteName, PickLists::routes);
     });
     for (QComboBox *c : {cboClassName, cboCategoryName, cboRouteName})
         c->setCurrentIndex(-1);
@@ -69,7 +69,7 @@ frmFeesCategoryWiseDetails::frmFeesCategoryWiseDetails()
     lv1 = makeList(QStringLiteral("lv1"), 120, 1100, 14970, 6800);
     showTable(lv1, FeeReports::categoryWiseColumns());
     trappedShort([this] {
-        FillCombo(cboCategoryName, QStringLiteral("SELECT CategoryID, CategoryName FROM Category ORDER BY CategoryName"));
+        FillCombo(cboCategoryName, PickLists::categories);
     });
     cboCategoryName->setCurrentIndex(-1);
     finishLoading(InputColours::Yes, Dates::None);

@@ -32,7 +32,7 @@ frmFeesSummary::frmFeesSummary(QWidget *parent) : ReportWindowFrame(QStringLiter
     setFixedSize(tw(15360), tw(7950));
     finishLoading(InputColours::Yes);
     // "N.A." (all sections) first, then the sections.
-    FillCombo(cboSectionName, QStringLiteral("SELECT SectionID, SectionName FROM Section"), true);
+    FillCombo(cboSectionName, PickLists::sectionsAsStored, true);
     cboSectionName->setCurrentIndex(0);
 
     connect(cmdOK, &CommandButton::clicked, this, [this] { FillSummary(chkShowOldBalance->isChecked()); });

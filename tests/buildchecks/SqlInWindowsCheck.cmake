@@ -1,0 +1,56 @@
+# The configure step's check that keeps SQL out of window files, run on the two sample windows:
+#   cmake -DORCH_SOURCE_DIR=<source folder> -P SqlInWindowsCheck.cmake
+cmake_policy(VERSION 3.25)
+include(${ORCH_SOURCE_DIR}/cmake/SqlInWindows.cmake)
+set(here ${CMAKE_CURRENT_LIST_DIR})
+set(failures)
+
+# Each case: the sample file and the lines a statement starts on (none: the file passes).
+set(cases "window_with_sql.cpp=4,5,6,7,8,10,11,12" "window_without_sql.cpp=")
+foreach(c ${cases})
+  string(REPLACE "=" ";" parts "${c}")
+  list(GET parts 0 name)
+  list(LENGTH parts n)
+  set(want "")
+  if(n GREATER 1)
+    list(GET parts 1 want)
+  endif()
+  orch_sql_in_file(${here}/${name} found)
+  set(got)
+  foreach(f IN LISTS found)
+    string(REGEX REPLACE "^.*/${name}:([0-9]+): .*$" "\\1" line "${f}")
+    list(APPEND got ${line})
+  endforeach()
+  string(REPLACE ";" "," got "${got}")
+  if(NOT got STREQUAL want)
+    list(APPEND failures "${name}: statements found on lines '${got}', expected '${want}'")
+  endif()
+endforeach()
+
+# The check stops, naming each statement's file and line; the file without statements passes.
+execute_process(COMMAND ${CMAKE_COMMAND} "-DORCH_CHECK_FILES=${here}/window_with_sql.cpp;${here}/window_without_sql.cpp"
+                        -P ${ORCH_SOURCE_DIR}/cmake/SqlInWindows.cmake
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  list(APPEND failures "a window file with SQL passed the check")
+endif()
+foreach(expect "window_with_sql.cpp:4: " "window_with_sql.cpp:8: SELECT StartDate, EndDate FROM FinancialYear")
+  string(FIND "${err}" "${expect}" at)
+  if(at LESS 0)
+    list(APPEND failures "the check's message does not name '${expect}':\n${err}")
+  endif()
+endforeach()
+string(FIND "${err}" "window_without_sql.cpp" at)
+if(at GREATER -1)
+  list(APPEND failures "the check named the file without SQL:\n${err}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} "-DORCH_CHECK_FILES=${here}/window_without_sql.cpp"
+                        -P ${ORCH_SOURCE_DIR}/cmake/SqlInWindows.cmake RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  list(APPEND failures "a window file without SQL was stopped:\n${err}")
+endif()
+
+if(failures)
+  string(REPLACE ";" "\n" failures "${failures}")
+  message(FATAL_ERROR "${failures}")
+endif()
