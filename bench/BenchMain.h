@@ -1,24 +1,162 @@
 // The one start of every benchmark program: the application object (windows drawn offscreen unless
 // QT_QPA_PLATFORM names a platform), Google Benchmark's own arguments (an unknown one is refused rather
-// than ignored), a step run once before any timing (making the demo school, say), the benchmarks, and a
-// step after them that may print a summary and gives the exit code.
+// than ignored), a step run once before any timing (making the demo school, say), the benchmarks, the
+// ratio of each measured way to its anchor, and a step after them that may print a summary and gives the
+// exit code.
+//
+// Every ratio is printed by printRatio, one line each, the same way in every program:
+//   ratio: <what>: <figure> / <figure> = <ratio>x; goal <at most|at least> <goal>x: met
+// so that a reader (or grep '^ratio:') compares it with its goal at a glance.
 #pragma once
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Bench {
+
+// What a ratio is held to: at most or at least `limit`; None when no goal has been set for it.
+struct Goal {
+    enum Kind { None, AtMost, AtLeast } kind = None;
+    double limit = 0;
+};
+inline Goal atMost(double limit) { return {Goal::AtMost, limit}; }
+inline Goal atLeast(double limit) { return {Goal::AtLeast, limit}; }
+
+// The one ratio line: `what` names the two figures as "this / that", each measured the same way in the
+// same run; `unit` is their unit. Returns false when a goal is set and not met.
+inline bool printRatio(const std::string &what, double over, double under, const char *unit, Goal goal = {})
+{
+    if (!(under > 0) || !(over >= 0)) {
+        std::printf("ratio: %s: not measured\n", what.c_str());
+        return false;
+    }
+    const double r = over / under;
+    std::printf("ratio: %s: %.4g %s / %.4g %s = %.2fx", what.c_str(), over, unit, under, unit, r);
+    bool met = true;
+    if (goal.kind != Goal::None) {
+        met = goal.kind == Goal::AtMost ? r <= goal.limit : r >= goal.limit;
+        std::printf("; goal %s %gx: %s", goal.kind == Goal::AtMost ? "at most" : "at least", goal.limit,
+                    met ? "met" : "NOT MET");
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    return met;
+}
+
+// The clock a run's time is read by.
+enum class Clock { Real, Processor };
+
+// The results of the runs as they come, beside the usual console output: each benchmark's time per
+// iteration by both clocks and its counters, by its name with its arguments ("BM_Name/1"). A benchmark
+// listed twice (before and after its anchor, say) gives the mean of its runs; with repetitions, the mean
+// of the repetitions.
+class Results : public benchmark::ConsoleReporter {
+public:
+    struct Figures {
+        double realSeconds = 0, cpuSeconds = 0;
+        std::map<std::string, double> counters;
+        int runs = 0;
+        bool mean = false;
+    };
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred || run.iterations <= 0)
+                continue;
+            const bool aggregate = run.run_type == Run::RT_Aggregate;
+            if (aggregate && run.aggregate_name != "mean")
+                continue;
+            const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+            Figures &f = m_figures[name];
+            if (f.mean && !aggregate)
+                continue;
+            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double real = run.GetAdjustedRealTime() / unit, cpu = run.GetAdjustedCPUTime() / unit;
+            if (aggregate || f.runs == 0) {
+                f = Figures{real, cpu, {}, 1, aggregate};
+            } else {
+                f.realSeconds = (f.realSeconds * f.runs + real) / (f.runs + 1);
+                f.cpuSeconds = (f.cpuSeconds * f.runs + cpu) / (f.runs + 1);
+                ++f.runs;
+            }
+            for (const auto &[key, counter] : run.counters)
+                f.counters[key] = counter.value;
+        }
+    }
+
+    const Figures *find(const std::string &name) const
+    {
+        const auto it = m_figures.find(name);
+        return it == m_figures.end() ? nullptr : &it->second;
+    }
+    // The time per iteration of a run in seconds, or -1 when it did not run.
+    double seconds(const std::string &name, Clock clock = Clock::Real) const
+    {
+        const Figures *f = find(name);
+        return f ? (clock == Clock::Real ? f->realSeconds : f->cpuSeconds) : -1;
+    }
+    // A counter of a run, or -1.
+    double counter(const std::string &name, const std::string &key) const
+    {
+        const Figures *f = find(name);
+        if (!f)
+            return -1;
+        const auto it = f->counters.find(key);
+        return it == f->counters.end() ? -1 : it->second;
+    }
+
+private:
+    std::map<std::string, Figures> m_figures;
+};
+
+inline Results &results()
+{
+    static Results r;
+    return r;
+}
+
+// A ratio of two runs' times: `over` / `under`, both by `clock`; with no `under`, a fixed time in its place
+// (one frame of the screen, say).
+struct RunRatio {
+    std::string what;    // "this / that"
+    std::string over, under;
+    Goal goal = {};
+    Clock clock = Clock::Real;
+    double underMs = 0;
+};
+
+// One frame of a 60 Hz screen, the time a repaint must leave room in.
+inline constexpr double kFrameMs = 1000.0 / 60;
+
+// Prints a ratio of two runs' times, in milliseconds, by the ratio line; false when a goal is not met. A
+// run left out by a filter prints nothing.
+inline bool printRatio(const RunRatio &r)
+{
+    const double a = results().seconds(r.over, r.clock);
+    const double b = r.under.empty() ? r.underMs / 1000 : results().seconds(r.under, r.clock);
+    if (a < 0 || b < 0)
+        return true;
+    return printRatio(r.what + (r.clock == Clock::Processor ? " (processor time)" : ""), a * 1000, b * 1000, "ms",
+                      r.goal);
+}
 
 enum class Windows { No, Yes };
 
 struct Steps {
     std::function<void()> before;                 // once, before any timing
-    benchmark::BenchmarkReporter *reporter = nullptr;
-    std::function<int()> after;                   // once, after the runs: the exit code
+    benchmark::BenchmarkReporter *reporter = nullptr;   // results() when none
+    std::function<int()> after;                   // once, after the runs and the ratios: the exit code
+    std::vector<RunRatio> ratios;                 // printed after the runs
 };
 
 inline int run(int argc, char **argv, Windows windows, const Steps &steps = {})
@@ -35,10 +173,9 @@ inline int run(int argc, char **argv, Windows windows, const Steps &steps = {})
         return 1;
     if (steps.before)
         steps.before();
-    if (steps.reporter)
-        benchmark::RunSpecifiedBenchmarks(steps.reporter);
-    else
-        benchmark::RunSpecifiedBenchmarks();
+    benchmark::RunSpecifiedBenchmarks(steps.reporter ? steps.reporter : &results());
+    for (const RunRatio &r : steps.ratios)
+        printRatio(r);
     const int code = steps.after ? steps.after() : 0;
     benchmark::Shutdown();
     return code;

@@ -137,5 +137,10 @@ BENCHMARK(BM_SaveAgain20Lines)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    return Bench::run(argc, argv, Bench::Windows::No, {[] { school(); }});
+    return Bench::run(argc, argv, Bench::Windows::No,
+                      {.before = [] { school(); },
+                       .ratios = {{"saving a 20-line material voucher / bare insert of its 22 rows", "BM_SaveMaterial20Lines",
+                                   "BM_BareInsert20Lines"},
+                                  {"saving a stored 20-line voucher again / bare insert of its 22 rows",
+                                   "BM_SaveAgain20Lines", "BM_BareInsert20Lines"}}});
 }

@@ -7,6 +7,7 @@
 //
 // Each benchmark times its call alone; the last lines print the median of the repetitions of each,
 // the ratio of the two balance medians and whether both ways list the same balances.
+#include "BenchMain.h"
 #include "DemoSchool.h"
 #include "EngineQuery.h"
 #include "FeeArithmetic.h"
@@ -222,16 +223,17 @@ int main(int argc, char **argv)
     if (!g_perStudent.empty() && !g_grouped.empty()) {
         const bool same = g_perStudent == g_grouped;
         const double per = median(g_perStudentRuns), grouped = median(g_groupedRuns);
-        std::printf("balances identical: %s (%zu students listed); medians over %zu/%zu repetitions: per-student %.1f ms, "
-                    "grouped %.2f ms, %.1fx\n",
-                    same ? "yes" : "NO", g_grouped.size(), g_perStudentRuns.size(), g_groupedRuns.size(), per * 1000,
-                    grouped * 1000, per / grouped);
+        std::printf("balances identical: %s (%zu students listed); medians over %zu/%zu repetitions\n", same ? "yes" : "NO",
+                    g_grouped.size(), g_perStudentRuns.size(), g_groupedRuns.size());
+        Bench::printRatio("student balances, per-student procedure / grouped computation (medians)", per * 1000,
+                          grouped * 1000, "ms");
         const bool plainSame = g_plain.empty() || g_plain == g_perStudent;
         if (!g_plain.empty()) {
             const double plain = median(g_plainRuns);
-            std::printf("plain grouped statement: same balances: %s; median %.2f ms over %zu repetitions, %.1fx the per-student "
-                        "procedure, %.2fx the grouped computation's time\n",
-                        plainSame ? "yes" : "NO", plain * 1000, g_plainRuns.size(), per / plain, plain / grouped);
+            std::printf("plain grouped statement: same balances: %s; median over %zu repetitions\n", plainSame ? "yes" : "NO",
+                        g_plainRuns.size());
+            Bench::printRatio("student balances, plain grouped statement / grouped computation (medians)", plain * 1000,
+                              grouped * 1000, "ms");
         }
         return same && plainSame ? 0 : 1;
     }

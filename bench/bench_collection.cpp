@@ -148,9 +148,15 @@ BENCHMARK(BM_FeesCardOneStudent)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     Msg::ScriptGuard quiet;   // any box is recorded, never shown
-    return Bench::run(argc, argv, Bench::Windows::Yes, {[] { school(); }, nullptr, [&quiet] {
-                          if (!quiet.shown().isEmpty())
-                              fprintf(stderr, "A box was shown: %s\n", qPrintable(quiet.last().text));
-                          return 0;
-                      }});
+    return Bench::run(argc, argv, Bench::Windows::Yes,
+                      {.before = [] { school(); },
+                       .after = [&quiet] {
+                           if (!quiet.shown().isEmpty())
+                               fprintf(stderr, "A box was shown: %s\n", qPrintable(quiet.last().text));
+                           return 0;
+                       },
+                       .ratios = {{"fees register listing, fast search / bare query of the year's rows",
+                                   "BM_RegisterListingFastSearch", "BM_RegisterBareQuery"},
+                                  {"fees register listing, every row / bare query of the year's rows",
+                                   "BM_RegisterListingEveryRow", "BM_RegisterBareQuery"}}});
 }

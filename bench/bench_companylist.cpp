@@ -120,5 +120,9 @@ BENCHMARK(BM_CompanyListWindow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return Bench::run(argc, argv, Bench::Windows::Yes);
+    return Bench::run(argc, argv, Bench::Windows::Yes,
+                      {.ratios = {{"company list window from 200 folders / bare open and read of the same files",
+                                   "BM_CompanyListWindow", "BM_BareOpenAndRead"},
+                                  {"walk of 200 company folders / bare open and read of the same files", "BM_CompanyWalk",
+                                   "BM_BareOpenAndRead"}}});
 }

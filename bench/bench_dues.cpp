@@ -124,5 +124,7 @@ BENCHMARK(BM_Dues_WholeSchoolEverything)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return Bench::run(argc, argv, Bench::Windows::No);
+    return Bench::run(argc, argv, Bench::Windows::No,
+                      {.ratios = {{"month dues of the whole school, per student / whole-school computation",
+                                   "BM_MonthDues_PerStudent", "BM_MonthDues_WholeSchool"}}});
 }

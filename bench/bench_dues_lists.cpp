@@ -194,5 +194,10 @@ BENCHMARK(BM_ExportFeesDuesYear)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return Bench::run(argc, argv, Bench::Windows::No);
+    std::vector<Bench::RunRatio> ratios;
+    for (const char *list : {"FeesDuesYear", "Defaulters", "DemandRegisterApril", "ReceivableLargestClass",
+                             "ReceivableEveryClass", "BalanceFees"})
+        ratios.push_back({std::string(list) + ", student by student / whole school", std::string("BM_") + list + "_PerStudent",
+                          std::string("BM_") + list + "_WholeSchool"});
+    return Bench::run(argc, argv, Bench::Windows::No, {.ratios = ratios});
 }

@@ -163,5 +163,13 @@ BENCHMARK(BM_SavePlan_RowByRowAutocommit)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    return Bench::run(argc, argv, Bench::Windows::Yes);
+    return Bench::run(argc, argv, Bench::Windows::Yes,
+                      {.ratios = {{"plan list refill / bare read of its rows", "BM_PlanList_WindowRefill",
+                                   "BM_PlanRows_BareQuery"},
+                                  {"fee-head grid refill / bare read of its rows", "BM_FeeHeads_WindowRefill",
+                                   "BM_FeeHeads_BareQuery"},
+                                  {"concession list search / bare read of its rows", "BM_Concessions_WindowSearch",
+                                   "BM_Concessions_BareQuery"},
+                                  {"saving a plan of every class and category / the same rows written one by one",
+                                   "BM_SavePlan_EveryClassAndCategory", "BM_SavePlan_RowByRowAutocommit"}}});
 }

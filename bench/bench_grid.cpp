@@ -181,5 +181,9 @@ BENCHMARK(BM_TableWidget_PageScroll)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    return Bench::run(argc, argv, Bench::Windows::Yes);
+    return Bench::run(argc, argv, Bench::Windows::Yes,
+                      {.ratios = {{"fill 100,000 rows and paint, grid / QTableWidget", "BM_Grid_Fill100kAndPaint",
+                                   "BM_TableWidget_Fill100kAndPaint"},
+                                  {"page scroll and paint, grid / QTableWidget", "BM_Grid_PageScroll",
+                                   "BM_TableWidget_PageScroll"}}});
 }

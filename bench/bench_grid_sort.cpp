@@ -110,5 +110,10 @@ BENCHMARK(BM_TableWidget_Sort)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->M
 
 int main(int argc, char **argv)
 {
-    return Bench::run(argc, argv, Bench::Windows::Yes, {[] { QLocale::setDefault(QLocale(QLocale::English, QLocale::India)); }});
+    return Bench::run(argc, argv, Bench::Windows::Yes,
+                      {.before = [] { QLocale::setDefault(QLocale(QLocale::English, QLocale::India)); },
+                       .ratios = {{"sorting 100,000 rows by a text column, grid / QTableWidget", "BM_Grid_Sort/1",
+                                   "BM_TableWidget_Sort/1"},
+                                  {"sorting 100,000 rows by a number column, grid / QTableWidget", "BM_Grid_Sort/3",
+                                   "BM_TableWidget_Sort/3"}}});
 }

@@ -4,13 +4,14 @@
 // (argument 1).
 //
 // The database is made here: students, receipts and their lines with names, addresses, dates and amounts,
-// so its bytes look like a school's. At the end the speed ratios are printed.
+// so its bytes look like a school's. At the end the speed ratios are printed: each way on one thread against
+// zlib on its one thread, and the threaded clsHuffman against both zlib's one thread and its own.
+#include "BenchMain.h"
 #include "clsHuffman.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QRandomGenerator>
@@ -24,7 +25,6 @@
 #endif
 
 #include <cstdio>
-#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -248,47 +248,30 @@ BENCHMARK(BM_Pack_zlibHuffmanOnly)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_Unpack_clsHuffman)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Unpack_zlibInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Remembers each benchmark's MB/s (the mean when repeated) to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean"))
-                continue;
-            const auto it = run.counters.find("MB/s");
-            if (it != run.counters.end())
-                rate[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
-                    it->second.value;
-        }
-    }
-    std::map<std::string, double> rate;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    data();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char *ours, const char *theirs) {
-        const auto a = reporter.rate.find(ours), b = reporter.rate.find(theirs);
-        if (a == reporter.rate.end() || b == reporter.rate.end() || b->second <= 0)
-            return;
-        std::printf("%s %.0f MB/s vs %s %.0f MB/s: %.2fx\n", ours, a->second, theirs, b->second, a->second / b->second);
+    // Speeds, in MB/s of the database, like for like: one thread against one thread, and the threaded
+    // clsHuffman against zlib on its one thread and against clsHuffman on one.
+    const auto speed = [](const char *what, const char *over, const char *under, Bench::Goal goal = {}) {
+        const double a = Bench::results().counter(over, "MB/s"), b = Bench::results().counter(under, "MB/s");
+        if (a >= 0 && b >= 0)
+            Bench::printRatio(what, a, b, "MB/s", goal);
     };
-    ratio("BM_Pack_clsHuffman/0", "BM_Pack_zlibHuffmanOnly");
-    ratio("BM_Unpack_clsHuffman/0", "BM_Unpack_zlibInflate");
-    ratio("BM_Pack_clsHuffman/1", "BM_Pack_zlibHuffmanOnly");
-    ratio("BM_Unpack_clsHuffman/1", "BM_Unpack_zlibInflate");
-    ratio("BM_Pack_clsHuffman/0", "BM_Pack_clsHuffman/1");
-    ratio("BM_Unpack_clsHuffman/0", "BM_Unpack_clsHuffman/1");
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run(argc, argv, Bench::Windows::No, {[] { data(); }, nullptr, [&] {
+                          speed("packing, clsHuffman one thread / zlib Huffman-only deflate one thread",
+                                "BM_Pack_clsHuffman/1", "BM_Pack_zlibHuffmanOnly");
+                          speed("unpacking, clsHuffman one thread / zlib inflate one thread",
+                                "BM_Unpack_clsHuffman/1", "BM_Unpack_zlibInflate");
+                          speed("packing, clsHuffman threaded / zlib Huffman-only deflate one thread",
+                                "BM_Pack_clsHuffman/0", "BM_Pack_zlibHuffmanOnly");
+                          speed("unpacking, clsHuffman threaded / zlib inflate one thread", "BM_Unpack_clsHuffman/0",
+                                "BM_Unpack_zlibInflate", Bench::atLeast(4));
+                          speed("packing, clsHuffman threaded / clsHuffman one thread", "BM_Pack_clsHuffman/0",
+                                "BM_Pack_clsHuffman/1");
+                          speed("unpacking, clsHuffman threaded / clsHuffman one thread", "BM_Unpack_clsHuffman/0",
+                                "BM_Unpack_clsHuffman/1", Bench::atLeast(1.5));
+                          return 0;
+                      }});
 }

@@ -122,5 +122,9 @@ BENCHMARK(BM_MainWindowLoad)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return Bench::run(argc, argv, Bench::Windows::Yes);
+    return Bench::run(argc, argv, Bench::Windows::Yes,
+                      {.ratios = {{"popup paint, owner-drawn / toolkit style", "BM_OwnerDrawnPopup_PaintOnly",
+                                   "BM_ToolkitPopup_Paint"},
+                                  {"popup prepare and paint, owner-drawn / toolkit style paint",
+                                   "BM_OwnerDrawnPopup_PrepareAndPaint", "BM_ToolkitPopup_Paint"}}});
 }

@@ -147,5 +147,10 @@ BENCHMARK(BM_WindowOpensReceipt)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    return Bench::run(argc, argv, Bench::Windows::Yes, {[] { school(); }});
+    return Bench::run(argc, argv, Bench::Windows::Yes,
+                      {.before = [] { school(); },
+                       .ratios = {{"updating a 12-line receipt / bare delete and insert of its 13 rows",
+                                   "BM_UpdateReceipt12Lines", "BM_BareDeleteInsert12Lines"},
+                                  {"opening a stored receipt, modification window / the same work without the window",
+                                   "BM_WindowOpensReceipt", "BM_OpenStoredReceipt"}}});
 }

@@ -166,5 +166,10 @@ BENCHMARK(BM_WindowLookupAndGrid)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    return Bench::run(argc, argv, Bench::Windows::Yes, {[] { school(); }});
+    return Bench::run(argc, argv, Bench::Windows::Yes,
+                      {.before = [] { school(); },
+                       .ratios = {{"saving a 12-line receipt / bare insert of its 13 rows", "BM_SaveReceipt12Lines",
+                                   "BM_BareInsert12Lines"},
+                                  {"opening a student, receipt window / the same work without the window",
+                                   "BM_WindowLookupAndGrid", "BM_OpenStudent"}}});
 }

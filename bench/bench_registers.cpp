@@ -183,18 +183,21 @@ static int summary()
     };
     const bool dayBookSame = same("daybook_grouped", "daybook_percell");
     const bool dateWiseSame = same("datewise_grouped", "datewise_percell");
-    auto ratio = [](const char *a, const char *b) {
-        return g_seconds.count(a) && g_seconds.count(b) && g_seconds[b] > 0 ? g_seconds[a] / g_seconds[b] : 0.0;
+    // Times in milliseconds, by the wall clock or the processor's.
+    auto ratio = [](const std::string &what, std::map<std::string, double> &times, const char *a, const char *b,
+                    Bench::Goal goal) {
+        if (times.count(a) && times.count(b))
+            Bench::printRatio(what, times[a] * 1000, times[b] * 1000, "ms", goal);
     };
-    std::printf("receipt book / bare query: %.2fx (at most 2x)\n", ratio("receipt_book", "receipt_bare"));
-    auto cpuRatio = [](const char *a, const char *b) {
-        return g_cpu.count(a) && g_cpu.count(b) && g_cpu[b] > 0 ? g_cpu[a] / g_cpu[b] : 0.0;
-    };
-    std::printf("day book, cell by cell / grouped: %.1fx wall, %.1fx processor (at least 20x); identical cells: %s\n",
-                ratio("daybook_percell", "daybook_grouped"), cpuRatio("daybook_percell", "daybook_grouped"), dayBookSame ? "yes" : "NO");
-    std::printf("date-wise summary, cell by cell / grouped: %.1fx wall, %.1fx processor (at least 20x); identical cells: %s\n",
-                ratio("datewise_percell", "datewise_grouped"), cpuRatio("datewise_percell", "datewise_grouped"),
-                dateWiseSame ? "yes" : "NO");
+    ratio("receipt book / bare query", g_seconds, "receipt_book", "receipt_bare", Bench::atMost(2));
+    ratio("day book, cell by cell / grouped", g_seconds, "daybook_percell", "daybook_grouped", Bench::atLeast(20));
+    ratio("day book, cell by cell / grouped (processor time)", g_cpu, "daybook_percell", "daybook_grouped",
+          Bench::atLeast(20));
+    ratio("date-wise summary, cell by cell / grouped", g_seconds, "datewise_percell", "datewise_grouped",
+          Bench::atLeast(20));
+    ratio("date-wise summary, cell by cell / grouped (processor time)", g_cpu, "datewise_percell", "datewise_grouped",
+          Bench::atLeast(20));
+    std::printf("identical cells: day book %s, date-wise summary %s\n", dayBookSame ? "yes" : "NO", dateWiseSame ? "yes" : "NO");
     return dayBookSame && dateWiseSame ? 0 : 1;
 }
 

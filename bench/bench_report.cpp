@@ -2,7 +2,8 @@
 //  - filling the print table through the engine against a bare insert of the same values in one transaction
 //    with a statement prepared once (both empty the table first);
 //  - rendering the report to a PDF through the engine (reading the table, laying the pages out, painting)
-//    against a plain loop that draws the same texts and lines at the same places with QPainter on a QPdfWriter;
+//    against a plain loop that draws the same texts and lines at the same places with QPainter on a QPdfWriter,
+//    written to disk as the engine writes (a work file synced and renamed);
 //  - the report viewer's first page: from the print hand-off's viewer step to the first page painted, against
 //    laying out every page (what the viewer did before it showed anything);
 //  - the longest gap between two progress reports of the export (counter longest_gap_ms).
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -205,10 +207,16 @@ void BM_PlainPainterLoop(benchmark::State &state)
     fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
     const PageModel m = buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister);
     for (auto _ : state) {
-        QPdfWriter writer(pdfFile("plain.pdf"));
-        writer.setResolution(600);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
-        QPainter p(&writer);
+        // Written to disk as the engine writes: beside the name, synced and put in place when complete.
+        QSaveFile file(pdfFile("plain.pdf"));
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("the PDF cannot be written");
+            break;
+        }
+        auto writer = std::make_unique<QPdfWriter>(&file);
+        writer->setResolution(600);
+        writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+        QPainter p(writer.get());
         const double f = 600 / 72.0;
         QVector<QFont> fonts;
         for (const PageFont &pf : m.fonts) {
@@ -219,7 +227,7 @@ void BM_PlainPainterLoop(benchmark::State &state)
         }
         for (int page = 0; page < m.pages.size(); ++page) {
             if (page > 0)
-                writer.newPage();
+                writer->newPage();
             int current = -1;
             for (const PageItem &it : m.pages[page].items) {
                 if (it.kind == PageItem::Line) {
@@ -234,6 +242,9 @@ void BM_PlainPainterLoop(benchmark::State &state)
             }
         }
         p.end();
+        writer.reset();
+        if (!file.commit())
+            state.SkipWithError("the PDF cannot be written");
     }
     state.counters["pages"] = double(m.pages.size());
 }
@@ -274,5 +285,10 @@ BENCHMARK(BM_LayOutEveryPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    return Bench::run(argc, argv, Bench::Windows::Yes);
+    return Bench::run(argc, argv, Bench::Windows::Yes,
+                      {.ratios = {{"filling the print table, engine / bare insert", "BM_FillPrintTable", "BM_BareInsert"},
+                                  {"PDF of the report, engine (read, lay out, paint, write) / plain painter loop",
+                                   "BM_RenderEngineToPdf", "BM_PlainPainterLoop"},
+                                  {"viewer's first page / laying out every page", "BM_ViewerFirstPage",
+                                   "BM_LayOutEveryPage"}}});
 }

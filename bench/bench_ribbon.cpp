@@ -169,5 +169,7 @@ BENCHMARK(BM_RibbonPointerMove)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    return Bench::run(argc, argv, Bench::Windows::Yes);
+    Bench::RunRatio frame{.what = "layout and repaint of the main window's ribbon / one 60 Hz frame",
+                          .over = "BM_RibbonLayoutAndRepaint_MainWindowRibbon", .underMs = Bench::kFrameMs};
+    return Bench::run(argc, argv, Bench::Windows::Yes, {.ratios = {frame}});
 }

@@ -46,6 +46,9 @@ School &school()
 }
 
 const QString kLetters[] = {QStringLiteral("A"), QStringLiteral("S")};
+// The columns the address book reads.
+const QString kAddressColumns = QStringLiteral("StudentID, RegnNo, FirstName, FName, MName, ClassName, SectionName, DOB, "
+                                               "Phone1, RouteName, CategoryName, CasteName, HouseName, FMobile, MMobile, ON1");
 
 // The anchor: the rows a letter selects, read column by column, with nothing else done: by the
 // plain prefix test LIKE 'A%', or by the search boxes' test with the look-up's pattern characters.
@@ -101,10 +104,15 @@ BENCHMARK(BM_StudentSearch_TypedLetter)->Unit(benchmark::kMillisecond);
 
 void BM_BarePrefixQuery_AddressColumns(benchmark::State &state)
 {
-    barePrefix(state, QStringLiteral("StudentID, RegnNo, FirstName, FName, MName, ClassName, SectionName, DOB, Phone1, "
-                                     "RouteName, CategoryName, CasteName, HouseName, FMobile, MMobile, ON1"));
+    barePrefix(state, kAddressColumns);
 }
 BENCHMARK(BM_BarePrefixQuery_AddressColumns)->Unit(benchmark::kMillisecond);
+
+void BM_BarePatternQuery_AddressColumns(benchmark::State &state)
+{
+    barePrefix(state, kAddressColumns, Test::Pattern);
+}
+BENCHMARK(BM_BarePatternQuery_AddressColumns)->Unit(benchmark::kMillisecond);
 
 void BM_AddressBook_TypedLetter(benchmark::State &state)
 {
@@ -125,5 +133,10 @@ BENCHMARK(BM_AddressBook_TypedLetter)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return Bench::run(argc, argv, Bench::Windows::Yes);
+    // Both windows test the typed text with the look-up's pattern characters: their anchors do the same.
+    return Bench::run(argc, argv, Bench::Windows::Yes,
+                      {.ratios = {{"student search refresh / bare pattern query of its rows", "BM_StudentSearch_TypedLetter",
+                                   "BM_BarePatternQuery_SearchColumns"},
+                                  {"address book refresh / bare pattern query of its rows", "BM_AddressBook_TypedLetter",
+                                   "BM_BarePatternQuery_AddressColumns"}}});
 }

@@ -117,5 +117,9 @@ BENCHMARK(BM_FeesSummary_Grouped)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return Bench::run(argc, argv, Bench::Windows::No);
+    return Bench::run(argc, argv, Bench::Windows::No,
+                      {.ratios = {{"monthly summary, one query per cell / grouped", "BM_MonthlySummary_PerCell",
+                                   "BM_MonthlySummary_Grouped"},
+                                  {"class-wise fees summary, one query per cell / grouped", "BM_FeesSummary_PerCell",
+                                   "BM_FeesSummary_Grouped"}}});
 }

@@ -311,12 +311,18 @@ namespace {
 // Each stretch writes into the part of the result where its bytes will roughly end up (in proportion to
 // its share of the bits), and into a buffer of its own once that part is full. At the end the pieces are
 // moved to their exact places.
+//
+// The threads share nothing they write while they decode: a stretch and a group's count of bits take
+// cache lines of their own, and a thread keeps its copy of the reader and its stretches' positions in
+// its own variables through the rounds. (Every output byte may alias any memory, so a position or a
+// reader field read through a pointer is stored and loaded again at every look-up; on a line that
+// another thread writes, each of those waits for the line to come back.)
 constexpr int kStreams = 16;
 constexpr int kPerGroup = 4;                      // stretches interleaved on one thread
 constexpr qint64 kThreadMinBytes = qint64(1) << 20;
 constexpr int kSyncCodes = 1024;
 
-struct Stretch {
+struct alignas(64) Stretch {
     quint64 start = 0, stop = 0, pos = 0;
     uchar *region = nullptr, *regionEnd = nullptr;   // its part of the result
     qint64 regionCount = -1;                          // codes in the region, once it spilled
@@ -437,16 +443,20 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
     // which alone reports progress, taking its share as a measure of the whole); a small input is
     // not worth the threads and runs its groups one after the other.
     constexpr int groups = kStreams / kPerGroup;
-    std::atomic<quint64> groupBits[groups] = {};   // the bits each group has decoded so far
+    struct alignas(64) GroupBits {
+        std::atomic<quint64> bits{0};
+    };
+    GroupBits groupBits[groups];   // the bits each group has decoded so far
     std::atomic<int> running{0};
     const auto reportAll = [&] {
         quint64 done = 0;
-        for (const auto &b : groupBits)
-            done += b.load(std::memory_order_relaxed);
+        for (const GroupBits &b : groupBits)
+            done += b.bits.load(std::memory_order_relaxed);
         marks.reach(std::min(done, r.inBits));
     };
     const auto runGroup = [&](Stretch *g, bool reports) {
         const int group = int(g - s) / kPerGroup;
+        const Reader rd = r;
         for (unsigned round = 1;; ++round) {
             // While every stretch is far from its end and from the end of its room, the rounds run
             // without looking: a step takes at most 96 bits (four look-ups, or fewer and a long code)
@@ -465,14 +475,22 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
                 quint64 done = 0;
                 for (int j = 0; j < kPerGroup; ++j)
                     done += g[j].pos - g[j].start;
-                groupBits[group].store(done, std::memory_order_relaxed);
+                groupBits[group].bits.store(done, std::memory_order_relaxed);
                 if (reports)
                     reportAll();
             };
             if (fast > 0) {
-                for (qint64 k = 0; k < fast; ++k)
-                    for (int j = 0; j < kPerGroup; ++j)
-                        r.step<Long>(g[j].pos, g[j].out);
+                static_assert(kPerGroup == 4);
+                quint64 p0 = g[0].pos, p1 = g[1].pos, p2 = g[2].pos, p3 = g[3].pos;
+                uchar *o0 = g[0].out, *o1 = g[1].out, *o2 = g[2].out, *o3 = g[3].out;
+                for (qint64 k = 0; k < fast; ++k) {
+                    rd.step<Long>(p0, o0);
+                    rd.step<Long>(p1, o1);
+                    rd.step<Long>(p2, o2);
+                    rd.step<Long>(p3, o3);
+                }
+                g[0].pos = p0, g[1].pos = p1, g[2].pos = p2, g[3].pos = p3;
+                g[0].out = o0, g[1].out = o1, g[2].out = o2, g[3].out = o3;
                 report();
                 continue;
             }
@@ -485,7 +503,7 @@ void decodeStretches(const Reader &r, quint64 &pos, uchar *&out, uchar *outEnd, 
                     t.active = false;
                     continue;
                 }
-                if (!t.room(32, spillHint) || !r.step<Long>(t.pos, t.out)) {
+                if (!t.room(32, spillHint) || !rd.step<Long>(t.pos, t.out)) {
                     t.active = false;
                     t.failed = true;
                     continue;

@@ -5,6 +5,7 @@
 #include "DatabaseCheck.h"
 #include "Schema.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -221,6 +222,8 @@ private slots:
     void objectDeletedWhileProgressRuns();
     void largeRunsPackToTheSameBits_data();
     void largeRunsPackToTheSameBits();
+    void containerBytesOfKnownData_data();
+    void containerBytesOfKnownData();
     void damagedContainers_data();
     void damagedContainers();
     void everyTruncationIsRefused_data();
@@ -474,6 +477,38 @@ void tst_Huffman::largeRunsPackToTheSameBits()
     QVERIFY(readFile(bk) == expected);
     QVERIFY(read.load() >= data.size());
     QCOMPARE(folderEntries(dir.path()), QStringList({QStringLiteral("1_School_Backup.bk"), QStringLiteral("Corebook12.mdb")}));
+}
+
+void tst_Huffman::containerBytesOfKnownData_data()
+{
+    // Backups written by every earlier build must keep unpacking, and a new build writes the same bytes:
+    // the containers of fixed data are pinned by their SHA-256, packed and unpacked on one thread and on
+    // several.
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("threads");   // 0: as many as the machine offers
+    QTest::addColumn<QByteArray>("sha256");
+    const QByteArray small = textLike(300007, 21);
+    const QByteArray smallSum = "90d4b7cbc0fa49863944386c44884a4efaa33627b93068a32fd5a9bdc1f33979";
+    QTest::newRow("text, 300 kB") << small << 0 << smallSum;
+    const QByteArray large = textLike(6 * 1024 * 1024 + 5, 22) + QByteArray(1000000, '\0') + randomBytes(500003, 23);
+    const QByteArray largeSum = "ad1c5a68f15487ead7603e6497da070cd32749e6010f096678415ee227bb99ec";
+    QTest::newRow("6 MB of text, zeros and noise, threads") << large << 0 << largeSum;
+    QTest::newRow("6 MB of text, zeros and noise, one thread") << large << 1 << largeSum;
+    QTest::newRow("6 MB of text, zeros and noise, three threads") << large << 3 << largeSum;
+}
+
+void tst_Huffman::containerBytesOfKnownData()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, threads);
+    QFETCH(QByteArray, sha256);
+    const ThreadLimit limit(threads);
+    clsHuffman h;
+    QByteArray a = data;
+    h.EncodeByte(a, a.size());
+    QCOMPARE(QCryptographicHash::hash(a, QCryptographicHash::Sha256).toHex(), sha256);
+    h.DecodeByte(a, a.size());
+    QVERIFY(a == data);
 }
 
 void tst_Huffman::damagedContainers_data()
