@@ -1,5 +1,6 @@
 #include "Maintenance.h"
 #include "CompanyFiles.h"
+#include "SearchClause.h"
 
 #include <QSqlQuery>
 
@@ -36,10 +37,10 @@ QVector<LookupEntry> lookup(Database &db, LookupKind kind, const QString &typed)
     case LookupKind::Class: table = QStringLiteral("Class"); break;
     case LookupKind::Section: table = QStringLiteral("Section"); break;
     }
-    const QString sql = QStringLiteral("SELECT %1ID AS i, %1Name AS n FROM %1 WHERE lower(%1Name) GLOB lower(?) ORDER BY %1Name")
-                            .arg(table);
+    const SearchClause name(table + QStringLiteral("Name"), typed, SearchClause::NeverMatches);
+    const QString sql = QStringLiteral("SELECT %1ID AS i, %1Name AS n FROM %1 WHERE %2 ORDER BY %1Name").arg(table, name.sql());
     QVector<LookupEntry> out;
-    for (const Row &r : db.query(sql, {likePrefix(typed)}))
+    for (const Row &r : db.query(sql, {name.value()}))
         out.push_back({r.text(QStringLiteral("n")), r.id(QStringLiteral("i"))});
     return out;
 }

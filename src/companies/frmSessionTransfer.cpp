@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "Workspace.h"
 #include "mgButton.h"
+#include "SearchTrapped.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -184,7 +185,7 @@ qint64 frmSessionTransfer::idOf(const QLineEdit *box)
 
 void frmSessionTransfer::runLookup(int code)
 {
-    trapped(ErrorForm::Short, [&] {
+    searchTrapped(this, {nameBox(code)}, ErrorForm::Short, [&] {
         const Companies::LookupKind kind = (code == 1 || code == 3)   ? Companies::LookupKind::Session
                                            : (code == 2 || code == 4) ? Companies::LookupKind::Class
                                                                       : Companies::LookupKind::Section;

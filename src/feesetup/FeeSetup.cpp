@@ -2,6 +2,7 @@
 #include "NextNumber.h"
 #include "FeeArithmetic.h"
 #include "Schema.h"
+#include "SearchClause.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -129,12 +130,13 @@ static MasterRow masterFrom(const Row &r, const MasterSettings &s)
 QVector<MasterRow> listMasters(Database &db, MasterKind kind, const QString &nameFilter, const QString &frequencyFilter)
 {
     const MasterSettings &s = masterSettings(kind);
-    QString sql = QStringLiteral("SELECT * FROM \"%1\" WHERE lower(\"%2\") GLOB lower(?) AND lower(\"%3\") GLOB lower(?)")
-                      .arg(s.table, s.nameColumn, s.frequencyColumn);
+    const SearchClause name(QStringLiteral("\"%1\"").arg(s.nameColumn), nameFilter, SearchClause::NeverMatches);
+    const SearchClause frequency(QStringLiteral("\"%1\"").arg(s.frequencyColumn), frequencyFilter, SearchClause::NeverMatches);
+    QString sql = QStringLiteral("SELECT * FROM \"%1\" WHERE %2 AND %3").arg(s.table, name.sql(), frequency.sql());
     if (s.orderByName)
         sql += QStringLiteral(" ORDER BY \"%1\"").arg(s.nameColumn);
     QVector<MasterRow> out;
-    for (const Row &r : db.query(sql, {likePrefix(nameFilter), likePrefix(frequencyFilter)}))
+    for (const Row &r : db.query(sql, {name.value(), frequency.value()}))
         out.push_back(masterFrom(r, s));
     return out;
 }
@@ -280,17 +282,19 @@ QVector<PlanLine> listPlans(Database &db, PlanKind kind, const QString &classFil
                             const QString &categoryFilter, const QString &valueFilter)
 {
     const PlanSettings &s = planSettings(kind);
+    const SearchClause cls(QStringLiteral("ClassName"), classFilter, SearchClause::NeverMatches);
+    const SearchClause master(QStringLiteral("\"%1\"").arg(s.masterNameColumn), masterFilter, SearchClause::NeverMatches);
+    const SearchClause category(QStringLiteral("CategoryName"), categoryFilter, SearchClause::NeverMatches);
+    const SearchClause value(QStringLiteral("\"%1\"").arg(s.valueColumn), valueFilter, SearchClause::NeverMatches);
     const QString sql = QStringLiteral("SELECT \"%1\", ClassName, CategoryName, \"%2\", \"%3\" FROM \"%4\" WHERE "
-                                       "lower(ClassName) GLOB lower(?) AND lower(\"%2\") GLOB lower(?) AND "
-                                       "lower(CategoryName) GLOB lower(?) AND \"%3\" IS NOT NULL")
-                            .arg(s.planIdColumn, s.masterNameColumn, s.valueColumn, s.table);
-    const QString valuePattern = likePrefix(valueFilter);
+                                       "%5 AND %6 AND %7 AND \"%3\" IS NOT NULL")
+                            .arg(s.planIdColumn, s.masterNameColumn, s.valueColumn, s.table, cls.sql(), master.sql(), category.sql());
     QVector<PlanLine> out;
-    for (const Row &r : db.query(sql, {likePrefix(classFilter), likePrefix(masterFilter), likePrefix(categoryFilter)})) {
+    for (const Row &r : db.query(sql, {cls.value(), master.value(), category.value()})) {
         PlanLine l{r.value(0).toLongLong(), r.text(QStringLiteral("ClassName")), r.text(QStringLiteral("CategoryName")),
                    r.value(3).toString(), r.value(4).toDouble()};
         // The value filter is the search pattern on the amount as the list shows it.
-        if (!matchesPattern(plainNumber(l.value), valuePattern))
+        if (!value.matches(plainNumber(l.value)))
             continue;
         out.push_back(l);
     }
@@ -558,10 +562,10 @@ QVector<ConcessionLine> searchConcessions(Database &db, const QString &column, c
 {
     if (!concessionSearchColumns().contains(column))
         throw Refused(QStringLiteral("Choose a column to search in."));
-    const QString sql = QStringLiteral("SELECT * FROM FeesConcession WHERE lower(\"%1\") GLOB lower(?) ORDER BY \"%1\", FeesConcessionID")
-                            .arg(column);
+    const SearchClause searched(QStringLiteral("\"%1\"").arg(column), text, SearchClause::NeverMatches);
+    const QString sql = QStringLiteral("SELECT * FROM FeesConcession WHERE %1 ORDER BY \"%2\", FeesConcessionID").arg(searched.sql(), column);
     QVector<ConcessionLine> out;
-    for (const Row &r : db.query(sql, {likePrefix(text)}))
+    for (const Row &r : db.query(sql, {searched.value()}))
         out.push_back({r.id(QStringLiteral("FeesConcessionID")), r.text(QStringLiteral("ClassName")), r.text(QStringLiteral("RegnNo")),
                        r.text(QStringLiteral("FirstName")), r.text(QStringLiteral("CategoryName")), r.text(QStringLiteral("FeesName")),
                        r.amount(QStringLiteral("FeesValue")), r.amount(QStringLiteral("ConcessionRate")),

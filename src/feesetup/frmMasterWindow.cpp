@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "Schema.h"
 #include "ZereZive.h"
+#include "SearchTrapped.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,7 +118,7 @@ void frmMasterWindow::SetupListColumns()
 
 void frmMasterWindow::FillList()
 {
-    trapped(ErrorForm::Short, [&] {
+    searchTrapped(this, {txtSearch, txtSearch1}, ErrorForm::Short, [&] {
         const QVector<MasterRow> rows = listMasters(App::CompanyDatabase(), m_kind, txtSearch->text(), txtSearch1->text());
         lv1->SetRedraw(false);
         lv1->Clear();

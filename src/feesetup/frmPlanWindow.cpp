@@ -4,6 +4,7 @@
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "Rights.h"
+#include "SearchTrapped.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -118,7 +119,7 @@ frmPlanWindow::frmPlanWindow(PlanKind kind, QWidget *parent) : FeeEntryWindow(pa
 
 void frmPlanWindow::FillPlanList()
 {
-    trapped(ErrorForm::Short, [&] {
+    searchTrapped(this, {txtSearch1, txtSearch2, txtSearch3, txtSearch4}, ErrorForm::Short, [&] {
         const QVector<PlanLine> lines = listPlans(App::CompanyDatabase(), m_kind, txtSearch1->text(), txtSearch2->text(),
                                                   txtSearch3->text(), txtSearch4->text());
         lv1->clear();

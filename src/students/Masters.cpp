@@ -1,4 +1,5 @@
 #include "Masters.h"
+#include "SearchClause.h"
 
 namespace Masters {
 
@@ -29,9 +30,9 @@ QVector<Entry> list(Database &db, Kind k, const QString &prefix)
 {
     const Definition &d = definition(k);
     QVector<Entry> out;
-    QSqlQuery q = db.cursor(QStringLiteral("SELECT %1, %2 FROM %3 WHERE lower(%2) GLOB lower(?) ORDER BY %2")
-                                .arg(d.idColumn(), d.nameColumn(), d.table()),
-                            {likePrefix(prefix)});
+    const SearchClause name(d.nameColumn(), prefix, SearchClause::NeverMatches);
+    QSqlQuery q = db.cursor(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %2").arg(d.idColumn(), d.nameColumn(), d.table(), name.sql()),
+                            {name.value()});
     while (q.next())
         out.push_back({q.value(0).toLongLong(), q.value(1).toString()});
     return out;

@@ -1,6 +1,7 @@
 #include "StudentLists.h"
 #include "FeeArithmetic.h"
 #include "Numbers.h"
+#include "SearchClause.h"
 
 #include <QHash>
 #include <QSqlRecord>
@@ -149,8 +150,7 @@ QString statement(const Query &q, QVariantList *params, bool keysOnly)
         // The date of birth is stored 'yyyy-MM-dd' and typed as shown, dd-MM-yyyy.
         if (col == QLatin1String("DOB"))
             col = QStringLiteral("(substr(DOB, 9, 2) || '-' || substr(DOB, 6, 2) || '-' || substr(DOB, 1, 4))");
-        where << QStringLiteral("lower(") + col + QStringLiteral(") GLOB lower(?)");
-        *params << likePrefix(q.filterText[i]);
+        SearchClause(col, q.filterText[i], SearchClause::NeverMatches).addTo(where, *params);
     }
     if (q.birthMonth >= 1 && q.birthMonth <= 12) {
         // Dates are stored as 'yyyy-MM-dd'.
@@ -241,8 +241,7 @@ QString statement(const QString &name, const QString &className, const QString &
     for (const auto &[col, text] : filters) {
         if (text->isEmpty())
             continue;
-        where << QStringLiteral("lower(") + QLatin1String(col) + QStringLiteral(") GLOB lower(?)");
-        *params << likePrefix(*text);
+        SearchClause(QLatin1String(col), *text, SearchClause::NeverMatches).addTo(where, *params);
     }
     QString sql = QStringLiteral("SELECT ") + (keysOnly ? QStringLiteral("StudentID") : kSearchColumns) + QStringLiteral(" FROM Student");
     if (!where.isEmpty())

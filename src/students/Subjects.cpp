@@ -1,5 +1,6 @@
 #include "Subjects.h"
 #include "StudentRegister.h"
+#include "SearchClause.h"
 
 namespace Subjects {
 
@@ -18,8 +19,9 @@ QVector<ListRow> list(Database &db, int fieldIndex, const QString &prefix)
                                  "FROM Subject s LEFT JOIN Activity a ON a.SubjectID = s.SubjectID");
     QVariantList params;
     if (!prefix.isEmpty()) {
-        sql += QStringLiteral(" WHERE lower(") + col + QStringLiteral(") GLOB lower(?)");
-        params << likePrefix(prefix);
+        const SearchClause searched(col, prefix, SearchClause::NeverMatches);
+        sql += QStringLiteral(" WHERE ") + searched.sql();
+        params << searched.value();
     }
     sql += QStringLiteral(" ORDER BY s.SubjectName, a.ActivityName, a.ActivityID");
     QVector<ListRow> out;

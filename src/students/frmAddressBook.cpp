@@ -8,6 +8,7 @@
 #include "FormKit.h"
 #include "Workspace.h"
 #include "ZereZive.h"
+#include "SearchTrapped.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -174,7 +175,7 @@ void frmAddressBook::SetUpAddressGrid()
 
 void frmAddressBook::RunAddressQuery()
 {
-    trapped(ErrorForm::Vendor, [&] {
+    searchTrapped(this, {txtSearch, txtSearch1, txtSearch2}, ErrorForm::Vendor, [&] {
         SetUpAddressGrid();
         Database &db = App::CompanyDatabase();
         // Paged, only the keys of the result are read here (to count it and keep its order); a

@@ -7,6 +7,7 @@
 #include "FormKit.h"
 #include "Workspace.h"
 #include "ZereZive.h"
+#include "SearchTrapped.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -107,7 +108,7 @@ void frmLookupList::SetUpLookupGrid()
 
 void frmLookupList::FillLookupGrid()
 {
-    trapped(ErrorForm::Vendor, [&] {
+    searchTrapped(this, {txtSearch}, ErrorForm::Vendor, [&] {
         const QVector<Entry> entries = Masters::list(App::CompanyDatabase(), m_kind, txtSearch->text());
         lv1->SetRedraw(false);
         lv1->Clear();

@@ -6,6 +6,7 @@
 #include "Workspace.h"
 #include "StudentPick.h"
 #include "FormKit.h"
+#include "SearchTrapped.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -100,7 +101,7 @@ void frmSearch::ResetInputColours()
 
 void frmSearch::RunStudentSearch()
 {
-    trapped(ErrorForm::VendorTrailing, [&] {
+    searchTrapped(this, {txtSearch, txtSearch2, txtSearch3}, ErrorForm::VendorTrailing, [&] {
         Database &db = App::CompanyDatabase();
         // Paged, only the keys of the result are read here; a page reads the rows it shows.
         if (chkEnableFastSearch->isChecked()) {

@@ -2,6 +2,7 @@
 // bound parameters, transactions, new keys and the recordset.
 #include "AppState.h"
 #include "Database.h"
+#include "SearchClause.h"
 #include "NextNumber.h"
 #include "Messages.h"
 #include "TestSupport.h"
@@ -22,7 +23,7 @@ private slots:
     void damagedCompanyListIsNamedAtStart();
     void hostileTextIsStoredAndFound_data();
     void hostileTextIsStoredAndFound();
-    void likePrefixMatchesWildcardsLiterally();
+    void searchMatchesWildcardsLiterally();
     void transactionRollsBackEveryRow();
     void transactionCommitKeepsRows();
     void nextKey_data();
@@ -130,18 +131,20 @@ void TestDatabase::hostileTextIsStoredAndFound()
     QString typed;
     for (const QChar c : name.left(3))
         typed += QStringLiteral("*?#[").contains(c) ? QStringLiteral("[%1]").arg(c) : QString(c);
-    QCOMPARE(db.query("SELECT ClassID FROM Class WHERE lower(ClassName) GLOB lower(?)", {likePrefix(typed)}).size(), 1);
+    const SearchClause clause(QStringLiteral("ClassName"), typed, SearchClause::NeverMatches);
+    QCOMPARE(db.query("SELECT ClassID FROM Class WHERE " + clause.sql(), {clause.value()}).size(), 1);
     QVERIFY(db.tableExists("Class"));
 }
 
-void TestDatabase::likePrefixMatchesWildcardsLiterally()
+void TestDatabase::searchMatchesWildcardsLiterally()
 {
     TestSupport::ProgramFolder pf;
     pf.openCompany();
     Database &db = App::CompanyDatabase();
     db.exec("INSERT INTO Class (ClassID, ClassName) VALUES (1, '50% off'), (2, '500 off'), (3, 'a_b'), (4, 'axb'), (5, 'ABC')");
     auto count = [&](const QString &typed) {
-        return db.query("SELECT ClassID FROM Class WHERE lower(ClassName) GLOB lower(?)", {likePrefix(typed)}).size();
+        const SearchClause name(QStringLiteral("ClassName"), typed, SearchClause::NeverMatches);
+        return db.query("SELECT ClassID FROM Class WHERE " + name.sql(), {name.value()}).size();
     };
     QCOMPARE(count("50%"), 1);
     QCOMPARE(count("a_"), 1);

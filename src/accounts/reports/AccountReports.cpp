@@ -1,6 +1,7 @@
 #include "AccountReports.h"
 #include "AccountRules.h"
 #include "EngineQuery.h"
+#include "SearchClause.h"
 
 #include <QLocale>
 #include <cmath>
@@ -42,14 +43,15 @@ QString dayText(const QVariant &v)
     return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString();
 }
 
-// Adds "AND column LIKE ?" for every box that holds text; the columns come from the fixed lists below.
+// Adds the search test of every box that holds text; the columns come from the fixed lists below.
 void addPrefixFilters(QString &sql, QVariantList &params, const QStringList &columns, const QStringList &typed)
 {
     for (int i = 0; i < columns.size(); ++i) {
         if (typed.value(i).isEmpty())
             continue;
-        sql += QStringLiteral(" AND lower(%1) GLOB lower(?)").arg(columns[i]);
-        params << likePrefix(typed[i]);
+        const SearchClause box(columns[i], typed[i], SearchClause::NeverMatches);
+        sql += QStringLiteral(" AND ") + box.sql();
+        params << box.value();
     }
 }
 

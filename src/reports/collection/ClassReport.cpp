@@ -1,5 +1,6 @@
 #include "ClassReport.h"
 #include "ReportText.h"
+#include "SearchClause.h"
 
 #include <stdexcept>
 
@@ -62,15 +63,18 @@ QVector<StudentRow> listStudents(Database &db, const Choice &choice)
         status.clear();
     // Choosing "Discontinued" lists the discontinued students; otherwise they are left out.
     const bool discontinued = status == QLatin1String("Discontinued");
+    QStringList where;
+    QVariantList params;
+    SearchClause(c1, choice.text1, SearchClause::NeverMatches).addTo(where, params);
+    SearchClause(c2, choice.text2, SearchClause::NeverMatches).addTo(where, params);
+    SearchClause(c3, choice.text3, SearchClause::NeverMatches).addTo(where, params);
+    SearchClause(QStringLiteral("OT1"), status, SearchClause::NeverMatches).addTo(where, params);
     const QString sql =
         QStringLiteral("SELECT StudentID, ClassName, SectionName, RegnNo, FirstName, LastName, FName, MName, RouteName, "
                        "DOB, DOR, HouseName, Phone1, FMobile FROM Student WHERE ") +
-        (discontinued ? QString() : QStringLiteral("(OT1 <> 'Discontinued') AND ")) +
-        QStringLiteral("(lower(%1) GLOB lower(?) AND lower(%2) GLOB lower(?) AND lower(%3) GLOB lower(?) AND lower(OT1) GLOB lower(?)) "
-                       "ORDER BY ClassName, RollNo")
-            .arg(c1, c2, c3);
-    QSqlQuery q = db.cursor(sql, {likePrefix(choice.text1), likePrefix(choice.text2), likePrefix(choice.text3),
-                                  likePrefix(status)});
+        (discontinued ? QString() : QStringLiteral("(OT1 <> 'Discontinued') AND ")) + QLatin1Char('(') +
+        where.join(QStringLiteral(" AND ")) + QStringLiteral(") ORDER BY ClassName, RollNo");
+    QSqlQuery q = db.cursor(sql, params);
     QVector<StudentRow> rows;
     const auto text = [&q](int i) { return textValue(q.value(i)); };
     while (q.next()) {

@@ -1,5 +1,6 @@
 #include "FeesRegister.h"
 #include "ReportText.h"
+#include "SearchClause.h"
 
 #include <stdexcept>
 
@@ -53,13 +54,14 @@ QVector<Receipt> listReceipts(Database &db, const Filter &filter)
 {
     const QString c1 = checkedColumn(filter.item1);
     const QString c2 = checkedColumn(filter.item2);
+    const SearchClause s1(c1, filter.text1, SearchClause::NeverMatches);
+    const SearchClause s2(c2, filter.text2, SearchClause::NeverMatches);
     const QString sql = QStringLiteral(
         "SELECT VoucherID, Date, ReceiptNo, RegnNo, RollNo, FirstName, LastName, ClassName, SectionName, CategoryName, "
         "RouteName, TotalFees, LateFees, ConcessionAmt, NetFees, ReceiptAmt, BalAmt FROM FeesVoucher "
-        "WHERE (Date BETWEEN ? AND ?) AND lower(%1) GLOB lower(?) AND lower(%2) GLOB lower(?) "
-        "ORDER BY Date, ReceiptNo, VoucherID").arg(c1, c2);
-    QSqlQuery q = db.cursor(sql, {dateValue(filter.from), dateValue(filter.to), likePrefix(filter.text1),
-                                  likePrefix(filter.text2)});
+        "WHERE (Date BETWEEN ? AND ?) AND %1 AND %2 "
+        "ORDER BY Date, ReceiptNo, VoucherID").arg(s1.sql(), s2.sql());
+    QSqlQuery q = db.cursor(sql, {dateValue(filter.from), dateValue(filter.to), s1.value(), s2.value()});
     QVector<Receipt> out;
     const auto text = [&q](int i) { return textValue(q.value(i)); };
     while (q.next()) {

@@ -2,6 +2,7 @@
 #include "DuesTables.h"
 #include "FeeArithmetic.h"
 #include "SchoolDues.h"
+#include "SearchClause.h"
 
 #include <QHash>
 #include <QSet>
@@ -369,13 +370,18 @@ BalanceList balanceFeesList(Database &db, const BalanceSearch &search)
     BalanceList out;
     out.table.columns = balanceColumns();
     // Each box's text must begin its field; a field without a value matches no box.
+    QStringList where;
+    QVariantList params{QStringLiteral("Discontinued")};
+    const std::pair<const char *, const QString *> boxes[] = {{"ClassName", &search.className}, {"RegnNo", &search.regnNo},
+                                                              {"RouteName", &search.route},     {"FirstName", &search.name},
+                                                              {"RollNo", &search.rollNo},       {"SectionName", &search.section}};
+    for (const auto &[column, typed] : boxes)
+        SearchClause(QLatin1String(column), *typed, SearchClause::NeverMatches).addTo(where, params);
     const Rows found = db.query(
         QStringLiteral("SELECT StudentID, FirstName, LastName, FName, Phone1, ClassName, SectionName, RegnNo, RollNo FROM Student "
-                       "WHERE (OT1 <> ?) AND (lower(ClassName) GLOB lower(?) AND lower(RegnNo) GLOB lower(?) AND "
-                       "lower(RouteName) GLOB lower(?) AND lower(FirstName) GLOB lower(?) AND lower(RollNo) GLOB lower(?) AND "
-                       "lower(SectionName) GLOB lower(?)) ORDER BY ClassName, SectionName, RegnNo, StudentID"),
-        {QStringLiteral("Discontinued"), likePrefix(search.className), likePrefix(search.regnNo), likePrefix(search.route),
-         likePrefix(search.name), likePrefix(search.rollNo), likePrefix(search.section)});
+                       "WHERE (OT1 <> ?) AND (") +
+            where.join(QStringLiteral(" AND ")) + QStringLiteral(") ORDER BY ClassName, SectionName, RegnNo, StudentID"),
+        params);
     if (!found.isEmpty()) {
         const SchoolDues::Result dues = SchoolDues::compute(db, SchoolDues::OldBalances);
         for (const Row &r : found) {

@@ -1,5 +1,6 @@
 #include "DuesPerStudent.h"
 #include "FeeArithmetic.h"
+#include "SearchClause.h"
 
 #include <QSet>
 
@@ -215,17 +216,23 @@ BalanceList balanceFeesList(Database &db, const BalanceSearch &search)
 {
     BalanceList out;
     out.table.columns = balanceColumns();
-    // The search boxes' test, asked of the engine value by value.
-    const auto matches = [&db](const QString &field, const QVariant &value) {
-        return !value.isNull() &&
-               db.scalar(QStringLiteral("SELECT lower(?) GLOB lower(?)"), {value.toString(), likePrefix(field)}).toInt() == 1;
+    // The search boxes' test on each student's values; a field without a value matches no box.
+    const auto clause = [](const char *column, const QString &typed) {
+        return std::pair{QString::fromLatin1(column), SearchClause(QString::fromLatin1(column), typed, SearchClause::NeverMatches)};
+    };
+    const std::pair<QString, SearchClause> boxes[] = {clause("ClassName", search.className), clause("RegnNo", search.regnNo),
+                                                      clause("RouteName", search.route),     clause("FirstName", search.name),
+                                                      clause("RollNo", search.rollNo),       clause("SectionName", search.section)};
+    const auto matchesAll = [&boxes](const Row &s) {
+        for (const auto &[column, box] : boxes)
+            if (!box.matches(s.value(column)))
+                return false;
+        return true;
     };
     for (const Row &s : db.query(QStringLiteral("SELECT * FROM Student WHERE (OT1 <> ?) AND StudentID IS NOT NULL "
                                                 "ORDER BY ClassName, SectionName, RegnNo, StudentID"),
                                  {kActive})) {
-        if (!matches(search.className, s.value(QStringLiteral("ClassName"))) || !matches(search.regnNo, s.value(QStringLiteral("RegnNo"))) ||
-            !matches(search.route, s.value(QStringLiteral("RouteName"))) || !matches(search.name, s.value(QStringLiteral("FirstName"))) ||
-            !matches(search.rollNo, s.value(QStringLiteral("RollNo"))) || !matches(search.section, s.value(QStringLiteral("SectionName"))))
+        if (!matchesAll(s))
             continue;
         const qint64 id = s.id(QStringLiteral("StudentID"));
         const double balance = GetStudentOldBalance(id, db);

@@ -1,6 +1,7 @@
 #include "FeeReports.h"
 #include "Database.h"
 #include "FeeArithmetic.h"
+#include "SearchClause.h"
 
 #include <stdexcept>
 
@@ -117,13 +118,17 @@ ListTable headWiseConcessionColumns()
 ListTable queryHeadWiseConcession(Database &db, const HeadWiseFilter &filter)
 {
     ListTable t = headWiseConcessionColumns();
+    QStringList where;
+    QVariantList params;
+    SearchClause(QStringLiteral("c.FeesName"), filter.feesName, SearchClause::AsEmptyText).addTo(where, params);
+    SearchClause(QStringLiteral("c.ClassName"), filter.className, SearchClause::AsEmptyText).addTo(where, params);
+    SearchClause(QStringLiteral("c.FirstName"), filter.firstName, SearchClause::AsEmptyText).addTo(where, params);
     QSqlQuery q = db.cursor(
         QStringLiteral("SELECT c.ClassName, s.SectionName, c.RegnNo, c.FirstName, c.FeesName, c.FeesValue, c.ConcessionRate, "
                        "c.ConcessionAmt, c.ActualValue, c.Reason, c.StudentID FROM FeesConcession c "
-                       "LEFT JOIN Student s ON s.StudentID = c.StudentID "
-                       "WHERE lower(COALESCE(c.FeesName, '')) GLOB lower(?) AND lower(COALESCE(c.ClassName, '')) GLOB lower(?) "
-                       "AND lower(COALESCE(c.FirstName, '')) GLOB lower(?) ORDER BY c.FeesName, c.FeesConcessionID"),
-        {likePrefix(filter.feesName), likePrefix(filter.className), likePrefix(filter.firstName)});
+                       "LEFT JOIN Student s ON s.StudentID = c.StudentID WHERE ") +
+            where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY c.FeesName, c.FeesConcessionID"),
+        params);
     while (q.next()) {
         ListRow r;
         r.id = q.value(10).toLongLong();
@@ -175,12 +180,13 @@ ListTable queryConcessionRegister(Database &db, const ConcessionChoice &choice)
         throw std::invalid_argument("no such search field");
     ListTable t = concessionRegisterColumns();
     // The two columns come from the fixed list above; only the typed texts are parameters.
+    const SearchClause s1(fields[choice.field1], choice.text1, SearchClause::AsEmptyText);
+    const SearchClause s2(fields[choice.field2], choice.text2, SearchClause::AsEmptyText);
     const QString sql = QStringLiteral("SELECT VoucherID, Date, ReceiptNo, RegnNo, RollNo, FirstName, LastName, ClassName, SectionName, "
                                        "CategoryName, RouteName, ConcessionAmt FROM FeesVoucher WHERE Date BETWEEN ? AND ? "
-                                       "AND lower(COALESCE(%1, '')) GLOB lower(?) AND lower(COALESCE(%2, '')) GLOB lower(?) "
-                                       "AND ConcessionAmt > 0 ORDER BY Date, VoucherID")
-                            .arg(fields[choice.field1], fields[choice.field2]);
-    QSqlQuery q = db.cursor(sql, {dateValue(choice.from), dateValue(choice.to), likePrefix(choice.text1), likePrefix(choice.text2)});
+                                       "AND %1 AND %2 AND ConcessionAmt > 0 ORDER BY Date, VoucherID")
+                            .arg(s1.sql(), s2.sql());
+    QSqlQuery q = db.cursor(sql, {dateValue(choice.from), dateValue(choice.to), s1.value(), s2.value()});
     while (q.next()) {
         ListRow r;
         r.id = q.value(0).toLongLong();

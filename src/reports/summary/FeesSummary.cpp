@@ -1,5 +1,6 @@
 #include "FeesSummary.h"
 #include "MonthlySummary.h"
+#include "SearchClause.h"
 
 #include <QHash>
 
@@ -12,9 +13,9 @@ const QString kTransport = QStringLiteral("Transport Fees");
 QVector<QPair<qint64, QString>> classes(Database &db, const QString &typed)
 {
     QVector<QPair<qint64, QString>> list;
-    for (const Row &r : db.query(QStringLiteral("SELECT ClassID, ClassName FROM Class WHERE lower(ClassName) GLOB lower(?) "
-                                                "ORDER BY ClassName, ClassID"),
-                                 {likePrefix(typed)}))
+    const SearchClause name(QStringLiteral("ClassName"), typed, SearchClause::NeverMatches);
+    for (const Row &r : db.query(QStringLiteral("SELECT ClassID, ClassName FROM Class WHERE %1 ORDER BY ClassName, ClassID").arg(name.sql()),
+                                 {name.value()}))
         list.push_back({r.id(QStringLiteral("ClassID")), r.text(QStringLiteral("ClassName"))});
     return list;
 }

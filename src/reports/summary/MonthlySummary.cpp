@@ -1,5 +1,6 @@
 #include "MonthlySummary.h"
 #include "Schema.h"
+#include "SearchClause.h"
 
 #include <QHash>
 
@@ -16,9 +17,9 @@ qint64 MonthlyRow::total() const
 QVector<QPair<qint64, QString>> feeHeads(Database &db, const QString &typed)
 {
     QVector<QPair<qint64, QString>> heads;
-    for (const Row &r : db.query(QStringLiteral("SELECT FeesID, FeesName FROM Fees WHERE lower(FeesName) GLOB lower(?) "
-                                                "ORDER BY FeesName, FeesID"),
-                                 {likePrefix(typed)}))
+    const SearchClause name(QStringLiteral("FeesName"), typed, SearchClause::NeverMatches);
+    for (const Row &r : db.query(QStringLiteral("SELECT FeesID, FeesName FROM Fees WHERE %1 ORDER BY FeesName, FeesID").arg(name.sql()),
+                                 {name.value()}))
         heads.push_back({r.id(QStringLiteral("FeesID")), r.text(QStringLiteral("FeesName"))});
     return heads;
 }

@@ -1,0 +1,40 @@
+#include "SearchClause.h"
+#include "Database.h"
+
+namespace {
+
+// The engine's pattern of the typed text (likePrefix), refused when the engine would refuse it: a
+// pattern longer than its limit fails with "LIKE or GLOB pattern too complex" at the first row.
+QString patternOf(const QString &typed)
+{
+    QString pattern = likePrefix(typed);
+    if (pattern.toUtf8().size() > SearchClause::kLongestPattern)
+        throw SearchRefused(SearchClause::tooLongMessage());
+    return pattern;
+}
+
+} // namespace
+
+SearchClause::SearchClause(const QString &column, const QString &typed, BlankColumn blank)
+    : m_pattern(patternOf(typed)), m_blank(blank)
+{
+    const QString tested = blank == AsEmptyText ? QStringLiteral("COALESCE(%1, '')").arg(column) : column;
+    m_sql = QStringLiteral("lower(%1) GLOB lower(?)").arg(tested);
+}
+
+void SearchClause::addTo(QStringList &where, QVariantList &params) const
+{
+    where << m_sql;
+    params << value();
+}
+
+bool SearchClause::matches(const QVariant &value) const
+{
+    if (value.isNull() && m_blank == NeverMatches)
+        return false;
+    return matchesPattern(value.isNull() ? QString() : value.toString(), m_pattern);
+}
+
+void SearchClause::check(const QString &typed) { (void)patternOf(typed); }
+
+QString SearchClause::tooLongMessage() { return QStringLiteral("This text is too long or complex for a search."); }
