@@ -1,5 +1,6 @@
 #include "Positions.h"
 #include "Database.h"
+#include "SearchClause.h"
 
 namespace Positions {
 
@@ -55,8 +56,8 @@ PositionRights load(const QString &name)
 PickItems search(Database &db, const QString &typed)
 {
     PickItems items;
-    const Rows rows = db.query(QStringLiteral("SELECT PositionId, PositionName FROM Position WHERE lower(PositionName) GLOB lower(?)"),
-                               {likePrefix(typed)});
+    const SearchClause name(QStringLiteral("PositionName"), typed, SearchClause::NeverMatches);
+    const Rows rows = db.query(QStringLiteral("SELECT PositionId, PositionName FROM Position WHERE ") + name.sql(), {name.value()});
     for (const Row &r : rows)
         items.push_back({r.id(QStringLiteral("PositionId")), r.text(QStringLiteral("PositionName"))});
     return items;
