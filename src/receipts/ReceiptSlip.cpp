@@ -210,4 +210,9 @@ void writeSlipTable(Database &companies, Database &company, const SlipLines &lin
     tx.commit();
 }
 
+bool receiptOnFile(Database &company, qint64 voucherId)
+{
+    return company.hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher WHERE VoucherID = ?"), {voucherId});
+}
+
 } // namespace Receipts

@@ -42,6 +42,9 @@ struct FeeSlipSource {
 // a grid of the totals row alone gives the no-head line when the old balance and the amount
 // received are both not 0. Nothing (no print at all) for a grid without rows. Reads the student's
 // section and route; a student no longer on file raises DbError.
+// True while the receipt (its FeesVoucher row) is still stored: another copy of the program may have
+// deleted it since the window showed it.
+bool receiptOnFile(Database &company, qint64 voucherId);
 std::optional<SlipLines> feeSlipLines(Database &company, const FeeSlipSource &s);
 // The grouped slip: the ticked heads of frequency "One Time" summed into one first line headed
 // by the option OT6 (left out when the sum is 0), then a line for every other ticked head whose

@@ -44,7 +44,7 @@ Source slipHeading(const ReceiptWindow *w)
 // True when the receipt is still stored; else the window says it is gone.
 bool stillOnFile(const ReceiptWindow *w, qint64 voucherId)
 {
-    if (App::CompanyDatabase().hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher WHERE VoucherID = ?"), {voucherId}))
+    if (receiptOnFile(App::CompanyDatabase(), voucherId))
         return true;
     Msg::box(receiptGoneText(), w->windowTitle(), Msg::Icon::Information);   // the window's caption
     return false;
