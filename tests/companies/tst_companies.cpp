@@ -90,8 +90,6 @@ private slots:
     void restore_refusesBadBackups();
     void backup_damagedDatabaseKeepsEarlierBackup_data();
     void backup_damagedDatabaseKeepsEarlierBackup();
-    void backup_damagedIndexLeafRefused_data();
-    void backup_damagedIndexLeafRefused();
     void check_findsEachMissingTable_data();
     void check_findsEachMissingTable();
     void backup_unwritableTarget();
@@ -617,7 +615,14 @@ void tst_companies::restore_refusesBadBackups()
     QCOMPARE(listing(folder), before);
 }
 
-void tst_companies::backup_damagedDatabaseKeepsEarlierBackup_data() { TestSupport::damagedCompanyRows(); }
+void tst_companies::backup_damagedDatabaseKeepsEarlierBackup_data()
+{
+    TestSupport::damagedCompanyRows();
+    // One leaf page of an index holds wrong keys, the structure of every page intact.
+    for (const char *index : {"ix_FeesTransaction_VoucherHead", "ix_Student_RegnNo"})
+        QTest::newRow(qPrintable(QStringLiteral("index leaf of %1").arg(QLatin1String(index))))
+            << QStringLiteral("index %1").arg(QLatin1String(index)) << QStringLiteral("missing from index %1").arg(QLatin1String(index));
+}
 
 void tst_companies::backup_damagedDatabaseKeepsEarlierBackup()
 {
@@ -635,10 +640,17 @@ void tst_companies::backup_damagedDatabaseKeepsEarlierBackup()
     backupCompany(folder, file, h);
     const QByteArray good = hashOf(file);
 
-    if (damage == QLatin1String("pages"))
+    const bool index = damage.startsWith(QLatin1String("index "));
+    const QString damaged = QDir(backups.path()).filePath(QStringLiteral("damaged.bk"));
+    if (damage == QLatin1String("pages")) {
         TestSupport::damageTail(live, 32);   // the demo school's later pages hold its receipts
-    else
+    } else if (index) {
+        TestSupport::damageIndexLeaf(live, damage.mid(6));
+        QCOMPARE(DatabaseCheck::fileProblem(live, DatabaseCheck::Depth::Quick), QString());
+        h.EncodeFile(live, damaged);   // a backup that holds the damage, packed as the file lies
+    } else {
         TestSupport::damageCompany(live, damage);
+    }
     try {
         backupCompany(folder, file, h);
         QFAIL("a damaged database was backed up");
@@ -648,65 +660,33 @@ void tst_companies::backup_damagedDatabaseKeepsEarlierBackup()
                  qPrintable(e.text()));
         QVERIFY2(e.text().contains(found), qPrintable(e.text()));
         QVERIFY2(e.text().contains(QLatin1String("Restore My Data")), qPrintable(e.text()));
+        if (index) {
+            // The first five findings and how many there were in all.
+            QCOMPARE(e.text().count(found), DatabaseCheck::MaxFindingsShown);
+            QVERIFY2(e.text().contains(QRegularExpression(QStringLiteral("\\r\\(\\d+ findings in all, the first 5 shown\\)"))),
+                     qPrintable(e.text()));
+            QVERIFY2(e.text().split(QLatin1Char('\r')).size() <= 12, qPrintable(e.text()));
+        }
     }
     QCOMPARE(hashOf(file), good);
-    QCOMPARE(listing(backups.path()), QStringList{QFileInfo(file).fileName()});
+    QStringList kept{QFileInfo(file).fileName()};
+    if (index)
+        kept << QStringLiteral("damaged.bk");
+    QCOMPARE(listing(backups.path()), kept);
 
-    // The good backup restores the school.
+    // The good backup restores the school; a backup that holds the damage does not.
     restoreCompany(file, folder, h);
     QCOMPARE(DatabaseCheck::fileProblem(live, DatabaseCheck::Depth::Thorough), QString());
-}
-
-void tst_companies::backup_damagedIndexLeafRefused_data()
-{
-    QTest::addColumn<QString>("index");
-    QTest::newRow("receipt lines by head") << "ix_FeesTransaction_VoucherHead";
-    QTest::newRow("students by registration") << "ix_Student_RegnNo";
-}
-
-void tst_companies::backup_damagedIndexLeafRefused()
-{
-    // One leaf page of an index holds wrong keys, the structure of every page intact: the backup
-    // keeps the earlier good backup, and a backup that holds such a database is not restored.
-    QFETCH(QString, index);
-    TestSupport::ProgramFolder pf;
-    const QString folder = QDir(pf.path()).filePath(QStringLiteral("Data/Data 1"));
-    DemoSchool::make(folder, 300, 3);
-    const QString live = App::companyDatabaseFile(folder);
-    QTemporaryDir backups;
-    const QString file = backupFileName(backups.path(), QStringLiteral("1"), DemoSchool::schoolName());
-    clsHuffman h;
-    backupCompany(folder, file, h);
-    const QByteArray good = hashOf(file);
-
-    TestSupport::damageIndexLeaf(live, index);
-    QCOMPARE(DatabaseCheck::fileProblem(live, DatabaseCheck::Depth::Quick), QString());
-    const QString damaged = QDir(backups.path()).filePath(QStringLiteral("damaged.bk"));
-    h.EncodeFile(live, damaged);
-    try {
-        backupCompany(folder, file, h);
-        QFAIL("a database with a damaged index was backed up");
-    } catch (const DbError &e) {
-        QCOMPARE(e.number(), DatabaseCheck::ErrDamaged);
-        // The first five findings and how many there were in all.
-        QCOMPARE(e.text().count(QStringLiteral("missing from index %1").arg(index)), DatabaseCheck::MaxFindingsShown);
-        QVERIFY2(e.text().contains(QRegularExpression(QStringLiteral("\\r\\(\\d+ findings in all, the first 5 shown\\)"))),
-                 qPrintable(e.text()));
-        QVERIFY2(e.text().split(QLatin1Char('\r')).size() <= 12, qPrintable(e.text()));
+    if (index) {
+        const QByteArray sound = hashOf(live);
+        try {
+            restoreCompany(damaged, folder, h);
+            QFAIL("a backup with a damaged index was restored");
+        } catch (const DbError &e) {
+            QVERIFY2(e.text().contains(found), qPrintable(e.text()));
+        }
+        QCOMPARE(hashOf(live), sound);
     }
-    QCOMPARE(hashOf(file), good);
-    QCOMPARE(listing(backups.path()), QStringList({QFileInfo(file).fileName(), QStringLiteral("damaged.bk")}));
-
-    restoreCompany(file, folder, h);
-    const QByteArray sound = hashOf(live);
-    try {
-        restoreCompany(damaged, folder, h);
-        QFAIL("a backup with a damaged index was restored");
-    } catch (const DbError &e) {
-        QVERIFY2(e.text().contains(QStringLiteral("missing from index %1").arg(index)), qPrintable(e.text()));
-    }
-    QCOMPARE(hashOf(live), sound);
-    QCOMPARE(DatabaseCheck::fileProblem(live, DatabaseCheck::Depth::Thorough), QString());
 }
 
 void tst_companies::check_findsEachMissingTable_data()
