@@ -69,6 +69,8 @@ struct ProgressWatch {
                 if (!d || d->objectName() != "progressWindow" || !d->isVisible())
                     continue;
                 values[d->labelText()] << d->value();
+                if (!qEnvironmentVariableIsEmpty("ORCH_PROGRESS_SHOT") && d->value() > 0)
+                    d->grab().save(QDir(qEnvironmentVariable("ORCH_PROGRESS_SHOT")).filePath(d->labelText().section(' ', 0, 1) + ".png"));
                 if (!escaped && d->labelText() == escapeOn) {
                     escaped = true;
                     QTest::keyClick(d, Qt::Key_Escape);

@@ -120,6 +120,15 @@ QString PageBuilder::eval(const Template &t, const Context &c) const
     return out;
 }
 
+void PageBuilder::rule(QVector<PageItem> &out, double y) const
+{
+    PageItem r;
+    r.kind = PageItem::Line;
+    r.pos = QPointF(m_left, y);
+    r.end = QPointF(m_right, y);
+    out.push_back(r);
+}
+
 double PageBuilder::lay(const Band &band, const Context &c, QVector<PageItem> &out, bool emphasis)
 {
     double y = 0;
@@ -132,22 +141,14 @@ double PageBuilder::lay(const Band &band, const Context &c, QVector<PageItem> &o
         rowHeight = 0;
     };
     if (emphasis) {
-        PageItem r;
-        r.kind = PageItem::Line;
-        r.pos = QPointF(m_left, y + 0.8);
-        r.end = QPointF(m_right, y + 0.8);
-        out.push_back(r);
+        rule(out, y + 0.8);
         y += 1.6;
     }
     for (const BandLine &bl : band.lines) {
         switch (bl.kind) {
         case BandLine::Rule: {
             closeRow();
-            PageItem r;
-            r.kind = PageItem::Line;
-            r.pos = QPointF(m_left, y + 2);
-            r.end = QPointF(m_right, y + 2);
-            out.push_back(r);
+            rule(out, y + 2);
             y += 4;
             break;
         }
@@ -230,11 +231,7 @@ double PageBuilder::layColumnHeads(QVector<PageItem> &out)
     const int f = fontOf(st);
     const double lh = m_measure.lineHeight(f);
     double y = 0;
-    PageItem r;
-    r.kind = PageItem::Line;
-    r.pos = QPointF(m_left, y + 1);
-    r.end = QPointF(m_right, y + 1);
-    out.push_back(r);
+    rule(out, y + 1);
     y += 2;
     // A head wider than its column goes on to a second (and third) line; the heads sit on the bottom line.
     QVector<QStringList> heads;
@@ -256,9 +253,7 @@ double PageBuilder::layColumnHeads(QVector<PageItem> &out)
         }
     }
     y += lines * lh;
-    r.pos = QPointF(m_left, y + 1);
-    r.end = QPointF(m_right, y + 1);
-    out.push_back(r);
+    rule(out, y + 1);
     return y + 2.5;
 }
 

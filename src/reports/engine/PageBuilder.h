@@ -71,6 +71,8 @@ private:
     // Lays `band` out from y = 0; returns its height.
     double lay(const Band &band, const Context &c, QVector<PageItem> &out, bool emphasis = false);
     double layColumnHeads(QVector<PageItem> &out);
+    // A line across the printable width at `y`.
+    void rule(QVector<PageItem> &out, double y) const;
     void place(QVector<PageItem> &items, double dy);
     void startPage(const Context &c);
     void emitBand(const Band &band, const Context &c, bool emphasis = false);
