@@ -174,6 +174,9 @@ inline int run(int argc, char **argv, Windows windows, const Steps &steps = {})
     if (steps.before)
         steps.before();
     benchmark::RunSpecifiedBenchmarks(steps.reporter ? steps.reporter : &results());
+    // The console's colour reset ends up at the start of the next line: an empty one, so that each ratio line
+    // begins with its word.
+    std::printf("\n");
     for (const RunRatio &r : steps.ratios)
         printRatio(r);
     const int code = steps.after ? steps.after() : 0;
