@@ -198,13 +198,14 @@ void BM_Dashboard_ActivationAfterPrint(benchmark::State &state)
     auto *print = d.w.findChild<QPushButton *>(QStringLiteral("cmdPrint"));
     double seconds = 0;
     for (auto _ : state) {
-        // Not timed: the print, and the viewer laying its pages out.
+        // Not timed: the print, the viewer laying its pages out and showing them.
         print->click();
         frmCRViewer *viewer = frmCRViewer::instance();
         if (!viewer || !viewer->finishLayout()) {
             state.SkipWithError("the print did not reach the report viewer");
             return;
         }
+        QApplication::processEvents();
         seconds += d.refresh();
         if (d.work != Home::DayTotals::Work::None) {
             state.SkipWithError("the activation after a print read the figures again");

@@ -104,6 +104,15 @@ class TestReceiptModify : public QObject {
         return nullptr;
     }
     qint64 count(const QString &sql, const QVariantList &p = {}) { return s->count(sql, p); }
+    // A miscellaneous receipt (no. 9, one Exam line of 50) of C-3; its id.
+    qint64 examReceipt()
+    {
+        MiscEntry m;
+        m.student = *StudentSummary::byId(s->db(), C3);
+        m.receiptNo = QStringLiteral("9");
+        m.lines = {{3, QStringLiteral("Exam"), 5000}};
+        return saveMiscReceipt(s->db(), m).voucherId;
+    }
 
 private slots:
     void init()
@@ -556,11 +565,7 @@ void TestReceiptModify::deleteOfReceiptGoneMeanwhile()
     QTRY_VERIFY(w.isNull());
 
     // The miscellaneous receipt window alike.
-    MiscEntry m;
-    m.student = *StudentSummary::byId(s->db(), C3);
-    m.receiptNo = QStringLiteral("9");
-    m.lines = {{3, QStringLiteral("Exam"), 5000}};
-    const qint64 misc = saveMiscReceipt(s->db(), m).voucherId;
+    const qint64 misc = examReceipt();
     QVERIFY(misc > 0);
     OpenVoucherForModify(misc);
     QPointer<frmMiscFeesReceipt> mw = qobject_cast<frmMiscFeesReceipt *>(Workspace::openInstance(QStringLiteral("frmMiscFeesReceipt")));
@@ -736,11 +741,7 @@ void TestReceiptModify::slipsFromTheWindows()
 void TestReceiptModify::slipOfReceiptGoneMeanwhile()
 {
     twoReceipts();
-    MiscEntry m;
-    m.student = *StudentSummary::byId(s->db(), C3);
-    m.receiptNo = QStringLiteral("9");
-    m.lines = {{3, QStringLiteral("Exam"), 5000}};
-    const qint64 misc = saveMiscReceipt(s->db(), m).voucherId;
+    const qint64 misc = examReceipt();
     QVERIFY(misc > 0);
     QVERIFY(installSlipLayout());
     int runs = 0;

@@ -75,6 +75,8 @@ private slots:
 private:
     // The lists the day totals give for several periods are those read whole from the database.
     static void sameAsDatabase(const DayTotals &totals, Database &db);
+    // One refresh of every part, as the dashboard runs it; what it had to do.
+    static DayTotals::Work refresh(DayTotals &totals, Database &db, const QDate &from, const QDate &to);
 };
 
 void TestHomeRules::strength()
@@ -219,21 +221,24 @@ void TestHomeRules::sameAsDatabase(const DayTotals &totals, Database &db)
     }
 }
 
+DayTotals::Work TestHomeRules::refresh(DayTotals &totals, Database &db, const QDate &from, const QDate &to)
+{
+    const DayTotals::Work w = totals.plan(db, from, to);
+    if (w == DayTotals::Work::Saves || w == DayTotals::Work::Everything) {
+        for (DayTotals::Part p : {DayTotals::Part::Summary, DayTotals::Part::Classes, DayTotals::Part::FeeHeads, DayTotals::Part::Months})
+            totals.bring(db, p);
+        totals.finish(db);
+    }
+    return w;
+}
+
 void TestHomeRules::dayTotalsFollowSaves()
 {
     using Work = DayTotals::Work;
     SummaryFixture::School s;
     Database &db = s.db();
     DayTotals totals;
-    auto refresh = [&](const QDate &from, const QDate &to) {
-        const Work w = totals.plan(db, from, to);
-        if (w == Work::Saves || w == Work::Everything) {
-            for (DayTotals::Part p : {DayTotals::Part::Summary, DayTotals::Part::Classes, DayTotals::Part::FeeHeads, DayTotals::Part::Months})
-                totals.bring(db, p);
-            totals.finish(db);
-        }
-        return w;
-    };
+    auto refresh = [&](const QDate &from, const QDate &to) { return TestHomeRules::refresh(totals, db, from, to); };
     QCOMPARE(refresh(kFrom, kTo), Work::Everything);
     sameAsDatabase(totals, db);
     QCOMPARE(refresh(kFrom, kTo), Work::None);
@@ -324,15 +329,7 @@ void TestHomeRules::dayTotalsTellWhatChanged()
     SummaryFixture::School s;
     Database &db = s.db();
     DayTotals totals;
-    auto refresh = [&] {
-        const Work w = totals.plan(db, kFrom, kTo);
-        if (w == Work::Saves || w == Work::Everything) {
-            for (DayTotals::Part p : {DayTotals::Part::Summary, DayTotals::Part::Classes, DayTotals::Part::FeeHeads, DayTotals::Part::Months})
-                totals.bring(db, p);
-            totals.finish(db);
-        }
-        return w;
-    };
+    auto refresh = [&] { return TestHomeRules::refresh(totals, db, kFrom, kTo); };
     QCOMPARE(refresh(), Work::Everything);
     const quint64 before = db.changeCount();
     {
