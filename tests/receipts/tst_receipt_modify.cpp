@@ -325,7 +325,8 @@ void TestReceiptModify::updateFailureChangesNothing()
 void TestReceiptModify::demoSchoolReceiptsSaveUnchanged_data()
 {
     QTest::addColumn<quint64>("seed");
-    for (quint64 seed : {1, 2, 3})
+    // Seeds near each other draw from nearly the same stream: one far away is taken too.
+    for (quint64 seed : {1, 3, 4099})
         QTest::addRow("seed %d", int(seed)) << seed;
 }
 
