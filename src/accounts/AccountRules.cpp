@@ -1,7 +1,9 @@
 #include "AccountRules.h"
 #include "NextNumber.h"
+#include "Numbers.h"
 #include "Schema.h"
 
+#include <cmath>
 
 namespace Accounts {
 
@@ -202,7 +204,7 @@ std::optional<qint64> proposeMaterialVchNo(Database &db, Numbering setting, cons
     return std::nullopt;
 }
 
-bool materialVchNoUsed(Database &db, double vchNo)
+bool materialVchNoUsed(Database &db, qint64 vchNo)
 {
     return db.hasRows(QStringLiteral("SELECT 1 FROM \"Transaction\" WHERE TransactionType = ? AND VchNo = ? LIMIT 1"),
                       {kMaterial, vchNo});
@@ -215,12 +217,54 @@ qint64 nextVchNoOfKinds(Database &db, const QStringList &kinds)
     return NextNumber::after({db.scalar(QStringLiteral("SELECT Max(VchNo) AS a FROM Voucher WHERE TransactionType IN (%1)").arg(in), p)});
 }
 
-bool vchNoUsedOfKinds(Database &db, const QStringList &kinds, double vchNo)
+bool vchNoUsedOfKinds(Database &db, const QStringList &kinds, qint64 vchNo)
 {
     QVariantList p;
     const QString in = kindList(kinds, p);
     p << vchNo;
     return db.hasRows(QStringLiteral("SELECT 1 FROM Voucher WHERE TransactionType IN (%1) AND VchNo = ? LIMIT 1").arg(in), p);
+}
+
+std::optional<qint64> typedVchNo(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return qint64(0);
+    bool digits = true;
+    for (QChar c : t)
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (digits) {
+        bool ok = false;
+        const qint64 n = t.toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    // 2^63 is the first double past the largest 64-bit whole number.
+    const double d = Numbers::leadingNumber(t);
+    if (!std::isfinite(d) || d != std::floor(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
+        return std::nullopt;
+    return qint64(d);
+}
+
+std::optional<Refusal> vchNoRefusal(const QString &text)
+{
+    const std::optional<qint64> n = typedVchNo(text);
+    if (n && NextNumber::canFollow(*n))
+        return std::nullopt;
+    const double d = Numbers::leadingNumber(text);
+    const bool whole = n || (std::isfinite(d) && d == std::floor(d));
+    return Refusal{whole ? QStringLiteral("Vch No %1 is too large: no further Vch No could follow it. Please enter a smaller Vch No.")
+                               .arg(text.trimmed())
+                         : QStringLiteral("Vch No must be a whole number."),
+                   QStringLiteral("VchNo"), Refusal::Title::Program};
+}
+
+qint64 storedVchNo(const QVariant &v)
+{
+    // A whole number as the engine returns it, exactly; a fraction an older file may hold, rounded.
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return v.toLongLong();
+    const double d = v.toDouble();
+    return std::isfinite(d) && std::fabs(d) < 9223372036854775808.0 ? qint64(std::llround(d)) : 0;
 }
 
 // --- Students -----------------------------------------------------------------------------------------

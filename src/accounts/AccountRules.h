@@ -77,11 +77,23 @@ Numbering numberingSetting(Database &db, const QString &column);
 // lines dated `date`. Any other setting proposes nothing (std::nullopt).
 std::optional<qint64> proposeMaterialVchNo(Database &db, Numbering setting, const QDate &date);
 // True when a stored material voucher (any date) carries the number.
-bool materialVchNoUsed(Database &db, double vchNo);
+bool materialVchNoUsed(Database &db, qint64 vchNo);
 // Payment and receipt vouchers are numbered from their Voucher rows of the given stored kinds
 // (paymentKinds() or receiptKinds()): the largest VchNo plus one, 1 for the first.
 qint64 nextVchNoOfKinds(Database &db, const QStringList &kinds);
-bool vchNoUsedOfKinds(Database &db, const QStringList &kinds, double vchNo);
+bool vchNoUsedOfKinds(Database &db, const QStringList &kinds, qint64 vchNo);
+
+// Voucher numbers are whole 64-bit numbers, typed, stored and compared as such.
+// A Vch No box as typed: an empty box is 0 (no number); digits (blanks around them allowed) are
+// that whole number exactly; any other text is the number it begins with (Numbers.h) when that is
+// a whole number of 64 bits. std::nullopt for a fraction or a number beyond 64 bits.
+std::optional<qint64> typedVchNo(const QString &text);
+// Why a typed Vch No is not stored (back to "VchNo"): not a whole number, or one after which no
+// further number could follow (it would stop every later automatic number). Nothing otherwise.
+std::optional<Refusal> vchNoRefusal(const QString &text);
+// A stored VchNo: a whole number exactly as stored, a stored fraction as its nearest whole number
+// (a half away from zero), 0 for Null or no number.
+qint64 storedVchNo(const QVariant &v);
 
 // --- The student copied onto a voucher ----------------------------------------------------------
 // The one summary of StudentSummary.h, read by StudentSummary::byRegnNo (of equal admission numbers,

@@ -96,7 +96,7 @@ QString numberingSetting(Database &db, Kind kind)
 
 qint64 proposeNumber(Database &db, Kind kind) { return Accounts::nextVchNoOfKinds(db, storedKinds(kind)); }
 
-bool numberTaken(Database &db, Kind kind, double vchNo) { return Accounts::vchNoUsedOfKinds(db, storedKinds(kind), vchNo); }
+bool numberTaken(Database &db, Kind kind, qint64 vchNo) { return Accounts::vchNoUsedOfKinds(db, storedKinds(kind), vchNo); }
 
 // --- Financial year -----------------------------------------------------------------------------
 
@@ -135,7 +135,7 @@ std::optional<Voucher> load(Database &db, qint64 id)
     Voucher v;
     v.id = id;
     v.tranType = h->text(QStringLiteral("TransactionType"));
-    v.vchNo = h->amount(QStringLiteral("VchNo"));
+    v.vchNo = Accounts::storedVchNo(h->value(QStringLiteral("VchNo")));
     v.date = dateFrom(h->value(QStringLiteral("Date")));
     v.longNarration = h->text(QStringLiteral("LongNarration"));
     for (const Row &r : db.query(QStringLiteral("SELECT StudentID, RegnNo, Student1, Student2, Student3, ShortNarration, Amount, "
@@ -233,25 +233,29 @@ static Accounts::VoucherRows rowsOf(const Voucher &v)
     return rows;
 }
 
-qint64 save(Database &db, const Voucher &v, bool autoNumber)
+Saved save(Database &db, const Voucher &v, bool autoNumber)
 {
     if (v.lines.isEmpty())
         throw std::invalid_argument("No Entry to Save");
     if (!v.date.isValid())
         throw DbError(13, QStringLiteral("Type mismatch"));
+    Saved saved{v.id, v.vchNo};
     if (v.id == 0) {
         Accounts::VoucherRows rows = rowsOf(v);
         const auto kind = kindOfStored(v.tranType);
         if (autoNumber && kind) {
-            rows.atSave = [vchNo = v.vchNo, kind = *kind](Database &d, Accounts::VoucherRows &r) {
-                if (vchNo == 0 || numberTaken(d, kind, vchNo))
-                    Accounts::setEverywhere(r, QStringLiteral("VchNo"), double(proposeNumber(d, kind)));
+            rows.atSave = [&saved, kind = *kind](Database &d, Accounts::VoucherRows &r) {
+                if (saved.vchNo == 0 || numberTaken(d, kind, saved.vchNo)) {
+                    saved.vchNo = proposeNumber(d, kind);
+                    Accounts::setEverywhere(r, QStringLiteral("VchNo"), saved.vchNo);
+                }
             };
         }
-        return Accounts::saveNewVoucher(db, rows);
+        saved.id = Accounts::saveNewVoucher(db, rows);
+        return saved;
     }
     Accounts::saveVoucherAgain(db, v.id, rowsOf(v), Accounts::HeaderWrite::EditInPlace);
-    return v.id;
+    return saved;
 }
 
 void remove(Database &db, qint64 id) { Accounts::deleteVoucher(db, id); }

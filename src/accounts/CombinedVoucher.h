@@ -6,6 +6,7 @@
 //
 // Plain rules over the company database; frmCombinedPayment maps its boxes to these values.
 // Amounts are whole paise. Every function throws DbError on a database failure.
+#include "AccountRules.h"
 #include "Database.h"
 #include "Numbers.h"
 #include "Refusal.h"
@@ -42,7 +43,7 @@ struct StudentLine {
 struct Voucher {
     qint64 id = 0;            // 0 for a voucher not saved yet
     QString tranType;         // the stored kind
-    double vchNo = 0;         // the voucher number (0 when none was given)
+    qint64 vchNo = 0;         // the voucher number (0 when none was given)
     QDate date;
     QString longNarration;
     QVector<StudentLine> lines;
@@ -60,9 +61,9 @@ LookupResult lookupStudent(Database &db, const QString &regnNo, StudentLine *lin
 // a half going to the even paisa (0.125 -> 12). std::nullopt for a text that begins with no number
 // (empty, ".", "abc"), a negative amount or one beyond 13 digits before the point.
 std::optional<qint64> parseAmount(const QString &typed);
-// The number a text begins with (the voucher number box) and a number's plain form: Numbers.h.
-using Numbers::leadingNumber;
-using Numbers::plainNumber;
+// The voucher number box as typed, and why it is refused: AccountRules.h.
+using Accounts::typedVchNo;
+using Accounts::vchNoRefusal;
 // Paise as plain decimal text: 125050 -> "1250.5", 0 -> "0".
 QString plainAmount(qint64 paise);
 
@@ -78,7 +79,7 @@ QString numberingSetting(Database &db, Kind kind);
 // whole number; 1 for the first.
 qint64 proposeNumber(Database &db, Kind kind);
 // True when a voucher of the kind (either stored kind) already carries this number.
-bool numberTaken(Database &db, Kind kind, double vchNo);
+bool numberTaken(Database &db, Kind kind, qint64 vchNo);
 
 // --- Financial year -----------------------------------------------------------------------------
 // The refusal of a date outside the financial year, with both limits (back to "Date"); nothing when
@@ -106,12 +107,16 @@ std::optional<QString> lastNarration(Database &db, Kind kind);
 // Saves `v` in one transaction. A voucher with id 0 gets a new key from the one voucher sequence;
 // a saved voucher keeps its key: its header row is edited in place and its lines replaced (one
 // deleted meanwhile is written whole again under its key). On any failure nothing is changed and
-// DbError is thrown. Returns the key. Throws std::invalid_argument
+// DbError is thrown. Returns the key and the number stored. Throws std::invalid_argument
 // for a voucher without lines (nothing is written).
 // `autoNumber` (a new voucher under "Automatic" numbering): a number left at 0, or one that
 // another voucher of the kind took meanwhile, is replaced by the next number of the kind, taken in
 // the same transaction as the key.
-qint64 save(Database &db, const Voucher &v, bool autoNumber = false);
+struct Saved {
+    qint64 id = 0;
+    qint64 vchNo = 0;
+};
+Saved save(Database &db, const Voucher &v, bool autoNumber = false);
 // Deletes the voucher's lines and header in one transaction.
 void remove(Database &db, qint64 id);
 

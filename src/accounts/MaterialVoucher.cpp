@@ -1,6 +1,5 @@
 #include "MaterialVoucher.h"
 #include "FeeArithmetic.h"
-#include "ReceiptLogic.h"
 
 #include <cmath>
 
@@ -92,7 +91,7 @@ double MaterialVoucher::totalQty() const
     return q;
 }
 
-double MaterialVoucher::vchNo() const { return Receipts::readNumber(vchNoText); }
+qint64 MaterialVoucher::vchNo() const { return typedVchNo(vchNoText).value_or(0); }
 
 VoucherRows materialRows(const MaterialVoucher &v)
 {
@@ -137,6 +136,8 @@ MaterialSaved saveMaterialVoucher(Database &db, const MaterialVoucher &v, Number
         throw Refused(QStringLiteral("Student is not Valid"));
     if (v.lines.isEmpty())
         throw Refused(QStringLiteral("No Items has been entered"));
+    if (auto bad = vchNoRefusal(v.vchNoText))
+        throw Refused(*bad);
     VoucherRows rows = materialRows(v);
     MaterialSaved saved;
     saved.vchNo = v.vchNo();
@@ -148,12 +149,18 @@ MaterialSaved saveMaterialVoucher(Database &db, const MaterialVoucher &v, Number
     const QDate date = v.date;
     rows.atSave = [&saved, setting, date](Database &d, VoucherRows &r) {
         if (const auto n = proposeMaterialVchNo(d, setting, date)) {
-            saved.vchNo = double(*n);
+            saved.vchNo = *n;
             setEverywhere(r, QStringLiteral("VchNo"), saved.vchNo);
         }
     };
     saved.voucherId = saveNewVoucher(db, std::move(rows));
     return saved;
+}
+
+bool askForBillPrinting(Database &db)
+{
+    const auto o = db.first(QStringLiteral("SELECT AskForBillPrinting FROM Options LIMIT 1"));
+    return o && o->text(QStringLiteral("AskForBillPrinting")).toUpper() == QLatin1String("Y");
 }
 
 std::optional<MaterialVoucher> loadMaterialVoucher(Database &db, qint64 voucherId)
@@ -163,7 +170,7 @@ std::optional<MaterialVoucher> loadMaterialVoucher(Database &db, qint64 voucherI
         return std::nullopt;
     MaterialVoucher v;
     v.voucherId = voucherId;
-    v.vchNoText = h->isNull(QStringLiteral("VchNo")) ? QString() : Receipts::plain(h->amount(QStringLiteral("VchNo")));
+    v.vchNoText = h->isNull(QStringLiteral("VchNo")) ? QString() : QString::number(storedVchNo(h->value(QStringLiteral("VchNo"))));
     v.date = dateFrom(h->value(QStringLiteral("Date")));
     v.terms = h->text(QStringLiteral("Terms"));
     StudentCopy &s = v.student;

@@ -66,7 +66,7 @@ struct MaterialVoucher {
 
     qint64 totalPaise() const;
     double totalQty() const;
-    double vchNo() const;          // the numeric value of the number box (0 when empty)
+    qint64 vchNo() const;          // the number box as a whole number (typedVchNo; 0 when empty or refused)
 };
 
 // The rows a voucher is stored as.
@@ -74,13 +74,17 @@ VoucherRows materialRows(const MaterialVoucher &v);
 
 struct MaterialSaved {
     qint64 voucherId = 0;
-    double vchNo = 0;
+    qint64 vchNo = 0;
 };
+// Whether the company asks to print the bill of a material voucher once it is saved
+// (Options.AskForBillPrinting "Y", either case).
+bool askForBillPrinting(Database &db);
+
 // Saves the voucher: a new one (voucherId 0) under the next key, with the number proposed at the
 // moment of saving under "Automatic" and "Daily" numbering (`setting`) for the voucher's date; a
 // shown one again under its key and number. One transaction either way.
-// Refuses (Refused) a voucher without a student ("Student is not Valid") or without lines
-// ("No Items has been entered"); throws DbError when the database fails, nothing stored changed.
+// Refuses (Refused) a voucher without a student ("Student is not Valid"), without lines
+// ("No Items has been entered") or with a number typed that cannot be stored (vchNoRefusal); throws DbError when the database fails, nothing stored changed.
 MaterialSaved saveMaterialVoucher(Database &db, const MaterialVoucher &v, Numbering setting);
 // The stored voucher with its lines in stored order; std::nullopt when no material voucher has the key.
 std::optional<MaterialVoucher> loadMaterialVoucher(Database &db, qint64 voucherId);

@@ -209,16 +209,21 @@ void frmCombinedPayment::openRecord(const RecordRequest &request)
     if (request.kind != K::PaymentVoucher && request.kind != K::ReceiptVoucher)
         return;
     const Kind chosen = request.kind == K::PaymentVoucher ? Kind::Payment : Kind::Receipt;
+    if (request.id != 0) {
+        // A stored voucher takes the place of what is on screen: an entry not saved is not lost
+        // without asking, as Browse and Close ask.
+        if (hasEntryInProgress() && !askCancel())
+            return;
+        setKind(chosen);
+        showStored(request.id);
+        return;
+    }
     // Never change the kind of an entry in progress behind the user's back.
     if (chosen != m_kind && hasEntryInProgress() &&
         !Msg::askYesNo(QStringLiteral("The %1 on screen is not saved yet.\rChange it into a %2?").arg(headerOf(m_kind), headerOf(chosen)),
                        windowTitle()))
         return;
     setKind(chosen);
-    if (request.id != 0) {
-        showStored(request.id);
-        return;
-    }
     // What is shown stays; it is a new entry of the chosen kind from now on.
     if (m_steps.editing()) {
         m_shown = {};
@@ -388,7 +393,7 @@ void frmCombinedPayment::showVoucher(const Voucher &v)
     m_lines = v.lines;
     m_student = {};
     clearVoucherBoxes();
-    txtVchNo->setText(plainNumber(v.vchNo));
+    txtVchNo->setText(QString::number(v.vchNo));
     txtLongNarration->setText(v.longNarration);
     if (v.date.isValid())
         dtpDate->setDate(v.date);
@@ -456,6 +461,11 @@ void frmCombinedPayment::Save()
             Msg::box(QStringLiteral("No Entry to Save"), QStringLiteral("Entry Not Saved"), Msg::Icon::Information);
             return;
         }
+        if (const std::optional<Refusal> bad = vchNoRefusal(txtVchNo->text())) {
+            Msg::box(bad->message, Msg::titleOf(*bad, windowTitle()));
+            txtVchNo->setFocus();
+            return;
+        }
         const bool wasShown = m_steps.editing();
         Voucher v;
         if (wasShown) {
@@ -464,19 +474,19 @@ void frmCombinedPayment::Save()
         } else {
             v.tranType = storedKind(m_kind);
         }
-        v.vchNo = leadingNumber(txtVchNo->text());
+        v.vchNo = typedVchNo(txtVchNo->text()).value_or(0);
         v.date = dtpDate->date();
         v.longNarration = txtLongNarration->text();
         v.lines = m_lines;
         const bool autoNumber = !wasShown && numberingSetting(db, m_kind) == QLatin1String("Automatic");
-        qint64 id = 0;
+        Saved saved;
         {
             WaitPointer wait;
-            id = save(db, v, autoNumber);
+            saved = save(db, v, autoNumber);
         }
         // The number the voucher was stored with (taken at save when none was proposed) is shown.
         if (autoNumber)
-            txtVchNo->setText(plainNumber(db.scalar(QStringLiteral("SELECT VchNo FROM Voucher WHERE VoucherID = ?"), {id}).toDouble()));
+            txtVchNo->setText(QString::number(saved.vchNo));
         Msg::box(v.tranType + QStringLiteral(" Transaction Saved"), QString(), Msg::Icon::Information);
         if (wasShown) {
             // A shown voucher saved again ends the window.
@@ -567,10 +577,17 @@ bool frmCombinedPayment::eventFilter(QObject *o, QEvent *e)
     }
     if (e->type() == QEvent::FocusOut && o == txtVchNo) {
         trapped(ErrorForm::VendorTrailing, [&] {
-            if (!m_steps.adding() || txtVchNo->text().isEmpty())
+            if (txtVchNo->text().isEmpty())
+                return;
+            if (const std::optional<Refusal> bad = vchNoRefusal(txtVchNo->text())) {
+                Msg::box(bad->message, Msg::titleOf(*bad, windowTitle()));
+                QMetaObject::invokeMethod(txtVchNo, [b = txtVchNo] { b->setFocus(); }, Qt::QueuedConnection);
+                return;
+            }
+            if (!m_steps.adding())
                 return;
             Database &db = App::CompanyDatabase();
-            if (numberingSetting(db, m_kind) == QLatin1String("Manual") && numberTaken(db, m_kind, leadingNumber(txtVchNo->text()))) {
+            if (numberingSetting(db, m_kind) == QLatin1String("Manual") && numberTaken(db, m_kind, *typedVchNo(txtVchNo->text()))) {
                 Msg::box(QStringLiteral("Vch No Already exists"));
                 QMetaObject::invokeMethod(txtVchNo, [b = txtVchNo] { b->setFocus(); }, Qt::QueuedConnection);
             }

@@ -43,7 +43,8 @@ public:
 
     // A payment or receipt voucher (id 0: the kind only). A kind other than the one on screen
     // asks first while an entry is in progress; what is shown stays, and is saved as a new voucher
-    // of the chosen kind. A voucher id shows that saved voucher.
+    // of the chosen kind. A voucher id shows that saved voucher in place of what is on screen,
+    // asking first ("Do you want to Cancel Transaction?") while an entry is in progress.
     void openRecord(const RecordRequest &request) override;
 
 protected:

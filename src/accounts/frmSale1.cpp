@@ -9,7 +9,6 @@
 #include "ReceiptLogic.h"
 #include "Rights.h"
 
-#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -129,7 +128,7 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
     for (QLineEdit *b : {txtQty, txtPrice, txtSubTotal, txtVchNo})
         installKeyFilter(b, KeyFilterKind::Numeric);
     for (QWidget *w : std::initializer_list<QWidget *>{dtpDate, txtVchNo, txtRegnNo, cboItemName, txtQty, txtPrice, txtSubTotal, lv1,
-                                                        txtLongNarration, cmdNew, cboItemName->view()})
+                                                        txtLongNarration, cmdNew})
         w->installEventFilter(this);
 
     connect(cmdNew, &CommandButton::clicked, this, [this] { cmdNew_Click(); });
@@ -161,11 +160,7 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
     ColourInputControls(this);
     m_steps.setSteps({.show = [this](EntryMode m) { showMode(m); },
                       .cancel = [this] { trapped(ErrorForm::Short, [&] { ClearForm(); applyRights(); }); },
-                      .close = [this] {
-                          m_closingAsked = true;
-                          close();
-                          m_closingAsked = false;
-                      }});
+                      .close = [this] { close(); }});
     trapped(ErrorForm::Short, [&] {
         EnsureCompanyDatabase();
         ensureAccountSchema(App::CompanyDatabase());
@@ -276,14 +271,24 @@ void frmSale1::ProposeMaterialVchNo()
         txtVchNo->setText(QString::number(*next));
 }
 
+bool frmSale1::VchNoRefused()
+{
+    const std::optional<Refusal> bad = vchNoRefusal(txtVchNo->text());
+    if (!bad)
+        return false;
+    Msg::box(bad->message, Msg::titleOf(*bad, windowTitle()));
+    txtVchNo->setFocus();
+    return true;
+}
+
 void frmSale1::TestTypedVchNo()
 {
-    if (m_voucherId != 0 || txtVchNo->text().isEmpty())
+    if (txtVchNo->text().isEmpty() || VchNoRefused() || m_voucherId != 0)
         return;
     trapped(ErrorForm::Short, [&] {
         if (numberingSetting(App::CompanyDatabase(), QStringLiteral("Sale")) != Numbering::Manual)
             return;
-        if (materialVchNoUsed(App::CompanyDatabase(), readNumber(txtVchNo->text()))) {
+        if (materialVchNoUsed(App::CompanyDatabase(), typedVchNo(txtVchNo->text()).value_or(0))) {
             Msg::box(QStringLiteral("Vch No Already exists"), windowTitle());
             txtVchNo->setFocus();
         }
@@ -452,6 +457,8 @@ void frmSale1::cmdNew_Click()
         cboItemName->setFocus();
         return;
     }
+    if (VchNoRefused())
+        return;
     SaveMaterialVoucher();
 }
 
@@ -466,11 +473,10 @@ void frmSale1::SaveMaterialVoucher()
         return;
     m_voucherId = saved.voucherId;
     if (v.vchNo() != saved.vchNo)
-        txtVchNo->setText(plain(saved.vchNo));
+        txtVchNo->setText(QString::number(saved.vchNo));
     Msg::box(kMaterial + QStringLiteral(" Transaction Saved"), windowTitle(), Msg::Icon::Information);
     trapped(ErrorForm::Short, [&] {
-        const auto o = App::CompanyDatabase().first(QStringLiteral("SELECT AskForBillPrinting FROM Options LIMIT 1"));
-        if (o && o->text(QStringLiteral("AskForBillPrinting")).toUpper() == QLatin1String("Y") &&
+        if (askForBillPrinting(App::CompanyDatabase()) &&
             Msg::box(QStringLiteral("Do you want to Print Bill"), QStringLiteral("Bill Print"), Msg::Icon::Question,
                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             PrintMaterialBill();
@@ -523,7 +529,7 @@ void frmSale1::cmdClose_Click()
 void frmSale1::closeEvent(QCloseEvent *e)
 {
     // The title bar asks as Close does while an entry is under way.
-    if (m_steps.inProgress() && !m_closingAsked && !askCancel()) {
+    if (m_steps.inProgress() && !askCancel()) {
         e->ignore();
         return;
     }
@@ -616,31 +622,10 @@ bool frmSale1::eventFilter(QObject *o, QEvent *e)
             TestTypedVchNo();
         return false;
     }
-    if (o == cboItemName->view() && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
-        // The list dropped open takes Enter before it becomes a key press: Enter or Tab on an entry
-        // takes it, and its price, as they do in the closed box, and the entry goes on.
-        const int k = static_cast<QKeyEvent *>(e)->key();
-        const QModelIndex current = cboItemName->view()->currentIndex();
-        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab) && current.isValid()) {
-            e->accept();
-            cboItemName->setCurrentIndex(current.row());
-            cboItemName->hidePopup();
-            itemChosen();
-            txtQty->setFocus(Qt::TabFocusReason);
-            return true;
-        }
-        return false;
-    }
     if (e->type() != QEvent::KeyPress)
         return false;
     auto *ke = static_cast<QKeyEvent *>(e);
     const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
-    // The date picker: Enter and Tab go on to the next field (Tab would otherwise step through
-    // the day, month and year).
-    if (o == dtpDate && (enter || ke->key() == Qt::Key_Tab)) {
-        focusNextChild();
-        return true;
-    }
     if (o == txtRegnNo && enter)
         return !LookupStudent();   // a refused lookup keeps the focus here
     if (o == cboItemName) {

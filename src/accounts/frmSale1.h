@@ -99,6 +99,8 @@ private:
     void FillItemCombo();
     void ProposeMaterialVchNo();
     void TestTypedVchNo();
+    // A typed number that cannot be stored is told, and the number box gets the focus back.
+    bool VchNoRefused();
     void ComputeSubTotal();
     void SubTotalTyped();
     void RecalcItemTotals();
@@ -118,5 +120,4 @@ private:
     std::optional<Accounts::StudentCopy> m_student;
     bool m_openedForRecord = false;   // opened to show a voucher: closes after its save
     bool m_itemMasterOpened = false;  // F3 opened the item master: the item list is read again on activation
-    bool m_closingAsked = false;
 };

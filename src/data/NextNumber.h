@@ -3,6 +3,7 @@
 #include <QVariant>
 #include <QtGlobal>
 #include <initializer_list>
+#include <limits>
 
 namespace NextNumber {
 
@@ -16,5 +17,10 @@ inline constexpr qint64 ErrNoNextNumber = 6;
 // fit is refused with DbError ErrNoNextNumber, never wrapped. Database::nextKey takes its keys
 // through it.
 qint64 after(std::initializer_list<QVariant> largest);
+
+// True when a next number can follow `n` (after() refuses the one number that none follows). A
+// typed number that none could follow is refused when it is typed: stored, it would stop every
+// later automatic number.
+constexpr bool canFollow(qint64 n) { return n < std::numeric_limits<qint64>::max(); }
 
 } // namespace NextNumber

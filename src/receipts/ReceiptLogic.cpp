@@ -384,6 +384,10 @@ std::optional<Refusal> receiptNoRefusal(Database &db, qint64 receiptNo, qint64 o
 {
     if (receiptNo <= 0)
         return refusal(QStringLiteral("Please enter a Receipt No. (a whole number above 0)."), QStringLiteral("ReceiptNo"));
+    if (!NextNumber::canFollow(receiptNo))
+        return refusal(QStringLiteral("Receipt No. %1 is too large: no further Receipt No. could follow it. Please enter a smaller "
+                                      "Receipt No.").arg(receiptNo),
+                       QStringLiteral("ReceiptNo"));
     if (receiptNoUsed(db, receiptNo, ownVoucherId))
         return refusal(QStringLiteral("Receipt No. %1 has already been used. Please enter another Receipt No.").arg(receiptNo),
                        QStringLiteral("ReceiptNo"));

@@ -230,8 +230,8 @@ Refusal refusal(const QString &message, const QString &field);
 std::optional<Refusal> amountBoxesRefusal(const AmountTexts &a);
 // A receipt number as typed: a whole number above 0, or 0 when the text is anything else.
 qint64 typedReceiptNo(const QString &text);
-// The refusal of a typed receipt number (from typedReceiptNo): none above 0, or one another receipt
-// than `ownVoucherId` has.
+// The refusal of a typed receipt number (from typedReceiptNo): none above 0, one after which no
+// further number could follow, or one another receipt than `ownVoucherId` has.
 std::optional<Refusal> receiptNoRefusal(Database &db, qint64 receiptNo, qint64 ownVoucherId = 0);
 // The refusal of a receipt whose student has gone from the file meanwhile.
 Refusal studentGoneRefusal();

@@ -41,6 +41,7 @@ private slots:
     void browsing_data();
     void browsing();
     void saveNew();
+    void numbersPastDoublePrecision();
     void saveAgainReplacesLines();
     void failedSaveLeavesTheVoucher();
     void removeAndNarration();
@@ -202,7 +203,7 @@ void TestCombined::saveNew()
     v.longNarration = QStringLiteral("Excursion");
     v.lines = {line(QStringLiteral("A1"), 100000, QStringLiteral("Bus")), line(QStringLiteral("B2"), 25050),
                line(QStringLiteral("A1"), 12)};
-    const qint64 id = save(s->db(), v);
+    const qint64 id = save(s->db(), v).id;
     QCOMPARE(id, 5);
     const Row h = *s->db().first(QStringLiteral("SELECT * FROM Voucher WHERE VoucherID = 5"));
     QCOMPARE(h.text("TransactionType"), QStringLiteral("Payment"));
@@ -224,7 +225,7 @@ void TestCombined::saveNew()
     QCOMPARE(lines[2].amount("Amount"), 0.12);
     // The same as a receipt is a credit.
     v.tranType = QStringLiteral("Receipt");
-    const qint64 r = save(s->db(), v);
+    const qint64 r = save(s->db(), v).id;
     QCOMPARE(r, 6);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE VoucherID = 6 AND DC = 'C'")), 3);
     // The loaded voucher is what was saved.
@@ -235,20 +236,55 @@ void TestCombined::saveNew()
     // Under automatic numbering a voucher saved without a number, or with one taken meanwhile,
     // gets the next number of its kind; a free typed number is kept.
     v.vchNo = 0;
-    const qint64 n1 = save(s->db(), v, true);
+    const qint64 n1 = save(s->db(), v, true).id;
     QCOMPARE(s->db().scalar(QStringLiteral("SELECT VchNo FROM Voucher WHERE VoucherID = ?"), {n1}).toInt(), 1);
     QCOMPARE(s->db().scalar(QStringLiteral("SELECT MIN(VchNo) FROM Tran WHERE VoucherID = ?"), {n1}).toInt(), 1);
     v.vchNo = 1;
-    const qint64 n2 = save(s->db(), v, true);
-    QCOMPARE(s->db().scalar(QStringLiteral("SELECT VchNo FROM Voucher WHERE VoucherID = ?"), {n2}).toInt(), 2);
+    const Saved n2 = save(s->db(), v, true);
+    QCOMPARE(n2.vchNo, 2);   // what the save returns is what it stored
+    QCOMPARE(s->db().scalar(QStringLiteral("SELECT VchNo FROM Voucher WHERE VoucherID = ?"), {n2.id}).toInt(), 2);
     v.vchNo = 10;
-    const qint64 n3 = save(s->db(), v, true);
+    const qint64 n3 = save(s->db(), v, true).id;
     QCOMPARE(s->db().scalar(QStringLiteral("SELECT VchNo FROM Voucher WHERE VoucherID = ?"), {n3}).toInt(), 10);
     // No lines: nothing at all is written.
     Voucher empty = v;
     empty.lines.clear();
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, save(s->db(), empty));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 6);
+}
+
+// Past 2^53 a double no longer holds every whole number: numbering, the "already used" check and
+// saving again work in whole numbers.
+void TestCombined::numbersPastDoublePrecision()
+{
+    const qint64 big = 9007199254740992LL;   // 2^53
+    addVoucherRow(1, QStringLiteral("Payment"), double(big + 4), QDate(2024, 4, 3));
+    addVoucherRow(2, QStringLiteral("Receipt"), double(big), QDate(2024, 4, 3));
+    const auto storedNo = [&](qint64 id) {
+        return s->db().scalar(QStringLiteral("SELECT VchNo FROM Voucher WHERE VoucherID = ?"), {id}).toLongLong();
+    };
+    Voucher v;
+    v.tranType = QStringLiteral("Payment");
+    v.date = QDate(2024, 4, 10);
+    v.lines = {line(QStringLiteral("A1"), 100)};
+    // Each automatic number follows the largest by one.
+    save(s->db(), v, true);
+    save(s->db(), v, true);
+    QCOMPARE(storedNo(3), big + 5);
+    QCOMPARE(storedNo(4), big + 6);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE VoucherID = 4 AND VchNo = ?"), {big + 6}), 1);
+    // One past a stored number is free, and is stored as typed.
+    QVERIFY(!numberTaken(s->db(), Kind::Receipt, big + 1));
+    v.tranType = QStringLiteral("Receipt");
+    v.vchNo = big + 1;
+    save(s->db(), v, true);
+    QCOMPARE(storedNo(5), big + 1);
+    QVERIFY(numberTaken(s->db(), Kind::Receipt, big + 1));
+    // Loaded and saved unchanged, it keeps every digit.
+    const Voucher shown = *load(s->db(), 5);
+    QCOMPARE(qint64(shown.vchNo), big + 1);
+    save(s->db(), shown);
+    QCOMPARE(storedNo(5), big + 1);
 }
 
 void TestCombined::saveAgainReplacesLines()
@@ -258,12 +294,12 @@ void TestCombined::saveAgainReplacesLines()
     v.date = QDate(2024, 6, 1);
     v.vchNo = 4;
     v.lines = {line(QStringLiteral("A1"), 500), line(QStringLiteral("B2"), 700)};
-    const qint64 id = save(s->db(), v);
+    const qint64 id = save(s->db(), v).id;
     Voucher shown = *load(s->db(), id);
     shown.lines.removeFirst();
     shown.lines.push_back(line(QStringLiteral("A1"), 900));
     shown.longNarration = QStringLiteral("changed");
-    QCOMPARE(save(s->db(), shown), id);
+    QCOMPARE(save(s->db(), shown).id, id);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 1);
     const Voucher back = *load(s->db(), id);
     QCOMPARE(back.lines, shown.lines);
@@ -272,7 +308,7 @@ void TestCombined::saveAgainReplacesLines()
     QCOMPARE(s->db().scalar(QStringLiteral("SELECT TotalAmount FROM Voucher")).toDouble(), 16.0);
     // A voucher deleted meanwhile by another copy of the program is written whole again under its key.
     remove(s->db(), id);
-    QCOMPARE(save(s->db(), shown), id);
+    QCOMPARE(save(s->db(), shown).id, id);
     QCOMPARE(load(s->db(), id)->lines, shown.lines);
 }
 
@@ -282,7 +318,7 @@ void TestCombined::failedSaveLeavesTheVoucher()
     v.tranType = QStringLiteral("Payment");
     v.date = QDate(2024, 6, 1);
     v.lines = {line(QStringLiteral("A1"), 500), line(QStringLiteral("B2"), 700)};
-    const qint64 id = save(s->db(), v);
+    const qint64 id = save(s->db(), v).id;
     // The engine refuses the second line of the next write.
     s->db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Tran WHEN NEW.Amount = 9 BEGIN "
                                 "SELECT RAISE(ABORT, 'disk full'); END"));
@@ -308,7 +344,7 @@ void TestCombined::removeAndNarration()
     v.date = QDate(2024, 6, 1);
     v.longNarration = QStringLiteral("first payment");
     v.lines = {line(QStringLiteral("A1"), 500)};
-    const qint64 a = save(s->db(), v);
+    const qint64 a = save(s->db(), v).id;
     v.longNarration = QStringLiteral("a receipt");
     v.tranType = QStringLiteral("Receipt");
     save(s->db(), v);

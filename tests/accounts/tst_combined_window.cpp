@@ -50,6 +50,18 @@ class TestCombinedWindow : public QObject {
         settle();
     }
     int count(const QString &sql) { return s->db().scalar(sql).toInt(); }
+    // A payment voucher of 50.00 for A1 stored by the rules (key 1).
+    void storePayment()
+    {
+        Voucher v;
+        v.tranType = QStringLiteral("Payment");
+        v.date = QDate(2024, 6, 1);
+        StudentLine l;
+        lookupStudent(s->db(), QStringLiteral("A1"), &l);
+        l.amountPaise = 5000;
+        v.lines = {l};
+        save(s->db(), v, true);
+    }
 
 private slots:
     void init()
@@ -74,6 +86,9 @@ private slots:
     void kindSwitchAsksWithEntryInProgress_data();
     void kindSwitchAsksWithEntryInProgress();
     void numberTakenAtSaveWhenTheBoxWasNeverEntered();
+    void storedVoucherAsksFirst_data();
+    void storedVoucherAsksFirst();
+    void typedNumberNoneCanFollow();
     void outsideTheFinancialYear();
     void rights_data();
     void rights();
@@ -295,14 +310,7 @@ void TestCombinedWindow::entryInProgressAsksFirst()
 
 void TestCombinedWindow::kindSwitchSavesAsNew()
 {
-    Voucher v;
-    v.tranType = QStringLiteral("Payment");
-    v.date = QDate(2024, 6, 1);
-    StudentLine l;
-    lookupStudent(s->db(), QStringLiteral("A1"), &l);
-    l.amountPaise = 5000;
-    v.lines = {l};
-    save(s->db(), v, true);
+    storePayment();
     open(RecordRequest::Kind::PaymentVoucher);
     Msg::ScriptGuard g;
     QTest::mouseClick(btn("cmdFirst"), Qt::LeftButton);
@@ -371,6 +379,67 @@ void TestCombinedWindow::numberTakenAtSaveWhenTheBoxWasNeverEntered()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher WHERE VchNo = 0")), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE VchNo = 1")), 1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE VchNo = 2")), 1);
+}
+
+void TestCombinedWindow::storedVoucherAsksFirst_data()
+{
+    QTest::addColumn<bool>("answerYes");
+    QTest::newRow("Yes shows the stored voucher") << true;
+    QTest::newRow("No keeps the entry") << false;
+}
+
+// A stored voucher asked for by its id takes the place of an entry in progress only after the
+// question every record window asks.
+void TestCombinedWindow::storedVoucherAsksFirst()
+{
+    QFETCH(bool, answerYes);
+    storePayment();
+    open(RecordRequest::Kind::PaymentVoucher);
+    Msg::ScriptGuard g;
+    typeLine(QStringLiteral("B2"), QStringLiteral("100"));
+    g.answer(answerYes ? QMessageBox::Yes : QMessageBox::No);
+    w->openRecord({RecordRequest::Kind::PaymentVoucher, 1});
+    QCOMPARE(texts(g), QStringList{QStringLiteral("Do you want to Cancel Transaction?")});
+    QCOMPARE(w->mode(), answerYes ? EntryMode::Editing : EntryMode::Adding);
+    QCOMPARE(w->lines().size(), 1);
+    QCOMPARE(w->lines()[0].student.regnNo, answerYes ? QStringLiteral("A1") : QStringLiteral("B2"));
+    QCOMPARE(w->hasEntryInProgress(), !answerYes);
+    // Nothing in progress: the voucher is shown without a question.
+    if (answerYes) {
+        g.clear();
+        w->openRecord({RecordRequest::Kind::PaymentVoucher, 1});
+        QVERIFY(g.shown().isEmpty());
+        QCOMPARE(w->mode(), EntryMode::Editing);
+    }
+}
+
+// A number after which no voucher number could follow is refused when it is typed and again at
+// Save, naming the box and going back to it; nothing is stored.
+void TestCombinedWindow::typedNumberNoneCanFollow()
+{
+    open(RecordRequest::Kind::PaymentVoucher);
+    Msg::ScriptGuard g;
+    typeLine(QStringLiteral("A1"), QStringLiteral("100"));
+    const QString refusal =
+        QStringLiteral("Vch No 9223372036854775807 is too large: no further Vch No could follow it. Please enter a smaller Vch No.");
+    box("txtVchNo")->setFocus();
+    settle();
+    type(QStringLiteral("9223372036854775807"));
+    box("txtLongNarration")->setFocus();
+    settle();
+    QCOMPARE(texts(g), QStringList{refusal});
+    QCOMPARE(focusName(), QStringLiteral("txtVchNo"));
+    // Put in the box without the cursor passing through it, the number is refused at Save.
+    box("txtLongNarration")->setFocus();
+    settle();
+    box("txtVchNo")->setText(QStringLiteral("9223372036854775807"));
+    g.clear();
+    QTest::mouseClick(btn("cmdSave"), Qt::LeftButton);
+    settle();
+    QCOMPARE(texts(g), QStringList{refusal});
+    QCOMPARE(focusName(), QStringLiteral("txtVchNo"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 0);
+    QCOMPARE(w->lines().size(), 1);
 }
 
 void TestCombinedWindow::outsideTheFinancialYear()

@@ -28,6 +28,9 @@ private slots:
     void numberAtSave();
     void saveAgain();
     void refusals();
+    void typedNumbers_data();
+    void typedNumbers();
+    void numbersPastDoublePrecision();
     void items();
     void demoSchoolMaterials();
 };
@@ -80,7 +83,7 @@ void TestSaleLogic::storedRows()
     QCOMPARE(v.totalPaise(), 1500 + 3125 + 12);
     const MaterialSaved saved = saveMaterialVoucher(db(), v, Numbering::Automatic);
     QCOMPARE(saved.voucherId, 2);
-    QCOMPARE(saved.vchNo, 1.0);
+    QCOMPARE(qint64(saved.vchNo), qint64(1));
 
     const auto h = voucherHeader(db(), 2);
     QCOMPARE(h->text("TransactionType"), kMaterial);
@@ -138,14 +141,14 @@ void TestSaleLogic::numberAtSave_data()
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QDate>("date");
-    QTest::addColumn<double>("stored");
+    QTest::addColumn<qint64>("stored");
     // Stored before: numbers 1 and 2 on 5 June, 3 on 6 June.
-    QTest::newRow("automatic ignores the typed number") << "Automatic" << "99" << QDate(2024, 6, 5) << 4.0;
-    QTest::newRow("daily counts the saved date") << "Daily" << "1" << QDate(2024, 6, 5) << 3.0;
-    QTest::newRow("daily, first of a date") << "Daily" << "" << QDate(2024, 6, 7) << 1.0;
-    QTest::newRow("manual keeps a used number") << "Manual" << "2" << QDate(2024, 6, 5) << 2.0;
-    QTest::newRow("manual, 007 is 7") << "Manual" << "007" << QDate(2024, 6, 5) << 7.0;
-    QTest::newRow("not required, empty is 0") << "Not Required" << "" << QDate(2024, 6, 5) << 0.0;
+    QTest::newRow("automatic ignores the typed number") << "Automatic" << "99" << QDate(2024, 6, 5) << qint64(4);
+    QTest::newRow("daily counts the saved date") << "Daily" << "1" << QDate(2024, 6, 5) << qint64(3);
+    QTest::newRow("daily, first of a date") << "Daily" << "" << QDate(2024, 6, 7) << qint64(1);
+    QTest::newRow("manual keeps a used number") << "Manual" << "2" << QDate(2024, 6, 5) << qint64(2);
+    QTest::newRow("manual, 007 is 7") << "Manual" << "007" << QDate(2024, 6, 5) << qint64(7);
+    QTest::newRow("not required, empty is 0") << "Not Required" << "" << QDate(2024, 6, 5) << qint64(0);
 }
 
 void TestSaleLogic::numberAtSave()
@@ -153,17 +156,17 @@ void TestSaleLogic::numberAtSave()
     QFETCH(QString, setting);
     QFETCH(QString, typed);
     QFETCH(QDate, date);
-    QFETCH(double, stored);
+    QFETCH(qint64, stored);
     saveMaterialVoucher(db(), voucherFor(db(), QStringLiteral("A-1"), kCash, {{1, 1, 5}}, QDate(2024, 6, 5)), Numbering::Automatic);
     saveMaterialVoucher(db(), voucherFor(db(), QStringLiteral("A-1"), kCash, {{1, 1, 5}}, QDate(2024, 6, 5)), Numbering::Automatic);
     saveMaterialVoucher(db(), voucherFor(db(), QStringLiteral("A-1"), kCash, {{1, 1, 5}}, QDate(2024, 6, 6)), Numbering::Automatic);
     MaterialVoucher v = voucherFor(db(), QStringLiteral("A-1"), kCredit, {{2, 1, 12.5}, {3, 1, 450}}, date);
     v.vchNoText = typed;
     const MaterialSaved saved = saveMaterialVoucher(db(), v, numberingOf(setting));
-    QCOMPARE(saved.vchNo, stored);
+    QCOMPARE(qint64(saved.vchNo), stored);
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM \"Transaction\" WHERE VoucherID = ? AND VchNo = ?"), {saved.voucherId, stored}), 2);
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE VoucherID = ? AND VchNo = ?"), {saved.voucherId, stored}), 1);
-    QCOMPARE(voucherHeader(db(), saved.voucherId)->amount("VchNo"), stored);
+    QCOMPARE(voucherHeader(db(), saved.voucherId)->value("VchNo").toLongLong(), stored);
 }
 
 void TestSaleLogic::saveAgain()
@@ -179,7 +182,7 @@ void TestSaleLogic::saveAgain()
     // The numbering setting plays no part for a shown voucher: its number stays.
     const MaterialSaved again = saveMaterialVoucher(db(), *shown, Numbering::Automatic);
     QCOMPARE(again.voucherId, first.voucherId);
-    QCOMPARE(again.vchNo, 1.0);
+    QCOMPARE(qint64(again.vchNo), qint64(1));
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM \"Transaction\" WHERE VoucherID = ? AND Date = '2024-07-01' AND VchNo = 1"),
                       {first.voucherId}),
              2);
@@ -206,6 +209,72 @@ void TestSaleLogic::refusals()
     }
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 0);
     QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM \"Transaction\"")), 0);
+}
+
+void TestSaleLogic::typedNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("stored");     // the number stored, when it is
+    QTest::addColumn<QString>("refusal");   // empty: stored as typed
+    const QString tooLarge = QStringLiteral(" is too large: no further Vch No could follow it. Please enter a smaller Vch No.");
+    QTest::newRow("2^53 + 1") << "9007199254740993" << qint64(9007199254740993LL) << QString();
+    QTest::newRow("one below the largest") << "9223372036854775806" << qint64(9223372036854775806LL) << QString();
+    QTest::newRow("the largest: none follows") << "9223372036854775807" << qint64(0) << "Vch No 9223372036854775807" + tooLarge;
+    QTest::newRow("beyond 64 bits") << "1e300" << qint64(0) << "Vch No 1e300" + tooLarge;
+    QTest::newRow("a fraction") << "1.5" << qint64(0) << QStringLiteral("Vch No must be a whole number.");
+}
+
+// A number typed under manual numbering is stored with every digit, or refused naming the box when
+// no voucher number could follow it; nothing is stored then.
+void TestSaleLogic::typedNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, stored);
+    QFETCH(QString, refusal);
+    MaterialVoucher v = voucherFor(db(), QStringLiteral("A-1"), kCredit, {{1, 1, 5}});
+    v.vchNoText = typed;
+    try {
+        const MaterialSaved saved = saveMaterialVoucher(db(), v, Numbering::Manual);
+        QVERIFY2(refusal.isEmpty(), "stored a number that should be refused");
+        QCOMPARE(qint64(saved.vchNo), stored);
+        QCOMPARE(voucherHeader(db(), saved.voucherId)->value("VchNo").toLongLong(), stored);
+        QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE VchNo = ?"), {stored}), 1);
+        QCOMPARE(loadMaterialVoucher(db(), saved.voucherId)->vchNoText, typed);
+    } catch (const Refused &e) {
+        QCOMPARE(e.message(), refusal);
+        QCOMPARE(e.field(), QStringLiteral("VchNo"));
+        QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 0);
+    }
+}
+
+// Past 2^53 a double no longer holds every whole number: numbering, the "already used" check and
+// saving again work in whole numbers.
+void TestSaleLogic::numbersPastDoublePrecision()
+{
+    const qint64 big = 9007199254740992LL;   // 2^53
+    db().exec(QStringLiteral("INSERT INTO \"Transaction\" (VoucherID, TransactionType, VchNo, Date) VALUES (90, 'Material', ?, ?)"),
+              {big + 4, dateValue(QDate(2024, 6, 1))});
+    const auto storedNo = [&](qint64 id) { return voucherHeader(db(), id)->value("VchNo").toLongLong(); };
+    const MaterialVoucher v = voucherFor(db(), QStringLiteral("A-1"), kCash, {{1, 1, 5}});
+    const MaterialSaved a = saveMaterialVoucher(db(), v, Numbering::Automatic);
+    const MaterialSaved b = saveMaterialVoucher(db(), v, Numbering::Automatic);
+    QCOMPARE(qint64(a.vchNo), big + 5);
+    QCOMPARE(qint64(b.vchNo), big + 6);
+    QCOMPARE(storedNo(a.voucherId), big + 5);
+    QCOMPARE(storedNo(b.voucherId), big + 6);
+    QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM \"Transaction\" WHERE VchNo = ?"), {big + 6}), 1);
+
+    // One past a stored number is free; stored, it is used.
+    QVERIFY(!materialVchNoUsed(db(), big + 3));
+    MaterialVoucher typed = v;
+    typed.vchNoText = QString::number(big + 3);
+    const MaterialSaved c = saveMaterialVoucher(db(), typed, Numbering::Manual);
+    QVERIFY(materialVchNoUsed(db(), big + 3));
+    // Loaded and saved unchanged, it keeps every digit.
+    const MaterialVoucher shown = *loadMaterialVoucher(db(), c.voucherId);
+    QCOMPARE(shown.vchNoText, QString::number(big + 3));
+    saveMaterialVoucher(db(), shown, Numbering::Automatic);
+    QCOMPARE(storedNo(c.voucherId), big + 3);
 }
 
 void TestSaleLogic::items()

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QScopeGuard>
 
 using namespace Accounts;
@@ -75,6 +76,8 @@ private slots:
     void clerkByKeyboard();
     void droppedListTakesEnterAndTab_data();
     void droppedListTakesEnterAndTab();
+    void dateBoxEnterAndTabActOnce_data();
+    void dateBoxEnterAndTabActOnce();
     void typedPriceIsKept();
     void clerkByMouse();
     void lookups_data();
@@ -519,15 +522,19 @@ void TestSaleWindow::failedSaveChangesNothing()
 void TestSaleWindow::droppedListTakesEnterAndTab_data()
 {
     QTest::addColumn<int>("key");
-    QTest::newRow("Enter") << int(Qt::Key_Return);
-    QTest::newRow("Tab") << int(Qt::Key_Tab);
+    QTest::addColumn<bool>("throughItsWindow");   // as the keyboard delivers them: to the list's own window
+    QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << false;
+    QTest::newRow("Enter, through the list's window") << int(Qt::Key_Return) << true;
+    QTest::newRow("Tab, through the list's window") << int(Qt::Key_Tab) << true;
 }
 
 // After Add Item the item list drops open on its own; Down and Enter (or Tab) in the open list take
-// the item, its price, and go on to the quantity.
+// the item, its price, and go on to the quantity, once.
 void TestSaleWindow::droppedListTakesEnterAndTab()
 {
     QFETCH(int, key);
+    QFETCH(bool, throughItsWindow);
     Msg::ScriptGuard g;
     open();
     enter(QStringLiteral("A-1"), {{0, QStringLiteral("1"), QStringLiteral("12.5")}});
@@ -536,9 +543,12 @@ void TestSaleWindow::droppedListTakesEnterAndTab()
     w->cboItemName->setFocus(Qt::TabFocusReason);
     QAbstractItemView *list = w->cboItemName->view();
     QTRY_VERIFY(list->isVisible());   // dropped open by the focus alone
-    QTest::keyClick(list, Qt::Key_Down);
+    QWindow *popup = list->window()->windowHandle();
+    QVERIFY(popup);
+    const auto press = [&](Qt::Key k) { throughItsWindow ? QTest::keyClick(popup, k) : QTest::keyClick(list, k); };
+    press(Qt::Key_Down);
     QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Pencil"));
-    QTest::keyClick(list, Qt::Key(key));
+    press(Qt::Key(key));
     settle();
     QVERIFY(!list->isVisible());
     QCOMPARE(w->cboItemName->currentText(), QStringLiteral("Pencil"));
@@ -546,6 +556,29 @@ void TestSaleWindow::droppedListTakesEnterAndTab()
     QCOMPARE(focusName(), QStringLiteral("txtQty"));
     type(QStringLiteral("2"));
     QCOMPARE(w->txtSubTotal->text(), QStringLiteral("10"));
+    QCOMPARE(g.shown().size(), 0);
+}
+
+void TestSaleWindow::dateBoxEnterAndTabActOnce_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Tab") << int(Qt::Key_Tab);
+}
+
+// Enter and Tab in the date box, delivered as the keyboard delivers them, move on by one field.
+void TestSaleWindow::dateBoxEnterAndTabActOnce()
+{
+    QFETCH(int, key);
+    Msg::ScriptGuard g;
+    open();
+    w->cmdNew_Click();
+    w->dtpDate->setFocus();
+    settle();
+    QCOMPARE(focusName(), QStringLiteral("dtpDate"));
+    QTest::keyClick(w->windowHandle(), Qt::Key(key));
+    settle();
+    QCOMPARE(focusName(), QStringLiteral("txtVchNo"));
     QCOMPARE(g.shown().size(), 0);
 }
 
@@ -607,6 +640,28 @@ void TestSaleWindow::numberingInTheWindow()
     settle();
     QCOMPARE(g.last().text, QStringLiteral("Vch No Already exists"));
     QCOMPARE(focusName(), QStringLiteral("txtVchNo"));
+    g.clear();
+    // A number after which none could follow is refused as it is left, and at Save.
+    const QString tooLarge =
+        QStringLiteral("Vch No 9223372036854775807 is too large: no further Vch No could follow it. Please enter a smaller Vch No.");
+    g.clear();
+    w->txtVchNo->setText(QStringLiteral("9223372036854775807"));
+    w->cboTerms->setFocus();
+    settle();
+    QCOMPARE(texts(g), QStringList{tooLarge});
+    QCOMPARE(focusName(), QStringLiteral("txtVchNo"));
+    g.clear();
+    w->txtRegnNo->setText(QStringLiteral("A-1"));
+    QVERIFY(w->LookupStudent());
+    w->cboItemName->hidePopup();
+    w->cboItemName->setCurrentIndex(0);
+    w->txtQty->setText(QStringLiteral("1"));
+    w->txtPrice->setText(QStringLiteral("5"));
+    w->cmdAddItem_Click();
+    w->cboItemName->hidePopup();
+    w->cmdNew_Click();
+    QCOMPARE(texts(g).value(0), tooLarge);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 1);
     g.clear();
     w->txtVchNo->setText(QStringLiteral("2"));
     w->cboTerms->setFocus();

@@ -341,6 +341,9 @@ void TestReceiptLogic::refusals_data()
     QTest::newRow("concession above total") << "concessionAmt" << "9999" << "Net Fees must be Total Fees + Late Fees - Concession Amt.";
     QTest::newRow("net typed over") << "netFees" << "100" << "Net Fees must be Total Fees + Late Fees - Concession Amt.";
     QTest::newRow("no student") << "regnNo" << "" << "Please select a student";
+    QTest::newRow("receipt number no other can follow")
+        << "receiptNo" << "9223372036854775807"
+        << "Receipt No. 9223372036854775807 is too large: no further Receipt No. could follow it. Please enter a smaller Receipt No.";
     // An amount no receipt can hold is refused naming the box it was typed in.
     const QString tooLong = QStringLiteral(" is too large: an amount has at most 13 digits before the point.");
     QTest::newRow("late fees of 17 digits") << "lateFees" << "99999999999999999" << "Late Fees" + tooLong;
@@ -371,6 +374,8 @@ void TestReceiptLogic::refusals()
         e.student.regnNo = text;
     else if (box == QLatin1String("oldBalance"))
         e.oldBalance = text;
+    else if (box == QLatin1String("receiptNo"))
+        e.receiptNo = text;
     const SaveResult r = saveReceipt(s->db(), e);
     QCOMPARE(r.status, SaveResult::Refused);
     QCOMPARE(r.refusal.message, message);

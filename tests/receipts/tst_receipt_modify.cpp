@@ -1,6 +1,7 @@
 // Changing a stored fee receipt: its grid (its own lines never count as received, the rows it pays
 // ticked), writing it back in one transaction, deleting it, and the modification window driven as
 // a clerk drives it.
+#include "DemoSchool.h"
 #include "ReceiptCommands.h"
 #include "ReceiptFixture.h"
 #include "ReceiptModify.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -62,6 +64,28 @@ ReceiptEntry changeOf(Database &db, qint64 v, const QVector<int> &months)
     const NetChain c = netChain(fixed2(fromPaise(Money::paise(e.grid.gridTotal()) + Money::paise(e.grid.oldBalance))), QString(), e.concessionAmt);
     e.netFees = c.netFees;
     e.receiptAmt = c.receiptAmt;
+    return e;
+}
+
+// What the modification window hands over for stored receipt `v` saved again as it was loaded.
+ReceiptEntry storedAsShown(Database &db, qint64 v)
+{
+    const auto st = loadStoredReceipt(db, v);
+    ReceiptEntry e;
+    e.student = st->student;
+    e.date = st->date;
+    e.receiptNo = st->receiptNo;
+    e.tickedMonths = receiptMonths(db, v);
+    const DueKey key{e.student.studentId, e.student.classId, e.student.categoryId, e.student.routeId};
+    e.grid = buildStoredReceiptGrid(db, key, v, readNumber(st->oldBalance), e.tickedMonths);
+    e.oldBalance = st->oldBalance;
+    e.lateFees = st->lateFees;
+    e.concessionRate = st->concessionRate;
+    e.concessionAmt = st->concessionAmt;
+    e.netFees = st->netFees;
+    e.receiptAmt = st->receiptAmt;
+    e.reason = st->reason;
+    e.payment = st->payment;
     return e;
 }
 
@@ -134,6 +158,8 @@ private slots:
     void updateRefusals_data();
     void updateRefusals();
     void updateFailureChangesNothing();
+    void demoSchoolReceiptsSaveUnchanged_data();
+    void demoSchoolReceiptsSaveUnchanged();
     void deleteTakesRowAndLines();
     void windowOpensStoredReceipt();
     void clerkChangesMonthsAndUpdates();
@@ -304,6 +330,36 @@ void TestReceiptModify::updateFailureChangesNothing()
     QVERIFY(r.errorText.contains(QStringLiteral("disk full")));
     QCOMPARE(snapshot(db, r1), before);
     QVERIFY(!db.inTransaction());
+}
+
+void TestReceiptModify::demoSchoolReceiptsSaveUnchanged_data()
+{
+    QTest::addColumn<quint64>("seed");
+    // Seeds near each other draw from nearly the same stream: one far away is taken too.
+    for (quint64 seed : {1, 3, 4099})
+        QTest::addRow("seed %d", int(seed)) << seed;
+}
+
+// The demo school holds only receipts the program's own rules accept: each fee receipt opened in
+// the modification window and saved unchanged passes the window's check.
+void TestReceiptModify::demoSchoolReceiptsSaveUnchanged()
+{
+    QFETCH(quint64, seed);
+    QTemporaryDir dir;
+    const DemoSchool::Summary sum = DemoSchool::make(dir.filePath(QStringLiteral("Demo")), 300, seed);
+    Database d(QStringLiteral("demo-receipts"));
+    d.open(sum.file);
+    QStringList refused;
+    int checked = 0;
+    for (const Row &r : d.query(QStringLiteral("SELECT VoucherID FROM FeesVoucher WHERE OT1 IS NULL OR OT1 <> 'Misc' ORDER BY VoucherID"))) {
+        const ReceiptEntry e = storedAsShown(d, r.id(QStringLiteral("VoucherID")));
+        if (const auto bad = checkReceipt(e))
+            refused << QStringLiteral("receipt %1: %2").arg(e.receiptNo, bad->message);
+        ++checked;
+    }
+    d.close();
+    QCOMPARE(checked, sum.receipts - sum.miscReceipts);
+    QVERIFY2(refused.isEmpty(), qPrintable(QStringLiteral("%1 refused, the first %2").arg(refused.size()).arg(refused.value(0))));
 }
 
 void TestReceiptModify::deleteTakesRowAndLines()

@@ -433,6 +433,14 @@ void TestReceiptWindow::savingKeepsScreenAndTables()
     w->cmdAdd_Click();
     QCOMPARE(g.last().text, QStringLiteral("Receipt No. 1 has already been used. Please enter another Receipt No."));
     QCOMPARE(focusName(), QStringLiteral("txtReceiptNo"));
+    // So is a number after which no other could follow: stored, it would stop every later number.
+    w->txtReceiptNo->setText(QStringLiteral("9223372036854775807"));
+    g.clear();
+    w->cmdAdd_Click();
+    QCOMPARE(g.last().text, QStringLiteral("Receipt No. 9223372036854775807 is too large: no further Receipt No. could follow it. "
+                                           "Please enter a smaller Receipt No."));
+    QCOMPARE(focusName(), QStringLiteral("txtReceiptNo"));
+    QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 1);
     w->txtReceiptNo->setText(QStringLiteral("2"));
     // Stored: the slip box fails on the way (no answer for it), still the window goes back to idle.
     g.clear();

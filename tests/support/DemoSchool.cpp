@@ -622,11 +622,12 @@ void writeAll(Database &db, int studentCount, Rng &rng, Summary &sum)
                 r.reason = QStringLiteral("Principal's concession");
             }
             r.netFees = Money::roundPaise(r.totalFees + r.lateFees - r.concessionAmt);
-            const int pay = rng.weighted({88, 9, 3});   // in full, part, with an advance
+            // In full, or in part; never more than the net fees, which the receipt window refuses.
+            // (The third draw, once an overpayment, pays in full: the rest of a seed's school stays
+            // as it was.)
+            const int pay = rng.weighted({88, 9, 3});
             if (pay == 1 && r.netFees > 200)
                 r.receiptAmt = std::floor(r.netFees * (0.5 + 0.4 * rng.unit()) / 100.0) * 100.0;
-            else if (pay == 2)
-                r.receiptAmt = r.netFees + 500.0;
             else
                 r.receiptAmt = r.netFees;
             r.balAmt = Money::roundPaise(r.netFees - r.receiptAmt);

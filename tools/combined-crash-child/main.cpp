@@ -66,7 +66,7 @@ int loop(Database &db, QRandomGenerator &rng)
                 v.date = QDate(2024, 4, 1).addDays(int(rng.bounded(360)));
                 v.longNarration = QStringLiteral("crash round");
                 randomLines(v, students, rng);
-                const qint64 id = save(db, v, true);
+                const qint64 id = save(db, v, true).id;
                 report("S", id, &v);
             }
         } catch (const DbError &e) {

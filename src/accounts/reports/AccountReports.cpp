@@ -32,6 +32,9 @@ QString storedNumber(const QVariant &v)
 {
     if (v.isNull())
         return QString();
+    // A whole number (a voucher number) with all its digits, past the 15 a plain number keeps.
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return QString::number(v.toLongLong());
     bool ok = false;
     const double d = v.toDouble(&ok);
     return ok ? plainNumber(d) : v.toString();
