@@ -617,6 +617,10 @@ Reports::ProgressBox frmCRViewer::progressBox(QWidget *parent, const QString &ca
         if (done < total && shown->shownAt >= 0 && now - shown->shownAt < g_everyMs)
             return !d->wasCanceled();
         shown->shownAt = now;
+        // A step that goes on where the bar stands still answers all the same (the bar answers only when it
+        // moves).
+        if (d->isVisible() && d->value() == int(std::min<qint64>(done, std::numeric_limits<int>::max())) && d->maximum() == int(total))
+            QCoreApplication::processEvents();
         if (d->maximum() != int(total))
             d->setMaximum(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
         d->setValue(int(std::min<qint64>(done, std::numeric_limits<int>::max())));   // answers the window's events
