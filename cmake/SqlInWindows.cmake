@@ -7,12 +7,6 @@ if(CMAKE_SCRIPT_MODE_FILE)
   cmake_policy(VERSION 3.21)
 endif()
 
-# Window files that still hold SQL while their statements move to the rules (paths relative to the
-# source folder). Temporary: empty it once they are moved.
-set(orch_sql_in_windows_allowed
-  src/accounts/frmCombinedPayment.cpp
-  src/accounts/frmSale1.cpp)
-
 # orch_sql_in_file(FILE OUT): OUT is the "file:line: text" of every SQL statement in a string literal of FILE.
 function(orch_sql_in_file file out)
   set(found)
@@ -76,15 +70,10 @@ function(orch_sql_in_file file out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-# orch_check_window_sql(LIBRARY file ...): stops with every statement found in the files, those of the
-# allowance list left aside.
+# orch_check_window_sql(LIBRARY file ...): stops with every statement found in the files.
 function(orch_check_window_sql library)
   set(report)
   foreach(f ${ARGN})
-    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${f}")
-    if(rel IN_LIST orch_sql_in_windows_allowed)
-      continue()
-    endif()
     orch_sql_in_file("${f}" found)
     foreach(s IN LISTS found)
       string(APPEND report "\n  ${s}")
