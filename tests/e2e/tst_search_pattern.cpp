@@ -6,6 +6,7 @@
 #include "Maintenance.h"
 #include "FeeSetup.h"
 #include "Masters.h"
+#include "Positions.h"
 #include "SchoolBuilder.h"
 #include "SearchClause.h"
 #include "StudentLists.h"
@@ -56,6 +57,7 @@ void fillSchool(Database &db)
         b.insert(QStringLiteral("Class"), Record().set("ClassID", i).set("ClassName", name));
         b.insert(QStringLiteral("Category"), Record().set("CategoryID", i).set("CategoryName", name));
         b.insert(QStringLiteral("Subject"), Record().set("SubjectID", i).set("SubjectName", name));
+        b.insert(QStringLiteral("Position"), Record().set("PositionId", i).set("PositionName", name));
         b.insert(QStringLiteral("Fees"), Record().set("FeesID", i).set("FeesName", name).set("FeesFrequency", QStringLiteral("Monthly")));
         b.feePlan(Record()
                       .set("FeesPlanID", i)
@@ -226,6 +228,9 @@ void TestSearchPattern::searches_data()
     QTest::newRow("concession settings: class") << Search([](Database &db, const QString &t) {
         return ids(searchConcessions(db, QStringLiteral("ClassName"), t), [](const auto &l) { return l.id; });
     }) << false << false;
+    QTest::newRow("positions") << Search([](Database &db, const QString &t) {
+        return ids(Positions::search(db, t), [](const PickItem &p) { return p.id; });
+    }) << false << false;
     QTest::newRow("category list") << Search([](Database &db, const QString &t) {
         return ids(Masters::list(db, Masters::Kind::Category, t), [](const auto &e) { return e.id; });
     }) << false << false;
@@ -364,8 +369,6 @@ void TestSearchPattern::onlyTheClauseWritesTheTest()
         if (glob.match(code).hasMatch())
             writers << QDir(src).relativeFilePath(file);
     }
-    if (writers == QStringList{QStringLiteral("core/frmPosition.cpp")})
-        QEXPECT_FAIL("", "the position list still writes its search statement in its window", Continue);
     QVERIFY2(writers.isEmpty(), qPrintable(writers.join(QStringLiteral(", "))));
 }
 
