@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "FormKit.h"
 #include "Workspace.h"
+#include "TextFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <algorithm>
 #include <QTreeWidget>
 
 
@@ -88,8 +91,45 @@ QVector<QStringList> ReportWindowFrame::listTexts(const QTreeWidget *list)
     return out;
 }
 
+namespace {
+// A figure (an amount, a date, a receipt or voucher number) is never cut in a list: a column narrower than
+// the widest figure it holds is widened to it. Other texts keep the column's width.
+void widenForFigures(QTreeWidget *list)
+{
+    const int rows = list->topLevelItemCount();
+    if (rows == 0)
+        return;
+    const QFontMetrics fm(list->font());
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 2;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        if (list->isColumnHidden(c))
+            continue;
+        // Figures of one length are about as wide as each other: only the longest are measured.
+        qsizetype longest = 0;
+        QStringList candidates;
+        for (int r = 0; r < rows; ++r) {
+            const QString t = list->topLevelItem(r)->text(c);
+            if (t.size() < longest || !Reports::isFigure(t))
+                continue;
+            if (t.size() > longest) {
+                longest = t.size();
+                candidates.clear();
+            }
+            if (candidates.size() < 32)
+                candidates << t;
+        }
+        int need = 0;
+        for (const QString &t : std::as_const(candidates))
+            need = std::max(need, fm.horizontalAdvance(t) + margin);
+        if (need > list->columnWidth(c))
+            list->setColumnWidth(c, need);
+    }
+}
+} // namespace
+
 void ReportWindowFrame::listFilled(QTreeWidget *list)
 {
+    widenForFigures(list);
     list->scrollToTop();
     if (list->topLevelItemCount() > 0 && !list->currentItem())
         list->setCurrentItem(list->topLevelItem(0));

@@ -70,6 +70,7 @@ private slots:
     void storedDates_data();
     void storedDates();
     void listColumnsAndRows();
+    void figuresShowWhole();
     void periodFromFirstAndLastReceipt();
     void periodIsTodayWithoutReceipts();
     void enterMovesOnLikeTab();
@@ -173,6 +174,30 @@ void tst_frame::listColumnsAndRows()
     QCOMPARE(lv->palette().color(QPalette::AlternateBase), QColor(237, 243, 243));
     // Input colours of the frame's loading.
     QCOMPARE(w.txtSearch->palette().color(QPalette::Base), App::inputBackColour());
+}
+
+// A voucher number or an amount longer than its column widens the column once the list is filled, so the
+// list never shows "90071992…"; a name keeps the column's width.
+void tst_frame::figuresShowWhole()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    SampleReport w;
+    QTreeWidget *lv = w.lv1;
+    const QString name = QStringLiteral("Rajendra Prasad Nautiyal Bahuguna Raturi Dhoundiyal");
+    const QString number = QStringLiteral("9223372036854775807");
+    ReportWindowFrame::addListRow(lv, {QStringLiteral("1"), name, QStringLiteral("10.00")});
+    ReportWindowFrame::addListRow(lv, {QStringLiteral("2"), QStringLiteral("Asha"), number});
+    ReportWindowFrame::addListRow(lv, {QStringLiteral("3"), QStringLiteral("Asha"), QStringLiteral("9007199254740993")});
+    ReportWindowFrame::listFilled(lv);
+    const QFontMetrics fm(lv->font());
+    QVERIFY2(lv->columnWidth(2) >= fm.horizontalAdvance(number) + 6, qPrintable(QString::number(lv->columnWidth(2))));
+    QCOMPARE(lv->columnWidth(1), 200);
+    // Short figures leave the column as it was.
+    SampleReport short_;
+    ReportWindowFrame::addListRow(short_.lv1, {QStringLiteral("1"), QStringLiteral("Asha"), QStringLiteral("10.00")});
+    ReportWindowFrame::listFilled(short_.lv1);
+    QCOMPARE(short_.lv1->columnWidth(2), 100);
 }
 
 void tst_frame::periodFromFirstAndLastReceipt()

@@ -61,6 +61,7 @@ private slots:
     void strength();
     void periodSummary_data();
     void periodSummary();
+    void periodSummaryToThePaisa();
     void collections_data();
     void collections();
     void monthListOneQuery();
@@ -113,6 +114,19 @@ void TestHomeRules::periodSummary()
     QFETCH(ListRows, rows);
     SummaryFixture::School s;
     QCOMPARE(Home::periodSummary(s.db(), from, to), rows);
+}
+
+// Thirteen-digit amounts, past what a double holds in ten-thousandths of a rupee, show to the paisa.
+void TestHomeRules::periodSummaryToThePaisa()
+{
+    SummaryFixture::School s;
+    const QDate day(2023, 5, 2);
+    const double amount = 7777777761439.77;
+    SummaryFixture::addReceipt(s.db(), 99, day, 1, QStringLiteral("A"), QStringLiteral("Cash"), {{"Tuition", 1, "May", amount}}, 0, 0,
+                               amount, amount, amount, 0, 0);
+    QCOMPARE(Home::periodSummary(s.db(), day, day),
+             periodRows({"7777777761439.77", "0", "0", "0", "7777777761439.77", "7777777761439.77", "0", kDashes14,
+                         "7777777761439.77", "", kDashes14}));
 }
 
 void TestHomeRules::collections_data()

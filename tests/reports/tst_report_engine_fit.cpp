@@ -17,6 +17,7 @@ using namespace Reports;
 namespace {
 
 const QString kLargest = QStringLiteral("9999999999999.99");   // thirteen digits before the point
+const int kOverLines = -1;   // a text that goes on over the lines below its own
 const QString kCount = QStringLiteral("99999");
 
 // The columns of each layout that hold amounts, and those that hold counts (serial numbers, quantities,
@@ -192,9 +193,10 @@ void TestReportEngineFit::oneCell_data()
     QTest::newRow("a serial number set smaller") << 8.0 << "10000" << int(PageItem::Shrunk) << "10000";
     QTest::newRow("a date set smaller") << 12.0 << "31-03-2025" << int(PageItem::Shrunk) << "31-03-2025";
     QTest::newRow("an amount owed set smaller") << 17.0 << "-9999999999999.99" << int(PageItem::Shrunk) << "-9999999999999.99";
-    QTest::newRow("a figure wider than its box at the smallest size")
-        << 6.0 << "9999999999999.99" << int(PageItem::Overflows) << "9999999999999.99";
-    QTest::newRow("a name cut") << 12.0 << "Rajendra Prasad Nautiyal" << int(PageItem::Elided) << "";
+    // Never cut, never over the next column: what does not fit goes on over the lines below.
+    QTest::newRow("a figure wider than its box at the smallest size") << 6.0 << "9999999999999.99" << kOverLines << "";
+    QTest::newRow("a name too long for its box") << 20.0 << "Rajendra Prasad Nautiyal" << kOverLines << " ";
+    QTest::newRow("a word too long for its box") << 12.0 << "Sahastradhara-Kulhan-Maldevta" << kOverLines << "";
 }
 
 void TestReportEngineFit::oneCell()
@@ -210,6 +212,21 @@ void TestReportEngineFit::oneCell()
     d.rows << QVector<QVariant>{text};
     const PageModel m = buildPageModel(parseLayout(src, QStringLiteral("test.layout")), d);
     QCOMPARE(m.pages.size(), 1);
+    if (fit == kOverLines) {
+        // Each line within the box, one below the other, and together the whole text (`shown`: what joins them).
+        const QVector<PageItem> &items = m.pages[0].items;
+        QVERIFY(items.size() > 1);
+        QStringList lines;
+        for (int i = 0; i < items.size(); ++i) {
+            QVERIFY2(items[i].fit != PageItem::Elided && items[i].fit != PageItem::Overflows, qPrintable(items[i].text));
+            QVERIFY2(items[i].width <= items[i].box, qPrintable(items[i].text));
+            if (i > 0)
+                QVERIFY(items[i].pos.y() > items[i - 1].pos.y());
+            lines << items[i].text;
+        }
+        QCOMPARE(lines.join(shown), text);
+        return;
+    }
     QCOMPARE(m.pages[0].items.size(), 1);
     const PageItem &it = m.pages[0].items[0];
     QCOMPARE(int(it.fit), fit);
@@ -266,6 +283,11 @@ void TestReportEngineFit::longTextsStayWhole_data()
     QTest::newRow("route, class report") << 29 << "T8" << "Prem Nagar - Rajpur";
     QTest::newRow("route, concession register") << 25 << "T8" << "Prem Nagar - Rajpur";
     QTest::newRow("remarks, payment register") << 30 << "T7" << "Fees for the second term paid by cheque no. 204518";
+    // The largest voucher number a voucher takes, whole and clear of the next column.
+    QTest::newRow("voucher number, payment register") << 30 << "T2" << "9223372036854775807";
+    QTest::newRow("voucher number, material issue register") << 31 << "T2" << "9223372036854775807";
+    QTest::newRow("voucher number, student ledger") << 32 << "T4" << "9223372036854775807";
+    QTest::newRow("a name too long for any line") << 33 << "T2" << "Rajendra Prasad Nautiyal Bahuguna Raturi Dhoundiyal Uniyal Semwal";
 }
 
 void TestReportEngineFit::longTextsStayWhole()

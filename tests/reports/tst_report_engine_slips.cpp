@@ -226,11 +226,18 @@ void TestSlips::amountInWordsIsWhole_data()
 {
     // The largest amount a receipt or bill takes has thirteen whole digits and paise; sevens give the longest
     // words in every place (SEVENTY SEVEN, SEVEN HUNDRED).
+    // The layouts as this build ships them, and as an earlier build left them in a program folder (the amount
+    // in words on a line of text across the page): the program never replaces a school's layout file, so a
+    // text too long for its line must go on over the lines below it in any layout.
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("amount");
-    for (const char *amount : {"16338.75", "7777777777777.77"}) {
-        QTest::addRow("slip %s", amount) << QString::fromLatin1(Reports::kFeesSlipFile) << QString::fromLatin1(amount);
-        QTest::addRow("bill %s", amount) << QString::fromLatin1(Reports::kBillFile) << QString::fromLatin1(amount);
+    QTest::addColumn<bool>("earlier");
+    for (bool earlier : {false, true}) {
+        const char *which = earlier ? "earlier layout" : "layout";
+        for (const char *amount : {"16338.75", "7777777777777.77"}) {
+            QTest::addRow("slip %s, %s", amount, which) << QString::fromLatin1(Reports::kFeesSlipFile) << QString::fromLatin1(amount) << earlier;
+            QTest::addRow("bill %s, %s", amount, which) << QString::fromLatin1(Reports::kBillFile) << QString::fromLatin1(amount) << earlier;
+        }
     }
 }
 
@@ -238,6 +245,12 @@ void TestSlips::amountInWordsIsWhole()
 {
     QFETCH(QString, file);
     QFETCH(QString, amount);
+    QFETCH(bool, earlier);
+    if (earlier) {
+        const QString inFolder = QDir(m_pf->path()).filePath(file);
+        QVERIFY(QFile::remove(inFolder));
+        QVERIFY(QFile::copy(QDir(qEnvironmentVariable("ORCH_SOURCE_DIR", QStringLiteral(".."))).filePath(QStringLiteral("tests/reports/earlier-layouts/") + file), inFolder));
+    }
     const QString words = AmountInWords(amount);
     QVERIFY(words.contains("PAISE"));
     PrintLines lines = file == QLatin1String(Reports::kBillFile) ? billLines() : slipLines();

@@ -71,15 +71,17 @@ void TestSummaryRules::amounts_data()
     QTest::addColumn<QString>("halfEven");
     QTest::addColumn<QString>("halfAway");
     QTest::addColumn<QString>("plain");
-    QTest::newRow("10.125") << qint64(101250) << "10.12" << "10.13" << "10.125";
-    QTest::newRow("10.135") << qint64(101350) << "10.14" << "10.14" << "10.135";
-    QTest::newRow("0.005") << qint64(50) << "0.00" << "0.01" << "0.005";
+    QTest::newRow("10.125") << qint64(101250) << "10.12" << "10.13" << "10.13";
+    QTest::newRow("10.135") << qint64(101350) << "10.14" << "10.14" << "10.14";
+    QTest::newRow("0.005") << qint64(50) << "0.00" << "0.01" << "0.01";
     QTest::newRow("1250.5") << qint64(12505000) << "1250.50" << "1250.50" << "1250.5";
     QTest::newRow("1250") << qint64(12500000) << "1250.00" << "1250.00" << "1250";
     QTest::newRow("zero") << qint64(0) << "0.00" << "0.00" << "0";
-    QTest::newRow("-2.345") << qint64(-23450) << "-2.34" << "-2.35" << "-2.345";
-    QTest::newRow("-0.004") << qint64(-40) << "0.00" << "0.00" << "-0.004";
+    QTest::newRow("-2.345") << qint64(-23450) << "-2.34" << "-2.35" << "-2.35";
+    QTest::newRow("-0.004") << qint64(-40) << "0.00" << "0.00" << "0";
     QTest::newRow("large") << qint64(123456789012340000) << "12345678901234.00" << "12345678901234.00" << "12345678901234";
+    // A stored 7777777761439.77 summed in ten-thousandths of a rupee comes back with binary noise.
+    QTest::newRow("13 digits with noise") << qint64(77777777614397696) << "7777777761439.77" << "7777777761439.77" << "7777777761439.77";
 }
 
 void TestSummaryRules::amounts()

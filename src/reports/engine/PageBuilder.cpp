@@ -187,7 +187,15 @@ double PageBuilder::lay(const Band &band, const Context &c, QVector<PageItem> &o
             }
             if (text.isEmpty())
                 break;
-            out.push_back(placedText(m_measure, f, text, m_left, printable, bl.align, top));
+            // A line too long for the page goes on over the lines below it; what follows moves down.
+            const QStringList lines = fittedLines(text, printable, m_measure, f);
+            const double lh = m_measure.lineHeight(f);
+            for (int i = 0; i < lines.size(); ++i)
+                out.push_back(placedText(m_measure, f, lines[i], m_left, printable, bl.align, top + i * lh));
+            if (lines.size() > 1) {
+                y = std::max(y, top + lines.size() * lh);
+                lastTextHeight = y - lastTextTop;
+            }
             break;
         }
         case BandLine::Cell: {
@@ -209,7 +217,8 @@ double PageBuilder::lay(const Band &band, const Context &c, QVector<PageItem> &o
             if (bl.wrap)
                 lines = wrapText(text, cw, m_measure, f);
             else
-                lines << ((text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) ? text.simplified() : text);
+                lines = fittedLines((text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) ? text.simplified() : text,
+                                    cw, m_measure, f);
             const double h = lh * std::max<qsizetype>(1, lines.size());
             rowHeight = std::max(rowHeight, h);
             for (int i = 0; i < lines.size(); ++i) {

@@ -52,12 +52,43 @@ PageItem placedText(TextMeasure &m, int font, QString text, double left, double 
     return it;
 }
 
+namespace {
+// Whether `text` fits a box `width` wide, a figure also when set smaller (down to kSmallestFigure).
+bool fits(TextMeasure &m, int font, const QString &text, double width)
+{
+    const double w = m.width(font, text);
+    if (w <= width)
+        return true;
+    return isFigure(text) && w * kSmallestFigure / m.size(font) <= width;
+}
+
+// A word too long for any line of its box, in pieces that each fit, broken between its characters.
+void breakWord(const QString &word, double width, TextMeasure &m, int font, QStringList &out)
+{
+    QString piece;
+    for (QChar c : word) {
+        if (!piece.isEmpty() && m.width(font, piece + c) > width) {
+            out << piece;
+            piece.clear();
+        }
+        piece += c;
+    }
+    if (!piece.isEmpty())
+        out << piece;
+}
+} // namespace
+
 QStringList wrapText(const QString &text, double width, TextMeasure &m, int font)
 {
     QStringList out;
     QString norm = text;
     norm.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     for (const QString &para : norm.split(QLatin1Char('\n'))) {
+        // A figure that fits when set smaller stays whole on its line.
+        if (isFigure(para) && fits(m, font, para, width)) {
+            out << para;
+            continue;
+        }
         const QStringList words = para.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QString line;
         for (const QString &w : words) {
@@ -68,6 +99,11 @@ QStringList wrapText(const QString &text, double width, TextMeasure &m, int font
             } else {
                 line = tryLine;
             }
+            // A word wider than the whole box is never cut: it goes on over as many lines as it needs.
+            if (!fits(m, font, line, width) && !line.contains(QLatin1Char(' '))) {
+                breakWord(line, width, m, font, out);
+                line = out.takeLast();
+            }
         }
         out << line;
     }
@@ -75,6 +111,13 @@ QStringList wrapText(const QString &text, double width, TextMeasure &m, int font
     while (out.size() > 1 && out.first().isEmpty())
         out.removeFirst();
     return out;
+}
+
+QStringList fittedLines(const QString &text, double width, TextMeasure &m, int font)
+{
+    if (fits(m, font, text, width))
+        return {text};
+    return wrapText(text, width, m, font);
 }
 
 } // namespace Reports

@@ -98,7 +98,7 @@ private:
 };
 
 // A figure: an amount, a count, a date or a receipt number made of digits (digits, blanks and the signs
-// that go with them, no letters).
+// that go with them, no letters). The report lists keep figures whole by it too.
 bool isFigure(const QString &text);
 
 // A text placed in a box `width` wide starting at `left`, aligned in it, its baseline under `top` (the
@@ -107,7 +107,12 @@ bool isFigure(const QString &text);
 // box. Any other text too long for its box is cut with an ellipsis.
 PageItem placedText(TextMeasure &m, int font, QString text, double left, double width, Align align, double top);
 
-// The lines of `text` in a box `width` wide: broken at blanks, and at the line breaks it holds.
+// The lines of `text` in a box `width` wide: broken at blanks, and at the line breaks it holds. A figure
+// that fits set smaller stays whole; a word wider than the box is broken between its characters, so no
+// line is ever cut.
 QStringList wrapText(const QString &text, double width, TextMeasure &m, int font);
+// The lines of a one-line text in a box `width` wide: the text itself when it fits (a figure also when it
+// fits set smaller), otherwise its lines as wrapText breaks them: a text is never cut, whatever the layout.
+QStringList fittedLines(const QString &text, double width, TextMeasure &m, int font);
 
 } // namespace Reports

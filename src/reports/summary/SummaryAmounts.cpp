@@ -25,15 +25,16 @@ QString amountText(qint64 units, Rounding rounding) { return Money::text(paiseOf
 
 QString plainText(qint64 units)
 {
-    const qint64 a = units < 0 ? -units : units;
-    QString text = QString::number(a / kUnitsPerRupee);
-    if (const qint64 frac = a % kUnitsPerRupee) {
-        QString digits = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
-        while (digits.endsWith(QLatin1Char('0')))
-            digits.chop(1);
-        text += QLatin1Char('.') + digits;
+    // To the paisa: a sum of large amounts carries the binary noise of its stored values in its last units.
+    const qint64 paise = paiseOf(units, Rounding::HalfAway);
+    const qint64 a = paise < 0 ? -paise : paise;
+    QString text = QString::number(a / 100);
+    if (const qint64 frac = a % 100) {
+        text += QLatin1Char('.') + QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0'));
+        if (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
     }
-    return units < 0 ? QLatin1Char('-') + text : text;
+    return paise < 0 ? QLatin1Char('-') + text : text;
 }
 
 QStringList rowTexts(const SummaryRow &row)

@@ -31,7 +31,7 @@ enum class Rounding {
 // Units brought to whole paise.
 qint64 paiseOf(qint64 units, Rounding rounding);
 QString amountText(qint64 units, Rounding rounding = Rounding::HalfEven);
-// The amount as a plain number, without trailing zeros: "1250", "1250.5", "0.0625".
+// The amount to the paisa as a plain number, without trailing zeros: "1250", "1250.5", "0.06".
 QString plainText(qint64 units);
 
 
