@@ -227,35 +227,27 @@ bool vchNoUsedOfKinds(Database &db, const QStringList &kinds, qint64 vchNo)
 
 std::optional<qint64> typedVchNo(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    const Numbers::TypedWhole n = Numbers::typedWhole(text);
+    if (n.kind == Numbers::TypedWhole::Kind::Empty)
         return qint64(0);
-    bool digits = true;
-    for (QChar c : t)
-        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    if (digits) {
-        bool ok = false;
-        const qint64 n = t.toLongLong(&ok);
-        return ok ? std::optional<qint64>(n) : std::nullopt;
-    }
-    // 2^63 is the first double past the largest 64-bit whole number.
-    const double d = Numbers::leadingNumber(t);
-    if (!std::isfinite(d) || d != std::floor(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
-        return std::nullopt;
-    return qint64(d);
+    return n.isWhole() ? std::optional<qint64>(n.value) : std::nullopt;
 }
 
 std::optional<Refusal> vchNoRefusal(const QString &text)
 {
-    const std::optional<qint64> n = typedVchNo(text);
-    if (n && NextNumber::canFollow(*n))
+    using Kind = Numbers::TypedWhole::Kind;
+    const Numbers::TypedWhole n = Numbers::typedWhole(text);
+    if (n.kind == Kind::Empty || (n.isWhole() && NextNumber::canFollow(n.value)))
         return std::nullopt;
-    const double d = Numbers::leadingNumber(text);
-    const bool whole = n || (std::isfinite(d) && d == std::floor(d));
-    return Refusal{whole ? QStringLiteral("Vch No %1 is too large: no further Vch No could follow it. Please enter a smaller Vch No.")
-                               .arg(text.trimmed())
-                         : QStringLiteral("Vch No must be a whole number."),
-                   QStringLiteral("VchNo"), Refusal::Title::Program};
+    QString message;
+    if (n.isWhole() || n.kind == Kind::TooLarge)
+        message = QStringLiteral("Vch No %1 is too large: no further Vch No could follow it. Please enter a smaller Vch No.")
+                      .arg(text.trimmed());
+    else if (n.kind == Kind::Negative)
+        message = QStringLiteral("Vch No can not be below 0.");
+    else
+        message = QStringLiteral("Vch No must be a whole number.");
+    return Refusal{message, QStringLiteral("VchNo"), Refusal::Title::Program};
 }
 
 qint64 storedVchNo(const QVariant &v)

@@ -84,12 +84,13 @@ qint64 nextVchNoOfKinds(Database &db, const QStringList &kinds);
 bool vchNoUsedOfKinds(Database &db, const QStringList &kinds, qint64 vchNo);
 
 // Voucher numbers are whole 64-bit numbers, typed, stored and compared as such.
-// A Vch No box as typed: an empty box is 0 (no number); digits (blanks around them allowed) are
-// that whole number exactly; any other text is the number it begins with (Numbers.h) when that is
-// a whole number of 64 bits. std::nullopt for a fraction or a number beyond 64 bits.
+// A Vch No box as typed: an empty box is 0 (no number); a typed whole number (Numbers::typedWhole:
+// digits, a "+" first or zeros after a point allowed) is that number exactly. std::nullopt for any
+// other text: a fraction, a negative, an exponent, letters, a number beyond 64 bits.
 std::optional<qint64> typedVchNo(const QString &text);
-// Why a typed Vch No is not stored (back to "VchNo"): not a whole number, or one after which no
-// further number could follow (it would stop every later automatic number). Nothing otherwise.
+// Why a typed Vch No is not stored (back to "VchNo"): not a whole number, below 0, or one after
+// which no further number could follow (it would stop every later automatic number). Nothing
+// otherwise (an empty box too).
 std::optional<Refusal> vchNoRefusal(const QString &text);
 // A stored VchNo: a whole number exactly as stored, a stored fraction as its nearest whole number
 // (a half away from zero), 0 for Null or no number.

@@ -21,6 +21,12 @@
 #include <QTimer>
 #include <QFocusEvent>
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 
 void SqlSafeKeyFilter(int &KeyAscii)
 {
@@ -58,22 +64,92 @@ bool isNavigation(const QKeyEvent *ke)
     }
 }
 
+// A text as a box of `kind` takes it when it is pasted or dropped: `kept` is what goes in (nothing
+// when refused, with `refusal` saying why). Line breaks and tabs of the clipboard become blanks (a
+// copied cell ends in one); then the same rules as for typing apply. Boxes whose swallowed keys
+// only leave out a mark (names, phone numbers) keep the pasted text without the characters typing
+// would swallow. Boxes whose every character counts (numbers, dates) take the text whole or not at
+// all: leaving out a minus sign, an exponent or a grouping comma would make another number.
+struct Admitted {
+    QString kept;
+    QString refusal;
+};
+
+QString shortened(const QString &text)
+{
+    return text.size() > 40 ? text.left(37) + QStringLiteral("...") : text;
+}
+
+Admitted admitted(KeyFilterKind kind, const QString &pasted, const QString &rest)
+{
+    QString t = pasted;
+    while (!t.isEmpty() && (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r'))))
+        t.chop(1);
+    for (QChar &c : t)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            c = QLatin1Char(' ');
+    if (kind == KeyFilterKind::Numeric || kind == KeyFilterKind::DateEntry)
+        t = t.trimmed();
+    QString kept;
+    for (QChar c : std::as_const(t)) {
+        int k = c.unicode();
+        switch (kind) {
+        case KeyFilterKind::SqlSafe: SqlSafeKeyFilter(k); break;
+        case KeyFilterKind::Phone: PhoneKeyFilter(k); break;
+        case KeyFilterKind::Numeric: NumericKeyFilter(k, rest + kept); break;
+        case KeyFilterKind::DateEntry: DateEntryKeyPress(k, nullptr); break;
+        }
+        if (k == 0) {
+            if (kind == KeyFilterKind::Numeric)
+                return {QString(), QStringLiteral("\"%1\" is not pasted: this box takes only digits and one decimal point.")
+                                       .arg(shortened(t))};
+            if (kind == KeyFilterKind::DateEntry)
+                return {QString(), QStringLiteral("\"%1\" is not pasted: this box takes only digits, \"-\" and \"/\".").arg(shortened(t))};
+            continue;
+        }
+        kept += c;
+    }
+    return {kept, QString()};
+}
+
+// The editing keys that Ctrl makes (select all, copy, cut, undo, redo): their text is a control
+// character, which a box never takes as typed text, so the box may have them as they are.
+bool isEditingKey(const QKeyEvent *ke)
+{
+    const QString t = ke->text();
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t)
+        if (c.isPrint())
+            return false;
+    return true;
+}
+
 class KeyFilterObject : public QObject {
 public:
     KeyFilterObject(QLineEdit *box, KeyFilterKind kind) : QObject(box), m_kind(kind) {}
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() != QEvent::KeyPress)
-            return false;
-        auto *ke = static_cast<QKeyEvent *>(e);
         auto *box = qobject_cast<QLineEdit *>(o);
-        if (!box)
+        if (!box || m_passing)
             return false;
+        switch (e->type()) {
+        case QEvent::KeyPress: break;
+        case QEvent::ContextMenu: return contextMenu(box, static_cast<QContextMenuEvent *>(e));
+        case QEvent::Drop: return drop(box, static_cast<QDropEvent *>(e));
+        case QEvent::MouseButtonRelease: return middleClick(box, static_cast<QMouseEvent *>(e));
+        default: return false;
+        }
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (ke->matches(QKeySequence::Paste)) {
+            paste(box, QGuiApplication::clipboard()->text());
+            return true;
+        }
         if (m_kind == KeyFilterKind::DateEntry && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)) {
             int k = 13;
             return !DateEntryKeyPress(k, box);
         }
-        if (isNavigation(ke))
+        if (isNavigation(ke) || isEditingKey(ke))
             return false;
         const QString t = ke->text();
         for (QChar c : t) {
@@ -81,13 +157,7 @@ public:
             switch (m_kind) {
             case KeyFilterKind::SqlSafe: SqlSafeKeyFilter(k); break;
             case KeyFilterKind::Phone: PhoneKeyFilter(k); break;
-            case KeyFilterKind::Numeric: {
-                QString rest = box->text();
-                if (box->hasSelectedText())
-                    rest.remove(box->selectionStart(), box->selectedText().size());
-                NumericKeyFilter(k, rest);
-                break;
-            }
+            case KeyFilterKind::Numeric: NumericKeyFilter(k, withoutSelection(box)); break;
             case KeyFilterKind::DateEntry: DateEntryKeyPress(k, box); break;
             }
             if (k == 0)
@@ -97,7 +167,82 @@ public:
     }
 
 private:
+    static QString withoutSelection(const QLineEdit *box)
+    {
+        QString rest = box->text();
+        if (box->hasSelectedText())
+            rest.remove(box->selectionStart(), box->selectedText().size());
+        return rest;
+    }
+
+    // Puts `text` in place of the selection (at the cursor) as the box's rules allow.
+    void paste(QLineEdit *box, const QString &text)
+    {
+        if (box->isReadOnly() || text.isEmpty())
+            return;
+        const Admitted a = admitted(m_kind, text, withoutSelection(box));
+        if (!a.refusal.isEmpty()) {
+            Msg::box(a.refusal, Msg::kProgramTitle, Msg::Icon::Information);
+            box->setFocus();
+            return;
+        }
+        if (!a.kept.isEmpty() || box->hasSelectedText())
+            box->insert(a.kept);
+    }
+
+    // The box's own menu, whose Paste goes through the same rules.
+    bool contextMenu(QLineEdit *box, QContextMenuEvent *ce)
+    {
+        QMenu *menu = box->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The menu's Paste: its text ends in the paste key after a tab, in any language.
+        const QString pasteKey = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction *a : menu->actions())
+            if (a->objectName() == QLatin1String("edit-paste") || a->text().endsWith(pasteKey)) {
+                a->setObjectName(QStringLiteral("edit-paste"));
+                disconnect(a, &QAction::triggered, box, nullptr);
+                connect(a, &QAction::triggered, box, [this, box] { paste(box, QGuiApplication::clipboard()->text()); });
+            }
+        menu->popup(ce->globalPos());
+        return true;
+    }
+
+    // A text dragged into the box: the box takes what the rules keep, or nothing.
+    bool drop(QLineEdit *box, QDropEvent *de)
+    {
+        if (!de->mimeData() || !de->mimeData()->hasText() || box->isReadOnly())
+            return false;
+        const Admitted a = admitted(m_kind, de->mimeData()->text(), QString());
+        if (!a.refusal.isEmpty()) {
+            de->ignore();
+            Msg::box(a.refusal, Msg::kProgramTitle, Msg::Icon::Information);
+            return true;
+        }
+        if (a.kept == de->mimeData()->text())
+            return false;
+        QMimeData kept;
+        kept.setText(a.kept);
+        QDropEvent again(de->position(), de->possibleActions(), &kept, de->buttons(), de->modifiers());
+        m_passing = true;
+        QApplication::sendEvent(box, &again);
+        m_passing = false;
+        de->setDropAction(again.dropAction());
+        de->setAccepted(again.isAccepted());
+        return true;
+    }
+
+    // The middle button pastes the text selected anywhere on the desktop, where the system has one.
+    bool middleClick(QLineEdit *box, QMouseEvent *me)
+    {
+        if (me->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection() || box->isReadOnly())
+            return false;
+        box->deselect();
+        paste(box, QGuiApplication::clipboard()->text(QClipboard::Selection));
+        return true;
+    }
+
     KeyFilterKind m_kind;
+    bool m_passing = false;
 };
 
 class EnterAsTab : public QObject {

@@ -28,7 +28,12 @@ void PhoneKeyFilter(int &KeyAscii);
 
 enum class KeyFilterKind { SqlSafe, Numeric, Phone, DateEntry };
 // Applies a key filter to every character typed into `box` (Enter, Tab, Escape and the
-// navigation keys pass, so the window can move between fields).
+// navigation keys pass, so the window can move between fields; so do the editing keys Ctrl+A,
+// Ctrl+C, Ctrl+X, Ctrl+Z and the like). Text pasted (Ctrl+V, Shift+Insert, the box's menu, the
+// middle button) or dropped into the box passes the same rules as typed text: a name or phone box
+// keeps it without the characters typing would swallow; a number or date box, where every
+// character counts, takes it whole or refuses it with a message (nothing pasted). Line breaks of
+// the clipboard become blanks; a number or date box drops blanks around the text.
 void installKeyFilter(QLineEdit *box, KeyFilterKind kind);
 
 // Enter moves the focus to the next field of `window` (as Tab does), except on buttons.

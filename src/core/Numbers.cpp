@@ -1,6 +1,8 @@
 #include "Numbers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Numbers {
 
@@ -125,6 +127,70 @@ std::optional<qint64> leadingPaise(const QString &text)
             ++paise;
     }
     return s.negative ? -paise : paise;
+}
+
+TypedWhole typedWhole(const QString &text)
+{
+    using Kind = TypedWhole::Kind;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const int n = int(t.size());
+    int i = 0;
+    bool negative = false;
+    if (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-')) {
+        negative = t[0] == QLatin1Char('-');
+        ++i;
+    }
+    // The digits of the number and how many of them stand before the point.
+    QString digits;
+    qint64 point = 0;
+    for (; i < n && digit(t[i]); ++i, ++point)
+        digits += t[i];
+    if (i < n && t[i] == QLatin1Char('.'))
+        for (++i; i < n && digit(t[i]); ++i)
+            digits += t[i];
+    if (digits.isEmpty())
+        return {Kind::NotWhole, 0};
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+            negativeExponent = t[i] == QLatin1Char('-');
+            ++i;
+        }
+        if (i >= n)
+            return {Kind::NotWhole, 0};
+        qint64 exponent = 0;
+        for (; i < n && digit(t[i]); ++i)
+            exponent = std::min<qint64>(exponent * 10 + (t[i].unicode() - '0'), 1000000);
+        point += negativeExponent ? -exponent : exponent;
+    }
+    if (i < n)
+        return {Kind::NotWhole, 0};
+    // Leading zeros count for nothing; a number of zeros is 0 whatever its exponent.
+    const qsizetype lead = std::find_if(digits.cbegin(), digits.cend(), [](QChar c) { return c != QLatin1Char('0'); }) - digits.cbegin();
+    if (lead == digits.size())
+        return {Kind::Whole, 0};
+    digits.remove(0, lead);
+    point -= lead;
+    // Whole only when every digit after the point is 0.
+    for (qsizetype k = std::max<qint64>(point, 0); k < digits.size(); ++k)
+        if (digits[k] != QLatin1Char('0'))
+            return {Kind::NotWhole, 0};
+    // Worked out digit by digit: past the largest 64-bit number at the first digit that would overflow.
+    const Kind beyond = negative ? Kind::Negative : Kind::TooLarge;
+    if (point > 19)
+        return {beyond, 0};
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    qint64 value = 0;
+    for (qint64 k = 0; k < point; ++k) {
+        const int d = k < digits.size() ? digits[k].unicode() - '0' : 0;
+        if (value > (kMax - d) / 10)
+            return {beyond, 0};
+        value = value * 10 + d;
+    }
+    return {negative ? Kind::Negative : Kind::Whole, negative ? 0 : value};
 }
 
 QString plainNumber(double v)

@@ -38,4 +38,27 @@ std::optional<qint64> leadingPaise(const QString &text);
 // A number in its plain form, as above.
 QString plainNumber(double v);
 
+// A whole number typed into a box (a receipt or voucher number), read exactly on its decimal digits,
+// never through a binary fraction. The whole text must be the number, blanks allowed only around it:
+// one sign may stand first, a point may stand among the digits, an exponent (E or e, an optional
+// sign and digits) may follow them. It is a whole number when every digit after the point (once
+// moved by the exponent) is 0: "+12", "12.", "12.000", "1.5e1" and "1e3" read 12, 12, 12, 15 and
+// 1000; leading zeros count for nothing ("007" reads 7). Anything else is no whole number: a
+// fraction ("12.5", "1e-3"), grouping ("1,000"), blanks between the digits, letters, "nan",
+// "0x10", digits other than ASCII ones. A whole number below 0 is told apart (nothing typed below
+// 0 can be stored), as is one above the largest 64-bit number ("1e300").
+struct TypedWhole {
+    enum class Kind {
+        Empty,      // nothing but blanks
+        Whole,      // `value` holds it, 0 up to the largest 64-bit number
+        TooLarge,   // a whole number above the largest 64-bit number
+        Negative,   // a whole number below 0
+        NotWhole,   // anything else
+    };
+    Kind kind = Kind::Empty;
+    qint64 value = 0;
+    bool isWhole() const { return kind == Kind::Whole; }
+};
+TypedWhole typedWhole(const QString &text);
+
 } // namespace Numbers

@@ -100,9 +100,9 @@ SaveResult saveMiscReceipt(Database &db, const MiscEntry &e)
 
     try {
         Transaction tx(db);
-        const qint64 receiptNo = typedReceiptNo(e.receiptNo);
-        if (const auto refused = receiptNoRefusal(db, receiptNo, e.voucherId))
+        if (const auto refused = receiptNoRefusal(db, e.receiptNo, e.voucherId))
             return *refused;
+        const qint64 receiptNo = typedReceiptNo(e.receiptNo);
         const auto tail = copiedStudentValues(db, e.student.studentId);
         if (!tail)
             return studentGoneRefusal();

@@ -394,6 +394,16 @@ std::optional<Refusal> receiptNoRefusal(Database &db, qint64 receiptNo, qint64 o
     return std::nullopt;
 }
 
+std::optional<Refusal> receiptNoRefusal(Database &db, const QString &typed, qint64 ownVoucherId)
+{
+    const Numbers::TypedWhole n = Numbers::typedWhole(typed);
+    if (n.kind == Numbers::TypedWhole::Kind::TooLarge)
+        return refusal(QStringLiteral("Receipt No. %1 is too large: no further Receipt No. could follow it. Please enter a smaller "
+                                      "Receipt No.").arg(typed.trimmed()),
+                       QStringLiteral("ReceiptNo"));
+    return receiptNoRefusal(db, n.isWhole() ? n.value : 0, ownVoucherId);
+}
+
 Refusal studentGoneRefusal()
 {
     return refusal(QStringLiteral("This student is no longer on file. Please select the student again."), QStringLiteral("RegnNo"));
@@ -449,10 +459,8 @@ bool removeReceiptRows(Database &db, qint64 voucherId)
 
 qint64 typedReceiptNo(const QString &text)
 {
-    const QString typed = text.trimmed();
-    if (!typed.isEmpty() && isAmountText(typed) && !typed.contains(QLatin1Char('.')))
-        return typed.toLongLong();
-    return 0;
+    const Numbers::TypedWhole n = Numbers::typedWhole(text);
+    return n.isWhole() ? n.value : 0;
 }
 
 ReceiptTotals receiptTotals(qint64 feesPaise, const AmountTexts &a)
@@ -640,7 +648,7 @@ SaveResult saveReceipt(Database &db, const ReceiptEntry &e)
                                    QStringLiteral("ReceiptNo"));
                 receiptNo = *next;
             }
-        } else if (const auto refused = receiptNoRefusal(db, receiptNo)) {
+        } else if (const auto refused = receiptNoRefusal(db, e.receiptNo)) {
             return *refused;
         }
         const auto tail = copiedStudentValues(db, e.student.studentId);

@@ -228,11 +228,15 @@ Refusal refusal(const QString &message, const QString &field);
 // student's advance) of at most 13 digits before the point. The refusal names the first box that
 // is wrong.
 std::optional<Refusal> amountBoxesRefusal(const AmountTexts &a);
-// A receipt number as typed: a whole number above 0, or 0 when the text is anything else.
+// A receipt number as typed (Numbers::typedWhole: read exactly, a "+" first or zeros after a point
+// allowed): the whole number, or 0 when the text is anything else.
 qint64 typedReceiptNo(const QString &text);
-// The refusal of a typed receipt number (from typedReceiptNo): none above 0, one after which no
-// further number could follow, or one another receipt than `ownVoucherId` has.
+// The refusal of a receipt number: none above 0, one after which no further number could follow, or
+// one another receipt than `ownVoucherId` has.
 std::optional<Refusal> receiptNoRefusal(Database &db, qint64 receiptNo, qint64 ownVoucherId = 0);
+// The same for the number as typed: any text that is no whole number above 0 (a fraction, a
+// negative, an exponent, letters) is refused as no receipt number, one beyond 64 bits as too large.
+std::optional<Refusal> receiptNoRefusal(Database &db, const QString &typed, qint64 ownVoucherId = 0);
 // The refusal of a receipt whose student has gone from the file meanwhile.
 Refusal studentGoneRefusal();
 // What a window says of a receipt it shows that another copy of the program has deleted meanwhile.

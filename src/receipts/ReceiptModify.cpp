@@ -63,9 +63,9 @@ SaveResult updateReceipt(Database &db, qint64 voucherId, const ReceiptEntry &e)
         Transaction tx(db);
         if (!db.hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher WHERE VoucherID = ?"), {voucherId}))
             return refusal(receiptGoneText(), QStringLiteral("ReceiptNo"));
-        const qint64 receiptNo = typedReceiptNo(e.receiptNo);
-        if (const auto refused = receiptNoRefusal(db, receiptNo, voucherId))
+        if (const auto refused = receiptNoRefusal(db, e.receiptNo, voucherId))
             return *refused;
+        const qint64 receiptNo = typedReceiptNo(e.receiptNo);
         const auto tail = copiedStudentValues(db, e.student.studentId);
         if (!tail)
             return studentGoneRefusal();

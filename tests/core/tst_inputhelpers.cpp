@@ -6,6 +6,10 @@
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -23,6 +27,8 @@ private slots:
     void keyFilters();
     void typingThroughFilters_data();
     void typingThroughFilters();
+    void editingKeysAndPaste_data();
+    void editingKeysAndPaste();
     void properCase_data();
     void properCase();
     void typedDates_data();
@@ -105,6 +111,101 @@ void TestInputHelpers::typingThroughFilters()
     installKeyFilter(&box, KeyFilterKind(kind));
     QTest::keyClicks(&box, typed);
     QCOMPARE(box.text(), shown);
+}
+
+void TestInputHelpers::editingKeysAndPaste_data()
+{
+    // Steps: "type:TEXT" types TEXT key by key; "^A" and the like press Ctrl with the letter as the
+    // keyboard sends it (the control character as the key's text); "S-Ins" is Shift+Insert; "menu"
+    // chooses Paste in the box's own menu.
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("clipboard");         // before the steps
+    QTest::addColumn<QString>("text");              // the box's text after them
+    QTest::addColumn<QString>("clipboardAfter");
+    QTest::addColumn<bool>("refused");              // a message said the paste was not taken
+    const auto row = [](const char *name, KeyFilterKind k, const QStringList &steps, const char *clip, const char *text,
+                        const char *clipAfter, bool refused = false) {
+        QTest::newRow(name) << int(k) << steps << QString::fromUtf8(clip) << QString::fromUtf8(text) << QString::fromUtf8(clipAfter)
+                            << refused;
+    };
+    using K = KeyFilterKind;
+    // Select all, copy, cut, undo in each kind of box.
+    for (auto [name, k, typed] : {std::tuple{"numeric", K::Numeric, "1250.5"}, std::tuple{"phone", K::Phone, "98-76"},
+                                  std::tuple{"date", K::DateEntry, "05-04-2024"}, std::tuple{"name", K::SqlSafe, "Asha"}}) {
+        const QString t = QString::fromLatin1("type:") + QLatin1String(typed);
+        row(qPrintable(QString::fromLatin1("%1: select all, copy").arg(QLatin1String(name))), k, {t, "^A", "^C"}, "", typed, typed);
+        row(qPrintable(QString::fromLatin1("%1: select all, cut").arg(QLatin1String(name))), k, {t, "^A", "^X"}, "", "", typed);
+        row(qPrintable(QString::fromLatin1("%1: select all, type over").arg(QLatin1String(name))), k, {t, "^A", "type:7"}, "", "7", "");
+        row(qPrintable(QString::fromLatin1("%1: cut, then undo").arg(QLatin1String(name))), k, {t, "^A", "^X", "^Z"}, "", typed, typed);
+    }
+    // Pasted numbers are taken whole or not at all.
+    row("numeric: plain number", K::Numeric, {"^V"}, " 1250.50 \n", "1250.50", " 1250.50 \n");
+    row("numeric: Shift+Insert", K::Numeric, {"type:1", "S-Ins"}, "25", "125", "25");
+    row("numeric: from the box's menu", K::Numeric, {"menu"}, "300", "300", "300");
+    row("numeric: over the selection", K::Numeric, {"type:12.5", "^A", "^V"}, "7.25", "7.25", "7.25");
+    row("numeric: grouped", K::Numeric, {"type:9", "^V"}, "1,250", "9", "1,250", true);
+    row("numeric: negative", K::Numeric, {"^V"}, "-5", "", "-5", true);
+    row("numeric: exponent", K::Numeric, {"^V"}, "1e400", "", "1e400", true);
+    row("numeric: blank between the digits", K::Numeric, {"^V"}, "12 50", "", "12 50", true);
+    row("numeric: second point", K::Numeric, {"type:12.5", "^V"}, ".5", "12.5", ".5", true);
+    row("numeric: second point from the menu", K::Numeric, {"type:12.5", "menu"}, ".5", "12.5", ".5", true);
+    row("numeric: Shift+Insert of letters", K::Numeric, {"S-Ins"}, "nan", "", "nan", true);
+    row("date: whole date", K::DateEntry, {"^V"}, "05-04-2024", "05-04-2024", "05-04-2024");
+    row("date: in words", K::DateEntry, {"^V"}, "5 Apr 2024", "", "5 Apr 2024", true);
+    // Names and phone numbers keep what typing would keep.
+    row("name: without the marks typing swallows", K::SqlSafe, {"^V"}, "O'Brien [2]#\r\n", "OBrien 2", "O'Brien [2]#\r\n");
+    row("name: line breaks inside", K::SqlSafe, {"^V"}, "Asha\tRavi\nKumar", "Asha Ravi Kumar", "Asha\tRavi\nKumar");
+    row("name: from the box's menu", K::SqlSafe, {"menu"}, "D'Souza", "DSouza", "D'Souza");
+    row("phone: without blanks and signs", K::Phone, {"S-Ins"}, "+91 98765-43210", "9198765-43210", "+91 98765-43210");
+}
+
+void TestInputHelpers::editingKeysAndPaste()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, text);
+    QFETCH(QString, clipboardAfter);
+    QFETCH(bool, refused);
+    QLineEdit box;
+    installKeyFilter(&box, KeyFilterKind(kind));
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    QGuiApplication::clipboard()->setText(clipboard);
+    Msg::ScriptGuard g;
+    const auto send = [&](Qt::Key key, Qt::KeyboardModifiers m, const QString &t) {
+        QKeyEvent press(QEvent::KeyPress, key, m, t);
+        QApplication::sendEvent(&box, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, m, t);
+        QApplication::sendEvent(&box, &release);
+    };
+    for (const QString &step : steps) {
+        if (step.startsWith(QLatin1String("type:"))) {
+            QTest::keyClicks(&box, step.mid(5));
+        } else if (step.startsWith(QLatin1Char('^'))) {
+            const char letter = step.at(1).toLatin1();
+            send(Qt::Key(Qt::Key_A + (letter - 'A')), Qt::ControlModifier, QString(QChar(letter - 'A' + 1)));
+        } else if (step == QLatin1String("S-Ins")) {
+            send(Qt::Key_Insert, Qt::ShiftModifier, QString());
+        } else if (step == QLatin1String("menu")) {
+            QContextMenuEvent ce(QContextMenuEvent::Keyboard, QPoint(2, 2), box.mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(&box, &ce);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+            QVERIFY(paste);
+            QVERIFY(paste->isEnabled());
+            paste->trigger();
+            menu->close();
+        }
+    }
+    QCOMPARE(box.text(), text);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
+    QCOMPARE(g.shown().size(), refused ? 1 : 0);
+    if (refused)
+        QVERIFY(g.last().text.startsWith(QLatin1String("\"")));
 }
 
 void TestInputHelpers::properCase_data()

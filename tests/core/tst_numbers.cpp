@@ -21,6 +21,8 @@ private slots:
     void writing();
     void writtenReadsBack_data();
     void writtenReadsBack();
+    void typedWhole_data();
+    void typedWhole();
 };
 
 void TestNumbers::reading_data()
@@ -145,6 +147,76 @@ void TestNumbers::writtenReadsBack()
 {
     QFETCH(double, value);
     QCOMPARE(Numbers::leadingNumber(Numbers::plainNumber(value)), value);
+}
+
+void TestNumbers::typedWhole_data()
+{
+    using Kind = Numbers::TypedWhole::Kind;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("empty") << "" << Kind::Empty << qint64(0);
+    QTest::newRow("blanks") << "  \t" << Kind::Empty << qint64(0);
+    QTest::newRow("digits") << "1250" << Kind::Whole << qint64(1250);
+    QTest::newRow("blanks around") << "  42 " << Kind::Whole << qint64(42);
+    QTest::newRow("zero") << "0" << Kind::Whole << qint64(0);
+    QTest::newRow("leading zeros") << "007" << Kind::Whole << qint64(7);
+    QTest::newRow("many leading zeros, largest") << "0009223372036854775807" << Kind::Whole << qint64(9223372036854775807);
+    // Past the 53 bits a double holds exactly: each number is its own.
+    QTest::newRow("2^53 + 1") << "9007199254740993" << Kind::Whole << qint64(9007199254740993);
+    QTest::newRow("2^53 + 1, plus sign") << "+9007199254740995" << Kind::Whole << qint64(9007199254740995);
+    QTest::newRow("2^53 + 1, point zero") << "9007199254740993.0" << Kind::Whole << qint64(9007199254740993);
+    QTest::newRow("2^53 + 7, point zero") << "9007199254740999.0" << Kind::Whole << qint64(9007199254740999);
+    QTest::newRow("plus sign") << "+12" << Kind::Whole << qint64(12);
+    QTest::newRow("point zero") << "12.0" << Kind::Whole << qint64(12);
+    QTest::newRow("point zeros") << "12.000" << Kind::Whole << qint64(12);
+    QTest::newRow("point last") << "12." << Kind::Whole << qint64(12);
+    QTest::newRow("largest 64-bit") << "9223372036854775807" << Kind::Whole << qint64(9223372036854775807);
+    QTest::newRow("largest 64-bit, point zero") << "9223372036854775807.00" << Kind::Whole << qint64(9223372036854775807);
+    QTest::newRow("one past the largest") << "9223372036854775808" << Kind::TooLarge << qint64(0);
+    QTest::newRow("one past the largest, point zero") << "9223372036854775808.0" << Kind::TooLarge << qint64(0);
+    QTest::newRow("twenty-five digits") << "1234567890123456789012345" << Kind::TooLarge << qint64(0);
+    QTest::newRow("negative") << "-5" << Kind::Negative << qint64(0);
+    QTest::newRow("smallest 64-bit") << "-9223372036854775808" << Kind::Negative << qint64(0);
+    QTest::newRow("negative zero") << "-0" << Kind::Whole << qint64(0);
+    QTest::newRow("fraction") << "12.5" << Kind::NotWhole << qint64(0);
+    QTest::newRow("fraction past the zeros") << "12.0001" << Kind::NotWhole << qint64(0);
+    QTest::newRow("point first") << ".5" << Kind::NotWhole << qint64(0);
+    QTest::newRow("lone point") << "." << Kind::NotWhole << qint64(0);
+    QTest::newRow("lone sign") << "+" << Kind::NotWhole << qint64(0);
+    QTest::newRow("two signs") << "+-5" << Kind::NotWhole << qint64(0);
+    QTest::newRow("exponent") << "1e3" << Kind::Whole << qint64(1000);
+    QTest::newRow("exponent over a fraction") << "1.5E1" << Kind::Whole << qint64(15);
+    QTest::newRow("exponent to the largest 64-bit") << "92233720368547758.07e+2" << Kind::Whole << qint64(9223372036854775807);
+    QTest::newRow("exponent one past the largest") << "9223372036854775.808e3" << Kind::TooLarge << qint64(0);
+    QTest::newRow("exponent of zeros") << "0.0e999" << Kind::Whole << qint64(0);
+    QTest::newRow("negative exponent to a fraction") << "1e-3" << Kind::NotWhole << qint64(0);
+    QTest::newRow("negative exponent to a whole number") << "1200e-2" << Kind::Whole << qint64(12);
+    QTest::newRow("exponent beyond a double") << "1e400" << Kind::TooLarge << qint64(0);
+    QTest::newRow("exponent of a large number") << "1e300" << Kind::TooLarge << qint64(0);
+    QTest::newRow("negative beyond a double") << "-1e400" << Kind::Negative << qint64(0);
+    QTest::newRow("exponent without digits") << "12e" << Kind::NotWhole << qint64(0);
+    QTest::newRow("exponent sign without digits") << "12e+" << Kind::NotWhole << qint64(0);
+    QTest::newRow("D exponent") << "2D3" << Kind::NotWhole << qint64(0);
+    QTest::newRow("nan") << "nan" << Kind::NotWhole << qint64(0);
+    QTest::newRow("inf") << "inf" << Kind::NotWhole << qint64(0);
+    QTest::newRow("hexadecimal") << "0x10" << Kind::NotWhole << qint64(0);
+    QTest::newRow("BASIC hexadecimal") << "&H10" << Kind::NotWhole << qint64(0);
+    QTest::newRow("grouped") << "1,000" << Kind::NotWhole << qint64(0);
+    QTest::newRow("blank between digits") << "12 50" << Kind::NotWhole << qint64(0);
+    QTest::newRow("letters after") << "12abc" << Kind::NotWhole << qint64(0);
+    QTest::newRow("letters") << "abc" << Kind::NotWhole << qint64(0);
+    QTest::newRow("non-ASCII digits") << QStringLiteral("\u0661\u0662") << Kind::NotWhole << qint64(0);
+}
+
+void TestNumbers::typedWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(Numbers::TypedWhole::Kind, kind);
+    QFETCH(qint64, value);
+    const Numbers::TypedWhole w = Numbers::typedWhole(text);
+    QCOMPARE(int(w.kind), int(kind));
+    QCOMPARE(w.value, value);
 }
 
 QTEST_GUILESS_MAIN(TestNumbers)
