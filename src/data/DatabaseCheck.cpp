@@ -9,6 +9,10 @@
 #include <QStringList>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace DatabaseCheck {
 
 namespace {
@@ -106,10 +110,64 @@ QString pagesProblem(sqlite3 *db, Depth depth, const std::function<void()> &keep
     return text;
 }
 
+QString columnsProblem(sqlite3 *db)
+{
+    for (const Schema::Table &t : Schema::companyTables()) {
+        const QByteArray table = t.name.toUtf8();
+        for (const Schema::Column &c : t.columns) {
+            const char *type = nullptr, *collation = nullptr;
+            int notNull = 0, primaryKey = 0, autoIncrement = 0;
+            const int rc = sqlite3_table_column_metadata(db, "main", table.constData(), c.name.toUtf8().constData(), &type,
+                                                         &collation, &notNull, &primaryKey, &autoIncrement);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                throw DbError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+            if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
+                return QStringLiteral("the database is damaged:\r") + QString::fromUtf8(sqlite3_errmsg(db));
+            if (rc != SQLITE_OK)
+                return QStringLiteral("it is not a company database (the column %1 of the table %2 is missing)").arg(c.name, t.name);
+            // The type as the schema declares it: "TEXT COLLATE NOCASE" is the type TEXT compared
+            // without regard to case.
+            const QString want = Schema::sqlType(c.kind);
+            const QString wantType = want.section(QLatin1Char(' '), 0, 0);
+            const QString wantCollation = want.contains(QLatin1String("NOCASE")) ? QStringLiteral("NOCASE") : QStringLiteral("BINARY");
+            const QString haveType = QString::fromUtf8(type ? type : "").trimmed();
+            const QString haveCollation = QString::fromUtf8(collation ? collation : "BINARY");
+            if (haveType.compare(wantType, Qt::CaseInsensitive) != 0 || haveCollation.compare(wantCollation, Qt::CaseInsensitive) != 0) {
+                QString have = haveType.isEmpty() ? QStringLiteral("no type") : haveType.toUpper();
+                if (haveCollation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
+                    have += QStringLiteral(" COLLATE ") + haveCollation.toUpper();
+                return QStringLiteral("it is not a company database of this program (the column %1 of the table %2 is "
+                                      "declared %3, not %4)")
+                    .arg(c.name, t.name, have, want);
+            }
+        }
+    }
+    return {};
+}
+
 QString problemOf(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering, Holds holds)
 {
     if (QString pages = pagesProblem(db, depth, keepAnswering); !pages.isEmpty())
         return pages;
+    return schemaProblem(db, holds);
+}
+
+Finding findingOf(sqlite3 *db, const std::function<void()> &keepAnswering, Holds holds)
+{
+    Finding f;
+    f.found = pagesProblem(db, Depth::Thorough, keepAnswering);
+    if (f.found.isEmpty()) {
+        f.found = schemaProblem(db, holds);
+        return f;
+    }
+    // The quick check reads every page and record but leaves out whether each index holds exactly the
+    // rows of its table: what only the thorough check finds lies in the indexes alone.
+    f.indexesOnly = pagesProblem(db, Depth::Quick, keepAnswering).isEmpty() && schemaProblem(db, holds).isEmpty();
+    return f;
+}
+
+QString schemaProblem(sqlite3 *db, Holds holds)
+{
     QString error;
     QStringList tables = firstColumn(db, "SELECT name FROM sqlite_master WHERE type = 'table'", error);
     if (!error.isEmpty()) {
@@ -121,6 +179,8 @@ QString problemOf(sqlite3 *db, Depth depth, const std::function<void()> &keepAns
     for (const Schema::Table &t : Schema::companyTables())
         if (!tables.contains(t.name.toLower()))
             return QStringLiteral("it is not a company database (the table %1 is missing)").arg(t.name);
+    if (QString columns = columnsProblem(db); !columns.isEmpty())
+        return columns;
     if (holds == Holds::NoSchool)
         return {};
     const QStringList n = firstColumn(db, "SELECT COUNT(*) FROM Company", error);
@@ -148,10 +208,14 @@ QString headerProblem(const QString &file)
     return {};
 }
 
-QString fileProblem(const QString &file, Depth depth, const std::function<void()> &keepAnswering, Holds holds)
+namespace {
+
+// `check` run on a read-only connection of its own to `file`, after headerProblem; a file that cannot
+// be opened is found as what the engine says of it.
+Finding onOwnConnection(const QString &file, const std::function<Finding(sqlite3 *)> &check)
 {
     if (QString header = headerProblem(file); !header.isEmpty())
-        return header;
+        return {header, false};
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     struct Close {
@@ -159,10 +223,123 @@ QString fileProblem(const QString &file, Depth depth, const std::function<void()
         ~Close() { sqlite3_close_v2(db); }
     } close{db};
     if (rc != SQLITE_OK)
-        return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        return {db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"), false};
     // Another copy of the program saving meanwhile holds the file for a moment at most.
     waitForLocksInSteps(db);
-    return problemOf(db, depth, keepAnswering, holds);
+    return check(db);
+}
+
+} // namespace
+
+QString fileProblem(const QString &file, Depth depth, const std::function<void()> &keepAnswering, Holds holds)
+{
+    return onOwnConnection(file, [&](sqlite3 *db) { return Finding{problemOf(db, depth, keepAnswering, holds), false}; }).found;
+}
+
+Finding fileFinding(const QString &file, const std::function<void()> &keepAnswering, Holds holds)
+{
+    return onOwnConnection(file, [&](sqlite3 *db) { return findingOf(db, keepAnswering, holds); });
+}
+
+namespace {
+
+// A connection of the engine's own, closed at the end of the scope.
+struct Connection {
+    sqlite3 *db = nullptr;
+    Connection() = default;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    ~Connection() { sqlite3_close_v2(db); }
+};
+
+qint64 nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures, int pagesPerStep)
+{
+    BesideFigures local;
+    BesideFigures &fig = figures ? *figures : local;
+    fig = BesideFigures{};
+    if (QString header = headerProblem(file); !header.isEmpty())
+        return Finding{header, false};
+    Connection src, copy;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    waitForLocksInSteps(src.db);
+    // The copy lies in memory, private to this connection.
+    if (sqlite3_open_v2("file:orch-check?vfs=memdb", &copy.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                        nullptr)
+        != SQLITE_OK)
+        return std::nullopt;
+    sqlite3_int64 limit = std::max<sqlite3_int64>(QFileInfo(file).size() * 2, sqlite3_int64(1) << 30);
+    sqlite3_file_control(copy.db, "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
+
+    const qint64 started = nowUs();
+    sqlite3_backup *b = sqlite3_backup_init(copy.db, "main", src.db, "main");
+    if (!b)
+        return std::nullopt;
+    pagesPerStep = std::max(1, pagesPerStep);
+    int done = 0;
+    int rc = SQLITE_OK;
+    qint64 busySince = 0;
+    while (!stop.load()) {
+        const qint64 t0 = nowUs();
+        rc = sqlite3_backup_step(b, pagesPerStep);
+        const qint64 took = nowUs() - t0;
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            // Another program holds the file: wait for it, but not for ever.
+            if (!busySince)
+                busySince = t0;
+            if (t0 - busySince > qint64(60) * 1000 * 1000)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        busySince = 0;
+        ++fig.steps;
+        fig.longestStepUs = std::max(fig.longestStepUs, took);
+        if (rc != SQLITE_OK)
+            break;
+        const int now = sqlite3_backup_pagecount(b) - sqlite3_backup_remaining(b);
+        if (now <= done) {
+            // Another connection wrote between two steps: the copy began anew. Larger steps make it
+            // end even while the program saves again and again.
+            ++fig.restarts;
+            pagesPerStep = pagesPerStep >= (1 << 28) ? pagesPerStep : pagesPerStep * 2;
+        }
+        done = now;
+        // Room for a save that waits for the file.
+        std::this_thread::yield();
+    }
+    sqlite3_backup_finish(b);
+    fig.copyMs = (nowUs() - started) / 1000;
+    if (stop.load() || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return std::nullopt;
+    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
+        return Finding{QStringLiteral("the database is damaged:\r") + QString::fromUtf8(sqlite3_errstr(rc)), false};
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    sqlite3_close_v2(src.db);
+    src.db = nullptr;
+
+    // The check of the copy holds nothing of the file; it ends early when asked to stop.
+    sqlite3_progress_handler(copy.db, 1000, [](void *s) { return static_cast<const std::atomic<bool> *>(s)->load() ? 1 : 0; },
+                             const_cast<std::atomic<bool> *>(&stop));
+    const qint64 checkStarted = nowUs();
+    Finding f;
+    try {
+        f = findingOf(copy.db);
+    } catch (const DbError &) {
+        return std::nullopt;
+    }
+    fig.checkMs = (nowUs() - checkStarted) / 1000;
+    if (stop.load())
+        return std::nullopt;
+    return f;
 }
 
 QString damagedText(const QString &file, const QString &found, const QString &outcome)
