@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTimer>
 
@@ -119,13 +120,16 @@ void tellCheckFound(QWidget *main, const QString &file, const QString &found, bo
                              ErrorForm::Vendor);
         return;
     }
+    QString findings = found;
+    findings.remove(QRegularExpression(QStringLiteral("^the database is damaged:\\r")));
     const QString text =
-        QStringLiteral("The check of this school's database found damage in its indexes, the lists by which its records "
-                       "are looked up (\"%1\"):\r%2.\rUntil they are mended a look-up may find the wrong record and a new "
-                       "receipt or voucher may repeat a number. The refresh rebuilds them from the records, keeps every "
-                       "record and checks the database again; should it fail, restore the school's last good backup with "
-                       "\"Restore My Data\" on the company list.\rRefresh the database now?")
-            .arg(QDir::toNativeSeparators(file), found);
+        QStringLiteral("The check of the school's database \"%1\", made after sign-in, found that its indexes (the lists by "
+                       "which its records are looked up) disagree with its records:\r%2.\rThe records themselves are whole. "
+                       "Until the indexes are mended a look-up may find the wrong record and a new receipt or voucher may "
+                       "repeat a number. The refresh rebuilds them from the records, keeps every record and checks the "
+                       "database again; should it fail, restore the school's last good backup with \"Restore My Data\" on "
+                       "the company list.\rRefresh the database now?")
+            .arg(QDir::toNativeSeparators(file), findings);
     if (Msg::box(text, QStringLiteral("Refresh Database"), Msg::Icon::Warning, QMessageBox::Yes | QMessageBox::No,
                  QMessageBox::Yes)
         != QMessageBox::Yes)
