@@ -26,6 +26,7 @@ private slots:
     void damagedDatabaseIsNotRewritten();
     void indexDamageIsMended_data();
     void indexDamageIsMended();
+    void indexRebuildThatCannotMendIsRefused();
     void currentCompanyIsReopened();
     void refreshKeyInTheList();
 
@@ -190,6 +191,43 @@ void TestCompaction::indexDamageIsMended()
     QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Thorough), QString());
     QCOMPARE(everyRow(), before);
     QCOMPARE(wrongLookups(), 0);
+    QVERIFY(!QFileInfo::exists(compactionTempFile(file)));
+}
+
+void TestCompaction::indexRebuildThatCannotMendIsRefused()
+{
+    // Two users of one name under the unique index of user names: the quick check passes, the thorough
+    // check finds the index wrong, and rebuilding it cannot mend it. The refresh is refused, points to
+    // the last good backup and leaves the file as it was.
+    const QString file = App::companyDatabaseFile(m_prog->makeCompany());
+    const auto setIndex = [&file](const char *from, const char *to) {
+        Database db(QStringLiteral("t-schema"));
+        db.open(file);
+        db.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+        db.exec(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, ?, ?) WHERE name = 'ux_Users_UserName'"),
+                {QString::fromLatin1(from), QString::fromLatin1(to)});
+    };
+    setIndex("CREATE UNIQUE INDEX", "CREATE INDEX");
+    {
+        Database db(QStringLiteral("t-users"));
+        db.open(file);
+        db.exec(QStringLiteral("INSERT INTO Users (UserID, UserName, Password) VALUES (7, 'admin', 'x')"));
+    }
+    setIndex("CREATE INDEX", "CREATE UNIQUE INDEX");
+    QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Quick), QString());
+    const DatabaseCheck::Finding found = DatabaseCheck::fileFinding(file);
+    QVERIFY2(found.found.contains(QLatin1String("non-unique entry in index ux_Users_UserName")), qPrintable(found.found));
+    QVERIFY(found.indexesOnly);
+    const QByteArray before = digest(file);
+    try {
+        CompactRepairAccessDB(file);
+        QFAIL("an index that could not be rebuilt was taken as mended");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), qint64(DatabaseCheck::ErrDamaged));
+        QVERIFY2(e.text().contains(QLatin1String("Rebuilding its indexes did not mend it; it was left as it was.")), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QLatin1String("Restore My Data")), qPrintable(e.text()));
+    }
+    QCOMPARE(digest(file), before);
     QVERIFY(!QFileInfo::exists(compactionTempFile(file)));
 }
 
