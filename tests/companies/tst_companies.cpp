@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <sys/resource.h>
@@ -706,32 +707,35 @@ void tst_companies::check_findsEachMissingTable_data()
         QTest::newRow(qPrintable(t.name)) << t.name;
 }
 
+// Makes a whole company database with a school in `dir`, changes it by `change` and expects every form
+// of the check (quick and thorough, with and without a school asked for) to find `found`.
+static void expectEveryCheckFinds(const QTemporaryDir &dir, const std::function<void(Database &)> &change, const QString &found)
+{
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("Corebook12.mdb"));
+    TestSupport::createCompanyFile(file);
+    {
+        Database db(QStringLiteral("change-schema"));
+        db.open(file);
+        db.exec(QStringLiteral("INSERT INTO Company (CompanyName) VALUES ('Green Valley')"));
+        QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Quick), QString());
+        change(db);
+        db.close();
+    }
+    for (const auto depth : {DatabaseCheck::Depth::Quick, DatabaseCheck::Depth::Thorough})
+        for (const auto holds : {DatabaseCheck::Holds::School, DatabaseCheck::Holds::NoSchool})
+            QCOMPARE(DatabaseCheck::fileProblem(file, depth, {}, holds), found);
+}
+
 void tst_companies::check_findsEachMissingTable()
 {
     QFETCH(QString, table);
     QTemporaryDir dir;
-    const QString file = QDir(dir.path()).filePath(QStringLiteral("Corebook12.mdb"));
-    TestSupport::createCompanyFile(file);
-    {
-        Database db(QStringLiteral("drop-table"));
-        db.open(file);
-        db.exec(QStringLiteral("INSERT INTO Company (CompanyName) VALUES ('Green Valley')"));
-        QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Quick), QString());
-        db.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table));
-        db.close();
-    }
-    const QString missing = QStringLiteral("it is not a company database (the table %1 is missing)").arg(table);
-    for (const auto depth : {DatabaseCheck::Depth::Quick, DatabaseCheck::Depth::Thorough})
-        for (const auto holds : {DatabaseCheck::Holds::School, DatabaseCheck::Holds::NoSchool})
-            QCOMPARE(DatabaseCheck::fileProblem(file, depth, {}, holds), missing);
+    expectEveryCheckFinds(
+        dir, [&](Database &db) { db.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table)); },
+        QStringLiteral("it is not a company database (the table %1 is missing)").arg(table));
 }
 
-void tst_companies::check_findsEachMissingColumn_data()
-{
-    QTest::addColumn<QString>("table");
-    for (const Schema::Table &t : Schema::companyTables())
-        QTest::newRow(qPrintable(t.name)) << t.name;
-}
+void tst_companies::check_findsEachMissingColumn_data() { check_findsEachMissingTable_data(); }
 
 void tst_companies::check_findsEachMissingColumn()
 {
@@ -740,24 +744,16 @@ void tst_companies::check_findsEachMissingColumn()
     QFETCH(QString, table);
     const QString column = Schema::findCompanyTable(table)->columns.last().name;
     QTemporaryDir dir;
-    const QString file = QDir(dir.path()).filePath(QStringLiteral("Corebook12.mdb"));
-    TestSupport::createCompanyFile(file);
-    {
-        Database db(QStringLiteral("drop-column"));
-        db.open(file);
-        db.exec(QStringLiteral("INSERT INTO Company (CompanyName) VALUES ('Green Valley')"));
-        QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Quick), QString());
-        try {
-            db.exec(QStringLiteral("ALTER TABLE \"%1\" DROP COLUMN \"%2\"").arg(table, column));
-        } catch (const DbError &) {
-            db.exec(QStringLiteral("ALTER TABLE \"%1\" RENAME COLUMN \"%2\" TO \"Other%2\"").arg(table, column));
-        }
-        db.close();
-    }
-    const QString missing = QStringLiteral("it is not a company database (the column %1 of the table %2 is missing)").arg(column, table);
-    for (const auto depth : {DatabaseCheck::Depth::Quick, DatabaseCheck::Depth::Thorough})
-        for (const auto holds : {DatabaseCheck::Holds::School, DatabaseCheck::Holds::NoSchool})
-            QCOMPARE(DatabaseCheck::fileProblem(file, depth, {}, holds), missing);
+    expectEveryCheckFinds(
+        dir,
+        [&](Database &db) {
+            try {
+                db.exec(QStringLiteral("ALTER TABLE \"%1\" DROP COLUMN \"%2\"").arg(table, column));
+            } catch (const DbError &) {
+                db.exec(QStringLiteral("ALTER TABLE \"%1\" RENAME COLUMN \"%2\" TO \"Other%2\"").arg(table, column));
+            }
+        },
+        QStringLiteral("it is not a company database (the column %1 of the table %2 is missing)").arg(column, table));
 }
 
 void tst_companies::check_findsColumnOfAnotherKind_data()
@@ -782,20 +778,15 @@ void tst_companies::check_findsColumnOfAnotherKind()
     QFETCH(int, kind);
     QFETCH(QString, found);
     QTemporaryDir dir;
-    const QString file = QDir(dir.path()).filePath(QStringLiteral("Corebook12.mdb"));
-    TestSupport::createCompanyFile(file);
-    {
-        Database db(QStringLiteral("column-kind"));
-        db.open(file);
-        db.exec(QStringLiteral("INSERT INTO Company (CompanyName) VALUES ('Green Valley')"));
-        Schema::Table changed = *Schema::findCompanyTable(table);
-        changed.columns[changed.indexOf(column)].kind = Schema::Kind(kind);
-        db.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table));
-        db.exec(Schema::createSql(changed));
-        db.close();
-    }
-    QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Quick),
-             QStringLiteral("it is not a company database of this program (%1)").arg(found));
+    expectEveryCheckFinds(
+        dir,
+        [&](Database &db) {
+            Schema::Table changed = *Schema::findCompanyTable(table);
+            changed.columns[changed.indexOf(column)].kind = Schema::Kind(kind);
+            db.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table));
+            db.exec(Schema::createSql(changed));
+        },
+        QStringLiteral("it is not a company database of this program (%1)").arg(found));
 }
 
 void tst_companies::check_besideWork_data()
