@@ -64,10 +64,17 @@ struct School {
     }
 };
 
+// The schools made, by their number of students; closed before the program ends (the connections must
+// go before the database driver's own state does).
+std::map<int, std::unique_ptr<School>> &schools()
+{
+    static std::map<int, std::unique_ptr<School>> made;
+    return made;
+}
+
 School &school(int students)
 {
-    static std::map<int, std::unique_ptr<School>> schools;
-    auto &s = schools[students];
+    auto &s = schools()[students];
     if (!s)
         s = std::make_unique<School>(students);
     return *s;
@@ -233,6 +240,7 @@ int after()
                               std::string(way) == "BM_SavesBesideOneRead/" ? Bench::Goal{} : Bench::atMost(1));
         }
     }
+    schools().clear();
     if (g_wrong)
         std::printf("a check found damage in a whole school, or a save beside the check was refused\n");
     return g_wrong ? 1 : 0;

@@ -259,6 +259,93 @@ qint64 nowUs()
 
 } // namespace
 
+namespace {
+
+quint32 bigEndian32(const unsigned char *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
+
+// The copy of the pages of the database open on `src` made by besideWork: `image` receives them. The
+// engine's answer: SQLITE_DONE when the copy is whole.
+int copyInSteps(sqlite3 *src, QByteArray &image, const std::atomic<bool> &stop, BesideFigures &fig, qint64 pagesPerStep)
+{
+    // The pages are read through the engine's own file handle, under the engine's read lock (a second
+    // handle of the program on the file would drop the engine's locks when closed).
+    sqlite3_file *fh = nullptr;
+    if (sqlite3_file_control(src, "main", SQLITE_FCNTL_FILE_POINTER, &fh) != SQLITE_OK || !fh || !fh->pMethods)
+        return SQLITE_CANTOPEN;
+    quint32 counter = 0;     // the file's change counter when the copy began
+    qint64 at = 0;           // the bytes copied
+    bool begun = false;
+    qint64 busySince = 0;
+    while (!stop.load()) {
+        const qint64 t0 = nowUs();
+        int rc = sqlite3_exec(src, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            sqlite3_exec(src, "ROLLBACK", nullptr, nullptr, nullptr);
+            // Another program holds the file: wait for it, but not for ever.
+            if (!busySince)
+                busySince = t0;
+            if (t0 - busySince > qint64(60) * 1000 * 1000)
+                return rc;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        busySince = 0;
+        struct EndRead {
+            sqlite3 *db;
+            ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+        } endRead{src};
+        if (rc != SQLITE_OK)
+            return rc;
+        unsigned char head[100];
+        if ((rc = fh->pMethods->xRead(fh, head, sizeof head, 0)) != SQLITE_OK)
+            return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_CORRUPT : rc;
+        // A database kept with a write-ahead log does not hold its last saves in the file itself.
+        if (head[18] != 1 || head[19] != 1)
+            return SQLITE_CANTOPEN;
+        const qint64 pageSize = head[16] == 0 && head[17] == 1 ? 65536 : qint64(head[16]) << 8 | head[17];
+        QString error;
+        const qint64 size = pageSize * firstColumn(src, "PRAGMA page_count", error).value(0).toLongLong();
+        if (!error.isEmpty())
+            return sqlite3_errcode(src);
+        const quint32 now = bigEndian32(head + 24);
+        if (!begun || now != counter || size != image.size()) {
+            if (begun) {
+                // Another connection saved since the copy began: it begins anew, in larger steps, so that it
+                // ends even while the program saves again and again.
+                ++fig.restarts;
+                pagesPerStep = std::min<qint64>(pagesPerStep * 2, qint64(1) << 40);
+            }
+            begun = true;
+            counter = now;
+            at = 0;
+            if (size != image.size()) {
+                // Room was made for the file as it was before the lock was taken; it changed since.
+                try {
+                    image.resize(qsizetype(size));
+                } catch (const std::bad_alloc &) {
+                    return SQLITE_NOMEM;
+                }
+            }
+        }
+        const qint64 len = std::min(size - at, pagesPerStep * pageSize);
+        for (qint64 off = 0; off < len;) {
+            const int part = int(std::min<qint64>(len - off, qint64(1) << 30));
+            if ((rc = fh->pMethods->xRead(fh, image.data() + at + off, part, at + off)) != SQLITE_OK)
+                return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_CORRUPT : rc;
+            off += part;
+        }
+        at += len;
+        ++fig.steps;
+        fig.longestStepUs = std::max(fig.longestStepUs, nowUs() - t0);
+        if (at >= size)
+            return SQLITE_DONE;
+        // The lock is let go (EndRead): room for a save that waits for the file.
+    }
+    return SQLITE_INTERRUPT;
+}
+
+} // namespace
+
 std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures, int pagesPerStep)
 {
     BesideFigures local;
@@ -266,67 +353,40 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     fig = BesideFigures{};
     if (QString header = headerProblem(file); !header.isEmpty())
         return Finding{header, false};
+    // The room for the pages is made (and touched) before any lock is taken, so that no step waits for
+    // the memory.
+    QByteArray image;
+    try {
+        image = QByteArray(qsizetype(QFileInfo(file).size()), '\0');
+    } catch (const std::bad_alloc &) {
+        return std::nullopt;
+    }
     Connection src, copy;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return std::nullopt;
     waitForLocksInSteps(src.db);
-    // The copy lies in memory, private to this connection.
-    if (sqlite3_open_v2("file:orch-check?vfs=memdb", &copy.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                        nullptr)
-        != SQLITE_OK)
-        return std::nullopt;
-    sqlite3_int64 limit = std::max<sqlite3_int64>(QFileInfo(file).size() * 2, sqlite3_int64(1) << 30);
-    sqlite3_file_control(copy.db, "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
 
     const qint64 started = nowUs();
-    sqlite3_backup *b = sqlite3_backup_init(copy.db, "main", src.db, "main");
-    if (!b)
-        return std::nullopt;
-    pagesPerStep = std::max(1, pagesPerStep);
-    int done = 0;
-    int rc = SQLITE_OK;
-    qint64 busySince = 0;
-    while (!stop.load()) {
-        const qint64 t0 = nowUs();
-        rc = sqlite3_backup_step(b, pagesPerStep);
-        const qint64 took = nowUs() - t0;
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            // Another program holds the file: wait for it, but not for ever.
-            if (!busySince)
-                busySince = t0;
-            if (t0 - busySince > qint64(60) * 1000 * 1000)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            continue;
-        }
-        busySince = 0;
-        ++fig.steps;
-        fig.longestStepUs = std::max(fig.longestStepUs, took);
-        if (rc != SQLITE_OK)
-            break;
-        const int now = sqlite3_backup_pagecount(b) - sqlite3_backup_remaining(b);
-        if (now <= done) {
-            // Another connection wrote between two steps: the copy began anew. Larger steps make it
-            // end even while the program saves again and again.
-            ++fig.restarts;
-            pagesPerStep = pagesPerStep >= (1 << 28) ? pagesPerStep : pagesPerStep * 2;
-        }
-        done = now;
-        // Room for a save that waits for the file.
-        std::this_thread::yield();
-    }
-    sqlite3_backup_finish(b);
+    const int rc = copyInSteps(src.db, image, stop, fig, std::max(1, pagesPerStep));
     fig.copyMs = (nowUs() - started) / 1000;
-    if (stop.load() || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+    sqlite3_close_v2(src.db);
+    src.db = nullptr;
+    if (stop.load())
         return std::nullopt;
     if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
         return Finding{QStringLiteral("the database is damaged:\r") + QString::fromUtf8(sqlite3_errstr(rc)), false};
     if (rc != SQLITE_DONE)
         return std::nullopt;
-    sqlite3_close_v2(src.db);
-    src.db = nullptr;
 
-    // The check of the copy holds nothing of the file; it ends early when asked to stop.
+    // The copy lies in memory, private to the check's own connection, which holds nothing of the file;
+    // the check ends early when asked to stop.
+    if (sqlite3_open_v2("file:orch-check?vfs=memdb", &copy.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                        nullptr)
+            != SQLITE_OK
+        || sqlite3_deserialize(copy.db, "main", reinterpret_cast<unsigned char *>(image.data()), image.size(), image.size(),
+                               SQLITE_DESERIALIZE_READONLY)
+               != SQLITE_OK)
+        return std::nullopt;
     sqlite3_progress_handler(copy.db, 1000, [](void *s) { return static_cast<const std::atomic<bool> *>(s)->load() ? 1 : 0; },
                              const_cast<std::atomic<bool> *>(&stop));
     const qint64 checkStarted = nowUs();
