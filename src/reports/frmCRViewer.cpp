@@ -23,7 +23,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrintEngine>
-#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -454,8 +453,9 @@ void frmCRViewer::zoomOut()
 
 void frmCRViewer::printReport()
 {
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        Msg::box(Reports::noPrinterText(Reports::printSystem().running(),
+    Reports::PrintSystem &system = Reports::printSystem();
+    if (system.defaultPrinter().isEmpty()) {
+        Msg::box(Reports::noPrinterText(system.running(),
                                         QStringLiteral("the report cannot be printed. Use \"Export to PDF\" to save it as a file.")),
                  Msg::kProgramTitle, Msg::Icon::Information);
         return;

@@ -12,7 +12,6 @@
 #include "frmCRViewer.h"
 
 #include <QDir>
-#include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -230,8 +229,6 @@ void TestViewerPrint::stoppedPrintSendsNothing()
 
 void TestViewerPrint::printServiceDownIsToldPlainly()
 {
-    if (!QPrinterInfo::availablePrinters().isEmpty())
-        QSKIP("this machine has a printer");
     QVERIFY(viewerOf(2));
     RecordingPrintSystem system;
     system.up = false;
