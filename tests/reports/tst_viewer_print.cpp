@@ -8,7 +8,6 @@
 #include "ReportHandOff.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
-#include "Workspace.h"
 #include "frmCRViewer.h"
 
 #include <QDir>
@@ -28,20 +27,6 @@ Q_DECLARE_METATYPE(Reports::JobAnswer::Kind)
 Q_DECLARE_METATYPE(Msg::Icon)
 
 namespace {
-struct QuietHost : Workspace::WindowHost {
-    void registerChild(QWidget *) override {}
-    QWidget *activeChild() const override { return nullptr; }
-};
-
-// `n` rows of the fees register: receipt numbers "<prefix>-1" to "<prefix>-n".
-PrintLines registerRows(int n, const QString &prefix)
-{
-    PrintLines lines;
-    for (int i = 1; i <= n; ++i)
-        lines << PrintLine().set("N1", i).set("T2", QStringLiteral("%1-%2").arg(prefix).arg(i)).set("T4", QStringLiteral("Student %1").arg(i)).set("N2", 100);
-    return lines;
-}
-
 enum class Stop { CancelButton, Escape, BoxClosed, ViewerClosed };
 } // namespace
 
@@ -61,28 +46,29 @@ private slots:
 private:
     frmCRViewer *viewerOf(int rows);
     std::unique_ptr<TestSupport::ProgramFolder> m_pf;
-    QuietHost m_host;
 };
 
 void TestViewerPrint::init()
 {
     m_pf = std::make_unique<TestSupport::ProgramFolder>();
     m_pf->openCompany();
-    Workspace::setWindowHost(&m_host);
     frmCRViewer::setProgressTiming(0, 0);
 }
 
 void TestViewerPrint::cleanup()
 {
     delete frmCRViewer::instance();
-    Workspace::setWindowHost(nullptr);
     frmCRViewer::setProgressTiming(500, 30);
     m_pf.reset();
 }
 
 frmCRViewer *TestViewerPrint::viewerOf(int rows)
 {
-    if (!ShowCompiledReport(rptFeesRegister, registerRows(rows, "P"), "FEES REGISTER"))
+    // The fees register of receipts "P-1" to "P-<rows>".
+    PrintLines lines;
+    for (int i = 1; i <= rows; ++i)
+        lines << PrintLine().set("N1", i).set("T2", QStringLiteral("P-%1").arg(i)).set("T4", QStringLiteral("Student %1").arg(i)).set("N2", 100);
+    if (!ShowCompiledReport(rptFeesRegister, lines, "FEES REGISTER"))
         return nullptr;
     frmCRViewer *v = frmCRViewer::instance();
     return v && v->finishLayout() ? v : nullptr;
