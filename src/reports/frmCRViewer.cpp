@@ -502,9 +502,6 @@ Reports::JobOptions jobOptions(QPrinter &printer, const Reports::PageModel &page
         break;
     }
     o.grayscale = printer.colorMode() == QPrinter::GrayScale;
-    const QPageSize paper(QSizeF(std::min(pages.width, pages.height), std::max(pages.width, pages.height)), QPageSize::Point);
-    if (paper.id() != QPageSize::Custom)
-        o.media = paper.key();
     // The options chosen on the dialog's printer properties, which Qt's print support keeps under this key as
     // name, value, name, value...
     const QStringList chosen = printer.printEngine()->property(QPrintEngine::PrintEnginePropertyKey(0xfe00)).toStringList();

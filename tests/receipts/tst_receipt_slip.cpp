@@ -433,6 +433,7 @@ void TestReceiptSlip::slipStraightToPrinter()
         QCOMPARE(system.handed.first().printer, QStringLiteral("Office"));
         QCOMPARE(system.handed.first().title, QStringLiteral("Receipt No. 12"));
         QCOMPARE(system.handed.first().pages.size(), 1);
+        QCOMPARE(system.handed.first().options.media, QStringLiteral("A5"));   // the slip's paper
         QVERIFY(system.handed.first().pages.first().contains(QStringLiteral("Receipt No.: 12")));
     }
     QVector<frmCRViewer *> previews;

@@ -136,6 +136,7 @@ void TestViewerPrint::answersOfThePrinterAreTold()
         QCOMPARE(job.printer, QStringLiteral("Office"));
         QCOMPARE(job.title, QStringLiteral("Report"));
         QCOMPARE(job.options.copies, 2);
+        QCOMPARE(job.options.media, QStringLiteral("A4"));   // the register's paper
         QCOMPARE(job.pages.size(), v->model().pages.size());
         QVERIFY(job.pages.first().contains("P-1 ") && job.pages.last().contains("P-120"));
     }

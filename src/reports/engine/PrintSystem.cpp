@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPageSize>
+#include <QSizeF>
 #include <QTemporaryDir>
 
 #include <cups/cups.h>
@@ -212,7 +214,12 @@ PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, cons
         out.message = QString::fromUtf8(e.what());
         return out;
     }
-    const JobAnswer answer = system.submit(printer, file, title, options);
+    // The paper the pages are laid out on, by its name, unless the print says another.
+    JobOptions job = options;
+    const QPageSize paper(QSizeF(std::min(pages.width, pages.height), std::max(pages.width, pages.height)), QPageSize::Point);
+    if (job.media.isEmpty() && paper.id() != QPageSize::Custom)
+        job.media = paper.key();
+    const JobAnswer answer = system.submit(printer, file, title, job);
     out.message = answer.message;
     switch (answer.kind) {
     case JobAnswer::Kind::Taken: {

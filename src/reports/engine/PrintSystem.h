@@ -19,7 +19,7 @@ struct JobOptions {
     bool collate = true;
     enum class Sides { OneSided, LongEdge, ShortEdge } sides = Sides::OneSided;
     bool grayscale = false;
-    QString media;                              // the paper by the print system's name ("A4"), or empty
+    QString media;                              // the paper by its name ("A4"); empty: the pages' own paper
     QVector<QPair<QString, QString>> further;   // further options of the printer's own, name and value
 };
 
