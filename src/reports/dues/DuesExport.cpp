@@ -26,8 +26,9 @@ void putRows(Sheet &s, const ListTable &list, int firstCol, bool boldTotals)
 
 // The layout of the fees dues and receivable forms below their title. On paper the title (in the
 // page heading when the sheet is wider than a page) and the captions of rows 2 and 3 head every page,
-// and the first `keyColumns` columns (the serial number up to the student's name) every page across.
-Sheet formSheet(const ListTable &list, const QString &title, const QString &a2, int keyColumns)
+// and the first `keyColumns` columns (the serial number up to the student's name) every page across,
+// or only the first `namingColumns` of them where that saves pages across.
+Sheet formSheet(const ListTable &list, const QString &title, const QString &a2, int keyColumns, int namingColumns)
 {
     Sheet s;
     s.setHeading(1, 3, title, true);
@@ -41,13 +42,14 @@ Sheet formSheet(const ListTable &list, const QString &title, const QString &a2, 
     for (int r = 1; r <= serials; ++r)
         s.setNumber(r + 3, 1, r);
     putRows(s, list, 2, true);
-    s.setPrintSetup({title, 1, false, 3, keyColumns});
+    s.setPrintSetup({title, 1, false, 3, keyColumns, namingColumns});
     return s;
 }
 
 // A title in pieces over row 1, the captions in row 3: on paper the whole title heads every page and
-// the captions repeat; the first `keyColumns` columns repeat across when it is wider than a page.
-Sheet plainSheet(const ListTable &list, const QStringList &titleCells, int keyColumns)
+// the captions repeat; the first `keyColumns` columns (at the least `namingColumns`) repeat across when it
+// is wider than a page.
+Sheet plainSheet(const ListTable &list, const QStringList &titleCells, int keyColumns, int namingColumns)
 {
     Sheet s;
     s.setAllBold(true);
@@ -56,7 +58,7 @@ Sheet plainSheet(const ListTable &list, const QStringList &titleCells, int keyCo
     for (int k = 1; k < list.columns.size(); ++k)
         s.setText(3, k, list.columns[k].header);
     putRows(s, list, 1, false);
-    s.setPrintSetup({SpreadsheetExport::joinedTitle(titleCells), 2, true, 3, keyColumns});
+    s.setPrintSetup({SpreadsheetExport::joinedTitle(titleCells), 2, true, 3, keyColumns, namingColumns});
     return s;
 }
 
@@ -75,24 +77,24 @@ Sheet feesDuesSheet(const ListTable &list, const QString &classText, const QStri
     return formSheet(list,
                      QStringLiteral("FEES DUES REPORT FOR THE CLASS : ") + classText + QStringLiteral("   FOR THE MONTH OF ") +
                          tickedMonthsText(tickedMonths),
-                     QStringLiteral("Fees -->"), 5);   // serial, month, adm. no., roll no., name
+                     QStringLiteral("Fees -->"), 5, 3);   // serial, month, adm. no., roll no., name; the month and adm. no. name the row
 }
 
 Sheet receivableSheet(const ListTable &list, const QString &classText)
 {
-    return formSheet(list, QStringLiteral("FEES RECEIVABLE REPORT FOR THE CLASS : ") + classText + QLatin1Char(' '), QString(), 3);   // serial, regn no., name
+    return formSheet(list, QStringLiteral("FEES RECEIVABLE REPORT FOR THE CLASS : ") + classText + QLatin1Char(' '), QString(), 3, 2);   // serial, regn no., name
 }
 
 Sheet demandRegisterSheet(const ListTable &list, const QString &monthText)
 {
     return plainSheet(list, {QStringLiteral("DEMAND"), QStringLiteral("REGISTER"), QStringLiteral("FOR THE "), QStringLiteral("MONTH "),
                              QStringLiteral(" OF "), monthText},
-                      2);   // class and section
+                      2, 2);   // class and section
 }
 
 Sheet defaultersSheet(const ListTable &list)
 {
-    return plainSheet(list, {QStringLiteral("DEFAULTERS "), QStringLiteral("LIST")}, 4);   // months, regn no., roll no., name
+    return plainSheet(list, {QStringLiteral("DEFAULTERS "), QStringLiteral("LIST")}, 4, 2);   // months, regn no., roll no., name
 }
 
 } // namespace Dues

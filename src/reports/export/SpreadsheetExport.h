@@ -19,10 +19,15 @@
 //
 // Every sheet prints landscape on A4. A sheet whose columns fit one page wide at a print scale of
 // kReadableScale % or more is scaled to one page wide; a wider one prints at kReadableScale % across
-// as many pages as it takes, its heading rows repeated on every page down and its key columns (those
-// that say whose row it is) on every page across. A title that paper would cut or pull apart prints
-// whole, centred in the heading of every page (see PrintSetup).
+// the fewest pages it takes, its heading rows repeated on every page down and its key columns (those
+// that say whose row it is) on every page across. Its columns are shared out evenly over the pages
+// across (see pageBands), so that no page carries a column or two alone. A title that paper would cut
+// or pull apart prints whole, centred in the heading of every page (see PrintSetup).
+//
+// A long writing follows a Reports::Progress (cells written of the cells, then the packing of the
+// file); when it returns false the writing stops, Reports::Stopped is thrown and no new file stays.
 #include "Database.h"
+#include "PageModel.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -78,13 +83,16 @@ public:
     // A title written in pieces over several cells (`titleInPieces`), or any title of a sheet that
     // prints more than one page wide, prints whole in the heading of every page instead of its rows.
     // The heading rows (with the title rows when those print) repeat on every page down; the key
-    // columns on every page across.
+    // columns on every page across. Where repeating all the key columns would cost pages across, only
+    // the first of them repeat, down to the first `namingColumns` (0: all of them), which alone say
+    // whose row it is (the receipt's date and number, say).
     struct PrintSetup {
         QString title;
         int titleRows = 0;
         bool titleInPieces = false;
         int lastHeadingRow = 0;
         int keyColumns = 0;
+        int namingColumns = 0;
     };
     void setPrintSetup(const PrintSetup &setup) { m_print = setup; }
     const PrintSetup &printSetup() const { return m_print; }
@@ -106,6 +114,18 @@ constexpr int kReadableScale = 60;
 // landscape A4 page inside the margins.
 int onePageWideScale(const Sheet &sheet);
 
+// How a sheet is cut into pages across: scaled to one page wide, or at kReadableScale % in bands of
+// columns, each band printed with the first `repeatedKeys` columns before it. The bands hold about the
+// same width, and there are as few of them as the page allows.
+struct PageBands {
+    bool onePageWide = true;
+    int repeatedKeys = 0;
+    // The first column (1 = A) of each band but the first: the page breaks across.
+    QVector<int> breaks;
+    int pagesAcross() const { return onePageWide ? 1 : int(breaks.size()) + 1; }
+};
+PageBands pageBands(const Sheet &sheet);
+
 // The folder new workbooks go to: the user's documents folder unless a test set another.
 QString folder();
 void setFolder(const QString &folderOverride);   // an empty text restores the documents folder
@@ -116,8 +136,11 @@ void setFolder(const QString &folderOverride);   // an empty text restores the d
 QString newFileName(const QString &dir, const QString &what, const QDateTime &when = QDateTime::currentDateTime());
 
 // Writes `sheet` to a new workbook named after `what` in folder() and returns its full path.
-// Throws ExportError (nothing left on disk) when the folder cannot be made or the file written.
-QString write(const Sheet &sheet, const QString &what);
+// Throws ExportError (nothing left on disk) when the folder cannot be made or the file written, and
+// Reports::Stopped (nothing left on disk either) when `progress` returns false. `step`, when given,
+// is told the step under way ("Writing the spreadsheet...", then "Saving the spreadsheet...").
+QString write(const Sheet &sheet, const QString &what, const Reports::Progress &progress = {},
+              const std::function<void(const QString &step)> &step = {});
 
 // Opens a file with the desktop's program for it. Tests replace the opener; it returns false when
 // no program opened the file.

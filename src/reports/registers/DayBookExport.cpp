@@ -25,11 +25,12 @@ SpreadsheetExport::Sheet dayBookSheet(const ListTable &shown, const QDate &from,
         }
     }
     // On paper the whole title heads every page, the captions repeat, and so do the columns before
-    // the amounts (the receipt and its student).
+    // the amounts (the receipt and its student), or only the receipt's first two (its date and number
+    // with the student's detail) where that saves pages across.
     int keyColumns = 0;
     while (keyColumns + 1 < shown.columnCount() && !(shown.columns[keyColumns + 1].align & Qt::AlignRight))
         ++keyColumns;
-    sheet.setPrintSetup({SpreadsheetExport::joinedTitle(title), 2, true, 3, keyColumns});
+    sheet.setPrintSetup({SpreadsheetExport::joinedTitle(title), 2, true, 3, keyColumns, std::min(keyColumns, 2)});
     return sheet;
 }
 
