@@ -1,5 +1,5 @@
-// The day book window's workbook stopped from its progress box, the way a user stops it: at the start of
-// the writing or while the file is packed, by Cancel, Escape or the box's close. No new workbook stays,
+// The day book window's workbook stopped from its progress box, the way a user stops it: while its rows
+// are laid out, while they are written or while the file is packed, by Cancel, Escape or the box's close. No new workbook stays,
 // the one written before is untouched, nothing is opened, nothing is said, and the window stays.
 #include "ProgressStopper.h"
 #include "RegistersFixture.h"
@@ -34,7 +34,7 @@ private slots:
         QTest::addColumn<QString>("step");
         QTest::addColumn<int>("how");
         for (const auto how : {ProgressStopper::How::Cancel, ProgressStopper::How::Escape, ProgressStopper::How::Close})
-            for (const char *step : {"Writing the spreadsheet...", "Saving the spreadsheet..."})
+            for (const char *step : {"Laying out the spreadsheet...", "Writing the spreadsheet...", "Saving the spreadsheet..."})
                 QTest::addRow("%s, %s", ProgressStopper::name(how), step) << QString::fromLatin1(step) << int(how);
     }
 

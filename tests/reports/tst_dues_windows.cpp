@@ -416,18 +416,20 @@ private slots:
         QCOMPARE(names, (QStringList{"frmFeesDues", "frmDefaultersList", "frmDemandRegister", "frmFeesReceivable", "frmBalanceFeesReport"}));
     }
 
-    // Each window's workbook stopped from its progress box, at the start of the writing or while the file
-    // is packed: no new workbook, the one written before untouched, nothing opened, no message.
+    // Each window's workbook stopped from its progress box while its rows are laid out, while they are
+    // written or while the file is packed: no new workbook, the one written before untouched, nothing
+    // opened, no message.
     void stoppedExportKeepsTheEarlierWorkbook_data()
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("step");
         QTest::addColumn<int>("how");
-        const QStringList steps{QStringLiteral("Writing the spreadsheet..."), QStringLiteral("Saving the spreadsheet...")};
+        const QStringList steps{QStringLiteral("Laying out the spreadsheet..."), QStringLiteral("Writing the spreadsheet..."),
+                                QStringLiteral("Saving the spreadsheet...")};
         int k = 0;
         for (const char *window : {"frmFeesDues", "frmDefaultersList", "frmDemandRegister", "frmFeesReceivable"})
             for (const auto how : {ProgressStopper::How::Cancel, ProgressStopper::How::Escape, ProgressStopper::How::Close}) {
-                const QString step = steps[k++ % 2];
+                const QString step = steps[k++ % 3];
                 QTest::addRow("%s, %s, %s", window, ProgressStopper::name(how), qPrintable(step)) << window << step << int(how);
             }
     }

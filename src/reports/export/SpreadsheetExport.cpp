@@ -53,14 +53,14 @@ QVector<double> fittedWidths(const Sheet &sheet)
     const int last = sheet.lastColumn();
     QVector<int> longest(last, -1);   // -1: nothing in the column
     QVector<bool> bold(last, sheet.allBold());
-    for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd(); ++it) {
-        const int col = it.key().second;
-        if (col < 1 || it.value().runsAcross)
-            continue;
-        longest[col - 1] = std::max(longest[col - 1], shownLength(it.value()));
-        if (it.value().bold)
-            bold[col - 1] = true;
-    }
+    sheet.forEachCell([&](int, int col, const Sheet::Cell &c) {
+        if (!c.runsAcross) {
+            longest[col - 1] = std::max(longest[col - 1], shownLength(c));
+            if (c.bold)
+                bold[col - 1] = true;
+        }
+        return true;
+    });
     QVector<double> out(last, kDefaultWidth);
     for (int c = 0; c < last; ++c) {
         if (longest[c] < 0)
@@ -78,16 +78,16 @@ int printedColumnsOf(const Sheet &sheet, const QVector<double> &widths)
 {
     const int last = int(widths.size());
     int printed = last;
-    for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd(); ++it) {
-        if (!it.value().runsAcross)
-            continue;
-        const bool bold = sheet.allBold() || it.value().bold;
-        double needed = shownLength(it.value()) * (bold ? 1.1 : 1.0);
-        int col = it.key().second;
-        for (; needed > 0; ++col)
-            needed -= col >= 1 && col <= last ? widths[col - 1] : kDefaultWidth;
-        printed = std::max(printed, col - 1);
-    }
+    sheet.forEachCell([&](int, int first, const Sheet::Cell &c) {
+        if (c.runsAcross) {
+            double needed = shownLength(c) * (sheet.allBold() || c.bold ? 1.1 : 1.0);
+            int col = first;
+            for (; needed > 0; ++col)
+                needed -= col <= last ? widths[col - 1] : kDefaultWidth;
+            printed = std::max(printed, col - 1);
+        }
+        return true;
+    });
     return printed;
 }
 
@@ -112,19 +112,33 @@ QByteArray headingCode(QString title)
 
 // The number a whole text reads as, and the format that shows it as the list showed it: two
 // fixed decimals ("2000.00") keep the format "0.00"; a plain number ("1500", "1234.5") the general one.
+// Only an optional minus, digits and at most one point with digits after it read as a number.
 bool readsAsNumber(const QString &text, double *value, QString *format)
 {
-    static const QRegularExpression plain(QStringLiteral("^-?\\d+(\\.(\\d+))?$"));
-    const QString t = text.trimmed();
-    const QRegularExpressionMatch m = plain.match(t);
-    if (!m.hasMatch())
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype i = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype intStart = i;
+    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
+        ++i;
+    if (i == intStart)
+        return false;
+    qsizetype decimals = -1;
+    if (i < t.size() && t[i] == QLatin1Char('.')) {
+        const qsizetype fracStart = ++i;
+        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
+            ++i;
+        decimals = i - fracStart;
+        if (decimals == 0)
+            return false;
+    }
+    if (i != t.size())
         return false;
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return false;
     *value = v;
-    *format = m.captured(2).size() == 2 ? QStringLiteral("0.00") : QString();
+    *format = decimals == 2 ? QStringLiteral("0.00") : QString();
     return true;
 }
 
@@ -268,12 +282,25 @@ lxw_error setUpPages(lxw_worksheet *ws, const Sheet &sheet, const QVector<double
 
 } // namespace
 
+void Sheet::place(int row, int col, Cell cell)
+{
+    if (row < 1 || col < 1) {   // outside the sheet: the workbook will not be written
+        m_outside = true;
+        return;
+    }
+    QVector<std::optional<Cell>> &cells = m_rows[row];
+    if (cells.size() < col)
+        cells.resize(col);
+    m_lastColumn = std::max(m_lastColumn, col);
+    cells[col - 1] = std::move(cell);
+}
+
 void Sheet::setText(int row, int col, const QString &text, bool bold)
 {
     Cell c;
     c.text = text;
     c.bold = bold;
-    m_cells.insert({row, col}, c);
+    place(row, col, std::move(c));
 }
 
 void Sheet::setNumber(int row, int col, double value, const QString &numberFormat, bool bold)
@@ -283,7 +310,7 @@ void Sheet::setNumber(int row, int col, double value, const QString &numberForma
     c.number = value;
     c.numberFormat = numberFormat;
     c.bold = bold;
-    m_cells.insert({row, col}, c);
+    place(row, col, std::move(c));
 }
 
 void Sheet::setAmountText(int row, int col, const QString &text, bool bold)
@@ -298,27 +325,33 @@ void Sheet::setAmountText(int row, int col, const QString &text, bool bold)
 
 void Sheet::setHeading(int row, int col, const QString &text, bool bold)
 {
-    setText(row, col, text, bold);
-    m_cells[{row, col}].runsAcross = true;
+    Cell c;
+    c.text = text;
+    c.bold = bold;
+    c.runsAcross = true;
+    place(row, col, std::move(c));
 }
 
 const Sheet::Cell *Sheet::cell(int row, int col) const
 {
-    const auto it = m_cells.constFind({row, col});
-    return it == m_cells.constEnd() ? nullptr : &it.value();
+    const auto it = m_rows.constFind(row);
+    if (it == m_rows.constEnd() || col < 1 || col > it->size() || !(*it)[col - 1])
+        return nullptr;
+    return &*(*it)[col - 1];
 }
 
-int Sheet::lastColumn() const
+bool Sheet::forEachCell(const std::function<bool(int row, int col, const Cell &cell)> &visit) const
 {
-    int last = 0;
-    for (auto it = m_cells.constBegin(); it != m_cells.constEnd(); ++it)
-        last = std::max(last, it.key().second);
-    return last;
+    for (auto it = m_rows.constBegin(); it != m_rows.constEnd(); ++it)
+        for (int c = 0; c < it->size(); ++c)
+            if ((*it)[c] && !visit(it.key(), c + 1, *(*it)[c]))
+                return false;
+    return true;
 }
 
 int Sheet::lastRow() const
 {
-    return m_cells.isEmpty() ? 0 : m_cells.lastKey().first;
+    return m_rows.isEmpty() ? 0 : m_rows.lastKey();
 }
 
 double Sheet::fittedWidth(int col) const
@@ -330,6 +363,12 @@ double Sheet::fittedWidth(int col) const
 int Sheet::printedColumns() const
 {
     return printedColumnsOf(*this, fittedWidths(*this));
+}
+
+void followRows(const Reports::Progress &progress, qint64 done, qint64 total)
+{
+    if (progress && !progress(done, total))
+        throw Reports::Stopped();
 }
 
 QString joinedTitle(const QStringList &pieces)
@@ -437,28 +476,26 @@ QString write(const Sheet &sheet, const QString &what, const Reports::Progress &
         err = worksheet_set_column(ws, lxw_col_t(lastCol), 16383, kDefaultWidth, formatFor(true, QString()));
     bool stopped = false;
     int rowAsked = 0;
-    for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd() && err == LXW_NO_ERROR; ++it) {
-        const auto [row, col] = it.key();
-        const Sheet::Cell &c = it.value();
-        if (row < 1 || col < 1) {
-            err = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
-            break;
-        }
-        if (progress && row != rowAsked) {   // the box itself keeps to a few moves a second
-            rowAsked = row;
-            if (!progress(row - 1, rows)) {
-                stopped = true;
-                break;
+    if (sheet.hasCellsOutside())
+        err = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
+    if (err == LXW_NO_ERROR)
+        sheet.forEachCell([&](int row, int col, const Sheet::Cell &c) {
+            if (progress && row != rowAsked) {   // the box itself keeps to a few moves a second
+                rowAsked = row;
+                if (!progress(row - 1, rows)) {
+                    stopped = true;
+                    return false;
+                }
             }
-        }
-        lxw_format *f = formatFor(c.bold, c.isNumber ? c.numberFormat : QString());
-        if (c.isNumber)
-            err = worksheet_write_number(ws, lxw_row_t(row - 1), lxw_col_t(col - 1), c.number, f);
-        else if (c.text.isEmpty())
-            err = worksheet_write_blank(ws, lxw_row_t(row - 1), lxw_col_t(col - 1), f);
-        else
-            err = worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(col - 1), utf8(c.text).constData(), f);
-    }
+            lxw_format *f = formatFor(c.bold, c.isNumber ? c.numberFormat : QString());
+            if (c.isNumber)
+                err = worksheet_write_number(ws, lxw_row_t(row - 1), lxw_col_t(col - 1), c.number, f);
+            else if (c.text.isEmpty())
+                err = worksheet_write_blank(ws, lxw_row_t(row - 1), lxw_col_t(col - 1), f);
+            else
+                err = worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(col - 1), utf8(c.text).constData(), f);
+            return err == LXW_NO_ERROR;
+        });
     if (!stopped && err == LXW_NO_ERROR && progress && !progress(rows, rows))
         stopped = true;
     if (stopped) {

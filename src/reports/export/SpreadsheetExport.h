@@ -33,6 +33,7 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace SpreadsheetExport {
 
@@ -68,8 +69,12 @@ public:
 
     // The cell at (row, col), or nullptr when nothing was written there.
     const Cell *cell(int row, int col) const;
-    const QMap<QPair<int, int>, Cell> &cells() const { return m_cells; }
-    int lastColumn() const;
+    // Visits every cell written, row by row and left to right, while `visit` returns true; false when
+    // a visit returned false.
+    bool forEachCell(const std::function<bool(int row, int col, const Cell &cell)> &visit) const;
+    // Whether a cell was set outside the sheet (row or column below 1): such a sheet is not written.
+    bool hasCellsOutside() const { return m_outside; }
+    int lastColumn() const { return m_lastColumn; }
     int lastRow() const;
     // The width (in characters, as the spreadsheet counts them) that fits column `col`'s texts,
     // headings left out.
@@ -80,7 +85,11 @@ public:
 
     // How the sheet is laid on paper. Rows 1 to `titleRows` hold the sheet's `title`; the rows after
     // them down to `lastHeadingRow` head the list, and columns 1 to `keyColumns` say whose row it is.
-    // A title written in pieces over several cells (`titleInPieces`), or any title of a sheet that
+    // Tells `progress` (when there is one) that `done` of `total` rows are laid out; throws Reports::Stopped
+// when it answers that the work is to stop. The sheets of the report windows lay their rows out by it.
+void followRows(const Reports::Progress &progress, qint64 done, qint64 total);
+
+// A title written in pieces over several cells (`titleInPieces`), or any title of a sheet that
     // prints more than one page wide, prints whole in the heading of every page instead of its rows.
     // The heading rows (with the title rows when those print) repeat on every page down; the key
     // columns on every page across. Where repeating all the key columns would cost pages across, only
@@ -98,10 +107,18 @@ public:
     const PrintSetup &printSetup() const { return m_print; }
 
 private:
-    QMap<QPair<int, int>, Cell> m_cells;
+    void place(int row, int col, Cell cell);
+
+    QMap<int, QVector<std::optional<Cell>>> m_rows;   // by row; in each row by column from 1
+    int m_lastColumn = 0;
+    bool m_outside = false;
     bool m_allBold = false;
     PrintSetup m_print;
 };
+
+// Tells `progress` (when there is one) that `done` of `total` rows are laid out; throws Reports::Stopped
+// when it answers that the work is to stop. The sheets of the report windows lay their rows out by it.
+void followRows(const Reports::Progress &progress, qint64 done, qint64 total);
 
 // A title written in pieces over several cells ("DEFAULTERS ", "LIST") as one text for the page
 // heading: the pieces joined by single blanks ("DEFAULTERS LIST").

@@ -2,7 +2,7 @@
 
 namespace Registers {
 
-SpreadsheetExport::Sheet dayBookSheet(const ListTable &shown, const QDate &from, const QDate &to)
+SpreadsheetExport::Sheet dayBookSheet(const ListTable &shown, const QDate &from, const QDate &to, const Reports::Progress &progress)
 {
     SpreadsheetExport::Sheet sheet;
     sheet.setAllBold(true);
@@ -13,6 +13,7 @@ SpreadsheetExport::Sheet dayBookSheet(const ListTable &shown, const QDate &from,
     for (int c = 1; c < shown.columnCount(); ++c)
         sheet.setText(3, c, shown.columns[c].caption, true);
     for (int i = 0; i < shown.rows.size(); ++i) {
+        SpreadsheetExport::followRows(progress, i, shown.rows.size());
         const ListRow &r = shown.rows[i];
         const int row = 4 + i;
         // The second column stays text (receipt numbers, dates, "Total:").
