@@ -2,28 +2,28 @@
 #include "Messages.h"
 #include "ReportHandOff.h"
 
+#include <exception>
+
 namespace SpreadsheetExport {
 
 namespace {
 
-// Runs `writeFile` under the progress box, then opens the file it wrote.
+// Runs `writeFile` under the progress box, then opens the file it wrote. The box is gone before the
+// workbook opens or a message says anything.
 QString writeAndOpen(const QString &firstStep, const std::function<QString(const Reports::ProgressBox &box)> &writeFile)
 {
     QString file;
-    bool stopped = false;
-    {
-        // The box goes before the workbook opens or a message says anything.
+    std::exception_ptr failure;
+    try {
         const Reports::ProgressBox box = Reports::showProgress(firstStep);
-        const bool written = trapped(ErrorForm::Vendor, [&] {
-            try {
-                file = writeFile(box);
-            } catch (const Reports::Stopped &) {
-                stopped = true;
-            }
-        });
-        if (!written || stopped)
-            return QString();
+        file = writeFile(box);
+    } catch (const Reports::Stopped &) {
+        return QString();   // stopped by the user: nothing was written, nothing to say
+    } catch (const std::exception &) {
+        failure = std::current_exception();
     }
+    if (failure && !trapped(ErrorForm::Vendor, [&] { std::rethrow_exception(failure); }))
+        return QString();
     if (!openWithDesktop(file))
         Msg::box(notOpenedMessage(file), Msg::kProgramTitle, Msg::Icon::Information);
     return file;
