@@ -6,8 +6,8 @@
 //   bench_workbooks [--benchmark_filter=...]
 // Environment: ORCH_BENCH_STUDENTS the school's size (5,000 when not set); ORCH_BENCH_WORKBOOKS a folder
 // that keeps the last workbook of each kind ("<kind>.xlsx"), to print them with a spreadsheet program.
-// Counters: "rows" and "columns" of the sheet, "bytes" of the workbook, "sheet_ms" the time to lay the list
-// out as a sheet and "write_ms" the time to write the workbook.
+// Counters: "rows" and "columns" of the sheet, "pages_across" the pages it prints across, "bytes" of the
+// workbook, "sheet_ms" the time to lay the list out as a sheet and "write_ms" the time to write the workbook.
 #include "BenchMain.h"
 #include "DemoSchool.h"
 #include "FeeArithmetic.h"
@@ -72,7 +72,7 @@ void workbook(benchmark::State &state, const char *kind, const std::function<She
     QTemporaryDir out;
     SpreadsheetExport::setFolder(out.path());
     QString file;
-    int rows = 0, columns = 0;
+    int rows = 0, columns = 0, across = 0;
     double layingOut = 0, writing = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -81,6 +81,7 @@ void workbook(benchmark::State &state, const char *kind, const std::function<She
         layingOut += double(clock.nsecsElapsed()) / 1e6;
         rows = sheet.lastRow();
         columns = sheet.printedColumns();
+        across = SpreadsheetExport::pageBands(sheet).pagesAcross();
         if (!file.isEmpty())
             QFile::remove(file);
         clock.start();
@@ -92,6 +93,7 @@ void workbook(benchmark::State &state, const char *kind, const std::function<She
     SpreadsheetExport::setFolder(QString());
     state.counters["rows"] = rows;
     state.counters["columns"] = columns;
+    state.counters["pages_across"] = across;
     state.counters["bytes"] = double(QFileInfo(file).size());
     const QString keep = qEnvironmentVariable("ORCH_BENCH_WORKBOOKS");
     if (!keep.isEmpty() && QDir().mkpath(keep)) {
