@@ -352,7 +352,9 @@ void TestStrip::longCaptionsShortenedWithTheWholeOnHover()
         QCOMPARE(b->caption(), caption);
         QCOMPARE(b->toolTip(), caption);
         const QString shown = b->shownCaption();
-        QVERIFY2(QFontMetrics(b->font()).horizontalAdvance(shown) <= b->width() - 8, qPrintable(shown));
+        // Inside the button's margins, beside its picture (16 px and a gap) when it shows one.
+        const int room = b->width() - 8 - (b->picture().isNull() ? 0 : 16 + 4);
+        QVERIFY2(QFontMetrics(b->font()).horizontalAdvance(shown) <= room, qPrintable(shown));
         if (shown == caption.simplified())
             continue;
         ++shortened;

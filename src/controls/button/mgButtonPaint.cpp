@@ -418,7 +418,9 @@ void mgButton::layoutCaptionAndPicture(bool rebuildPicture)
         const int mw = std::max(1, CW - 8 - (hRes ? PS : 0));
         const int mh = std::max(1, SH - 8 - (vRes ? PS : 0));
         if (m_captionOneLine) {
-            text = QFontMetrics(m_captionFont).elidedText(text.simplified(), Qt::ElideRight, mw, Qt::TextShowMnemonic);
+            // The room between the edge margins and the picture beside the caption, as placed below.
+            const int room = XR - X0 - 8 - resL - resR - (resL > 0 ? 4 : 0) - (resR > 0 ? 4 : 0);
+            text = QFontMetrics(m_captionFont).elidedText(text.simplified(), Qt::ElideRight, std::max(1, room), Qt::TextShowMnemonic);
             m_shownCaption = text;
         }
         const QRect ext = QFontMetrics(m_captionFont).boundingRect(
