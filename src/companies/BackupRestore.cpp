@@ -198,6 +198,31 @@ private:
          DatabaseCheck::damagedText(live, found, QStringLiteral("Nothing was backed up; an earlier backup of this school was kept as it was.")));
 }
 
+// Refuses the restore of the damaged backup `backupFile`: nothing was written.
+[[noreturn]] void failDamagedBackup(const QString &backupFile, const QString &why)
+{
+    fail(ErrDamagedBackup,
+         QStringLiteral("The backup file \"%1\" is damaged: %2. Nothing was restored; the school was left as it was. "
+                        "Restore an earlier backup of this school, or back it up again from a computer that holds it.")
+             .arg(QDir::toNativeSeparators(backupFile), why));
+}
+
+// Why a database image of this size cannot be whole (empty when it can): its size is a whole number of
+// its pages, and of as many as its header says when the header's count is current.
+QString imageSizeProblem(const QByteArray &image)
+{
+    const uchar *h = reinterpret_cast<const uchar *>(image.constData());
+    const int v = h[16] << 8 | h[17];
+    const qint64 pageSize = v == 1 ? 65536 : v;
+    const qint64 size = image.size();
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || size % pageSize != 0)
+        return QStringLiteral("the database it holds is not made of whole pages");
+    const auto be32 = [h](int at) { return quint32(h[at]) << 24 | quint32(h[at + 1]) << 16 | quint32(h[at + 2]) << 8 | h[at + 3]; };
+    if (be32(92) == be32(24) && be32(28) != 0 && qint64(be32(28)) * pageSize != size)
+        return QStringLiteral("the database it holds is not as long as its header says");
+    return {};
+}
+
 constexpr int kPagesPerStep = 512;
 // The share of the backup's bar that reading the database's pages into memory takes.
 constexpr int kReadShare = 10;
@@ -499,6 +524,12 @@ InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress
 
 } // namespace
 
+namespace {
+std::atomic<qint64> g_pageMemoryLimit{-1};
+} // namespace
+
+void setPageMemoryLimit(qint64 bytes) { g_pageMemoryLimit.store(bytes); }
+
 void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman,
                    const std::function<void()> &keepAnswering)
 {
@@ -521,7 +552,8 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
         failDamaged(live, header);
     // The snapshot: the database's pages copied into memory under one read transaction, so that
     // another copy of the program saving meanwhile waits a moment and the copy is consistent. The
-    // file is never written; the read transaction ends before the packing starts.
+    // file is never written; the read transaction ends before the packing starts, unless the pages
+    // are packed straight from the file for want of memory.
     RawDb src;
     if (src.open(live, SQLITE_OPEN_READONLY, 1000) != SQLITE_OK)
         fail(3049, src.error());
@@ -571,10 +603,13 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             // memory as the restore reads a backup's pages, so the backup holds exactly the pages that
             // passed the restore's check. Without room for them they are packed straight from the file.
             QByteArray image;
-            try {
-                image = QByteArray(qsizetype(size), Qt::Uninitialized);
-            } catch (const std::bad_alloc &) {
-                image.clear();
+            const qint64 limit = g_pageMemoryLimit.load();
+            if (limit < 0 || size <= limit) {
+                try {
+                    image = QByteArray(qsizetype(size), Qt::Uninitialized);
+                } catch (const std::bad_alloc &) {
+                    image.clear();
+                }
             }
             if (image.size() == size) {
                 HuffmanDetail::adviseLarge(image);
@@ -677,17 +712,22 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
                                   .arg(QDir::toNativeSeparators(companyFolder)));
     const QString live = App::companyDatabaseFile(companyFolder);
 
-    // Unpacked into memory and checked there: nothing is written before the backup proved whole.
+    // Unpacked into memory and proven there against the digest the backup was made with: nothing is
+    // written before the backup proved whole.
     QByteArray data;
     try {
         data = huffman.DecodeFileData(backupFile, 40);
     } catch (const HuffmanError &e) {
+        if (e.kind() == HuffmanError::Kind::Checksum || e.kind() == HuffmanError::Kind::Damaged)
+            failDamagedBackup(backupFile, QStringLiteral("what it holds is not what was backed up"));
         failHuffman(e);
     }
     if (keepAnswering)
         keepAnswering();
     if (!startsAsDatabase(data.constData(), data.size()))
         fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: it is not a database."));
+    if (const QString wrong = imageSizeProblem(data); !wrong.isEmpty())
+        failDamagedBackup(backupFile, wrong);
     // The check runs on a connection of its own on another thread, while the old pages are saved to
     // the journal and the new ones written; the change is completed only once it has passed, and
     // rolled back through the journal when it fails.
