@@ -16,18 +16,6 @@ using namespace CompanyFixture;
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 constexpr int kTrailer = PackedFile::kTrailerSize;
 
 // Where the parts of a packed backup file lie.
@@ -89,15 +77,15 @@ void tst_backup_digest::initTestCase()
     m_backup = backupFileName(m_backups.path(), QStringLiteral("0"), DemoSchool::schoolName());
     clsHuffman h;
     backupCompany(m_folder, m_backup, h);
-    m_database = readFile(App::companyDatabaseFile(m_folder));
-    QVERIFY(readFile(m_backup).startsWith("HE3\r"));
+    m_database = TestSupport::fileBytes(App::companyDatabaseFile(m_folder));
+    QVERIFY(TestSupport::fileBytes(m_backup).startsWith("HE3\r"));
 }
 
 void tst_backup_digest::backupEndsInItsDigest()
 {
     // The file is the container followed by the digest of the database it holds, the container's length,
     // version 1 and the tag.
-    const QByteArray file = readFile(m_backup);
+    const QByteArray file = TestSupport::fileBytes(m_backup);
     QVERIFY(file.size() > kTrailer);
     const QByteArray trailer = file.right(kTrailer);
     const auto *t = reinterpret_cast<const uchar *>(trailer.constData());
@@ -146,7 +134,7 @@ void tst_backup_digest::flippedBitIsRefused()
     QFETCH(QString, part);
     QFETCH(qint64, offset);
     QFETCH(int, bit);
-    QByteArray file = readFile(m_backup);
+    QByteArray file = TestSupport::fileBytes(m_backup);
     const Layout l = layoutOf(file);
     const std::map<QString, qint64> starts{{QStringLiteral("file"), 0},
                                            {QStringLiteral("codeTable"), l.codeTable},
@@ -158,7 +146,7 @@ void tst_backup_digest::flippedBitIsRefused()
     QVERIFY(at >= 0 && at < file.size());
     file[at] = char(file[at] ^ (1 << bit));
     const QString bad = QDir(m_backups.path()).filePath(QStringLiteral("flipped_Backup.bk"));
-    QVERIFY(writeFile(bad, file));
+    QVERIFY(TestSupport::writeFileBytes(bad, file));
     expectRefused(bad);
 }
 
@@ -167,7 +155,7 @@ void tst_backup_digest::alteredDataPassingTheCheckByteIsRefused()
     // Two letters of a text swapped: the same bytes in another order pack to a container of the same
     // length, the same code table and the same check byte, which decodes without a fault into a database
     // that every page check passes. Only the digest tells it from what was backed up.
-    const QByteArray file = readFile(m_backup);
+    const QByteArray file = TestSupport::fileBytes(m_backup);
     const qint64 container = layoutOf(file).trailer;
     QByteArray data = m_database;
     const qsizetype at = data.indexOf("Staff Ward Road");
@@ -178,7 +166,7 @@ void tst_backup_digest::alteredDataPassingTheCheckByteIsRefused()
     QCOMPARE(data.size(), container);
     QCOMPARE(data.at(4), file.at(4));
     const QString altered = QDir(m_backups.path()).filePath(QStringLiteral("altered_Backup.bk"));
-    QVERIFY(writeFile(altered, data + file.mid(container)));
+    QVERIFY(TestSupport::writeFileBytes(altered, data + file.mid(container)));
     expectRefused(altered);
 }
 
@@ -191,9 +179,9 @@ void tst_backup_digest::backupWithoutDigestStillRestores()
     clsHuffman h;
     h.EncodeByte(old, old.size());
     const QString bk = QDir(m_backups.path()).filePath(QStringLiteral("old_Backup.bk"));
-    QVERIFY(writeFile(bk, old));
+    QVERIFY(TestSupport::writeFileBytes(bk, old));
     restoreCompany(bk, otherFolder, h);
-    QCOMPARE(readFile(App::companyDatabaseFile(otherFolder)).size(), m_database.size());
+    QCOMPARE(TestSupport::fileBytes(App::companyDatabaseFile(otherFolder)).size(), m_database.size());
     {
         Open school(otherFolder, QStringLiteral("test-old-backup"));
         QCOMPARE(school.db.scalar(QStringLiteral("SELECT Address FROM Company")).toString(), QStringLiteral("Staff Ward Road"));
@@ -201,7 +189,7 @@ void tst_backup_digest::backupWithoutDigestStillRestores()
     QSqlDatabase::removeDatabase(QStringLiteral("test-old-backup"));
 
     old[4] = char(old[4] ^ 0x10);   // the check byte
-    QVERIFY(writeFile(bk, old));
+    QVERIFY(TestSupport::writeFileBytes(bk, old));
     expectRefused(bk);
 }
 
@@ -236,23 +224,23 @@ void tst_backup_digest::backupWithoutMemoryForPages()
     tries = taken = 0;
     backupCompany(m_folder, fromMemory, h, tryToWrite);
     QVERIFY(taken > 0);
-    QVERIFY(readFile(fromFile) == readFile(fromMemory));
-    QVERIFY(readFile(fromFile) == readFile(m_backup));
+    QVERIFY(TestSupport::fileBytes(fromFile) == TestSupport::fileBytes(fromMemory));
+    QVERIFY(TestSupport::fileBytes(fromFile) == TestSupport::fileBytes(m_backup));
 
     setPageMemoryLimit(0);
     sqlite3_close_v2(other);
     other = nullptr;
-    const auto mended = qScopeGuard([&] { QVERIFY(writeFile(live, m_database)); });
+    const auto mended = qScopeGuard([&] { QVERIFY(TestSupport::writeFileBytes(live, m_database)); });
     TestSupport::damageIndexLeaf(live, QStringLiteral("ix_Student_RegnNo"));
-    const QByteArray good = readFile(fromFile);
+    const QByteArray good = TestSupport::fileBytes(fromFile);
     QVERIFY_THROWS_EXCEPTION(DbError, backupCompany(m_folder, fromFile, h));
-    QVERIFY(readFile(fromFile) == good);
+    QVERIFY(TestSupport::fileBytes(fromFile) == good);
 }
 
 void tst_backup_digest::expectRefused(const QString &backup)
 {
     const QString live = App::companyDatabaseFile(m_folder);
-    const QByteArray before = readFile(live);
+    const QByteArray before = TestSupport::fileBytes(live);
     const QStringList entries = listing(m_folder);
     clsHuffman h;
     try {
@@ -264,7 +252,7 @@ void tst_backup_digest::expectRefused(const QString &backup)
         QVERIFY2(e.text().contains(QLatin1String("the school was left as it was")), qPrintable(e.text()));
         QVERIFY2(!e.text().contains(QLatin1String("checksum")), qPrintable(e.text()));
     }
-    QVERIFY(readFile(live) == before);
+    QVERIFY(TestSupport::fileBytes(live) == before);
     QCOMPARE(listing(m_folder), entries);
 }
 
