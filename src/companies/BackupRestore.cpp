@@ -299,6 +299,8 @@ enum class InPlace { Done, NotSuitable, NotADatabase };
 // are written and made durable, and deleting the journal completes the change. A crash at any
 // moment leaves a journal that the next opening plays back (the old school whole) or none (the
 // restored school whole). Pages that are equal in both are neither journaled nor written.
+// `beforeWriting` runs once the journal is durable, before the first page of the database is
+// written: what it raises leaves the database untouched.
 // `beforeCommitting` runs once every page is written and durable, before the journal is deleted;
 // what it raises rolls the change back through the journal, so the database is as it was (the
 // check of the restored database runs meanwhile on a thread of its own and is awaited there). `image`
@@ -306,7 +308,7 @@ enum class InPlace { Done, NotSuitable, NotADatabase };
 // restored school afterwards. NotSuitable when the database is kept in another way (a write-ahead
 // log, another page size, 1 GB or more): the caller copies through the engine instead.
 InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress &progress,
-                     const std::function<void()> &beforeCommitting)
+                     const std::function<void()> &beforeWriting, const std::function<void()> &beforeCommitting)
 {
     RawDb dest;
     int rc = dest.open(live, SQLITE_OPEN_READWRITE, 1000);
@@ -474,6 +476,8 @@ InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress
                          : SQLITE_OK;
     };
 
+    if (beforeWriting)
+        beforeWriting();
     // From here on a failure leaves the journal to be played back: at once, by the next statement
     // after the transaction ended, or else by the next opening of the database.
     removeJournal.keep = true;
@@ -713,10 +717,11 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
     const QString live = App::companyDatabaseFile(companyFolder);
 
     // Unpacked into memory and proven there against the digest the backup was made with: nothing is
-    // written before the backup proved whole.
-    QByteArray data;
+    // written before the backup proved whole. The proof runs on threads of its own while the old
+    // pages are saved to the journal, and is awaited before the first page is written.
+    QByteArray data, recorded;
     try {
-        data = huffman.DecodeFileData(backupFile, 40);
+        data = huffman.DecodeFileData(backupFile, 40, recorded);
     } catch (const HuffmanError &e) {
         if (e.kind() == HuffmanError::Kind::Checksum || e.kind() == HuffmanError::Kind::Damaged)
             failDamagedBackup(backupFile, QStringLiteral("what it holds is not what was backed up"));
@@ -728,6 +733,24 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
         fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: it is not a database."));
     if (const QString wrong = imageSizeProblem(data); !wrong.isEmpty())
         failDamagedBackup(backupFile, wrong);
+    std::future<bool> proof;
+    if (!recorded.isEmpty()) {
+        const auto prove = [&data, &recorded] { return clsHuffman::DigestOf(data) == recorded; };
+        try {
+            proof = std::async(std::launch::async, prove);
+        } catch (const std::system_error &) {
+            proof = std::async(std::launch::deferred, prove);
+        }
+    }
+    const auto proven = [&] {
+        if (!proof.valid())
+            return;
+        while (proof.wait_for(std::chrono::milliseconds(25)) == std::future_status::timeout)
+            if (keepAnswering)
+                keepAnswering();
+        if (!proof.get())
+            failDamagedBackup(backupFile, QStringLiteral("what it holds is not what was backed up"));
+    };
     // The check runs on a connection of its own on another thread, while the old pages are saved to
     // the journal and the new ones written; the change is completed only once it has passed, and
     // rolled back through the journal when it fails.
@@ -758,11 +781,12 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
     // and sees the restored school; its saves wait for the restore or are refused as busy, and none
     // goes to a file that is no longer the company's. A failure rolls back through the journal.
     PhaseProgress progress(huffman, keepAnswering, 40, 99);
-    const InPlace inPlace = writeInPlace(live, data, progress, checkPassed);
+    const InPlace inPlace = writeInPlace(live, data, progress, proven, checkPassed);
     if (inPlace == InPlace::Done) {
         emit huffman.Progress(100);
         return;
     }
+    proven();
     checkPassed();
     int rc = inPlace == InPlace::NotADatabase ? SQLITE_NOTADB : SQLITE_CANTOPEN;
     if (inPlace == InPlace::NotSuitable) {

@@ -450,7 +450,14 @@ FileLayout fileLayout(const uchar *c, qint64 m)
     return {m - kTrailerSize, QByteArray(reinterpret_cast<const char *>(t), kDigestSize)};
 }
 
-QByteArray unpackFile(const uchar *c, qint64 m, ProgressSink &progress)
+void digestMismatch()
+{
+    fail(Kind::Checksum, kDecodeSource,
+         QStringLiteral("The data might be corrupted (the digest did not match the one recorded when the file "
+                        "was written)"));
+}
+
+QByteArray unpackFile(const uchar *c, qint64 m, ProgressSink &progress, QByteArray *recorded)
 {
     const FileLayout layout = fileLayout(c, m);
     QByteArray data;
@@ -462,11 +469,11 @@ QByteArray unpackFile(const uchar *c, qint64 m, ProgressSink &progress)
             damaged("its identification string is damaged");
         throw;
     }
-    if (!layout.digest.isEmpty()
-        && digestOf(reinterpret_cast<const uchar *>(data.constData()), data.size()) != layout.digest)
-        fail(Kind::Checksum, kDecodeSource,
-             QStringLiteral("The data might be corrupted (the digest did not match the one recorded when the file "
-                            "was written)"));
+    if (recorded)
+        *recorded = layout.digest;
+    else if (!layout.digest.isEmpty()
+             && digestOf(reinterpret_cast<const uchar *>(data.constData()), data.size()) != layout.digest)
+        digestMismatch();
     return data;
 }
 

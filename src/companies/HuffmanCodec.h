@@ -336,7 +336,10 @@ struct FileLayout {
 FileLayout fileLayout(const uchar *c, qint64 m);
 
 // The data held in the packed file of `m` bytes at `c`: the container unpacked and, when the file
-// carries a digest, the data proven against it.
-QByteArray unpackFile(const uchar *c, qint64 m, ProgressSink &progress);
+// carries a digest, the data proven against it; or, with `recorded`, the digest handed to the caller
+// to prove them.
+QByteArray unpackFile(const uchar *c, qint64 m, ProgressSink &progress, QByteArray *recorded = nullptr);
+// The refusal of data that do not match their file's digest.
+[[noreturn]] void digestMismatch();
 
 } // namespace HuffmanDetail

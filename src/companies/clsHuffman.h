@@ -104,8 +104,15 @@ public:
     using Reader = std::function<bool(qint64 at, qint64 len, char *room)>;
     void EncodeSource(const Reader &Read, qint64 Length, const QString &DestFile, int ProgressFrom = 0,
                       const std::function<void()> &KeepAnswering = {}, const std::function<void()> &BeforeReplacing = {});
-    // Unpacks the container SourceFile into memory; Progress runs from 0 to `ProgressTo`.
+    // Unpacks the container SourceFile into memory, proven against the file's digest; Progress runs
+    // from 0 to `ProgressTo`.
     QByteArray DecodeFileData(const QString &SourceFile, int ProgressTo = 100);
+    // The same, but the proof is left to the caller, who may run it beside other work: `Recorded`
+    // receives the digest the file carries (empty for a file written before digests), which the data
+    // must match (DigestOf) before anything is done with them.
+    QByteArray DecodeFileData(const QString &SourceFile, int ProgressTo, QByteArray &Recorded);
+    // The digest of `Data` as a packed file records it.
+    static QByteArray DigestOf(const QByteArray &Data);
 
     // Packs the first ByteLen bytes of ByteArray and replaces the array by the container.
     void EncodeByte(QByteArray &ByteArray, qint64 ByteLen);
