@@ -13,11 +13,13 @@ mode=${1:-run}
 PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
           libgl-dev libxlsxwriter-dev libbenchmark-dev zlib1g-dev fonts-liberation fonts-dejavu-core fonts-lohit-deva fonts-lohit-beng-bengali
           fonts-lohit-gujr fonts-lohit-guru fonts-lohit-taml fonts-lohit-telu fonts-lohit-knda fonts-lohit-mlym fonts-lohit-orya
-          xvfb imagemagick xdotool unzip poppler-utils)
+          xvfb imagemagick xdotool unzip poppler-utils libcups2-dev)
+# The print test hands jobs to a real print service with a queue of its own.
+TEST_PACKAGES=(cups cups-client printer-driver-cups-pdf)
 
 install_missing() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -26,6 +28,19 @@ install_missing() {
   [ "$(id -u)" -ne 0 ] && sudo=sudo
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Starts the print service when it is not running (a fresh machine or container starts none), waiting only
+# until its socket is there. Without the right to start it, the print test says it is skipped.
+start_print_service() {
+  LC_ALL=C lpstat -r 2>/dev/null | grep -q "scheduler is running" && return 0
+  [ "$(id -u)" -eq 0 ] || { echo "The print service is not running: the print test will be skipped."; return 0; }
+  mkdir -p /run/cups
+  cupsd || return 0
+  for _ in $(seq 200); do
+    [ -S /run/cups/cups.sock ] && return 0
+    sleep 0.05
+  done
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -58,7 +73,8 @@ case "$mode" in
     configure_and_build "${BUILD_DIR:-build}"
     ;;
   test)
-    install_missing
+    install_missing "${TEST_PACKAGES[@]}"
+    start_print_service
     configure_and_build "${BUILD_DIR:-build}"
     QT_QPA_PLATFORM=offscreen ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$jobs"
     ;;

@@ -30,8 +30,11 @@ bool PrintSlip(const QString &reportFile, SlipDestination destination, int gridR
 // Lays the rows now in `Printing` of "Companies12.mdb" out with `reportFile` (a file name of the program
 // folder: kFeesSlipFile or kBillFile) and sends the pages to the printer or to a preview window, as
 // `destination` says. A missing, unreadable or faulty layout file throws LayoutError naming the file and the
-// fault; nothing is printed then. Printing to a machine without any printer says so and shows the preview.
-void RunReportFile(const QString &reportFile, SlipDestination destination);
+// fault; nothing is printed then. Printing to a machine without any printer (or whose print service is not
+// running) says so and shows the preview. On the printer the pages go as one job named `slipName` ("receipt
+// No. 12"); a slip the printer or the print system refuses is told, naming the printer, with the word that
+// the receipt is saved and how its slip is printed again.
+void RunReportFile(const QString &reportFile, SlipDestination destination, const QString &slipName = QString());
 
 // Where the pages went (tests replace the output: `toPrinter` tells the destination chosen).
 using SlipOutput = std::function<void(const PageModel &pages, bool toPrinter)>;

@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "Messages.h"
 #include "Report.h"
+#include "PrintSystem.h"
 #include "ReportHandOff.h"
 #include "Workspace.h"
 
@@ -21,7 +22,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QPrintEngine>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -452,9 +453,10 @@ void frmCRViewer::zoomOut()
 
 void frmCRViewer::printReport()
 {
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        Msg::box(QStringLiteral("No printer is installed on this computer, so the report cannot be printed. "
-                                "Use \"Export to PDF\" to save it as a file."),
+    Reports::PrintSystem &system = Reports::printSystem();
+    if (system.defaultPrinter().isEmpty()) {
+        Msg::box(Reports::noPrinterText(system.running(),
+                                        QStringLiteral("the report cannot be printed. Use \"Export to PDF\" to save it as a file.")),
                  Msg::kProgramTitle, Msg::Icon::Information);
         return;
     }
@@ -477,21 +479,79 @@ void frmCRViewer::printReport()
     printPages(printer, chosen);
 }
 
+namespace {
+// How the print dialog set `printer` up, for a job of `pages`.
+Reports::JobOptions jobOptions(QPrinter &printer, const Reports::PageModel &pages)
+{
+    Reports::JobOptions o;
+    o.copies = std::max(1, printer.copyCount());
+    o.collate = printer.collateCopies();
+    using Sides = Reports::JobOptions::Sides;
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        o.sides = Sides::OneSided;
+        break;
+    case QPrinter::DuplexAuto:   // turned over on the pages' long side, as they are read
+        o.sides = pages.landscape ? Sides::ShortEdge : Sides::LongEdge;
+        break;
+    case QPrinter::DuplexLongSide:
+        o.sides = Sides::LongEdge;
+        break;
+    case QPrinter::DuplexShortSide:
+        o.sides = Sides::ShortEdge;
+        break;
+    }
+    o.grayscale = printer.colorMode() == QPrinter::GrayScale;
+    // The options chosen on the dialog's printer properties, which Qt's print support keeps under this key as
+    // name, value, name, value...
+    const QStringList chosen = printer.printEngine()->property(QPrintEngine::PrintEnginePropertyKey(0xfe00)).toStringList();
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
+        o.further.push_back({chosen[i], chosen[i + 1]});
+    return o;
+}
+} // namespace
+
 bool frmCRViewer::printPages(QPrinter &printer, const Reports::PageModel &pages)
 {
+    if (printer.outputFormat() == QPrinter::NativeFormat)
+        return printOnPrinter(printer.printerName(), jobOptions(printer, pages), pages);
+    // The dialog's print to a file: the file is written as an export writes it.
     bool printed = false;
     runBusy([&] {
         try {
             const Reports::Progress shown = progressBox(this, QStringLiteral("Printing the report...")).progress;
-            Reports::renderPageModel(pages, printer, [&](qint64 done, qint64 total) { return (!shown || shown(done, total)) && !m_closeAsked; });
+            Reports::renderPageModelToPdf(pages, printer.outputFileName(), QStringLiteral("Report"),
+                                          [&](qint64 done, qint64 total) { return (!shown || shown(done, total)) && !m_closeAsked; });
             printed = true;
         } catch (const Reports::Stopped &) {
-            printer.abort();
         } catch (const std::exception &e) {
             Msg::box(QString::fromUtf8(e.what()));
         }
     });
     return printed;
+}
+
+bool frmCRViewer::printOnPrinter(const QString &printer, const Reports::JobOptions &options, const Reports::PageModel &pages)
+{
+    Reports::PrintOutcome outcome;
+    runBusy([&] {
+        const Reports::Progress shown = progressBox(this, QStringLiteral("Printing the report...")).progress;
+        outcome = Reports::printOnPrinter(pages, printer, QStringLiteral("Report"), options,
+                                          [&](qint64 done, qint64 total) { return (!shown || shown(done, total)) && !m_closeAsked; });
+    });
+    tellPrintOutcome(outcome, QStringLiteral("The report"));
+    return outcome.sent();
+}
+
+void frmCRViewer::tellPrintOutcome(const Reports::PrintOutcome &outcome, const QString &what, const QString &notPrinted)
+{
+    const QString text = Reports::printOutcomeText(outcome, what);
+    if (text.isEmpty())
+        return;
+    if (outcome.sent())
+        Msg::box(text, Msg::kProgramTitle, Msg::Icon::Information);
+    else
+        Msg::box(notPrinted.isEmpty() ? text : text + QStringLiteral("\n\n") + notPrinted, Msg::kProgramTitle, Msg::Icon::Warning);
 }
 
 void frmCRViewer::writePdf(const QString &file)

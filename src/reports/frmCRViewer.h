@@ -3,6 +3,7 @@
 // with the layout of App::ReportCode; pages, zoom, print and PDF export. One instance; a print while it is
 // open re-binds it to the new rows.
 #include "PageModel.h"
+#include "PrintSystem.h"
 #include "ReportHandOff.h"
 
 #include <QWidget>
@@ -95,10 +96,19 @@ public:
     // Writes the PDF file without asking (the export's own step), a progress bar showing the pages written
     // of the pages when it takes long. Throws std::runtime_error (Reports::Stopped when cancelled).
     void writePdf(const QString &file);
-    // Prints `pages` on `printer` (the print's own step, after its dialog), a progress bar showing the pages
-    // printed of the pages when it takes long. False when cancelled (the printer's job is aborted) or failed
-    // (the failure is told).
+    // Prints `pages` on `printer` as its print dialog set it up (the print's own step, after the dialog): on a
+    // printer through printOnPrinter, to a file as the export writes it. False when cancelled (nothing is sent
+    // or written) or failed (the failure is told).
     bool printPages(QPrinter &printer, const Reports::PageModel &pages);
+    // Prints `pages` on the print system's `printer`: the pages are written into a spool file, a progress bar
+    // showing the pages written of the pages when it takes long, and the file goes to the printer only once it
+    // is complete, so a cancelled print sends nothing. A print the printer or the print system refuses is told
+    // (naming the printer and what to do), as is one that waits at a stopped printer. True when the printer's
+    // queue took the job.
+    bool printOnPrinter(const QString &printer, const Reports::JobOptions &options, const Reports::PageModel &pages);
+    // Tells the user of a print that did not reach the printer, or waits there; `what` names what was printed
+    // ("The report"), `notPrinted` is added when nothing was printed. Nothing for a print printed or cancelled.
+    static void tellPrintOutcome(const Reports::PrintOutcome &outcome, const QString &what, const QString &notPrinted = QString());
 
     // A progress bar (done of total) with Cancel in a small window over the program, which keeps answering
     // meanwhile; shown once a task has taken half a second. Cancel, Escape or the window's close make the

@@ -4,7 +4,9 @@
 #include "AmountInWords.h"
 #include "ReceiptSlip.h"
 #include "ReceiptSlipPrint.h"
+#include "RecordingPrintSystem.h"
 #include "SlipRun.h"
+#include "frmCRViewer.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <QApplication>
 #include <QTest>
 
 using namespace Receipts;
@@ -93,6 +96,8 @@ private slots:
     void options();
     void slipPdf_data();
     void slipPdf();
+    void slipStraightToPrinter_data();
+    void slipStraightToPrinter();
 };
 
 void TestReceiptSlip::perHeadLines()
@@ -379,6 +384,71 @@ void TestReceiptSlip::slipPdf()
     one.rows = {{QStringLiteral("Tie"), QStringLiteral("250.00")}};
     QVERIFY_THROWS_EXCEPTION(std::exception, ReceiptSlipPrint::runSlip(*miscSlipLines(one), false));
     QCOMPARE(App::CompaniesDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM Printing")).toInt(), before);
+}
+
+void TestReceiptSlip::slipStraightToPrinter_data()
+{
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<QString>("printer");   // the computer's default printer; empty: none installed
+    QTest::addColumn<int>("state");         // Reports::QueueState::Kind
+    QTest::addColumn<bool>("preview");      // the slip shown in a preview window instead
+    QTest::addColumn<int>("handed");        // jobs handed to the print system
+    QTest::addColumn<QStringList>("said");  // parts of the one box shown; none for no box
+    using K = Reports::QueueState::Kind;
+    QTest::newRow("printed") << true << "Office" << int(K::Ready) << false << 1 << QStringList();
+    QTest::newRow("queue refusing jobs")
+        << true << "Office" << int(K::Refusing) << false << 0
+        << QStringList{"The slip of receipt No. 12 was not printed", "the printer \"Office\" is not accepting print jobs",
+                       "The receipt itself is saved. Its slip can be printed again"};
+    QTest::newRow("printer stopped") << true << "Office" << int(K::Stopped) << false << 1
+                                     << QStringList{"The slip of receipt No. 12 was sent to the printer \"Office\"", "started again"};
+    QTest::newRow("no printer installed")
+        << true << "" << int(K::Ready) << true << 0 << QStringList{"No printer is installed on this computer, so the slip is shown in the preview."};
+    QTest::newRow("print service down")
+        << false << "Office" << int(K::Ready) << true << 0
+        << QStringList{"The print service of this computer is not running, so no printer can be reached and the slip is shown in the preview."};
+}
+
+void TestReceiptSlip::slipStraightToPrinter()
+{
+    // "Print Fees Receipt Directly To Printer" ticked: the fee receipt's slip goes to the printer, and a slip
+    // that does not print is told.
+    QFETCH(bool, up);
+    QFETCH(QString, printer);
+    QFETCH(int, state);
+    QFETCH(bool, preview);
+    QFETCH(int, handed);
+    QFETCH(QStringList, said);
+    QVERIFY(installSlipLayout());
+    QVERIFY(OpenCompaniesDatabase());
+    s->db().exec(QStringLiteral("UPDATE Options SET OT9 = 'Y'"));
+    RecordingPrintSystem system;
+    system.up = up;
+    system.printer = printer;
+    system.state = {Reports::QueueState::Kind(state), QString()};
+    Msg::ScriptGuard g;
+    ReceiptSlipPrint::runSlip(*feeSlipLines(s->db(), source()), true);
+    QCOMPARE(system.handed.size(), handed);
+    if (handed) {
+        QCOMPARE(system.handed.first().printer, QStringLiteral("Office"));
+        QCOMPARE(system.handed.first().title, QStringLiteral("Receipt No. 12"));
+        QCOMPARE(system.handed.first().pages.size(), 1);
+        QCOMPARE(system.handed.first().options.media, QStringLiteral("A5"));   // the slip's paper
+        QVERIFY(system.handed.first().pages.first().contains(QStringLiteral("Receipt No.: 12")));
+    }
+    QVector<frmCRViewer *> previews;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *v = qobject_cast<frmCRViewer *>(w))
+            previews << v;
+    qDeleteAll(previews);
+    QCOMPARE(previews.size(), preview ? 1 : 0);
+    if (said.isEmpty()) {
+        QVERIFY(g.shown().isEmpty());
+        return;
+    }
+    QCOMPARE(g.shown().size(), 1);
+    for (const QString &part : said)
+        QVERIFY2(g.last().text.contains(part), qPrintable(part + QStringLiteral(" is not in: ") + g.last().text));
 }
 
 QTEST_MAIN(TestReceiptSlip)

@@ -5,6 +5,7 @@
 // previous report and opens nothing.
 #include "AppState.h"
 #include "Messages.h"
+#include "RecordingPrintSystem.h"
 #include "ReportHandOff.h"
 #include "TestSupport.h"
 #include "Workspace.h"
@@ -331,9 +332,9 @@ void TestViewer::kindWithoutLayoutShowsNothing()
 
 void TestViewer::noPrinterIsToldPlainly()
 {
-    if (!QPrinterInfo::availablePrinters().isEmpty())
-        QSKIP("this machine has a printer");
     QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(2, "R"), "T"));
+    RecordingPrintSystem system;   // a print service without a printer
+    system.printer.clear();
     Msg::ScriptGuard g;
     frmCRViewer::instance()->printReport();
     QCOMPARE(g.shown().size(), 1);

@@ -1,0 +1,288 @@
+#include "PrintSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPageSize>
+#include <QSizeF>
+#include <QTemporaryDir>
+
+#include <cups/cups.h>
+
+#include <memory>
+
+namespace Reports {
+
+namespace {
+
+// The print system of the computer, spoken to through libcups. A machine without a running print service
+// is answered at once (the local service is reached through its socket).
+class CupsPrintSystem final : public PrintSystem {
+public:
+    bool running() override
+    {
+        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+        return !unreachable(cupsLastError());
+    }
+
+    QString defaultPrinter() override
+    {
+        if (cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr)) {
+            const QString name = destName(*dest);
+            cupsFreeDests(1, dest);
+            return name;
+        }
+        cups_dest_t *dests = nullptr;
+        const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        const QString first = count > 0 ? destName(dests[0]) : QString();
+        cupsFreeDests(count, dests);
+        return first;
+    }
+
+    QueueState queueState(const QString &printer) override
+    {
+        QueueState out;
+        const QByteArray name = baseName(printer);
+        for (const char *kind : {"printers", "classes"}) {
+            char uri[HTTP_MAX_URI];
+            httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/%s/%s", kind,
+                             name.constData());
+            ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+            static const char *const wanted[] = {"printer-is-accepting-jobs", "printer-state", "printer-state-message"};
+            ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+            const std::unique_ptr<ipp_t, void (*)(ipp_t *)> answer(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"), ippDelete);
+            const ipp_status_t status = cupsLastError();
+            if (unreachable(status)) {
+                out.kind = QueueState::Kind::ServiceDown;
+                return out;
+            }
+            if (!answer || status > IPP_STATUS_OK_EVENTS_COMPLETE)
+                continue;   // not a printer of this name: perhaps a class
+            if (ipp_attribute_t *a = ippFindAttribute(answer.get(), "printer-state-message", IPP_TAG_TEXT))
+                out.message = QString::fromUtf8(ippGetString(a, 0, nullptr)).trimmed();
+            ipp_attribute_t *accepting = ippFindAttribute(answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+            ipp_attribute_t *state = ippFindAttribute(answer.get(), "printer-state", IPP_TAG_ENUM);
+            if (accepting && !ippGetBoolean(accepting, 0))
+                out.kind = QueueState::Kind::Refusing;
+            else if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
+                out.kind = QueueState::Kind::Stopped;
+            else
+                out.kind = QueueState::Kind::Ready;
+            return out;
+        }
+        return out;   // unknown to the local service (a printer it finds on the network when a job comes)
+    }
+
+    JobAnswer submit(const QString &printer, const QString &file, const QString &title, const JobOptions &options) override
+    {
+        const QByteArray name = baseName(printer);
+        cups_option_t *list = nullptr;
+        int count = 0;
+        // The options of a printer's instance ("name/instance") lie under those the dialog chose.
+        const int slash = printer.indexOf(QLatin1Char('/'));
+        if (slash > 0) {
+            if (cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), printer.mid(slash + 1).toUtf8().constData())) {
+                for (int i = 0; i < dest->num_options; ++i)
+                    count = cupsAddOption(dest->options[i].name, dest->options[i].value, count, &list);
+                cupsFreeDests(1, dest);
+            }
+        }
+        auto add = [&](const QString &option, const QString &value) {
+            count = cupsAddOption(option.toUtf8().constData(), value.toUtf8().constData(), count, &list);
+        };
+        for (const auto &[option, value] : options.further)
+            add(option, value);
+        if (!options.media.isEmpty())
+            add(QStringLiteral("media"), options.media);
+        if (options.copies > 1) {
+            add(QStringLiteral("copies"), QString::number(options.copies));
+            add(QStringLiteral("Collate"), options.collate ? QStringLiteral("True") : QStringLiteral("False"));
+        }
+        switch (options.sides) {
+        case JobOptions::Sides::OneSided:
+            add(QStringLiteral("sides"), QStringLiteral("one-sided"));
+            break;
+        case JobOptions::Sides::LongEdge:
+            add(QStringLiteral("sides"), QStringLiteral("two-sided-long-edge"));
+            break;
+        case JobOptions::Sides::ShortEdge:
+            add(QStringLiteral("sides"), QStringLiteral("two-sided-short-edge"));
+            break;
+        }
+        if (options.grayscale)
+            add(QStringLiteral("print-color-mode"), QStringLiteral("monochrome"));
+        JobAnswer out;
+        out.jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), QFile::encodeName(file).constData(), title.toUtf8().constData(),
+                                   count, list);
+        cupsFreeOptions(count, list);
+        if (out.jobId > 0) {
+            out.kind = JobAnswer::Kind::Taken;
+            return out;
+        }
+        const ipp_status_t status = cupsLastError();
+        out.message = QString::fromUtf8(cupsLastErrorString());
+        if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
+            out.kind = JobAnswer::Kind::Refused;
+            return out;
+        }
+        if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+            out.kind = JobAnswer::Kind::NoSuchPrinter;
+            return out;
+        }
+        // libcups answers a printer it cannot find, or a service it cannot reach, with a fault of its own:
+        // the service is asked what became of the printer.
+        switch (queueState(printer).kind) {
+        case QueueState::Kind::ServiceDown:
+            out.kind = JobAnswer::Kind::ServiceDown;
+            break;
+        case QueueState::Kind::Unknown:
+            out.kind = knownDestination(name) ? JobAnswer::Kind::Failed : JobAnswer::Kind::NoSuchPrinter;
+            break;
+        default:
+            out.kind = JobAnswer::Kind::Failed;
+            break;
+        }
+        return out;
+    }
+
+private:
+    static QString destName(const cups_dest_t &d)
+    {
+        const QString name = QString::fromUtf8(d.name);
+        return d.instance ? name + QLatin1Char('/') + QString::fromUtf8(d.instance) : name;
+    }
+    // True when libcups knows a printer of this name (one of the service's, or one found on the network).
+    static bool knownDestination(const QByteArray &name)
+    {
+        cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+        cupsFreeDests(dest ? 1 : 0, dest);
+        return dest != nullptr;
+    }
+    static bool unreachable(ipp_status_t status) { return status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE; }
+    // The queue's name without an instance ("name/instance").
+    static QByteArray baseName(const QString &printer) { return printer.section(QLatin1Char('/'), 0, 0).toUtf8(); }
+};
+
+PrintSystem *g_replacement = nullptr;
+
+QString quoted(const QString &printer) { return QStringLiteral("\"%1\"").arg(printer); }
+
+QString saying(const QString &message)
+{
+    return message.isEmpty() ? QString() : QStringLiteral(" (it says: \"%1\")").arg(message);
+}
+
+} // namespace
+
+PrintSystem &printSystem()
+{
+    static CupsPrintSystem computer;
+    return g_replacement ? *g_replacement : computer;
+}
+
+void setPrintSystem(PrintSystem *system) { g_replacement = system; }
+
+PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, const QString &title, const JobOptions &options,
+                            const Progress &progress)
+{
+    PrintSystem &system = printSystem();
+    PrintOutcome out;
+    out.printer = printer;
+    // A queue that takes nothing is told before a page is written.
+    const QueueState before = system.queueState(printer);
+    if (before.kind == QueueState::Kind::ServiceDown) {
+        out.kind = PrintOutcome::Kind::ServiceDown;
+        return out;
+    }
+    if (before.kind == QueueState::Kind::Refusing) {
+        out.kind = PrintOutcome::Kind::Refused;
+        out.message = before.message;
+        return out;
+    }
+    QTemporaryDir spool(QDir::temp().filePath(QStringLiteral("orchardine-print-XXXXXX")));
+    if (!spool.isValid()) {
+        out.message = QStringLiteral("no spool file can be made in %1: %2").arg(QDir::tempPath(), spool.errorString());
+        return out;
+    }
+    const QString file = spool.filePath(QStringLiteral("print.pdf"));
+    try {
+        renderPageModelToPdf(pages, file, title, progress);
+    } catch (const Stopped &) {
+        out.kind = PrintOutcome::Kind::Cancelled;
+        return out;
+    } catch (const std::exception &e) {
+        out.message = QString::fromUtf8(e.what());
+        return out;
+    }
+    // The paper the pages are laid out on, by its name, unless the print says another.
+    JobOptions job = options;
+    const QPageSize paper(QSizeF(std::min(pages.width, pages.height), std::max(pages.width, pages.height)), QPageSize::Point);
+    if (job.media.isEmpty() && paper.id() != QPageSize::Custom)
+        job.media = paper.key();
+    const JobAnswer answer = system.submit(printer, file, title, job);
+    out.message = answer.message;
+    switch (answer.kind) {
+    case JobAnswer::Kind::Taken: {
+        const QueueState after = system.queueState(printer);
+        out.kind = after.kind == QueueState::Kind::Stopped ? PrintOutcome::Kind::Waiting : PrintOutcome::Kind::Printed;
+        out.message = after.message;
+        break;
+    }
+    case JobAnswer::Kind::Refused:
+        out.kind = PrintOutcome::Kind::Refused;
+        out.message = system.queueState(printer).message;
+        break;
+    case JobAnswer::Kind::NoSuchPrinter:
+        out.kind = PrintOutcome::Kind::NoSuchPrinter;
+        break;
+    case JobAnswer::Kind::ServiceDown:
+        out.kind = PrintOutcome::Kind::ServiceDown;
+        break;
+    case JobAnswer::Kind::Failed:
+        out.kind = PrintOutcome::Kind::Failed;
+        break;
+    }
+    return out;
+}
+
+QString printOutcomeText(const PrintOutcome &o, const QString &what)
+{
+    const QString printer = quoted(o.printer);
+    switch (o.kind) {
+    case PrintOutcome::Kind::Printed:
+    case PrintOutcome::Kind::Cancelled:
+        return QString();
+    case PrintOutcome::Kind::Waiting:
+        return QStringLiteral("%1 was sent to the printer %2, but that printer is stopped%3: the print waits in its queue and "
+                              "comes out once the printer is started again.")
+            .arg(what, printer, saying(o.message));
+    case PrintOutcome::Kind::Refused:
+        return QStringLiteral("%1 was not printed: the printer %2 is not accepting print jobs%3.\n\nHave the printer set to accept "
+                              "jobs again in the computer's printer settings, or choose another printer, and print again.")
+            .arg(what, printer, saying(o.message));
+    case PrintOutcome::Kind::NoSuchPrinter:
+        return QStringLiteral("%1 was not printed: the print system does not know the printer %2.\n\nChoose another printer, "
+                              "or have this one installed again, and print again.")
+            .arg(what, printer);
+    case PrintOutcome::Kind::ServiceDown:
+        return QStringLiteral("%1 was not printed: the print service of this computer is not running, so the printer %2 "
+                              "cannot be reached.\n\nStart the print service (CUPS), or ask whoever looks after this computer to "
+                              "start it, and print again.")
+            .arg(what, printer);
+    case PrintOutcome::Kind::Failed:
+        break;
+    }
+    return QStringLiteral("%1 was not printed on the printer %2%3.\n\nCheck the printer and print again.")
+        .arg(what, printer, o.message.isEmpty() ? QString() : QStringLiteral(": ") + o.message);
+}
+
+QString noPrinterText(bool serviceRunning, const QString &soWhat)
+{
+    if (serviceRunning)
+        return QStringLiteral("No printer is installed on this computer, so %1").arg(soWhat);
+    return QStringLiteral("The print service of this computer is not running, so no printer can be reached and %1\n\nStart the "
+                          "print service (CUPS), or ask whoever looks after this computer to start it.")
+        .arg(soWhat);
+}
+
+} // namespace Reports

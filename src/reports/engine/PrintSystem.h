@@ -1,0 +1,96 @@
+#pragma once
+// Printing on a printer of the computer's print system (CUPS).
+//
+// A print is first written whole into a spool file (a PDF of its own pages) and handed to the printer's queue
+// as one job only once every page is in it: a print stopped half-way sends nothing at all, and the print
+// system's answer (a queue that refuses jobs, a printer that is gone, a print service that is not running)
+// is heard and told, never taken as printed.
+#include "PageModel.h"
+
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+namespace Reports {
+
+// How the job is to be printed, as the print dialog chose it.
+struct JobOptions {
+    int copies = 1;
+    bool collate = true;
+    enum class Sides { OneSided, LongEdge, ShortEdge } sides = Sides::OneSided;
+    bool grayscale = false;
+    QString media;                              // the paper by its name ("A4"); empty: the pages' own paper
+    QVector<QPair<QString, QString>> further;   // further options of the printer's own, name and value
+};
+
+// What a printer's queue says of itself.
+struct QueueState {
+    enum class Kind {
+        Ready,         // takes jobs and prints them
+        Stopped,       // takes jobs but holds them until the printer is started again
+        Refusing,      // takes no jobs
+        Unknown,       // the print service does not know the printer (or could not say)
+        ServiceDown,   // the print service does not answer
+    } kind = Kind::Unknown;
+    QString message;   // the print system's own words on the printer's state, when it has some
+};
+
+// The print system's answer to a job handed over.
+struct JobAnswer {
+    enum class Kind { Taken, Refused, NoSuchPrinter, ServiceDown, Failed } kind = Kind::Failed;
+    int jobId = 0;
+    QString message;   // the print system's words on a job not taken
+};
+
+// The computer's print system, as the program uses it. Tests put a print system of their own in its place.
+class PrintSystem {
+public:
+    virtual ~PrintSystem() = default;
+    // True when the print service answers.
+    virtual bool running() = 0;
+    // The printer that prints when none is chosen: the computer's default printer, else the first it has; empty
+    // when it has none (or the print service does not answer).
+    virtual QString defaultPrinter() = 0;
+    virtual QueueState queueState(const QString &printer) = 0;
+    // Hands the finished PDF `file` to the queue of `printer` as one job named `title`.
+    virtual JobAnswer submit(const QString &printer, const QString &file, const QString &title, const JobOptions &options) = 0;
+};
+
+PrintSystem &printSystem();
+// Puts `system` in the place of the computer's print system (nullptr: the computer's again). The caller keeps
+// it alive while it is in place.
+void setPrintSystem(PrintSystem *system);
+
+// How a print to a printer ended.
+struct PrintOutcome {
+    enum class Kind {
+        Printed,         // the job is in the printer's queue
+        Waiting,         // the job is in the queue, but the printer is stopped and holds it
+        Cancelled,       // stopped before the job was handed over: nothing was sent
+        Refused,         // the printer's queue takes no jobs
+        NoSuchPrinter,   // the print service does not know the printer
+        ServiceDown,     // the print service does not answer
+        Failed,          // the job could not be made or handed over
+    } kind = Kind::Failed;
+    QString printer;
+    QString message;   // the print system's (or the spool file's) own words, when there are some
+    bool sent() const { return kind == Kind::Printed || kind == Kind::Waiting; }
+};
+
+// Prints `pages` on `printer`: the pages are written into a spool file (`progress` hears of every page
+// written and may stop the writing) and the file goes to the printer's queue as one job named `title` once
+// it is complete. A printer that refuses jobs, or a print service that is down, is found before a page is
+// written. Throws nothing: every ending is in the outcome.
+PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, const QString &title, const JobOptions &options,
+                            const Progress &progress = {});
+
+// The words for a print that did not reach the printer (or waits there): `what` names what was printed ("The
+// report", "The slip of receipt No. 12"), and the text names the printer, says what happened and what to do.
+// Empty for a print that was printed or cancelled.
+QString printOutcomeText(const PrintOutcome &outcome, const QString &what);
+
+// The words for a computer on which no printer can be reached (the print service not running, or no printer
+// installed), followed by `soWhat`, which ends the sentence ("the slip is shown in the preview.").
+QString noPrinterText(bool serviceRunning, const QString &soWhat);
+
+} // namespace Reports

@@ -1,0 +1,233 @@
+// The report viewer's print on a printer: the pages go to the printer as one job only once every page is
+// written, so a print stopped on its progress box (Cancel, Escape, the box's close, the viewer's close) sends
+// nothing; a print the printer or the print system does not take is told plainly, naming the printer and what
+// to do; a computer whose print service is not running is told so.
+#include "AppState.h"
+#include "Messages.h"
+#include "RecordingPrintSystem.h"
+#include "ReportHandOff.h"
+#include "TestSupport.h"
+#include "WindowDriver.h"
+#include "frmCRViewer.h"
+
+#include <QDir>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using Reports::JobAnswer;
+using Reports::PrintLine;
+using Reports::PrintLines;
+using Reports::QueueState;
+
+Q_DECLARE_METATYPE(Reports::QueueState::Kind)
+Q_DECLARE_METATYPE(Reports::JobAnswer::Kind)
+Q_DECLARE_METATYPE(Msg::Icon)
+
+namespace {
+enum class Stop { CancelButton, Escape, BoxClosed, ViewerClosed };
+} // namespace
+
+Q_DECLARE_METATYPE(Stop)
+
+class TestViewerPrint : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void answersOfThePrinterAreTold_data();
+    void answersOfThePrinterAreTold();
+    void stoppedPrintSendsNothing_data();
+    void stoppedPrintSendsNothing();
+    void printServiceDownIsToldPlainly();
+
+private:
+    frmCRViewer *viewerOf(int rows);
+    std::unique_ptr<TestSupport::ProgramFolder> m_pf;
+};
+
+void TestViewerPrint::init()
+{
+    m_pf = std::make_unique<TestSupport::ProgramFolder>();
+    m_pf->openCompany();
+    frmCRViewer::setProgressTiming(0, 0);
+}
+
+void TestViewerPrint::cleanup()
+{
+    delete frmCRViewer::instance();
+    frmCRViewer::setProgressTiming(500, 30);
+    m_pf.reset();
+}
+
+frmCRViewer *TestViewerPrint::viewerOf(int rows)
+{
+    // The fees register of receipts "P-1" to "P-<rows>".
+    PrintLines lines;
+    for (int i = 1; i <= rows; ++i)
+        lines << PrintLine().set("N1", i).set("T2", QStringLiteral("P-%1").arg(i)).set("T4", QStringLiteral("Student %1").arg(i)).set("N2", 100);
+    if (!ShowCompiledReport(rptFeesRegister, lines, "FEES REGISTER"))
+        return nullptr;
+    frmCRViewer *v = frmCRViewer::instance();
+    return v && v->finishLayout() ? v : nullptr;
+}
+
+void TestViewerPrint::answersOfThePrinterAreTold_data()
+{
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<QueueState::Kind>("state");
+    QTest::addColumn<QString>("stateSays");
+    QTest::addColumn<JobAnswer::Kind>("answer");
+    QTest::addColumn<bool>("printed");   // the print's result: the printer's queue took the job
+    QTest::addColumn<int>("handed");     // jobs handed to the print system
+    QTest::addColumn<Msg::Icon>("icon");
+    QTest::addColumn<QStringList>("said");   // parts of the one box shown; none for no box
+    using Q = QueueState::Kind;
+    using A = JobAnswer::Kind;
+    QTest::newRow("taken") << true << Q::Ready << "" << A::Taken << true << 1 << Msg::Icon::None << QStringList();
+    QTest::newRow("queue refusing jobs")
+        << true << Q::Refusing << "Paper jam" << A::Taken << false << 0 << Msg::Icon::Warning
+        << QStringList{"The report was not printed", "the printer \"Office\" is not accepting print jobs", "Paper jam",
+                       "accept jobs again", "print again"};
+    QTest::newRow("refused when handed over")
+        << true << Q::Ready << "" << A::Refused << false << 1 << Msg::Icon::Warning
+        << QStringList{"The report was not printed", "the printer \"Office\" is not accepting print jobs"};
+    QTest::newRow("printer stopped")
+        << true << Q::Stopped << "Out of paper" << A::Taken << true << 1 << Msg::Icon::Information
+        << QStringList{"The report was sent to the printer \"Office\"", "stopped", "Out of paper", "started again"};
+    QTest::newRow("printer unknown")
+        << true << Q::Unknown << "" << A::NoSuchPrinter << false << 1 << Msg::Icon::Warning
+        << QStringList{"The report was not printed", "does not know the printer \"Office\"", "Choose another printer"};
+    QTest::newRow("job not taken")
+        << true << Q::Ready << "" << A::Failed << false << 1 << Msg::Icon::Warning
+        << QStringList{"The report was not printed on the printer \"Office\": Forbidden", "Check the printer"};
+    QTest::newRow("print service down")
+        << false << Q::Ready << "" << A::Taken << false << 0 << Msg::Icon::Warning
+        << QStringList{"The report was not printed", "print service of this computer is not running", "\"Office\"",
+                       "Start the print service"};
+}
+
+void TestViewerPrint::answersOfThePrinterAreTold()
+{
+    QFETCH(bool, up);
+    QFETCH(QueueState::Kind, state);
+    QFETCH(QString, stateSays);
+    QFETCH(JobAnswer::Kind, answer);
+    QFETCH(bool, printed);
+    QFETCH(int, handed);
+    QFETCH(Msg::Icon, icon);
+    QFETCH(QStringList, said);
+    frmCRViewer *v = viewerOf(120);
+    QVERIFY(v);
+    RecordingPrintSystem system;
+    system.up = up;
+    system.state = {state, stateSays};
+    system.answer = {answer, answer == JobAnswer::Kind::Taken ? 7 : 0, answer == JobAnswer::Kind::Failed ? "Forbidden" : ""};
+    Reports::JobOptions options;
+    options.copies = 2;
+    Msg::ScriptGuard g;
+    QCOMPARE(v->printOnPrinter("Office", options, v->model()), printed);
+    QCOMPARE(system.handed.size(), handed);
+    if (handed) {
+        // One job of every page, handed over whole.
+        const RecordingPrintSystem::Job &job = system.handed.first();
+        QCOMPARE(job.printer, QStringLiteral("Office"));
+        QCOMPARE(job.title, QStringLiteral("Report"));
+        QCOMPARE(job.options.copies, 2);
+        QCOMPARE(job.options.media, QStringLiteral("A4"));   // the register's paper
+        QCOMPARE(job.pages.size(), v->model().pages.size());
+        QVERIFY(job.pages.first().contains("P-1 ") && job.pages.last().contains("P-120"));
+    }
+    if (said.isEmpty()) {
+        QVERIFY(g.shown().isEmpty());
+        return;
+    }
+    QCOMPARE(g.shown().size(), 1);
+    QCOMPARE(g.last().icon, icon);
+    for (const QString &part : said)
+        QVERIFY2(g.last().text.contains(part), qPrintable(part + " is not in: " + g.last().text));
+}
+
+void TestViewerPrint::stoppedPrintSendsNothing_data()
+{
+    QTest::addColumn<Stop>("stop");
+    QTest::newRow("Cancel") << Stop::CancelButton;
+    QTest::newRow("Escape") << Stop::Escape;
+    QTest::newRow("the box's close") << Stop::BoxClosed;
+    QTest::newRow("the viewer's close") << Stop::ViewerClosed;
+}
+
+void TestViewerPrint::stoppedPrintSendsNothing()
+{
+    QFETCH(Stop, stop);
+    QTemporaryDir spool;
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(spool.path()));
+    const auto restore = qScopeGuard([&] { tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp); });
+    QPointer<frmCRViewer> v = viewerOf(1500);
+    QVERIFY(v);
+    QVERIFY(v->model().pages.size() > 10);
+    RecordingPrintSystem system;
+    Msg::ScriptGuard g;
+    // Stopped once a few pages are written into the spool file, while the writing goes on.
+    int pagesWhenStopped = -1;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (pagesWhenStopped >= 0 || !d || d->objectName() != "progressWindow" || d->labelText() != "Printing the report..." || d->value() < 3)
+            return;
+        pagesWhenStopped = d->value();
+        switch (stop) {
+        case Stop::CancelButton:
+            d->findChild<QPushButton *>()->click();
+            break;
+        case Stop::Escape:
+            QTest::keyClick(d, Qt::Key_Escape);
+            break;
+        case Stop::BoxClosed:
+            d->close();
+            break;
+        case Stop::ViewerClosed:
+            v->close();
+            break;
+        }
+    });
+    presser.start();
+    QVERIFY(!v->printOnPrinter("Office", {}, v->model()));
+    presser.stop();
+    QVERIFY(pagesWhenStopped >= 3 && pagesWhenStopped < v->model().pages.size());
+    QVERIFY(system.handed.isEmpty());
+    QVERIFY(g.shown().isEmpty());
+    // No spool file is left behind.
+    QCOMPARE(QDir(spool.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    if (stop == Stop::ViewerClosed) {
+        WindowDriver::settleClosing();
+        QVERIFY(!v);
+        return;
+    }
+    // The viewer goes on: the next print goes whole.
+    QVERIFY(v->printOnPrinter("Office", {}, v->model()));
+    QCOMPARE(system.handed.size(), 1);
+    QCOMPARE(system.handed.first().pages.size(), v->model().pages.size());
+}
+
+void TestViewerPrint::printServiceDownIsToldPlainly()
+{
+    QVERIFY(viewerOf(2));
+    RecordingPrintSystem system;
+    system.up = false;
+    Msg::ScriptGuard g;
+    frmCRViewer::instance()->printReport();
+    QCOMPARE(g.shown().size(), 1);
+    QVERIFY2(g.last().text.startsWith("The print service of this computer is not running, so no printer can be reached and the "
+                                      "report cannot be printed. Use \"Export to PDF\" to save it as a file."),
+             qPrintable(g.last().text));
+    QVERIFY(g.last().text.contains("Start the print service"));
+    QVERIFY(system.handed.isEmpty());
+}
+
+QTEST_MAIN(TestViewerPrint)
+#include "tst_viewer_print.moc"
