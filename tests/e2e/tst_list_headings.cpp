@@ -2,14 +2,8 @@
 // shows the view's own numbered heading ("1") before its window has laid out its columns. In every
 // report list, before and after OK, each heading is drawn whole inside its column, or shortened with
 // "…" at its end and shown whole when the mouse rests on it: never cut ("velopment Fees").
-#include "AppState.h"
-#include "Database.h"
-#include "DemoSchool.h"
-#include "ProgramWindows.h"
-#include "TestSupport.h"
-#include "TestWorkspace.h"
+#include "HostedWindows.h"
 #include "WindowDriver.h"
-#include "Workspace.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -91,8 +85,8 @@ QString headingTip(QTreeView *list, int section)
 
 class TestListHeadings : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestSupport::ProgramFolder> folder;
-    std::unique_ptr<TestWorkspace> area;
+    std::unique_ptr<DemoCompany> school;
+    std::unique_ptr<HostedWindows> windows;
 
     // Every heading of every list of `w`: whole and inside its column, or shortened with the whole
     // on hover. Returns a description of the first fault; empty when there is none.
@@ -140,23 +134,13 @@ class TestListHeadings : public QObject {
 private slots:
     void initTestCase()
     {
-        folder = std::make_unique<TestSupport::ProgramFolder>();
-        const QString company = folder->path() + QStringLiteral("/Demo");
-        const DemoSchool::Summary demo = DemoSchool::make(company, 60, 3);
-        App::CurrentCompanyFolder = company;
-        App::CompanyDatabase().open(demo.file);
-        Workspace::clearWindows();
-        registerProgramWindows();
-        area = std::make_unique<TestWorkspace>();
-        area->hostChildren();
-        area->show();
+        school = std::make_unique<DemoCompany>(60, 3);
+        windows = std::make_unique<HostedWindows>();
     }
     void cleanupTestCase()
     {
-        area.reset();
-        Workspace::clearWindows();
-        App::CompanyDatabase().close();
-        folder.reset();
+        windows.reset();
+        school.reset();
     }
     void noNumberedHeading_data();
     void noNumberedHeading();
