@@ -1,7 +1,8 @@
-// The column headings of the program's lists as the office sees them, on a demo school. No list
-// shows the view's own numbered heading ("1") before its window has laid out its columns. In every
-// report list, before and after OK, each heading is drawn whole inside its column, or shortened with
-// "…" at its end and shown whole when the mouse rests on it: never cut ("velopment Fees").
+// The column headings of the program's lists as the office sees them, on a demo school. No list of
+// any window shows the view's own numbered heading ("1") before its window has laid out its columns.
+// In every list as a window opens, and in every report list after OK, each heading is drawn whole
+// inside its column, or shortened with "…" at its end and shown whole when the mouse rests on it:
+// never cut ("velopment Fees").
 #include "HostedWindows.h"
 #include "WindowDriver.h"
 
@@ -142,20 +143,20 @@ private slots:
         windows.reset();
         school.reset();
     }
-    void noNumberedHeading_data();
-    void noNumberedHeading();
+    void headingsOfEveryWindowAsOpened_data();
+    void headingsOfEveryWindowAsOpened();
     void headingsWholeOrShortened_data();
     void headingsWholeOrShortened();
 };
 
-void TestListHeadings::noNumberedHeading_data()
+void TestListHeadings::headingsOfEveryWindowAsOpened_data()
 {
     QTest::addColumn<QString>("window");
     for (const QString &key : Workspace::windowKeys())
         QTest::newRow(qPrintable(key)) << key;
 }
 
-void TestListHeadings::noNumberedHeading()
+void TestListHeadings::headingsOfEveryWindowAsOpened()
 {
     QFETCH(QString, window);
     Msg::ScriptGuard g;
@@ -170,6 +171,8 @@ void TestListHeadings::noNumberedHeading()
                 QVERIFY2(h->model()->headerData(s, Qt::Horizontal).toString() != QString::number(s + 1),
                          qPrintable(QStringLiteral("%1 shows the heading \"%2\"").arg(list->objectName()).arg(s + 1)));
     }
+    const QString fault = headingFault(w);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     w->close();
     settleClosing();
 }
