@@ -19,6 +19,9 @@
 #include <QMdiSubWindow>
 #include <QPalette>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionHeader>
+#include <QToolTip>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
@@ -257,6 +260,76 @@ QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, i
     return f;
 }
 
+namespace {
+
+// The room a heading has in its column: the section less the style's margins on both sides.
+int headingRoom(const QHeaderView *header, int section)
+{
+    return header->sectionSize(section) - 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+}
+
+// Draws each heading shortened with "…" when it is wider than its place.
+class FittingHeadingStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override
+    {
+        if (element == CE_HeaderLabel) {
+            if (const auto *h = qstyleoption_cast<const QStyleOptionHeader *>(option)) {
+                QStyleOptionHeader o(*h);
+                int room = o.rect.width();
+                if (!o.icon.isNull())
+                    room -= pixelMetric(PM_SmallIconSize, option, widget) + pixelMetric(PM_HeaderMargin, option, widget);
+                o.text = o.fontMetrics.elidedText(o.text, Qt::ElideRight, std::max(0, room));
+                QProxyStyle::drawControl(element, &o, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+// Resting the mouse on a shortened heading shows its whole text.
+class HeadingTips : public QObject {
+public:
+    explicit HeadingTips(QHeaderView *header) : QObject(header), m_header(header) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::ToolTip)
+            return false;
+        auto *he = static_cast<QHelpEvent *>(e);
+        const int section = m_header->logicalIndexAt(he->pos());
+        const QString text = section < 0 ? QString() : m_header->model()->headerData(section, m_header->orientation()).toString();
+        if (section >= 0 && shownHeading(m_header, section) != text)
+            QToolTip::showText(he->globalPos(), text, m_header->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
+private:
+    QHeaderView *m_header;
+};
+
+} // namespace
+
+QString shownHeading(const QHeaderView *header, int section)
+{
+    const QString text = header->model()->headerData(section, header->orientation()).toString();
+    return header->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, headingRoom(header, section)));
+}
+
+void fitHeadings(QTreeView *list)
+{
+    QHeaderView *header = list->header();
+    if (header->property("orchFitHeadings").toBool())
+        return;
+    header->setProperty("orchFitHeadings", true);
+    auto *style = new FittingHeadingStyle;
+    style->setParent(header);
+    header->setStyle(style);
+    header->viewport()->installEventFilter(new HeadingTips(header));
+}
+
 QTreeWidget *reportList(QWidget *parent, const QString &name, const QStringList &columns, const QVector<int> &widths,
                         int left, int top, int width, int height)
 {
@@ -270,6 +343,7 @@ QTreeWidget *reportList(QWidget *parent, const QString &name, const QStringList 
     l->setColumnCount(int(columns.size()));
     l->setHeaderLabels(columns);
     l->header()->setStretchLastSection(false);
+    fitHeadings(l);
     for (int i = 0; i < columns.size() && i < widths.size(); ++i) {
         if (widths[i] == 0)
             l->setColumnHidden(i, true);

@@ -15,6 +15,8 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QHeaderView;
+class QTreeView;
 class QTreeWidget;
 class QWidget;
 class ZereZive;
@@ -92,6 +94,12 @@ QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, i
 // A report list (one line per row) with the given columns; widths in twips, 0 hides a column.
 QTreeWidget *reportList(QWidget *parent, const QString &name, const QStringList &columns, const QVector<int> &widths,
                         int left, int top, int width, int height);
+// The column headings of `list` as an office expects them: a heading wider than its column is
+// shortened with "…" at its end, and resting the mouse on it shows the whole text. Report lists and
+// the form kit's lists have it from the start.
+void fitHeadings(QTreeView *list);
+// The text a heading of `header` shows in its column: whole, or shortened with "…" (for tests).
+QString shownHeading(const QHeaderView *header, int section);
 // The record grids' design settings (selection colours, grid lines, flat look, sortable columns).
 void styleRecordGrid(ZereZive *grid);
 // The master grids (fee heads, routes): the record grids' settings, columns that can be swapped,

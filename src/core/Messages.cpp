@@ -1,11 +1,7 @@
 #include "Messages.h"
 #include "Database.h"
-#include "SearchClause.h"
-#include "SearchTrapped.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QPointer>
 
 namespace Msg {
 
@@ -114,46 +110,5 @@ bool trapped(ErrorForm form, const std::function<void()> &work)
     } catch (const std::exception &e) {
         StandardErrorMessage(e, form);
     }
-    return false;
-}
-
-bool searchTrapped(QWidget *window, std::initializer_list<QLineEdit *> boxes, ErrorForm form, const std::function<void()> &work)
-{
-    // The box last refused and its text: a window that searches again with the same text (as the
-    // focus comes back to the box after the refusal) is not told again.
-    static QPointer<QLineEdit> refusedBox;
-    static QString refusedText;
-    std::optional<SearchRefused> refused;
-    const bool done = trapped(form, [&] {
-        try {
-            work();
-        } catch (const SearchRefused &e) {
-            refused = e;
-        }
-    });
-    if (!refused) {
-        if (done)
-            refusedBox = nullptr;
-        return done;
-    }
-    // The first box whose text no search can take.
-    QLineEdit *box = nullptr;
-    for (QLineEdit *b : boxes) {
-        try {
-            SearchClause::check(b->text());
-        } catch (const SearchRefused &) {
-            box = b;
-            break;
-        } catch (const std::exception &) {
-        }
-    }
-    if (box && box == refusedBox && box->text() == refusedText)
-        return false;
-    refusedBox = box;
-    refusedText = box ? box->text() : QString();
-    Msg::box(refused->message(), Msg::titleOf(Refusal{refused->message()}, window ? window->windowTitle() : QString()),
-             Msg::Icon::Information);
-    if (box)
-        box->setFocus();
     return false;
 }

@@ -1,4 +1,5 @@
 #include "frmPosition.h"
+#include "SearchTrapped.h"
 #include "AppState.h"
 #include "FormKit.h"
 #include "Database.h"
@@ -136,7 +137,7 @@ frmPosition::frmPosition(QWidget *parent) : QWidget(parent)
     connect(cmdClose, &CommandButton::clicked, this, [this] { closeOrCancel(); });
     connect(lv1, &QTreeWidget::itemDoubleClicked, this, [this] { openSelected(); });
     connect(txtSearch, &QLineEdit::textChanged, this, [this](const QString &s) {
-        trapped(ErrorForm::VendorTrailing, [&] { fillList(s); });
+        searchTrapped(this, {txtSearch}, ErrorForm::VendorTrailing, [&] { fillList(s); });
     });
     installKeyFilter(txtPositionName, KeyFilterKind::SqlSafe);
     installKeyFilter(txtSearch, KeyFilterKind::SqlSafe);

@@ -37,4 +37,23 @@ bool SearchClause::matches(const QVariant &value) const
 
 void SearchClause::check(const QString &typed) { (void)patternOf(typed); }
 
+bool SearchClause::unfinished(const QString &typed)
+{
+    if (!typed.contains(QLatin1Char('[')))
+        return false;
+    try {
+        (void)likePrefix(typed);
+    } catch (const DbError &e) {
+        return e.number() == 93;
+    }
+    return false;
+}
+
 QString SearchClause::tooLongMessage() { return QStringLiteral("This text is too long or complex for a search."); }
+
+QString SearchClause::tooLongMessage(const QString &boxName)
+{
+    if (boxName.isEmpty())
+        return tooLongMessage();
+    return QStringLiteral("The text in \"%1\" is too long or complex for a search.").arg(boxName);
+}

@@ -54,8 +54,13 @@ public:
 
     // Throws as the constructor does when `typed` cannot be searched for; returns otherwise.
     static void check(const QString &typed);
-    // The refusal of a text too long or too complex for a search.
+    // True when `typed` is a pattern still being written: a "[" that no "]" closes yet. A search
+    // box waits for the rest rather than refusing it at the keystroke.
+    static bool unfinished(const QString &typed);
+    // The refusal of a text too long or too complex for a search; with the name of the box that
+    // holds it ("Student Name") when it is known.
     static QString tooLongMessage();
+    static QString tooLongMessage(const QString &boxName);
     // The longest pattern the engine takes, in bytes (its own limit, unless a connection lowers it).
     static constexpr int kLongestPattern = 50000;
 

@@ -1,4 +1,5 @@
 #include "frmFeesConcession.h"
+#include "SearchTrapped.h"
 #include "AppState.h"
 #include "FormKit.h"
 #include "InputHelpers.h"
@@ -534,7 +535,7 @@ void frmFeesConcession::cmdDelete_Click()
 
 void frmFeesConcession::cmdSearch_Click()
 {
-    trapped(ErrorForm::Short, [&] {
+    searchTrapped(this, {txtSearch}, ErrorForm::Short, [&] {
         const QVector<ConcessionLine> lines = searchConcessions(App::CompanyDatabase(), cboSearch->currentText(), txtSearch->text());
         lv2->clear();
         QList<QTreeWidgetItem *> items;

@@ -33,6 +33,8 @@ void show(QTreeWidget *lv1, const DuesGrid &grid)
     heads << QStringLiteral("Total");
     lv1->setColumnCount(int(heads.size()));
     lv1->setHeaderLabels(heads);
+    // Every month and the total have their own width: the last column does not fill the list.
+    lv1->header()->setStretchLastSection(false);
     lv1->setColumnWidth(0, tw(2000));
     lv1->setColumnHidden(1, true);
     for (int c = 2; c < heads.size(); ++c) {

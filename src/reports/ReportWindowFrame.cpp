@@ -3,6 +3,7 @@
 #include "RecordOpeners.h"
 #include "InputHelpers.h"
 #include "Messages.h"
+#include "SearchTrapped.h"
 #include "FormKit.h"
 #include "Workspace.h"
 #include "TextFit.h"
@@ -229,6 +230,10 @@ QTreeWidget *ReportWindowFrame::makeList(const QString &name, int left, int top,
     l->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l->header()->setStretchLastSection(false);
     l->header()->setSectionsMovable(false);
+    // Until the window sets its columns the list has one of no name: never the view's own
+    // numbered heading "1".
+    l->setHeaderLabels({QString()});
+    Form::fitHeadings(l);
     // Every other row in the stripe colour.
     QPalette p = l->palette();
     p.setColor(QPalette::AlternateBase, picGrdClr);
@@ -281,9 +286,23 @@ bool ReportWindowFrame::trappedShort(const std::function<void()> &work)
     return trapped(ErrorForm::Short, work);
 }
 
+bool ReportWindowFrame::trappedSearch(std::initializer_list<QLineEdit *> boxes, const std::function<void()> &work)
+{
+    return searchTrapped(this, boxes, ErrorForm::Short, work);
+}
+
 bool ReportWindowFrame::trappedVendor(const std::function<void()> &work)
 {
     return trapped(ErrorForm::Vendor, work);
+}
+
+bool ReportWindowFrame::hasChoice(QComboBox *list, const QString &what)
+{
+    if (list->currentIndex() >= 0 && GetComboID(list) != 0)
+        return true;
+    Msg::box(QStringLiteral("Please select a %1.").arg(what), windowTitle(), Msg::Icon::Information);
+    list->setFocus();
+    return false;
 }
 
 void ReportWindowFrame::Form_Activate()

@@ -34,6 +34,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 
 class QCheckBox;
 class QComboBox;
@@ -128,6 +129,14 @@ protected:
     // for loading, queries and lists; the long one (with the vendor sentence) for prints.
     static bool trappedShort(const std::function<void()> &work);
     static bool trappedVendor(const std::function<void()> &work);
+    // A query that reads the window's search boxes, trapped as trappedShort() does; a box whose
+    // pattern is unfinished makes it wait, a text too long for a search is refused naming the box
+    // (searchTrapped, SearchTrapped.h). Returns true when `work` ran to its end.
+    bool trappedSearch(std::initializer_list<QLineEdit *> boxes, const std::function<void()> &work);
+
+    // True when `list` has an entry chosen. Otherwise says which choice is missing ("Please select a
+    // Category.", titled with the window's caption), puts the focus on `list` and returns false.
+    bool hasChoice(QComboBox *list, const QString &what);
 
     // Called each time the window becomes the active child window: registers it in the strip.
     virtual void Form_Activate();

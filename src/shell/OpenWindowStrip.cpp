@@ -46,6 +46,8 @@ OpenWindowStrip::OpenWindowStrip(QMdiArea *area, QWidget *parent) : QWidget(pare
     f.setBold(true);
     b->setFont(f);
     b->setCaptionAlign(2);
+    // A caption wider than its button is shortened with "…"; the whole caption shows on hover.
+    b->setCaptionOneLine(true);
     b->setButtonStyle(5);
     b->setHoverBackColor(FaceColour);
     b->setGradientColor(FaceColour);
@@ -83,6 +85,7 @@ mgButton *OpenWindowStrip::makeButton()
     b->setObjectName(QStringLiteral("cmdOpenForms_%1").arg(m_buttons.size()));
     b->setFont(zero->font());
     b->setCaption(zero->caption());
+    b->setCaptionOneLine(zero->captionOneLine());
     b->setCaptionAlign(zero->captionAlign());
     b->setButtonStyle(zero->buttonStyle());
     b->setBackColor(zero->backColor());
@@ -142,7 +145,9 @@ void OpenWindowStrip::rebuild()
         if (i >= m_buttons.size())
             makeButton();
         mgButton *b = m_buttons[i];
-        b->setCaption(Workspace::headerCaption(windows[i]->widget()));
+        const QString caption = Workspace::headerCaption(windows[i]->widget());
+        b->setCaption(caption);
+        b->setToolTip(caption);
         b->show();
         m_windows[i] = windows[i];
     }
@@ -249,6 +254,7 @@ void OpenWindowStrip::showProgramButton()
     b->setCaptionAlign(0);
     b->setFontStyle(2);
     b->setCaption(programName());
+    b->setToolTip(programName());
     b->show();
     place();
 }

@@ -1,4 +1,5 @@
 #include "frmActivity.h"
+#include "SearchTrapped.h"
 #include "AppState.h"
 #include "InputHelpers.h"
 #include "Messages.h"
@@ -198,7 +199,7 @@ void frmActivity::cmdList_Click()
 
 void frmActivity::FillSubjectList()
 {
-    trapped(ErrorForm::Vendor, [&] {
+    searchTrapped(this, {txtSearch}, ErrorForm::Vendor, [&] {
         const auto rows = Subjects::list(App::CompanyDatabase(), cboSearch->currentIndex(), txtSearch->text());
         lv1->clear();
         for (const Subjects::ListRow &r : rows) {

@@ -66,6 +66,8 @@ private slots:
     void checkBoxSizeFollowsRowHeight();
     void rowTopsAndVisibleRows();
     void fitRowHeight();
+    void fitRowHeightOverShownColumnsOnly_data();
+    void fitRowHeightOverShownColumnsOnly();
     void forceFitEveryScaleUnit_data();
     void forceFitEveryScaleUnit();
     void autoSizeEveryScaleUnit_data();
@@ -459,6 +461,35 @@ void TestGridView::fitRowHeight()
     QCOMPARE(int(f.g.RowHeight(1)), 2 * base + 4);
     f.g.SetRowHeight(1, 40);
     QCOMPARE(f.g.RowHeight(1), 40.0);
+}
+
+// A wrapping column that shows nothing, hidden or of no width, holds text in some rows only: the
+// rows stay of one height, as nothing on screen asks for more (an address list with its extra
+// columns at width 0).
+void TestGridView::fitRowHeightOverShownColumnsOnly_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("no width") << 0.0 << true;
+    QTest::newRow("hidden") << 1500.0 << false;
+}
+
+void TestGridView::fitRowHeightOverShownColumnsOnly()
+{
+    QFETCH(double, width);
+    QFETCH(bool, visible);
+    Fixture f(1);
+    f.g.SetAllowWordWrap(true);
+    f.g.AddColumn(QStringLiteral("Route"), width, 4, 0, QString(), QString(), 4, true, 0, visible);
+    f.g.AddItem(QStringLiteral("Asha\t"));
+    f.g.AddItem(QStringLiteral("Bilal\tBus 12 Rajpur Road"));
+    f.g.AddItem(QStringLiteral("Chetan\tX"));
+    QCOMPARE(f.g.RowHeight(1), f.g.RowHeight(0));
+    QCOMPARE(f.g.RowHeight(2), f.g.RowHeight(0));
+    // A shown wrapping column still makes its row as high as its text needs.
+    f.g.AddColumn(QStringLiteral("Remarks"), 300, 4, 0, QString(), QString(), 4, true);
+    f.g.AddItem(QStringLiteral("Dev\t\tword word word word word word word word"));
+    QVERIFY(f.g.RowHeight(3) > f.g.RowHeight(0));
 }
 
 void TestGridView::forceFitEveryScaleUnit_data()

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -32,6 +34,7 @@ private slots:
     void windowFocusedAsItIsAddedShowsItsHeading();
     void noChildShowsProgramButton();
     void placesButtonsEdgeToEdge();
+    void longCaptionsShortenedWithTheWholeOnHover();
 
 };
 
@@ -322,6 +325,44 @@ void TestStrip::placesButtonsEdgeToEdge()
     QCOMPARE(s->buttonCount(), 105);
     emit s->button(104)->clicked();
     QCOMPARE(f.active(), f.main->childWindows().at(104));
+}
+
+
+// Six windows with long headings in a strip of a narrow main window: each button shows its caption
+// on one line that fits it, whole or shortened with "…" at its end (never a first word alone, as
+// "FEES" for "FEES MONTHLY SUMMARY"), and resting the mouse on it shows the whole caption.
+void TestStrip::longCaptionsShortenedWithTheWholeOnHover()
+{
+    ShellFixture f;
+    const char *names[] = {"frmFees", "frmRoute", "frmHouse", "frmClass", "frmCaste", "frmSection"};
+    const QString captions[] = {"FEES MONTHLY SUMMARY", "CREATE ROUTE MASTER", "HOUSE", "FEES SUMMARY - DATE WISE",
+                                "LIST OF DEFAULTERS", "YEARLY FEES RECEIVABLE "};
+    for (int i = 0; i < 6; ++i)
+        ShellFixture::standIn(QLatin1String(names[i]), captions[i]);
+    f.main->resize(900, f.main->height());
+    for (const char *n : names)
+        f.main->showWindow(QLatin1String(n));
+    WindowDriver::settle();
+    OpenWindowStrip *s = f.main->strip();
+    QCOMPARE(s->buttonCount(), 6);
+    int shortened = 0;
+    for (int i = 0; i < 6; ++i) {
+        mgButton *b = s->button(i);
+        const QString caption = captions[i];
+        QCOMPARE(b->caption(), caption);
+        QCOMPARE(b->toolTip(), caption);
+        const QString shown = b->shownCaption();
+        // Inside the button's margins, beside its picture (16 px and a gap) when it shows one.
+        const int room = b->width() - 8 - (b->picture().isNull() ? 0 : 16 + 4);
+        QVERIFY2(QFontMetrics(b->font()).horizontalAdvance(shown) <= room, qPrintable(shown));
+        if (shown == caption.simplified())
+            continue;
+        ++shortened;
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && caption.startsWith(shown.chopped(1)) && shown.size() > 2, qPrintable(shown));
+    }
+    // The long headings did not fit: they are shortened, not cut.
+    QVERIFY(shortened > 0);
+    QCOMPARE(s->button(0)->shownCaption().startsWith(QStringLiteral("FEES M")), true);
 }
 
 QTEST_MAIN(TestStrip)

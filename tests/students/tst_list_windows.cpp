@@ -71,6 +71,7 @@ private slots:
     void addressBookTypedFilters();
     void addressBookOpensStudent();
     void addressBookExport();
+    void addressBookRowsOfOneHeight();
 
     void subjectsEntryToList();
     void subjectsLinesAndRefusals();
@@ -324,6 +325,32 @@ void TestListWindows::addressBookTypedFilters()
     QTest::keyClick(w->txtSearch1, Qt::Key_Return);
     settle();
     QCOMPARE(QApplication::focusWidget(), w->cboSearch2);
+    QCOMPARE(g.shown().size(), 0);
+}
+
+// Students with and without a route, caste, house and mobile numbers (columns the book keeps at no
+// width): every row is one line high, as nothing shown asks for more.
+void TestListWindows::addressBookRowsOfOneHeight()
+{
+    Msg::ScriptGuard g;
+    const qint64 a = s->admit(QStringLiteral("Asha"), QStringLiteral("1"));
+    s->admit(QStringLiteral("Bina"), QStringLiteral("2"));
+    const qint64 c = s->admit(QStringLiteral("Chetan"), QStringLiteral("3"));
+    for (const qint64 id : {a, c})
+        s->db().exec(QStringLiteral("UPDATE Student SET RouteName = 'City Loop Rajpur Road', CasteName = 'OBC', HouseName = 'Tagore', "
+                                    "FMobile = '98370 12345', MMobile = '98370 54321' WHERE StudentID = ?"),
+                     {id});
+    s->db().exec(QStringLiteral("UPDATE Student SET RouteName = NULL, CasteName = NULL, HouseName = NULL WHERE StudentID NOT IN (?, ?)"),
+                 {a, c});
+    auto *w = new frmAddressBook;
+    QCOMPARE(w->lv1->Rows(), 3);
+    for (const bool fast : {true, false}) {
+        if (w->chkEnableFastSearch->isChecked() != fast)
+            w->chkEnableFastSearch->click();
+        QCOMPARE(w->lv1->Rows(), 3);
+        for (int r = 1; r < w->lv1->Rows(); ++r)
+            QCOMPARE(w->lv1->RowHeight(r), w->lv1->RowHeight(0));
+    }
     QCOMPARE(g.shown().size(), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "AccountReportWindows.h"
+#include "SearchTrapped.h"
 #include "../frmCombinedPayment.h"
 
 #include "AccountRules.h"
@@ -153,7 +154,7 @@ void frmPaymentRegister::Form_Activate() { Refill(); }
 
 void frmPaymentRegister::Refill()
 {
-    trappedVendor([&] {
+    searchTrapped(this, {txtRegnNo, txtStudent1, txtStudent2, txtStudent3, txtShortNarration, txtSectionName}, ErrorForm::Vendor, [&] {
         setWindowTitle(lblHeader->text());
         const RegisterFilters f{txtRegnNo->text(), txtStudent1->text(), txtStudent2->text(), txtStudent3->text(),
                                 txtShortNarration->text(), txtSectionName->text()};
@@ -229,7 +230,7 @@ void frmSaleRegister::Form_Activate() { Refill(); }
 
 void frmSaleRegister::Refill()
 {
-    trappedShort([&] {
+    trappedSearch({txtRegnNo, txtStudent1, txtStudent2, txtStudent3, txtShortNarration, txtSectionName}, [&] {
         const MaterialFilters f{txtRegnNo->text(), txtStudent1->text(), txtStudent2->text(), txtStudent3->text(),
                                 txtShortNarration->text(), txtSectionName->text()};
         MaterialList list = materialRegister(App::CompanyDatabase(), dtpFromDate->date(), dtpToDate->date(), f);
@@ -411,7 +412,7 @@ void frmStudentBalances::Form_Activate() { Refill(); }
 void frmStudentBalances::Refill()
 {
     // One grouped query for every balance: a failure stops the fill with one box.
-    trappedVendor([&] {
+    searchTrapped(this, {txtRegnNo, txtStudent1, txtStudent2, txtStudent3, txtSectionName, txtCategoryName, txtRouteName, txtHouseName}, ErrorForm::Vendor, [&] {
         const BalanceFilters f{txtRegnNo->text(), txtStudent1->text(), txtStudent2->text(), txtStudent3->text(),
                                txtSectionName->text(), txtCategoryName->text(), txtRouteName->text(), txtHouseName->text()};
         BalanceList list = studentBalances(App::CompanyDatabase(), dtpToDate->date(), f);

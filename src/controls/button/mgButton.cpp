@@ -182,6 +182,15 @@ void mgButton::setMode(int mode)
     report("Mode");
 }
 
+void mgButton::setCaptionOneLine(bool oneLine)
+{
+    if (m_captionOneLine == oneLine)
+        return;
+    m_captionOneLine = oneLine;
+    layoutCaptionAndPicture(false);
+    redrawButton();
+}
+
 void mgButton::setCaption(const QString &caption)
 {
     // The access key is the character after the last "&" that is not part of a doubled "&&".

@@ -51,6 +51,11 @@ public:
     void setMode(int mode);
     QString caption() const { return m_caption; }              // "||" is a line break
     void setCaption(const QString &caption);
+    // A caption kept to one line: shortened with "…" at its end when it does not fit the button.
+    bool captionOneLine() const { return m_captionOneLine; }
+    void setCaptionOneLine(bool oneLine);
+    // The caption as the button shows it (shortened when one line is asked for and it does not fit).
+    QString shownCaption() const { return m_shownCaption; }
     int captionAlign() const { return m_captionAlign; }        // 0 left, 1 right, 2 centre
     void setCaptionAlign(int align);
     int captionStyle() const { return m_captionStyle; }        // 0 flat, 1 embossed, 2 engraved
@@ -275,6 +280,8 @@ private:
 
     // stored properties
     QString m_caption;
+    QString m_shownCaption;   // as laid out: m_caption, or shortened to one line
+    bool m_captionOneLine = false;
     int m_captionAlign = 0, m_captionStyle = 0, m_buttonStyle = 0, m_buttonShape = 0, m_mode = 0;
     bool m_showFocusRect = false, m_value = false;
     int m_customClick = 0;

@@ -411,13 +411,20 @@ void mgButton::layoutCaptionAndPicture(bool rebuildPicture)
     int TW = 0, TH = 0;
     int cl = 0, ct = 0, cr = 0, cb = 0;
     const bool hasCaption = !m_caption.isEmpty();
+    m_shownCaption = m_caption;
     if (hasCaption) {
         QString text = m_caption;
         text.replace("||", "\r\n", Qt::CaseInsensitive);
         const int mw = std::max(1, CW - 8 - (hRes ? PS : 0));
         const int mh = std::max(1, SH - 8 - (vRes ? PS : 0));
+        if (m_captionOneLine) {
+            // The room between the edge margins and the picture beside the caption, as placed below.
+            const int room = XR - X0 - 8 - resL - resR - (resL > 0 ? 4 : 0) - (resR > 0 ? 4 : 0);
+            text = QFontMetrics(m_captionFont).elidedText(text.simplified(), Qt::ElideRight, std::max(1, room), Qt::TextShowMnemonic);
+            m_shownCaption = text;
+        }
         const QRect ext = QFontMetrics(m_captionFont).boundingRect(
-            QRect(0, 0, mw, mh), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, text);
+            QRect(0, 0, mw, mh), Qt::AlignLeft | Qt::AlignTop | (m_captionOneLine ? 0 : Qt::TextWordWrap) | Qt::TextShowMnemonic, text);
         TW = ext.width();
         TH = ext.height();
         if (m_captionStyle != 0) {
@@ -895,9 +902,9 @@ void mgButton::drawCaption(int32_t faceColour, int32_t textColour, bool pressedL
         drawButtonPicture(pic);
     if (m_caption.isEmpty() || (m_buttonShape >= 5 && !m_value))
         return;
-    QString text = m_caption;
+    QString text = m_captionOneLine ? m_shownCaption : m_caption;
     text.replace("||", "\r\n");
-    int flags = Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
+    int flags = Qt::AlignTop | (m_captionOneLine ? 0 : Qt::TextWordWrap) | Qt::TextShowMnemonic;
     flags |= m_captionAlign == 0 ? Qt::AlignLeft : m_captionAlign == 1 ? Qt::AlignRight : Qt::AlignHCenter;
     if (isEnabled()) {
         const uint32_t hoverFore = hoverForeColour.value_or(m_hoverForeColor);

@@ -166,9 +166,14 @@ void ZereZive::FitRowHeight(int RowPosition)
     const QFontMetrics &fm = MetricsFor(FontValue);
     int m = 0;
     for (int c = 0; c < Cols() && c < int(r.Cells.size()); ++c) {
+        // A column that shows nothing (hidden, or no width) has no say in the row's height: its
+        // text, wrapped into no width at all, would stand a letter to a line.
+        const GridColumn &col = Columns[size_t(c)];
+        if (!col.Visible || col.PixelWidth <= 0)
+            continue;
         const GridCell &cell = r.Cells[size_t(c)];
         const QString text = TextOf(r, cell);
-        const int pw = Columns[size_t(c)].PixelWidth;
+        const int pw = col.PixelWidth;
         QRect measured;
         if (cell.Flags & FlagWordWrap) {
             const int right = std::max(0, pw - 5);

@@ -69,7 +69,7 @@ ClassReport::Choice frmClassReport::currentChoice() const
 void frmClassReport::BuildStudentQuery()
 {
     m_rows.clear();
-    m_queryFailed = !trappedShort([&] {
+    m_queryFailed = !trappedSearch({txtSearch, txtSearch1, txtSearch2}, [&] {
         if (!EnsureCompanyDatabase())
             throw DbError(0, QStringLiteral("The school's database is not open."));
         m_rows = ClassReport::listStudents(App::CompanyDatabase(), currentChoice());

@@ -133,7 +133,7 @@ void frmFeesRegister::LoadRegister()
     f.item2 = cboSearch1->currentText();
     f.text2 = txtSearch1->text();
     QVector<FeesRegister::Receipt> receipts;
-    const bool ok = trappedShort([&] {
+    const bool ok = trappedSearch({txtSearch, txtSearch1}, [&] {
         if (!EnsureCompanyDatabase())
             throw DbError(0, QStringLiteral("The school's database is not open."));
         receipts = FeesRegister::listReceipts(App::CompanyDatabase(), f);

@@ -1,4 +1,5 @@
 #include "DuesWindows.h"
+#include "SearchTrapped.h"
 #include "FeeArithmetic.h"
 #include "InputHelpers.h"
 #include "Messages.h"
@@ -396,6 +397,8 @@ void frmFeesReceivable::runOK()
 
 void frmFeesReceivable::runPrint()
 {
+    if (!hasChoice(cboClassName, QStringLiteral("Class")) || !hasChoice(cboCategoryName, QStringLiteral("Category")))
+        return;
     const Dues::ListTable shown = m_list.columns.isEmpty() ? Dues::ListTable{Dues::receivableColumns(), {}, false} : m_list;
     SpreadsheetExport::exportAndOpen(Dues::receivableSheet(shown, m_list.columns.isEmpty() ? cboClassName->currentText() : m_classText),
                                      QStringLiteral("Fees Receivable"));
@@ -451,7 +454,7 @@ void frmBalanceFeesReport::runOK()
     const Dues::BalanceSearch s{txtSearch->text(), txtSearch5->text(), txtSearch4->text(),
                                 txtSearch1->text(), txtSearch2->text(), txtSearch3->text()};
     // A failed search keeps the list and the total as they were.
-    trapped(ErrorForm::VendorTrailing, [&] {
+    searchTrapped(this, {txtSearch, txtSearch5, txtSearch4, txtSearch1, txtSearch2, txtSearch3}, ErrorForm::VendorTrailing, [&] {
         Dues::BalanceList found = Dues::balanceFeesList(App::CompanyDatabase(), s);
         m_list = std::move(found);
         showDuesList(lv1, m_list.table);

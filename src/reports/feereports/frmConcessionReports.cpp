@@ -47,7 +47,7 @@ void frmFeesHeadWiseConcession::Form_Activate()
 
 void frmFeesHeadWiseConcession::LoadConcessions()
 {
-    trappedShort([this] {
+    trappedSearch({txtSearch, txtSearch1, txtSearch2}, [this] {
         ListTable t = queryHeadWiseConcession(App::CompanyDatabase(), {txtSearch->text(), txtSearch1->text(), txtSearch2->text()});
         showTable(lv1, t);
         m_shown = std::move(t);
@@ -114,7 +114,7 @@ void frmConcessionRegister::Form_Activate()
 
 void frmConcessionRegister::QueryConcessionRegister()
 {
-    trappedShort([this] {
+    trappedSearch({txtSearch, txtSearch1}, [this] {
         const ConcessionChoice choice{dtpFromDate->date(), dtpToDate->date(), cboSearch->currentIndex(), txtSearch->text(),
                                       cboSearch1->currentIndex(), txtSearch1->text()};
         ListTable t = queryConcessionRegister(App::CompanyDatabase(), choice);

@@ -89,5 +89,7 @@ void frmFeesCategoryWiseDetails::LoadDetails()
 
 void frmFeesCategoryWiseDetails::PrintDetails()
 {
+    if (!hasChoice(cboCategoryName, QStringLiteral("Category")))
+        return;
     trappedVendor([this] { FeeReports::printCategoryWise(m_shown, m_title); });
 }

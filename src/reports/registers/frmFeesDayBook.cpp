@@ -1,4 +1,5 @@
 #include "frmFeesDayBook.h"
+#include "SearchTrapped.h"
 #include "AppState.h"
 #include "FormKit.h"
 #include "Database.h"
@@ -63,7 +64,7 @@ void frmFeesDayBook::showSummaryButton()
 
 void frmFeesDayBook::LoadDayBook()
 {
-    trappedVendor([this] {
+    searchTrapped(this, {txtSearch, txtSearch1, txtSearch2, txtSearch3, txtSearch4}, ErrorForm::Vendor, [this] {
         const ReceiptFilter f{dtpFromDate->date(), dtpToDate->date(), txtSearch->text(), txtSearch1->text(), txtSearch2->text(),
                               txtSearch3->text(), txtSearch4->text()};
         const DayBookLayout layout = chkStudentDetails->isChecked() ? DayBookLayout::StudentDetails : DayBookLayout::Plain;

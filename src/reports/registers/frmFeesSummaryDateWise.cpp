@@ -30,7 +30,7 @@ frmFeesSummaryDateWise::frmFeesSummaryDateWise()
 
 void frmFeesSummaryDateWise::LoadDateWise()
 {
-    trappedShort([this] {
+    trappedSearch({txtSearch}, [this] {
         const QDate from = dtpFromDate->date(), to = dtpToDate->date();
         DateWiseSummary s = queryDateWise(App::CompanyDatabase(), from, to, txtSearch->text());
         showTable(lv1, s.list);

@@ -1,4 +1,5 @@
 #include "frmReceiptBook.h"
+#include "SearchTrapped.h"
 #include "AppState.h"
 #include "FormKit.h"
 #include "Database.h"
@@ -47,7 +48,7 @@ frmReceiptBook::frmReceiptBook() : ReportWindowFrame(QStringLiteral("frmReceiptB
 
 void frmReceiptBook::LoadReceiptBook()
 {
-    trappedVendor([this] {
+    searchTrapped(this, {txtSearch, txtSearch1, txtSearch2, txtSearch3, txtSearch4}, ErrorForm::Vendor, [this] {
         const ReceiptFilter f{dtpFromDate->date(), dtpToDate->date(), txtSearch->text(), txtSearch1->text(), txtSearch2->text(),
                               txtSearch3->text(), txtSearch4->text()};
         // The list changes only once the query has succeeded.

@@ -39,7 +39,7 @@ void frmFeesMonthlySummary::FillMonthlySummary()
     // The list shows either a complete summary or nothing: a failed query leaves it empty.
     lv1->clear();
     m_list = {};
-    trappedShort([&] {
+    trappedSearch({txtSearch}, [&] {
         Summary::SummaryList list = Summary::monthlySummaryList(
             Summary::monthlySummary(App::CompanyDatabase(), txtSearch->text(), dtpFromDate->date(), dtpToDate->date()));
         for (const Summary::SummaryRow &row : list.rows)

@@ -55,7 +55,7 @@ void frmFeesSummary::FillSummary(bool oldBalance)
         choice.section = cboSectionName->currentText();
     choice.feesTyped = txtSearch->text();
     choice.classTyped = txtSearch1->text();
-    trappedShort([&] {
+    trappedSearch({txtSearch, txtSearch1}, [&] {
         Summary::SummaryList list = Summary::feesSummaryList(Summary::feesSummary(App::CompanyDatabase(), choice), oldBalance);
         QVector<ListColumn> columns;
         const int n = int(list.headers.size());
