@@ -41,6 +41,8 @@ QMainWindow *showMainWindow()
     g_main = w;
     QObject::connect(w, &QObject::destroyed, qApp, [] { mainWindowClosed(); });
     w->show();
+    // The keyboard goes to it (the sign-in window it follows has gone; no window manager may say so).
+    w->activateWindow();
     return w;
 }
 

@@ -395,6 +395,17 @@ QWidget *MdiMain::childAccessKeyButton(int key) const
 
 bool MdiMain::eventFilter(QObject *o, QEvent *e)
 {
+    // A box closing over the program gives the keyboard back to the main window (to the control that
+    // had it, or was given it meanwhile), also where no window manager does so.
+    if (e->type() == QEvent::Hide && o->isWidgetType()) {
+        auto *box = static_cast<QWidget *>(o);
+        if (box != this && box->isWindow() && box->isModal() && isVisible())
+            QTimer::singleShot(0, this, [this] {
+                const QWidget *active = QApplication::activeWindow();
+                if (isVisible() && !QApplication::activeModalWidget() && (!active || active == this || !active->isVisible()))
+                    activateWindow();
+            });
+    }
     // The menu bar and a child's button both claim Alt and the letter; without this the two would
     // take turns. Accepting the override keeps the key from the menu bar's shortcut, and the key
     // press that follows is the button's.
