@@ -263,23 +263,6 @@ void focusNextStep(QWidget *control)
 {
     if (!control)
         return;
-    const QPointer<QWidget> c = control;
-    QWidget *modal = QApplication::activeModalWidget();
-    if (modal && modal != control->window()) {
-        // A box over the program (a progress box still closing, say): once it is gone.
-        auto *wait = new QObject(control);
-        QObject::connect(modal, &QObject::destroyed, wait, [wait, c] {
-            wait->deleteLater();
-            QTimer::singleShot(0, c.data(), [c] {
-                if (!c || QApplication::activeModalWidget())
-                    return;
-                if (!QApplication::activeWindow() && c->window()->isVisible())
-                    c->window()->activateWindow();
-                focusNextStep(c);
-            });
-        });
-        return;
-    }
     QMdiSubWindow *sub = subWindowOf(control);
     QMdiArea *area = sub ? sub->mdiArea() : nullptr;
     if (area && area->activeSubWindow() && area->activeSubWindow() != sub) {

@@ -46,6 +46,17 @@ QString focusAt()
         window = f->window()->objectName();
     return window + QLatin1Char('/') + focusName();
 }
+// Counts the progress box being shown over the program.
+struct ProgressWatch : QObject {
+    bool shown = false;
+    ProgressWatch() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o->objectName() == QLatin1String("progressWindow"))
+            shown = true;
+        return false;
+    }
+};
 } // namespace
 
 class TestKeyboardDay : public QObject {
@@ -311,8 +322,8 @@ void TestKeyboardDay::reportPrintedToPdf_data()
     QTest::newRow("behind a progress box") << 2100;
 }
 
-// Ctrl+R, Alt+O and Alt+P show the fees register in the viewer with the keyboard on its pages; Alt+E
-// writes the PDF.
+// Ctrl+I, Alt+O and Alt+P show the receipt book in the viewer with the keyboard on its pages, also
+// after a progress box over the program; Alt+E writes the PDF.
 void TestKeyboardDay::reportPrintedToPdf()
 {
     QFETCH(int, receipts);
@@ -344,9 +355,11 @@ void TestKeyboardDay::reportPrintedToPdf()
     });
     Msg::ScriptGuard g;
     answerBoxes(g);
-    press(Qt::Key_R, Qt::ControlModifier);
+    ProgressWatch progress;
+    press(Qt::Key_I, Qt::ControlModifier);   // the receipt book
     press(Qt::Key_O, Qt::AltModifier);
     press(Qt::Key_P, Qt::AltModifier);
+    QCOMPARE(progress.shown, receipts > 2000);
     QVERIFY(frmCRViewer::instance());
     QCOMPARE(focusAt(), QStringLiteral("frmCRViewer/CRViewer1"));
     QCOMPARE(QApplication::activeWindow(), main.data());
