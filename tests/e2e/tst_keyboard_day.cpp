@@ -130,6 +130,8 @@ private slots:
         s.reset();
     }
 
+    void everyWindowOpensWithTheKeyboardInIt_data();
+    void everyWindowOpensWithTheKeyboardInIt();
     void feeReceiptsOneAfterAnother();
     void miscReceiptsOneAfterAnother();
     void storedReceiptsChangedOneAfterAnother();
@@ -140,6 +142,49 @@ private slots:
     void typedNumberRefusedOnce_data();
     void typedNumberRefusedOnce();
 };
+
+void TestKeyboardDay::everyWindowOpensWithTheKeyboardInIt_data()
+{
+    QTest::addColumn<QString>("window");
+    Workspace::clearWindows();
+    registerProgramWindows();
+    for (const QString &key : Workspace::windowKeys())
+        QTest::newRow(qPrintable(key)) << key;
+}
+
+// Every child window opens with the keyboard on a control of its own that takes it (not on a
+// disabled control, nor left in the strip or the menu bar).
+void TestKeyboardDay::everyWindowOpensWithTheKeyboardInIt()
+{
+    QFETCH(QString, window);
+    Msg::ScriptGuard g;
+    QWidget *w = Workspace::openWindow(window);
+    settleClosing();
+    if (!w || !main->childWindows().contains(w))
+        QSKIP("not a child window of the main window");
+    QWidget *focus = QApplication::focusWidget();
+    // The open list of a list box that drops down as it takes the focus stands for the list box.
+    for (QWidget *p = focus; p; p = p->parentWidget())
+        if (auto *combo = qobject_cast<QComboBox *>(p))
+            focus = combo;
+    QVERIFY2(focus && w->isAncestorOf(focus), qPrintable(focusAt()));
+    QVERIFY2(focus->isEnabled() && focus->isVisible() && (focus->focusPolicy() & Qt::TabFocus), qPrintable(focusAt()));
+    if (QWidget *list = QApplication::activePopupWidget())
+        list->close();
+    // Opened again while open, it comes to the front with the keyboard where it was.
+    QTest::keyClick(focus, Qt::Key_Tab);
+    settleClosing();
+    const QString moved = focusName();
+    if (QWidget *list = QApplication::activePopupWidget())
+        list->close();
+    QVERIFY(Workspace::openWindow(QStringLiteral("frmFeesTransaction")));
+    settleClosing();
+    if (Workspace::openInstance(window) == w && w->isVisible()) {
+        QCOMPARE(Workspace::openWindow(window), w);
+        settleClosing();
+        QCOMPARE(focusName(), moved);
+    }
+}
 
 // F5 opens the fee receipt on Add; two receipts are taken with the keys alone, the second with its
 // slip shown and closed with Escape, and each time Return begins the next one.
