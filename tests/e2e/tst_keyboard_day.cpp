@@ -153,7 +153,8 @@ void TestKeyboardDay::everyWindowOpensWithTheKeyboardInIt_data()
 }
 
 // Every child window opens with the keyboard on a control of its own that takes it (not on a
-// disabled control, nor left in the strip or the menu bar).
+// disabled control, nor left in the strip or the menu bar), where Return begins the work and never
+// closes the window.
 void TestKeyboardDay::everyWindowOpensWithTheKeyboardInIt()
 {
     QFETCH(QString, window);
@@ -171,7 +172,16 @@ void TestKeyboardDay::everyWindowOpensWithTheKeyboardInIt()
     QVERIFY2(focus->isEnabled() && focus->isVisible() && (focus->focusPolicy() & Qt::TabFocus), qPrintable(focusAt()));
     if (QWidget *list = QApplication::activePopupWidget())
         list->close();
+    // The first key the clerk presses begins the work; it never closes the window.
+    const QPointer<QWidget> open = w;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settleClosing();
+    QVERIFY2(open && open->isVisible(), "Return closed the window");
+    if (QWidget *list = QApplication::activePopupWidget())
+        list->close();
     // Opened again while open, it comes to the front with the keyboard where it was.
+    focus = QApplication::focusWidget();
+    QVERIFY(focus);
     QTest::keyClick(focus, Qt::Key_Tab);
     settleClosing();
     const QString moved = focusName();
