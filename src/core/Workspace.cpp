@@ -231,7 +231,14 @@ public:
             QTimer::singleShot(0, this, [this] {
                 m_comingForward = false;
                 QWidget *c = m_control;
-                if (c && c->isEnabled() && c->isVisible() && m_sub->mdiArea() && m_sub->mdiArea()->activeSubWindow() == m_sub &&
+                if (!c) {
+                    // Nothing known yet (the window has just opened): the control it was given.
+                    QWidget *f = QApplication::focusWidget();
+                    if (f && m_sub->isAncestorOf(f) && f != m_sub)
+                        m_control = f;
+                    return;
+                }
+                if (c->isEnabled() && c->isVisible() && m_sub->mdiArea() && m_sub->mdiArea()->activeSubWindow() == m_sub &&
                     QApplication::focusWidget() != c && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
                     c->setFocus(Qt::OtherFocusReason);
             });

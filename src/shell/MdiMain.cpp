@@ -395,11 +395,12 @@ QWidget *MdiMain::childAccessKeyButton(int key) const
 
 bool MdiMain::eventFilter(QObject *o, QEvent *e)
 {
-    // A box closing over the program gives the keyboard back to the main window (to the control that
-    // had it, or was given it meanwhile), also where no window manager does so.
+    // A box closing over the main window gives the keyboard back to it (to the control that had it,
+    // or was given it meanwhile), also where no window manager does so.
     if (e->type() == QEvent::Hide && o->isWidgetType()) {
         auto *box = static_cast<QWidget *>(o);
-        if (box != this && box->isWindow() && box->isModal() && isVisible())
+        const QWidget *over = box->parentWidget() ? box->parentWidget()->window() : this;
+        if (box != this && box->isWindow() && box->isModal() && over == this && isVisible())
             QTimer::singleShot(0, this, [this] {
                 const QWidget *active = QApplication::activeWindow();
                 if (isVisible() && !QApplication::activeModalWidget() && (!active || active == this || !active->isVisible()))
