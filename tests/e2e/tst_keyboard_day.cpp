@@ -1,20 +1,17 @@
 // A clerk's day from the keyboard alone, in the main window: two fee receipts one after the other
 // (F5, typing, Enter, Alt+S, the slip question, Return for the next), two miscellaneous receipts, two
 // stored receipts changed from the fees register, two payment vouchers and two material issues, and
-// a report printed and exported to PDF. Every key goes to the control with the focus, as the
-// keyboard sends it; each step says where the focus is and what was stored. The message boxes take
-// the focus while they are up, as boxes on a screen do.
+// a report printed and exported to PDF; a number refused once as its box is left; every window
+// opening with the keyboard in it. Every key goes to the control with the focus, as the keyboard
+// sends it; each step says where the focus is and what was stored. The message boxes take the focus
+// while they are up, as boxes on a display without a window manager do.
 #include "AccountRules.h"
-#include "AppState.h"
-#include "Database.h"
 #include "MdiMain.h"
 #include "Messages.h"
 #include "ProgramWindows.h"
-#include "ReportHandOff.h"
 #include "WindowDriver.h"
 #include "Workspace.h"
 #include "frmCRViewer.h"
-#include "mgButton.h"
 #include "../receipts/ReceiptFixture.h"
 
 #include <QApplication>
@@ -25,7 +22,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 using namespace WindowDriver;
 
