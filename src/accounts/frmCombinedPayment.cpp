@@ -166,6 +166,8 @@ frmCombinedPayment::frmCombinedPayment(QWidget *parent) : QWidget(parent)
 
     installKeyFilter(txtAmount, KeyFilterKind::Numeric);
     installKeyFilter(txtVchNo, KeyFilterKind::Numeric);
+    // Save checks the number itself: leaving the box for Save or Close tells nothing twice.
+    Form::checkOnLeaving(txtVchNo, [this] { return vchNoTakenOnLeaving(); }, {cmdSave, cmdClose});
     ColourInputControls(this);
     installFocusColouring(this);
     // The window sees every key before its controls.
@@ -554,6 +556,28 @@ void frmCombinedPayment::LastNarration()
     });
 }
 
+bool frmCombinedPayment::vchNoTakenOnLeaving()
+{
+    bool taken = true;
+    trapped(ErrorForm::VendorTrailing, [&] {
+        if (txtVchNo->text().isEmpty())
+            return;
+        if (const std::optional<Refusal> bad = vchNoRefusal(txtVchNo->text())) {
+            Msg::box(bad->message, Msg::titleOf(*bad, windowTitle()));
+            taken = false;
+            return;
+        }
+        if (!m_steps.adding())
+            return;
+        Database &db = App::CompanyDatabase();
+        if (numberingSetting(db, m_kind) == QLatin1String("Manual") && numberTaken(db, m_kind, *typedVchNo(txtVchNo->text()))) {
+            Msg::box(QStringLiteral("Vch No Already exists"));
+            taken = false;
+        }
+    });
+    return taken;
+}
+
 bool frmCombinedPayment::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::FocusIn) {
@@ -573,25 +597,6 @@ bool frmCombinedPayment::eventFilter(QObject *o, QEvent *e)
         }
         if (o == txtVchNo && txtVchNo->property("notRequired").toBool())
             return false;
-        return false;
-    }
-    if (e->type() == QEvent::FocusOut && o == txtVchNo) {
-        trapped(ErrorForm::VendorTrailing, [&] {
-            if (txtVchNo->text().isEmpty())
-                return;
-            if (const std::optional<Refusal> bad = vchNoRefusal(txtVchNo->text())) {
-                Msg::box(bad->message, Msg::titleOf(*bad, windowTitle()));
-                QMetaObject::invokeMethod(txtVchNo, [b = txtVchNo] { b->setFocus(); }, Qt::QueuedConnection);
-                return;
-            }
-            if (!m_steps.adding())
-                return;
-            Database &db = App::CompanyDatabase();
-            if (numberingSetting(db, m_kind) == QLatin1String("Manual") && numberTaken(db, m_kind, *typedVchNo(txtVchNo->text()))) {
-                Msg::box(QStringLiteral("Vch No Already exists"));
-                QMetaObject::invokeMethod(txtVchNo, [b = txtVchNo] { b->setFocus(); }, Qt::QueuedConnection);
-            }
-        });
         return false;
     }
     if (e->type() != QEvent::KeyPress)

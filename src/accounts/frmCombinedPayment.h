@@ -64,6 +64,8 @@ private:
     void setBrowseEnabled(bool on);
     void notRequiredLook();
     bool askCancel();
+    // The number typed in Vch No as the clerk leaves the box: false after saying why it is refused.
+    bool vchNoTakenOnLeaving();
 
     QLabel *lblHeader;
     QDateEdit *dtpDate;

@@ -127,6 +127,8 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
     installEnterAsTab(this);
     for (QLineEdit *b : {txtQty, txtPrice, txtSubTotal, txtVchNo})
         installKeyFilter(b, KeyFilterKind::Numeric);
+    // Save checks the number itself: leaving the box for Save or Close tells nothing twice.
+    Form::checkOnLeaving(txtVchNo, [this] { return vchNoTakenOnLeaving(); }, {cmdNew, cmdClose});
     for (QWidget *w : std::initializer_list<QWidget *>{dtpDate, txtVchNo, txtRegnNo, cboItemName, txtQty, txtPrice, txtSubTotal, lv1,
                                                         txtLongNarration, cmdNew})
         w->installEventFilter(this);
@@ -169,6 +171,9 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
         m_steps.setMode(EntryMode::Idle);
         applyRights();
     });
+    // The window opens on New: Return begins a voucher.
+    if (!cmdNew->isHidden())
+        cmdNew->setFocus();
 }
 
 void frmSale1::openRecord(const RecordRequest &request)
@@ -281,18 +286,26 @@ bool frmSale1::VchNoRefused()
     return true;
 }
 
-void frmSale1::TestTypedVchNo()
+bool frmSale1::vchNoTakenOnLeaving()
 {
-    if (txtVchNo->text().isEmpty() || VchNoRefused() || m_voucherId != 0)
-        return;
+    if (txtVchNo->text().isEmpty())
+        return true;
+    if (const std::optional<Refusal> bad = vchNoRefusal(txtVchNo->text())) {
+        Msg::box(bad->message, Msg::titleOf(*bad, windowTitle()));
+        return false;
+    }
+    if (m_voucherId != 0)
+        return true;
+    bool taken = true;
     trapped(ErrorForm::Short, [&] {
         if (numberingSetting(App::CompanyDatabase(), QStringLiteral("Sale")) != Numbering::Manual)
             return;
         if (materialVchNoUsed(App::CompanyDatabase(), typedVchNo(txtVchNo->text()).value_or(0))) {
             Msg::box(QStringLiteral("Vch No Already exists"), windowTitle());
-            txtVchNo->setFocus();
+            taken = false;
         }
     });
+    return taken;
 }
 
 // --- Lines and totals -----------------------------------------------------------------------------------------
@@ -484,8 +497,12 @@ void frmSale1::SaveMaterialVoucher()
     ClearForm();
     m_steps.setMode(EntryMode::Idle);
     applyRights();
-    if (m_openedForRecord)
+    if (m_openedForRecord) {
         close();
+        return;
+    }
+    // Return starts the next voucher (once the bill's viewer is closed, when one was shown).
+    Workspace::focusNextStep(cmdNew);
 }
 
 void frmSale1::cmdDelete_Click()
@@ -618,8 +635,6 @@ bool frmSale1::eventFilter(QObject *o, QEvent *e)
     if (e->type() == QEvent::FocusOut) {
         if (o == dtpDate)
             showDay();
-        else if (o == txtVchNo && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason)
-            TestTypedVchNo();
         return false;
     }
     if (e->type() != QEvent::KeyPress)

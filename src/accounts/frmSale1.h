@@ -98,7 +98,6 @@ private:
     void applyRights();
     void FillItemCombo();
     void ProposeMaterialVchNo();
-    void TestTypedVchNo();
     // A typed number that cannot be stored is told, and the number box gets the focus back.
     bool VchNoRefused();
     void ComputeSubTotal();
@@ -114,6 +113,8 @@ private:
     void EntryShortcutKeys(QWidget *source, int key);
     void showDay();
     bool askCancel();
+    // The number typed in Vch No as the clerk leaves the box: false after saying why it is refused.
+    bool vchNoTakenOnLeaving();
 
     EntrySteps m_steps;
     qint64 m_voucherId = 0;

@@ -428,3 +428,49 @@ void sendTab(QWidget *w)
 }
 
 } // namespace Form
+
+namespace {
+class LeaveCheck : public QObject {
+public:
+    LeaveCheck(QLineEdit *box, std::function<bool()> taken, std::initializer_list<QWidget *> commands)
+        : QObject(box), m_box(box), m_taken(std::move(taken))
+    {
+        for (QWidget *c : commands)
+            m_commands.push_back(c);
+        box->installEventFilter(this);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o != m_box || e->type() != QEvent::FocusOut)
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+        // A box or list over the window, or another window, takes the focus for a while only.
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            return false;
+        QWidget *to = QApplication::focusWidget();
+        if (!to || to->window() != m_box->window() || !m_box->isEnabled() || !m_box->isVisible())
+            return false;
+        for (const QPointer<QWidget> &c : m_commands)
+            if (c && (c == to || c->isAncestorOf(to)))
+                return false;
+        if (!m_taken())
+            QTimer::singleShot(0, m_box, [b = m_box] {
+                b->setFocus(Qt::OtherFocusReason);
+                b->selectAll();
+            });
+        return false;
+    }
+
+private:
+    QLineEdit *m_box;
+    std::function<bool()> m_taken;
+    QVector<QPointer<QWidget>> m_commands;
+};
+} // namespace
+
+namespace Form {
+void checkOnLeaving(QLineEdit *box, std::function<bool()> taken, std::initializer_list<QWidget *> commands)
+{
+    new LeaveCheck(box, std::move(taken), commands);
+}
+} // namespace Form

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
+#include <initializer_list>
 
 class QGroupBox;
 class QLabel;
@@ -128,5 +130,10 @@ void setFocusColour(QWidget *w);
 // --- Entry ----------------------------------------------------------------------------------
 // Sends the Tab key to `w`, so the focus moves to the next control.
 void sendTab(QWidget *w);
+// Checks the text of `box` as the clerk leaves it for another control of its window: `taken` says
+// whether the text may stay, having told the clerk why not; refused, the focus comes back to the box.
+// Leaving for one of `commands` (Save checks the box itself, Close drops the entry), for a list or a
+// box that opens over the window, or for another window runs no check: a refusal shows once.
+void checkOnLeaving(QLineEdit *box, std::function<bool()> taken, std::initializer_list<QWidget *> commands);
 
 } // namespace Form

@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 
 namespace Workspace {
 
@@ -40,6 +41,8 @@ QMainWindow *showMainWindow()
     g_main = w;
     QObject::connect(w, &QObject::destroyed, qApp, [] { mainWindowClosed(); });
     w->show();
+    // The keyboard goes to it (the sign-in window it follows has gone; no window manager may say so).
+    w->activateWindow();
     return w;
 }
 
@@ -196,6 +199,84 @@ private:
 void onActivation(QWidget *window, std::function<void()> activated)
 {
     new ActivationWatch(window, std::move(activated));
+}
+
+namespace {
+QMdiSubWindow *subWindowOf(const QWidget *w)
+{
+    for (QWidget *p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto *s = qobject_cast<QMdiSubWindow *>(p))
+            return s;
+    return nullptr;
+}
+
+// The keyboard of a child window: the control in it that last had the focus, or the one the window
+// named for the clerk's next step while another child window was in front. When the child window
+// comes to the front again (the window in front of it closed, say) that control has the keyboard.
+class KeyboardMemory : public QObject {
+public:
+    explicit KeyboardMemory(QMdiSubWindow *sub) : QObject(sub), m_sub(sub)
+    {
+        setObjectName(QLatin1String(kName));
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            // Not the control the workspace puts the focus on while the child window comes forward.
+            if (now && !m_comingForward && m_sub->isAncestorOf(now) && now != m_sub)
+                m_control = now;
+        });
+        connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+            if ((before & Qt::WindowActive) || !(now & Qt::WindowActive))
+                return;
+            // After the child window has placed the focus itself.
+            m_comingForward = true;
+            QTimer::singleShot(0, this, [this] {
+                m_comingForward = false;
+                QWidget *c = m_control;
+                if (!c) {
+                    // Nothing known yet (the window has just opened): the control it was given.
+                    QWidget *f = QApplication::focusWidget();
+                    if (f && m_sub->isAncestorOf(f) && f != m_sub)
+                        m_control = f;
+                    return;
+                }
+                if (c->isEnabled() && c->isVisible() && m_sub->mdiArea() && m_sub->mdiArea()->activeSubWindow() == m_sub &&
+                    QApplication::focusWidget() != c && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+                    c->setFocus(Qt::OtherFocusReason);
+            });
+        });
+    }
+    static KeyboardMemory *of(QMdiSubWindow *sub)
+    {
+        if (auto *m = sub->findChild<KeyboardMemory *>(QLatin1String(kName), Qt::FindDirectChildrenOnly))
+            return m;
+        return new KeyboardMemory(sub);
+    }
+    void name(QWidget *control) { m_control = control; }
+
+private:
+    static constexpr const char *kName = "keyboardMemory";
+    QMdiSubWindow *m_sub;
+    QPointer<QWidget> m_control;
+    bool m_comingForward = false;
+};
+} // namespace
+
+void keepKeyboard(QMdiSubWindow *sub)
+{
+    if (sub)
+        KeyboardMemory::of(sub);
+}
+
+void focusNextStep(QWidget *control)
+{
+    if (!control)
+        return;
+    QMdiSubWindow *sub = subWindowOf(control);
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    if (area && area->activeSubWindow() && area->activeSubWindow() != sub) {
+        KeyboardMemory::of(sub)->name(control);
+        return;
+    }
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace Workspace

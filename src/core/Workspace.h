@@ -8,6 +8,7 @@
 #include <functional>
 
 class QMainWindow;
+class QMdiSubWindow;
 class QWidget;
 
 namespace Workspace {
@@ -102,6 +103,15 @@ bool hasEntryInProgress(const QWidget *window);
 // when it is first shown); a window that stands alone, every time it becomes the active window.
 // A message box closing over the main window is no new activation of the child.
 void onActivation(QWidget *window, std::function<void()> activated);
+// Puts the keyboard on `control`, where the clerk's next step begins (Add after a save, the box a
+// refusal names): at once when its window is the one in front (with a box up over the program, once
+// the box is gone); when another child window is in front of it (a slip's viewer), as soon as its
+// window comes to the front again.
+void focusNextStep(QWidget *control);
+// A child window of the workspace gets the keyboard back on the control it had (or was named for
+// the next step) whenever it comes to the front again: when the child window in front of it closes,
+// from the strip, from the menu.
+void keepKeyboard(QMdiSubWindow *sub);
 
 } // namespace Workspace
 

@@ -151,6 +151,9 @@ void ReceiptWindow::loadWindow(DialogCallerCode code)
         ensureReceiptIndexes(App::CompanyDatabase());
     fraFeesInformation->setEnabled(false);
     colourInputs();
+    // The window opens on Add: Return begins a receipt.
+    if (!cmdAdd->isHidden())
+        cmdAdd->setFocus();
 }
 
 // --- Behaviour -----------------------------------------------------------------------------------
@@ -351,6 +354,8 @@ void ReceiptWindow::storeReceipt(const std::function<SaveResult()> &save, bool s
             PrintSlip();
     });
     BackToIdle();
+    // Return starts the next receipt (once the slip's viewer is closed, when one was shown).
+    Workspace::focusNextStep(cmdAdd);
 }
 
 void ReceiptWindow::closeOrCancel(bool cancelling)
@@ -362,4 +367,24 @@ void ReceiptWindow::closeOrCancel(bool cancelling)
     if (!EntrySteps::askCancelTransaction())
         return;
     BackToIdle();
+    Workspace::focusNextStep(cmdAdd);
+}
+
+void ReceiptWindow::checkReceiptNoOnLeaving(std::function<qint64()> ownVoucherId)
+{
+    Form::checkOnLeaving(
+        txtReceiptNo,
+        [this, own = std::move(ownVoucherId)] {
+            const QString typed = txtReceiptNo->text();
+            if (typed.trimmed().isEmpty() || txtReceiptNo->isReadOnly())
+                return true;
+            std::optional<Refusal> bad;
+            if (!trapped(ErrorForm::Short, [&] { bad = receiptNoRefusal(App::CompanyDatabase(), typedReceiptNo(typed), own()); }))
+                return true;
+            if (!bad)
+                return true;
+            Msg::box(bad->message, caption(), Msg::Icon::Information);
+            return false;
+        },
+        {cmdAdd, cmdClose});
 }

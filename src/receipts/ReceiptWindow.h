@@ -176,6 +176,11 @@ protected:
     void storeReceipt(const std::function<Receipts::SaveResult()> &save, bool showReceiptNo);
     // Close, or after confirmation cancel the entry under way.
     void closeOrCancel(bool cancelling);
+    // The receipt number is checked as the clerk leaves its box, in the words of Save: no whole number
+    // above 0, one after which no number could follow, or one another receipt than `ownVoucherId()`
+    // has is refused and the focus goes back to the box. An empty or locked box is left to Save (the
+    // box of a window that holds no receipt is disabled).
+    void checkReceiptNoOnLeaving(std::function<qint64()> ownVoucherId);
 
     Receipts::SaveResult m_lastSave;
 

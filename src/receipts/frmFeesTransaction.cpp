@@ -53,6 +53,7 @@ frmFeesTransaction::frmFeesTransaction(QWidget *parent) : FeeReceiptWindow(paren
         installKeyFilter(b, KeyFilterKind::Numeric);
     // Installed after Enter-as-Tab, so these handlers see a key first.
     filterInputs();
+    checkReceiptNoOnLeaving([] { return qint64(0); });
 
     connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdOK, &CommandButton::clicked, this, [this] { cmdOK_Click(); });

@@ -82,6 +82,7 @@ frmFeesTransactionModify::frmFeesTransactionModify(QWidget *parent) : FeeReceipt
     installEnterAsTab(this);
     // Installed after Enter-as-Tab, so these handlers see a key first.
     filterInputs();
+    checkReceiptNoOnLeaving([this] { return m_voucherId; });
 
     connect(cmdOK, &CommandButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
@@ -427,6 +428,8 @@ void frmFeesTransactionModify::cmdUpdate_Click()
         ClearReceiptWindow();
         fraFeesInformation->setEnabled(false);
         Msg::box(QStringLiteral("Fees Updated"), caption(), Msg::Icon::Information);
+        // Nothing is left to do here: Return closes the window, back to where the receipt was opened.
+        Workspace::focusNextStep(cmdClose);
     });
 }
 

@@ -101,6 +101,7 @@ frmMiscFeesReceipt::frmMiscFeesReceipt(QWidget *parent) : ReceiptWindow(parent)
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w) || qobject_cast<QTreeWidget *>(w) ||
             w == cmdAddItem)
             w->installEventFilter(this);
+    checkReceiptNoOnLeaving([this] { return updateState() ? m_voucherId : 0; });
 
     connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdDelete, &CommandButton::clicked, this, [this] { cmdDelete_Click(); });

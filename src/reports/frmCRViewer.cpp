@@ -191,6 +191,7 @@ frmCRViewer::frmCRViewer(QWidget *parent) : QWidget(parent)
     layout->setSpacing(0);
     layout->addLayout(bar);
     layout->addWidget(m_scroll, 1);
+    m_scroll->setFocus();   // the keyboard starts on the pages: the page keys and the access keys work at once
 
     connect(m_first, &QToolButton::clicked, this, &frmCRViewer::firstPage);
     connect(m_prev, &QToolButton::clicked, this, &frmCRViewer::previousPage);

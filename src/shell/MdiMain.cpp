@@ -242,12 +242,15 @@ void MdiMain::addChild(QWidget *w)
         return;
     }
     w->setAttribute(Qt::WA_DeleteOnClose);
+    // The control the window gave the focus while it was being made, if any: the keyboard starts there.
+    QWidget *chosen = w->focusWidget();
     // A window that places its controls itself (no layout) has no size hint: the child window's
     // frame would shrink it to nothing. It keeps the size it was made with, at the least.
     if (!w->layout() && w->testAttribute(Qt::WA_Resized) && w->minimumSize().isNull())
         w->setMinimumSize(w->size());
     QMdiSubWindow *sw = m_mdi->addSubWindow(w);
     sw->setAttribute(Qt::WA_DeleteOnClose);
+    Workspace::keepKeyboard(sw);
     sw->setWindowIcon(w->testAttribute(Qt::WA_SetWindowIcon) ? w->windowIcon() : ShellArtwork::mainIcon());
     // A window that closes itself takes its frame with it.
     connect(w, &QObject::destroyed, sw, [sw] { QTimer::singleShot(0, sw, [sw] { sw->close(); }); });
@@ -256,27 +259,31 @@ void MdiMain::addChild(QWidget *w)
     w->show();
     sw->show();
     m_mdi->setActiveSubWindow(sw);
-    keyboardInto(sw);
+    keyboardInto(sw, chosen ? chosen : w);
 }
 
-void MdiMain::keyboardInto(QMdiSubWindow *sw)
+void MdiMain::keyboardInto(QMdiSubWindow *sw, QWidget *chosen)
 {
     // However the window was opened (menu shortcut, ribbon, strip), the keyboard goes into it, so
-    // its access keys are its own and not the menu bar's. A window that placed the focus itself on
-    // activation keeps it; otherwise its first control that takes the focus gets it, or the window.
+    // its access keys are its own and not the menu bar's: on the control the window named while it
+    // was being made (it gave it the focus), else on the control it had when it was left (brought
+    // forward again), else on its first control that can take the focus. With a box still up over
+    // the program (a print's progress box), once the box is gone.
     QWidget *w = sw ? sw->widget() : nullptr;
     if (!w)
         return;
-    const QWidget *focus = QApplication::focusWidget();
-    if (focus && sw->isAncestorOf(focus))
-        return;
-    for (QWidget *c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain()) {
-        if (w->isAncestorOf(c) && c->isEnabled() && c->isVisibleTo(w) && (c->focusPolicy() & Qt::TabFocus)) {
-            c->setFocus(Qt::ActiveWindowFocusReason);
-            return;
-        }
-    }
-    w->setFocus(Qt::ActiveWindowFocusReason);
+    const auto usable = [w](QWidget *c) {
+        return c && c != w && w->isAncestorOf(c) && c->isEnabled() && c->isVisibleTo(w) && (c->focusPolicy() & Qt::TabFocus);
+    };
+    QWidget *target = nullptr;
+    if (usable(chosen))
+        target = chosen;
+    else if (QWidget *focus = QApplication::focusWidget(); !chosen && focus && sw->isAncestorOf(focus) && focus != sw)
+        target = focus;
+    for (QWidget *c = w->nextInFocusChain(); !target && c && c != w; c = c->nextInFocusChain())
+        if (usable(c))
+            target = c;
+    Workspace::focusNextStep(target ? target : w);
 }
 
 void MdiMain::bringToFront(QWidget *w)
@@ -388,6 +395,18 @@ QWidget *MdiMain::childAccessKeyButton(int key) const
 
 bool MdiMain::eventFilter(QObject *o, QEvent *e)
 {
+    // A box closing over the main window gives the keyboard back to it (to the control that had it,
+    // or was given it meanwhile), also where no window manager does so.
+    if (e->type() == QEvent::Hide && o->isWidgetType()) {
+        auto *box = static_cast<QWidget *>(o);
+        const QWidget *over = box->parentWidget() ? box->parentWidget()->window() : this;
+        if (box != this && box->isWindow() && box->isModal() && over == this && isVisible())
+            QTimer::singleShot(0, this, [this] {
+                const QWidget *active = QApplication::activeWindow();
+                if (isVisible() && !QApplication::activeModalWidget() && (!active || active == this || !active->isVisible()))
+                    activateWindow();
+            });
+    }
     // The menu bar and a child's button both claim Alt and the letter; without this the two would
     // take turns. Accepting the override keeps the key from the menu bar's shortcut, and the key
     // press that follows is the button's.

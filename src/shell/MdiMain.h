@@ -52,8 +52,9 @@ public:
     // Opens `w` as a child window (it is deleted when it closes).
     void addChild(QWidget *w);
     void bringToFront(QWidget *w) override;
-    // Puts the keyboard into a child window that was just opened or brought forward.
-    void keyboardInto(QMdiSubWindow *sw);
+    // Puts the keyboard into a child window that was just opened (`chosen`: the control the window
+    // gave the focus while it was made, or the window itself when it gave none) or brought forward.
+    void keyboardInto(QMdiSubWindow *sw, QWidget *chosen = nullptr);
 
     // --- The child-window contract ------------------------------------------------------------
     void registerChild(QWidget *window) override;   // RegMDIChild

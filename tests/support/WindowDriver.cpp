@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
@@ -123,6 +125,35 @@ QWidget *showActive(QWidget *made, const QString &name)
     if (!QTest::qWaitForWindowActive(made))
         qWarning("window %s not active", qPrintable(name));
     return made;
+}
+
+void boxesTakeTheFocus(Msg::ScriptGuard &g, std::function<QMessageBox::StandardButton(const Msg::Box &)> answer)
+{
+    g.s.handler = [answer](const Msg::Box &b) {
+        QMessageBox::StandardButton result = QMessageBox::Ok;
+        {
+            QWidget box;
+            box.setObjectName(QStringLiteral("scriptedBox"));
+            box.setWindowModality(Qt::ApplicationModal);
+            box.resize(240, 90);
+            box.show();
+            box.activateWindow();
+            if (!QTest::qWaitForWindowActive(&box))
+                qWarning("the box did not become active");
+            if (answer)
+                result = answer(b);
+            else
+                for (QMessageBox::StandardButton first : {QMessageBox::Ok, QMessageBox::Yes})
+                    if (b.buttons & first) {
+                        result = first;
+                        break;
+                    }
+        }
+        // Closed as on a display without a window manager: nothing but the program itself makes the
+        // window under it active again.
+        settle();
+        return result;
+    };
 }
 
 QStringList texts(const Msg::ScriptGuard &g)

@@ -41,6 +41,12 @@ QString focusName();
 void clickTick(QTreeWidget *list, QTreeWidgetItem *item);
 // The texts of the boxes a script answered, in order.
 QStringList texts(const Msg::ScriptGuard &g);
+// Makes the boxes of `g` take the focus while they are up, as a box on the screen does: a window of
+// their own is shown and made the active one (the control with the focus is left, for another
+// window), answered by `answer` (else by its first button of OK and Yes) and closed as on a display
+// without a window manager: nothing but the program makes the window under it active again.
+// Answers queued on `g` come first and take no focus.
+void boxesTakeTheFocus(Msg::ScriptGuard &g, std::function<QMessageBox::StandardButton(const Msg::Box &)> answer = {});
 
 // A window a factory made (`made`, named `name` in the messages), shown as a window of its own that
 // deletes itself when closed, made the active window and waited for. A window that is missing ends
