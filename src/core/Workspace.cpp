@@ -41,6 +41,8 @@ QMainWindow *showMainWindow()
     g_main = w;
     QObject::connect(w, &QObject::destroyed, qApp, [] { mainWindowClosed(); });
     w->show();
+    // The keyboard goes to it (the sign-in window it follows has gone; no window manager may say so).
+    w->activateWindow();
     return w;
 }
 
@@ -229,7 +231,14 @@ public:
             QTimer::singleShot(0, this, [this] {
                 m_comingForward = false;
                 QWidget *c = m_control;
-                if (c && c->isEnabled() && c->isVisible() && m_sub->mdiArea() && m_sub->mdiArea()->activeSubWindow() == m_sub &&
+                if (!c) {
+                    // Nothing known yet (the window has just opened): the control it was given.
+                    QWidget *f = QApplication::focusWidget();
+                    if (f && m_sub->isAncestorOf(f) && f != m_sub)
+                        m_control = f;
+                    return;
+                }
+                if (c->isEnabled() && c->isVisible() && m_sub->mdiArea() && m_sub->mdiArea()->activeSubWindow() == m_sub &&
                     QApplication::focusWidget() != c && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
                     c->setFocus(Qt::OtherFocusReason);
             });
@@ -261,23 +270,6 @@ void focusNextStep(QWidget *control)
 {
     if (!control)
         return;
-    const QPointer<QWidget> c = control;
-    QWidget *modal = QApplication::activeModalWidget();
-    if (modal && modal != control->window()) {
-        // A box over the program (a progress box still closing, say): once it is gone.
-        auto *wait = new QObject(control);
-        QObject::connect(modal, &QObject::destroyed, wait, [wait, c] {
-            wait->deleteLater();
-            QTimer::singleShot(0, c.data(), [c] {
-                if (!c || QApplication::activeModalWidget())
-                    return;
-                if (!QApplication::activeWindow() && c->window()->isVisible())
-                    c->window()->activateWindow();
-                focusNextStep(c);
-            });
-        });
-        return;
-    }
     QMdiSubWindow *sub = subWindowOf(control);
     QMdiArea *area = sub ? sub->mdiArea() : nullptr;
     if (area && area->activeSubWindow() && area->activeSubWindow() != sub) {

@@ -104,10 +104,9 @@ bool hasEntryInProgress(const QWidget *window);
 // A message box closing over the main window is no new activation of the child.
 void onActivation(QWidget *window, std::function<void()> activated);
 // Puts the keyboard on `control`, where the clerk's next step begins (Add after a save, the box a
-// refusal names): at once when its window is the one in front; when another child window is in
-// front of it (a slip's viewer), as soon as its window comes to the front again. When a box is up
-// over the program, the keyboard comes back to `control` once the box is gone, and the program's
-// window is made the active one again (no window manager may do it).
+// refusal names): at once when its window is the one in front (with a box up over the program, once
+// the box is gone); when another child window is in front of it (a slip's viewer), as soon as its
+// window comes to the front again.
 void focusNextStep(QWidget *control);
 // A child window of the workspace gets the keyboard back on the control it had (or was named for
 // the next step) whenever it comes to the front again: when the child window in front of it closes,

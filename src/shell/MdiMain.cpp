@@ -395,6 +395,18 @@ QWidget *MdiMain::childAccessKeyButton(int key) const
 
 bool MdiMain::eventFilter(QObject *o, QEvent *e)
 {
+    // A box closing over the main window gives the keyboard back to it (to the control that had it,
+    // or was given it meanwhile), also where no window manager does so.
+    if (e->type() == QEvent::Hide && o->isWidgetType()) {
+        auto *box = static_cast<QWidget *>(o);
+        const QWidget *over = box->parentWidget() ? box->parentWidget()->window() : this;
+        if (box != this && box->isWindow() && box->isModal() && over == this && isVisible())
+            QTimer::singleShot(0, this, [this] {
+                const QWidget *active = QApplication::activeWindow();
+                if (isVisible() && !QApplication::activeModalWidget() && (!active || active == this || !active->isVisible()))
+                    activateWindow();
+            });
+    }
     // The menu bar and a child's button both claim Alt and the letter; without this the two would
     // take turns. Accepting the override keeps the key from the menu bar's shortcut, and the key
     // press that follows is the button's.

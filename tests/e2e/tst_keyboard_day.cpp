@@ -1,20 +1,17 @@
 // A clerk's day from the keyboard alone, in the main window: two fee receipts one after the other
 // (F5, typing, Enter, Alt+S, the slip question, Return for the next), two miscellaneous receipts, two
 // stored receipts changed from the fees register, two payment vouchers and two material issues, and
-// a report printed and exported to PDF. Every key goes to the control with the focus, as the
-// keyboard sends it; each step says where the focus is and what was stored. The message boxes take
-// the focus while they are up, as boxes on a screen do.
+// a report printed and exported to PDF; a number refused once as its box is left; every window
+// opening with the keyboard in it. Every key goes to the control with the focus, as the keyboard
+// sends it; each step says where the focus is and what was stored. The message boxes take the focus
+// while they are up, as boxes on a display without a window manager do.
 #include "AccountRules.h"
-#include "AppState.h"
-#include "Database.h"
 #include "MdiMain.h"
 #include "Messages.h"
 #include "ProgramWindows.h"
-#include "ReportHandOff.h"
 #include "WindowDriver.h"
 #include "Workspace.h"
 #include "frmCRViewer.h"
-#include "mgButton.h"
 #include "../receipts/ReceiptFixture.h"
 
 #include <QApplication>
@@ -25,7 +22,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 using namespace WindowDriver;
 
@@ -46,6 +42,17 @@ QString focusAt()
         window = f->window()->objectName();
     return window + QLatin1Char('/') + focusName();
 }
+// Counts the progress box being shown over the program.
+struct ProgressWatch : QObject {
+    bool shown = false;
+    ProgressWatch() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o->objectName() == QLatin1String("progressWindow"))
+            shown = true;
+        return false;
+    }
+};
 } // namespace
 
 class TestKeyboardDay : public QObject {
@@ -119,6 +126,8 @@ private slots:
         s.reset();
     }
 
+    void everyWindowOpensWithTheKeyboardInIt_data();
+    void everyWindowOpensWithTheKeyboardInIt();
     void feeReceiptsOneAfterAnother();
     void miscReceiptsOneAfterAnother();
     void storedReceiptsChangedOneAfterAnother();
@@ -129,6 +138,59 @@ private slots:
     void typedNumberRefusedOnce_data();
     void typedNumberRefusedOnce();
 };
+
+void TestKeyboardDay::everyWindowOpensWithTheKeyboardInIt_data()
+{
+    QTest::addColumn<QString>("window");
+    Workspace::clearWindows();
+    registerProgramWindows();
+    for (const QString &key : Workspace::windowKeys())
+        QTest::newRow(qPrintable(key)) << key;
+}
+
+// Every child window opens with the keyboard on a control of its own that takes it (not on a
+// disabled control, nor left in the strip or the menu bar), where Return begins the work and never
+// closes the window.
+void TestKeyboardDay::everyWindowOpensWithTheKeyboardInIt()
+{
+    QFETCH(QString, window);
+    Msg::ScriptGuard g;
+    QWidget *w = Workspace::openWindow(window);
+    settleClosing();
+    if (!w || !main->childWindows().contains(w))
+        QSKIP("not a child window of the main window");
+    QWidget *focus = QApplication::focusWidget();
+    // The open list of a list box that drops down as it takes the focus stands for the list box.
+    for (QWidget *p = focus; p; p = p->parentWidget())
+        if (auto *combo = qobject_cast<QComboBox *>(p))
+            focus = combo;
+    QVERIFY2(focus && w->isAncestorOf(focus), qPrintable(focusAt()));
+    QVERIFY2(focus->isEnabled() && focus->isVisible() && (focus->focusPolicy() & Qt::TabFocus), qPrintable(focusAt()));
+    if (QWidget *list = QApplication::activePopupWidget())
+        list->close();
+    // The first key the clerk presses begins the work; it never closes the window.
+    const QPointer<QWidget> open = w;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settleClosing();
+    QVERIFY2(open && open->isVisible(), "Return closed the window");
+    if (QWidget *list = QApplication::activePopupWidget())
+        list->close();
+    // Opened again while open, it comes to the front with the keyboard where it was.
+    focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, Qt::Key_Tab);
+    settleClosing();
+    const QString moved = focusName();
+    if (QWidget *list = QApplication::activePopupWidget())
+        list->close();
+    QVERIFY(Workspace::openWindow(QStringLiteral("frmFeesTransaction")));
+    settleClosing();
+    if (Workspace::openInstance(window) == w && w->isVisible()) {
+        QCOMPARE(Workspace::openWindow(window), w);
+        settleClosing();
+        QCOMPARE(focusName(), moved);
+    }
+}
 
 // F5 opens the fee receipt on Add; two receipts are taken with the keys alone, the second with its
 // slip shown and closed with Escape, and each time Return begins the next one.
@@ -311,8 +373,8 @@ void TestKeyboardDay::reportPrintedToPdf_data()
     QTest::newRow("behind a progress box") << 2100;
 }
 
-// Ctrl+R, Alt+O and Alt+P show the fees register in the viewer with the keyboard on its pages; Alt+E
-// writes the PDF.
+// Ctrl+I, Alt+O and Alt+P show the receipt book in the viewer with the keyboard on its pages, also
+// after a progress box over the program; Alt+E writes the PDF.
 void TestKeyboardDay::reportPrintedToPdf()
 {
     QFETCH(int, receipts);
@@ -344,9 +406,11 @@ void TestKeyboardDay::reportPrintedToPdf()
     });
     Msg::ScriptGuard g;
     answerBoxes(g);
-    press(Qt::Key_R, Qt::ControlModifier);
+    ProgressWatch progress;
+    press(Qt::Key_I, Qt::ControlModifier);   // the receipt book
     press(Qt::Key_O, Qt::AltModifier);
     press(Qt::Key_P, Qt::AltModifier);
+    QCOMPARE(progress.shown, receipts > 2000);
     QVERIFY(frmCRViewer::instance());
     QCOMPARE(focusAt(), QStringLiteral("frmCRViewer/CRViewer1"));
     QCOMPARE(QApplication::activeWindow(), main.data());

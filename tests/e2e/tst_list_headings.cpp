@@ -1,15 +1,10 @@
-// The column headings of the program's lists as the office sees them, on a demo school. No list
-// shows the view's own numbered heading ("1") before its window has laid out its columns. In every
-// report list, before and after OK, each heading is drawn whole inside its column, or shortened with
-// "…" at its end and shown whole when the mouse rests on it: never cut ("velopment Fees").
-#include "AppState.h"
-#include "Database.h"
-#include "DemoSchool.h"
-#include "ProgramWindows.h"
-#include "TestSupport.h"
-#include "TestWorkspace.h"
+// The column headings of the program's lists as the office sees them, on a demo school. No list of
+// any window shows the view's own numbered heading ("1") before its window has laid out its columns.
+// In every list as a window opens, and in every report list after OK, each heading is drawn whole
+// inside its column, or shortened with "…" at its end and shown whole when the mouse rests on it:
+// never cut ("velopment Fees").
+#include "HostedWindows.h"
 #include "WindowDriver.h"
-#include "Workspace.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -91,8 +86,8 @@ QString headingTip(QTreeView *list, int section)
 
 class TestListHeadings : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestSupport::ProgramFolder> folder;
-    std::unique_ptr<TestWorkspace> area;
+    std::unique_ptr<DemoCompany> school;
+    std::unique_ptr<HostedWindows> windows;
 
     // Every heading of every list of `w`: whole and inside its column, or shortened with the whole
     // on hover. Returns a description of the first fault; empty when there is none.
@@ -140,38 +135,28 @@ class TestListHeadings : public QObject {
 private slots:
     void initTestCase()
     {
-        folder = std::make_unique<TestSupport::ProgramFolder>();
-        const QString company = folder->path() + QStringLiteral("/Demo");
-        const DemoSchool::Summary demo = DemoSchool::make(company, 60, 3);
-        App::CurrentCompanyFolder = company;
-        App::CompanyDatabase().open(demo.file);
-        Workspace::clearWindows();
-        registerProgramWindows();
-        area = std::make_unique<TestWorkspace>();
-        area->hostChildren();
-        area->show();
+        school = std::make_unique<DemoCompany>(60, 3);
+        windows = std::make_unique<HostedWindows>();
     }
     void cleanupTestCase()
     {
-        area.reset();
-        Workspace::clearWindows();
-        App::CompanyDatabase().close();
-        folder.reset();
+        windows.reset();
+        school.reset();
     }
-    void noNumberedHeading_data();
-    void noNumberedHeading();
+    void headingsOfEveryWindowAsOpened_data();
+    void headingsOfEveryWindowAsOpened();
     void headingsWholeOrShortened_data();
     void headingsWholeOrShortened();
 };
 
-void TestListHeadings::noNumberedHeading_data()
+void TestListHeadings::headingsOfEveryWindowAsOpened_data()
 {
     QTest::addColumn<QString>("window");
     for (const QString &key : Workspace::windowKeys())
         QTest::newRow(qPrintable(key)) << key;
 }
 
-void TestListHeadings::noNumberedHeading()
+void TestListHeadings::headingsOfEveryWindowAsOpened()
 {
     QFETCH(QString, window);
     Msg::ScriptGuard g;
@@ -186,6 +171,8 @@ void TestListHeadings::noNumberedHeading()
                 QVERIFY2(h->model()->headerData(s, Qt::Horizontal).toString() != QString::number(s + 1),
                          qPrintable(QStringLiteral("%1 shows the heading \"%2\"").arg(list->objectName()).arg(s + 1)));
     }
+    const QString fault = headingFault(w);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     w->close();
     settleClosing();
 }

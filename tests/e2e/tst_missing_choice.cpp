@@ -1,15 +1,9 @@
 // A report that needs a choice says which one is missing when Print is pressed without it, in a box
 // titled with the window's caption, and puts the focus on the list to choose from: no empty workbook
 // written, no report that does nothing. Once chosen, Print works without a word.
-#include "AppState.h"
-#include "Database.h"
-#include "DemoSchool.h"
-#include "ProgramWindows.h"
+#include "HostedWindows.h"
 #include "ReportHandOff.h"
-#include "TestSupport.h"
-#include "TestWorkspace.h"
 #include "WindowDriver.h"
-#include "Workspace.h"
 #include "export/SpreadsheetExport.h"
 
 #include <QApplication>
@@ -32,8 +26,8 @@ void closePopups()
 
 class TestMissingChoice : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestSupport::ProgramFolder> folder;
-    std::unique_ptr<TestWorkspace> area;
+    std::unique_ptr<DemoCompany> school;
+    std::unique_ptr<HostedWindows> windows;
     QTemporaryDir exports;
     int viewerShown = 0;
 
@@ -42,29 +36,19 @@ class TestMissingChoice : public QObject {
 private slots:
     void initTestCase()
     {
-        folder = std::make_unique<TestSupport::ProgramFolder>();
-        const QString company = folder->path() + QStringLiteral("/Demo");
-        const DemoSchool::Summary demo = DemoSchool::make(company, 40, 5);
-        App::CurrentCompanyFolder = company;
-        App::CompanyDatabase().open(demo.file);
+        school = std::make_unique<DemoCompany>(40, 5);
         SpreadsheetExport::setFolder(exports.path());
         SpreadsheetExport::setOpener([](const QString &) { return true; });
         Reports::setViewerOpener([this] { ++viewerShown; });
-        Workspace::clearWindows();
-        registerProgramWindows();
-        area = std::make_unique<TestWorkspace>();
-        area->hostChildren();
-        area->show();
+        windows = std::make_unique<HostedWindows>();
     }
     void cleanupTestCase()
     {
-        area.reset();
-        Workspace::clearWindows();
+        windows.reset();
         SpreadsheetExport::setOpener({});
         SpreadsheetExport::setFolder(QString());
         Reports::setViewerOpener({});
-        App::CompanyDatabase().close();
-        folder.reset();
+        school.reset();
     }
     void printNamesTheMissingChoice_data();
     void printNamesTheMissingChoice();

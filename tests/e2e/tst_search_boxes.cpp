@@ -3,14 +3,11 @@
 // plain words that name the box, titled with the window's caption, and the focus goes back to that
 // box. A pattern still being written (a "[" not yet closed) asks for nothing: the search waits with a
 // note at the box until the "]" comes. The engine's error never shows.
-#include "AppState.h"
-#include "ProgramWindows.h"
+#include "HostedWindows.h"
 #include "SchoolBuilder.h"
 #include "SearchClause.h"
 #include "SearchTrapped.h"
-#include "TestWorkspace.h"
 #include "WindowDriver.h"
-#include "Workspace.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,7 +20,24 @@ using namespace WindowDriver;
 class TestSearchBoxes : public QObject {
     Q_OBJECT
     std::unique_ptr<OpenSchool> school;
-    std::unique_ptr<TestWorkspace> area;
+    std::unique_ptr<HostedWindows> windows;
+
+    // Opens `window` with its search box `box` empty; the test fails when either is missing.
+    QLineEdit *openEmpty(QPointer<QWidget> &w, const QString &window, const QString &box)
+    {
+        if (!Workspace::hasWindow(window))
+            return nullptr;
+        w = Workspace::openWindow(window);
+        if (!w)
+            return nullptr;
+        settle();
+        auto *b = w->findChild<QLineEdit *>(box);
+        if (b) {
+            b->clear();
+            settle();
+        }
+        return b;
+    }
 
 private slots:
     void initTestCase()
@@ -38,16 +52,11 @@ private slots:
             .feePlan(Record().set("FeesPlanID", 1).set("FeesID", 1).set("FeesName", "Tuition").set("FeesValue", 1000).inClass(1, "I").category(1, "General"))
             .routePlan(Record().set("RoutePlanID", 1).route(1, "Bus 1").set("RouteValue", 300).inClass(1, "I").category(1, "General"))
             .student(Record().set("StudentID", 1).regn("A-1").name("Asha").inClass(1, "I").status("Active").set("ON1", 100));
-        Workspace::clearWindows();
-        registerProgramWindows();
-        area = std::make_unique<TestWorkspace>();
-        area->hostChildren();
-        area->show();
+        windows = std::make_unique<HostedWindows>();
     }
     void cleanupTestCase()
     {
-        area.reset();
-        Workspace::clearWindows();
+        windows.reset();
         school.reset();
     }
     void tooLongTextIsRefusedInPlainWords_data();
@@ -82,12 +91,9 @@ void TestSearchBoxes::tooLongTextIsRefusedInPlainWords()
     QFETCH(QString, window);
     QFETCH(QString, box);
     QFETCH(QString, name);
-    QVERIFY(Workspace::hasWindow(window));
     Msg::ScriptGuard g;
-    QPointer<QWidget> w = Workspace::openWindow(window);
-    QVERIFY(w);
-    settle();
-    auto *b = w->findChild<QLineEdit *>(box);
+    QPointer<QWidget> w;
+    QLineEdit *b = openEmpty(w, window, box);
     QVERIFY(b);
     g.clear();
     // Pasted: the box changes once.
@@ -154,15 +160,10 @@ void TestSearchBoxes::unfinishedPatternWaitsWithANote()
     QFETCH(QString, window);
     QFETCH(QString, box);
     QFETCH(QString, button);
-    QVERIFY(Workspace::hasWindow(window));
     Msg::ScriptGuard g;
-    QPointer<QWidget> w = Workspace::openWindow(window);
-    QVERIFY(w);
-    settle();
-    auto *b = w->findChild<QLineEdit *>(box);
+    QPointer<QWidget> w;
+    QLineEdit *b = openEmpty(w, window, box);
     QVERIFY(b);
-    b->clear();
-    settle();
     g.clear();
     const auto enter = [&](const QString &text) {
         b->setFocus();

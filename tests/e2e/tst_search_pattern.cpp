@@ -318,6 +318,9 @@ void TestSearchPattern::unclosedSetIsRefused_data()
 void TestSearchPattern::unclosedSetIsRefused()
 {
     QFETCH(QString, typed);
+    // A box holding it is a pattern still being written; the same text with its set closed is not.
+    QVERIFY(SearchClause::unfinished(typed));
+    QVERIFY(!SearchClause::unfinished(typed + QLatin1Char(']')));
     try {
         Masters::list(school->db(), Masters::Kind::Category, typed);
         QFAIL("an unclosed set was taken");

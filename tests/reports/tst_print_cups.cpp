@@ -66,7 +66,7 @@ private:
 void TestPrintCups::initTestCase()
 {
     if (!Reports::printSystem().running()) {
-        m_skip = QStringLiteral("the print service (CUPS) is not running here");
+        m_skip = QStringLiteral("the print service (CUPS) is not running here (./build.sh test starts it)");
         return;
     }
     // A queue of its own that never prints a page: the tests that let it take a job keep it stopped.

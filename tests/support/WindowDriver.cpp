@@ -130,7 +130,6 @@ QWidget *showActive(QWidget *made, const QString &name)
 void boxesTakeTheFocus(Msg::ScriptGuard &g, std::function<QMessageBox::StandardButton(const Msg::Box &)> answer)
 {
     g.s.handler = [answer](const Msg::Box &b) {
-        QPointer<QWidget> under = QApplication::activeWindow();
         QMessageBox::StandardButton result = QMessageBox::Ok;
         {
             QWidget box;
@@ -150,11 +149,9 @@ void boxesTakeTheFocus(Msg::ScriptGuard &g, std::function<QMessageBox::StandardB
                         break;
                     }
         }
-        if (under) {
-            under->activateWindow();
-            if (!QTest::qWaitForWindowActive(under))
-                qWarning("the window under the box did not become active again");
-        }
+        // Closed as on a display without a window manager: nothing but the program itself makes the
+        // window under it active again.
+        settle();
         return result;
     };
 }

@@ -43,8 +43,9 @@ void clickTick(QTreeWidget *list, QTreeWidgetItem *item);
 QStringList texts(const Msg::ScriptGuard &g);
 // Makes the boxes of `g` take the focus while they are up, as a box on the screen does: a window of
 // their own is shown and made the active one (the control with the focus is left, for another
-// window), answered by `answer` (else by its first button of OK and Yes), closed, and the window
-// under it made active again. Answers queued on `g` come first and take no focus.
+// window), answered by `answer` (else by its first button of OK and Yes) and closed as on a display
+// without a window manager: nothing but the program makes the window under it active again.
+// Answers queued on `g` come first and take no focus.
 void boxesTakeTheFocus(Msg::ScriptGuard &g, std::function<QMessageBox::StandardButton(const Msg::Box &)> answer = {});
 
 // A window a factory made (`made`, named `name` in the messages), shown as a window of its own that
