@@ -1,8 +1,10 @@
 // Receipt and voucher numbers as the office puts them into the number box of each window (typed,
 // pasted, left there): a whole number is stored exactly, past the digits a double holds; any other
-// text is refused at Save with a message that names the box, and nothing is stored.
+// text is refused at Save with a message that names the box, and nothing is stored. The slip of a new
+// receipt shows the number stored.
 #include "../receipts/ReceiptFixture.h"
 #include "AccountRules.h"
+#include "ReceiptSlipPrint.h"
 #include "RecordOpeners.h"
 #include "WindowDriver.h"
 #include "frmCombinedPayment.h"
@@ -56,6 +58,8 @@ const QVector<std::pair<const char *, qint64>> &typedTexts()
 class TestTypedNumbers : public QObject {
     Q_OBJECT
     std::unique_ptr<School> s;
+    ReceiptWindow *saving = nullptr;   // the receipt window whose Save asks whether to print the slip
+    QString slipNo;                    // the receipt number its slip would print then
 
     qint64 count(const char *sql) { return s->count(QString::fromLatin1(sql)); }
 
@@ -89,8 +93,10 @@ class TestTypedNumbers : public QObject {
         w->lv2->topLevelItem(0)->setCheckState(0, Qt::Checked);
         w->cmdOK_Click();
         putInto(w->txtReceiptNo, text);
+        saving = w.get();
         w->cmdAdd_Click();
         settle();
+        saving = nullptr;
     }
     void miscReceipt(const QString &text)
     {
@@ -107,8 +113,10 @@ class TestTypedNumbers : public QObject {
         w->cboFeesName->hidePopup();
         QCOMPARE(w->lv1->topLevelItemCount(), 1);
         putInto(w->txtReceiptNo, text);
+        saving = w.get();
         w->cmdAdd_Click();
         settle();
+        saving = nullptr;
     }
     void modifyReceipt(const QString &text)
     {
@@ -175,7 +183,12 @@ private slots:
         s->db().exec(QStringLiteral("UPDATE VoucherNumbering1 SET Sale = 'Manual', Payment = 'Manual', Receipt = 'Manual'"));
         App::CurrentUserPosition = QStringLiteral("SUPER USER");
     }
-    void cleanup() { s.reset(); }
+    void cleanup()
+    {
+        s.reset();
+        saving = nullptr;
+        slipNo.clear();
+    }
     void numberBoxAtSave_data();
     void numberBoxAtSave();
 };
@@ -199,7 +212,11 @@ void TestTypedNumbers::numberBoxAtSave()
     const QString table = receipt ? QStringLiteral("FeesVoucher") : QStringLiteral("Voucher");
     const QString column = receipt ? QStringLiteral("ReceiptNo") : QStringLiteral("VchNo");
     Msg::ScriptGuard g;
-    g.s.handler = [](const Msg::Box &b) { return b.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok; };
+    g.s.handler = [this](const Msg::Box &b) {
+        if (b.text == QLatin1String("Do you want to Print Slip") && saving)
+            slipNo = ReceiptSlipPrint::miscSlipSource(saving, {}).receiptNo;
+        return b.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
+    };
     if (window == QLatin1String("fee receipt"))
         feeReceipt(text);
     else if (window == QLatin1String("misc receipt"))
@@ -232,6 +249,9 @@ void TestTypedNumbers::numberBoxAtSave()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].text(QStringLiteral("t")), QStringLiteral("integer"));
     QCOMPARE(rows[0].value(QStringLiteral("n")).toLongLong(), stored);
+    // A new receipt's slip names it by the number stored, not by the form it was typed in.
+    if (receipt && window != QLatin1String("modify receipt"))
+        QCOMPARE(slipNo, QString::number(stored));
 }
 
 QTEST_MAIN(TestTypedNumbers)
