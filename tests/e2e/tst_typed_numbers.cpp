@@ -61,19 +61,26 @@ class TestTypedNumbers : public QObject {
     ReceiptWindow *saving = nullptr;   // the receipt window whose Save asks whether to print the slip
     QString slipNo;                    // the receipt number its slip would print then
 
-    qint64 count(const char *sql) { return s->count(QString::fromLatin1(sql)); }
-
-    // Each window brought to the moment before Save: an entry that would be stored, the number box
-    // given `text`. Returns the window (shown) and the number box through `box`.
+    // A window shown and active, opened on `request` when one is given.
     template <class W>
-    std::unique_ptr<W> shown()
+    std::unique_ptr<W> shown(std::optional<RecordRequest> request = std::nullopt)
     {
         auto w = std::make_unique<W>();
+        if constexpr (requires { w->openRecord(RecordRequest{}); })
+            if (request)
+                w->openRecord(*request);
         w->show();
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w.get()))
             qWarning("window not active");
         return w;
+    }
+    // The student A-1 taken by the admission number box, as Enter there takes it.
+    static void lookUp(QLineEdit *regnNo)
+    {
+        regnNo->setText(QStringLiteral("A-1"));
+        regnNo->setFocus();
+        key(Qt::Key_Return);
     }
     static void putInto(QLineEdit *box, const QString &text)
     {
@@ -87,9 +94,7 @@ class TestTypedNumbers : public QObject {
     {
         auto w = shown<frmFeesTransaction>();
         w->cmdAdd_Click();
-        w->txtRegnNo->setText(QStringLiteral("A-1"));
-        w->txtRegnNo->setFocus();
-        key(Qt::Key_Return);
+        lookUp(w->txtRegnNo);
         w->lv2->topLevelItem(0)->setCheckState(0, Qt::Checked);
         w->cmdOK_Click();
         putInto(w->txtReceiptNo, text);
@@ -102,9 +107,7 @@ class TestTypedNumbers : public QObject {
     {
         auto w = shown<frmMiscFeesReceipt>();
         w->cmdAdd_Click();
-        w->txtRegnNo->setText(QStringLiteral("A-1"));
-        w->txtRegnNo->setFocus();
-        key(Qt::Key_Return);
+        lookUp(w->txtRegnNo);
         w->cboFeesName->hidePopup();
         w->cboFeesName->setCurrentIndex(w->cboFeesName->findText(QStringLiteral("Tuition")));
         w->txtAmount->setText(QStringLiteral("250"));
@@ -122,11 +125,7 @@ class TestTypedNumbers : public QObject {
     {
         const Receipts::SaveResult saved = Receipts::saveReceipt(s->db(), entryFor(s->db(), A1, {4}));
         QCOMPARE(int(saved.status), int(Receipts::SaveResult::Saved));
-        auto w = std::make_unique<frmFeesTransactionModify>();
-        w->openRecord({RecordRequest::Kind::Receipt, saved.voucherId});
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto w = shown<frmFeesTransactionModify>(RecordRequest{RecordRequest::Kind::Receipt, saved.voucherId});
         QCOMPARE(w->txtReceiptNo->text(), QStringLiteral("1"));
         putInto(w->txtReceiptNo, text);
         w->cmdUpdate_Click();
@@ -136,9 +135,7 @@ class TestTypedNumbers : public QObject {
     {
         auto w = shown<frmSale1>();
         w->cmdNew_Click();
-        w->txtRegnNo->setText(QStringLiteral("A-1"));
-        w->txtRegnNo->setFocus();
-        key(Qt::Key_Return);
+        lookUp(w->txtRegnNo);
         w->cboItemName->hidePopup();
         w->cboItemName->setCurrentIndex(0);
         w->txtQty->setText(QStringLiteral("2"));
@@ -153,17 +150,9 @@ class TestTypedNumbers : public QObject {
     }
     void combinedVoucher(RecordRequest::Kind kind, const QString &text)
     {
-        auto w = std::make_unique<frmCombinedPayment>();
-        w->openRecord({kind, 0});
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto w = shown<frmCombinedPayment>(RecordRequest{kind, 0});
         w->findChild<QDateEdit *>(QStringLiteral("dtpDate"))->setDate(QDate(2024, 6, 15));
-        auto *regnNo = w->findChild<QLineEdit *>(QStringLiteral("txtRegnNo"));
-        regnNo->setFocus();
-        settle();
-        type(QStringLiteral("A-1"));
-        key(Qt::Key_Return);
+        lookUp(w->findChild<QLineEdit *>(QStringLiteral("txtRegnNo")));
         type(QStringLiteral("100"));
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdAddItemDr")), Qt::LeftButton);
         settle();
