@@ -90,6 +90,15 @@ class TestTypedNumbers : public QObject {
         QCOMPARE(box->text(), text);
     }
 
+    // A new receipt of `w` saved with the number `text`.
+    void saveNumbered(ReceiptWindow *w, const QString &text)
+    {
+        putInto(w->txtReceiptNo, text);
+        saving = w;
+        w->cmdAdd_Click();
+        settle();
+        saving = nullptr;
+    }
     void feeReceipt(const QString &text)
     {
         auto w = shown<frmFeesTransaction>();
@@ -97,11 +106,7 @@ class TestTypedNumbers : public QObject {
         lookUp(w->txtRegnNo);
         w->lv2->topLevelItem(0)->setCheckState(0, Qt::Checked);
         w->cmdOK_Click();
-        putInto(w->txtReceiptNo, text);
-        saving = w.get();
-        w->cmdAdd_Click();
-        settle();
-        saving = nullptr;
+        saveNumbered(w.get(), text);
     }
     void miscReceipt(const QString &text)
     {
@@ -115,11 +120,7 @@ class TestTypedNumbers : public QObject {
         settle();
         w->cboFeesName->hidePopup();
         QCOMPARE(w->lv1->topLevelItemCount(), 1);
-        putInto(w->txtReceiptNo, text);
-        saving = w.get();
-        w->cmdAdd_Click();
-        settle();
-        saving = nullptr;
+        saveNumbered(w.get(), text);
     }
     void modifyReceipt(const QString &text)
     {
