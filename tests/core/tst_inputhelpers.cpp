@@ -162,6 +162,7 @@ void TestInputHelpers::editingKeysAndPaste_data()
     // Dragged into the box with the mouse: the same rules.
     row("numeric: dropped number", K::Numeric, {"drop"}, "75", "75", "75");
     row("numeric: dropped grouped number", K::Numeric, {"drop"}, "1,250", "", "1,250", true);
+    row("numeric: dropped second point", K::Numeric, {"type:12.5", "drop"}, ".5", "12.5", ".5", true);
     row("name: dropped", K::SqlSafe, {"drop"}, "O'Neil", "ONeil", "O'Neil");
 }
 
