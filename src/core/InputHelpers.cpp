@@ -210,9 +210,10 @@ private:
     // A text dragged into the box: the box takes what the rules keep, or nothing.
     bool drop(QLineEdit *box, QDropEvent *de)
     {
-        if (!de->mimeData() || !de->mimeData()->hasText() || box->isReadOnly())
+        // Text moved within the box keeps the characters it has.
+        if (!de->mimeData() || !de->mimeData()->hasText() || box->isReadOnly() || de->source() == box)
             return false;
-        const Admitted a = admitted(m_kind, de->mimeData()->text(), QString());
+        const Admitted a = admitted(m_kind, de->mimeData()->text(), box->text());
         if (!a.refusal.isEmpty()) {
             de->ignore();
             Msg::box(a.refusal, Msg::kProgramTitle, Msg::Icon::Information);

@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -117,7 +118,7 @@ void TestInputHelpers::editingKeysAndPaste_data()
 {
     // Steps: "type:TEXT" types TEXT key by key; "^A" and the like press Ctrl with the letter as the
     // keyboard sends it (the control character as the key's text); "S-Ins" is Shift+Insert; "menu"
-    // chooses Paste in the box's own menu.
+    // chooses Paste in the box's own menu; "drop" drops the clipboard's text into the box.
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("clipboard");         // before the steps
@@ -158,6 +159,11 @@ void TestInputHelpers::editingKeysAndPaste_data()
     row("name: line breaks inside", K::SqlSafe, {"^V"}, "Asha\tRavi\nKumar", "Asha Ravi Kumar", "Asha\tRavi\nKumar");
     row("name: from the box's menu", K::SqlSafe, {"menu"}, "D'Souza", "DSouza", "D'Souza");
     row("phone: without blanks and signs", K::Phone, {"S-Ins"}, "+91 98765-43210", "9198765-43210", "+91 98765-43210");
+    // Dragged into the box with the mouse: the same rules.
+    row("numeric: dropped number", K::Numeric, {"drop"}, "75", "75", "75");
+    row("numeric: dropped grouped number", K::Numeric, {"drop"}, "1,250", "", "1,250", true);
+    row("numeric: dropped second point", K::Numeric, {"type:12.5", "drop"}, ".5", "12.5", ".5", true);
+    row("name: dropped", K::SqlSafe, {"drop"}, "O'Neil", "ONeil", "O'Neil");
 }
 
 void TestInputHelpers::editingKeysAndPaste()
@@ -189,6 +195,14 @@ void TestInputHelpers::editingKeysAndPaste()
             send(Qt::Key(Qt::Key_A + (letter - 'A')), Qt::ControlModifier, QString(QChar(letter - 'A' + 1)));
         } else if (step == QLatin1String("S-Ins")) {
             send(Qt::Key_Insert, Qt::ShiftModifier, QString());
+        } else if (step == QLatin1String("drop")) {
+            QMimeData dragged;
+            dragged.setText(clipboard);
+            const QPointF at(box.width() - 2, box.height() / 2);
+            QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&box, &enter);
+            QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&box, &drop);
         } else if (step == QLatin1String("menu")) {
             QContextMenuEvent ce(QContextMenuEvent::Keyboard, QPoint(2, 2), box.mapToGlobal(QPoint(2, 2)));
             QApplication::sendEvent(&box, &ce);

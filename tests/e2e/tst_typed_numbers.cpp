@@ -1,8 +1,10 @@
 // Receipt and voucher numbers as the office puts them into the number box of each window (typed,
 // pasted, left there): a whole number is stored exactly, past the digits a double holds; any other
-// text is refused at Save with a message that names the box, and nothing is stored.
+// text is refused at Save with a message that names the box, and nothing is stored. The slip of a new
+// receipt shows the number stored.
 #include "../receipts/ReceiptFixture.h"
 #include "AccountRules.h"
+#include "ReceiptSlipPrint.h"
 #include "RecordOpeners.h"
 #include "WindowDriver.h"
 #include "frmCombinedPayment.h"
@@ -56,20 +58,29 @@ const QVector<std::pair<const char *, qint64>> &typedTexts()
 class TestTypedNumbers : public QObject {
     Q_OBJECT
     std::unique_ptr<School> s;
+    ReceiptWindow *saving = nullptr;   // the receipt window whose Save asks whether to print the slip
+    QString slipNo;                    // the receipt number its slip would print then
 
-    qint64 count(const char *sql) { return s->count(QString::fromLatin1(sql)); }
-
-    // Each window brought to the moment before Save: an entry that would be stored, the number box
-    // given `text`. Returns the window (shown) and the number box through `box`.
+    // A window shown and active, opened on `request` when one is given.
     template <class W>
-    std::unique_ptr<W> shown()
+    std::unique_ptr<W> shown(std::optional<RecordRequest> request = std::nullopt)
     {
         auto w = std::make_unique<W>();
+        if constexpr (requires { w->openRecord(RecordRequest{}); })
+            if (request)
+                w->openRecord(*request);
         w->show();
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w.get()))
             qWarning("window not active");
         return w;
+    }
+    // The student A-1 taken by the admission number box, as Enter there takes it.
+    static void lookUp(QLineEdit *regnNo)
+    {
+        regnNo->setText(QStringLiteral("A-1"));
+        regnNo->setFocus();
+        key(Qt::Key_Return);
     }
     static void putInto(QLineEdit *box, const QString &text)
     {
@@ -79,26 +90,29 @@ class TestTypedNumbers : public QObject {
         QCOMPARE(box->text(), text);
     }
 
+    // A new receipt of `w` saved with the number `text`.
+    void saveNumbered(ReceiptWindow *w, const QString &text)
+    {
+        putInto(w->txtReceiptNo, text);
+        saving = w;
+        w->cmdAdd_Click();
+        settle();
+        saving = nullptr;
+    }
     void feeReceipt(const QString &text)
     {
         auto w = shown<frmFeesTransaction>();
         w->cmdAdd_Click();
-        w->txtRegnNo->setText(QStringLiteral("A-1"));
-        w->txtRegnNo->setFocus();
-        key(Qt::Key_Return);
+        lookUp(w->txtRegnNo);
         w->lv2->topLevelItem(0)->setCheckState(0, Qt::Checked);
         w->cmdOK_Click();
-        putInto(w->txtReceiptNo, text);
-        w->cmdAdd_Click();
-        settle();
+        saveNumbered(w.get(), text);
     }
     void miscReceipt(const QString &text)
     {
         auto w = shown<frmMiscFeesReceipt>();
         w->cmdAdd_Click();
-        w->txtRegnNo->setText(QStringLiteral("A-1"));
-        w->txtRegnNo->setFocus();
-        key(Qt::Key_Return);
+        lookUp(w->txtRegnNo);
         w->cboFeesName->hidePopup();
         w->cboFeesName->setCurrentIndex(w->cboFeesName->findText(QStringLiteral("Tuition")));
         w->txtAmount->setText(QStringLiteral("250"));
@@ -106,19 +120,13 @@ class TestTypedNumbers : public QObject {
         settle();
         w->cboFeesName->hidePopup();
         QCOMPARE(w->lv1->topLevelItemCount(), 1);
-        putInto(w->txtReceiptNo, text);
-        w->cmdAdd_Click();
-        settle();
+        saveNumbered(w.get(), text);
     }
     void modifyReceipt(const QString &text)
     {
         const Receipts::SaveResult saved = Receipts::saveReceipt(s->db(), entryFor(s->db(), A1, {4}));
         QCOMPARE(int(saved.status), int(Receipts::SaveResult::Saved));
-        auto w = std::make_unique<frmFeesTransactionModify>();
-        w->openRecord({RecordRequest::Kind::Receipt, saved.voucherId});
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto w = shown<frmFeesTransactionModify>(RecordRequest{RecordRequest::Kind::Receipt, saved.voucherId});
         QCOMPARE(w->txtReceiptNo->text(), QStringLiteral("1"));
         putInto(w->txtReceiptNo, text);
         w->cmdUpdate_Click();
@@ -128,9 +136,7 @@ class TestTypedNumbers : public QObject {
     {
         auto w = shown<frmSale1>();
         w->cmdNew_Click();
-        w->txtRegnNo->setText(QStringLiteral("A-1"));
-        w->txtRegnNo->setFocus();
-        key(Qt::Key_Return);
+        lookUp(w->txtRegnNo);
         w->cboItemName->hidePopup();
         w->cboItemName->setCurrentIndex(0);
         w->txtQty->setText(QStringLiteral("2"));
@@ -145,17 +151,9 @@ class TestTypedNumbers : public QObject {
     }
     void combinedVoucher(RecordRequest::Kind kind, const QString &text)
     {
-        auto w = std::make_unique<frmCombinedPayment>();
-        w->openRecord({kind, 0});
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto w = shown<frmCombinedPayment>(RecordRequest{kind, 0});
         w->findChild<QDateEdit *>(QStringLiteral("dtpDate"))->setDate(QDate(2024, 6, 15));
-        auto *regnNo = w->findChild<QLineEdit *>(QStringLiteral("txtRegnNo"));
-        regnNo->setFocus();
-        settle();
-        type(QStringLiteral("A-1"));
-        key(Qt::Key_Return);
+        lookUp(w->findChild<QLineEdit *>(QStringLiteral("txtRegnNo")));
         type(QStringLiteral("100"));
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdAddItemDr")), Qt::LeftButton);
         settle();
@@ -175,7 +173,12 @@ private slots:
         s->db().exec(QStringLiteral("UPDATE VoucherNumbering1 SET Sale = 'Manual', Payment = 'Manual', Receipt = 'Manual'"));
         App::CurrentUserPosition = QStringLiteral("SUPER USER");
     }
-    void cleanup() { s.reset(); }
+    void cleanup()
+    {
+        s.reset();
+        saving = nullptr;
+        slipNo.clear();
+    }
     void numberBoxAtSave_data();
     void numberBoxAtSave();
 };
@@ -199,7 +202,11 @@ void TestTypedNumbers::numberBoxAtSave()
     const QString table = receipt ? QStringLiteral("FeesVoucher") : QStringLiteral("Voucher");
     const QString column = receipt ? QStringLiteral("ReceiptNo") : QStringLiteral("VchNo");
     Msg::ScriptGuard g;
-    g.s.handler = [](const Msg::Box &b) { return b.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok; };
+    g.s.handler = [this](const Msg::Box &b) {
+        if (b.text == QLatin1String("Do you want to Print Slip") && saving)
+            slipNo = ReceiptSlipPrint::miscSlipSource(saving, {}).receiptNo;
+        return b.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
+    };
     if (window == QLatin1String("fee receipt"))
         feeReceipt(text);
     else if (window == QLatin1String("misc receipt"))
@@ -232,6 +239,9 @@ void TestTypedNumbers::numberBoxAtSave()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].text(QStringLiteral("t")), QStringLiteral("integer"));
     QCOMPARE(rows[0].value(QStringLiteral("n")).toLongLong(), stored);
+    // A new receipt's slip names it by the number stored, not by the form it was typed in.
+    if (receipt && window != QLatin1String("modify receipt"))
+        QCOMPARE(slipNo, QString::number(stored));
 }
 
 QTEST_MAIN(TestTypedNumbers)
