@@ -1,6 +1,6 @@
 // How a restore meets damaged backups: a demo school is backed up, then COPIES copies of the backup,
 // each with 1 to 3 bits flipped at random places of the whole file, are restored over the school one
-// after the other. Each copy is either refused (the school must be the same to the byte afterwards) or
+// after the other. Each copy is either refused (the school must be the same afterwards) or
 // restored; a restored copy either gave back exactly the school that was backed up or a changed one,
 // which is the fault a backup must never allow. A refusal that left the engine's journal beside the
 // school is counted apart; the school is compared once the journal is played back. Not a timed
@@ -29,7 +29,16 @@
 
 namespace {
 
-QByteArray digest(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+// The digest of a database file's content: every byte but the header's counters of changes (change
+// counter, schema cookie, the count's valid-for number and the engine's version), which every
+// restore moves on.
+QByteArray digest(QByteArray bytes)
+{
+    for (const auto &[at, len] : {std::pair{24, 4}, std::pair{40, 4}, std::pair{92, 8}})
+        if (bytes.size() >= at + len)
+            bytes.replace(at, len, QByteArray(len, '\0'));
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
 
 // A refused restore may leave the engine's journal beside the school, to be played back by the next
 // opening: the school is what the engine finds once it is played back. True when there was one.
