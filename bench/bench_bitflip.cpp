@@ -1,8 +1,10 @@
 // How a restore meets damaged backups: a demo school is backed up, then COPIES copies of the backup,
 // each with 1 to 3 bits flipped at random places of the whole file, are restored over the school one
-// after the other. Each copy is either refused (the school must be the same to the byte afterwards) or
+// after the other. Each copy is either refused (the school must be the same afterwards) or
 // restored; a restored copy either gave back exactly the school that was backed up or a changed one,
-// which is the fault a backup must never allow. Not a timed benchmark: it prints its counts and exits
+// which is the fault a backup must never allow. A refusal that left the engine's journal beside the
+// school is counted apart; the school is compared once the journal is played back. Not a timed
+// benchmark: it prints its counts and exits
 // with 1 when a changed school was restored or a refusal left the school changed.
 //
 //   bench_bitflip [COPIES [STUDENTS [SEED]]]     (4000 copies of a 300-student school, seed 1)
@@ -27,7 +29,28 @@
 
 namespace {
 
-QByteArray digest(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+// The digest of a database file's content: every byte but the header's counters of changes (change
+// counter, schema cookie, the count's valid-for number and the engine's version), which every
+// restore moves on.
+QByteArray digest(QByteArray bytes)
+{
+    for (const auto &[at, len] : {std::pair{24, 4}, std::pair{40, 4}, std::pair{92, 8}})
+        if (bytes.size() >= at + len)
+            bytes.replace(at, len, QByteArray(len, '\0'));
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// A refused restore may leave the engine's journal beside the school, to be played back by the next
+// opening: the school is what the engine finds once it is played back. True when there was one.
+bool settle(const QString &live)
+{
+    if (!QFile::exists(live + QStringLiteral("-journal")))
+        return false;
+    Database db(QStringLiteral("bitflip-settle"));
+    db.open(live);
+    db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    return true;
+}
 
 } // namespace
 
@@ -63,8 +86,8 @@ int main(int argc, char **argv)
                 qint64(TestSupport::fileBytes(live).size()), qint64(backup.size()), copies, seed);
 
     QRandomGenerator rng(seed);
-    int refused = 0, restoredSame = 0, restoredChanged = 0, refusalChangedSchool = 0;
-    std::map<QString, int> reasons;   // the first sentence of each refusal's text
+    int refused = 0, restoredSame = 0, restoredChanged = 0, refusalChangedSchool = 0, journalLeft = 0;
+    std::map<QString, int> reasons;   // the start of each refusal's text
     QElapsedTimer clock;
     clock.start();
     for (int k = 0; k < copies; ++k) {
@@ -88,7 +111,8 @@ int main(int argc, char **argv)
             ++refused;
             QString why = e.text();
             why.replace(QDir::toNativeSeparators(bad), QStringLiteral("<copy>"));
-            ++reasons[why.left(why.indexOf(QLatin1Char('.')) + 1).left(100)];
+            ++reasons[why.left(100)];
+            journalLeft += settle(live);
             if (digest(TestSupport::fileBytes(live)) != school)
                 ++refusalChangedSchool;
             continue;
@@ -100,9 +124,9 @@ int main(int argc, char **argv)
             Companies::restoreCompany(good, folder, h);
         }
     }
-    std::printf("%d copies with 1 to 3 flipped bits in %.1f s: %d refused (the school left as it was in %d of them), "
-                "%d restored unchanged, %d restored CHANGED\n",
-                copies, double(clock.elapsed()) / 1000, refused, refused - refusalChangedSchool, restoredSame,
+    std::printf("%d copies with 1 to 3 flipped bits in %.1f s: %d refused (the school left as it was in %d of them, "
+                "%d of those by a journal the next opening played back), %d restored unchanged, %d restored CHANGED\n",
+                copies, double(clock.elapsed()) / 1000, refused, refused - refusalChangedSchool, journalLeft, restoredSame,
                 restoredChanged);
     for (const auto &[why, n] : reasons)
         std::printf("  %5d  %s\n", n, qPrintable(why));
