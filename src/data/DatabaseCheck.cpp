@@ -364,7 +364,17 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     Connection src, copy;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return std::nullopt;
-    waitForLocksInSteps(src.db);
+    // A lock that another program holds is waited for in short steps, as the program's connections
+    // wait, but no longer once the check is asked to stop (the school closing waits for nothing).
+    sqlite3_busy_handler(
+        src.db,
+        [](void *s, int tries) {
+            if (static_cast<const std::atomic<bool> *>(s)->load() || tries >= 2500)
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return 1;
+        },
+        const_cast<std::atomic<bool> *>(&stop));
 
     const qint64 started = nowUs();
     const int rc = copyInSteps(src.db, image, stop, fig, std::max(1, pagesPerStep));

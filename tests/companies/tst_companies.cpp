@@ -633,6 +633,8 @@ void tst_companies::backup_damagedDatabaseKeepsEarlierBackup_data()
     for (const char *index : {"ix_FeesTransaction_VoucherHead", "ix_Student_RegnNo"})
         QTest::newRow(qPrintable(QStringLiteral("index leaf of %1").arg(QLatin1String(index))))
             << QStringLiteral("index %1").arg(QLatin1String(index)) << QStringLiteral("missing from index %1").arg(QLatin1String(index));
+    // Every page whole, but a column the vouchers save into is gone.
+    QTest::newRow("a column dropped") << "column" << "the column ShortNarration of the table Tran is missing";
 }
 
 void tst_companies::backup_damagedDatabaseKeepsEarlierBackup()
@@ -652,12 +654,18 @@ void tst_companies::backup_damagedDatabaseKeepsEarlierBackup()
     const QByteArray good = hashOf(file);
 
     const bool index = damage.startsWith(QLatin1String("index "));
+    const bool column = damage == QLatin1String("column");
     const QString damaged = QDir(backups.path()).filePath(QStringLiteral("damaged.bk"));
     if (damage == QLatin1String("pages")) {
         TestSupport::damageTail(live, 32);   // the demo school's later pages hold its receipts
-    } else if (index) {
-        TestSupport::damageIndexLeaf(live, damage.mid(6));
-        QCOMPARE(DatabaseCheck::fileProblem(live, DatabaseCheck::Depth::Quick), QString());
+    } else if (index || column) {
+        if (index) {
+            TestSupport::damageIndexLeaf(live, damage.mid(6));
+            QCOMPARE(DatabaseCheck::fileProblem(live, DatabaseCheck::Depth::Quick), QString());
+        } else {
+            Open o(folder, QStringLiteral("drop-column"));
+            o.db.exec(QStringLiteral("ALTER TABLE Tran DROP COLUMN ShortNarration"));
+        }
         h.EncodeFile(live, damaged);   // a backup that holds the damage, packed as the file lies
     } else {
         TestSupport::damageCompany(live, damage);
@@ -681,18 +689,18 @@ void tst_companies::backup_damagedDatabaseKeepsEarlierBackup()
     }
     QCOMPARE(hashOf(file), good);
     QStringList kept{QFileInfo(file).fileName()};
-    if (index)
+    if (index || column)
         kept << QStringLiteral("damaged.bk");
     QCOMPARE(listing(backups.path()), kept);
 
     // The good backup restores the school; a backup that holds the damage does not.
     restoreCompany(file, folder, h);
     QCOMPARE(DatabaseCheck::fileProblem(live, DatabaseCheck::Depth::Thorough), QString());
-    if (index) {
+    if (index || column) {
         const QByteArray sound = hashOf(live);
         try {
             restoreCompany(damaged, folder, h);
-            QFAIL("a backup with a damaged index was restored");
+            QFAIL("a backup that holds the damage was restored");
         } catch (const DbError &e) {
             QVERIFY2(e.text().contains(found), qPrintable(e.text()));
         }
