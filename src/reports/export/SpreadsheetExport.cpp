@@ -174,6 +174,8 @@ int fewestBands(const QVector<double> &points, double room)
 // run but the first, counted from 0.
 QVector<int> evenBreaks(const QVector<double> &points, double room, int bands)
 {
+    if (bands <= 1)
+        return {};
     const int n = int(points.size());
     QVector<double> sum(n + 1, 0.0);
     for (int i = 0; i < n; ++i)
