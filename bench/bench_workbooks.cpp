@@ -6,8 +6,9 @@
 //   bench_workbooks [--benchmark_filter=...]
 // Environment: ORCH_BENCH_STUDENTS the school's size (5,000 when not set); ORCH_BENCH_WORKBOOKS a folder
 // that keeps the last workbook of each kind ("<kind>.xlsx"), to print them with a spreadsheet program.
-// Counters: "rows" and "columns" of the sheet, "pages_across" the pages it prints across, "bytes" of the
-// workbook, "sheet_ms" the time to lay the list out as a sheet and "write_ms" the time to write the workbook.
+// Counters: "rows" and "columns" of the sheet, "pages_across" the pages it prints across, "char_px" the
+// width of a character the columns were measured by, "bytes" of the workbook, "sheet_ms" the time to lay the
+// list out as a sheet and "write_ms" the time to write the workbook.
 #include "BenchMain.h"
 #include "DemoSchool.h"
 #include "FeeArithmetic.h"
@@ -94,6 +95,7 @@ void workbook(benchmark::State &state, const char *kind, const std::function<She
     state.counters["rows"] = rows;
     state.counters["columns"] = columns;
     state.counters["pages_across"] = across;
+    state.counters["char_px"] = SpreadsheetExport::characterPixels();
     state.counters["bytes"] = double(QFileInfo(file).size());
     const QString keep = qEnvironmentVariable("ORCH_BENCH_WORKBOOKS");
     if (!keep.isEmpty() && QDir().mkpath(keep)) {
@@ -157,5 +159,7 @@ BENCHMARK(BM_DayBookWithDetail)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    return Bench::run(argc, argv, Bench::Windows::No);
+    // With a screen (offscreen), as in the program: the columns are measured in the font this computer
+    // prints the workbook's Calibri with.
+    return Bench::run(argc, argv, Bench::Windows::Yes);
 }

@@ -108,6 +108,15 @@ Sheet pageSetUpSheet(const QString &name)
     return s;
 }
 
+// The columns that begin the pages across after the first, by letter ("I,Q").
+QString breakColumns(const XlsxReadBack::Workbook &wb)
+{
+    QStringList letters;
+    for (int c : wb.columnBreaks)
+        letters << XlsxReadBack::ref(1, c).chopped(1);
+    return letters.join(QLatin1Char(','));
+}
+
 } // namespace
 
 class tst_Export : public QObject {
@@ -128,6 +137,7 @@ private slots:
         d.removeRecursively();
         QDir().mkpath(m_dir.path());
         setFolder(m_dir.path());
+        setCharacterPixels(7);   // Calibri's width, whatever font this computer has
         m_opened.clear();
         setOpener([this](const QString &f) {
             m_opened << f;
@@ -138,6 +148,7 @@ private slots:
     {
         setOpener({});
         setFolder(QString());
+        setCharacterPixels(0);
         frmCRViewer::setProgressTiming(500, 30);
     }
 
@@ -277,10 +288,28 @@ private slots:
         QCOMPARE(wb.pageHeading, heading);
         QVERIFY2(wb.printArea.startsWith(QStringLiteral("Sheet1!") + firstPrinted + QLatin1Char(':')), qPrintable(wb.printArea));
         QCOMPARE(wb.printTitles, repeated);
-        QStringList written;
-        for (int c : wb.columnBreaks)
-            written << XlsxReadBack::ref(1, c).chopped(1);
-        QCOMPARE(written.join(QLatin1Char(',')), breaks);
+        QCOMPARE(breakColumns(wb), breaks);
+    }
+
+    // The bands are cut for the font the sheet prints in: where a wider font stands in for Calibri
+    // (nine pixels to a character against seven), eighteen columns print six to a page, not nine.
+    void bandsFollowTheFontThatPrints_data()
+    {
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<QString>("breaks");
+        QTest::newRow("Calibri") << 7.0 << "J";
+        QTest::newRow("a wider font in its place") << 9.0 << "G,M";
+    }
+
+    void bandsFollowTheFontThatPrints()
+    {
+        QFETCH(double, pixels);
+        QFETCH(QString, breaks);
+        setCharacterPixels(pixels);
+        const XlsxReadBack::Workbook wb = XlsxReadBack::read(write(pageSetUpSheet(QStringLiteral("18 columns")), QStringLiteral("Font")));
+        QVERIFY(wb.ok);
+        QCOMPARE(wb.scale, 60);
+        QCOMPARE(breakColumns(wb), breaks);
     }
 
     void wholeSheetBold()

@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
@@ -28,12 +32,14 @@ constexpr double kMaxWidth = 80.0;
 // Landscape A4 inside the spreadsheet's usual margins of 0.7 inch left and right, in points.
 constexpr double kPrintableWidth = 297.0 / 25.4 * 72.0 - 2 * 0.7 * 72.0;
 
+double g_characterPixels = 0;   // 0: measured
+
 // How wide a column of `width` characters prints at 100 %, in points: the spreadsheet keeps a
-// column as whole pixels of its default font (7 to a character, 5 more for the margins), at 96 to
-// the inch.
+// column as whole pixels of its default font (characterPixels() to a character, 5 more for the
+// margins), at 96 to the inch.
 double columnPoints(double width)
 {
-    return (std::floor(width * 7.0 + 0.5) + 5.0) * 0.75;
+    return (std::floor(width * characterPixels() + 0.5) + 5.0) * 0.75;
 }
 
 // How wide a cell's shown text is, in characters.
@@ -174,6 +180,8 @@ int fewestBands(const QVector<double> &points, double room)
 // run but the first, counted from 0.
 QVector<int> evenBreaks(const QVector<double> &points, double room, int bands)
 {
+    if (bands <= 1)
+        return {};
     const int n = int(points.size());
     QVector<double> sum(n + 1, 0.0);
     for (int i = 0; i < n; ++i)
@@ -364,6 +372,30 @@ int Sheet::printedColumns() const
 {
     return printedColumnsOf(*this, fittedWidths(*this));
 }
+
+double characterPixels()
+{
+    if (g_characterPixels > 0)
+        return g_characterPixels;
+    static const double measured = [] {
+        // The fonts are known only to a program with a screen.
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return 7.0;
+        // Measured ten times as large, so that no rounding to whole pixels on the way changes it; the
+        // spreadsheet rounds the width of a digit at 11 points to whole pixels.
+        QFont font(QStringLiteral("Calibri"));
+        font.setPointSizeF(110);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        QImage at96(1, 1, QImage::Format_RGB32);
+        at96.setDotsPerMeterX(3780);   // 96 to the inch
+        at96.setDotsPerMeterY(3780);
+        const double digit = QFontMetricsF(font, &at96).horizontalAdvance(QLatin1Char('0')) / 10.0;
+        return digit > 0 ? std::clamp(std::round(digit), 5.0, 16.0) : 7.0;
+    }();
+    return measured;
+}
+
+void setCharacterPixels(double pixels) { g_characterPixels = pixels; }
 
 void followRows(const Reports::Progress &progress, qint64 done, qint64 total)
 {

@@ -124,6 +124,13 @@ void followRows(const Reports::Progress &progress, qint64 done, qint64 total);
 // heading: the pieces joined by single blanks ("DEFAULTERS LIST").
 QString joinedTitle(const QStringList &pieces);
 
+// The width of a character of the workbook's font (Calibri, 11 points) in pixels at 96 to the inch, as
+// a spreadsheet program on this computer measures the columns by it: 7 where Calibri or its metric twin
+// Carlito is installed, more where another font stands in for it. Measured once, in a program with a
+// screen (7 without one); a test sets it (0 goes back to the measured width).
+double characterPixels();
+void setCharacterPixels(double pixels);
+
 // The print scale (in %) below which a printed list is too small to read.
 constexpr int kReadableScale = 60;
 
