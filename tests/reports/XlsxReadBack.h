@@ -1,12 +1,13 @@
 #pragma once
 // Reads a written .xlsx workbook back for the tests: the first sheet's cells (value as shown in the
-// file, whether bold, the number format), its column widths. The parts of the zip container are
+// file, whether bold, the number format), its column widths and how it prints. The parts of the zip container are
 // read with the `unzip` program.
 #include <QHash>
 #include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QXmlStreamReader>
 
 namespace XlsxReadBack {
@@ -30,6 +31,7 @@ struct Workbook {
     QString pageHeading;                   // the page heading's code ("&C&BDEFAULTERS LIST")
     QString printArea;
     QString printTitles;                   // rows and columns repeated on every page ("Sheet1!$A:$B,Sheet1!$3:$3")
+    QVector<int> columnBreaks;             // the first column (1 = A) of each page across but the first
     QString cellText(const QString &ref) const { return cells.value(ref).value; }
     bool has(const QString &ref) const { return cells.contains(ref); }
     // The highest row that holds a cell.
@@ -119,6 +121,7 @@ inline Workbook read(const QString &file)
         }
     }
     QXmlStreamReader x(sheet);
+    bool inColBreaks = false;
     while (!x.atEnd()) {
         x.readNext();
         if (!x.isStartElement())
@@ -140,6 +143,12 @@ inline Workbook read(const QString &file)
                 wb.fitToHeight = a.value(QLatin1String("fitToHeight")).toInt();
             if (a.hasAttribute(QLatin1String("scale")))
                 wb.scale = a.value(QLatin1String("scale")).toInt();
+        } else if (x.name() == QLatin1String("brk") && inColBreaks) {
+            wb.columnBreaks << x.attributes().value(QLatin1String("id")).toInt() + 1;
+        } else if (x.name() == QLatin1String("colBreaks")) {
+            inColBreaks = true;
+        } else if (x.name() == QLatin1String("rowBreaks")) {
+            inColBreaks = false;
         } else if (x.name() == QLatin1String("oddHeader")) {
             wb.pageHeading = x.readElementText();
         } else if (x.name() == QLatin1String("c")) {
@@ -152,13 +161,17 @@ inline Workbook read(const QString &file)
                 c.bold = font >= 0 && font < boldFonts.size() && boldFonts[font];
                 c.numberFormat = numFmts.value(xfs[s].second);
             }
-            QString v;
+            QString v, inlineText;
             while (!(x.isEndElement() && x.name() == QLatin1String("c")) && !x.atEnd()) {
                 x.readNext();
                 if (x.isStartElement() && x.name() == QLatin1String("v"))
                     v = x.readElementText();
+                else if (x.isStartElement() && x.name() == QLatin1String("t"))   // a string written in its cell
+                    inlineText += x.readElementText();
             }
-            if (t == QLatin1String("s"))
+            if (t == QLatin1String("inlineStr"))
+                c.value = inlineText;
+            else if (t == QLatin1String("s"))
                 c.value = shared.value(v.toInt());
             else {
                 c.value = v;

@@ -4,8 +4,10 @@
 #include "DuesFixture.h"
 #include "ReportHandOff.h"
 #include "TestSupport.h"
+#include "ProgressStopper.h"
 #include "XlsxReadBack.h"
 #include "dues/DuesWindows.h"
+#include "frmCRViewer.h"
 #include "export/SpreadsheetExport.h"
 #include "mgButton.h"
 
@@ -87,6 +89,7 @@ private slots:
         });
         Reports::setViewerOpener([this] { ++m_viewerShown; });
     }
+    void cleanup() { frmCRViewer::setProgressTiming(500, 30); }
     void cleanupTestCase()
     {
         SpreadsheetExport::setOpener({});
@@ -411,6 +414,79 @@ private slots:
             QVERIFY(w->findChild<QLabel *>(QStringLiteral("lblHeader")));
         });
         QCOMPARE(names, (QStringList{"frmFeesDues", "frmDefaultersList", "frmDemandRegister", "frmFeesReceivable", "frmBalanceFeesReport"}));
+    }
+
+    // Each window's workbook stopped from its progress box while its rows are laid out, while they are
+    // written or while the file is packed: no new workbook, the one written before untouched, nothing
+    // opened, no message.
+    void stoppedExportKeepsTheEarlierWorkbook_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("how");
+        const QStringList steps{QStringLiteral("Laying out the spreadsheet..."), QStringLiteral("Writing the spreadsheet..."),
+                                QStringLiteral("Saving the spreadsheet...")};
+        int k = 0;
+        for (const char *window : {"frmFeesDues", "frmDefaultersList", "frmDemandRegister", "frmFeesReceivable"})
+            for (const auto how : {ProgressStopper::How::Cancel, ProgressStopper::How::Escape, ProgressStopper::How::Close}) {
+                const QString step = steps[k++ % 3];
+                QTest::addRow("%s, %s, %s", window, ProgressStopper::name(how), qPrintable(step)) << window << step << int(how);
+            }
+    }
+
+    void stoppedExportKeepsTheEarlierWorkbook()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, step);
+        QFETCH(int, how);
+        for (const QString &f : exports())
+            QFile::remove(QDir(m_exports.path()).filePath(f));
+        Msg::ScriptGuard boxes;
+        std::unique_ptr<QWidget> w;
+        if (window == QLatin1String("frmFeesDues")) {
+            w = std::make_unique<frmFeesDues>();
+            w->show();
+            tick(child<QTreeWidget>(w.get(), "lv2"), {"Apr", "May"});
+        } else if (window == QLatin1String("frmDefaultersList")) {
+            w = std::make_unique<frmDefaultersList>();
+            w->show();
+            tick(child<QTreeWidget>(w.get(), "lv3"), {"I", "II"});
+            tick(child<QTreeWidget>(w.get(), "lv2"), {"Apr", "May"});
+        } else if (window == QLatin1String("frmDemandRegister")) {
+            w = std::make_unique<frmDemandRegister>();
+            w->show();
+            child<QComboBox>(w.get(), "cboMonth")->setCurrentIndex(3);
+        } else {
+            w = std::make_unique<frmFeesReceivable>();
+            w->show();
+            child<QComboBox>(w.get(), "cboClassName")->setCurrentIndex(0);
+            child<QComboBox>(w.get(), "cboCategoryName")->setCurrentIndex(0);
+        }
+        click(w.get(), "cmdOK");
+        QVERIFY(child<QTreeWidget>(w.get(), "lv1")->topLevelItemCount() > 1);
+        frmCRViewer::setProgressTiming(0, 0);
+        m_opened.clear();
+        click(w.get(), "cmdPrint");
+        QCOMPARE(m_opened.size(), 1);
+        const QString earlier = m_opened.first();
+        QFile f(earlier);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        f.close();
+        QVERIFY(XlsxReadBack::read(earlier).lastRow() >= 5);
+
+        {
+            ProgressStopper stopper(step, ProgressStopper::How(how));
+            click(w.get(), "cmdPrint");
+            frmCRViewer::setProgressTiming(500, 30);
+            QVERIFY(stopper.stoppedAt >= 0);
+        }
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(exports(), QStringList{QFileInfo(earlier).fileName()});
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+        QVERIFY(boxes.shown().isEmpty());
+        QVERIFY(w->isVisible());
     }
 };
 

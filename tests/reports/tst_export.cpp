@@ -5,6 +5,8 @@
 #include "export/ExportAndOpen.h"
 #include "registers/DayBook.h"
 #include "registers/DayBookExport.h"
+#include "frmCRViewer.h"
+#include "ProgressStopper.h"
 #include "XlsxReadBack.h"
 
 #include <QDir>
@@ -58,7 +60,9 @@ Sheet pageSetUpSheet(const QString &name)
                                                                   "1200.00"}));
     if (name == QLatin1String("defaulters list of long texts")) {
         // The months and the names fill their columns to the widest a column gets: the months, the
-        // registration and roll numbers take half the page, the name no longer repeats.
+        // registration and roll numbers take half the page, the name no longer repeats. Repeated, the
+        // roll number would cost a third page across: the months and the registration number repeat,
+        // the roll number and the name print on the first page, the father and the rest on the second.
         const QString months = QStringLiteral("Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dec, Jan, Feb, Mar, Apr, May, Jun, Jul");
         const QString longName = QString(70, QLatin1Char('N'));
         return Dues::defaultersSheet(duesList(kDefaulterColumns, {months, "A102", "7", longName, longName, "I", "A", "", "98765", "1200.00"}));
@@ -83,6 +87,18 @@ Sheet pageSetUpSheet(const QString &name)
         t.rows = {r};
         return Registers::dayBookSheet(t, QDate(2026, 4, 1), QDate(2027, 3, 31));
     }
+    if (name == QLatin1String("six key columns and 24 amounts")) {
+        // Six key columns of 16 letters take 45 % of a page at 60 %, leaving room for 11 amounts of 9
+        // letters: 24 of them would take three pages across. With five of them repeated two pages do,
+        // the sixth key column printing with the first band's amounts (F to Q, then R to AD).
+        Sheet s;
+        for (int c = 1; c <= 6; ++c)
+            s.setText(1, c, QString(16, QLatin1Char('k')));
+        for (int c = 7; c <= 30; ++c)
+            s.setText(1, c, QString(9, QLatin1Char('9')));
+        s.setPrintSetup({QString(), 0, false, 1, 6, 2});
+        return s;
+    }
     // n columns of 19-letter texts, nothing else: 11 of them fit one page wide at 61 %, 12 would
     // need 56 %.
     const int n = name.section(QLatin1Char(' '), 0, 0).toInt();
@@ -90,6 +106,15 @@ Sheet pageSetUpSheet(const QString &name)
     for (int c = 1; c <= n; ++c)
         s.setText(1, c, QString(19, QLatin1Char('x')));
     return s;
+}
+
+// The columns that begin the pages across after the first, by letter ("I,Q").
+QString breakColumns(const XlsxReadBack::Workbook &wb)
+{
+    QStringList letters;
+    for (int c : wb.columnBreaks)
+        letters << XlsxReadBack::ref(1, c).chopped(1);
+    return letters.join(QLatin1Char(','));
 }
 
 } // namespace
@@ -112,6 +137,7 @@ private slots:
         d.removeRecursively();
         QDir().mkpath(m_dir.path());
         setFolder(m_dir.path());
+        setCharacterPixels(7);   // Calibri's width, whatever font this computer has
         m_opened.clear();
         setOpener([this](const QString &f) {
             m_opened << f;
@@ -122,6 +148,8 @@ private slots:
     {
         setOpener({});
         setFolder(QString());
+        setCharacterPixels(0);
+        frmCRViewer::setProgressTiming(500, 30);
     }
 
     void cellsReadBack()
@@ -204,8 +232,9 @@ private slots:
     }
 
     // How each kind of sheet prints: one page wide while that keeps the print at 60 % or more, else
-    // at 60 % with the key columns repeated across; the captions repeated down; a title in pieces, or
-    // any title of a sheet wider than a page, whole in the page heading and its rows left off paper.
+    // at 60 % with the key columns repeated across and the columns shared evenly over the fewest pages
+    // across; the captions repeated down; a title in pieces, or any title of a sheet wider than a page,
+    // whole in the page heading and its rows left off paper.
     void pageSetUp_data()
     {
         QTest::addColumn<QString>("sheet");
@@ -213,21 +242,27 @@ private slots:
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QString>("firstPrinted");
         QTest::addColumn<QString>("repeated");
+        QTest::addColumn<QString>("breaks");   // the first column of each page across but the first
 
-        QTest::newRow("narrow: a title in pieces") << "short defaulters list" << 0 << "&C&BDEFAULTERS LIST" << "$A$3" << "Sheet1!$3:$3";
+        QTest::newRow("narrow: a title in pieces") << "short defaulters list" << 0 << "&C&BDEFAULTERS LIST" << "$A$3" << "Sheet1!$3:$3" << "";
         QTest::newRow("narrow: & in the title") << "demand register with & in its month" << 0
-                                                << "&C&BDEMAND REGISTER FOR THE MONTH OF April && May" << "$A$3" << "Sheet1!$3:$3";
-        QTest::newRow("narrow: a title in one cell") << "fees dues of three heads" << 0 << "" << "$A$1" << "Sheet1!$1:$3";
+                                                << "&C&BDEMAND REGISTER FOR THE MONTH OF April && May" << "$A$3" << "Sheet1!$3:$3" << "";
+        QTest::newRow("narrow: a title in one cell") << "fees dues of three heads" << 0 << "" << "$A$1" << "Sheet1!$1:$3" << "";
         QTest::newRow("wide: a title in one cell") << "fees dues of thirty heads" << 60
                                                    << "&C&BFEES DUES REPORT FOR THE CLASS : I   FOR THE MONTH OF Apr, " << "$A$2"
-                                                   << "Sheet1!$A:$E,Sheet1!$2:$3";
-        QTest::newRow("wide: key columns up to half a page") << "defaulters list of long texts" << 60 << "&C&BDEFAULTERS LIST" << "$A$3"
-                                                             << "Sheet1!$A:$C,Sheet1!$3:$3";
+                                                   << "Sheet1!$A:$E,Sheet1!$2:$3" << "Q,AB";
+        QTest::newRow("wide: key columns up to half a page, fewer where that saves a page")
+            << "defaulters list of long texts" << 60 << "&C&BDEFAULTERS LIST" << "$A$3" << "Sheet1!$A:$B,Sheet1!$3:$3" << "E";
         QTest::newRow("wide: the receipt and its student") << "day book with student details, twenty heads" << 60
                                                            << "&C&BFEES DAY BOOK FROM 01-04-2026 TO 31-03-2027" << "$A$3"
-                                                           << "Sheet1!$A:$F,Sheet1!$3:$3";
-        QTest::newRow("61 % for one page wide") << "11 columns" << 0 << "" << "$A$1" << "";
-        QTest::newRow("56 % for one page wide") << "12 columns" << 60 << "" << "$A$1" << "";
+                                                           << "Sheet1!$A:$F,Sheet1!$3:$3" << "T";
+        QTest::newRow("wide: fewer key columns where all of them cost a page") << "six key columns and 24 amounts" << 60 << "" << "$A$1"
+                                                                                << "Sheet1!$A:$E,Sheet1!$1:$1" << "R";
+        QTest::newRow("61 % for one page wide") << "11 columns" << 0 << "" << "$A$1" << "" << "";
+        // Eleven columns fit a page at 60 %: twelve print six and six, not eleven and one; twenty-four
+        // eight, eight and eight.
+        QTest::newRow("56 % for one page wide: two even pages") << "12 columns" << 60 << "" << "$A$1" << "" << "G";
+        QTest::newRow("three even pages") << "24 columns" << 60 << "" << "$A$1" << "" << "I,Q";
     }
 
     void pageSetUp()
@@ -237,6 +272,7 @@ private slots:
         QFETCH(QString, heading);
         QFETCH(QString, firstPrinted);
         QFETCH(QString, repeated);
+        QFETCH(QString, breaks);
         const Sheet s = pageSetUpSheet(sheet);
         QCOMPARE(onePageWideScale(s) >= kReadableScale, scale == 0);
         const XlsxReadBack::Workbook wb = XlsxReadBack::read(write(s, QStringLiteral("Page Set-up")));
@@ -252,6 +288,28 @@ private slots:
         QCOMPARE(wb.pageHeading, heading);
         QVERIFY2(wb.printArea.startsWith(QStringLiteral("Sheet1!") + firstPrinted + QLatin1Char(':')), qPrintable(wb.printArea));
         QCOMPARE(wb.printTitles, repeated);
+        QCOMPARE(breakColumns(wb), breaks);
+    }
+
+    // The bands are cut for the font the sheet prints in: where a wider font stands in for Calibri
+    // (nine pixels to a character against seven), eighteen columns print six to a page, not nine.
+    void bandsFollowTheFontThatPrints_data()
+    {
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<QString>("breaks");
+        QTest::newRow("Calibri") << 7.0 << "J";
+        QTest::newRow("a wider font in its place") << 9.0 << "G,M";
+    }
+
+    void bandsFollowTheFontThatPrints()
+    {
+        QFETCH(double, pixels);
+        QFETCH(QString, breaks);
+        setCharacterPixels(pixels);
+        const XlsxReadBack::Workbook wb = XlsxReadBack::read(write(pageSetUpSheet(QStringLiteral("18 columns")), QStringLiteral("Font")));
+        QVERIFY(wb.ok);
+        QCOMPARE(wb.scale, 60);
+        QCOMPARE(breakColumns(wb), breaks);
     }
 
     void wholeSheetBold()
@@ -341,6 +399,59 @@ private slots:
         QCOMPARE(boxes.shown().size(), 1);
         QCOMPARE(boxes.last().text, notOpenedMessage(notOpened));
         QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(notOpened)));
+    }
+
+    // A long writing shows the progress bar with Cancel. Cancel, Escape or the box's close stop it at
+    // whichever step it is pressed: no new file, no part of one, an earlier workbook of the same list
+    // untouched, nothing opened and no message. Not stopped, the workbook is whole.
+    void stoppedWritingLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<int>("how");
+        for (const auto how : {ProgressStopper::How::Cancel, ProgressStopper::How::Escape, ProgressStopper::How::Close}) {
+            QTest::addRow("%s half-way through the rows", ProgressStopper::name(how)) << "Writing the spreadsheet..." << 0.5 << int(how);
+            QTest::addRow("%s while the file is packed", ProgressStopper::name(how)) << "Saving the spreadsheet..." << 0.0 << int(how);
+        }
+    }
+
+    void stoppedWritingLeavesNoFile()
+    {
+        QFETCH(QString, step);
+        QFETCH(double, fraction);
+        QFETCH(int, how);
+        frmCRViewer::setProgressTiming(0, 0);
+        Sheet s;
+        s.setText(1, 1, QStringLiteral("Name"), true);
+        for (int r = 2; r <= 601; ++r) {
+            s.setText(r, 1, QStringLiteral("Student %1").arg(r));
+            for (int c = 2; c <= 8; ++c)
+                s.setNumber(r, c, r * 10 + c, QStringLiteral("0.00"));
+        }
+        Msg::ScriptGuard boxes;
+        const QString earlier = exportAndOpen(s, QStringLiteral("Fees Dues"));
+        QVERIFY(!earlier.isEmpty());
+        QFile f(earlier);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray earlierBytes = f.readAll();
+        f.close();
+        const XlsxReadBack::Workbook whole = XlsxReadBack::read(earlier);
+        QVERIFY(whole.ok);
+        QCOMPARE(whole.cells.size(), 8 * 600 + 1);
+        QCOMPARE(whole.cellText("A601"), QStringLiteral("Student 601"));
+        QCOMPARE(whole.cellText("H601"), QStringLiteral("6018"));
+
+        m_opened.clear();
+        ProgressStopper stopper(step, ProgressStopper::How(how), fraction);
+        QCOMPARE(exportAndOpen(s, QStringLiteral("Fees Dues")), QString());
+        QVERIFY(stopper.stoppedAt >= 0);
+        if (fraction > 0)
+            QVERIFY2(stopper.stoppedAt < 601, qPrintable(QString::number(stopper.stoppedAt)));
+        QCOMPARE(filesIn(m_dir.path()), QStringList{QFileInfo(earlier).fileName()});
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), earlierBytes);
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(boxes.shown().isEmpty());
     }
 };
 

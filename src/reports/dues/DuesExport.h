@@ -12,9 +12,11 @@ namespace Dues {
 // The month text of the fees dues title: every ticked month followed by ", " (the last one too).
 QString tickedMonthsText(const QStringList &tickedMonths);
 
-SpreadsheetExport::Sheet feesDuesSheet(const ListTable &list, const QString &classText, const QStringList &tickedMonths);
-SpreadsheetExport::Sheet receivableSheet(const ListTable &list, const QString &classText);
-SpreadsheetExport::Sheet demandRegisterSheet(const ListTable &list, const QString &monthText);
-SpreadsheetExport::Sheet defaultersSheet(const ListTable &list);
+// Each follows the rows it lays out by `progress`, and throws Reports::Stopped when that says stop.
+SpreadsheetExport::Sheet feesDuesSheet(const ListTable &list, const QString &classText, const QStringList &tickedMonths,
+                                       const Reports::Progress &progress = {});
+SpreadsheetExport::Sheet receivableSheet(const ListTable &list, const QString &classText, const Reports::Progress &progress = {});
+SpreadsheetExport::Sheet demandRegisterSheet(const ListTable &list, const QString &monthText, const Reports::Progress &progress = {});
+SpreadsheetExport::Sheet defaultersSheet(const ListTable &list, const Reports::Progress &progress = {});
 
 } // namespace Dues

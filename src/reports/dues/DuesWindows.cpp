@@ -218,7 +218,8 @@ void frmFeesDues::runPrint()
         const Dues::ListTable shown =
             m_list.columns.isEmpty() ? Dues::ListTable{Dues::feesDuesColumns(App::CompanyDatabase(), false), {}, false} : m_list;
         const QString classText = m_list.columns.isEmpty() ? cboClassName->currentText() : m_classText;
-        SpreadsheetExport::exportAndOpen(Dues::feesDuesSheet(shown, classText, m_tickedMonths), QStringLiteral("Fees Dues"));
+        SpreadsheetExport::exportAndOpen([&](const Reports::Progress &p) { return Dues::feesDuesSheet(shown, classText, m_tickedMonths, p); },
+                                         QStringLiteral("Fees Dues"));
     });
 }
 
@@ -288,7 +289,7 @@ void frmDefaultersList::runPrint()
 {
     if (m_list.rows.isEmpty())
         return;   // nothing to export: no workbook, no message
-    SpreadsheetExport::exportAndOpen(Dues::defaultersSheet(m_list), QStringLiteral("Defaulters List"));
+    SpreadsheetExport::exportAndOpen([&](const Reports::Progress &p) { return Dues::defaultersSheet(m_list, p); }, QStringLiteral("Defaulters List"));
 }
 
 bool frmDefaultersList::eventFilter(QObject *watched, QEvent *e)
@@ -343,7 +344,7 @@ void frmDemandRegister::runPrint()
 {
     if (m_list.rows.isEmpty())
         return;
-    SpreadsheetExport::exportAndOpen(Dues::demandRegisterSheet(m_list, m_monthText),
+    SpreadsheetExport::exportAndOpen([&](const Reports::Progress &p) { return Dues::demandRegisterSheet(m_list, m_monthText, p); },
                                      QStringLiteral("Demand Register ") + m_monthText);
 }
 
@@ -400,7 +401,8 @@ void frmFeesReceivable::runPrint()
     if (!hasChoice(cboClassName, QStringLiteral("Class")) || !hasChoice(cboCategoryName, QStringLiteral("Category")))
         return;
     const Dues::ListTable shown = m_list.columns.isEmpty() ? Dues::ListTable{Dues::receivableColumns(), {}, false} : m_list;
-    SpreadsheetExport::exportAndOpen(Dues::receivableSheet(shown, m_list.columns.isEmpty() ? cboClassName->currentText() : m_classText),
+    const QString classText = m_list.columns.isEmpty() ? cboClassName->currentText() : m_classText;
+    SpreadsheetExport::exportAndOpen([&](const Reports::Progress &p) { return Dues::receivableSheet(shown, classText, p); },
                                      QStringLiteral("Fees Receivable"));
 }
 

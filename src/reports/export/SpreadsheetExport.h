@@ -19,15 +19,21 @@
 //
 // Every sheet prints landscape on A4. A sheet whose columns fit one page wide at a print scale of
 // kReadableScale % or more is scaled to one page wide; a wider one prints at kReadableScale % across
-// as many pages as it takes, its heading rows repeated on every page down and its key columns (those
-// that say whose row it is) on every page across. A title that paper would cut or pull apart prints
-// whole, centred in the heading of every page (see PrintSetup).
+// the fewest pages it takes, its heading rows repeated on every page down and its key columns (those
+// that say whose row it is) on every page across. Its columns are shared out evenly over the pages
+// across (see pageBands), so that no page carries a column or two alone. A title that paper would cut
+// or pull apart prints whole, centred in the heading of every page (see PrintSetup).
+//
+// A long writing follows a Reports::Progress (rows written of the rows, then the packing of the
+// file); when it returns false the writing stops, Reports::Stopped is thrown and no new file stays.
 #include "Database.h"
+#include "PageModel.h"
 
 #include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace SpreadsheetExport {
 
@@ -63,8 +69,12 @@ public:
 
     // The cell at (row, col), or nullptr when nothing was written there.
     const Cell *cell(int row, int col) const;
-    const QMap<QPair<int, int>, Cell> &cells() const { return m_cells; }
-    int lastColumn() const;
+    // Visits every cell written, row by row and left to right, while `visit` returns true; false when
+    // a visit returned false.
+    bool forEachCell(const std::function<bool(int row, int col, const Cell &cell)> &visit) const;
+    // Whether a cell was set outside the sheet (row or column below 1): such a sheet is not written.
+    bool hasCellsOutside() const { return m_outside; }
+    int lastColumn() const { return m_lastColumn; }
     int lastRow() const;
     // The width (in characters, as the spreadsheet counts them) that fits column `col`'s texts,
     // headings left out.
@@ -78,26 +88,44 @@ public:
     // A title written in pieces over several cells (`titleInPieces`), or any title of a sheet that
     // prints more than one page wide, prints whole in the heading of every page instead of its rows.
     // The heading rows (with the title rows when those print) repeat on every page down; the key
-    // columns on every page across.
+    // columns on every page across. Where repeating all the key columns would cost pages across, only
+    // the first of them repeat, down to the first `namingColumns` (0: all of them), which alone say
+    // whose row it is (the receipt's date and number, say).
     struct PrintSetup {
         QString title;
         int titleRows = 0;
         bool titleInPieces = false;
         int lastHeadingRow = 0;
         int keyColumns = 0;
+        int namingColumns = 0;
     };
     void setPrintSetup(const PrintSetup &setup) { m_print = setup; }
     const PrintSetup &printSetup() const { return m_print; }
 
 private:
-    QMap<QPair<int, int>, Cell> m_cells;
+    void place(int row, int col, Cell cell);
+
+    QMap<int, QVector<std::optional<Cell>>> m_rows;   // by row; in each row by column from 1
+    int m_lastColumn = 0;
+    bool m_outside = false;
     bool m_allBold = false;
     PrintSetup m_print;
 };
 
+// Tells `progress` (when there is one) that `done` of `total` rows are laid out; throws Reports::Stopped
+// when it answers that the work is to stop. The sheets of the report windows lay their rows out by it.
+void followRows(const Reports::Progress &progress, qint64 done, qint64 total);
+
 // A title written in pieces over several cells ("DEFAULTERS ", "LIST") as one text for the page
 // heading: the pieces joined by single blanks ("DEFAULTERS LIST").
 QString joinedTitle(const QStringList &pieces);
+
+// The width of a character of the workbook's font (Calibri, 11 points) in pixels at 96 to the inch, as
+// a spreadsheet program on this computer measures the columns by it: 7 where Calibri or its metric twin
+// Carlito is installed, more where another font stands in for it. Measured once, in a program with a
+// screen (7 without one); a test sets it (0 goes back to the measured width).
+double characterPixels();
+void setCharacterPixels(double pixels);
 
 // The print scale (in %) below which a printed list is too small to read.
 constexpr int kReadableScale = 60;
@@ -105,6 +133,18 @@ constexpr int kReadableScale = 60;
 // The print scale (in %, at most 100) at which the printed columns of `sheet` fill the width of one
 // landscape A4 page inside the margins.
 int onePageWideScale(const Sheet &sheet);
+
+// How a sheet is cut into pages across: scaled to one page wide, or at kReadableScale % in bands of
+// columns, each band printed with the first `repeatedKeys` columns before it. The bands hold about the
+// same width, and there are as few of them as the page allows.
+struct PageBands {
+    bool onePageWide = true;
+    int repeatedKeys = 0;
+    // The first column (1 = A) of each band but the first: the page breaks across.
+    QVector<int> breaks;
+    int pagesAcross() const { return onePageWide ? 1 : int(breaks.size()) + 1; }
+};
+PageBands pageBands(const Sheet &sheet);
 
 // The folder new workbooks go to: the user's documents folder unless a test set another.
 QString folder();
@@ -116,8 +156,11 @@ void setFolder(const QString &folderOverride);   // an empty text restores the d
 QString newFileName(const QString &dir, const QString &what, const QDateTime &when = QDateTime::currentDateTime());
 
 // Writes `sheet` to a new workbook named after `what` in folder() and returns its full path.
-// Throws ExportError (nothing left on disk) when the folder cannot be made or the file written.
-QString write(const Sheet &sheet, const QString &what);
+// Throws ExportError (nothing left on disk) when the folder cannot be made or the file written, and
+// Reports::Stopped (nothing left on disk either) when `progress` returns false. `step`, when given,
+// is told the step under way ("Writing the spreadsheet...", then "Saving the spreadsheet...").
+QString write(const Sheet &sheet, const QString &what, const Reports::Progress &progress = {},
+              const std::function<void(const QString &step)> &step = {});
 
 // Opens a file with the desktop's program for it. Tests replace the opener; it returns false when
 // no program opened the file.

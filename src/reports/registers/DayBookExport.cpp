@@ -2,7 +2,7 @@
 
 namespace Registers {
 
-SpreadsheetExport::Sheet dayBookSheet(const ListTable &shown, const QDate &from, const QDate &to)
+SpreadsheetExport::Sheet dayBookSheet(const ListTable &shown, const QDate &from, const QDate &to, const Reports::Progress &progress)
 {
     SpreadsheetExport::Sheet sheet;
     sheet.setAllBold(true);
@@ -13,6 +13,7 @@ SpreadsheetExport::Sheet dayBookSheet(const ListTable &shown, const QDate &from,
     for (int c = 1; c < shown.columnCount(); ++c)
         sheet.setText(3, c, shown.columns[c].caption, true);
     for (int i = 0; i < shown.rows.size(); ++i) {
+        SpreadsheetExport::followRows(progress, i, shown.rows.size());
         const ListRow &r = shown.rows[i];
         const int row = 4 + i;
         // The second column stays text (receipt numbers, dates, "Total:").
@@ -25,11 +26,12 @@ SpreadsheetExport::Sheet dayBookSheet(const ListTable &shown, const QDate &from,
         }
     }
     // On paper the whole title heads every page, the captions repeat, and so do the columns before
-    // the amounts (the receipt and its student).
+    // the amounts (the receipt and its student), or only the receipt's first two (its date and number
+    // with the student's detail) where that saves pages across.
     int keyColumns = 0;
     while (keyColumns + 1 < shown.columnCount() && !(shown.columns[keyColumns + 1].align & Qt::AlignRight))
         ++keyColumns;
-    sheet.setPrintSetup({SpreadsheetExport::joinedTitle(title), 2, true, 3, keyColumns});
+    sheet.setPrintSetup({SpreadsheetExport::joinedTitle(title), 2, true, 3, keyColumns, std::min(keyColumns, 2)});
     return sheet;
 }
 

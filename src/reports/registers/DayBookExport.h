@@ -8,6 +8,7 @@
 
 namespace Registers {
 
-SpreadsheetExport::Sheet dayBookSheet(const ListTable &shown, const QDate &from, const QDate &to);
+// `progress` follows the rows laid out; Reports::Stopped is thrown when it says stop.
+SpreadsheetExport::Sheet dayBookSheet(const ListTable &shown, const QDate &from, const QDate &to, const Reports::Progress &progress = {});
 
 } // namespace Registers

@@ -82,7 +82,8 @@ void frmFeesDayBook::ExportDayBook()
 {
     if (!m_filled || m_shown.list.rows.isEmpty())
         return;
-    SpreadsheetExport::exportAndOpen(dayBookSheet(m_shown.list, m_filledFor.from, m_filledFor.to), QStringLiteral("Fees Day Book"));
+    SpreadsheetExport::exportAndOpen([&](const Reports::Progress &p) { return dayBookSheet(m_shown.list, m_filledFor.from, m_filledFor.to, p); },
+                                     QStringLiteral("Fees Day Book"));
 }
 
 void frmFeesDayBook::PrintSummary()
