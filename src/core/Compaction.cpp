@@ -6,12 +6,55 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 QString compactionTempFile(const QString &file)
 {
     const QFileInfo fi(file);
     return fi.dir().filePath(QStringLiteral("tmp") + fi.fileName());
 }
+
+namespace {
+
+// Rebuilds every index of `file` from its table in one transaction, which is kept only when the
+// database then passes the thorough check; otherwise it is undone and the damage refused.
+void rebuildIndexes(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    struct Close {
+        sqlite3 *db;
+        ~Close() { sqlite3_close_v2(db); }
+    } close{db};
+    if (opened != SQLITE_OK)
+        throw DbError(opened, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"));
+    waitForLocksInSteps(db);
+    const auto exec = [db](const char *sql) {
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw DbError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+    };
+    exec("PRAGMA synchronous=FULL");
+    exec("BEGIN IMMEDIATE");
+    QString still;
+    try {
+        exec("REINDEX");
+        still = DatabaseCheck::problemOf(db, DatabaseCheck::Depth::Thorough);
+    } catch (const DbError &e) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (e.number() == SQLITE_BUSY || e.number() == SQLITE_LOCKED)
+            throw;
+        still = e.text();
+    }
+    if (!still.isEmpty()) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw DbError(DatabaseCheck::ErrDamaged,
+                      DatabaseCheck::damagedText(file, still, QStringLiteral("Rebuilding its indexes did not mend it; it was left as it was.")));
+    }
+    exec("COMMIT");
+}
+
+} // namespace
 
 void CompactRepairAccessDB(const QString &file, const QString &password)
 {
@@ -37,10 +80,15 @@ void CompactRepairAccessDB(const QString &file, const QString &password)
     Database db(QStringLiteral("compact"));
     try {
         // A damaged database (an empty file too) is not rewritten: a rewrite could lose what is left.
-        const QString found = DatabaseCheck::fileProblem(fi.absoluteFilePath(), DatabaseCheck::Depth::Thorough);
-        if (!found.isEmpty())
-            throw DbError(DatabaseCheck::ErrDamaged,
-                          DatabaseCheck::damagedText(fi.absoluteFilePath(), found, QStringLiteral("It was not refreshed and was left as it was.")));
+        // Damage in the indexes alone is mended first: the tables hold every record whole.
+        const DatabaseCheck::Finding found = DatabaseCheck::fileFinding(fi.absoluteFilePath());
+        if (!found.found.isEmpty()) {
+            if (!found.indexesOnly)
+                throw DbError(DatabaseCheck::ErrDamaged,
+                              DatabaseCheck::damagedText(fi.absoluteFilePath(), found.found,
+                                                         QStringLiteral("It was not refreshed and was left as it was.")));
+            rebuildIndexes(fi.absoluteFilePath());
+        }
         db.open(fi.absoluteFilePath());
         db.exec(QStringLiteral("VACUUM"));
     } catch (const DbError &e) {
@@ -52,4 +100,22 @@ void CompactRepairAccessDB(const QString &file, const QString &password)
         throw;
     }
     db.close();
+}
+
+SchoolCheck::SchoolCheck(const QString &file, QObject *parent) : QObject(parent), m_file(file)
+{
+    m_thread = std::thread([this] {
+        const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(m_file, m_stop);
+        m_done.store(true);
+        if (f && !m_stop.load())
+            QMetaObject::invokeMethod(this, [this, found = f->found, indexes = f->indexesOnly] { emit checked(found, indexes); },
+                                      Qt::QueuedConnection);
+    });
+}
+
+SchoolCheck::~SchoolCheck()
+{
+    m_stop.store(true);
+    if (m_thread.joinable())
+        m_thread.join();
 }

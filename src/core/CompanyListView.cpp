@@ -148,10 +148,15 @@ void CompanyListView::refreshSelected()
     const CompanyEntry e = selected();
     if (!Msg::askYesNo(QStringLiteral("Are you sure to refresh this company file"), QStringLiteral("Refresh Database")))
         return;
-    if (trapped(m_options.listKeyErrors, [&] {
-            CompactRepairAccessDB(App::companyDatabaseFile(e.folder), QStringLiteral("quietmaple"));
-        }))
-        Msg::box(QStringLiteral("Company has been refreshed successfully"));
+    refreshCompanyFile(App::companyDatabaseFile(e.folder), m_options.listKeyErrors);
+}
+
+bool CompanyListView::refreshCompanyFile(const QString &file, ErrorForm errors)
+{
+    if (!trapped(errors, [&] { CompactRepairAccessDB(file, QStringLiteral("quietmaple")); }))
+        return false;
+    Msg::box(QStringLiteral("Company has been refreshed successfully"));
+    return true;
 }
 
 void CompanyListView::pickSelected()

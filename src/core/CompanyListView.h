@@ -36,6 +36,11 @@ public:
     QTreeWidget *list() const { return m_list; }
     QLineEdit *pathBox() const { return m_path; }
 
+    // The refresh of the company database `file` (F7 after its question): compacted, damage that lies only
+    // in indexes mended, "Company has been refreshed successfully"; a failure is reported in `errors`.
+    // True when it was refreshed.
+    static bool refreshCompanyFile(const QString &file, ErrorForm errors);
+
     // The folder chooser behind F3 (tests replace it). Returns an empty text when cancelled.
     static std::function<QString(QWidget *)> &folderChooser();
 

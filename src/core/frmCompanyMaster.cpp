@@ -162,11 +162,9 @@ void frmCompanyMaster::openCompany(const CompanyEntry &entry)
 {
     App::CurrentCompanyFolder = entry.folder;
     txtSearch->setText(entry.folder);
-    auto *login = new frmLogin;
-    login->setAttribute(Qt::WA_DeleteOnClose);
-    login->load();
-    login->show();
-    login->activateWindow();
+    // A school that is refused (its box says why) leaves the list as it was.
+    if (!frmLogin::openForCurrentCompany())
+        return;
     close();
 }
 

@@ -1,6 +1,9 @@
 #include "frmLogin.h"
 #include "AppState.h"
 #include "Artwork.h"
+#include "CompanyListView.h"
+#include "Compaction.h"
+#include "DatabaseCheck.h"
 #include "FormKit.h"
 #include "InputHelpers.h"
 #include "Messages.h"
@@ -9,10 +12,13 @@
 #include "Workspace.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTimer>
 
@@ -62,21 +68,89 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
     installEventFilter(this);
 }
 
-void frmLogin::load()
+frmLogin *frmLogin::openForCurrentCompany()
+{
+    auto *login = new frmLogin;
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    if (!login->load()) {
+        delete login;
+        return nullptr;
+    }
+    login->show();
+    login->activateWindow();
+    return login;
+}
+
+bool frmLogin::load()
 {
     move(tw(20), tw(20));
+    bool opened = false;
     trapped(ErrorForm::Vendor, [&] {
         cboUserName->clear();
         if (!OpenCheckedCompanyDatabase())
             return;
         FillCombo(cboUserName, PickLists::users, false, QString());
+        opened = true;
     });
+    if (!opened) {
+        // Nothing of a school that was refused stays open.
+        App::CompanyDatabase().close();
+        return false;
+    }
     // The window opens with the focus in the user list, whose focus handler selects the first user;
     // the first user is selected even when the desktop does not hand the new window the focus.
     if (cboUserName->currentIndex() < 0 && cboUserName->count() > 0)
         cboUserName->setCurrentIndex(0);
     cboUserName->setFocus();
+    return true;
 }
+
+namespace {
+
+// Tells once what the thorough check after sign-in found in the school `file` open in `main`, and offers
+// the mend: the refresh where the damage lies only in indexes, else the last good backup.
+void tellCheckFound(QWidget *main, const QString &file, const QString &found, bool indexesOnly)
+{
+    if (!indexesOnly) {
+        StandardErrorMessage(DatabaseCheck::ErrDamaged,
+                             DatabaseCheck::damagedText(file, found,
+                                                        QStringLiteral("It was found by the check made after sign-in and the "
+                                                                       "refresh cannot mend it: close the school and save "
+                                                                       "nothing more in it.")),
+                             ErrorForm::Vendor);
+        return;
+    }
+    QString findings = found;
+    findings.remove(QRegularExpression(QStringLiteral("^the database is damaged:\\r")));
+    const QString text =
+        QStringLiteral("The check of the school's database \"%1\", made after sign-in, found that its indexes (the lists by "
+                       "which its records are looked up) disagree with its records:\r%2.\rThe records themselves are whole. "
+                       "Until the indexes are mended a look-up may find the wrong record and a new receipt or voucher may "
+                       "repeat a number. The refresh rebuilds them from the records, keeps every record and checks the "
+                       "database again; should it fail, restore the school's last good backup with \"Restore My Data\" on "
+                       "the company list.\rRefresh the database now?")
+            .arg(QDir::toNativeSeparators(file), findings);
+    if (Msg::box(text, QStringLiteral("Refresh Database"), Msg::Icon::Warning, QMessageBox::Yes | QMessageBox::No,
+                 QMessageBox::Yes)
+        != QMessageBox::Yes)
+        return;
+    CompanyListView::refreshCompanyFile(file, ErrorForm::Vendor);
+    if (main)
+        main->activateWindow();
+}
+
+// Sign-in checks the school quickly; the thorough check follows beside the clerk's work, for as long as
+// the main window is open.
+void checkAfterSignIn(QWidget *main, const QString &file)
+{
+    auto *check = new SchoolCheck(file, main);
+    QObject::connect(check, &SchoolCheck::checked, main, [main = QPointer<QWidget>(main), file](const QString &found, bool indexesOnly) {
+        if (!found.isEmpty())
+            tellCheckFound(main, file, found, indexesOnly);
+    });
+}
+
+} // namespace
 
 void frmLogin::signIn()
 {
@@ -92,9 +166,12 @@ void frmLogin::signIn()
             txtPassword->selectAll();
             return;
         }
+        const QString file = App::CompanyDatabase().fileName();
         QMainWindow *main = Workspace::showMainWindow();
-        if (main)
+        if (main) {
             main->setWindowTitle(main->windowTitle() + schoolCaptionSuffix());
+            checkAfterSignIn(main, file);
+        }
         close();
     });
 }

@@ -154,10 +154,9 @@ void frmSelectCompany::pick(const CompanyEntry &entry)
         if (code < PickCompanyForLogin || code > PickCompanyForMapPath)
             return;   // not a company window: the picker stays open
         if (code == PickCompanyForLogin) {
-            auto *login = new frmLogin;
-            login->setAttribute(Qt::WA_DeleteOnClose);
-            login->load();
-            login->show();
+            // A school that is refused (its box says why) leaves the picker open for another pick.
+            if (!frmLogin::openForCurrentCompany())
+                return;
         } else {
             const CompanyPick p = CompanyPicker::buildPick(code, entry);
             if (CompanyPickTarget *t = CompanyPicker::target(code))

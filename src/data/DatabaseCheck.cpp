@@ -9,6 +9,10 @@
 #include <QStringList>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace DatabaseCheck {
 
 namespace {
@@ -106,10 +110,64 @@ QString pagesProblem(sqlite3 *db, Depth depth, const std::function<void()> &keep
     return text;
 }
 
+QString columnsProblem(sqlite3 *db)
+{
+    for (const Schema::Table &t : Schema::companyTables()) {
+        const QByteArray table = t.name.toUtf8();
+        for (const Schema::Column &c : t.columns) {
+            const char *type = nullptr, *collation = nullptr;
+            int notNull = 0, primaryKey = 0, autoIncrement = 0;
+            const int rc = sqlite3_table_column_metadata(db, "main", table.constData(), c.name.toUtf8().constData(), &type,
+                                                         &collation, &notNull, &primaryKey, &autoIncrement);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                throw DbError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+            if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
+                return QStringLiteral("the database is damaged:\r") + QString::fromUtf8(sqlite3_errmsg(db));
+            if (rc != SQLITE_OK)
+                return QStringLiteral("it is not a company database (the column %1 of the table %2 is missing)").arg(c.name, t.name);
+            // The type as the schema declares it: "TEXT COLLATE NOCASE" is the type TEXT compared
+            // without regard to case.
+            const QString want = Schema::sqlType(c.kind);
+            const QString wantType = want.section(QLatin1Char(' '), 0, 0);
+            const QString wantCollation = want.contains(QLatin1String("NOCASE")) ? QStringLiteral("NOCASE") : QStringLiteral("BINARY");
+            const QString haveType = QString::fromUtf8(type ? type : "").trimmed();
+            const QString haveCollation = QString::fromUtf8(collation ? collation : "BINARY");
+            if (haveType.compare(wantType, Qt::CaseInsensitive) != 0 || haveCollation.compare(wantCollation, Qt::CaseInsensitive) != 0) {
+                QString have = haveType.isEmpty() ? QStringLiteral("no type") : haveType.toUpper();
+                if (haveCollation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
+                    have += QStringLiteral(" COLLATE ") + haveCollation.toUpper();
+                return QStringLiteral("it is not a company database of this program (the column %1 of the table %2 is "
+                                      "declared %3, not %4)")
+                    .arg(c.name, t.name, have, want);
+            }
+        }
+    }
+    return {};
+}
+
 QString problemOf(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering, Holds holds)
 {
     if (QString pages = pagesProblem(db, depth, keepAnswering); !pages.isEmpty())
         return pages;
+    return schemaProblem(db, holds);
+}
+
+Finding findingOf(sqlite3 *db, const std::function<void()> &keepAnswering, Holds holds)
+{
+    Finding f;
+    f.found = pagesProblem(db, Depth::Thorough, keepAnswering);
+    if (f.found.isEmpty()) {
+        f.found = schemaProblem(db, holds);
+        return f;
+    }
+    // The quick check reads every page and record but leaves out whether each index holds exactly the
+    // rows of its table: what only the thorough check finds lies in the indexes alone.
+    f.indexesOnly = pagesProblem(db, Depth::Quick, keepAnswering).isEmpty() && schemaProblem(db, holds).isEmpty();
+    return f;
+}
+
+QString schemaProblem(sqlite3 *db, Holds holds)
+{
     QString error;
     QStringList tables = firstColumn(db, "SELECT name FROM sqlite_master WHERE type = 'table'", error);
     if (!error.isEmpty()) {
@@ -121,6 +179,8 @@ QString problemOf(sqlite3 *db, Depth depth, const std::function<void()> &keepAns
     for (const Schema::Table &t : Schema::companyTables())
         if (!tables.contains(t.name.toLower()))
             return QStringLiteral("it is not a company database (the table %1 is missing)").arg(t.name);
+    if (QString columns = columnsProblem(db); !columns.isEmpty())
+        return columns;
     if (holds == Holds::NoSchool)
         return {};
     const QStringList n = firstColumn(db, "SELECT COUNT(*) FROM Company", error);
@@ -148,10 +208,14 @@ QString headerProblem(const QString &file)
     return {};
 }
 
-QString fileProblem(const QString &file, Depth depth, const std::function<void()> &keepAnswering, Holds holds)
+namespace {
+
+// `check` run on a read-only connection of its own to `file`, after headerProblem; a file that cannot
+// be opened is found as what the engine says of it.
+Finding onOwnConnection(const QString &file, const std::function<Finding(sqlite3 *)> &check)
 {
     if (QString header = headerProblem(file); !header.isEmpty())
-        return header;
+        return {header, false};
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     struct Close {
@@ -159,10 +223,193 @@ QString fileProblem(const QString &file, Depth depth, const std::function<void()
         ~Close() { sqlite3_close_v2(db); }
     } close{db};
     if (rc != SQLITE_OK)
-        return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        return {db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"), false};
     // Another copy of the program saving meanwhile holds the file for a moment at most.
     waitForLocksInSteps(db);
-    return problemOf(db, depth, keepAnswering, holds);
+    return check(db);
+}
+
+} // namespace
+
+QString fileProblem(const QString &file, Depth depth, const std::function<void()> &keepAnswering, Holds holds)
+{
+    return onOwnConnection(file, [&](sqlite3 *db) { return Finding{problemOf(db, depth, keepAnswering, holds), false}; }).found;
+}
+
+Finding fileFinding(const QString &file, const std::function<void()> &keepAnswering, Holds holds)
+{
+    return onOwnConnection(file, [&](sqlite3 *db) { return findingOf(db, keepAnswering, holds); });
+}
+
+namespace {
+
+// A connection of the engine's own, closed at the end of the scope.
+struct Connection {
+    sqlite3 *db = nullptr;
+    Connection() = default;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    ~Connection() { sqlite3_close_v2(db); }
+};
+
+qint64 nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+namespace {
+
+quint32 bigEndian32(const unsigned char *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
+
+// The copy of the pages of the database open on `src` made by besideWork: `image` receives them. The
+// engine's answer: SQLITE_DONE when the copy is whole.
+int copyInSteps(sqlite3 *src, QByteArray &image, const std::atomic<bool> &stop, BesideFigures &fig, qint64 pagesPerStep)
+{
+    // The pages are read through the engine's own file handle, under the engine's read lock (a second
+    // handle of the program on the file would drop the engine's locks when closed).
+    sqlite3_file *fh = nullptr;
+    if (sqlite3_file_control(src, "main", SQLITE_FCNTL_FILE_POINTER, &fh) != SQLITE_OK || !fh || !fh->pMethods)
+        return SQLITE_CANTOPEN;
+    quint32 counter = 0;     // the file's change counter when the copy began
+    qint64 at = 0;           // the bytes copied
+    bool begun = false;
+    qint64 busySince = 0;
+    while (!stop.load()) {
+        const qint64 t0 = nowUs();
+        int rc = sqlite3_exec(src, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            sqlite3_exec(src, "ROLLBACK", nullptr, nullptr, nullptr);
+            // Another program holds the file: wait for it, but not for ever.
+            if (!busySince)
+                busySince = t0;
+            if (t0 - busySince > qint64(60) * 1000 * 1000)
+                return rc;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        busySince = 0;
+        struct EndRead {
+            sqlite3 *db;
+            ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+        } endRead{src};
+        if (rc != SQLITE_OK)
+            return rc;
+        unsigned char head[100];
+        if ((rc = fh->pMethods->xRead(fh, head, sizeof head, 0)) != SQLITE_OK)
+            return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_CORRUPT : rc;
+        // A database kept with a write-ahead log does not hold its last saves in the file itself.
+        if (head[18] != 1 || head[19] != 1)
+            return SQLITE_CANTOPEN;
+        const qint64 pageSize = head[16] == 0 && head[17] == 1 ? 65536 : qint64(head[16]) << 8 | head[17];
+        QString error;
+        const qint64 size = pageSize * firstColumn(src, "PRAGMA page_count", error).value(0).toLongLong();
+        if (!error.isEmpty())
+            return sqlite3_errcode(src);
+        const quint32 now = bigEndian32(head + 24);
+        if (!begun || now != counter || size != image.size()) {
+            if (begun) {
+                // Another connection saved since the copy began: it begins anew, in larger steps, so that it
+                // ends even while the program saves again and again.
+                ++fig.restarts;
+                pagesPerStep = std::min<qint64>(pagesPerStep * 2, qint64(1) << 40);
+            }
+            begun = true;
+            counter = now;
+            at = 0;
+            if (size != image.size()) {
+                // Room was made for the file as it was before the lock was taken; it changed since.
+                try {
+                    image.resize(qsizetype(size));
+                } catch (const std::bad_alloc &) {
+                    return SQLITE_NOMEM;
+                }
+            }
+        }
+        const qint64 len = std::min(size - at, pagesPerStep * pageSize);
+        for (qint64 off = 0; off < len;) {
+            const int part = int(std::min<qint64>(len - off, qint64(1) << 30));
+            if ((rc = fh->pMethods->xRead(fh, image.data() + at + off, part, at + off)) != SQLITE_OK)
+                return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_CORRUPT : rc;
+            off += part;
+        }
+        at += len;
+        ++fig.steps;
+        fig.longestStepUs = std::max(fig.longestStepUs, nowUs() - t0);
+        if (at >= size)
+            return SQLITE_DONE;
+        // The lock is let go (EndRead): room for a save that waits for the file.
+    }
+    return SQLITE_INTERRUPT;
+}
+
+} // namespace
+
+std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures, int pagesPerStep)
+{
+    BesideFigures local;
+    BesideFigures &fig = figures ? *figures : local;
+    fig = BesideFigures{};
+    if (QString header = headerProblem(file); !header.isEmpty())
+        return Finding{header, false};
+    // The room for the pages is made (and touched) before any lock is taken, so that no step waits for
+    // the memory.
+    QByteArray image;
+    try {
+        image = QByteArray(qsizetype(QFileInfo(file).size()), '\0');
+    } catch (const std::bad_alloc &) {
+        return std::nullopt;
+    }
+    Connection src, copy;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    // A lock that another program holds is waited for in short steps, as the program's connections
+    // wait, but no longer once the check is asked to stop (the school closing waits for nothing).
+    sqlite3_busy_handler(
+        src.db,
+        [](void *s, int tries) {
+            if (static_cast<const std::atomic<bool> *>(s)->load() || tries >= 2500)
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return 1;
+        },
+        const_cast<std::atomic<bool> *>(&stop));
+
+    const qint64 started = nowUs();
+    const int rc = copyInSteps(src.db, image, stop, fig, std::max(1, pagesPerStep));
+    fig.copyMs = (nowUs() - started) / 1000;
+    sqlite3_close_v2(src.db);
+    src.db = nullptr;
+    if (stop.load())
+        return std::nullopt;
+    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
+        return Finding{QStringLiteral("the database is damaged:\r") + QString::fromUtf8(sqlite3_errstr(rc)), false};
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+
+    // The copy lies in memory, private to the check's own connection, which holds nothing of the file;
+    // the check ends early when asked to stop.
+    if (sqlite3_open_v2("file:orch-check?vfs=memdb", &copy.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                        nullptr)
+            != SQLITE_OK
+        || sqlite3_deserialize(copy.db, "main", reinterpret_cast<unsigned char *>(image.data()), image.size(), image.size(),
+                               SQLITE_DESERIALIZE_READONLY)
+               != SQLITE_OK)
+        return std::nullopt;
+    sqlite3_progress_handler(copy.db, 1000, [](void *s) { return static_cast<const std::atomic<bool> *>(s)->load() ? 1 : 0; },
+                             const_cast<std::atomic<bool> *>(&stop));
+    const qint64 checkStarted = nowUs();
+    Finding f;
+    try {
+        f = findingOf(copy.db);
+    } catch (const DbError &) {
+        return std::nullopt;
+    }
+    fig.checkMs = (nowUs() - checkStarted) / 1000;
+    if (stop.load())
+        return std::nullopt;
+    return f;
 }
 
 QString damagedText(const QString &file, const QString &found, const QString &outcome)

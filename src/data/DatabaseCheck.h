@@ -1,12 +1,15 @@
 #pragma once
-// Whether a company database is whole: the engine's check of its pages, then every table of the
-// company schema with a school in them. One check for every place that must not go on with a damaged
-// database: the company template (before it becomes a new school's database), the backup (before it
-// replaces an earlier backup), the restore (before the backup goes in place), the refresh (before the
-// database is rewritten) and the opening of a company for sign-in.
+// Whether a company database is whole: the engine's check of its pages, then every table and column of
+// the company schema with a school in them. One check for every place that must not go on with a
+// damaged database: the company template (before it becomes a new school's database), the backup
+// (before it replaces an earlier backup), the restore (before the backup goes in place), the refresh
+// (before the database is rewritten; damage in indexes alone it mends), the opening of a company for
+// sign-in (the quick form) and the open school after sign-in (the thorough form, beside the clerk's work).
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <optional>
 
 struct sqlite3;
 
@@ -32,6 +35,53 @@ constexpr int MaxFindingsShown = 5;
 // the caller's thread. A database that another program keeps busy for the whole wait raises DbError
 // with the engine's number (5 or 6) instead.
 QString problemOf(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering = {}, Holds holds = Holds::School);
+
+// The part of problemOf after the pages: the first column of the company schema that the database
+// open on `db` lacks, or holds with another type or comparison (a text column compared with regard to
+// case, say), in plain words; empty when every column of every table is as the schema has it. Columns
+// the schema does not know are no problem. Every table of the schema must be there.
+QString columnsProblem(sqlite3 *db);
+
+// The part of problemOf after the pages: every table of the schema there (columnsProblem), and a school
+// in the Company table when `holds` asks for one.
+QString schemaProblem(sqlite3 *db, Holds holds = Holds::School);
+
+// What the thorough check of a database found, and whether it lies only in its indexes.
+struct Finding {
+    QString found;              // as problemOf says it; empty when the database is whole
+    bool indexesOnly = false;   // every page, record, table and column is whole and only entries of
+                                // indexes disagree with their tables: rebuilding the indexes mends it
+};
+
+// problemOf (thorough) on `db`, and whether what it found lies only in indexes (the quick check and
+// the tables and columns find nothing).
+Finding findingOf(sqlite3 *db, const std::function<void()> &keepAnswering = {}, Holds holds = Holds::School);
+// findingOf for the database file `file`, read on a connection of its own, after headerProblem.
+Finding fileFinding(const QString &file, const std::function<void()> &keepAnswering = {}, Holds holds = Holds::School);
+
+// The pages copied in one step of besideWork, at first.
+constexpr int PagesPerStep = 1024;
+
+// What besideWork did (for the benchmarks).
+struct BesideFigures {
+    int steps = 0;              // read transactions on the file
+    int restarts = 0;           // copies begun anew after another connection wrote between two steps
+    qint64 longestStepUs = 0;   // the longest of them
+    qint64 copyMs = 0;          // the copy, from its start to its end
+    qint64 checkMs = 0;         // the check of the copy
+};
+
+// The thorough check (findingOf) of the company database file `file` made while the program goes on
+// working in it: the pages are read into memory of the check's own, PagesPerStep at a time, each step
+// in a read transaction of its own, so a save of the program waits for one step at most and is never
+// refused as busy; the copy is then checked holding nothing of the file. A save of another connection
+// between two steps (the file's change counter tells) begins the copy anew, with steps twice as large
+// each time, so that the copy ends even while saves follow one another (at worst in one step). For a
+// thread of its own: no verdict (std::nullopt) when `stop` was set meanwhile, when the file could not
+// be read, or when it is kept with a write-ahead log (the program keeps none); a file that is no
+// database is found as headerProblem says.
+std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures = nullptr,
+                                  int pagesPerStep = PagesPerStep);
 
 // The first part of problemOf: what the engine's check of the pages of the database open on `db`
 // found (at most MaxFindingsShown findings and how many there were in all); empty when it found

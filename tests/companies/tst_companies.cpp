@@ -15,7 +15,11 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
+#include <functional>
+#include <optional>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +96,13 @@ private slots:
     void backup_damagedDatabaseKeepsEarlierBackup();
     void check_findsEachMissingTable_data();
     void check_findsEachMissingTable();
+    void check_findsEachMissingColumn_data();
+    void check_findsEachMissingColumn();
+    void check_findsColumnOfAnotherKind_data();
+    void check_findsColumnOfAnotherKind();
+    void check_besideWork_data();
+    void check_besideWork();
+    void check_besideWorkWhileSaving();
     void backup_unwritableTarget();
     void backup_diskFills();
     void inUse_backupRestoreDeleteRefused();
@@ -622,6 +633,8 @@ void tst_companies::backup_damagedDatabaseKeepsEarlierBackup_data()
     for (const char *index : {"ix_FeesTransaction_VoucherHead", "ix_Student_RegnNo"})
         QTest::newRow(qPrintable(QStringLiteral("index leaf of %1").arg(QLatin1String(index))))
             << QStringLiteral("index %1").arg(QLatin1String(index)) << QStringLiteral("missing from index %1").arg(QLatin1String(index));
+    // Every page whole, but a column the vouchers save into is gone.
+    QTest::newRow("a column dropped") << "column" << "the column ShortNarration of the table Tran is missing";
 }
 
 void tst_companies::backup_damagedDatabaseKeepsEarlierBackup()
@@ -641,12 +654,18 @@ void tst_companies::backup_damagedDatabaseKeepsEarlierBackup()
     const QByteArray good = hashOf(file);
 
     const bool index = damage.startsWith(QLatin1String("index "));
+    const bool column = damage == QLatin1String("column");
     const QString damaged = QDir(backups.path()).filePath(QStringLiteral("damaged.bk"));
     if (damage == QLatin1String("pages")) {
         TestSupport::damageTail(live, 32);   // the demo school's later pages hold its receipts
-    } else if (index) {
-        TestSupport::damageIndexLeaf(live, damage.mid(6));
-        QCOMPARE(DatabaseCheck::fileProblem(live, DatabaseCheck::Depth::Quick), QString());
+    } else if (index || column) {
+        if (index) {
+            TestSupport::damageIndexLeaf(live, damage.mid(6));
+            QCOMPARE(DatabaseCheck::fileProblem(live, DatabaseCheck::Depth::Quick), QString());
+        } else {
+            Open o(folder, QStringLiteral("drop-column"));
+            o.db.exec(QStringLiteral("ALTER TABLE Tran DROP COLUMN ShortNarration"));
+        }
         h.EncodeFile(live, damaged);   // a backup that holds the damage, packed as the file lies
     } else {
         TestSupport::damageCompany(live, damage);
@@ -670,18 +689,18 @@ void tst_companies::backup_damagedDatabaseKeepsEarlierBackup()
     }
     QCOMPARE(hashOf(file), good);
     QStringList kept{QFileInfo(file).fileName()};
-    if (index)
+    if (index || column)
         kept << QStringLiteral("damaged.bk");
     QCOMPARE(listing(backups.path()), kept);
 
     // The good backup restores the school; a backup that holds the damage does not.
     restoreCompany(file, folder, h);
     QCOMPARE(DatabaseCheck::fileProblem(live, DatabaseCheck::Depth::Thorough), QString());
-    if (index) {
+    if (index || column) {
         const QByteArray sound = hashOf(live);
         try {
             restoreCompany(damaged, folder, h);
-            QFAIL("a backup with a damaged index was restored");
+            QFAIL("a backup that holds the damage was restored");
         } catch (const DbError &e) {
             QVERIFY2(e.text().contains(found), qPrintable(e.text()));
         }
@@ -696,24 +715,172 @@ void tst_companies::check_findsEachMissingTable_data()
         QTest::newRow(qPrintable(t.name)) << t.name;
 }
 
+// Makes a whole company database with a school in `dir`, changes it by `change` and expects every form
+// of the check (quick and thorough, with and without a school asked for) to find `found`.
+static void expectEveryCheckFinds(const QTemporaryDir &dir, const std::function<void(Database &)> &change, const QString &found)
+{
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("Corebook12.mdb"));
+    TestSupport::createCompanyFile(file);
+    {
+        Database db(QStringLiteral("change-schema"));
+        db.open(file);
+        db.exec(QStringLiteral("INSERT INTO Company (CompanyName) VALUES ('Green Valley')"));
+        QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Quick), QString());
+        change(db);
+        db.close();
+    }
+    for (const auto depth : {DatabaseCheck::Depth::Quick, DatabaseCheck::Depth::Thorough})
+        for (const auto holds : {DatabaseCheck::Holds::School, DatabaseCheck::Holds::NoSchool})
+            QCOMPARE(DatabaseCheck::fileProblem(file, depth, {}, holds), found);
+}
+
 void tst_companies::check_findsEachMissingTable()
 {
     QFETCH(QString, table);
     QTemporaryDir dir;
-    const QString file = QDir(dir.path()).filePath(QStringLiteral("Corebook12.mdb"));
-    TestSupport::createCompanyFile(file);
-    {
-        Database db(QStringLiteral("drop-table"));
+    expectEveryCheckFinds(
+        dir, [&](Database &db) { db.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table)); },
+        QStringLiteral("it is not a company database (the table %1 is missing)").arg(table));
+}
+
+void tst_companies::check_findsEachMissingColumn_data() { check_findsEachMissingTable_data(); }
+
+void tst_companies::check_findsEachMissingColumn()
+{
+    // The last column of each table goes: dropped where the engine lets it go, renamed where it is the
+    // table's only column or an index holds it.
+    QFETCH(QString, table);
+    const QString column = Schema::findCompanyTable(table)->columns.last().name;
+    QTemporaryDir dir;
+    expectEveryCheckFinds(
+        dir,
+        [&](Database &db) {
+            try {
+                db.exec(QStringLiteral("ALTER TABLE \"%1\" DROP COLUMN \"%2\"").arg(table, column));
+            } catch (const DbError &) {
+                db.exec(QStringLiteral("ALTER TABLE \"%1\" RENAME COLUMN \"%2\" TO \"Other%2\"").arg(table, column));
+            }
+        },
+        QStringLiteral("it is not a company database (the column %1 of the table %2 is missing)").arg(column, table));
+}
+
+void tst_companies::check_findsColumnOfAnotherKind_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("amount kept as text") << "Tran" << "Amount" << int(Schema::Kind::Text)
+                                         << "the column Amount of the table Tran is declared TEXT COLLATE NOCASE, not REAL";
+    QTest::newRow("name compared with regard to case") << "Student" << "FirstName" << int(Schema::Kind::Date)
+                                                       << "the column FirstName of the table Student is declared TEXT, not TEXT COLLATE NOCASE";
+    QTest::newRow("receipt number kept as a decimal") << "FeesVoucher" << "ReceiptNo" << int(Schema::Kind::Amount)
+                                                      << "the column ReceiptNo of the table FeesVoucher is declared REAL, not INTEGER";
+}
+
+void tst_companies::check_findsColumnOfAnotherKind()
+{
+    // The table made again with one column of another kind, its other columns as the schema has them.
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(int, kind);
+    QFETCH(QString, found);
+    QTemporaryDir dir;
+    expectEveryCheckFinds(
+        dir,
+        [&](Database &db) {
+            Schema::Table changed = *Schema::findCompanyTable(table);
+            changed.columns[changed.indexOf(column)].kind = Schema::Kind(kind);
+            db.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table));
+            db.exec(Schema::createSql(changed));
+        },
+        QStringLiteral("it is not a company database of this program (%1)").arg(found));
+}
+
+void tst_companies::check_besideWork_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<bool>("indexesOnly");
+    QTest::newRow("whole") << "" << "" << false;
+    QTest::newRow("index leaf of ix_FeesVoucher_ReceiptNo") << "index ix_FeesVoucher_ReceiptNo"
+                                                            << "missing from index ix_FeesVoucher_ReceiptNo" << true;
+    QTest::newRow("index leaf of ix_Student_RegnNo") << "index ix_Student_RegnNo" << "missing from index ix_Student_RegnNo" << true;
+    QTest::newRow("later pages overwritten") << "pages" << "the database is damaged" << false;
+    QTest::newRow("column dropped") << "column" << "the column ShortNarration of the table Tran is missing" << false;
+}
+
+void tst_companies::check_besideWork()
+{
+    // The check made beside the program's work finds what the thorough check finds, and tells damage
+    // that lies only in indexes (the refresh mends it) from any other.
+    QFETCH(QString, damage);
+    QFETCH(QString, found);
+    QFETCH(bool, indexesOnly);
+    TestSupport::ProgramFolder pf;
+    const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
+    if (damage.startsWith(QLatin1String("index "))) {
+        TestSupport::damageIndexLeaf(file, damage.mid(6));
+    } else if (damage == QLatin1String("column")) {
+        Database db(QStringLiteral("drop-column"));
         db.open(file);
-        db.exec(QStringLiteral("INSERT INTO Company (CompanyName) VALUES ('Green Valley')"));
-        QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Quick), QString());
-        db.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table));
-        db.close();
+        db.exec(QStringLiteral("ALTER TABLE Tran DROP COLUMN ShortNarration"));
+    } else if (!damage.isEmpty()) {
+        TestSupport::damageCompany(file, damage);
     }
-    const QString missing = QStringLiteral("it is not a company database (the table %1 is missing)").arg(table);
-    for (const auto depth : {DatabaseCheck::Depth::Quick, DatabaseCheck::Depth::Thorough})
-        for (const auto holds : {DatabaseCheck::Holds::School, DatabaseCheck::Holds::NoSchool})
-            QCOMPARE(DatabaseCheck::fileProblem(file, depth, {}, holds), missing);
+    const std::atomic<bool> stop{false};
+    DatabaseCheck::BesideFigures figures;
+    // Small steps: the copy takes many read transactions.
+    const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(file, stop, &figures, 16);
+    QVERIFY(f.has_value());
+    if (found.isEmpty())
+        QCOMPARE(f->found, QString());
+    else
+        QVERIFY2(f->found.contains(found), qPrintable(f->found));
+    QCOMPARE(f->indexesOnly, indexesOnly);
+    QVERIFY2(figures.steps > 10, qPrintable(QString::number(figures.steps)));
+    // The same verdict as the thorough check of the file itself.
+    const DatabaseCheck::Finding direct = DatabaseCheck::fileFinding(file);
+    QCOMPARE(direct.found, f->found);
+    QCOMPARE(direct.indexesOnly, f->indexesOnly);
+}
+
+void tst_companies::check_besideWorkWhileSaving()
+{
+    // Saves committed between the steps of the copy: each is taken at once, the copy begins anew and
+    // still ends, and what it checks is a whole database (no damage is found in a copy made of pages
+    // from before and after a save). Asked to stop, it stops without a verdict.
+    TestSupport::ProgramFolder pf;
+    const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
+    std::atomic<bool> stop{false};
+    DatabaseCheck::BesideFigures figures;
+    std::optional<DatabaseCheck::Finding> f;
+    std::atomic<bool> done{false};
+    std::thread check([&] {
+        f = DatabaseCheck::besideWork(file, stop, &figures, 1);
+        done.store(true);
+    });
+    Database db(QStringLiteral("saving"));
+    db.open(file);
+    // Saves that do not wait for the disk follow one another closely, between the steps of the copy.
+    db.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    int saves = 0;
+    while (!done.load()) {
+        Transaction t(db);
+        const qint64 id = db.nextKey(QStringLiteral("Class"), QStringLiteral("ClassID"));
+        db.exec(QStringLiteral("INSERT INTO Class (ClassID, ClassName) VALUES (?, ?)"), {id, QString(300, QLatin1Char('x'))});
+        db.exec(QStringLiteral("UPDATE Student SET Remarks1 = ? WHERE StudentID = ?"), {QString::number(id), id % 300 + 1});
+        t.commit();
+        ++saves;
+    }
+    check.join();
+    QVERIFY(f.has_value());
+    QCOMPARE(f->found, QString());
+    QVERIFY2(saves > 0 && figures.restarts > 0, qPrintable(QStringLiteral("%1 saves, %2 restarts").arg(saves).arg(figures.restarts)));
+    QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Thorough), QString());
+
+    stop.store(true);
+    QVERIFY(!DatabaseCheck::besideWork(file, stop).has_value());
 }
 
 void tst_companies::backup_unwritableTarget()

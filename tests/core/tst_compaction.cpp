@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "Compaction.h"
 #include "DatabaseCheck.h"
+#include "DemoSchool.h"
 #include "TestSupport.h"
 #include "frmCompanyMaster.h"
 
@@ -23,6 +24,9 @@ private slots:
     void failureLeavesOriginal_data();
     void failureLeavesOriginal();
     void damagedDatabaseIsNotRewritten();
+    void indexDamageIsMended_data();
+    void indexDamageIsMended();
+    void indexRebuildThatCannotMendIsRefused();
     void currentCompanyIsReopened();
     void refreshKeyInTheList();
 
@@ -125,6 +129,106 @@ void TestCompaction::damagedDatabaseIsNotRewritten()
         QVERIFY2(e.text().contains(QLatin1String("It was not refreshed")), qPrintable(e.text()));
     }
     QCOMPARE(digest(file), before);
+}
+
+void TestCompaction::indexDamageIsMended_data()
+{
+    QTest::addColumn<QString>("index");
+    for (const char *index : {"ix_FeesVoucher_ReceiptNo", "ix_FeesTransaction_VoucherHead", "ix_Student_RegnNo"})
+        QTest::newRow(index) << QString::fromLatin1(index);
+}
+
+void TestCompaction::indexDamageIsMended()
+{
+    // An index whose entries point at the wrong rows, every page whole: the refresh rebuilds the indexes
+    // from the tables, checks again and compacts; every record stays as it was, and a look-up by the
+    // index finds the right row again.
+    QFETCH(QString, index);
+    const QString file = DemoSchool::make(QDir(m_prog->path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
+    const auto everyRow = [&file] {
+        Database db(QStringLiteral("t-rows"));
+        db.open(file);
+        QStringList rows;
+        for (const char *table : {"Student", "FeesVoucher", "FeesTransaction"})
+            for (const Row &r : db.query(QStringLiteral("SELECT * FROM %1 NOT INDEXED").arg(QLatin1String(table)))) {
+                QStringList cells{QLatin1String(table)};
+                for (int i = 0; i < r.size(); ++i)
+                    cells << r.value(i).toString();
+                rows << cells.join(QLatin1Char('|'));
+            }
+        rows.sort();
+        return rows;
+    };
+    // The receipt numbers whose look-up through the index finds another receipt or none; -1 when the
+    // engine stops the look-up as damaged.
+    const auto wrongLookups = [&file]() -> qint64 {
+        Database db(QStringLiteral("t-lookup"));
+        db.open(file);
+        try {
+            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher AS a NOT INDEXED WHERE a.VoucherID NOT IN "
+                                            "(SELECT b.VoucherID FROM FeesVoucher AS b INDEXED BY ix_FeesVoucher_ReceiptNo "
+                                            "WHERE b.ReceiptNo = a.ReceiptNo)"))
+                .toLongLong();
+        } catch (const DbError &) {
+            return -1;
+        }
+    };
+    const QStringList before = everyRow();
+    QCOMPARE(wrongLookups(), 0);
+    TestSupport::damageIndexLeaf(file, index);
+    QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Quick), QString());
+    const DatabaseCheck::Finding damaged = DatabaseCheck::fileFinding(file);
+    QVERIFY2(damaged.found.contains(QStringLiteral("missing from index ") + index), qPrintable(damaged.found));
+    QVERIFY(damaged.indexesOnly);
+    if (index == QLatin1String("ix_FeesVoucher_ReceiptNo"))
+        QVERIFY(wrongLookups() != 0);
+
+    try {
+        CompactRepairAccessDB(file);
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Thorough), QString());
+    QCOMPARE(everyRow(), before);
+    QCOMPARE(wrongLookups(), 0);
+    QVERIFY(!QFileInfo::exists(compactionTempFile(file)));
+}
+
+void TestCompaction::indexRebuildThatCannotMendIsRefused()
+{
+    // Two users of one name under the unique index of user names: the quick check passes, the thorough
+    // check finds the index wrong, and rebuilding it cannot mend it. The refresh is refused, points to
+    // the last good backup and leaves the file as it was.
+    const QString file = App::companyDatabaseFile(m_prog->makeCompany());
+    const auto setIndex = [&file](const char *from, const char *to) {
+        Database db(QStringLiteral("t-schema"));
+        db.open(file);
+        db.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+        db.exec(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, ?, ?) WHERE name = 'ux_Users_UserName'"),
+                {QString::fromLatin1(from), QString::fromLatin1(to)});
+    };
+    setIndex("CREATE UNIQUE INDEX", "CREATE INDEX");
+    {
+        Database db(QStringLiteral("t-users"));
+        db.open(file);
+        db.exec(QStringLiteral("INSERT INTO Users (UserID, UserName, Password) VALUES (7, 'admin', 'x')"));
+    }
+    setIndex("CREATE INDEX", "CREATE UNIQUE INDEX");
+    QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Quick), QString());
+    const DatabaseCheck::Finding found = DatabaseCheck::fileFinding(file);
+    QVERIFY2(found.found.contains(QLatin1String("non-unique entry in index ux_Users_UserName")), qPrintable(found.found));
+    QVERIFY(found.indexesOnly);
+    const QByteArray before = digest(file);
+    try {
+        CompactRepairAccessDB(file);
+        QFAIL("an index that could not be rebuilt was taken as mended");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), qint64(DatabaseCheck::ErrDamaged));
+        QVERIFY2(e.text().contains(QLatin1String("Rebuilding its indexes did not mend it; it was left as it was.")), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QLatin1String("Restore My Data")), qPrintable(e.text()));
+    }
+    QCOMPARE(digest(file), before);
+    QVERIFY(!QFileInfo::exists(compactionTempFile(file)));
 }
 
 void TestCompaction::currentCompanyIsReopened()

@@ -1,5 +1,9 @@
 // Sign-in: the password rule, the position, the main window's caption, refusals and Cancel.
 #include "AppState.h"
+#include "CompanyListView.h"
+#include "Compaction.h"
+#include "DatabaseCheck.h"
+#include "DemoSchool.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "Workspace.h"
@@ -15,7 +19,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSignalSpy>
+#include <QFileInfo>
 #include <QStyle>
+#include <QTreeWidget>
 #include <QTest>
 
 class TestLogin : public QObject {
@@ -31,6 +37,9 @@ private slots:
     void failedOpenLeavesNoConnection();
     void damagedDatabaseIsNotOpened_data();
     void damagedDatabaseIsNotOpened();
+    void thoroughCheckAfterSignIn_data();
+    void thoroughCheckAfterSignIn();
+    void damageAfterSignInIsTold();
     void mainWindowClosedShowsTheList();
     void userListDropsDownOnce();
     void keysInTheDroppedUserList_data();
@@ -243,26 +252,38 @@ void TestLogin::userListDropsDownOnce()
     QVERIFY(!cbo->view()->isVisible());
 }
 
-void TestLogin::damagedDatabaseIsNotOpened_data() { TestSupport::damagedCompanyRows(); }
+void TestLogin::damagedDatabaseIsNotOpened_data()
+{
+    TestSupport::damagedCompanyRows();
+    QTest::newRow("a column dropped") << "column" << "it is not a company database (the column ShortNarration of the table Tran is missing)";
+}
 
 void TestLogin::damagedDatabaseIsNotOpened()
 {
     // A company whose database fails the check is not opened for sign-in: the box names the file and
     // what the check found and points to the restore; the file is neither read into the window nor
-    // written.
+    // written. Chosen in the company list, the list stays and no sign-in window is left open; choosing
+    // it again refuses it again.
     QFETCH(QString, damage);
     QFETCH(QString, found);
     const QString file = App::companyDatabaseFile(m_folder);
-    TestSupport::damageCompany(file, damage);
+    if (damage == QLatin1String("column")) {
+        Database db(QStringLiteral("t"));
+        db.open(file);
+        db.exec(QStringLiteral("ALTER TABLE Tran DROP COLUMN ShortNarration"));
+    } else {
+        TestSupport::damageCompany(file, damage);
+    }
     const auto digest = [&file] {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
     };
     const QByteArray before = digest();
     Msg::ScriptGuard boxes;
-    frmLogin w;
-    w.load();
-    QCOMPARE(w.findChild<QComboBox *>("cboUserName")->count(), 0);
+    {
+        frmLogin w;
+        QVERIFY(!w.load());
+    }
     QVERIFY(!App::CompanyDatabase().isOpen());
     QCOMPARE(boxes.shown().size(), 1);
     const QString text = boxes.last().text;
@@ -272,13 +293,164 @@ void TestLogin::damagedDatabaseIsNotOpened()
     QVERIFY2(text.contains(QStringLiteral("The check of the database found: ") + found), qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("The school was not opened.\rRestore the school's last good backup with \"Restore My Data\"")),
              qPrintable(text));
-    w.findChild<QLineEdit *>("txtPassword")->setText("admin");
-    w.signIn();
-    QCOMPARE(boxes.shown().size(), 2);
-    QCOMPARE(boxes.last().text, text);
-    QVERIFY(!Workspace::mainWindow());
-    QVERIFY(!App::CompanyDatabase().isOpen());
+
+    // Through the company list, which lists no file that is no database at all.
+    if (damage == QLatin1String("empty"))
+        return;
+    {
+        Database db(QStringLiteral("t"));
+        db.open(App::companiesDatabaseFile());
+        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
+    }
+    boxes.clear();
+    Workspace::showCompanyList();
+    QCOMPARE(windows<frmCompanyMaster>().size(), 1);
+    frmCompanyMaster *list = windows<frmCompanyMaster>().first();
+    QVERIFY(list->view()->select(m_folder));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QTest::keyClick(list->view()->list(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.shown().size(), attempt);
+        QCOMPARE(boxes.last().text, text);
+        QCOMPARE(windows<frmCompanyMaster>(), QList<frmCompanyMaster *>{list});
+        int logins = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            logins += qobject_cast<frmLogin *>(w) ? 1 : 0;
+        QCOMPARE(logins, 0);
+        QVERIFY(!Workspace::mainWindow());
+        QVERIFY(!App::CompanyDatabase().isOpen());
+    }
     QCOMPARE(digest(), before);
+}
+
+void TestLogin::thoroughCheckAfterSignIn_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("whole school: nothing said") << QString() << int(QMessageBox::Yes);
+    QTest::newRow("index damage, refreshed") << "ix_FeesVoucher_ReceiptNo" << int(QMessageBox::Yes);
+    QTest::newRow("index damage, not now") << "ix_FeesVoucher_ReceiptNo" << int(QMessageBox::No);
+}
+
+void TestLogin::thoroughCheckAfterSignIn()
+{
+    // Damage in an index alone passes the quick check: sign-in opens the school without a word. The
+    // thorough check that follows in the background finds it, says so once and offers the refresh, which
+    // rebuilds the index and keeps every receipt.
+    QFETCH(QString, index);
+    QFETCH(int, answer);
+    const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
+    const QString file = DemoSchool::make(folder, 300, 3).file;
+    const auto receipts = [&file] {
+        Database db(QStringLiteral("t-rows"));
+        db.open(file);
+        QStringList rows;
+        for (const Row &r : db.query(QStringLiteral("SELECT * FROM FeesVoucher NOT INDEXED"))) {
+            QStringList cells;
+            for (int i = 0; i < r.size(); ++i)
+                cells << r.value(i).toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        return rows;
+    };
+    const QStringList before = receipts();
+    if (!index.isEmpty())
+        TestSupport::damageIndexLeaf(file, index);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray damaged = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    f.close();
+
+    App::CurrentCompanyFolder = folder;
+    Msg::ScriptGuard boxes;
+    boxes.answer(QMessageBox::StandardButton(answer));
+    frmLogin *w = frmLogin::openForCurrentCompany();
+    QVERIFY(w);
+    auto *cbo = w->findChild<QComboBox *>("cboUserName");
+    cbo->setCurrentIndex(cbo->findText("admin"));
+    w->findChild<QLineEdit *>("txtPassword")->setText("admin");
+    w->signIn();
+    QVERIFY(boxes.shown().isEmpty());
+    QMainWindow *main = Workspace::mainWindow();
+    QVERIFY(main);
+    auto *check = main->findChild<SchoolCheck *>();
+    QVERIFY(check);
+    QCOMPARE(QFileInfo(check->file()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+    QSignalSpy checked(check, &SchoolCheck::checked);
+    QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
+    // Once: nothing more comes.
+    QCoreApplication::processEvents();
+    QVERIFY(check->isDone());
+    QCOMPARE(checked.size(), 1);
+
+    if (index.isEmpty()) {
+        QCOMPARE(checked.first().at(0).toString(), QString());
+        QVERIFY(boxes.shown().isEmpty());
+    } else {
+        QCOMPARE(checked.first().at(1).toBool(), true);
+        QCOMPARE(boxes.shown().size(), answer == QMessageBox::Yes ? 2 : 1);
+        const Msg::Box question = boxes.shown().first();
+        QCOMPARE(question.title, QStringLiteral("Refresh Database"));
+        QVERIFY2(question.text.contains(QStringLiteral("missing from index ") + index), qPrintable(question.text));
+        QVERIFY2(question.text.contains(QLatin1String("Restore My Data")), qPrintable(question.text));
+        QVERIFY2(question.text.endsWith(QLatin1String("Refresh the database now?")), qPrintable(question.text));
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes) {
+            QCOMPARE(boxes.last().text, QStringLiteral("Company has been refreshed successfully"));
+            QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Thorough), QString());
+        } else {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), damaged);
+        }
+    }
+    QCOMPARE(receipts(), before);
+    // The school stays open and at work.
+    QVERIFY(main->isVisible());
+    QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")).toInt(), before.size());
+    main->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
+}
+
+void TestLogin::damageAfterSignInIsTold()
+{
+    // A disk that fails while the school is being opened: the quick check of sign-in had passed, the
+    // check that follows finds pages damaged, which the refresh cannot mend. It says so once and points
+    // to the last good backup; the file is left as it lies.
+    const QString file = App::companyDatabaseFile(m_folder);
+    Msg::ScriptGuard boxes;
+    frmLogin *w = frmLogin::openForCurrentCompany();
+    QVERIFY(w);
+    TestSupport::damageCompany(file, QStringLiteral("pages"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray damaged = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    f.close();
+    auto *cbo = w->findChild<QComboBox *>("cboUserName");
+    cbo->setCurrentIndex(cbo->findText("admin"));
+    w->findChild<QLineEdit *>("txtPassword")->setText("admin");
+    w->signIn();
+    QMainWindow *main = Workspace::mainWindow();
+    QVERIFY(main);
+    QVERIFY(boxes.shown().isEmpty());
+    auto *check = main->findChild<SchoolCheck *>();
+    QVERIFY(check);
+    QSignalSpy checked(check, &SchoolCheck::checked);
+    QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
+    QCoreApplication::processEvents();
+    QCOMPARE(checked.size(), 1);
+    QCOMPARE(checked.first().at(1).toBool(), false);
+    QCOMPARE(boxes.shown().size(), 1);
+    const QString text = boxes.last().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Error No. : 3049\rThe school's database \"%1\" is damaged.\r")
+                                 .arg(QDir::toNativeSeparators(file))),
+             qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("the refresh cannot mend it")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("Restore the school's last good backup with \"Restore My Data\"")), qPrintable(text));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), damaged);
+    main->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
 }
 
 // The user list is open when the window opens. Keys typed there choose a user; Return, Enter and Tab
