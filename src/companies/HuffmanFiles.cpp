@@ -195,8 +195,12 @@ void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint
     } catch (const std::system_error &) {
         digest = std::async(std::launch::deferred, digestWork);   // no thread to be had: taken when wanted
     }
-    // The trailer of the container of `length` bytes; the data's digest awaited.
+    // The trailer of the container of `length` bytes; the data's digest awaited while the caller's
+    // window keeps answering.
     const auto trailer = [&](qint64 length) {
+        if (keepAnswering)
+            while (digest.wait_for(std::chrono::milliseconds(25)) == std::future_status::timeout)
+                keepAnswering();
         const QByteArray d = digest.get();
         if (d.size() != kDigestSize)
             readFailed();
