@@ -5,8 +5,10 @@
 // exit code.
 //
 // Every ratio is printed by printRatio, one line each, the same way in every program:
-//   ratio: <what>: <figure> / <figure> = <ratio>x; goal <at most|at least> <goal>x: met
-// so that a reader (or grep '^ratio:') compares it with its goal at a glance.
+//   ratio: <what>: <figure> / <figure> = <ratio>x; goal <at most|at least> <goal>x: met|NOT MET
+// so that a reader (or grep '^ratio:') compares it with its goal at a glance. Every ratio has a goal.
+// A run that ends in an error (SkipWithError: its results differ from its anchor's, say) is named
+// again after the ratios, one line each beginning "FAILED:", and the program's exit code is 1.
 #pragma once
 
 #include <QApplication>
@@ -22,31 +24,28 @@
 
 namespace Bench {
 
-// What a ratio is held to: at most or at least `limit`; None when no goal has been set for it.
+// What a ratio is held to: at most or at least `limit`.
 struct Goal {
-    enum Kind { None, AtMost, AtLeast } kind = None;
+    enum Kind { AtMost, AtLeast } kind = AtMost;
     double limit = 0;
 };
 inline Goal atMost(double limit) { return {Goal::AtMost, limit}; }
 inline Goal atLeast(double limit) { return {Goal::AtLeast, limit}; }
 
 // The one ratio line: `what` names the two figures as "this / that", each measured the same way in the
-// same run; `unit` is their unit. Returns false when a goal is set and not met.
-inline bool printRatio(const std::string &what, double over, double under, const char *unit, Goal goal = {})
+// same run; `unit` is their unit; `goal` what the ratio is held to. Returns whether the goal is met.
+inline bool printRatio(const std::string &what, double over, double under, const char *unit, Goal goal)
 {
+    const char *held = goal.kind == Goal::AtMost ? "at most" : "at least";
     if (!(under > 0) || !(over >= 0)) {
-        std::printf("ratio: %s: not measured\n", what.c_str());
+        std::printf("ratio: %s: not measured; goal %s %gx: NOT MET\n", what.c_str(), held, goal.limit);
+        std::fflush(stdout);
         return false;
     }
     const double r = over / under;
-    std::printf("ratio: %s: %.4g %s / %.4g %s = %.2fx", what.c_str(), over, unit, under, unit, r);
-    bool met = true;
-    if (goal.kind != Goal::None) {
-        met = goal.kind == Goal::AtMost ? r <= goal.limit : r >= goal.limit;
-        std::printf("; goal %s %gx: %s", goal.kind == Goal::AtMost ? "at most" : "at least", goal.limit,
-                    met ? "met" : "NOT MET");
-    }
-    std::printf("\n");
+    const bool met = goal.kind == Goal::AtMost ? r <= goal.limit : r >= goal.limit;
+    std::printf("ratio: %s: %.4g %s / %.4g %s = %.2fx; goal %s %gx: %s\n", what.c_str(), over, unit, under, unit, r,
+                held, goal.limit, met ? "met" : "NOT MET");
     std::fflush(stdout);
     return met;
 }
@@ -71,7 +70,11 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.error_occurred || run.iterations <= 0)
+            if (run.error_occurred) {
+                m_failed.push_back(run.benchmark_name() + ": " + run.error_message);
+                continue;
+            }
+            if (run.iterations <= 0)
                 continue;
             const bool aggregate = run.run_type == Run::RT_Aggregate;
             if (aggregate && run.aggregate_name != "mean")
@@ -115,9 +118,22 @@ public:
         return it == f->counters.end() ? -1 : it->second;
     }
 
+    // The runs that ended in an error, each "name: what went wrong".
+    const std::vector<std::string> &failed() const { return m_failed; }
+
 private:
     std::map<std::string, Figures> m_figures;
+    std::vector<std::string> m_failed;
 };
+
+// Names every run that ended in an error, one line each; returns 1 when there was one, else `code`.
+inline int failedRuns(const std::vector<std::string> &failed, int code)
+{
+    for (const std::string &f : failed)
+        std::printf("FAILED: %s\n", f.c_str());
+    std::fflush(stdout);
+    return failed.empty() ? code : 1;
+}
 
 inline Results &results()
 {
@@ -130,7 +146,7 @@ inline Results &results()
 struct RunRatio {
     std::string what;    // "this / that"
     std::string over, under;
-    Goal goal = {};
+    Goal goal;
     Clock clock = Clock::Real;
     double underMs = 0;
 };
@@ -154,7 +170,7 @@ enum class Windows { No, Yes };
 
 struct Steps {
     std::function<void()> before;                 // once, before any timing
-    benchmark::BenchmarkReporter *reporter = nullptr;   // results() when none
+    benchmark::BenchmarkReporter *reporter = nullptr;   // results() when none (its failed runs are not seen)
     std::function<int()> after;                   // once, after the runs and the ratios: the exit code
     std::vector<RunRatio> ratios;                 // printed after the runs
 };
@@ -181,7 +197,7 @@ inline int run(int argc, char **argv, Windows windows, const Steps &steps = {})
         printRatio(r);
     const int code = steps.after ? steps.after() : 0;
     benchmark::Shutdown();
-    return code;
+    return failedRuns(results().failed(), code);
 }
 
 } // namespace Bench

@@ -140,7 +140,7 @@ int main(int argc, char **argv)
     return Bench::run(argc, argv, Bench::Windows::No,
                       {.before = [] { school(); },
                        .ratios = {{"saving a 20-line material voucher / bare insert of its 22 rows", "BM_SaveMaterial20Lines",
-                                   "BM_BareInsert20Lines"},
+                                   "BM_BareInsert20Lines", Bench::atMost(1.5)},
                                   {"saving a stored 20-line voucher again / bare insert of its 22 rows",
-                                   "BM_SaveAgain20Lines", "BM_BareInsert20Lines"}}});
+                                   "BM_SaveAgain20Lines", "BM_BareInsert20Lines", Bench::atMost(1.5)}}});
 }

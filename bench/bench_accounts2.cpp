@@ -226,14 +226,15 @@ int main(int argc, char **argv)
         std::printf("balances identical: %s (%zu students listed); medians over %zu/%zu repetitions\n", same ? "yes" : "NO",
                     g_grouped.size(), g_perStudentRuns.size(), g_groupedRuns.size());
         Bench::printRatio("student balances, per-student procedure / grouped computation (medians)", per * 1000,
-                          grouped * 1000, "ms");
+                          grouped * 1000, "ms", Bench::atLeast(50));
         const bool plainSame = g_plain.empty() || g_plain == g_perStudent;
         if (!g_plain.empty()) {
             const double plain = median(g_plainRuns);
             std::printf("plain grouped statement: same balances: %s; median over %zu repetitions\n", plainSame ? "yes" : "NO",
                         g_plainRuns.size());
+            // The window's grouped computation may take at most twice the one plain statement.
             Bench::printRatio("student balances, plain grouped statement / grouped computation (medians)", plain * 1000,
-                              grouped * 1000, "ms");
+                              grouped * 1000, "ms", Bench::atLeast(0.5));
         }
         return same && plainSame ? 0 : 1;
     }

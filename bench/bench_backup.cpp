@@ -2,9 +2,11 @@
 // in parts: a rewritten snapshot (VACUUM INTO, for comparison: the backup reads the pages into memory
 // under a short read transaction instead, checks and packs them there), the packing from file to file, and a plain file
 // copy of the database (and the same copy synced and put in place of an earlier one, as a backup
-// must be). At the end the backup, the restore, the thorough and the quick check and the plain copy
-// are printed side by side, and the backup's and the restore's times as multiples of the thorough
-// check's, by real time and by processor time (of all threads). The counters "longest_gap_ms" give
+// must be). At the end the backup's and the restore's times are printed as multiples of the thorough
+// check's by real time, each against its goal, and the backup, the restore, the thorough and the quick
+// check and the plain copy side by side, by real time and by processor time (of all threads). The
+// backup includes the SHA-256 digest of the pages it writes after the container, the restore the
+// proof of the unpacked pages against it. The counters "longest_gap_ms" give
 // the longest stretch without a Progress report or a call of keepAnswering, that is without the
 // window processing its events, and the reports that open and close it. The backup includes the
 // check of the database that runs beside the packing; the check alone, quick and thorough, is
@@ -15,6 +17,7 @@
 // that each restore rewrites the whole file; restoring the backup the file already equals is measured apart. Packing
 // and unpacking in memory, beside zlib and on one thread against several, are measured by
 // bench_huffman.
+#include "BenchMain.h"
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "CompanyFiles.h"
@@ -282,47 +285,25 @@ BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_RestoreUnchanged)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-namespace {
-// Remembers each benchmark's real and processor time per iteration (the mean when repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean"))
-                continue;
-            times[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-        }
-    }
-    std::map<std::string, std::pair<double, double>> times;
-};
-} // namespace
-
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    school();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto &t = reporter.times;
-    // Side by side: real and processor time (all threads) of each, in milliseconds.
-    std::printf("\n%-30s %12s %16s\n", "", "real ms", "processor ms");
-    for (const auto &[name, text] : {std::pair{"BM_Backup", "backup"}, std::pair{"BM_Restore", "restore"},
-                                     std::pair{"BM_ThoroughCheck", "thorough check"}, std::pair{"BM_QuickCheck", "quick check"},
-                                     std::pair{"BM_AnchorPlainCopy", "plain copy"}})
-        if (const auto it = t.find(name); it != t.end())
-            std::printf("%-30s %12.1f %16.1f\n", text, it->second.first, it->second.second);
-    // The goals: the backup at most 1.25 times the thorough check alone, the restore at most 1.5 times.
-    const auto check = t.find("BM_ThoroughCheck");
-    for (const auto &[name, text, goal] : {std::tuple{"BM_Backup", "backup", 1.25}, std::tuple{"BM_Restore", "restore", 1.5}}) {
-        const auto it = t.find(name);
-        if (check == t.end() || it == t.end() || check->second.first <= 0)
-            continue;
-        std::printf("%s: %.2fx the thorough check by real time (goal: at most %.2fx), %.2fx by processor time\n", text,
-                    it->second.first / check->second.first, goal, it->second.second / check->second.second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    // Side by side: real and processor time (all threads) of each, in milliseconds; then the ratios
+    // to the goals, by real time: the backup at most 1.25 times the thorough check alone, the restore
+    // at most 1.5 times.
+    const auto sideBySide = [] {
+        std::printf("%-30s %12s %16s\n", "", "real ms", "processor ms");
+        for (const auto &[name, text] : {std::pair{"BM_Backup", "backup"}, std::pair{"BM_Restore", "restore"},
+                                         std::pair{"BM_RestoreUnchanged", "restore over itself"},
+                                         std::pair{"BM_ThoroughCheck", "thorough check"}, std::pair{"BM_QuickCheck", "quick check"},
+                                         std::pair{"BM_AnchorPlainCopy", "plain copy"}})
+            if (const Bench::Results::Figures *f = Bench::results().find(name))
+                std::printf("%-30s %12.1f %16.1f\n", text, f->realSeconds * 1000, f->cpuSeconds * 1000);
+        std::fflush(stdout);
+        return 0;
+    };
+    return Bench::run(argc, argv, Bench::Windows::No,
+                      {.before = [] { school(); },
+                       .after = sideBySide,
+                       .ratios = {{"backup / thorough check", "BM_Backup", "BM_ThoroughCheck", Bench::atMost(1.25)},
+                                  {"restore / thorough check", "BM_Restore", "BM_ThoroughCheck", Bench::atMost(1.5)}}});
 }

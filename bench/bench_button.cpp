@@ -100,6 +100,6 @@ BENCHMARK(BM_HoverPressRelease)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     Bench::RunRatio frame{.what = "repainting a window of 30 buttons with pictures / one 60 Hz frame",
-                          .over = "BM_RepaintWindowOf30Buttons/1", .underMs = Bench::kFrameMs};
+                          .over = "BM_RepaintWindowOf30Buttons/1", .goal = Bench::atMost(1), .underMs = Bench::kFrameMs};
     return Bench::run(argc, argv, Bench::Windows::Yes, {.ratios = {frame}});
 }

@@ -156,7 +156,7 @@ int main(int argc, char **argv)
                            return 0;
                        },
                        .ratios = {{"fees register listing, fast search / bare query of the year's rows",
-                                   "BM_RegisterListingFastSearch", "BM_RegisterBareQuery"},
+                                   "BM_RegisterListingFastSearch", "BM_RegisterBareQuery", Bench::atMost(2)},
                                   {"fees register listing, every row / bare query of the year's rows",
-                                   "BM_RegisterListingEveryRow", "BM_RegisterBareQuery"}}});
+                                   "BM_RegisterListingEveryRow", "BM_RegisterBareQuery", Bench::atMost(2)}}});
 }

@@ -122,7 +122,7 @@ int main(int argc, char **argv)
 {
     return Bench::run(argc, argv, Bench::Windows::Yes,
                       {.ratios = {{"company list window from 200 folders / bare open and read of the same files",
-                                   "BM_CompanyListWindow", "BM_BareOpenAndRead"},
+                                   "BM_CompanyListWindow", "BM_BareOpenAndRead", Bench::atMost(2)},
                                   {"walk of 200 company folders / bare open and read of the same files", "BM_CompanyWalk",
-                                   "BM_BareOpenAndRead"}}});
+                                   "BM_BareOpenAndRead", Bench::atMost(2)}}});
 }

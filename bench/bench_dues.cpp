@@ -126,5 +126,5 @@ int main(int argc, char **argv)
 {
     return Bench::run(argc, argv, Bench::Windows::No,
                       {.ratios = {{"month dues of the whole school, per student / whole-school computation",
-                                   "BM_MonthDues_PerStudent", "BM_MonthDues_WholeSchool"}}});
+                                   "BM_MonthDues_PerStudent", "BM_MonthDues_WholeSchool", Bench::atLeast(50)}}});
 }

@@ -198,6 +198,6 @@ int main(int argc, char **argv)
     for (const char *list : {"FeesDuesYear", "Defaulters", "DemandRegisterApril", "ReceivableLargestClass",
                              "ReceivableEveryClass", "BalanceFees"})
         ratios.push_back({std::string(list) + ", student by student / whole school", std::string("BM_") + list + "_PerStudent",
-                          std::string("BM_") + list + "_WholeSchool"});
+                          std::string("BM_") + list + "_WholeSchool", Bench::atLeast(50)});
     return Bench::run(argc, argv, Bench::Windows::No, {.ratios = ratios});
 }

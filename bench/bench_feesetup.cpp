@@ -165,11 +165,11 @@ int main(int argc, char **argv)
 {
     return Bench::run(argc, argv, Bench::Windows::Yes,
                       {.ratios = {{"plan list refill / bare read of its rows", "BM_PlanList_WindowRefill",
-                                   "BM_PlanRows_BareQuery"},
+                                   "BM_PlanRows_BareQuery", Bench::atMost(2)},
                                   {"fee-head grid refill / bare read of its rows", "BM_FeeHeads_WindowRefill",
-                                   "BM_FeeHeads_BareQuery"},
+                                   "BM_FeeHeads_BareQuery", Bench::atMost(2)},
                                   {"concession list search / bare read of its rows", "BM_Concessions_WindowSearch",
-                                   "BM_Concessions_BareQuery"},
+                                   "BM_Concessions_BareQuery", Bench::atMost(2)},
                                   {"saving a plan of every class and category / the same rows written one by one",
-                                   "BM_SavePlan_EveryClassAndCategory", "BM_SavePlan_RowByRowAutocommit"}}});
+                                   "BM_SavePlan_EveryClassAndCategory", "BM_SavePlan_RowByRowAutocommit", Bench::atMost(1)}}});
 }

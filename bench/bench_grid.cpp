@@ -183,7 +183,7 @@ int main(int argc, char **argv)
 {
     return Bench::run(argc, argv, Bench::Windows::Yes,
                       {.ratios = {{"fill 100,000 rows and paint, grid / QTableWidget", "BM_Grid_Fill100kAndPaint",
-                                   "BM_TableWidget_Fill100kAndPaint"},
+                                   "BM_TableWidget_Fill100kAndPaint", Bench::atMost(1)},
                                   {"page scroll and paint, grid / QTableWidget", "BM_Grid_PageScroll",
-                                   "BM_TableWidget_PageScroll"}}});
+                                   "BM_TableWidget_PageScroll", Bench::atMost(1)}}});
 }

@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     return Bench::run(argc, argv, Bench::Windows::Yes,
                       {.before = [] { QLocale::setDefault(QLocale(QLocale::English, QLocale::India)); },
                        .ratios = {{"sorting 100,000 rows by a text column, grid / QTableWidget", "BM_Grid_Sort/1",
-                                   "BM_TableWidget_Sort/1"},
+                                   "BM_TableWidget_Sort/1", Bench::atMost(1)},
                                   {"sorting 100,000 rows by a number column, grid / QTableWidget", "BM_Grid_Sort/3",
-                                   "BM_TableWidget_Sort/3"}}});
+                                   "BM_TableWidget_Sort/3", Bench::atMost(1)}}});
 }

@@ -1,10 +1,12 @@
-// The home dashboard on a demo school with about 100,000 receipts, in processor time:
+// The home dashboard on a demo school with about 100,000 receipts, in processor time. Each row's time
+// is that of the timed work alone (the refresh of an activation, say); what an iteration does besides
+// (a print, a save) is left out and shown beside it as a counter:
 //  - the queries the dashboard ran at every activation until now (the period's lists read whole),
 //    the anchor;
 //  - a refresh that reads everything (another copy of the program saved in between);
 //  - an activation with nothing changed;
 //  - an activation after a print of the dashboard through the report viewer (the print table filled on
-//    the program's connection, nothing the figures read);
+//    the program's connection, nothing the figures read); "print_ms" is the print left out;
 //  - an activation after one new receipt saved by this program, its figures then checked against
 //    the lists read whole;
 //  - the month list from one grouped query against twelve queries of one month each.
@@ -139,6 +141,7 @@ void BM_Dashboard_OldRefreshQueries(benchmark::State &state)
         benchmark::DoNotOptimize(Home::feeHeadCollection(db, kFrom, kTo));
         benchmark::DoNotOptimize(Home::classCollection(db, kFrom, kTo));
         benchmark::DoNotOptimize(Home::monthCollection(db, kFrom, kTo));
+        state.SetIterationTime(Clock::now() - start);
         seconds += (Clock::now() - start);
     }
     g_anchor = seconds / double(state.iterations());
@@ -160,7 +163,9 @@ void BM_Dashboard_RefreshReadingEverything(benchmark::State &state)
         other.exec(QStringLiteral("UPDATE FeesVoucher SET NetFees = NetFees + ? WHERE VoucherID = (SELECT MIN(VoucherID) FROM FeesVoucher)"),
                    {change * 0.01});
         change = -change;
-        seconds += d.refresh();
+        const double t = d.refresh();
+        state.SetIterationTime(t);
+        seconds += t;
     }
     seconds /= double(state.iterations());
     if (d.work != Home::DayTotals::Work::Everything) {
@@ -180,8 +185,11 @@ void BM_Dashboard_ActivationUnchanged(benchmark::State &state)
     school();
     Dashboard d;
     double seconds = 0;
-    for (auto _ : state)
-        seconds += d.refresh();
+    for (auto _ : state) {
+        const double t = d.refresh();
+        state.SetIterationTime(t);
+        seconds += t;
+    }
     seconds /= double(state.iterations());
     if (d.work != Home::DayTotals::Work::None || !d.showsTheDatabase()) {
         state.SkipWithError("an activation with nothing changed did work, or its lists differ from the database");
@@ -196,9 +204,10 @@ void BM_Dashboard_ActivationAfterPrint(benchmark::State &state)
     school();
     Dashboard d;
     auto *print = d.w.findChild<QPushButton *>(QStringLiteral("cmdPrint"));
-    double seconds = 0;
+    double seconds = 0, printing = 0;
     for (auto _ : state) {
         // Not timed: the print, the viewer laying its pages out and showing them.
+        const double printStart = Clock::now();
         print->click();
         frmCRViewer *viewer = frmCRViewer::instance();
         if (!viewer || !viewer->finishLayout()) {
@@ -206,13 +215,17 @@ void BM_Dashboard_ActivationAfterPrint(benchmark::State &state)
             return;
         }
         QApplication::processEvents();
-        seconds += d.refresh();
+        printing += Clock::now() - printStart;
+        const double t = d.refresh();
+        state.SetIterationTime(t);
+        seconds += t;
         if (d.work != Home::DayTotals::Work::None) {
             state.SkipWithError("the activation after a print read the figures again");
             return;
         }
     }
     seconds /= double(state.iterations());
+    state.counters["print_ms"] = printing * 1000 / double(state.iterations());
     delete frmCRViewer::instance();
     if (!d.showsTheDatabase()) {
         state.SkipWithError("the lists after the prints differ from the database");
@@ -229,7 +242,9 @@ void BM_Dashboard_ActivationAfterReceipt(benchmark::State &state)
     double seconds = 0;
     for (auto _ : state) {
         saveOneReceipt(App::CompanyDatabase());   // not timed: the receipt window's work
-        seconds += d.refresh();
+        const double t = d.refresh();
+        state.SetIterationTime(t);
+        seconds += t;
         if (d.work != Home::DayTotals::Work::Saves) {
             state.SkipWithError("the activation after a receipt did not apply the save");
             return;
@@ -253,6 +268,7 @@ void BM_MonthList_TwelveQueries(benchmark::State &state)
     for (auto _ : state) {
         const auto start = Clock::now();
         benchmark::DoNotOptimize(Home::monthCollectionPerMonth(App::CompanyDatabase(), kFrom, kTo));
+        state.SetIterationTime(Clock::now() - start);
         seconds += (Clock::now() - start);
     }
     g_twelve = seconds / double(state.iterations());
@@ -266,6 +282,7 @@ void BM_MonthList_Grouped(benchmark::State &state)
     for (auto _ : state) {
         const auto start = Clock::now();
         rows = Home::monthCollection(App::CompanyDatabase(), kFrom, kTo);
+        state.SetIterationTime(Clock::now() - start);
         seconds += (Clock::now() - start);
     }
     seconds /= double(state.iterations());
@@ -280,16 +297,26 @@ void BM_MonthList_Grouped(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Dashboard_OldRefreshQueries)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dashboard_RefreshReadingEverything)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dashboard_ActivationUnchanged)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dashboard_ActivationAfterPrint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dashboard_ActivationAfterReceipt)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MonthList_TwelveQueries)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MonthList_Grouped)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dashboard_OldRefreshQueries)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Dashboard_RefreshReadingEverything)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Dashboard_ActivationUnchanged)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Dashboard_ActivationAfterPrint)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Dashboard_ActivationAfterReceipt)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MonthList_TwelveQueries)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MonthList_Grouped)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char **argv)
 {
     Msg::ScriptGuard boxes;   // no box may wait for a click here
-    return Bench::run(argc, argv, Bench::Windows::Yes);
+    // An activation may take 5 ms of the processor, after a print as after nothing; a refresh that reads
+    // everything at most twice the queries that read the lists whole.
+    return Bench::run(argc, argv, Bench::Windows::Yes,
+                      {.ratios = {{"refresh reading everything / the lists read whole", "BM_Dashboard_RefreshReadingEverything",
+                                   "BM_Dashboard_OldRefreshQueries", Bench::atMost(2), Bench::Clock::Real},
+                                  {"activation with nothing changed / 5 ms", "BM_Dashboard_ActivationUnchanged", "",
+                                   Bench::atMost(1), Bench::Clock::Real, 5},
+                                  {"activation after a print (the print left out) / 5 ms", "BM_Dashboard_ActivationAfterPrint",
+                                   "", Bench::atMost(1), Bench::Clock::Real, 5},
+                                  {"month list, twelve queries / one grouped query", "BM_MonthList_TwelveQueries",
+                                   "BM_MonthList_Grouped", Bench::atLeast(1), Bench::Clock::Real}}});
 }

@@ -254,22 +254,22 @@ int main(int argc, char **argv)
 {
     // Speeds, in MB/s of the database, like for like: one thread against one thread, and the threaded
     // clsHuffman against zlib on its one thread and against clsHuffman on one.
-    const auto speed = [](const char *what, const char *over, const char *under, Bench::Goal goal = {}) {
+    const auto speed = [](const char *what, const char *over, const char *under, Bench::Goal goal) {
         const double a = Bench::results().counter(over, "MB/s"), b = Bench::results().counter(under, "MB/s");
         if (a >= 0 && b >= 0)
             Bench::printRatio(what, a, b, "MB/s", goal);
     };
     return Bench::run(argc, argv, Bench::Windows::No, {[] { data(); }, nullptr, [&] {
                           speed("packing, clsHuffman one thread / zlib Huffman-only deflate one thread",
-                                "BM_Pack_clsHuffman/1", "BM_Pack_zlibHuffmanOnly");
+                                "BM_Pack_clsHuffman/1", "BM_Pack_zlibHuffmanOnly", Bench::atLeast(1));
                           speed("unpacking, clsHuffman one thread / zlib inflate one thread",
-                                "BM_Unpack_clsHuffman/1", "BM_Unpack_zlibInflate");
+                                "BM_Unpack_clsHuffman/1", "BM_Unpack_zlibInflate", Bench::atLeast(1));
                           speed("packing, clsHuffman threaded / zlib Huffman-only deflate one thread",
-                                "BM_Pack_clsHuffman/0", "BM_Pack_zlibHuffmanOnly");
+                                "BM_Pack_clsHuffman/0", "BM_Pack_zlibHuffmanOnly", Bench::atLeast(1));
                           speed("unpacking, clsHuffman threaded / zlib inflate one thread", "BM_Unpack_clsHuffman/0",
                                 "BM_Unpack_zlibInflate", Bench::atLeast(4));
                           speed("packing, clsHuffman threaded / clsHuffman one thread", "BM_Pack_clsHuffman/0",
-                                "BM_Pack_clsHuffman/1");
+                                "BM_Pack_clsHuffman/1", Bench::atLeast(1.5));
                           speed("unpacking, clsHuffman threaded / clsHuffman one thread", "BM_Unpack_clsHuffman/0",
                                 "BM_Unpack_clsHuffman/1", Bench::atLeast(1.5));
                           return 0;

@@ -124,7 +124,7 @@ int main(int argc, char **argv)
 {
     return Bench::run(argc, argv, Bench::Windows::Yes,
                       {.ratios = {{"popup paint, owner-drawn / toolkit style", "BM_OwnerDrawnPopup_PaintOnly",
-                                   "BM_ToolkitPopup_Paint"},
+                                   "BM_ToolkitPopup_Paint", Bench::atMost(2)},
                                   {"popup prepare and paint, owner-drawn / toolkit style paint",
-                                   "BM_OwnerDrawnPopup_PrepareAndPaint", "BM_ToolkitPopup_Paint"}}});
+                                   "BM_OwnerDrawnPopup_PrepareAndPaint", "BM_ToolkitPopup_Paint", Bench::atMost(2)}}});
 }

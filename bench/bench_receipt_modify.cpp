@@ -150,7 +150,7 @@ int main(int argc, char **argv)
     return Bench::run(argc, argv, Bench::Windows::Yes,
                       {.before = [] { school(); },
                        .ratios = {{"updating a 12-line receipt / bare delete and insert of its 13 rows",
-                                   "BM_UpdateReceipt12Lines", "BM_BareDeleteInsert12Lines"},
+                                   "BM_UpdateReceipt12Lines", "BM_BareDeleteInsert12Lines", Bench::atMost(1.5)},
                                   {"opening a stored receipt, modification window / the same work without the window",
-                                   "BM_WindowOpensReceipt", "BM_OpenStoredReceipt"}}});
+                                   "BM_WindowOpensReceipt", "BM_OpenStoredReceipt", Bench::atMost(2)}}});
 }

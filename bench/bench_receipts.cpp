@@ -169,7 +169,7 @@ int main(int argc, char **argv)
     return Bench::run(argc, argv, Bench::Windows::Yes,
                       {.before = [] { school(); },
                        .ratios = {{"saving a 12-line receipt / bare insert of its 13 rows", "BM_SaveReceipt12Lines",
-                                   "BM_BareInsert12Lines"},
+                                   "BM_BareInsert12Lines", Bench::atMost(1.5)},
                                   {"opening a student, receipt window / the same work without the window",
-                                   "BM_WindowLookupAndGrid", "BM_OpenStudent"}}});
+                                   "BM_WindowLookupAndGrid", "BM_OpenStudent", Bench::atMost(2)}}});
 }

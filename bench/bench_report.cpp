@@ -286,9 +286,9 @@ BENCHMARK(BM_LayOutEveryPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char **argv)
 {
     return Bench::run(argc, argv, Bench::Windows::Yes,
-                      {.ratios = {{"filling the print table, engine / bare insert", "BM_FillPrintTable", "BM_BareInsert"},
+                      {.ratios = {{"filling the print table, engine / bare insert", "BM_FillPrintTable", "BM_BareInsert", Bench::atMost(1.5)},
                                   {"PDF of the report, engine (read, lay out, paint, write) / plain painter loop",
-                                   "BM_RenderEngineToPdf", "BM_PlainPainterLoop"},
+                                   "BM_RenderEngineToPdf", "BM_PlainPainterLoop", Bench::atMost(1.5)},
                                   {"viewer's first page / laying out every page", "BM_ViewerFirstPage",
-                                   "BM_LayOutEveryPage"}}});
+                                   "BM_LayOutEveryPage", Bench::atMost(0.1)}}});
 }

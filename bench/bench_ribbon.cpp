@@ -170,6 +170,6 @@ BENCHMARK(BM_RibbonPointerMove)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     Bench::RunRatio frame{.what = "layout and repaint of the main window's ribbon / one 60 Hz frame",
-                          .over = "BM_RibbonLayoutAndRepaint_MainWindowRibbon", .underMs = Bench::kFrameMs};
+                          .over = "BM_RibbonLayoutAndRepaint_MainWindowRibbon", .goal = Bench::atMost(1), .underMs = Bench::kFrameMs};
     return Bench::run(argc, argv, Bench::Windows::Yes, {.ratios = {frame}});
 }

@@ -133,10 +133,11 @@ BENCHMARK(BM_AddressBook_TypedLetter)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // Both windows test the typed text with the look-up's pattern characters: their anchors do the same.
+    // The goal holds each window's refresh to at most twice the bare prefix query of the rows it shows
+    // (LIKE 'A%'); the pattern test of the look-up's characters is part of what the window's time pays for.
     return Bench::run(argc, argv, Bench::Windows::Yes,
-                      {.ratios = {{"student search refresh / bare pattern query of its rows", "BM_StudentSearch_TypedLetter",
-                                   "BM_BarePatternQuery_SearchColumns"},
-                                  {"address book refresh / bare pattern query of its rows", "BM_AddressBook_TypedLetter",
-                                   "BM_BarePatternQuery_AddressColumns"}}});
+                      {.ratios = {{"student search refresh / bare prefix query of its rows", "BM_StudentSearch_TypedLetter",
+                                   "BM_BarePrefixQuery_SearchColumns", Bench::atMost(2)},
+                                  {"address book refresh / bare prefix query of its rows", "BM_AddressBook_TypedLetter",
+                                   "BM_BarePrefixQuery_AddressColumns", Bench::atMost(2)}}});
 }

@@ -119,7 +119,7 @@ int main(int argc, char **argv)
 {
     return Bench::run(argc, argv, Bench::Windows::No,
                       {.ratios = {{"monthly summary, one query per cell / grouped", "BM_MonthlySummary_PerCell",
-                                   "BM_MonthlySummary_Grouped"},
+                                   "BM_MonthlySummary_Grouped", Bench::atLeast(20)},
                                   {"class-wise fees summary, one query per cell / grouped", "BM_FeesSummary_PerCell",
-                                   "BM_FeesSummary_Grouped"}}});
+                                   "BM_FeesSummary_Grouped", Bench::atLeast(20)}}});
 }

@@ -10,8 +10,13 @@
 //     The run must come back unchanged.
 //  4. The packed large run, with a few bytes changed where the input says: it gives exactly n bytes, equal
 //     to the plain walk, or raises HuffmanError.
+//  5. The input read as a packed file (a container with its digest after it, or a container alone): it
+//     gives data whose digest is the one recorded, or what the container alone gives, or raises
+//     HuffmanError. The packed large run with the digest of the run after it comes back whole; once
+//     changed (check 4) it is refused unless the change left the data as they were.
 #include "clsHuffman.h"
 
+#include <QCryptographicHash>
 #include <QtEndian>
 
 #include <algorithm>
@@ -119,6 +124,53 @@ void roundTrip(clsHuffman &huffman, const QByteArray &plain, QByteArray *packedO
         *packedOut = packed;
 }
 
+// The digest of data as the packer takes it: SHA-256 over the length and the SHA-256 of each MiB.
+QByteArray digestOf(const QByteArray &data)
+{
+    QCryptographicHash top(QCryptographicHash::Sha256);
+    uchar length[8];
+    qToLittleEndian<quint64>(quint64(data.size()), length);
+    top.addData(QByteArrayView(reinterpret_cast<const char *>(length), 8));
+    for (qsizetype at = 0; at < data.size(); at += qsizetype(1) << 20)
+        top.addData(QCryptographicHash::hash(QByteArrayView(data).sliced(at, std::min(qsizetype(1) << 20, data.size() - at)),
+                                             QCryptographicHash::Sha256));
+    return top.result();
+}
+
+// The digest after a container, as the packer writes it into a file: the digest of the data, the
+// container's length, the version 1 and the tag.
+QByteArray withDigest(const QByteArray &container, const QByteArray &data)
+{
+    QByteArray t = digestOf(data);
+    uchar number[12];
+    qToLittleEndian<quint64>(quint64(container.size()), number);
+    qToLittleEndian<quint32>(1, number + 8);
+    t.append(reinterpret_cast<const char *>(number), 12);
+    return container + t + QByteArray("OrchDgst");
+}
+
+// Unpacks a packed file: false when it is refused. Data given must carry the recorded digest, or be
+// what the container alone gives when there is no digest.
+bool unpackFileChecked(clsHuffman &huffman, const QByteArray &file, QByteArray &out)
+{
+    out = file;
+    try {
+        huffman.DecodeFileBytes(out);
+    } catch (const HuffmanError &) {
+        out.clear();
+        return false;
+    }
+    if (file.size() >= 52 && file.endsWith("OrchDgst")) {
+        if (digestOf(out) != file.mid(file.size() - 52, 32))
+            std::abort();
+        return true;
+    }
+    QByteArray alone;
+    if (!unpackChecked(huffman, file, alone) || alone != out)
+        std::abort();
+    return true;
+}
+
 // A small generator of our own, seeded from the input.
 struct Mix {
     quint64 s;
@@ -182,6 +234,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     unpackChecked(huffman, input, unpacked);
     roundTrip(huffman, unpacked);
     roundTrip(huffman, input);
+    QByteArray fromFile;
+    unpackFileChecked(huffman, input, fromFile);
 
     if (size < 4)
         return 0;
@@ -192,6 +246,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray run = largeRun(data, size, mix);
     QByteArray packed;
     roundTrip(huffman, run, &packed);
+
+    QByteArray back;
+    if (!unpackFileChecked(huffman, withDigest(packed, run), back) || back != run)
+        std::abort();
 
     // A few bytes changed, mostly in the data bits, some anywhere.
     if (!packed.startsWith("HE3\r"))
@@ -205,5 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     QByteArray damaged;
     unpackChecked(huffman, packed, damaged);
+    if (unpackFileChecked(huffman, withDigest(packed, run), damaged) && damaged != run)
+        std::abort();
     return 0;
 }

@@ -198,6 +198,31 @@ private:
          DatabaseCheck::damagedText(live, found, QStringLiteral("Nothing was backed up; an earlier backup of this school was kept as it was.")));
 }
 
+// Refuses the restore of the damaged backup `backupFile`: nothing was written.
+[[noreturn]] void failDamagedBackup(const QString &backupFile, const QString &why)
+{
+    fail(ErrDamagedBackup,
+         QStringLiteral("The backup file \"%1\" is damaged: %2. Nothing was restored; the school was left as it was. "
+                        "Restore an earlier backup of this school, or back it up again from a computer that holds it.")
+             .arg(QDir::toNativeSeparators(backupFile), why));
+}
+
+// Why a database image of this size cannot be whole (empty when it can): its size is a whole number of
+// its pages, and of as many as its header says when the header's count is current.
+QString imageSizeProblem(const QByteArray &image)
+{
+    const uchar *h = reinterpret_cast<const uchar *>(image.constData());
+    const int v = h[16] << 8 | h[17];
+    const qint64 pageSize = v == 1 ? 65536 : v;
+    const qint64 size = image.size();
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || size % pageSize != 0)
+        return QStringLiteral("the database it holds is not made of whole pages");
+    const auto be32 = [h](int at) { return quint32(h[at]) << 24 | quint32(h[at + 1]) << 16 | quint32(h[at + 2]) << 8 | h[at + 3]; };
+    if (be32(92) == be32(24) && be32(28) != 0 && qint64(be32(28)) * pageSize != size)
+        return QStringLiteral("the database it holds is not as long as its header says");
+    return {};
+}
+
 constexpr int kPagesPerStep = 512;
 // The share of the backup's bar that reading the database's pages into memory takes.
 constexpr int kReadShare = 10;
@@ -274,6 +299,8 @@ enum class InPlace { Done, NotSuitable, NotADatabase };
 // are written and made durable, and deleting the journal completes the change. A crash at any
 // moment leaves a journal that the next opening plays back (the old school whole) or none (the
 // restored school whole). Pages that are equal in both are neither journaled nor written.
+// `beforeWriting` runs once the journal is durable, before the first page of the database is
+// written: what it raises leaves the database untouched.
 // `beforeCommitting` runs once every page is written and durable, before the journal is deleted;
 // what it raises rolls the change back through the journal, so the database is as it was (the
 // check of the restored database runs meanwhile on a thread of its own and is awaited there). `image`
@@ -281,7 +308,7 @@ enum class InPlace { Done, NotSuitable, NotADatabase };
 // restored school afterwards. NotSuitable when the database is kept in another way (a write-ahead
 // log, another page size, 1 GB or more): the caller copies through the engine instead.
 InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress &progress,
-                     const std::function<void()> &beforeCommitting)
+                     const std::function<void()> &beforeWriting, const std::function<void()> &beforeCommitting)
 {
     RawDb dest;
     int rc = dest.open(live, SQLITE_OPEN_READWRITE, 1000);
@@ -449,6 +476,8 @@ InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress
                          : SQLITE_OK;
     };
 
+    if (beforeWriting)
+        beforeWriting();
     // From here on a failure leaves the journal to be played back: at once, by the next statement
     // after the transaction ended, or else by the next opening of the database.
     removeJournal.keep = true;
@@ -499,6 +528,12 @@ InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress
 
 } // namespace
 
+namespace {
+std::atomic<qint64> g_pageMemoryLimit{-1};
+} // namespace
+
+void setPageMemoryLimit(qint64 bytes) { g_pageMemoryLimit.store(bytes); }
+
 void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman,
                    const std::function<void()> &keepAnswering)
 {
@@ -521,7 +556,8 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
         failDamaged(live, header);
     // The snapshot: the database's pages copied into memory under one read transaction, so that
     // another copy of the program saving meanwhile waits a moment and the copy is consistent. The
-    // file is never written; the read transaction ends before the packing starts.
+    // file is never written; the read transaction ends before the packing starts, unless the pages
+    // are packed straight from the file for want of memory.
     RawDb src;
     if (src.open(live, SQLITE_OPEN_READONLY, 1000) != SQLITE_OK)
         fail(3049, src.error());
@@ -571,10 +607,13 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             // memory as the restore reads a backup's pages, so the backup holds exactly the pages that
             // passed the restore's check. Without room for them they are packed straight from the file.
             QByteArray image;
-            try {
-                image = QByteArray(qsizetype(size), Qt::Uninitialized);
-            } catch (const std::bad_alloc &) {
-                image.clear();
+            const qint64 limit = g_pageMemoryLimit.load();
+            if (limit < 0 || size <= limit) {
+                try {
+                    image = QByteArray(qsizetype(size), Qt::Uninitialized);
+                } catch (const std::bad_alloc &) {
+                    image.clear();
+                }
             }
             if (image.size() == size) {
                 HuffmanDetail::adviseLarge(image);
@@ -677,17 +716,41 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
                                   .arg(QDir::toNativeSeparators(companyFolder)));
     const QString live = App::companyDatabaseFile(companyFolder);
 
-    // Unpacked into memory and checked there: nothing is written before the backup proved whole.
-    QByteArray data;
+    // Unpacked into memory and proven there against the digest the backup was made with: nothing is
+    // written before the backup proved whole. The proof runs on threads of its own while the old
+    // pages are saved to the journal, and is awaited before the first page is written.
+    QByteArray data, recorded;
     try {
-        data = huffman.DecodeFileData(backupFile, 40);
+        data = huffman.DecodeFileData(backupFile, 40, recorded);
     } catch (const HuffmanError &e) {
+        if (e.kind() == HuffmanError::Kind::Checksum || e.kind() == HuffmanError::Kind::Damaged)
+            failDamagedBackup(backupFile, QStringLiteral("what it holds is not what was backed up"));
         failHuffman(e);
     }
     if (keepAnswering)
         keepAnswering();
     if (!startsAsDatabase(data.constData(), data.size()))
         fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: it is not a database."));
+    if (const QString wrong = imageSizeProblem(data); !wrong.isEmpty())
+        failDamagedBackup(backupFile, wrong);
+    std::future<bool> proof;
+    if (!recorded.isEmpty()) {
+        const auto prove = [&data, &recorded] { return clsHuffman::DigestOf(data) == recorded; };
+        try {
+            proof = std::async(std::launch::async, prove);
+        } catch (const std::system_error &) {
+            proof = std::async(std::launch::deferred, prove);
+        }
+    }
+    const auto proven = [&] {
+        if (!proof.valid())
+            return;
+        while (proof.wait_for(std::chrono::milliseconds(25)) == std::future_status::timeout)
+            if (keepAnswering)
+                keepAnswering();
+        if (!proof.get())
+            failDamagedBackup(backupFile, QStringLiteral("what it holds is not what was backed up"));
+    };
     // The check runs on a connection of its own on another thread, while the old pages are saved to
     // the journal and the new ones written; the change is completed only once it has passed, and
     // rolled back through the journal when it fails.
@@ -718,11 +781,12 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
     // and sees the restored school; its saves wait for the restore or are refused as busy, and none
     // goes to a file that is no longer the company's. A failure rolls back through the journal.
     PhaseProgress progress(huffman, keepAnswering, 40, 99);
-    const InPlace inPlace = writeInPlace(live, data, progress, checkPassed);
+    const InPlace inPlace = writeInPlace(live, data, progress, proven, checkPassed);
     if (inPlace == InPlace::Done) {
         emit huffman.Progress(100);
         return;
     }
+    proven();
     checkPassed();
     int rc = inPlace == InPlace::NotADatabase ? SQLITE_NOTADB : SQLITE_CANTOPEN;
     if (inPlace == InPlace::NotSuitable) {

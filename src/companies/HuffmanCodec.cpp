@@ -425,4 +425,56 @@ QByteArray unpack(const uchar *c, qint64 m, ProgressSink &progress)
     return result;
 }
 
+QByteArray trailerFor(const QByteArray &digest, qint64 containerLength)
+{
+    QByteArray t(kTrailerSize, Qt::Uninitialized);
+    uchar *p = reinterpret_cast<uchar *>(t.data());
+    std::memcpy(p, digest.constData(), kDigestSize);
+    qToLittleEndian<quint64>(quint64(containerLength), p + kDigestSize);
+    qToLittleEndian<quint32>(kTrailerVersion, p + kDigestSize + 8);
+    std::memcpy(p + kDigestSize + 12, kTrailerTag, sizeof kTrailerTag);
+    return t;
+}
+
+FileLayout fileLayout(const uchar *c, qint64 m)
+{
+    if (m < kTrailerSize || std::memcmp(c + m - sizeof kTrailerTag, kTrailerTag, sizeof kTrailerTag) != 0)
+        return {m, {}};
+    const uchar *t = c + m - kTrailerSize;
+    if (qFromLittleEndian<quint32>(t + kDigestSize + 8) != kTrailerVersion)
+        fail(Kind::Damaged, kDecodeSource,
+             QStringLiteral("The data might be corrupted (its digest is of an unknown kind, or the file was written "
+                            "by a later version of the program)"));
+    if (qFromLittleEndian<quint64>(t + kDigestSize) != quint64(m - kTrailerSize))
+        damaged("the digest after the data does not fit the file");
+    return {m - kTrailerSize, QByteArray(reinterpret_cast<const char *>(t), kDigestSize)};
+}
+
+void digestMismatch()
+{
+    fail(Kind::Checksum, kDecodeSource,
+         QStringLiteral("The data might be corrupted (the digest did not match the one recorded when the file "
+                        "was written)"));
+}
+
+QByteArray unpackFile(const uchar *c, qint64 m, ProgressSink &progress, QByteArray *recorded)
+{
+    const FileLayout layout = fileLayout(c, m);
+    QByteArray data;
+    try {
+        data = unpack(c, layout.container, progress);
+    } catch (const HuffmanError &e) {
+        // A file that ends in its digest was written by the packer: a wrong identification is damage.
+        if (e.kind() == Kind::NotAContainer && !layout.digest.isEmpty())
+            damaged("its identification string is damaged");
+        throw;
+    }
+    if (recorded)
+        *recorded = layout.digest;
+    else if (!layout.digest.isEmpty()
+             && digestOf(reinterpret_cast<const uchar *>(data.constData()), data.size()) != layout.digest)
+        digestMismatch();
+    return data;
+}
+
 } // namespace HuffmanDetail

@@ -306,4 +306,40 @@ struct Marks {
 // The data held in the container of `m` bytes at `c`.
 QByteArray unpack(const uchar *c, qint64 m, ProgressSink &progress);
 
+// --- the digest after the container --------------------------------------------------------------------------
+
+// Every file the packer writes ends in a trailer after the container, which a reader of the container
+// alone never reaches (it stops after n bytes): the digest of the data the container holds (32 bytes),
+// the container's length (8 bytes, little-endian), the trailer's version (4 bytes, little-endian, 1)
+// and the tag "OrchDgst". A file written before the trailer existed holds the container alone.
+//
+// The digest is SHA-256 over the data's length (8 bytes, little-endian) followed by the SHA-256 of
+// each piece of 1 MiB of the data in order (the last piece may be shorter): as strong as SHA-256 of
+// the data itself, and its pieces are worked on several threads at once.
+inline constexpr char kTrailerTag[8] = {'O', 'r', 'c', 'h', 'D', 'g', 's', 't'};
+inline constexpr quint32 kTrailerVersion = 1;
+inline constexpr int kDigestSize = 32;
+inline constexpr int kTrailerSize = kDigestSize + 8 + 4 + 8;
+inline constexpr qint64 kDigestPiece = qint64(1) << 20;
+
+// The digest of the `n` bytes at `data` (HuffmanThreads.cpp).
+QByteArray digestOf(const uchar *data, qint64 n);
+QByteArray trailerFor(const QByteArray &digest, qint64 containerLength);
+
+// The container's length in the `m` bytes of a packed file at `c`, and the digest recorded after it
+// (empty for a file without a trailer). A trailer that does not fit its file, or of a later version,
+// is refused.
+struct FileLayout {
+    qint64 container = 0;
+    QByteArray digest;
+};
+FileLayout fileLayout(const uchar *c, qint64 m);
+
+// The data held in the packed file of `m` bytes at `c`: the container unpacked and, when the file
+// carries a digest, the data proven against it; or, with `recorded`, the digest handed to the caller
+// to prove them.
+QByteArray unpackFile(const uchar *c, qint64 m, ProgressSink &progress, QByteArray *recorded = nullptr);
+// The refusal of data that do not match their file's digest.
+[[noreturn]] void digestMismatch();
+
 } // namespace HuffmanDetail

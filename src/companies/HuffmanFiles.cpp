@@ -187,6 +187,29 @@ void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint
         }
         data = w;
     };
+    // The digest of the data is taken while they are packed, from the same source, on half as many
+    // threads as the packing takes: it has the packing's time to finish in, and leaves the packing
+    // (and the window that follows its progress) most of the processor.
+    const auto digestWork = [&source, n]() -> QByteArray {
+        return digestOfSource(source, n, std::max(1, workerThreads() / 2));
+    };
+    std::future<QByteArray> digest;
+    try {
+        digest = std::async(n >= kPackThreadMinBytes ? std::launch::async : std::launch::deferred, digestWork);
+    } catch (const std::system_error &) {
+        digest = std::async(std::launch::deferred, digestWork);   // no thread to be had: taken when wanted
+    }
+    // The trailer of the container of `length` bytes; the data's digest awaited while the caller's
+    // window keeps answering.
+    const auto trailer = [&](qint64 length) {
+        if (keepAnswering)
+            while (digest.wait_for(std::chrono::milliseconds(25)) == std::future_status::timeout)
+                keepAnswering();
+        const QByteArray d = digest.get();
+        if (d.size() != kDigestSize)
+            readFailed();
+        return trailerFor(d, length);
+    };
     QByteArray packed;
     int writeFrom = from + (100 - from) * 9 / 10;
     bool written = false;
@@ -203,6 +226,10 @@ void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint
                 readFailed();
             for (const EdgeByte &b : shared)
                 ok = ok && target.put(b.at, &b.bits, 1);
+            if (ok) {
+                const QByteArray t = trailer(lp.total);
+                ok = target.put(lp.total, reinterpret_cast<const uchar *>(t.constData()), t.size());
+            }
             if (!ok)
                 writeFailed(target.errorString());
             written = true;
@@ -221,6 +248,7 @@ void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint
         packed = pack(data, n, progress);
     }
     if (!written) {
+        packed += trailer(packed.size());
         ProgressSink progress(owner, writeFrom, 100);
         constexpr qint64 chunk = qint64(4) << 20;
         const qint64 total = packed.size();

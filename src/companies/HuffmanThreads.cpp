@@ -1,5 +1,7 @@
 #include "HuffmanThreads.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <chrono>
 #include <system_error>
@@ -19,6 +21,59 @@ int workerThreads()
     if (limit > 0)
         return limit;
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+QByteArray digestOfSource(PackSource &source, qint64 n, int threadLimit)
+{
+    const qint64 pieces = (n + kDigestPiece - 1) / kDigestPiece;
+    std::vector<QByteArray> digests(static_cast<size_t>(pieces));
+    std::atomic<qint64> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        QByteArray room(kSourceStep, Qt::Uninitialized);
+        for (qint64 k; (k = next.fetch_add(1)) < pieces && !failed.load();) {
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            const qint64 end = std::min(n, (k + 1) * kDigestPiece);
+            for (qint64 at = k * kDigestPiece; at < end; at += kSourceStep) {
+                const qint64 len = std::min(kSourceStep, end - at);
+                const uchar *b = source.bytes(at, len, reinterpret_cast<uchar *>(room.data()));
+                if (!b) {
+                    failed.store(true);
+                    return;
+                }
+                hash.addData(QByteArrayView(reinterpret_cast<const char *>(b), qsizetype(len)));
+            }
+            digests[size_t(k)] = hash.result();
+        }
+    };
+    {
+        std::vector<std::thread> others;
+        const int threads = int(std::min<qint64>(threadLimit > 0 ? threadLimit : workerThreads(), pieces));
+        try {
+            for (int t = 1; t < threads; ++t)
+                others.emplace_back(work);
+        } catch (const std::system_error &) {
+            // no more threads to be had: the caller's does the rest
+        }
+        work();
+        for (std::thread &t : others)
+            t.join();
+    }
+    if (failed.load())
+        return {};
+    QCryptographicHash top(QCryptographicHash::Sha256);
+    uchar length[8];
+    qToLittleEndian<quint64>(quint64(n), length);
+    top.addData(QByteArrayView(reinterpret_cast<const char *>(length), 8));
+    for (const QByteArray &d : digests)
+        top.addData(d);
+    return top.result();
+}
+
+QByteArray digestOf(const uchar *data, qint64 n)
+{
+    MemorySource source(data);
+    return digestOfSource(source, n);
 }
 
 namespace {

@@ -48,6 +48,13 @@ void clsHuffman::DecodeByte(QByteArray &ByteArray, qint64 ByteLen)
     ByteArray = std::move(data);
 }
 
+void clsHuffman::DecodeFileBytes(QByteArray &Bytes)
+{
+    ProgressSink progress(this);
+    QByteArray data = unpackFile(reinterpret_cast<const uchar *>(Bytes.constData()), Bytes.size(), progress);
+    Bytes = std::move(data);
+}
+
 QString clsHuffman::EncodeString(const QString &Text)
 {
     for (QChar ch : Text)
@@ -115,12 +122,26 @@ void clsHuffman::EncodeSource(const Reader &Read, qint64 Length, const QString &
 
 QByteArray clsHuffman::DecodeFileData(const QString &SourceFile, int ProgressTo)
 {
+    QByteArray recorded;
+    QByteArray data = DecodeFileData(SourceFile, ProgressTo, recorded);
+    if (!recorded.isEmpty() && DigestOf(data) != recorded)
+        digestMismatch();
+    return data;
+}
+
+QByteArray clsHuffman::DecodeFileData(const QString &SourceFile, int ProgressTo, QByteArray &Recorded)
+{
     const char *source = "clsHuffman.DecodeFile()";
     if (!fileExists(SourceFile))
         fail(Kind::SourceMissing, source, QStringLiteral("Source file does not exist"));
     const FileView in(SourceFile, source);
     ProgressSink progress(this, 0, std::clamp(ProgressTo, 0, 100));
-    return unpack(in.data(), in.size(), progress);
+    return unpackFile(in.data(), in.size(), progress, &Recorded);
+}
+
+QByteArray clsHuffman::DigestOf(const QByteArray &Data)
+{
+    return digestOf(reinterpret_cast<const uchar *>(Data.constData()), Data.size());
 }
 
 void clsHuffman::DecodeFile(const QString &SourceFile, const QString &DestFile, const FileCheck &check)
@@ -139,7 +160,7 @@ void clsHuffman::DecodeFile(const QString &SourceFile, const QString &DestFile, 
     {
         const FileView in(SourceFile, source);
         ProgressSink progress(this);
-        data = unpack(in.data(), in.size(), progress);
+        data = unpackFile(in.data(), in.size(), progress);
     }
 
     QFile work;

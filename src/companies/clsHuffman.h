@@ -14,6 +14,12 @@
 // earlier one on the 0 branch), so the output is fixed to the bit. Unpacking rebuilds the tree from the
 // code bits the container carries and refuses anything the packer could not have written.
 //
+// A file written by the packer (EncodeFile, EncodeData, EncodeSource) is the container followed by a
+// short trailer that the container's own reader never reaches: a SHA-256 digest of the data, the
+// container's length, the trailer's version and a tag. Unpacking a file proves the data against that
+// digest before anything is written; a file written before the trailer existed is unpacked with the
+// container's own checks alone.
+//
 // The object keeps no state between calls. Every failure is raised as HuffmanError; nothing is shown.
 #include <QByteArray>
 #include <QObject>
@@ -26,7 +32,7 @@ public:
     enum class Kind {
         SourceMissing,    // the file to pack or unpack does not exist
         NotAContainer,    // the first four bytes are not a container's identification string
-        Checksum,         // the unpacked data do not match the check byte
+        Checksum,         // the unpacked data do not match the check byte or the file's digest
         Damaged,          // truncated, impossible code table, bytes after the end, length 0 claimed, ...
         TooLarge,         // 2 GiB or more to pack: the length field holds at most 2^31 - 1
         NotADatabase,     // the unpacked file was refused by the caller's check (see DecodeFile)
@@ -93,17 +99,28 @@ public:
                     const std::function<void()> &KeepAnswering = {}, const std::function<void()> &BeforeReplacing = {});
     // Packs `Length` bytes given by `Read` as EncodeData does. Read(at, len, room) copies the bytes
     // [at, at + len) into `room` (len is at most 65536) and returns false when it cannot; it is called
-    // from several threads at once and reads each byte twice, so the bytes must not change meanwhile.
+    // from several threads at once and reads each byte up to three times (counting, coding and the
+    // digest), so the bytes must not change meanwhile.
     using Reader = std::function<bool(qint64 at, qint64 len, char *room)>;
     void EncodeSource(const Reader &Read, qint64 Length, const QString &DestFile, int ProgressFrom = 0,
                       const std::function<void()> &KeepAnswering = {}, const std::function<void()> &BeforeReplacing = {});
-    // Unpacks the container SourceFile into memory; Progress runs from 0 to `ProgressTo`.
+    // Unpacks the container SourceFile into memory, proven against the file's digest; Progress runs
+    // from 0 to `ProgressTo`.
     QByteArray DecodeFileData(const QString &SourceFile, int ProgressTo = 100);
+    // The same, but the proof is left to the caller, who may run it beside other work: `Recorded`
+    // receives the digest the file carries (empty for a file written before digests), which the data
+    // must match (DigestOf) before anything is done with them.
+    QByteArray DecodeFileData(const QString &SourceFile, int ProgressTo, QByteArray &Recorded);
+    // The digest of `Data` as a packed file records it.
+    static QByteArray DigestOf(const QByteArray &Data);
 
     // Packs the first ByteLen bytes of ByteArray and replaces the array by the container.
     void EncodeByte(QByteArray &ByteArray, qint64 ByteLen);
     // Replaces the container held in the first ByteLen bytes of ByteArray by the data it holds.
     void DecodeByte(QByteArray &ByteArray, qint64 ByteLen);
+    // Replaces the bytes of a packed file (the container and its digest, or a container alone) by the
+    // data it holds, proven against the digest as DecodeFile proves them.
+    void DecodeFileBytes(QByteArray &Bytes);
 
     // The same for text, one character per byte (Latin-1, which maps every byte value to a character
     // and back). Text with a character beyond U+00FF is refused rather than changed.

@@ -303,15 +303,26 @@ void frmRestore::cmdRestore_Click()
     Label3->show();
     Label3->setText(QStringLiteral("Decompressing Backup"));
     bool ok = false;
+    QString damaged;
     {
         Busy busy(m_busy, {cmdSelectCompany, cmdRestore, cmdExit, Drive1, Dir1, File1});
         QApplication::processEvents();
         ok = trapped(ErrorForm::Vendor, [&] {
-            Companies::restoreCompany(QDir::fromNativeSeparators(Label1_1->text()), m_folder, *Huffman,
-                                      [] { QApplication::processEvents(); });
+            try {
+                Companies::restoreCompany(QDir::fromNativeSeparators(Label1_1->text()), m_folder, *Huffman,
+                                          [] { QApplication::processEvents(); });
+            } catch (const DbError &e) {
+                if (e.number() != Companies::ErrDamagedBackup)
+                    throw;
+                damaged = e.text();
+            }
         });
+        ok = ok && damaged.isEmpty();
     }
     ProgressBar1->setValue(0);
+    // A damaged backup is an expected condition, told plainly: the school was left as it was.
+    if (!damaged.isEmpty())
+        Msg::box(damaged, windowTitle(), Msg::Icon::Warning);
     if (!ok) {
         Label3->hide();
         ProgressBar1->hide();

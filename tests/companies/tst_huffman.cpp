@@ -2,6 +2,7 @@
 // orchardine-pack tool.
 #include "clsHuffman.h"
 #include "Database.h"
+#include "PackedFile.h"
 #include "DatabaseCheck.h"
 #include "Schema.h"
 
@@ -40,6 +41,8 @@ QByteArray packed(const QByteArray &data)
     h.EncodeByte(a, a.size());
     return a;
 }
+
+using PackedFile::withDigest;
 
 QByteArray randomBytes(qsizetype n, quint32 seed, int alphabet = 256)
 {
@@ -466,7 +469,7 @@ void tst_Huffman::largeRunsPackToTheSameBits()
     QVERIFY(writeFile(source, data));
     const QString bk = dir.filePath(QStringLiteral("1_School_Backup.bk"));
     h.EncodeFile(source, bk);
-    QVERIFY(readFile(bk) == expected);
+    QVERIFY(readFile(bk) == withDigest(expected, data));
     QVERIFY(QFile::remove(bk));
     std::atomic<qint64> read{0};
     h.EncodeSource([&](qint64 at, qint64 len, char *room) {
@@ -474,7 +477,7 @@ void tst_Huffman::largeRunsPackToTheSameBits()
         read += len;
         return true;
     }, data.size(), bk);
-    QVERIFY(readFile(bk) == expected);
+    QVERIFY(readFile(bk) == withDigest(expected, data));
     QVERIFY(read.load() >= data.size());
     QCOMPARE(folderEntries(dir.path()), QStringList({QStringLiteral("1_School_Backup.bk"), QStringLiteral("Corebook12.mdb")}));
 }
@@ -680,7 +683,7 @@ void tst_Huffman::encodeFile()
     clsHuffman h;
     QSignalSpy spy(&h, &clsHuffman::Progress);
     h.EncodeFile(db, bk);
-    QCOMPARE(readFile(bk), packed(data));
+    QCOMPARE(readFile(bk), withDigest(packed(data), data));
     QCOMPARE(spy.last().at(0).toInt(), 100);
     QCOMPARE(folderEntries(dir.path()), QStringList({QStringLiteral("0_Green Valley_Backup.bk"), QStringLiteral("Corebook12.mdb")}));
 }
@@ -765,7 +768,8 @@ void tst_Huffman::encodeSourceReadFailureKeepsOldBackup()
     } catch (const HuffmanError &e) {
         QCOMPARE(e.kind(), HuffmanError::Kind::FileAccess);
     }
-    QCOMPARE(reads.load(), failOnRead);
+    // The digest of the data reads them once more, on a thread of its own.
+    QVERIFY(reads.load() >= failOnRead);
     QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("old.bk")});
     QCOMPARE(readFile(bk), QByteArray("old backup"));
 }
@@ -835,6 +839,15 @@ void tst_Huffman::decodeFileFailuresLeaveTarget_data()
     QTest::newRow("not a database") << packed(textLike(20000, 9)) << K::NotADatabase;
     QTest::newRow("corrupt database") << packed(corrupt) << K::NotADatabase;
     QTest::newRow("database header only") << packed(database.left(4096)) << K::NotADatabase;
+    // The digest after the container: of other data, of a later version, or not fitting the file.
+    QTest::newRow("digest of other data") << withDigest(packed(database), corrupt) << K::Checksum;
+    QTest::newRow("digest of a later version") << withDigest(packed(database), database, 2) << K::Damaged;
+    QTest::newRow("digest not fitting the container") << withDigest(packed(database), database).remove(100, 1) << K::Damaged;
+    QTest::newRow("bytes between container and digest")
+        << withDigest(packed(database) + QByteArray(1, '\0'), database) << K::Damaged;
+    QByteArray storedHurt = withDigest(QByteArray("HE0\r") + database, database);
+    storedHurt[5000] = char(storedHurt[5000] ^ 1);
+    QTest::newRow("stored form, one bit changed") << storedHurt << K::Checksum;
 }
 
 void tst_Huffman::decodeFileFailuresLeaveTarget()
@@ -895,9 +908,11 @@ void tst_Huffman::tool_data()
     QTest::addColumn<QString>("message");         // part of stderr
 
     const QByteArray text = textLike(30000, 11);
-    QTest::newRow("pack") << QStringList{"pack", "IN", "OUT"} << text << 0 << packed(text) << QString();
-    QTest::newRow("unpack") << QStringList{"unpack", "IN", "OUT"} << packed(text) << 0 << text << QString();
-    QTest::newRow("pack empty file") << QStringList{"pack", "IN", "OUT"} << QByteArray() << 0 << QByteArray("HE0\r") << QString();
+    QTest::newRow("pack") << QStringList{"pack", "IN", "OUT"} << text << 0 << withDigest(packed(text), text) << QString();
+    QTest::newRow("unpack") << QStringList{"unpack", "IN", "OUT"} << withDigest(packed(text), text) << 0 << text << QString();
+    QTest::newRow("unpack without digest") << QStringList{"unpack", "IN", "OUT"} << packed(text) << 0 << text << QString();
+    QTest::newRow("pack empty file") << QStringList{"pack", "IN", "OUT"} << QByteArray() << 0
+                                     << withDigest(QByteArray("HE0\r"), QByteArray()) << QString();
     QTest::newRow("unpack HE0 alone") << QStringList{"unpack", "IN", "OUT"} << QByteArray("HE0\r") << 0 << QByteArray() << QString();
     QTest::newRow("unpack foreign file") << QStringList{"unpack", "IN", "OUT"} << text << 1 << QByteArray("<missing>")
                                          << QString::fromLatin1(kIdentification);
@@ -958,6 +973,19 @@ void tst_Huffman::shippedFiles()
     QCOMPARE(p.exitCode(), 0);
     const QString bk = dir.filePath(QStringLiteral("DB/Corebook12_Backup.bk"));
     QVERIFY(readFile(bk).startsWith("HE3\r"));
+    // It ends in the digest of the database it holds, which making a school checks; a template with a
+    // bit changed is refused and nothing is made.
+    QVERIFY(readFile(bk).endsWith("OrchDgst"));
+    {
+        QByteArray hurt = readFile(bk);
+        hurt[hurt.size() / 2] = char(hurt[hurt.size() / 2] ^ 4);
+        const QString hurtFile = dir.filePath(QStringLiteral("hurt.bk"));
+        QVERIFY(writeFile(hurtFile, hurt));
+        clsHuffman h;
+        QVERIFY_THROWS_EXCEPTION(HuffmanError, h.DecodeFile(hurtFile, dir.filePath(QStringLiteral("hurt.mdb"))));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("hurt.mdb"))));
+        QVERIFY(QFile::remove(hurtFile));
+    }
 
     // The template unpacks to an intact company database: every table with its columns in order, no rows
     // but the one Options row and the one VoucherNumbering1 row.

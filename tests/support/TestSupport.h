@@ -31,6 +31,11 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The whole of `file` (empty when it cannot be read); `file` written whole with `bytes` (false when
+// it cannot be).
+QByteArray fileBytes(const QString &file);
+bool writeFileBytes(const QString &file, const QByteArray &bytes);
+
 // Creates an empty company database file from the schema at `file`.
 void createCompanyFile(const QString &file);
 
