@@ -187,16 +187,24 @@ void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint
         }
         data = w;
     };
-    // The digest of the data is taken on a thread of its own while they are packed, from the same source.
-    const auto digestWork = [&source, n]() -> QByteArray { return digestOfSource(source, n); };
+    // The digest of the data is taken while they are packed, from the same source, on half as many
+    // threads as the packing takes: it has the packing's time to finish in, and leaves the packing
+    // (and the window that follows its progress) most of the processor.
+    const auto digestWork = [&source, n]() -> QByteArray {
+        return digestOfSource(source, n, std::max(1, workerThreads() / 2));
+    };
     std::future<QByteArray> digest;
     try {
         digest = std::async(n >= kPackThreadMinBytes ? std::launch::async : std::launch::deferred, digestWork);
     } catch (const std::system_error &) {
         digest = std::async(std::launch::deferred, digestWork);   // no thread to be had: taken when wanted
     }
-    // The trailer of the container of `length` bytes; the data's digest awaited.
+    // The trailer of the container of `length` bytes; the data's digest awaited while the caller's
+    // window keeps answering.
     const auto trailer = [&](qint64 length) {
+        if (keepAnswering)
+            while (digest.wait_for(std::chrono::milliseconds(25)) == std::future_status::timeout)
+                keepAnswering();
         const QByteArray d = digest.get();
         if (d.size() != kDigestSize)
             readFailed();

@@ -23,7 +23,7 @@ int workerThreads()
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }
 
-QByteArray digestOfSource(PackSource &source, qint64 n)
+QByteArray digestOfSource(PackSource &source, qint64 n, int threadLimit)
 {
     const qint64 pieces = (n + kDigestPiece - 1) / kDigestPiece;
     std::vector<QByteArray> digests(static_cast<size_t>(pieces));
@@ -48,7 +48,7 @@ QByteArray digestOfSource(PackSource &source, qint64 n)
     };
     {
         std::vector<std::thread> others;
-        const int threads = int(std::min<qint64>(workerThreads(), pieces));
+        const int threads = int(std::min<qint64>(threadLimit > 0 ? threadLimit : workerThreads(), pieces));
         try {
             for (int t = 1; t < threads; ++t)
                 others.emplace_back(work);

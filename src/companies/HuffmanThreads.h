@@ -103,9 +103,9 @@ struct LargePack {
     bool encode(PackTarget &target, ProgressSink &progress, std::vector<EdgeByte> &shared);
 };
 
-// The digest of the `n` bytes of `source` (see kDigestPiece), its pieces on several threads; empty when
-// the source could not be read.
-QByteArray digestOfSource(PackSource &source, qint64 n);
+// The digest of the `n` bytes of `source` (see kDigestPiece), its pieces on up to `threads` threads
+// (0: as many as packing takes); empty when the source could not be read.
+QByteArray digestOfSource(PackSource &source, qint64 n, int threads = 0);
 
 // packLarge: pack() of a run of kPackThreadMinBytes or more.
 QByteArray packLarge(const uchar *data, qint64 n, ProgressSink &progress);

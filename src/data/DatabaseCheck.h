@@ -1,9 +1,10 @@
 #pragma once
-// Whether a company database is whole: the engine's check of its pages, then every table of the
-// company schema with a school in them. One check for every place that must not go on with a damaged
-// database: the company template (before it becomes a new school's database), the backup (before it
-// replaces an earlier backup), the restore (before the backup goes in place), the refresh (before the
-// database is rewritten) and the opening of a company for sign-in.
+// Whether a company database is whole: the engine's check of its pages, then every table and column of
+// the company schema with a school in them. One check for every place that must not go on with a
+// damaged database: the company template (before it becomes a new school's database), the backup
+// (before it replaces an earlier backup), the restore (before the backup goes in place), the refresh
+// (before the database is rewritten; damage in indexes alone it mends), the opening of a company for
+// sign-in (the quick form) and the open school after sign-in (the thorough form, beside the clerk's work).
 #include <QString>
 #include <QStringList>
 #include <atomic>

@@ -862,6 +862,8 @@ void tst_companies::check_besideWorkWhileSaving()
     });
     Database db(QStringLiteral("saving"));
     db.open(file);
+    // Saves that do not wait for the disk follow one another closely, between the steps of the copy.
+    db.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     int saves = 0;
     while (!done.load()) {
         Transaction t(db);

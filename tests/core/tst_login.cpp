@@ -39,6 +39,7 @@ private slots:
     void damagedDatabaseIsNotOpened();
     void thoroughCheckAfterSignIn_data();
     void thoroughCheckAfterSignIn();
+    void damageAfterSignInIsTold();
     void mainWindowClosedShowsTheList();
     void userListDropsDownOnce();
     void keysInTheDroppedUserList_data();
@@ -407,6 +408,47 @@ void TestLogin::thoroughCheckAfterSignIn()
     // The school stays open and at work.
     QVERIFY(main->isVisible());
     QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")).toInt(), before.size());
+    main->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
+}
+
+void TestLogin::damageAfterSignInIsTold()
+{
+    // A disk that fails while the school is being opened: the quick check of sign-in had passed, the
+    // check that follows finds pages damaged, which the refresh cannot mend. It says so once and points
+    // to the last good backup; the file is left as it lies.
+    const QString file = App::companyDatabaseFile(m_folder);
+    Msg::ScriptGuard boxes;
+    frmLogin *w = frmLogin::openForCurrentCompany();
+    QVERIFY(w);
+    TestSupport::damageCompany(file, QStringLiteral("pages"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray damaged = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    f.close();
+    auto *cbo = w->findChild<QComboBox *>("cboUserName");
+    cbo->setCurrentIndex(cbo->findText("admin"));
+    w->findChild<QLineEdit *>("txtPassword")->setText("admin");
+    w->signIn();
+    QMainWindow *main = Workspace::mainWindow();
+    QVERIFY(main);
+    QVERIFY(boxes.shown().isEmpty());
+    auto *check = main->findChild<SchoolCheck *>();
+    QVERIFY(check);
+    QSignalSpy checked(check, &SchoolCheck::checked);
+    QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
+    QCoreApplication::processEvents();
+    QCOMPARE(checked.size(), 1);
+    QCOMPARE(checked.first().at(1).toBool(), false);
+    QCOMPARE(boxes.shown().size(), 1);
+    const QString text = boxes.last().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Error No. : 3049\rThe school's database \"%1\" is damaged.\r")
+                                 .arg(QDir::toNativeSeparators(file))),
+             qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("the refresh cannot mend it")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("Restore the school's last good backup with \"Restore My Data\"")), qPrintable(text));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), damaged);
     main->close();
     QTRY_VERIFY(!Workspace::mainWindow());
 }

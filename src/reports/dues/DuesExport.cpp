@@ -79,7 +79,7 @@ Sheet feesDuesSheet(const ListTable &list, const QString &classText, const QStri
     return formSheet(list,
                      QStringLiteral("FEES DUES REPORT FOR THE CLASS : ") + classText + QStringLiteral("   FOR THE MONTH OF ") +
                          tickedMonthsText(tickedMonths),
-                     QStringLiteral("Fees -->"), 5, 3, progress);   // serial, month, adm. no., roll no., name; the month and adm. no. name the row
+                     QStringLiteral("Fees -->"), 5, 3, progress);   // serial, month, adm. no., roll no., name
 }
 
 Sheet receivableSheet(const ListTable &list, const QString &classText, const Reports::Progress &progress)

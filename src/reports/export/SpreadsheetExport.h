@@ -24,7 +24,7 @@
 // across (see pageBands), so that no page carries a column or two alone. A title that paper would cut
 // or pull apart prints whole, centred in the heading of every page (see PrintSetup).
 //
-// A long writing follows a Reports::Progress (cells written of the cells, then the packing of the
+// A long writing follows a Reports::Progress (rows written of the rows, then the packing of the
 // file); when it returns false the writing stops, Reports::Stopped is thrown and no new file stays.
 #include "Database.h"
 #include "PageModel.h"
@@ -85,11 +85,7 @@ public:
 
     // How the sheet is laid on paper. Rows 1 to `titleRows` hold the sheet's `title`; the rows after
     // them down to `lastHeadingRow` head the list, and columns 1 to `keyColumns` say whose row it is.
-    // Tells `progress` (when there is one) that `done` of `total` rows are laid out; throws Reports::Stopped
-// when it answers that the work is to stop. The sheets of the report windows lay their rows out by it.
-void followRows(const Reports::Progress &progress, qint64 done, qint64 total);
-
-// A title written in pieces over several cells (`titleInPieces`), or any title of a sheet that
+    // A title written in pieces over several cells (`titleInPieces`), or any title of a sheet that
     // prints more than one page wide, prints whole in the heading of every page instead of its rows.
     // The heading rows (with the title rows when those print) repeat on every page down; the key
     // columns on every page across. Where repeating all the key columns would cost pages across, only
