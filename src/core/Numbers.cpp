@@ -193,6 +193,12 @@ TypedWhole typedWhole(const QString &text)
     return {negative ? Kind::Negative : Kind::Whole, negative ? 0 : value};
 }
 
+QString typedWholeText(const QString &text)
+{
+    const TypedWhole n = typedWhole(text);
+    return n.isWhole() ? QString::number(n.value) : text;
+}
+
 QString plainNumber(double v)
 {
     if (!std::isfinite(v))

@@ -60,5 +60,8 @@ struct TypedWhole {
     bool isWhole() const { return kind == Kind::Whole; }
 };
 TypedWhole typedWhole(const QString &text);
+// A typed number as a slip or bill shows it: a whole number in its plain digits ("+12", "012" and
+// "12.000" show "12"), any other text as it stands.
+QString typedWholeText(const QString &text);
 
 } // namespace Numbers

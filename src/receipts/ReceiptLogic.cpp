@@ -463,12 +463,6 @@ qint64 typedReceiptNo(const QString &text)
     return n.isWhole() ? n.value : 0;
 }
 
-QString receiptNoText(const QString &typed)
-{
-    const Numbers::TypedWhole n = Numbers::typedWhole(typed);
-    return n.isWhole() ? QString::number(n.value) : typed;
-}
-
 ReceiptTotals receiptTotals(qint64 feesPaise, const AmountTexts &a)
 {
     ReceiptTotals t;

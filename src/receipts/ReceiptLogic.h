@@ -231,10 +231,6 @@ std::optional<Refusal> amountBoxesRefusal(const AmountTexts &a);
 // A receipt number as typed (Numbers::typedWhole: read exactly, a "+" first or zeros after a point
 // allowed): the whole number, or 0 when the text is anything else.
 qint64 typedReceiptNo(const QString &text);
-// The receipt number as a slip shows it: a typed whole number in its plain digits (a "+", leading
-// zeros or zeros after a point are not the receipt's: "+12" and "12.000" show "12"), any other text
-// as it stands.
-QString receiptNoText(const QString &typed);
 // The refusal of a receipt number: none above 0, one after which no further number could follow, or
 // one another receipt than `ownVoucherId` has.
 std::optional<Refusal> receiptNoRefusal(Database &db, qint64 receiptNo, qint64 ownVoucherId = 0);

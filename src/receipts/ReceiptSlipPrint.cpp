@@ -21,7 +21,7 @@ template <typename Source>
 Source slipHeading(const ReceiptWindow *w)
 {
     Source s;
-    s.receiptNo = receiptNoText(w->txtReceiptNo->text());
+    s.receiptNo = Numbers::typedWholeText(w->txtReceiptNo->text());
     s.date = w->dtpDate->date();
     s.firstName = w->txtFirstName->text();
     s.lastName = w->txtLastName->text();
@@ -56,7 +56,7 @@ FeeSlipSource feeSlipSource(const ReceiptWindow *w, const FeeSlipReceipt &r)
 {
     FeeSlipSource s = slipHeading<FeeSlipSource>(w);
     // The receipt and its student are the window's own; the boxes that show them are not read.
-    s.receiptNo = receiptNoText(r.receiptNo);
+    s.receiptNo = Numbers::typedWholeText(r.receiptNo);
     s.studentId = w->student() ? w->student()->studentId : 0;
     s.reason = w->txtReason->text();
     for (int m : r.months)

@@ -1,9 +1,10 @@
 // Receipt and voucher numbers as the office puts them into the number box of each window (typed,
 // pasted, left there): a whole number is stored exactly, past the digits a double holds; any other
 // text is refused at Save with a message that names the box, and nothing is stored. The slip of a new
-// receipt shows the number stored.
+// receipt and the bill of a material voucher show the number stored.
 #include "../receipts/ReceiptFixture.h"
 #include "AccountRules.h"
+#include "MaterialBill.h"
 #include "ReceiptSlipPrint.h"
 #include "RecordOpeners.h"
 #include "WindowDriver.h"
@@ -59,7 +60,8 @@ class TestTypedNumbers : public QObject {
     Q_OBJECT
     std::unique_ptr<School> s;
     ReceiptWindow *saving = nullptr;   // the receipt window whose Save asks whether to print the slip
-    QString slipNo;                    // the receipt number its slip would print then
+    frmSale1 *savingBill = nullptr;    // the material window whose Save is telling it is saved
+    QString slipNo;                    // the receipt or voucher number the slip or bill would print then
 
     // A window shown and active, opened on `request` when one is given.
     template <class W>
@@ -146,8 +148,10 @@ class TestTypedNumbers : public QObject {
         w->cboItemName->hidePopup();
         QCOMPARE(w->lv1->topLevelItemCount(), 1);
         putInto(w->txtVchNo, text);
+        savingBill = w.get();
         w->cmdNew_Click();
         settle();
+        savingBill = nullptr;
     }
     void combinedVoucher(RecordRequest::Kind kind, const QString &text)
     {
@@ -177,6 +181,7 @@ private slots:
     {
         s.reset();
         saving = nullptr;
+        savingBill = nullptr;
         slipNo.clear();
     }
     void numberBoxAtSave_data();
@@ -205,6 +210,9 @@ void TestTypedNumbers::numberBoxAtSave()
     g.s.handler = [this](const Msg::Box &b) {
         if (b.text == QLatin1String("Do you want to Print Slip") && saving)
             slipNo = ReceiptSlipPrint::miscSlipSource(saving, {}).receiptNo;
+        // The bill is asked for once the voucher is saved, of the voucher as the window holds it.
+        if (b.text == QLatin1String("Material Transaction Saved") && savingBill)
+            slipNo = Accounts::billLines(savingBill->currentVoucher()).value(0).value(QStringLiteral("T10")).toString().trimmed();
         return b.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
     };
     if (window == QLatin1String("fee receipt"))
@@ -239,8 +247,9 @@ void TestTypedNumbers::numberBoxAtSave()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].text(QStringLiteral("t")), QStringLiteral("integer"));
     QCOMPARE(rows[0].value(QStringLiteral("n")).toLongLong(), stored);
-    // A new receipt's slip names it by the number stored, not by the form it was typed in.
-    if (receipt && window != QLatin1String("modify receipt"))
+    // The slip of a new receipt and a material voucher's bill name it by the number stored, not by the
+    // form it was typed in.
+    if (window == QLatin1String("fee receipt") || window == QLatin1String("misc receipt") || window == QLatin1String("material voucher"))
         QCOMPARE(slipNo, QString::number(stored));
 }
 
