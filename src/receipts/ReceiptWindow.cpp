@@ -379,7 +379,7 @@ void ReceiptWindow::checkReceiptNoOnLeaving(std::function<qint64()> ownVoucherId
             if (typed.trimmed().isEmpty() || txtReceiptNo->isReadOnly())
                 return true;
             std::optional<Refusal> bad;
-            if (!trapped(ErrorForm::Short, [&] { bad = receiptNoRefusal(App::CompanyDatabase(), typedReceiptNo(typed), own()); }))
+            if (!trapped(ErrorForm::Short, [&] { bad = receiptNoRefusal(App::CompanyDatabase(), typed, own()); }))
                 return true;
             if (!bad)
                 return true;

@@ -438,7 +438,10 @@ void TestKeyboardDay::typedNumberRefusedOnce_data()
         for (const char *leaving : {"Tab", "Save"}) {
             const QString how = QString::fromLatin1(leaving) == QLatin1String("Tab") ? QStringLiteral("Tab") : save;
             QTest::addRow("%s, too large, %s", w, leaving) << w << QStringLiteral("9223372036854775807") << how << tooLarge;
-            QTest::addRow("%s, 1e300, %s", w, leaving) << w << QStringLiteral("1e300") << how << notWhole;
+            // A whole number written with an exponent, too large like the one above.
+            QTest::addRow("%s, 1e300, %s", w, leaving)
+                << w << QStringLiteral("1e300") << how
+                << QStringLiteral("Receipt No. 1e300 is too large: no further Receipt No. could follow it. Please enter a smaller Receipt No.");
             QTest::addRow("%s, 12.5, %s", w, leaving) << w << QStringLiteral("12.5") << how << notWhole;
             QTest::addRow("%s, -3, %s", w, leaving) << w << QStringLiteral("-3") << how << notWhole;
         }
