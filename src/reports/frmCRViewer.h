@@ -73,8 +73,8 @@ public:
     bool finishLayout();
     bool layoutFinished() const;
 
-    // The pages laid out so far (every page once layoutFinished()).
-    const Reports::PageModel &model() const;
+    // The pages laid out so far (every page once layoutFinished()), read as they are wanted.
+    Reports::PageModel model() const;
     int currentPage() const;   // 0-based
     int pageCount() const;     // the pages laid out so far
     double zoom() const;
@@ -129,7 +129,11 @@ private:
     // Runs a long writing (export, print) with the window's commands off; a close meanwhile cancels it.
     void runBusy(const std::function<void()> &work);
 
+    // Brings the page view's pages up to date with the layout (the pages laid out, their fonts).
+    void refreshShown();
+
     Reports::PageModel m_model;                       // pages not laid out here (slips), or none
+    Reports::PageModel m_shown;                       // what the page view shows: m_model, or the layout's pages
     std::unique_ptr<Reports::PageLayouter> m_layouter;   // the report of the print table, laid out in steps
     QTimer *m_layoutTimer = nullptr;
     bool m_busy = false, m_closeAsked = false;

@@ -3,8 +3,13 @@
 
 #include <QHash>
 #include <QSqlError>
+#include <QDate>
+#include <QDateTime>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <map>
+#include <sqlite3.h>
+#include <utility>
 
 namespace Reports {
 
@@ -23,7 +28,12 @@ PrintLines printLines(const QVector<QVector<QPair<QString, QVariant>>> &rows)
 
 PrintLine &PrintLine::set(const QString &column, const QVariant &value)
 {
-    const QString name = column.toUpper();
+    // A name given in upper case already (as the report rules write them) is kept as given: shared, not
+    // copied, in each of a print's many lines.
+    bool upper = true;
+    for (QChar ch : column)
+        upper = upper && !ch.isLower();
+    const QString name = upper ? column : column.toUpper();
     for (auto &cell : m_cells)
         if (cell.first == name) {
             cell.second = value;
@@ -78,14 +88,91 @@ QVariantList readHeading(Database &companyDb, Heading heading)
 
 namespace {
 
-struct Statement {
-    QSqlQuery query;
-    QVector<int> limits;   // the longest text of each bound position (0: no limit)
-};
-
 QString quoted(const QString &name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
+// The engine's error of the connection as a DbError.
+[[noreturn]] void engineFailed(sqlite3 *engine)
+{
+    throw DbError(sqlite3_errcode(engine), QString::fromUtf8(sqlite3_errmsg(engine)));
+}
+
+// One INSERT of the print table, prepared on the engine itself: a print writes millions of rows.
+struct Statement {
+    sqlite3_stmt *stmt = nullptr;
+    QVector<int> limits;   // the longest text of each bound position (0: no limit)
+    Statement() = default;
+    Statement(Statement &&o) noexcept : stmt(std::exchange(o.stmt, nullptr)), limits(std::move(o.limits)) {}
+    Statement &operator=(Statement &&) = delete;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+// Binds `v` as the program's SQL driver stores it: null for a null value, numbers as numbers, dates as
+// ISO texts, anything else as its text.
+int bindValue(sqlite3_stmt *stmt, int i, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(stmt, i);
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, i, v.toDouble());
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        return sqlite3_bind_int64(stmt, i, v.toLongLong());
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        return sqlite3_bind_int64(stmt, i, qint64(v.toULongLong()));
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(v.constData());
+        if (text.isNull())
+            return sqlite3_bind_null(stmt, i);
+        return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray &b = *static_cast<const QByteArray *>(v.constData());
+        return b.isNull() ? sqlite3_bind_null(stmt, i) : sqlite3_bind_blob(stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        if (d.isNull())
+            return sqlite3_bind_null(stmt, i);
+        const QString text = d.toString(Qt::ISODate);
+        return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime d = v.toDateTime();
+        if (d.isNull())
+            return sqlite3_bind_null(stmt, i);
+        const QString text = d.toString(Qt::ISODateWithMs);
+        return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    }
+    default:
+        break;
+    }
+    const QString text = v.toString();
+    return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+}
+
 } // namespace
+
+QStringList printTableColumns(Database &db, const QString &table)
+{
+    QSqlQuery q(db.handle());
+    QStringList out;
+    if (!q.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(table))))
+        return out;
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i)
+        out << r.fieldName(i);
+    return out;
+}
 
 void fillTable(Database &db, const QString &table, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extra,
                const QHash<QString, int> &maxLength, const Progress &progress)
@@ -99,7 +186,7 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
                 const QHash<QString, int> &maxLength, const Progress &progress)
 {
     QHash<QString, QString> known;   // upper-case name -> stored name
-    for (const QString &c : db.columns(table))
+    for (const QString &c : printTableColumns(db, table))
         known.insert(c.toUpper(), c);
     if (known.isEmpty())
         throw DbError(3078, QStringLiteral("The table '%1' does not exist in %2.").arg(table, db.fileName()));
@@ -109,6 +196,9 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
         upperExtra.push_back({e.first.toUpper(), e.second});
 
     db.exec(QStringLiteral("DELETE FROM %1").arg(quoted(table)));
+    sqlite3 *engine = db.engine();
+    if (!engine)
+        throw DbError(3078, QStringLiteral("The table '%1' cannot be written: no database is open.").arg(table));
 
     std::map<QString, Statement> statements;   // by the line's column list
     Statement *current = nullptr;
@@ -143,19 +233,18 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
                     marks << QStringLiteral("?");
                     s.limits << maxLength.value(c, 0);
                 }
-                s.query = QSqlQuery(db.handle());
-                if (cols.isEmpty()) {
-                    if (!s.query.prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))))
-                        throw DbError::fromSql(s.query.lastError());
-                } else if (!s.query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                .arg(quoted(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))) {
-                    throw DbError::fromSql(s.query.lastError());
-                }
+                const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
+                                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                         .arg(quoted(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                const QByteArray utf8 = sql.toUtf8();
+                if (sqlite3_prepare_v2(engine, utf8.constData(), int(utf8.size()), &s.stmt, nullptr) != SQLITE_OK)
+                    engineFailed(engine);
                 it = statements.try_emplace(key, std::move(s)).first;
             }
             current = &it->second;
             currentCols = cols;
         }
+        sqlite3_reset(current->stmt);
         for (int i = 0; i < values.size(); ++i) {
             const QVariant &v = values[i];
             const int limit = current->limits[i];
@@ -163,25 +252,42 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
                 throw DbError(3163, QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add "
                                                    "(%2 characters; it takes %3).")
                                         .arg(cols[i]).arg(v.toString().size()).arg(limit));
-            current->query.bindValue(i, v);
+            if (bindValue(current->stmt, i + 1, v) != SQLITE_OK)
+                engineFailed(engine);
         }
-        if (!current->query.exec())
-            throw DbError::fromSql(current->query.lastError());
+        if (sqlite3_step(current->stmt) != SQLITE_DONE)
+            engineFailed(engine);
         if (progress && ((++written & 511) == 0 || written == total) && !progress(written, total))
             throw Stopped();
     }
-    for (auto &s : statements)
-        s.second.query.finish();
 }
 
 void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress)
 {
-    Transaction tx(db);
-    writePrintTable(db, lines, title, heading, progress);
+    const auto extras = printTableExtras(db, title, heading);
+    Transaction tx(db, db.printWrites());
+    writePrintTable(db, lines, extras, progress);
     tx.commit();
 }
 
 void writePrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress)
+{
+    writePrintTable(db, lines, printTableExtras(db, title, heading), progress);
+}
+
+QVector<QPair<QString, QVariant>> printTableExtras(Database &db, const QString &title, Heading heading)
+{
+    QVector<QPair<QString, QVariant>> extra;
+    if (!title.isEmpty())
+        extra.push_back({QStringLiteral("T16"), title});
+    const QVariantList head = readHeading(db, heading);
+    const auto &headCols = headingColumns(heading);
+    for (int i = 0; i < headCols.size(); ++i)
+        extra.push_back({QString::fromLatin1(headCols[i].column), head[i]});
+    return extra;
+}
+
+void writePrintTable(Database &db, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extras, const Progress &progress)
 {
     static const QHash<QString, int> limits = [] {
         QHash<QString, int> h;
@@ -191,14 +297,7 @@ void writePrintTable(Database &db, const PrintLines &lines, const QString &title
                     h.insert(c.name.toUpper(), c.length);
         return h;
     }();
-    QVector<QPair<QString, QVariant>> extra;
-    if (!title.isEmpty())
-        extra.push_back({QStringLiteral("T16"), title});
-    const QVariantList head = readHeading(db, heading);
-    const auto &headCols = headingColumns(heading);
-    for (int i = 0; i < headCols.size(); ++i)
-        extra.push_back({QString::fromLatin1(headCols[i].column), head[i]});
-    writeTable(db, QStringLiteral("Printing"), lines, extra, limits, progress);
+    writeTable(db, QStringLiteral("Printing"), lines, extras, limits, progress);
 }
 
 } // namespace Reports
