@@ -1,12 +1,16 @@
 #include "PrintTable.h"
 #include "Schema.h"
 
+#include <QDataStream>
 #include <QHash>
+#include <QIODevice>
+#include <QMutex>
 #include <QSqlError>
 #include <QDate>
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cstring>
 #include <map>
 #include <sqlite3.h>
 #include <utility>
@@ -26,30 +30,207 @@ PrintLines printLines(const QVector<QVector<QPair<QString, QVariant>>> &rows)
     return lines;
 }
 
+namespace {
+
+// The column names of print lines, each given a number once (upper case; a few hundred at most).
+class ColumnNames {
+public:
+    quint16 idOf(const QString &upper)
+    {
+        thread_local QHash<QString, quint16> known;
+        const auto it = known.constFind(upper);
+        if (it != known.constEnd())
+            return *it;
+        QMutexLocker lock(&m_mutex);
+        auto found = m_ids.constFind(upper);
+        if (found == m_ids.constEnd()) {
+            if (m_names.size() >= 0xffff)
+                throw std::runtime_error("Too many print columns.");
+            found = m_ids.insert(upper, quint16(m_names.size()));
+            m_names << upper;
+        }
+        known.insert(upper, *found);
+        return *found;
+    }
+    QString name(quint16 id)
+    {
+        thread_local QStringList known;
+        if (id >= known.size()) {
+            QMutexLocker lock(&m_mutex);
+            known = m_names;
+        }
+        return known.value(id);
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QString, quint16> m_ids;
+    QStringList m_names;
+};
+
+ColumnNames &columnNames()
+{
+    static ColumnNames names;
+    return names;
+}
+
+// How a packed value is kept.
+enum Packed : quint8 { Invalid, Real, Whole32, Whole64, Text, NullText, Other };
+
+template <class T> void put(QByteArray &out, const T &v) { out.append(reinterpret_cast<const char *>(&v), sizeof v); }
+template <class T> T take(const char *&at)
+{
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    at += sizeof v;
+    return v;
+}
+
+void pack(QByteArray &out, quint16 column, const QVariant &value)
+{
+    put(out, column);
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        put(out, quint8(Invalid));
+        return;
+    case QMetaType::Double:
+        put(out, quint8(Real));
+        put(out, value.toDouble());
+        return;
+    case QMetaType::Int:
+        put(out, quint8(Whole32));
+        put(out, qint32(value.toInt()));
+        return;
+    case QMetaType::LongLong:
+        put(out, quint8(Whole64));
+        put(out, qint64(value.toLongLong()));
+        return;
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if (text.isNull()) {
+            put(out, quint8(NullText));
+            return;
+        }
+        put(out, quint8(Text));
+        put(out, qint32(text.size()));
+        out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+        return;
+    }
+    default:
+        break;
+    }
+    QByteArray bytes;
+    {
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        s << value;
+    }
+    put(out, quint8(Other));
+    put(out, qint32(bytes.size()));
+    out.append(bytes);
+}
+
+// Calls `cell(column, value)` for each packed cell in order.
+template <class F> void unpack(const QByteArray &packed, F cell)
+{
+    const char *at = packed.constData();
+    const char *end = at + packed.size();
+    while (at < end) {
+        const quint16 column = take<quint16>(at);
+        const quint8 kind = take<quint8>(at);
+        QVariant v;
+        switch (kind) {
+        case Real:
+            v = take<double>(at);
+            break;
+        case Whole32:
+            v = take<qint32>(at);
+            break;
+        case Whole64:
+            v = qlonglong(take<qint64>(at));
+            break;
+        case Text: {
+            const qint32 n = take<qint32>(at);
+            QString text(n, Qt::Uninitialized);
+            std::memcpy(text.data(), at, size_t(n) * sizeof(char16_t));
+            at += qsizetype(n) * qsizetype(sizeof(char16_t));
+            v = text;
+            break;
+        }
+        case NullText:
+            v = QString();
+            break;
+        case Other: {
+            const qint32 n = take<qint32>(at);
+            QDataStream s(QByteArray::fromRawData(at, n));
+            s >> v;
+            at += n;
+            break;
+        }
+        default:
+            break;
+        }
+        if (!cell(column, v))
+            return;
+    }
+}
+
+QString upperName(const QString &column)
+{
+    // A name given in upper case already (as the report rules write them) is taken as given.
+    for (QChar ch : column)
+        if (ch.isLower())
+            return column.toUpper();
+    return column;
+}
+
+} // namespace
+
 PrintLine &PrintLine::set(const QString &column, const QVariant &value)
 {
-    // A name given in upper case already (as the report rules write them) is kept as given: shared, not
-    // copied, in each of a print's many lines.
-    bool upper = true;
-    for (QChar ch : column)
-        upper = upper && !ch.isLower();
-    const QString name = upper ? column : column.toUpper();
-    for (auto &cell : m_cells)
-        if (cell.first == name) {
-            cell.second = value;
-            return *this;
-        }
-    m_cells.push_back({name, value});
+    const quint16 id = columnNames().idOf(upperName(column));
+    bool again = false;
+    unpack(m_packed, [&](quint16 c, const QVariant &) {
+        again = c == id;
+        return !again;
+    });
+    if (again) {
+        // Setting a column twice keeps its place and the last value.
+        QByteArray packed;
+        unpack(m_packed, [&](quint16 c, const QVariant &v) {
+            pack(packed, c, c == id ? value : v);
+            return true;
+        });
+        m_packed = packed;
+        return *this;
+    }
+    QByteArray cell;
+    pack(cell, id, value);
+    m_packed.reserve(m_packed.size() + cell.size());   // no room to spare in each of a print's lines
+    m_packed.append(cell);
     return *this;
 }
 
 QVariant PrintLine::value(const QString &column) const
 {
-    const QString name = column.toUpper();
-    for (const auto &cell : m_cells)
-        if (cell.first == name)
-            return cell.second;
-    return {};
+    const quint16 id = columnNames().idOf(upperName(column));
+    QVariant found;
+    unpack(m_packed, [&](quint16 c, const QVariant &v) {
+        if (c != id)
+            return true;
+        found = v;
+        return false;
+    });
+    return found;
+}
+
+QVector<QPair<QString, QVariant>> PrintLine::cells() const
+{
+    QVector<QPair<QString, QVariant>> out;
+    unpack(m_packed, [&](quint16 c, const QVariant &v) {
+        out.push_back({columnNames().name(c), v});
+        return true;
+    });
+    return out;
 }
 
 const QVector<HeadingColumn> &headingColumns(Heading heading)

@@ -21,12 +21,15 @@ namespace Reports {
 class PrintLine {
 public:
     PrintLine &set(const QString &column, const QVariant &value);   // chainable
-    const QVector<QPair<QString, QVariant>> &cells() const { return m_cells; }
+    // The cells in the order their columns were first set: (column name in upper case, value).
+    QVector<QPair<QString, QVariant>> cells() const;
     // The value set for `column`, or an invalid QVariant.
     QVariant value(const QString &column) const;
 
 private:
-    QVector<QPair<QString, QVariant>> m_cells;
+    // The cells packed one after the other (column, kind of value, value): a print of a large school holds
+    // millions of lines, and a line's cells take a few dozen bytes this way.
+    QByteArray m_packed;
 };
 using PrintLines = QVector<PrintLine>;
 // Print lines from rows given as (column, value) pairs, in order.
