@@ -32,14 +32,22 @@ void PageBuilder::gatherCross(const ReportData &rows, int from)
     g.rowsGathered += std::max<qsizetype>(0, rows.rows.size() - from);
     for (qsizetype i = from; i < rows.rows.size(); ++i) {
         const auto &r = rows.rows[i];
-        const QString key = (g.rk >= 0 ? r[g.rk].toString() : QString()) + QChar(0x1f) + (g.rl >= 0 ? r[g.rl].toString() : QString());
-        auto it = g.rowOf.constFind(key);
-        if (it == g.rowOf.constEnd()) {
-            it = g.rowOf.insert(key, int(g.firstRows.size()));
-            g.firstRows.push_back(r);
-            g.units.push_back({});
+        const QVariant rowKey = g.rk >= 0 ? r[g.rk] : QVariant(), rowLabel = g.rl >= 0 ? r[g.rl] : QVariant();
+        // A row's cells come one after the other: the row of the cell before, most often.
+        int ri = g.lastRow;
+        if (ri < 0 || rowKey != g.lastKey || rowLabel != g.lastLabel) {
+            const QString key = rowKey.toString() + QChar(0x1f) + rowLabel.toString();
+            auto it = g.rowOf.constFind(key);
+            if (it == g.rowOf.constEnd()) {
+                it = g.rowOf.insert(key, int(g.firstRows.size()));
+                g.firstRows.push_back(r);
+                g.units.push_back({});
+            }
+            ri = *it;
+            g.lastRow = ri;
+            g.lastKey = rowKey;
+            g.lastLabel = rowLabel;
         }
-        const int ri = *it;
         const double c = g.ck >= 0 ? r[g.ck].toDouble() : 0;
         auto ci = g.columnOf.constFind(c);
         if (ci == g.columnOf.constEnd()) {

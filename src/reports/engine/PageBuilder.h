@@ -135,6 +135,8 @@ private:
         double scale = 100;
         qint64 rowsGathered = 0;
         QHash<QString, int> rowOf;
+        int lastRow = -1;                  // the row of the cell before, and its key and label
+        QVariant lastKey, lastLabel;
         QVector<QVector<QVariant>> firstRows;
         QVector<QVector<std::optional<long long>>> units;
         QHash<double, int> columnOf;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QMutex>
+#include <QVarLengthArray>
 #include <QSqlError>
 #include <QDate>
 #include <QDateTime>
@@ -129,49 +130,85 @@ void pack(QByteArray &out, quint16 column, const QVariant &value)
     out.append(bytes);
 }
 
-// Calls `cell(column, value)` for each packed cell in order.
-template <class F> void unpack(const QByteArray &packed, F cell)
+// A packed cell as it lies: its column, how its value is kept and where (a text's or other value's length).
+struct RawCell {
+    quint16 column;
+    quint8 kind;
+    const char *data;
+    qint32 size;
+};
+
+// Calls `cell(const RawCell &)` for each packed cell in order, until it returns false.
+template <class F> void walk(const QByteArray &packed, F cell)
 {
     const char *at = packed.constData();
     const char *end = at + packed.size();
     while (at < end) {
-        const quint16 column = take<quint16>(at);
-        const quint8 kind = take<quint8>(at);
-        QVariant v;
-        switch (kind) {
+        RawCell c;
+        c.column = take<quint16>(at);
+        c.kind = take<quint8>(at);
+        c.size = 0;
+        switch (c.kind) {
         case Real:
-            v = take<double>(at);
+        case Whole64:
+            c.data = at;
+            at += 8;
             break;
         case Whole32:
-            v = take<qint32>(at);
+            c.data = at;
+            at += 4;
             break;
-        case Whole64:
-            v = qlonglong(take<qint64>(at));
+        case Text:
+            c.size = take<qint32>(at);
+            c.data = at;
+            at += qsizetype(c.size) * qsizetype(sizeof(char16_t));
             break;
-        case Text: {
-            const qint32 n = take<qint32>(at);
-            QString text(n, Qt::Uninitialized);
-            std::memcpy(text.data(), at, size_t(n) * sizeof(char16_t));
-            at += qsizetype(n) * qsizetype(sizeof(char16_t));
-            v = text;
+        case Other:
+            c.size = take<qint32>(at);
+            c.data = at;
+            at += c.size;
             break;
-        }
-        case NullText:
-            v = QString();
-            break;
-        case Other: {
-            const qint32 n = take<qint32>(at);
-            QDataStream s(QByteArray::fromRawData(at, n));
-            s >> v;
-            at += n;
-            break;
-        }
         default:
+            c.data = at;
             break;
         }
-        if (!cell(column, v))
+        if (!cell(c))
             return;
     }
+}
+
+QVariant valueOf(const RawCell &c)
+{
+    const char *at = c.data;
+    switch (c.kind) {
+    case Real:
+        return take<double>(at);
+    case Whole32:
+        return take<qint32>(at);
+    case Whole64:
+        return qlonglong(take<qint64>(at));
+    case Text: {
+        QString text(c.size, Qt::Uninitialized);
+        std::memcpy(text.data(), c.data, size_t(c.size) * sizeof(char16_t));
+        return text;
+    }
+    case NullText:
+        return QString();
+    case Other: {
+        QVariant v;
+        QDataStream s(QByteArray::fromRawData(c.data, c.size));
+        s >> v;
+        return v;
+    }
+    default:
+        return {};
+    }
+}
+
+// Calls `cell(column, value)` for each packed cell in order, until it returns false.
+template <class F> void unpack(const QByteArray &packed, F cell)
+{
+    walk(packed, [&](const RawCell &c) { return cell(c.column, valueOf(c)); });
 }
 
 QString upperName(const QString &column)
@@ -372,40 +409,47 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
     if (known.isEmpty())
         throw DbError(3078, QStringLiteral("The table '%1' does not exist in %2.").arg(table, db.fileName()));
 
-    QVector<QPair<QString, QVariant>> upperExtra;
-    for (const auto &e : extra)
-        upperExtra.push_back({e.first.toUpper(), e.second});
+    QVector<quint16> extraIds;
+    QVariantList extraValues;
+    for (const auto &e : extra) {
+        extraIds << columnNames().idOf(upperName(e.first));
+        extraValues << e.second;
+    }
 
     db.exec(QStringLiteral("DELETE FROM %1").arg(quoted(table)));
     sqlite3 *engine = db.engine();
     if (!engine)
         throw DbError(3078, QStringLiteral("The table '%1' cannot be written: no database is open.").arg(table));
 
-    std::map<QString, Statement> statements;   // by the line's column list
+    // Each line is bound straight from its packed cells: a print of millions of lines makes no value twice.
+    std::map<QVector<quint16>, Statement> statements;   // by the line's columns
     Statement *current = nullptr;
-    QStringList currentCols, cols;
-    QVariantList values;
+    QVector<quint16> ids, currentIds;
+    QVarLengthArray<RawCell, 16> cells;
+    QVarLengthArray<int, 16> extras;   // the extra values a line takes, by their place in `extra`
     const qint64 total = lines.size();
     qint64 written = 0;
     for (const PrintLine &line : lines) {
-        cols.clear();
-        values.clear();
-        for (const auto &cell : line.cells()) {
-            cols << cell.first;
-            values << cell.second;
-        }
-        for (const auto &e : upperExtra)
-            if (!cols.contains(e.first)) {
-                cols << e.first;
-                values << e.second;
+        ids.clear();
+        cells.clear();
+        walk(line.packed(), [&](const RawCell &c) {
+            ids << c.column;
+            cells.append(c);
+            return true;
+        });
+        extras.clear();
+        for (int k = 0; k < extraIds.size(); ++k)
+            if (!ids.contains(extraIds[k])) {
+                ids << extraIds[k];
+                extras.append(k);
             }
-        if (!current || cols != currentCols) {
-            const QString key = cols.join(QLatin1Char(','));
-            auto it = statements.find(key);
+        if (!current || ids != currentIds) {
+            auto it = statements.find(ids);
             if (it == statements.end()) {
                 Statement s;
                 QStringList names, marks;
-                for (const QString &c : cols) {
+                for (quint16 id : ids) {
+                    const QString c = columnNames().name(id);
                     const auto k = known.constFind(c);
                     if (k == known.constEnd())
                         throw DbError(3265, QStringLiteral("Item not found in this collection: the table %1 has no column '%2'.")
@@ -414,27 +458,65 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
                     marks << QStringLiteral("?");
                     s.limits << maxLength.value(c, 0);
                 }
-                const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
-                                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                         .arg(quoted(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                const QString sql = ids.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
+                                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                        .arg(quoted(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
                 const QByteArray utf8 = sql.toUtf8();
                 if (sqlite3_prepare_v2(engine, utf8.constData(), int(utf8.size()), &s.stmt, nullptr) != SQLITE_OK)
                     engineFailed(engine);
-                it = statements.try_emplace(key, std::move(s)).first;
+                it = statements.try_emplace(ids, std::move(s)).first;
             }
             current = &it->second;
-            currentCols = cols;
+            currentIds = ids;
         }
         sqlite3_reset(current->stmt);
-        for (int i = 0; i < values.size(); ++i) {
-            const QVariant &v = values[i];
+        auto tooLong = [&](int i, qsizetype size) {
             const int limit = current->limits[i];
-            if (limit > 0 && v.typeId() == QMetaType::QString && v.toString().size() > limit)
+            if (limit > 0 && size > limit)
                 throw DbError(3163, QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add "
                                                    "(%2 characters; it takes %3).")
-                                        .arg(cols[i]).arg(v.toString().size()).arg(limit));
+                                        .arg(columnNames().name(ids[i])).arg(size).arg(limit));
+        };
+        int i = 0;
+        for (const RawCell &c : cells) {
+            int rc = SQLITE_OK;
+            const char *at = c.data;
+            switch (c.kind) {
+            case Real:
+                rc = sqlite3_bind_double(current->stmt, i + 1, take<double>(at));
+                break;
+            case Whole32:
+                rc = sqlite3_bind_int64(current->stmt, i + 1, take<qint32>(at));
+                break;
+            case Whole64:
+                rc = sqlite3_bind_int64(current->stmt, i + 1, take<qint64>(at));
+                break;
+            case Text:
+                tooLong(i, c.size);
+                rc = sqlite3_bind_text16(current->stmt, i + 1, c.data, int(c.size * sizeof(char16_t)), SQLITE_STATIC);
+                break;
+            case Other: {
+                const QVariant v = valueOf(c);
+                if (v.typeId() == QMetaType::QString)
+                    tooLong(i, v.toString().size());
+                rc = bindValue(current->stmt, i + 1, v);
+                break;
+            }
+            default:
+                rc = sqlite3_bind_null(current->stmt, i + 1);
+                break;
+            }
+            if (rc != SQLITE_OK)
+                engineFailed(engine);
+            ++i;
+        }
+        for (int k : extras) {
+            const QVariant &v = extraValues[k];
+            if (v.typeId() == QMetaType::QString)
+                tooLong(i, v.toString().size());
             if (bindValue(current->stmt, i + 1, v) != SQLITE_OK)
                 engineFailed(engine);
+            ++i;
         }
         if (sqlite3_step(current->stmt) != SQLITE_DONE)
             engineFailed(engine);

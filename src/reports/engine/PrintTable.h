@@ -25,6 +25,8 @@ public:
     QVector<QPair<QString, QVariant>> cells() const;
     // The value set for `column`, or an invalid QVariant.
     QVariant value(const QString &column) const;
+    // The cells as packed (the print table's writer binds them from there).
+    const QByteArray &packed() const { return m_packed; }
 
 private:
     // The cells packed one after the other (column, kind of value, value): a print of a large school holds
