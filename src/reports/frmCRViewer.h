@@ -104,8 +104,8 @@ public:
     // meanwhile; shown once a task has taken half a second. Cancel, Escape or the window's close make the
     // Progress return false from then on; while the box lives, Escape or a close (Alt+F4) reaching another of the
     // program's windows (not a message box) is taken as Cancel and goes no further: it never closes the main
-    // window. Once the box shows, a report of done == total looks at what was pressed before it answers. The caption may change as the task moves from step to step. The
-    // window goes when the ProgressBox is dropped.
+    // window. Once the box shows, a report of done == total looks at what was pressed before it answers. The
+    // caption may change as the task moves from step to step. The window goes when the ProgressBox is dropped.
     static Reports::ProgressBox progressBox(QWidget *parent, const QString &caption);
     // Tests show the bar from the first report on (`showAfterMs` 0) and move it at every report (`everyMs` 0);
     // the program waits half a second and moves it every 30 ms.
