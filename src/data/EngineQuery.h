@@ -96,6 +96,9 @@ public:
     };
     QString sharedText(int i, Seen &seen) const;
 
+    // Binds `value` to parameter `at` (from 1) of a statement of the engine, by its type as above.
+    static int bind(sqlite3_stmt *statement, int at, const QVariant &value);
+
     // UTF-8 bytes as text; plain ASCII, the common case, is widened without decoding.
     static QString textOf(const char *t, qsizetype n);
 

@@ -1,4 +1,5 @@
 #include "PrintTable.h"
+#include "EngineQuery.h"
 #include "Schema.h"
 
 #include <QDataStream>
@@ -324,58 +325,28 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
-// Binds `v` as the program's SQL driver stores it: null for a null value, numbers as numbers, dates as
-// ISO texts, anything else as its text.
+// Binds `v` as the program's SQL driver stores it: a null text, date or bytes as Null, anything else as the
+// engine's reader binds it (numbers as numbers, the rest as text).
 int bindValue(sqlite3_stmt *stmt, int i, const QVariant &v)
 {
-    if (!v.isValid() || v.isNull())
-        return sqlite3_bind_null(stmt, i);
+    bool null = !v.isValid() || v.isNull();
     switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return sqlite3_bind_double(stmt, i, v.toDouble());
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-        return sqlite3_bind_int64(stmt, i, v.toLongLong());
-    case QMetaType::ULongLong:
-    case QMetaType::ULong:
-        return sqlite3_bind_int64(stmt, i, qint64(v.toULongLong()));
-    case QMetaType::QString: {
-        const QString &text = *static_cast<const QString *>(v.constData());
-        if (text.isNull())
-            return sqlite3_bind_null(stmt, i);
-        return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-    }
-    case QMetaType::QByteArray: {
-        const QByteArray &b = *static_cast<const QByteArray *>(v.constData());
-        return b.isNull() ? sqlite3_bind_null(stmt, i) : sqlite3_bind_blob(stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::QDate: {
-        const QDate d = v.toDate();
-        if (d.isNull())
-            return sqlite3_bind_null(stmt, i);
-        const QString text = d.toString(Qt::ISODate);
-        return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-    }
-    case QMetaType::QDateTime: {
-        const QDateTime d = v.toDateTime();
-        if (d.isNull())
-            return sqlite3_bind_null(stmt, i);
-        const QString text = d.toString(Qt::ISODateWithMs);
-        return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-    }
+    case QMetaType::QString:
+        null = null || static_cast<const QString *>(v.constData())->isNull();
+        break;
+    case QMetaType::QByteArray:
+        null = null || static_cast<const QByteArray *>(v.constData())->isNull();
+        break;
+    case QMetaType::QDate:
+        null = null || v.toDate().isNull();
+        break;
+    case QMetaType::QDateTime:
+        null = null || v.toDateTime().isNull();
+        break;
     default:
         break;
     }
-    const QString text = v.toString();
-    return sqlite3_bind_text16(stmt, i, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    return null ? sqlite3_bind_null(stmt, i) : EngineQuery::bind(stmt, i, v);
 }
 
 } // namespace
@@ -395,7 +366,8 @@ QStringList printTableColumns(Database &db, const QString &table)
 void fillTable(Database &db, const QString &table, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extra,
                const QHash<QString, int> &maxLength, const Progress &progress)
 {
-    Transaction tx(db);
+    const Database::Writes writes = table.compare(QLatin1String("Printing"), Qt::CaseInsensitive) == 0 ? db.printWrites() : Database::Writes::File;
+    Transaction tx(db, writes);
     writeTable(db, table, lines, extra, maxLength, progress);
     tx.commit();
 }
@@ -525,12 +497,25 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
     }
 }
 
+namespace {
+// The longest text each column of `Printing` takes (names in upper case).
+const QHash<QString, int> &printLimits()
+{
+    static const QHash<QString, int> limits = [] {
+        QHash<QString, int> h;
+        if (const Schema::Table *t = Schema::findCompanyTable(QStringLiteral("Printing")))
+            for (const Schema::Column &c : t->columns)
+                if (c.length > 0)
+                    h.insert(c.name.toUpper(), c.length);
+        return h;
+    }();
+    return limits;
+}
+} // namespace
+
 void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress)
 {
-    const auto extras = printTableExtras(db, title, heading);
-    Transaction tx(db, db.printWrites());
-    writePrintTable(db, lines, extras, progress);
-    tx.commit();
+    fillTable(db, QStringLiteral("Printing"), lines, printTableExtras(db, title, heading), printLimits(), progress);
 }
 
 void writePrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress)
@@ -552,15 +537,7 @@ QVector<QPair<QString, QVariant>> printTableExtras(Database &db, const QString &
 
 void writePrintTable(Database &db, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extras, const Progress &progress)
 {
-    static const QHash<QString, int> limits = [] {
-        QHash<QString, int> h;
-        if (const Schema::Table *t = Schema::findCompanyTable(QStringLiteral("Printing")))
-            for (const Schema::Column &c : t->columns)
-                if (c.length > 0)
-                    h.insert(c.name.toUpper(), c.length);
-        return h;
-    }();
-    writeTable(db, QStringLiteral("Printing"), lines, extras, limits, progress);
+    writeTable(db, QStringLiteral("Printing"), lines, extras, printLimits(), progress);
 }
 
 } // namespace Reports
