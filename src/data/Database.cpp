@@ -262,7 +262,8 @@ void Database::open(const QString &file)
     probe = QSqlQuery();
     configure(db);
     try {
-        m_ownPrintTables = keepPrintTablesApart(db, file);
+        // The program's connection to its school ("company") prints; tools and checks see the file as it is.
+        m_ownPrintTables = m_role == QLatin1String("company") && keepPrintTablesApart(db, file);
     } catch (...) {
         db.close();
         db = QSqlDatabase();

@@ -70,7 +70,8 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens `file`, replacing any earlier connection of this role. The file must exist and be
-    // an SQLite database; otherwise DbError, and the role is left with no connection at all.
+    // an SQLite database; otherwise DbError, and the role is left with no connection at all. A connection
+    // of the role "company" to a school's database keeps the print tables for itself (Schema::printTables).
     void open(const QString &file);
     // Creates a new, empty database file (used by the schema builder) and opens it.
     void create(const QString &file);

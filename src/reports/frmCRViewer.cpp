@@ -96,6 +96,9 @@ void PageView::paintEvent(QPaintEvent *)
 } // namespace Reports
 
 namespace {
+// A window that, closed during its own long work, stops the work and closes once it has ended (the viewer).
+constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
+
 QPointer<frmCRViewer> g_viewer;
 frmCRViewer::SaveChooser g_saveChooser;
 frmCRViewer::FileOpener g_fileOpener;
@@ -144,6 +147,7 @@ frmCRViewer::frmCRViewer(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmCRViewer"));
     setWindowTitle(QStringLiteral("Report"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setProperty(kClosesAfterItsWork, true);   // a close while it writes stops the writing, then closes
     resize(980, 680);
 
     auto *bar = new QHBoxLayout;
@@ -626,6 +630,9 @@ protected:
             if (!w->isWindow())
                 return false;
             box->cancel();
+            // A window whose own work this is stops it and closes once it has ended.
+            if (w->property(kClosesAfterItsWork).toBool())
+                return false;
             event->ignore();
             return true;
         case QEvent::ShortcutOverride:

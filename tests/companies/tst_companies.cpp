@@ -707,7 +707,7 @@ void tst_companies::check_findsEachMissingTable()
         db.open(file);
         db.exec(QStringLiteral("INSERT INTO Company (CompanyName) VALUES ('Green Valley')"));
         QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Quick), QString());
-        db.exec(QStringLiteral("DROP TABLE main.\"%1\"").arg(table));   // the file's table, not the connection's own
+        db.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table));
         db.close();
     }
     const QString missing = QStringLiteral("it is not a company database (the table %1 is missing)").arg(table);

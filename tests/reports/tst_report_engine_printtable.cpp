@@ -190,9 +190,9 @@ void TestPrintTable::handOffFailureKeepsCodeAndShowsNothing()
 
 void TestPrintTable::twoCopiesPrintingAtOnceEachReadTheirOwn()
 {
-    // A second copy of the program on the same school: a connection of its own to the same file.
+    // A second copy of the program on the same school: its own connection to the school, to the same file.
     const QString file = db().fileName();
-    Database other(QStringLiteral("second copy"));
+    Database other(QStringLiteral("company"));
     other.open(file);
     const qint64 sizeBefore = QFileInfo(file).size();
     auto print = [](const QString &who, int n) {

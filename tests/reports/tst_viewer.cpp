@@ -66,6 +66,7 @@ struct ProgressWatch {
     QString escapeOn;
     Way way = Way::Escape;
     bool escaped = false;
+    QWidget *mainWindow = nullptr;   // the program's main window, which the window manager hands Alt+F4
     bool mainWindowClosed = false;
     QMap<QString, QVector<int>> values;
     QTimer timer;
@@ -104,10 +105,10 @@ struct ProgressWatch {
             QMetaObject::invokeMethod(d, &QWidget::close, Qt::QueuedConnection);
             break;
         case Way::AltF4:
-            if (QWidget *main = d->parentWidget() ? d->parentWidget()->window() : nullptr)
-                QMetaObject::invokeMethod(main, [this, main] { mainWindowClosed = main->close(); }, Qt::QueuedConnection);
+            if (mainWindow)
+                QMetaObject::invokeMethod(mainWindow, [this] { mainWindowClosed = mainWindow->close(); }, Qt::QueuedConnection);
             else
-                QFAIL("the box has no main window over which it shows");
+                QFAIL("no main window to press Alt+F4 on");
             break;
         }
     }
@@ -452,6 +453,7 @@ void TestViewer::escapeStopsEachStep()
         Reports::fillPrintTable(db, registerRows(2, "EARLIER"), "EARLIER", Heading::Company);
         App::ReportCode = rptFeesRegister;
         ProgressWatch watch(caption, way);
+        watch.mainWindow = &main;
         const bool shown = step == Step::Fill ? ShowCompiledReport(rptFeesRegister, registerRows(3000, "N"), "NEW")
                                               : ShowCompiledReport(rptFeesSummary, crossRows(20000), "NEW");
         QVERIFY(watch.escaped);
@@ -471,6 +473,7 @@ void TestViewer::escapeStopsEachStep()
     if (step != Step::Layout)
         QVERIFY(v->finishLayout());
     ProgressWatch watch(caption, way);
+    watch.mainWindow = &main;
     switch (step) {
     case Step::Layout:
         QVERIFY(!v->finishLayout());
