@@ -170,7 +170,7 @@ void BM_RenderEngineToPdf(benchmark::State &state)
             gap();
             return true;
         });
-        pages = int(layout->model().pages.size());
+        pages = layout->model().pageCount();
     }
     state.counters["pages"] = pages;
     state.counters["longest_gap_ms"] = double(longestGap);

@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "NextNumber.h"
+#include "Schema.h"
 
 #include <QAtomicInt>
 #include <QDate>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <cmath>
 #include <limits>
@@ -112,6 +114,7 @@ void Database::close()
         QSqlDatabase::removeDatabase(m_conn);
     }
     m_inTransaction = false;
+    m_ownPrintTables = false;
     m_file.clear();
     m_identityKnown = false;
 }
@@ -178,6 +181,9 @@ void waitForLocksInSteps(QSqlDatabase &db)
 
 void waitForLocksInSteps(sqlite3 *engine) { sqlite3_busy_handler(engine, &waitForLock, nullptr); }
 
+sqlite3 *Database::engine() const { return isOpen() ? engineOf(handle()) : nullptr; }
+
+
 static void configure(QSqlDatabase &db)
 {
     QSqlQuery q(db);
@@ -186,6 +192,36 @@ static void configure(QSqlDatabase &db)
     q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+}
+
+// A print's rows are this connection's own: each print table of the file gets a temporary table of the same
+// name and columns, which every statement that names the table finds before the file's. The rows live in
+// the engine's temporary file (kept on disk, not in memory, and gone when the connection closes), so a
+// print never makes the school's file larger or goes into its backup, and two copies of the program
+// printing at once each read their own print.
+static bool keepPrintTablesApart(QSqlDatabase &db, const QString &file)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA temp_store=FILE"));
+    QStringList creates;
+    if (!q.exec(QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'table'")))
+        throw DbError::fromSql(q.lastError());
+    while (q.next())
+        if (Schema::printTables().contains(q.value(0).toString(), Qt::CaseInsensitive)) {
+            QString sql = q.value(1).toString();
+            static const QRegularExpression head(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+"), QRegularExpression::CaseInsensitiveOption);
+            if (sql.contains(head))
+                creates << sql.replace(head, QStringLiteral("CREATE TEMP TABLE "));
+        }
+    q.finish();
+    // A school's database has every print table; the company list keeps its small slip table in its file.
+    if (creates.size() != Schema::printTables().size())
+        return false;
+    for (const QString &sql : creates)
+        if (!q.exec(sql))
+            throw DbError(DbError::fromSql(q.lastError()).number(),
+                          QStringLiteral("The print tables of \"%1\" could not be made: %2").arg(QDir::toNativeSeparators(file), q.lastError().text()));
+    return !creates.isEmpty();
 }
 
 // The engine's error of an open, with the file it was about (the engine's text does not name it).
@@ -225,6 +261,15 @@ void Database::open(const QString &file)
     }
     probe = QSqlQuery();
     configure(db);
+    try {
+        // The program's connection to its school ("company") prints; tools and checks see the file as it is.
+        m_ownPrintTables = m_role == QLatin1String("company") && keepPrintTablesApart(db, file);
+    } catch (...) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_conn);
+        throw;
+    }
     m_file = file;
     noteFileIdentity();
 }
@@ -502,12 +547,18 @@ bool Database::tableExists(const QString &table)
     return hasRows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE"), {table});
 }
 
-void Database::begin()
+void Database::begin(Writes writes)
 {
     requireOpen();
     if (m_inTransaction)
         throw DbError(3034, QStringLiteral("A transaction is already in progress."));
     QSqlQuery q(handle());
+    if (writes == Writes::PrintTablesOnly) {
+        if (!q.exec(QStringLiteral("BEGIN DEFERRED")))
+            throw DbError::fromSql(q.lastError());
+        m_inTransaction = true;
+        return;
+    }
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         throw DbError::fromSql(q.lastError());
     // Under the write lock: another copy of the program that deletes or replaces the file does so
@@ -543,7 +594,7 @@ void Database::rollback()
         QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
 }
 
-Transaction::Transaction(Database &db) : m_db(db) { m_db.begin(); }
+Transaction::Transaction(Database &db, Database::Writes writes) : m_db(db) { m_db.begin(writes); }
 
 Transaction::~Transaction()
 {

@@ -59,6 +59,8 @@ private:
 
 using Rows = QVector<Row>;
 
+struct sqlite3;
+
 class Database {
 public:
     // `role` names the connection ("company", "companies", "target", or a test's own).
@@ -68,7 +70,8 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens `file`, replacing any earlier connection of this role. The file must exist and be
-    // an SQLite database; otherwise DbError, and the role is left with no connection at all.
+    // an SQLite database; otherwise DbError, and the role is left with no connection at all. A connection
+    // of the role "company" to a school's database keeps the print tables for itself (Schema::printTables).
     void open(const QString &file);
     // Creates a new, empty database file (used by the schema builder) and opens it.
     void create(const QString &file);
@@ -77,6 +80,9 @@ public:
     QString fileName() const { return m_file; }
     QString role() const { return m_role; }
     QSqlDatabase handle() const;
+    // The engine's own connection under the handle (for writing or reading many rows at engine speed), or
+    // nullptr when none is open.
+    sqlite3 *engine() const;
 
     // Runs one statement with bound parameters; returns the number of rows changed.
     qint64 exec(const QString &sql, const QVariantList &params = {});
@@ -105,7 +111,13 @@ public:
     // write lock, that the file opened is still the one at its path: once another copy of the
     // program has deleted or replaced it, nothing more is written into the file no longer in use
     // and the write is refused with ErrFileGone instead.
-    void begin();
+    // A transaction that writes the connection's print tables alone (PrintTablesOnly) takes no lock on the
+    // file: a long print never holds up another copy's saves. It must write nothing else.
+    enum class Writes { File, PrintTablesOnly };
+    void begin(Writes writes = Writes::File);
+    // The transaction a print's filling runs in: PrintTablesOnly when this connection keeps its own print
+    // tables (a file of the program's schema), else File.
+    Writes printWrites() const { return m_ownPrintTables ? Writes::PrintTablesOnly : Writes::File; }
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
@@ -141,12 +153,13 @@ private:
     quint64 m_device = 0, m_inode = 0;
     bool m_identityKnown = false;
     bool m_inTransaction = false;
+    bool m_ownPrintTables = false;
 };
 
 // A transaction for the length of a scope: rolled back unless commit() was called.
 class Transaction {
 public:
-    explicit Transaction(Database &db);
+    explicit Transaction(Database &db, Database::Writes writes = Database::Writes::File);
     ~Transaction();
     void commit();
     Transaction(const Transaction &) = delete;
@@ -196,5 +209,4 @@ QDate dateFrom(const QVariant &v);
 
 // A connection of the engine's own waits for another program's lock as the program's connections do:
 // in short, even steps, up to five seconds, before a statement is refused as busy.
-struct sqlite3;
 void waitForLocksInSteps(sqlite3 *engine);

@@ -22,7 +22,7 @@ sqlite3 *engineOf(Database &db)
     return engine;
 }
 
-int bind(sqlite3_stmt *st, int at, const QVariant &v)
+int bindOne(sqlite3_stmt *st, int at, const QVariant &v)
 {
     if (v.metaType() == QMetaType::fromType<EngineQuery::Pointer>()) {
         const auto *p = static_cast<const EngineQuery::Pointer *>(v.constData());
@@ -63,6 +63,8 @@ int bind(sqlite3_stmt *st, int at, const QVariant &v)
 }
 
 } // namespace
+
+int EngineQuery::bind(sqlite3_stmt *statement, int at, const QVariant &value) { return bindOne(statement, at, value); }
 
 EngineQuery::EngineQuery(Database &db, const QString &sql, const QVariantList &params) : m_db(engineOf(db))
 {
@@ -124,7 +126,7 @@ void EngineQuery::bindAll(const QVariantList &params)
         throw DbError(SQLITE_RANGE, QStringLiteral("Parameter count mismatch"));
     }
     for (int i = 0; i < params.size(); ++i)
-        if (bind(m_st, i + 1, params[i]) != SQLITE_OK) {
+        if (bindOne(m_st, i + 1, params[i]) != SQLITE_OK) {
             const DbError e = error();
             sqlite3_finalize(m_st);
             m_st = nullptr;

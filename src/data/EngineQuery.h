@@ -63,6 +63,9 @@ public:
     }
 
     int columnCount() const { return sqlite3_column_count(m_st); }
+    // The engine's storage class of a column of this row (SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT,
+    // SQLITE_BLOB or SQLITE_NULL).
+    int type(int i) const { return sqlite3_column_type(m_st, i); }
     bool isNull(int i) const { return sqlite3_column_type(m_st, i) == SQLITE_NULL; }
     // A Null reads as 0.
     qint64 id(int i) const { return sqlite3_column_int64(m_st, i); }
@@ -92,6 +95,9 @@ public:
         qsizetype last = 0;
     };
     QString sharedText(int i, Seen &seen) const;
+
+    // Binds `value` to parameter `at` (from 1) of a statement of the engine, by its type as above.
+    static int bind(sqlite3_stmt *statement, int at, const QVariant &value);
 
     // UTF-8 bytes as text; plain ASCII, the common case, is widened without decoding.
     static QString textOf(const char *t, qsizetype n);

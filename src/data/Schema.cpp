@@ -228,6 +228,12 @@ int Table::indexOf(const QString &column) const
     return -1;
 }
 
+const QStringList &printTables()
+{
+    static const QStringList names{QStringLiteral("Printing"), QStringLiteral("Printing2")};
+    return names;
+}
+
 const QStringList &monthColumns()
 {
     static const QStringList m{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -52,6 +52,10 @@ void createCompanyDatabase(Database &db);
 // Company (empty), and the slip print table.
 void createCompaniesDatabase(Database &db);
 
+// The print tables of a school's database: rows of one print only, kept by each connection for itself
+// (Database::open). The file's own tables of these names stay empty.
+const QStringList &printTables();
+
 // The month flag columns in their stored order, January first.
 const QStringList &monthColumns();
 

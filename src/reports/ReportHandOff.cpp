@@ -54,8 +54,9 @@ bool ShowCompiledReport(ReportKind kind, const Reports::PrintLines &lines, const
     const ProgressBox box = lines.size() > 2000 ? showProgress(QStringLiteral("Preparing the report...")) : ProgressBox();
     std::unique_ptr<PageLayouter> firstPage;
     try {
-        Transaction tx(db);
-        writePrintTable(db, lines, title, heading, box.progress);
+        const auto extras = printTableExtras(db, title, heading);
+        Transaction tx(db, db.printWrites());
+        writePrintTable(db, lines, extras, box.progress);
         if (viewerShows && hasLayout(kind)) {
             std::optional<LayoutPart> shown;
             const LayoutProgress told = [&](LayoutPart part, qint64 done, qint64 total) {
@@ -73,6 +74,9 @@ bool ShowCompiledReport(ReportKind kind, const Reports::PrintLines &lines, const
                 firstPage.reset();   // the viewer lays the report out again and tells what failed
             }
         }
+        // A stop pressed during the last step is seen before anything is kept.
+        if (box.progress && !box.progress(1, 1))
+            throw Stopped();
         tx.commit();
     } catch (const Stopped &) {
         return false;

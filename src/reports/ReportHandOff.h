@@ -17,7 +17,9 @@ enum class WhenEmpty { DoNothing, ShowEmptyReport };
 // Fills Printing of App::CompanyDatabase() (Reports::writePrintTable), lays out the first page of the report
 // when the viewer is to show it, sets App::ReportCode = kind and shows the report viewer frmCRViewer (single
 // instance; it re-binds the new rows when it is open already). The filling and the first page are one
-// transaction under one progress bar with Cancel (a long print): a cancel rolls it back, so the print table,
+// transaction of the connection's own print table (no lock on the school's file) under one progress bar with
+// Cancel (a long print); Cancel, Escape, the box's close or Alt+F4 at any step, the last included, stop it
+// alike: it is rolled back, so the print table,
 // ReportCode and an open viewer keep the previous report; nothing opens and false is returned. Returns false
 // and does nothing when `lines` is empty and `whenEmpty` is DoNothing. Throws DbError or std::exception on
 // failure; ReportCode then keeps its old value and no viewer opens, and the caller shows the long standard

@@ -34,6 +34,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <limits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace Reports {
 
@@ -68,7 +71,7 @@ void PageView::setZoom(double zoom)
 
 QSize PageView::sizeHint() const
 {
-    if (!m_model || m_model->pages.isEmpty())
+    if (!m_model || m_model->pageCount() == 0)
         return QSize(400, 300);
     const double f = m_zoom * pixelsPerInch() / 72.0;
     return QSize(int(m_model->width * f) + 24, int(m_model->height * f) + 24);
@@ -78,7 +81,7 @@ void PageView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(128, 128, 128));
-    if (!m_model || m_page < 0 || m_page >= m_model->pages.size())
+    if (!m_model || m_page < 0 || m_page >= m_model->pageCount())
         return;
     const double dpi = m_zoom * pixelsPerInch();
     const double f = dpi / 72.0;
@@ -94,6 +97,9 @@ void PageView::paintEvent(QPaintEvent *)
 } // namespace Reports
 
 namespace {
+// A window that, closed during its own long work, stops the work and closes once it has ended (the viewer).
+constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
+
 QPointer<frmCRViewer> g_viewer;
 frmCRViewer::SaveChooser g_saveChooser;
 frmCRViewer::FileOpener g_fileOpener;
@@ -142,6 +148,7 @@ frmCRViewer::frmCRViewer(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmCRViewer"));
     setWindowTitle(QStringLiteral("Report"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setProperty(kClosesAfterItsWork, true);   // a close while it writes stops the writing, then closes
     resize(980, 680);
 
     auto *bar = new QHBoxLayout;
@@ -215,7 +222,16 @@ frmCRViewer::frmCRViewer(QWidget *parent) : QWidget(parent)
     updateCommands();
 }
 
-frmCRViewer::~frmCRViewer() = default;
+frmCRViewer::~frmCRViewer()
+{
+    // A long report's pages and rows go with the viewer; the memory they took goes back to the system.
+    m_shown = Reports::PageModel();
+    m_layouter.reset();
+    m_model = Reports::PageModel();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 bool frmCRViewer::handleKey(QKeyEvent *e)
 {
@@ -281,7 +297,7 @@ frmCRViewer *frmCRViewer::showPages(const Reports::PageModel &pages)
 {
     auto *viewer = new frmCRViewer;
     viewer->m_model = pages;
-    viewer->m_view->setModel(&viewer->m_model);
+    viewer->refreshShown();
     viewer->showPage(0);
     viewer->setZoomPercent(115);
     Workspace::showChild(viewer);
@@ -293,9 +309,9 @@ void frmCRViewer::bindReport(std::unique_ptr<Reports::PageLayouter> firstPage)
     KeepOrOpenCompanyDatabase();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_layoutTimer->stop();
-    m_view->setModel(&m_model);
     m_layouter.reset();
     m_model = Reports::PageModel();
+    refreshShown();
     try {
         if (firstPage) {
             m_layouter = std::move(firstPage);
@@ -309,7 +325,7 @@ void frmCRViewer::bindReport(std::unique_ptr<Reports::PageLayouter> firstPage)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     QApplication::restoreOverrideCursor();
-    m_view->setModel(&model());
+    refreshShown();
     showPage(0);
     setZoomPercent(115);
     if (m_layouter && !m_layouter->finished())
@@ -321,7 +337,7 @@ void frmCRViewer::layoutFailed(const std::exception &e)
     m_layoutTimer->stop();
     m_layouter.reset();
     m_model = Reports::PageModel();
-    m_view->setModel(&m_model);
+    refreshShown();
     updateCommands();
     Msg::box(failureText(e));
 }
@@ -339,6 +355,7 @@ void frmCRViewer::layOutSlice()
     try {
         if (m_layouter->step(kLayoutSliceMs)) {
             m_layoutTimer->stop();
+            refreshShown();
             m_view->update();   // the page shown now carries the page count in its footer
         }
     } catch (const std::exception &e) {
@@ -367,14 +384,24 @@ bool frmCRViewer::finishLayout()
     if (m_layouter && !m_layouter->finished())
         m_layoutTimer->start();   // cancelled: the layout goes on in the background
     else
-        m_view->update();
+        refreshShown();
     updateCommands();
     return done && layoutFinished();
 }
 
-const Reports::PageModel &frmCRViewer::model() const { return m_layouter ? m_layouter->model() : m_model; }
+Reports::PageModel frmCRViewer::model() const { return m_layouter ? m_layouter->model() : m_model; }
 
-int frmCRViewer::pageCount() const { return m_layouter ? m_layouter->pagesReady() : int(m_model.pages.size()); }
+void frmCRViewer::refreshShown()
+{
+    m_shown = model();
+    const int page = m_view->page();
+    const double zoom = m_view->zoom();
+    m_view->setModel(&m_shown);
+    m_view->setZoom(zoom);
+    m_view->setPage(page);
+}
+
+int frmCRViewer::pageCount() const { return m_layouter ? m_layouter->pagesReady() : m_model.pageCount(); }
 
 int frmCRViewer::currentPage() const { return m_view->page(); }
 double frmCRViewer::zoom() const { return m_view->zoom(); }
@@ -392,6 +419,8 @@ void frmCRViewer::showPage(int page)
     }
     const int n = pageCount();
     page = n == 0 ? 0 : std::clamp(page, 0, n - 1);
+    if (m_shown.fonts.size() != model().fonts.size())
+        refreshShown();
     m_view->setPage(page);
     m_scroll->ensureVisible(0, 0);
     updateCommands();
@@ -473,9 +502,9 @@ void frmCRViewer::printReport()
     Reports::PageModel chosen = model();
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         const int from = printer.fromPage() - 1, to = std::min(pageCount(), printer.toPage());
-        chosen.pages = chosen.pages.mid(from, std::max(0, to - from));
+        chosen = chosen.slice(from, std::max(0, to - from));
     } else if (printer.printRange() == QPrinter::CurrentPage) {
-        chosen.pages = chosen.pages.mid(currentPage(), 1);
+        chosen = chosen.slice(currentPage(), 1);
     }
     printPages(printer, chosen);
 }
@@ -638,6 +667,51 @@ public:
     using QProgressDialog::QProgressDialog;
     void reject() override { cancel(); }
 };
+
+// While the box is up, a stop meant for it that reaches another window stops the task as Cancel does and
+// goes no further: Alt+F4 pressed as the box appears closes no main window, Escape no report window.
+// Message boxes of the task itself keep their keys.
+class StopGuard : public QObject {
+public:
+    explicit StopGuard(QProgressDialog *box) : m_box(box) { qApp->installEventFilter(this); }
+    ~StopGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        QProgressDialog *box = m_box;
+        if (!box || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        const QWidget *window = w->window();
+        if (window == box || qobject_cast<const QDialog *>(window))
+            return false;
+        switch (event->type()) {
+        case QEvent::Close:
+            if (!w->isWindow())
+                return false;
+            box->cancel();
+            // A window whose own work this is stops it and closes once it has ended.
+            if (w->property(kClosesAfterItsWork).toBool())
+                return false;
+            event->ignore();
+            return true;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+                return false;
+            if (event->type() == QEvent::KeyPress)
+                box->cancel();
+            event->accept();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPointer<QProgressDialog> m_box;
+};
 } // namespace
 
 void frmCRViewer::setProgressTiming(int showAfterMs, int everyMs)
@@ -650,9 +724,14 @@ Reports::ProgressBox frmCRViewer::progressBox(QWidget *parent, const QString &ca
 {
     struct Shown {
         QPointer<QProgressDialog> dialog;
+        std::unique_ptr<StopGuard> guard;
         QElapsedTimer clock;
         qint64 shownAt = -1;
-        ~Shown() { delete dialog.data(); }
+        ~Shown()
+        {
+            guard.reset();
+            delete dialog.data();
+        }
     };
     auto shown = std::make_shared<Shown>();
     auto *dialog = new ProgressDialog(parent);
@@ -667,6 +746,7 @@ Reports::ProgressBox frmCRViewer::progressBox(QWidget *parent, const QString &ca
     dialog->setAutoReset(false);
     dialog->setMinimumDuration(g_showAfterMs);
     shown->dialog = dialog;
+    shown->guard = std::make_unique<StopGuard>(dialog);
     shown->clock.start();
     Reports::ProgressBox box;
     box.progress = [shown](qint64 done, qint64 total) {

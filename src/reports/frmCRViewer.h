@@ -74,8 +74,8 @@ public:
     bool finishLayout();
     bool layoutFinished() const;
 
-    // The pages laid out so far (every page once layoutFinished()).
-    const Reports::PageModel &model() const;
+    // The pages laid out so far (every page once layoutFinished()), read as they are wanted.
+    Reports::PageModel model() const;
     int currentPage() const;   // 0-based
     int pageCount() const;     // the pages laid out so far
     double zoom() const;
@@ -112,8 +112,10 @@ public:
 
     // A progress bar (done of total) with Cancel in a small window over the program, which keeps answering
     // meanwhile; shown once a task has taken half a second. Cancel, Escape or the window's close make the
-    // Progress return false from then on. The caption may change as the task moves from step to step. The
-    // window goes when the ProgressBox is dropped.
+    // Progress return false from then on; while the box lives, Escape or a close (Alt+F4) reaching another of the
+    // program's windows (not a message box) is taken as Cancel and goes no further: it never closes the main
+    // window. Once the box shows, a report of done == total looks at what was pressed before it answers. The
+    // caption may change as the task moves from step to step. The window goes when the ProgressBox is dropped.
     static Reports::ProgressBox progressBox(QWidget *parent, const QString &caption);
     // Tests show the bar from the first report on (`showAfterMs` 0) and move it at every report (`everyMs` 0);
     // the program waits half a second and moves it every 30 ms.
@@ -139,7 +141,11 @@ private:
     // Runs a long writing (export, print) with the window's commands off; a close meanwhile cancels it.
     void runBusy(const std::function<void()> &work);
 
+    // Brings the page view's pages up to date with the layout (the pages laid out, their fonts).
+    void refreshShown();
+
     Reports::PageModel m_model;                       // pages not laid out here (slips), or none
+    Reports::PageModel m_shown;                       // what the page view shows: m_model, or the layout's pages
     std::unique_ptr<Reports::PageLayouter> m_layouter;   // the report of the print table, laid out in steps
     QTimer *m_layoutTimer = nullptr;
     bool m_busy = false, m_closeAsked = false;

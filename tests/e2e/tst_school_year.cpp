@@ -1243,7 +1243,8 @@ QStringList dump(Database &d)
     for (const Row &t : d.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
         const QString name = t.text(QStringLiteral("name"));
         out << QStringLiteral("== ") + name;
-        for (const Row &r : d.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name))) {
+        // The rows of the school's file itself (a print's rows are the connection's own, outside it).
+        for (const Row &r : d.query(QStringLiteral("SELECT * FROM main.\"%1\" ORDER BY rowid").arg(name))) {
             QStringList cells;
             for (int i = 0; i < r.size(); ++i)
                 cells << (r.value(i).isNull() ? QStringLiteral("<null>") : r.value(i).toString());

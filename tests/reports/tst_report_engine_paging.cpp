@@ -129,11 +129,11 @@ void TestPaging::steppedLayoutGivesTheSamePages()
         QVERIFY(stepped.pagesReady() > seen.size());
         QVERIFY(stepped.progress() < 1);
         for (int p = 0; p < seen.size(); ++p)
-            compareItems(m.pages[p].items, seen[p], QStringLiteral("page %1 while laying out").arg(p + 1));
+            compareItems(m.page(p).items, seen[p], QStringLiteral("page %1 while laying out").arg(p + 1));
         while (seen.size() < stepped.pagesReady()) {
             const int p = int(seen.size());
             QVERIFY2(footerOf(m, p).endsWith(QStringLiteral("Page %1 of %2").arg(p + 1).arg(QChar(0x2026))), qPrintable(footerOf(m, p)));
-            seen << m.pages[p].items;
+            seen << m.page(p).items;
         }
     }
     QCOMPARE(stepped.progress(), 1.0);
@@ -143,7 +143,7 @@ void TestPaging::steppedLayoutGivesTheSamePages()
     for (int f = 0; f < m.fonts.size(); ++f)
         QVERIFY(m.fonts[f] == whole.fonts[f]);
     for (int p = 0; p < whole.pages.size(); ++p)
-        compareItems(m.pages[p].items, whole.pages[p].items, QStringLiteral("page %1").arg(p + 1));
+        compareItems(m.page(p).items, whole.pages[p].items, QStringLiteral("page %1").arg(p + 1));
     QVERIFY2(footerOf(m, 0).endsWith(QStringLiteral("Page 1 of %1").arg(whole.pages.size())), qPrintable(footerOf(m, 0)));
 
     // In slices of time, the same.
@@ -151,7 +151,7 @@ void TestPaging::steppedLayoutGivesTheSamePages()
     while (!sliced.step(1)) {
     }
     for (int p = 0; p < whole.pages.size(); ++p)
-        compareItems(sliced.model().pages[p].items, whole.pages[p].items, QStringLiteral("sliced, page %1").arg(p + 1));
+        compareItems(sliced.model().page(p).items, whole.pages[p].items, QStringLiteral("sliced, page %1").arg(p + 1));
 }
 
 void TestPaging::pdfWriterTellsEveryPageAndLeavesNoPartFile()
@@ -278,7 +278,7 @@ void TestPaging::firstPageTellsItsProgressAndStops()
     // The same pages as a layout without a progress.
     PageLayouter plain(layout, partsOf(data));
     plain.layOutPages(1);
-    compareItems(first.model().pages[0].items, plain.model().pages[0].items, QStringLiteral("first page"));
+    compareItems(first.model().page(0).items, plain.model().page(0).items, QStringLiteral("first page"));
 
     // Told to stop in any part: Stopped, and no further word.
     for (int part : parts) {

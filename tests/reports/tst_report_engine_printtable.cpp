@@ -4,6 +4,7 @@
 #include "PrintTable.h"
 #include "ReportHandOff.h"
 #include "TestSupport.h"
+#include <QFileInfo>
 #include <QTest>
 
 using Reports::Heading;
@@ -24,6 +25,7 @@ private slots:
     void handOffOfNoLines();
     void handOffSetsCodeAndShowsViewer();
     void handOffFailureKeepsCodeAndShowsNothing();
+    void twoCopiesPrintingAtOnceEachReadTheirOwn();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_pf;
@@ -184,6 +186,58 @@ void TestPrintTable::handOffFailureKeepsCodeAndShowsNothing()
     QCOMPARE(App::ReportCode, rptFeesRegister);
     QCOMPARE(m_viewerShown, 1);
     QCOMPARE(column("T16"), QStringList{"FIRST"});
+}
+
+void TestPrintTable::twoCopiesPrintingAtOnceEachReadTheirOwn()
+{
+    // A second copy of the program on the same school: its own connection to the school, to the same file.
+    const QString file = db().fileName();
+    Database other(QStringLiteral("company"));
+    other.open(file);
+    const qint64 sizeBefore = QFileInfo(file).size();
+    auto print = [](const QString &who, int n) {
+        PrintLines lines;
+        for (int i = 1; i <= n; ++i)
+            lines << PrintLine().set("T1", QStringLiteral("%1 %2").arg(who).arg(i)).set("M1", QString(400, who[0]));
+        return lines;
+    };
+    auto printed = [](Database &d) {
+        QStringList out;
+        for (const Row &r : d.query(QStringLiteral("SELECT T1, T16 FROM Printing ORDER BY rowid")))
+            out << r.text("T1") + QLatin1Char('/') + r.text("T16");
+        return out;
+    };
+    auto whole = [](const QString &who, const QString &title, int n) {
+        QStringList out;
+        for (int i = 1; i <= n; ++i)
+            out << QStringLiteral("%1 %2/%3").arg(who).arg(i).arg(title);
+        return out;
+    };
+
+    // One after the other: each copy reads its own print, not the one printed last.
+    Reports::fillPrintTable(db(), print("mine", 3000), "MINE", Heading::Company);
+    Reports::fillPrintTable(other, print("theirs", 2000), "THEIRS", Heading::Company);
+    QCOMPARE(printed(db()), whole("mine", "MINE", 3000));
+    QCOMPARE(printed(other), whole("theirs", "THEIRS", 2000));
+
+    // At once: while this copy's print is under way, the other prints whole and saves a change to the school
+    // without waiting for it.
+    {
+        const auto extras = Reports::printTableExtras(db(), "AGAIN", Heading::Company);
+        Transaction tx(db(), db().printWrites());
+        Reports::writePrintTable(db(), print("again", 2500), extras);
+        Reports::fillPrintTable(other, print("theirs", 1000), "THEIRS", Heading::Company);
+        other.exec(QStringLiteral("UPDATE Company SET City = 'Dehradun'"));
+        tx.commit();
+    }
+    QCOMPARE(printed(db()), whole("again", "AGAIN", 2500));
+    QCOMPARE(printed(other), whole("theirs", "THEIRS", 1000));
+    QCOMPARE(db().scalar("SELECT City FROM Company").toString(), QStringLiteral("Dehradun"));
+
+    // Nothing of either print went into the school's file (nor so into its backup), which is no larger.
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM main.Printing").toInt(), 0);
+    other.close();
+    QCOMPARE(QFileInfo(file).size(), sizeBefore);
 }
 
 QTEST_GUILESS_MAIN(TestPrintTable)

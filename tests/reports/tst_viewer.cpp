@@ -1,8 +1,8 @@
 // The report viewer: opens on a print, registers in the open-window strip, re-binds on the next print without
 // a second window, moves through pages, exports a PDF, tells plainly when there is no printer, closes with Esc.
 // Every long step (the fill, the reading, the adding up and the first page of a print; the layout, the export
-// and the print in the viewer) moves its progress bar and stops on Escape; a print stopped so keeps the
-// previous report and opens nothing.
+// and the print in the viewer) moves its progress bar and stops alike on Cancel, Escape, the box's close and
+// Alt+F4 (which never closes the main window); a print stopped so keeps the previous report and opens nothing.
 #include "AppState.h"
 #include "Messages.h"
 #include "RecordingPrintSystem.h"
@@ -13,12 +13,15 @@
 #include "Report.h"
 #include "frmCRViewer.h"
 
+#include <QKeyEvent>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
+#include <tuple>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QToolButton>
@@ -54,14 +57,21 @@ PrintLines crossRows(int n)
     return lines;
 }
 
+// The ways a clerk stops a long step: the box's Cancel, Escape on the box, the box's close, and Alt+F4
+// pressed as the box comes up, which the window manager hands to the main window.
+enum class Way { Cancel, Escape, CloseBox, AltF4 };
+
 // Watches the progress window whenever the program answers during a step: the bar's values under each
-// caption, and Escape pressed on it once it shows `escapeOn`.
+// caption, and the step stopped (`way`) once the box shows `escapeOn`.
 struct ProgressWatch {
     QString escapeOn;
+    Way way = Way::Escape;
     bool escaped = false;
+    QWidget *mainWindow = nullptr;   // the program's main window, which the window manager hands Alt+F4
+    bool mainWindowClosed = false;
     QMap<QString, QVector<int>> values;
     QTimer timer;
-    explicit ProgressWatch(const QString &escape = QString()) : escapeOn(escape)
+    explicit ProgressWatch(const QString &escape = QString(), Way how = Way::Escape) : escapeOn(escape), way(how)
     {
         timer.setInterval(0);
         QObject::connect(&timer, &QTimer::timeout, [this] {
@@ -74,11 +84,34 @@ struct ProgressWatch {
                     d->grab().save(QDir(qEnvironmentVariable("ORCH_PROGRESS_SHOT")).filePath(d->labelText().section(' ', 0, 1) + ".png"));
                 if (!escaped && d->labelText() == escapeOn) {
                     escaped = true;
-                    QTest::keyClick(d, Qt::Key_Escape);
+                    stop(d);
                 }
             }
         });
         timer.start();
+    }
+    // Pressed the moment the box shows the caption: the press waits, as a clerk's does, until the program next
+    // looks at its events.
+    void stop(QProgressDialog *d)
+    {
+        switch (way) {
+        case Way::Cancel:
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                QMetaObject::invokeMethod(b, &QPushButton::click, Qt::QueuedConnection);
+            break;
+        case Way::Escape:
+            QCoreApplication::postEvent(d, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            break;
+        case Way::CloseBox:
+            QMetaObject::invokeMethod(d, &QWidget::close, Qt::QueuedConnection);
+            break;
+        case Way::AltF4:
+            if (mainWindow)
+                QMetaObject::invokeMethod(mainWindow, [this] { mainWindowClosed = mainWindow->close(); }, Qt::QueuedConnection);
+            else
+                QFAIL("no main window to press Alt+F4 on");
+            break;
+        }
     }
 };
 
@@ -309,7 +342,9 @@ void TestViewer::exportsThePdf()
 void TestViewer::bindingFailureIsShownAndLeavesTheViewEmpty()
 {
     Msg::ScriptGuard g;
-    App::CompanyDatabase().exec("DROP TABLE Printing");
+    // No print table at all: neither the connection's own nor the file's.
+    App::CompanyDatabase().exec("DROP TABLE temp.Printing");
+    App::CompanyDatabase().exec("DROP TABLE main.Printing");
     App::ReportCode = rptFeesRegister;
     frmCRViewer *v = frmCRViewer::showReport();
     QVERIFY(v);
@@ -358,9 +393,9 @@ void TestViewer::aPrinterDeviceGetsEveryPage()
     p.start("pdftotext", {"-layout", file, "-"});
     QVERIFY(p.waitForFinished(30000));
     const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
-    QCOMPARE(pages.size(), m.pages.size());
+    QCOMPARE(pages.size(), m.pageCount());
     QVERIFY(pages.first().contains("P-1") && pages.last().contains("P-120"));
-    QVERIFY(pages.last().contains(QStringLiteral("Page %1 of %1").arg(m.pages.size())));
+    QVERIFY(pages.last().contains(QStringLiteral("Page %1 of %1").arg(m.pageCount())));
     // Landscape pages reach the printer as landscape.
     QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
 }
@@ -383,29 +418,48 @@ void TestViewer::escapeStopsEachStep_data()
 {
     QTest::addColumn<Step>("step");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("fill") << Step::Fill << "Preparing the report...";
-    QTest::newRow("reading") << Step::Reading << "Reading the report...";
-    QTest::newRow("adding up the cross table") << Step::AddingUp << "Adding up the report's table...";
-    QTest::newRow("first page") << Step::FirstPage << "Laying out the first page...";
-    QTest::newRow("layout") << Step::Layout << "Laying out the pages...";
-    QTest::newRow("export") << Step::Export << "Writing the PDF file...";
-    QTest::newRow("print") << Step::Print << "Printing the report...";
+    QTest::addColumn<Way>("way");
+    const QVector<QPair<const char *, Way>> ways{
+        {"cancel", Way::Cancel}, {"escape", Way::Escape}, {"close box", Way::CloseBox}, {"alt+f4", Way::AltF4}};
+    const QVector<std::tuple<const char *, Step, const char *>> steps{
+        {"fill", Step::Fill, "Preparing the report..."},
+        {"reading", Step::Reading, "Reading the report..."},
+        {"adding up the cross table", Step::AddingUp, "Adding up the report's table..."},
+        {"first page", Step::FirstPage, "Laying out the first page..."},
+        {"layout", Step::Layout, "Laying out the pages..."},
+        {"export", Step::Export, "Writing the PDF file..."},
+        {"print", Step::Print, "Printing the report..."}};
+    for (const auto &[name, step, caption] : steps)
+        for (const auto &[wayName, way] : ways)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(wayName))))
+                << step << QString::fromLatin1(caption) << way;
 }
 
 void TestViewer::escapeStopsEachStep()
 {
     QFETCH(Step, step);
     QFETCH(QString, caption);
+    QFETCH(Way, way);
     Database &db = App::CompanyDatabase();
+    // The program's main window, over which the box shows.
+    QWidget main;
+    main.setWindowTitle("Orchardine");
+    main.resize(400, 300);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QVERIFY(QTest::qWaitForWindowActive(&main));
     if (step <= Step::FirstPage) {
         // A print stopped before its first page keeps the previous report and opens nothing: the print
         // table, the report code, and no viewer.
         Reports::fillPrintTable(db, registerRows(2, "EARLIER"), "EARLIER", Heading::Company);
         App::ReportCode = rptFeesRegister;
-        ProgressWatch watch(caption);
+        ProgressWatch watch(caption, way);
+        watch.mainWindow = &main;
         const bool shown = step == Step::Fill ? ShowCompiledReport(rptFeesRegister, registerRows(3000, "N"), "NEW")
                                               : ShowCompiledReport(rptFeesSummary, crossRows(20000), "NEW");
         QVERIFY(watch.escaped);
+        QVERIFY(!watch.mainWindowClosed);
+        QVERIFY(main.isVisible());
         QVERIFY(!shown);
         QVERIFY(!frmCRViewer::instance());
         QCOMPARE(App::ReportCode, rptFeesRegister);
@@ -419,7 +473,8 @@ void TestViewer::escapeStopsEachStep()
     frmCRViewer *v = frmCRViewer::instance();
     if (step != Step::Layout)
         QVERIFY(v->finishLayout());
-    ProgressWatch watch(caption);
+    ProgressWatch watch(caption, way);
+    watch.mainWindow = &main;
     switch (step) {
     case Step::Layout:
         QVERIFY(!v->finishLayout());
@@ -442,6 +497,8 @@ void TestViewer::escapeStopsEachStep()
     }
     }
     QVERIFY(watch.escaped);
+    QVERIFY(!watch.mainWindowClosed);
+    QVERIFY(main.isVisible());
     // The viewer goes on as before.
     QVERIFY(v->isVisible());
     QVERIFY(v->finishLayout());

@@ -4,103 +4,129 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <numeric>
+#include <optional>
 
 namespace Reports {
+
+void PageBuilder::gatherCross(const ReportData &rows, int from)
+{
+    const CrossTab &x = L.crossTab;
+    CrossGather &g = m_gather;
+    if (!g.started) {
+        auto col = [&](const QString &name) { return int(rows.columns.indexOf(name)); };
+        g.rk = col(x.rowKey);
+        g.rl = col(x.rowLabel);
+        g.ck = col(x.colKey);
+        g.cl = col(x.colLabel);
+        g.vv = col(x.value);
+        NumberFormat nf;
+        nf.decimals = 2;
+        isNumberFormat(x.format, &nf);
+        g.scale = std::pow(10.0, nf.decimals);
+        g.started = true;
+    }
+    // Rows in the order they first appear, told apart by their key and label together (a day of the month
+    // repeats across months under another date); columns by their number. Each cell is added up as it is
+    // read: the rows read need not stay.
+    g.rowsGathered += std::max<qsizetype>(0, rows.rows.size() - from);
+    for (qsizetype i = from; i < rows.rows.size(); ++i) {
+        const auto &r = rows.rows[i];
+        const QVariant rowKey = g.rk >= 0 ? r[g.rk] : QVariant(), rowLabel = g.rl >= 0 ? r[g.rl] : QVariant();
+        // A row's cells come one after the other: the row of the cell before, most often.
+        int ri = g.lastRow;
+        if (ri < 0 || rowKey != g.lastKey || rowLabel != g.lastLabel) {
+            const QString key = rowKey.toString() + QChar(0x1f) + rowLabel.toString();
+            auto it = g.rowOf.constFind(key);
+            if (it == g.rowOf.constEnd()) {
+                it = g.rowOf.insert(key, int(g.firstRows.size()));
+                g.firstRows.push_back(r);
+                g.units.push_back({});
+            }
+            ri = *it;
+            g.lastRow = ri;
+            g.lastKey = rowKey;
+            g.lastLabel = rowLabel;
+        }
+        const double c = g.ck >= 0 ? r[g.ck].toDouble() : 0;
+        auto ci = g.columnOf.constFind(c);
+        if (ci == g.columnOf.constEnd()) {
+            ci = g.columnOf.insert(c, int(g.columnNumbers.size()));
+            g.columnNumbers << c;
+            g.columnHeads << (g.cl >= 0 ? r[g.cl].toString() : QString());
+        }
+        QVector<std::optional<long long>> &cells = g.units[ri];
+        if (cells.size() <= *ci)
+            cells.resize(*ci + 1);
+        const QVariant &v = g.vv >= 0 ? r[g.vv] : QVariant();
+        const double d = v.typeId() == QMetaType::QString ? leadingNumber(v.toString()) : v.toDouble();
+        cells[*ci] = cells[*ci].value_or(0) + std::llround(d * g.scale);
+    }
+}
 
 void PageBuilder::prepareCrossTab(const LayoutProgress &progress)
 {
     const CrossTab &x = L.crossTab;
-    auto col = [&](const QString &name) { return int(m_index.value(name, -1)); };
-    const int rk = col(x.rowKey), rl = col(x.rowLabel), ck = col(x.colKey), cl = col(x.colLabel), vv = col(x.value);
+    CrossGather &g = m_gather;
+    if (!g.started)
+        gatherCross(D, 0);
     NumberFormat nf;
     nf.decimals = 2;
     isNumberFormat(x.format, &nf);
-    const double scale = std::pow(10.0, nf.decimals);
-    const qint64 n = D.rows.size();
-    // Every few thousand rows: how far the gathering has got, and whether to go on.
+    const double scale = g.scale;
+    const qint64 n = g.firstRows.size();
+    // How far the making of the table's rows has got, told in the rows read that they gather.
     auto tell = [&](qint64 done) {
-        if (progress && !progress(LayoutPart::Gathering, done, n))
+        const qint64 rows = std::max<qint64>(g.rowsGathered, n);
+        if (progress && !progress(LayoutPart::Gathering, n > 0 ? done * rows / n : rows, rows))
             throw Stopped();
     };
-    // Rows in the order they first appear, told apart by their key and label together (a day of
-    // the month repeats across months under another date); columns by their number. Each source row's
-    // row and column number are kept for the adding up.
-    auto rowKeyOf = [&](const QVector<QVariant> &r) {
-        return (rk >= 0 ? r[rk].toString() : QString()) + QChar(0x1f) + (rl >= 0 ? r[rl].toString() : QString());
-    };
-    QVector<QString> rowKeys;
-    QHash<QString, int> rowOf;
-    std::map<double, QString> columns;
-    QVector<int> rowOfSource(n);
-    QVector<double> columnOfSource(n);
-    for (qint64 i = 0; i < n; ++i) {
-        const auto &r = D.rows[i];
-        const QString key = rowKeyOf(r);
-        auto it = rowOf.constFind(key);
-        if (it == rowOf.constEnd()) {
-            it = rowOf.insert(key, int(rowKeys.size()));
-            rowKeys << key;
-        }
-        rowOfSource[i] = *it;
-        const double c = ck >= 0 ? r[ck].toDouble() : 0;
-        columnOfSource[i] = c;
-        if (!columns.count(c))
-            columns[c] = cl >= 0 ? r[cl].toString() : QString();
-        if ((i & 4095) == 4095)
-            tell(i + 1);
-    }
-    QHash<double, int> colIndex;
+    tell(0);
+    // The columns in the order of their numbers.
+    QVector<int> order(g.columnNumbers.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return g.columnNumbers[a] < g.columnNumbers[b]; });
     QVector<QString> heads;
-    for (const auto &[num, head] : columns) {
-        colIndex.insert(num, int(heads.size()));
-        heads << head;
-    }
+    for (int k : order)
+        heads << g.columnHeads[k];
     // The cross table's own rows: the first source row of each row key (title, heading, label), with the
     // cells appended as columns X1 .. Xn.
     auto data = std::make_unique<ReportData>();
     data->columns = D.columns;
+    const qsizetype sourceColumns = D.columns.size();
     for (int i = 0; i < heads.size(); ++i)
         data->columns << QStringLiteral("X%1").arg(i + 1);
-    QVector<QVector<long long>> units(rowKeys.size(), QVector<long long>(heads.size(), 0));
-    QVector<QVector<bool>> has(rowKeys.size(), QVector<bool>(heads.size(), false));
-    data->rows.resize(rowKeys.size());
-    for (qint64 i = 0; i < n; ++i) {
-        const auto &r = D.rows[i];
-        const int ri = rowOfSource[i];
-        if (data->rows[ri].isEmpty())
-            data->rows[ri] = r;
-        const int ci = colIndex.value(columnOfSource[i]);
-        const QVariant &v = vv >= 0 ? r[vv] : QVariant();
-        const double d = v.typeId() == QMetaType::QString ? leadingNumber(v.toString()) : v.toDouble();
-        units[ri][ci] += std::llround(d * scale);
-        has[ri][ci] = true;
-        if ((i & 16383) == 16383)
-            tell(n);
-    }
-    for (int ri = 0; ri < rowKeys.size(); ++ri) {
-        for (int ci = 0; ci < heads.size(); ++ci)
-            data->rows[ri].push_back(has[ri][ci] ? QVariant(formatNumber(double(units[ri][ci]) / scale, nf)) : QVariant());
+    QVector<long long> sums(heads.size(), 0);
+    data->rows.reserve(n + 1);
+    for (qint64 ri = 0; ri < n; ++ri) {
+        QVector<QVariant> row = std::move(g.firstRows[ri]);
+        const QVector<std::optional<long long>> &cells = g.units[ri];
+        row.reserve(sourceColumns + heads.size());
+        for (int k = 0; k < order.size(); ++k) {
+            const int ci = order[k];
+            const bool has = ci < cells.size() && cells[ci];
+            row.push_back(has ? QVariant(formatNumber(double(*cells[ci]) / scale, nf)) : QVariant());
+            if (has)
+                sums[k] += *cells[ci];
+        }
+        data->rows.push_back(std::move(row));
         if ((ri & 1023) == 1023)
-            tell(n);
+            tell(ri + 1);
     }
     tell(n);
     // The closing totals row: each column added up from the cells as they are shown, under the label.
-    if (!x.totalsLabel.isEmpty() && !rowKeys.isEmpty()) {
-        QVector<QVariant> totals = data->rows.last().mid(0, D.columns.size());
-        if (rl >= 0)
-            totals[rl] = x.totalsLabel;
-        if (rk >= 0)
-            totals[rk] = QVariant();
-        for (int ci = 0; ci < heads.size(); ++ci) {
-            long long sum = 0;
-            for (int ri = 0; ri < rowKeys.size(); ++ri)
-                sum += units[ri][ci];
-            totals.push_back(formatNumber(double(sum) / scale, nf));
-        }
+    if (!x.totalsLabel.isEmpty() && n > 0) {
+        QVector<QVariant> totals = data->rows.last().mid(0, sourceColumns);
+        if (g.rl >= 0)
+            totals[g.rl] = x.totalsLabel;
+        if (g.rk >= 0)
+            totals[g.rk] = QVariant();
+        for (int k = 0; k < heads.size(); ++k)
+            totals.push_back(formatNumber(double(sums[k]) / scale, nf));
         data->rows.push_back(totals);
     }
-    for (int i = int(D.columns.size()); i < data->columns.size(); ++i)
+    m_gather = CrossGather();
+    for (int i = int(sourceColumns); i < data->columns.size(); ++i)
         m_index.insert(data->columns[i], i);
 
     // Column chunks that fit the page width, the label repeated on each.

@@ -1,5 +1,6 @@
 #include "PageBuilder.h"
 
+#include <QDataStream>
 #include <QDate>
 #include <QLocale>
 #include <algorithm>
@@ -278,9 +279,9 @@ void PageBuilder::place(QVector<PageItem> &items, double dy)
 
 void PageBuilder::startPage(const Context &c)
 {
-    // The page before is complete: its footer, with the number of pages not known yet, lets it be shown.
+    // The page before is complete: it can be shown (its footer says "…" for the number of pages).
     if (!M.pages.isEmpty())
-        layFooter(int(M.pages.size() - 1), -1);
+        storePage(int(M.pages.size() - 1));
     M.pages.push_back({});
     m_firstRowOfPage.push_back(c.row ? c.from : -1);
     m_y = m_top;
@@ -455,20 +456,13 @@ PageBuilder::Stop PageBuilder::advance(bool allRead, const QElapsedTimer &clock,
     return st;
 }
 
-void PageBuilder::layFooter(int p, int pages)
+void PageBuilder::layFooter(int p, int pages, QVector<PageItem> &out)
 {
     if (!L.pageFooter.present)
         return;
-    if (m_footerAt.size() <= p)
-        m_footerAt.resize(p + 1, -1);
-    Page &pg = M.pages[p];
-    if (m_footerAt[p] >= 0)
-        pg.items.resize(m_footerAt[p]);
-    else
-        m_footerAt[p] = int(pg.items.size());
     Context c;
     const int first = m_firstRowOfPage.value(p, -1);
-    if (first >= 0 && first < m_data->rows.size()) {
+    if (m_data && first >= 0 && first < m_data->rows.size()) {
         c.row = &m_data->rows[first];
         c.from = first;
         c.to = first + 1;
@@ -480,8 +474,75 @@ void PageBuilder::layFooter(int p, int pages)
     for (PageItem it : items) {
         it.pos.ry() += m_footerTop;
         it.end.ry() += m_footerTop;
-        pg.items.push_back(std::move(it));
+        out.push_back(std::move(it));
     }
+}
+
+void PageBuilder::storePage(int p)
+{
+    if (p != m_stored.size())
+        return;
+    if (!m_pageFile) {
+        m_pageFile = std::make_unique<QTemporaryFile>();
+        if (!m_pageFile->open())
+            throw std::runtime_error("The report's pages cannot be kept: no temporary file can be written (the disk may be full).");
+    }
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        const QVector<PageItem> &items = M.pages[p].items;
+        out << qint32(items.size());
+        for (const PageItem &it : items)
+            out << qint8(it.kind) << qint8(it.fit) << qint32(it.font) << it.pos.x() << it.pos.y() << it.end.x() << it.end.y() << it.width
+                << it.box << it.text;
+    }
+    const qint64 at = m_pageFile->size();
+    if (!m_pageFile->seek(at) || m_pageFile->write(bytes) != bytes.size())
+        throw std::runtime_error("The report's pages cannot be kept: the temporary file cannot be written (the disk may be full).");
+    m_stored.push_back({at, bytes.size()});
+    M.pages[p].items = QVector<PageItem>();
+}
+
+Page PageBuilder::page(int p)
+{
+    if (p < 0 || p >= M.pages.size())
+        return {};
+    for (const Cached &c : m_cache)
+        if (c.page == p && c.final == m_finished)
+            return c.content;
+    Page pg;
+    if (p < m_stored.size()) {
+        if (!m_pageFile->seek(m_stored[p].first))
+            throw std::runtime_error("The report's pages cannot be read back from their temporary file.");
+        const QByteArray bytes = m_pageFile->read(m_stored[p].second);
+        QDataStream in(bytes);
+        qint32 n = 0;
+        in >> n;
+        pg.items.reserve(n);
+        for (qint32 i = 0; i < n; ++i) {
+            PageItem it;
+            qint8 kind = 0, fit = 0;
+            qint32 font = 0;
+            double x, y, ex, ey;
+            in >> kind >> fit >> font >> x >> y >> ex >> ey >> it.width >> it.box >> it.text;
+            it.kind = PageItem::Kind(kind);
+            it.fit = PageItem::Fit(fit);
+            it.font = font;
+            it.pos = QPointF(x, y);
+            it.end = QPointF(ex, ey);
+            pg.items.push_back(std::move(it));
+        }
+        if (in.status() != QDataStream::Ok)
+            throw std::runtime_error("The report's pages cannot be read back from their temporary file.");
+    } else {
+        pg = M.pages[p];
+    }
+    if (m_finished || p < pagesReady())
+        layFooter(p, m_finished ? int(M.pages.size()) : -1, pg.items);
+    if (m_cache.size() >= 8)
+        m_cache.removeFirst();
+    m_cache.push_back({p, m_finished, pg});
+    return pg;
 }
 
 void PageBuilder::finish()
@@ -495,10 +556,9 @@ void PageBuilder::finish()
     if (all.to > 0)
         all.row = &m_data->rows[all.to - 1];
     emitBand(L.totals, all);
-    const int pages = int(M.pages.size());
-    for (int p = 0; p < pages; ++p)
-        layFooter(p, pages);
+    storePage(int(M.pages.size() - 1));
     m_finished = true;
+    m_cache.clear();
 }
 
 double PageBuilder::progress(qint64 expectedRows) const

@@ -8,6 +8,9 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QTemporaryFile>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace Reports {
@@ -35,13 +38,21 @@ public:
     // Sets the run up once the first rows (every row, for a cross table) are at hand. `progress` (when set)
     // hears of a cross table's rows gathered; returning false stops with Stopped.
     void begin(const LayoutProgress &progress = {});
+    // A cross table adds up the cells of rows [from, end) of `rows` as they are read, before begin(); the rows
+    // need not be kept afterwards.
+    void gatherCross(const ReportData &rows, int from);
     enum class Stop { Done, NeedRows, Paused };
     // Lays out the rows at hand until the clock passes `deadlineMs` (never, when negative) or `pages` pages
     // are complete (Paused). NeedRows when it waits for rows still to be read (`allRead` false).
     Stop advance(bool allRead, const QElapsedTimer &clock, qint64 deadlineMs, int pages);
     // The totals and the page footers, now that the number of pages is known.
     void finish();
+    // The page geometry and fonts; the pages themselves are read with page().
     const PageModel &model() const { return M; }
+    // Page `p` as laid out so far, its footer included (the number of pages "…" until finished). Complete
+    // pages are read back from the temporary file that keeps them; the last few read are kept at hand.
+    Page page(int p);
+    int pageCount() const { return int(M.pages.size()); }
     // Pages complete but for the number of pages (every page once finished).
     int pagesReady() const { return m_finished ? int(M.pages.size()) : std::max(0, int(M.pages.size()) - 1); }
     bool finished() const { return m_finished; }
@@ -82,8 +93,10 @@ private:
     void endRun();
     void prepareCrossTab(const LayoutProgress &progress);
     void setCrossTabChunk(int chunk);
-    // Lays the page footer of page `p` out, replacing the one it has; `pages` < 0: the count is not known.
-    void layFooter(int p, int pages);
+    // Lays the page footer of page `p` out into `out`; `pages` < 0: the count is not known.
+    void layFooter(int p, int pages, QVector<PageItem> &out);
+    // Moves the items of complete page `p` out of memory into the page file.
+    void storePage(int p);
 
     const Layout &L;
     const ReportData &D;
@@ -101,10 +114,35 @@ private:
     std::vector<std::unique_ptr<ReportData>> m_owned;
     QVector<PageItem> m_scratch;
     double m_footerTop = 0;
-    QVector<int> m_footerAt;              // where each page's footer begins in its items (-1: none yet)
+    // The complete pages' items, out of memory: where each page is in the page file (made on first use).
+    std::unique_ptr<QTemporaryFile> m_pageFile;
+    QVector<QPair<qint64, qint64>> m_stored;   // (offset, length) of pages [0, m_stored.size())
+    struct Cached {
+        int page;
+        bool final;
+        Page content;
+    };
+    QVector<Cached> m_cache;                   // the pages read last, newest last
     // The run in progress: the rows being laid out, the next row, the group it is in.
     bool m_begun = false, m_runOpen = false, m_finished = false;
     int m_next = 0, m_groupStart = 0, m_groupIdx = -1;
+    // A cross table's cells added up as they are read: its rows (the first source row of each) in the order
+    // they first appear, the column numbers and heads in that order, each row's sums (in units of the
+    // cells' format) by column.
+    struct CrossGather {
+        bool started = false;
+        int rk = -1, rl = -1, ck = -1, cl = -1, vv = -1;
+        double scale = 100;
+        qint64 rowsGathered = 0;
+        QHash<QString, int> rowOf;
+        int lastRow = -1;                  // the row of the cell before, and its key and label
+        QVariant lastKey, lastLabel;
+        QVector<QVector<QVariant>> firstRows;
+        QVector<QVector<std::optional<long long>>> units;
+        QHash<double, int> columnOf;
+        QVector<double> columnNumbers;
+        QVector<QString> columnHeads;
+    } m_gather;
     // A cross table: its own rows, its column heads and how many fit a page, the chunk being laid out.
     ReportData *m_cross = nullptr;
     QVector<QString> m_crossHeads;

@@ -11,10 +11,11 @@ namespace Reports {
 QStringList PageModel::pageLines(int index) const
 {
     QStringList out;
-    if (index < 0 || index >= pages.size())
+    if (index < 0 || index >= pageCount())
         return out;
+    const Page shown = page(index);
     QVector<const PageItem *> texts;
-    for (const PageItem &it : pages[index].items)
+    for (const PageItem &it : shown.items)
         if (it.kind == PageItem::Text)
             texts << &it;
     std::stable_sort(texts.begin(), texts.end(), [](const PageItem *a, const PageItem *b) {
@@ -39,6 +40,17 @@ QStringList PageModel::pageLines(int index) const
     return out;
 }
 
+PageModel PageModel::slice(int from, int count) const
+{
+    PageModel out = *this;
+    out.source.reset();
+    out.pages.clear();
+    const int n = pageCount();
+    for (int p = std::max(0, from); p < std::min(n, from + std::max(0, count)); ++p)
+        out.pages.push_back(page(p));
+    return out;
+}
+
 struct PageLayouter::Impl {
     Impl(const Layout &l, ReportData rows, RowSource source)
         : layout(l), data(std::move(rows)), source(std::move(source)), allRead(!this->source.readMore), builder(layout, data)
@@ -48,10 +60,11 @@ struct PageLayouter::Impl {
     ReportData data;
     RowSource source;
     bool allRead;
+    qint64 rowsRead = 0;
     PageBuilder builder;   // lays out `layout` over `data`: declared after them
     const LayoutProgress *progress = nullptr;   // set while layOutPages tells its progress
 
-    qint64 expectedRows() const { return source.expectedRows > 0 ? source.expectedRows : qint64(data.rows.size()); }
+    qint64 expectedRows() const { return source.expectedRows > 0 ? source.expectedRows : std::max(rowsRead, qint64(data.rows.size())); }
     // Tells the progress (when one is set); Stopped when it says to stop.
     void tell(LayoutPart part, qint64 done, qint64 total) const
     {
@@ -64,8 +77,16 @@ struct PageLayouter::Impl {
         if (allRead)
             return;
         const int part = data.rows.isEmpty() ? 1000 : 8000;
+        const qsizetype before = data.rows.size();
         allRead = !source.readMore(data, part);
-        tell(LayoutPart::Reading, data.rows.size(), expectedRows());
+        rowsRead += data.rows.size() - before;
+        if (layout.crossTab.present) {
+            // A cross table adds its cells up as they are read; only the first row stays (the page
+            // footer's sample).
+            builder.gatherCross(data, int(before));
+            data.rows.resize(std::min<qsizetype>(data.rows.size(), 1));
+        }
+        tell(LayoutPart::Reading, rowsRead, expectedRows());
     }
     // Lays out until `pages` pages are complete, the clock passes `deadlineMs` (never when negative) or the
     // report is finished.
@@ -99,9 +120,9 @@ struct PageLayouter::Impl {
     }
 };
 
-PageLayouter::PageLayouter(const Layout &layout, ReportData rows) : d(std::make_unique<Impl>(layout, std::move(rows), RowSource{})) {}
+PageLayouter::PageLayouter(const Layout &layout, ReportData rows) : d(std::make_shared<Impl>(layout, std::move(rows), RowSource{})) {}
 
-PageLayouter::PageLayouter(const Layout &layout, RowSource rows) : d(std::make_unique<Impl>(layout, ReportData{}, std::move(rows))) {}
+PageLayouter::PageLayouter(const Layout &layout, RowSource rows) : d(std::make_shared<Impl>(layout, ReportData{}, std::move(rows))) {}
 
 PageLayouter::~PageLayouter() = default;
 
@@ -149,13 +170,36 @@ bool PageLayouter::finish(const std::function<bool(double)> &progress)
 bool PageLayouter::finished() const { return d->builder.finished(); }
 int PageLayouter::pagesReady() const { return d->builder.pagesReady(); }
 double PageLayouter::progress() const { return d->builder.progress(d->expectedRows()); }
-const PageModel &PageLayouter::model() const { return d->builder.model(); }
+namespace {
+// The pages of a layouter, read from it as they are wanted; the layouter's work stays alive with them.
+class LayouterPages : public PageSource {
+public:
+    explicit LayouterPages(std::shared_ptr<PageLayouter::Impl> d) : m_d(std::move(d)) {}
+    int pageCount() const override;
+    Page page(int index) const override;
+
+private:
+    std::shared_ptr<PageLayouter::Impl> m_d;
+};
+} // namespace
+
+int LayouterPages::pageCount() const { return m_d->builder.pagesReady(); }
+Page LayouterPages::page(int index) const { return index < pageCount() ? m_d->builder.page(index) : Page(); }
+
+PageModel PageLayouter::model() const
+{
+    PageModel m = d->builder.model();
+    m.pages.clear();
+    m.source = std::make_shared<LayouterPages>(d);
+    return m;
+}
 
 PageModel buildPageModel(const Layout &layout, const ReportData &data)
 {
     PageLayouter l(layout, data);
     l.finish();
-    return l.model();
+    const PageModel pages = l.model();
+    return pages.slice(0, pages.pageCount());
 }
 
 } // namespace Reports

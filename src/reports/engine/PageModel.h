@@ -54,12 +54,25 @@ struct Page {
     QVector<PageItem> items;
 };
 
+// Pages read as they are wanted (a long report keeps its pages out of memory).
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    virtual int pageCount() const = 0;
+    virtual Page page(int index) const = 0;   // an empty page outside [0, pageCount())
+};
+
 struct PageModel {
     double width = 0, height = 0;   // points
     bool landscape = false;
     QString paper;
     QVector<PageFont> fonts;
-    QVector<Page> pages;
+    QVector<Page> pages;                          // the pages, when they are held here
+    std::shared_ptr<const PageSource> source;     // else where they are read from
+    int pageCount() const { return source ? source->pageCount() : int(pages.size()); }
+    Page page(int index) const { return source ? source->page(index) : pages.value(index); }
+    // The pages [from, from + count) (clamped to the pages there are), held in the model returned.
+    PageModel slice(int from, int count) const;
     // The texts of page `index` (0-based) from top to bottom, left to right, joined by blanks per line.
     QStringList pageLines(int index) const;
 };
@@ -117,12 +130,15 @@ public:
     // "…" until the report is finished. Once finished, every page is final.
     int pagesReady() const;
     double progress() const;   // 0 to 1
-    // The pages: pages [0, pagesReady()) are complete; a page after them may be partly laid out.
-    const PageModel &model() const;
+    // The pages, read as they are wanted: pages [0, pagesReady()) are complete (pageCount() of the model).
+    // Complete pages are kept in a temporary file, not in memory; the model returned (and its copies)
+    // keeps them readable after the layouter has gone.
+    PageModel model() const;
+
+    struct Impl;   // the engine's own
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    std::shared_ptr<Impl> d;
 };
 
 // Paints page `index` of `model` with `painter`, whose device has `dpi` dots per inch; the page's top left

@@ -97,8 +97,9 @@ void drawWithTextLayer(QPainter &painter, const QFont &font, const QPointF &at, 
 
 void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
 {
-    if (index < 0 || index >= model.pages.size())
+    if (index < 0 || index >= model.pageCount())
         return;
+    const Page page = model.page(index);
     const double f = dpi / 72.0;
     QVector<QFont> fonts;
     for (const PageFont &pf : model.fonts) {
@@ -113,7 +114,7 @@ void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
     painter.setPen(pen);
     const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
     int current = -1;
-    for (const PageItem &it : model.pages[index].items) {
+    for (const PageItem &it : page.items) {
         if (it.kind == PageItem::Line) {
             painter.drawLine(QPointF(it.pos.x() * f, it.pos.y() * f), QPointF(it.end.x() * f, it.end.y() * f));
             continue;
@@ -141,7 +142,7 @@ void renderPageModel(const PageModel &model, QPagedPaintDevice &device, const Pr
     // The device's paintable area starts at its own margins; the page model counts from the paper's edge.
     const QRectF paint = device.pageLayout().paintRectPixels(int(dpi));
     painter.translate(-paint.left(), -paint.top());
-    const int pages = int(model.pages.size());
+    const int pages = model.pageCount();
     for (int p = 0; p < pages; ++p) {
         if (p > 0 && !device.newPage()) {
             painter.end();
@@ -153,7 +154,7 @@ void renderPageModel(const PageModel &model, QPagedPaintDevice &device, const Pr
             throw Stopped();
         }
     }
-    if (model.pages.isEmpty())
+    if (pages == 0)
         painter.drawText(QPointF(0, 0), QString());
     painter.end();
 }

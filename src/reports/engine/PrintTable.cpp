@@ -1,10 +1,21 @@
 #include "PrintTable.h"
+#include "EngineQuery.h"
 #include "Schema.h"
 
+#include <QDataStream>
 #include <QHash>
+#include <QIODevice>
+#include <QMutex>
+#include <QVarLengthArray>
 #include <QSqlError>
+#include <QDate>
+#include <QDateTime>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstring>
 #include <map>
+#include <sqlite3.h>
+#include <utility>
 
 namespace Reports {
 
@@ -21,25 +32,243 @@ PrintLines printLines(const QVector<QVector<QPair<QString, QVariant>>> &rows)
     return lines;
 }
 
+namespace {
+
+// The column names of print lines, each given a number once (upper case; a few hundred at most).
+class ColumnNames {
+public:
+    quint16 idOf(const QString &upper)
+    {
+        thread_local QHash<QString, quint16> known;
+        const auto it = known.constFind(upper);
+        if (it != known.constEnd())
+            return *it;
+        QMutexLocker lock(&m_mutex);
+        auto found = m_ids.constFind(upper);
+        if (found == m_ids.constEnd()) {
+            if (m_names.size() >= 0xffff)
+                throw std::runtime_error("Too many print columns.");
+            found = m_ids.insert(upper, quint16(m_names.size()));
+            m_names << upper;
+        }
+        known.insert(upper, *found);
+        return *found;
+    }
+    QString name(quint16 id)
+    {
+        thread_local QStringList known;
+        if (id >= known.size()) {
+            QMutexLocker lock(&m_mutex);
+            known = m_names;
+        }
+        return known.value(id);
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QString, quint16> m_ids;
+    QStringList m_names;
+};
+
+ColumnNames &columnNames()
+{
+    static ColumnNames names;
+    return names;
+}
+
+// How a packed value is kept.
+enum Packed : quint8 { Invalid, Real, Whole32, Whole64, Text, NullText, Other };
+
+template <class T> void put(QByteArray &out, const T &v) { out.append(reinterpret_cast<const char *>(&v), sizeof v); }
+template <class T> T take(const char *&at)
+{
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    at += sizeof v;
+    return v;
+}
+
+void pack(QByteArray &out, quint16 column, const QVariant &value)
+{
+    put(out, column);
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        put(out, quint8(Invalid));
+        return;
+    case QMetaType::Double:
+        put(out, quint8(Real));
+        put(out, value.toDouble());
+        return;
+    case QMetaType::Int:
+        put(out, quint8(Whole32));
+        put(out, qint32(value.toInt()));
+        return;
+    case QMetaType::LongLong:
+        put(out, quint8(Whole64));
+        put(out, qint64(value.toLongLong()));
+        return;
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if (text.isNull()) {
+            put(out, quint8(NullText));
+            return;
+        }
+        put(out, quint8(Text));
+        put(out, qint32(text.size()));
+        out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+        return;
+    }
+    default:
+        break;
+    }
+    QByteArray bytes;
+    {
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        s << value;
+    }
+    put(out, quint8(Other));
+    put(out, qint32(bytes.size()));
+    out.append(bytes);
+}
+
+// A packed cell as it lies: its column, how its value is kept and where (a text's or other value's length).
+struct RawCell {
+    quint16 column;
+    quint8 kind;
+    const char *data;
+    qint32 size;
+};
+
+// Calls `cell(const RawCell &)` for each packed cell in order, until it returns false.
+template <class F> void walk(const QByteArray &packed, F cell)
+{
+    const char *at = packed.constData();
+    const char *end = at + packed.size();
+    while (at < end) {
+        RawCell c;
+        c.column = take<quint16>(at);
+        c.kind = take<quint8>(at);
+        c.size = 0;
+        switch (c.kind) {
+        case Real:
+        case Whole64:
+            c.data = at;
+            at += 8;
+            break;
+        case Whole32:
+            c.data = at;
+            at += 4;
+            break;
+        case Text:
+            c.size = take<qint32>(at);
+            c.data = at;
+            at += qsizetype(c.size) * qsizetype(sizeof(char16_t));
+            break;
+        case Other:
+            c.size = take<qint32>(at);
+            c.data = at;
+            at += c.size;
+            break;
+        default:
+            c.data = at;
+            break;
+        }
+        if (!cell(c))
+            return;
+    }
+}
+
+QVariant valueOf(const RawCell &c)
+{
+    const char *at = c.data;
+    switch (c.kind) {
+    case Real:
+        return take<double>(at);
+    case Whole32:
+        return take<qint32>(at);
+    case Whole64:
+        return qlonglong(take<qint64>(at));
+    case Text: {
+        QString text(c.size, Qt::Uninitialized);
+        std::memcpy(text.data(), c.data, size_t(c.size) * sizeof(char16_t));
+        return text;
+    }
+    case NullText:
+        return QString();
+    case Other: {
+        QVariant v;
+        QDataStream s(QByteArray::fromRawData(c.data, c.size));
+        s >> v;
+        return v;
+    }
+    default:
+        return {};
+    }
+}
+
+// Calls `cell(column, value)` for each packed cell in order, until it returns false.
+template <class F> void unpack(const QByteArray &packed, F cell)
+{
+    walk(packed, [&](const RawCell &c) { return cell(c.column, valueOf(c)); });
+}
+
+QString upperName(const QString &column)
+{
+    // A name given in upper case already (as the report rules write them) is taken as given.
+    for (QChar ch : column)
+        if (ch.isLower())
+            return column.toUpper();
+    return column;
+}
+
+} // namespace
+
 PrintLine &PrintLine::set(const QString &column, const QVariant &value)
 {
-    const QString name = column.toUpper();
-    for (auto &cell : m_cells)
-        if (cell.first == name) {
-            cell.second = value;
-            return *this;
-        }
-    m_cells.push_back({name, value});
+    const quint16 id = columnNames().idOf(upperName(column));
+    bool again = false;
+    unpack(m_packed, [&](quint16 c, const QVariant &) {
+        again = c == id;
+        return !again;
+    });
+    if (again) {
+        // Setting a column twice keeps its place and the last value.
+        QByteArray packed;
+        unpack(m_packed, [&](quint16 c, const QVariant &v) {
+            pack(packed, c, c == id ? value : v);
+            return true;
+        });
+        m_packed = packed;
+        return *this;
+    }
+    QByteArray cell;
+    pack(cell, id, value);
+    m_packed.reserve(m_packed.size() + cell.size());   // no room to spare in each of a print's lines
+    m_packed.append(cell);
     return *this;
 }
 
 QVariant PrintLine::value(const QString &column) const
 {
-    const QString name = column.toUpper();
-    for (const auto &cell : m_cells)
-        if (cell.first == name)
-            return cell.second;
-    return {};
+    const quint16 id = columnNames().idOf(upperName(column));
+    QVariant found;
+    unpack(m_packed, [&](quint16 c, const QVariant &v) {
+        if (c != id)
+            return true;
+        found = v;
+        return false;
+    });
+    return found;
+}
+
+QVector<QPair<QString, QVariant>> PrintLine::cells() const
+{
+    QVector<QPair<QString, QVariant>> out;
+    unpack(m_packed, [&](quint16 c, const QVariant &v) {
+        out.push_back({columnNames().name(c), v});
+        return true;
+    });
+    return out;
 }
 
 const QVector<HeadingColumn> &headingColumns(Heading heading)
@@ -78,19 +307,67 @@ QVariantList readHeading(Database &companyDb, Heading heading)
 
 namespace {
 
-struct Statement {
-    QSqlQuery query;
-    QVector<int> limits;   // the longest text of each bound position (0: no limit)
-};
-
 QString quoted(const QString &name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
+// The engine's error of the connection as a DbError.
+[[noreturn]] void engineFailed(sqlite3 *engine)
+{
+    throw DbError(sqlite3_errcode(engine), QString::fromUtf8(sqlite3_errmsg(engine)));
+}
+
+// One INSERT of the print table, prepared on the engine itself: a print writes millions of rows.
+struct Statement {
+    sqlite3_stmt *stmt = nullptr;
+    QVector<int> limits;   // the longest text of each bound position (0: no limit)
+    Statement() = default;
+    Statement(Statement &&o) noexcept : stmt(std::exchange(o.stmt, nullptr)), limits(std::move(o.limits)) {}
+    Statement &operator=(Statement &&) = delete;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+// Binds `v` as the program's SQL driver stores it: a null text, date or bytes as Null, anything else as the
+// engine's reader binds it (numbers as numbers, the rest as text).
+int bindValue(sqlite3_stmt *stmt, int i, const QVariant &v)
+{
+    bool null = !v.isValid() || v.isNull();
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        null = null || static_cast<const QString *>(v.constData())->isNull();
+        break;
+    case QMetaType::QByteArray:
+        null = null || static_cast<const QByteArray *>(v.constData())->isNull();
+        break;
+    case QMetaType::QDate:
+        null = null || v.toDate().isNull();
+        break;
+    case QMetaType::QDateTime:
+        null = null || v.toDateTime().isNull();
+        break;
+    default:
+        break;
+    }
+    return null ? sqlite3_bind_null(stmt, i) : EngineQuery::bind(stmt, i, v);
+}
+
 } // namespace
+
+QStringList printTableColumns(Database &db, const QString &table)
+{
+    QSqlQuery q(db.handle());
+    QStringList out;
+    if (!q.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(table))))
+        return out;
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i)
+        out << r.fieldName(i);
+    return out;
+}
 
 void fillTable(Database &db, const QString &table, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extra,
                const QHash<QString, int> &maxLength, const Progress &progress)
 {
-    Transaction tx(db);
+    const Database::Writes writes = table.compare(QLatin1String("Printing"), Qt::CaseInsensitive) == 0 ? db.printWrites() : Database::Writes::File;
+    Transaction tx(db, writes);
     writeTable(db, table, lines, extra, maxLength, progress);
     tx.commit();
 }
@@ -99,42 +376,52 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
                 const QHash<QString, int> &maxLength, const Progress &progress)
 {
     QHash<QString, QString> known;   // upper-case name -> stored name
-    for (const QString &c : db.columns(table))
+    for (const QString &c : printTableColumns(db, table))
         known.insert(c.toUpper(), c);
     if (known.isEmpty())
         throw DbError(3078, QStringLiteral("The table '%1' does not exist in %2.").arg(table, db.fileName()));
 
-    QVector<QPair<QString, QVariant>> upperExtra;
-    for (const auto &e : extra)
-        upperExtra.push_back({e.first.toUpper(), e.second});
+    QVector<quint16> extraIds;
+    QVariantList extraValues;
+    for (const auto &e : extra) {
+        extraIds << columnNames().idOf(upperName(e.first));
+        extraValues << e.second;
+    }
 
     db.exec(QStringLiteral("DELETE FROM %1").arg(quoted(table)));
+    sqlite3 *engine = db.engine();
+    if (!engine)
+        throw DbError(3078, QStringLiteral("The table '%1' cannot be written: no database is open.").arg(table));
 
-    std::map<QString, Statement> statements;   // by the line's column list
+    // Each line is bound straight from its packed cells: a print of millions of lines makes no value twice.
+    std::map<QVector<quint16>, Statement> statements;   // by the line's columns
     Statement *current = nullptr;
-    QStringList currentCols, cols;
-    QVariantList values;
+    QVector<quint16> ids, currentIds;
+    QVarLengthArray<RawCell, 16> cells;
+    QVarLengthArray<int, 16> extras;   // the extra values a line takes, by their place in `extra`
     const qint64 total = lines.size();
     qint64 written = 0;
     for (const PrintLine &line : lines) {
-        cols.clear();
-        values.clear();
-        for (const auto &cell : line.cells()) {
-            cols << cell.first;
-            values << cell.second;
-        }
-        for (const auto &e : upperExtra)
-            if (!cols.contains(e.first)) {
-                cols << e.first;
-                values << e.second;
+        ids.clear();
+        cells.clear();
+        walk(line.packed(), [&](const RawCell &c) {
+            ids << c.column;
+            cells.append(c);
+            return true;
+        });
+        extras.clear();
+        for (int k = 0; k < extraIds.size(); ++k)
+            if (!ids.contains(extraIds[k])) {
+                ids << extraIds[k];
+                extras.append(k);
             }
-        if (!current || cols != currentCols) {
-            const QString key = cols.join(QLatin1Char(','));
-            auto it = statements.find(key);
+        if (!current || ids != currentIds) {
+            auto it = statements.find(ids);
             if (it == statements.end()) {
                 Statement s;
                 QStringList names, marks;
-                for (const QString &c : cols) {
+                for (quint16 id : ids) {
+                    const QString c = columnNames().name(id);
                     const auto k = known.constFind(c);
                     if (k == known.constEnd())
                         throw DbError(3265, QStringLiteral("Item not found in this collection: the table %1 has no column '%2'.")
@@ -143,45 +430,76 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
                     marks << QStringLiteral("?");
                     s.limits << maxLength.value(c, 0);
                 }
-                s.query = QSqlQuery(db.handle());
-                if (cols.isEmpty()) {
-                    if (!s.query.prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))))
-                        throw DbError::fromSql(s.query.lastError());
-                } else if (!s.query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                .arg(quoted(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))) {
-                    throw DbError::fromSql(s.query.lastError());
-                }
-                it = statements.try_emplace(key, std::move(s)).first;
+                const QString sql = ids.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
+                                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                        .arg(quoted(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                const QByteArray utf8 = sql.toUtf8();
+                if (sqlite3_prepare_v2(engine, utf8.constData(), int(utf8.size()), &s.stmt, nullptr) != SQLITE_OK)
+                    engineFailed(engine);
+                it = statements.try_emplace(ids, std::move(s)).first;
             }
             current = &it->second;
-            currentCols = cols;
+            currentIds = ids;
         }
-        for (int i = 0; i < values.size(); ++i) {
-            const QVariant &v = values[i];
+        sqlite3_reset(current->stmt);
+        auto tooLong = [&](int i, qsizetype size) {
             const int limit = current->limits[i];
-            if (limit > 0 && v.typeId() == QMetaType::QString && v.toString().size() > limit)
+            if (limit > 0 && size > limit)
                 throw DbError(3163, QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add "
                                                    "(%2 characters; it takes %3).")
-                                        .arg(cols[i]).arg(v.toString().size()).arg(limit));
-            current->query.bindValue(i, v);
+                                        .arg(columnNames().name(ids[i])).arg(size).arg(limit));
+        };
+        int i = 0;
+        for (const RawCell &c : cells) {
+            int rc = SQLITE_OK;
+            const char *at = c.data;
+            switch (c.kind) {
+            case Real:
+                rc = sqlite3_bind_double(current->stmt, i + 1, take<double>(at));
+                break;
+            case Whole32:
+                rc = sqlite3_bind_int64(current->stmt, i + 1, take<qint32>(at));
+                break;
+            case Whole64:
+                rc = sqlite3_bind_int64(current->stmt, i + 1, take<qint64>(at));
+                break;
+            case Text:
+                tooLong(i, c.size);
+                rc = sqlite3_bind_text16(current->stmt, i + 1, c.data, int(c.size * sizeof(char16_t)), SQLITE_STATIC);
+                break;
+            case Other: {
+                const QVariant v = valueOf(c);
+                if (v.typeId() == QMetaType::QString)
+                    tooLong(i, v.toString().size());
+                rc = bindValue(current->stmt, i + 1, v);
+                break;
+            }
+            default:
+                rc = sqlite3_bind_null(current->stmt, i + 1);
+                break;
+            }
+            if (rc != SQLITE_OK)
+                engineFailed(engine);
+            ++i;
         }
-        if (!current->query.exec())
-            throw DbError::fromSql(current->query.lastError());
+        for (int k : extras) {
+            const QVariant &v = extraValues[k];
+            if (v.typeId() == QMetaType::QString)
+                tooLong(i, v.toString().size());
+            if (bindValue(current->stmt, i + 1, v) != SQLITE_OK)
+                engineFailed(engine);
+            ++i;
+        }
+        if (sqlite3_step(current->stmt) != SQLITE_DONE)
+            engineFailed(engine);
         if (progress && ((++written & 511) == 0 || written == total) && !progress(written, total))
             throw Stopped();
     }
-    for (auto &s : statements)
-        s.second.query.finish();
 }
 
-void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress)
-{
-    Transaction tx(db);
-    writePrintTable(db, lines, title, heading, progress);
-    tx.commit();
-}
-
-void writePrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress)
+namespace {
+// The longest text each column of `Printing` takes (names in upper case).
+const QHash<QString, int> &printLimits()
 {
     static const QHash<QString, int> limits = [] {
         QHash<QString, int> h;
@@ -191,6 +509,22 @@ void writePrintTable(Database &db, const PrintLines &lines, const QString &title
                     h.insert(c.name.toUpper(), c.length);
         return h;
     }();
+    return limits;
+}
+} // namespace
+
+void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress)
+{
+    fillTable(db, QStringLiteral("Printing"), lines, printTableExtras(db, title, heading), printLimits(), progress);
+}
+
+void writePrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress)
+{
+    writePrintTable(db, lines, printTableExtras(db, title, heading), progress);
+}
+
+QVector<QPair<QString, QVariant>> printTableExtras(Database &db, const QString &title, Heading heading)
+{
     QVector<QPair<QString, QVariant>> extra;
     if (!title.isEmpty())
         extra.push_back({QStringLiteral("T16"), title});
@@ -198,7 +532,12 @@ void writePrintTable(Database &db, const PrintLines &lines, const QString &title
     const auto &headCols = headingColumns(heading);
     for (int i = 0; i < headCols.size(); ++i)
         extra.push_back({QString::fromLatin1(headCols[i].column), head[i]});
-    writeTable(db, QStringLiteral("Printing"), lines, extra, limits, progress);
+    return extra;
+}
+
+void writePrintTable(Database &db, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extras, const Progress &progress)
+{
+    writeTable(db, QStringLiteral("Printing"), lines, extras, printLimits(), progress);
 }
 
 } // namespace Reports

@@ -2,7 +2,8 @@
 // The print tables that carry a report from the window that prints it to the layout that shows it.
 //
 // The company database's `Printing` holds the output lines of the last report printed: one row per line,
-// in the order of the window's list. A print fills it in one transaction, so a failed print leaves the
+// in the order of the window's list. Each connection has a `Printing` of its own (Database::open), outside
+// the school's file. A print fills it in one transaction, so a failed print leaves the
 // previous report whole. Rows keep their order through SQLite's hidden rowid (the table has no key of its
 // own); readers order by it.
 #include "Database.h"
@@ -20,12 +21,17 @@ namespace Reports {
 class PrintLine {
 public:
     PrintLine &set(const QString &column, const QVariant &value);   // chainable
-    const QVector<QPair<QString, QVariant>> &cells() const { return m_cells; }
+    // The cells in the order their columns were first set: (column name in upper case, value).
+    QVector<QPair<QString, QVariant>> cells() const;
     // The value set for `column`, or an invalid QVariant.
     QVariant value(const QString &column) const;
+    // The cells as packed (the print table's writer binds them from there).
+    const QByteArray &packed() const { return m_packed; }
 
 private:
-    QVector<QPair<QString, QVariant>> m_cells;
+    // The cells packed one after the other (column, kind of value, value): a print of a large school holds
+    // millions of lines, and a line's cells take a few dozen bytes this way.
+    QByteArray m_packed;
 };
 using PrintLines = QVector<PrintLine>;
 // Print lines from rows given as (column, value) pairs, in order.
@@ -41,15 +47,27 @@ enum class Heading { Company, CompanyWithDealsIn, None };
 // text longer than its column takes (255 characters; 50 for T36 to T39), fails the print too. `progress` (when
 // set) hears of the rows written every few hundred rows and at the end; returning false stops the fill
 // (Stopped is thrown and the previous rows stay).
+// The print table is the connection's own (Database::open): the school's file stays as it was, and another
+// copy of the program printing at once has rows of its own. The filling takes no lock on the file.
 void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress = {});
 // The same writing within the caller's open transaction of `db`, which the caller commits or rolls back.
 void writePrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress = {});
+// The columns every line of a print carries besides its own: the title (T16, when not empty) and the company
+// heading, read once. Read before the print's transaction, so that the filling reads nothing of the file.
+QVector<QPair<QString, QVariant>> printTableExtras(Database &db, const QString &title, Heading heading);
+// Writing with those columns, within the caller's open transaction of `db`.
+void writePrintTable(Database &db, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extras,
+                     const Progress &progress = {});
 
 // Renders the rows now in `Printing` of `db` with the layout of `kind` to a PDF file (tests and export).
 // Throws std::runtime_error with a clear message on a layout fault, DbError on a database fault.
 void renderPrintTableToPdf(Database &db, ReportKind kind, const QString &pdfFile);
 
 // ---- Shared by the print tables of both databases ---------------------------------------------------
+
+// The columns of print table `table` of `db` in their stored order (none when there is no such table). Read
+// from the table the connection's statements reach, the connection's own: it takes no lock on the file.
+QStringList printTableColumns(Database &db, const QString &table);
 
 // The heading columns and the `Company` fields they take, in writing order.
 struct HeadingColumn {

@@ -1,9 +1,8 @@
 #include "Report.h"
+#include "EngineQuery.h"
 #include "PrintTable.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <cstring>
 #include <limits>
 
 static void initLayoutResources() { Q_INIT_RESOURCE(layouts); }
@@ -30,7 +29,7 @@ Layout layoutForKind(int kind)
 
 RowSource tableRows(Database &db, const Layout &layout, const QString &table)
 {
-    const QStringList stored = db.columns(table);
+    const QStringList stored = printTableColumns(db, table);
     if (stored.isEmpty())
         throw DbError(3078, QStringLiteral("The table '%1' does not exist in %2.").arg(table, db.fileName()));
     QStringList columns, select{QStringLiteral("rowid")};
@@ -51,28 +50,54 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
     RowSource source;
     source.expectedRows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
     auto last = std::make_shared<qint64>(std::numeric_limits<qint64>::min());
-    source.readMore = [&db, sql, columns, last](ReportData &data, int max) {
+    // A text the same as the row before's (the heading and the title on every row, a label over and over)
+    // is shared, not made again.
+    struct Previous {
+        QByteArray bytes;
+        QVariant value;
+    };
+    auto previous = std::make_shared<QVector<Previous>>(columns.size());
+    source.readMore = [&db, sql, columns, last, previous](ReportData &data, int max) {
         data.columns = columns;
-        QSqlQuery q(db.handle());
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw DbError::fromSql(q.lastError());
-        q.addBindValue(*last);
-        q.addBindValue(max);
-        if (!q.exec())
-            throw DbError::fromSql(q.lastError());
+        EngineQuery q(db, sql, {*last, max});
         const int n = int(columns.size());
         int read = 0;
         while (q.next()) {
-            *last = q.value(0).toLongLong();
+            *last = q.id(0);
             QVector<QVariant> row(n);
-            for (int i = 0; i < n; ++i)
-                row[i] = q.value(i + 1);
+            for (int i = 0; i < n; ++i) {
+                switch (q.type(i + 1)) {
+                case SQLITE_NULL:
+                    break;
+                case SQLITE_INTEGER:
+                    row[i] = qlonglong(q.id(i + 1));
+                    break;
+                case SQLITE_FLOAT:
+                    row[i] = q.amount(i + 1);
+                    break;
+                case SQLITE_BLOB: {
+                    const void *b = q.rawBlob(i + 1);
+                    row[i] = QByteArray(static_cast<const char *>(b), q.bytes(i + 1));
+                    break;
+                }
+                default: {
+                    const char *t = reinterpret_cast<const char *>(q.rawText(i + 1));
+                    const int bytes = q.bytes(i + 1);
+                    Previous &p = (*previous)[i];
+                    if (p.value.isValid() && p.bytes.size() == bytes && std::memcmp(p.bytes.constData(), t, bytes) == 0) {
+                        row[i] = p.value;
+                    } else {
+                        p.bytes = QByteArray(t, bytes);
+                        p.value = EngineQuery::textOf(t, bytes);
+                        row[i] = p.value;
+                    }
+                    break;
+                }
+                }
+            }
             data.rows.push_back(std::move(row));
             ++read;
         }
-        if (q.lastError().isValid())
-            throw DbError::fromSql(q.lastError());
         return read == max;
     };
     return source;

@@ -1,0 +1,171 @@
+// A print at a large school: the program's peak memory, the wait for page 1, the memory left once the
+// viewer closes, and what the print leaves in the school's file and its backup.
+//
+// Each report is printed by a fresh copy of this program (a child process), so that its peak (VmHWM of
+// /proc/self/status) is the print's own: the day-book summary of the whole fee year (a cross table of every
+// receipt by every fee head) and the full-year fees register. The child opens the school, asks the list
+// as the window does, hands the print lines to the viewer (page 1 shown), lays out every page, writes the
+// PDF, closes the viewer and reports. The parent then measures the school's file and packs a backup of it.
+//
+// Counters (per report): peak_mb (VmHWM), before_mb / after_mb (VmRSS once the school is open, and once
+// the viewer has closed), page1_s (from asking the list to page 1 shown), pages, file_mb_before /
+// file_mb_after (the school's database), backup_mb_before / backup_mb_after (a backup packed before and
+// after the print).
+//
+//   QT_QPA_PLATFORM=offscreen bench_print_memory            (makes a demo school of 20,000 students)
+//   ORCH_BENCH_SCHOOL=/path/to/company/folder bench_print_memory   (a copy of that school instead)
+#include "BenchMain.h"
+#include "AppState.h"
+#include "BackupRestore.h"
+#include "DemoSchool.h"
+#include "ReportHandOff.h"
+#include "clsHuffman.h"
+#include "collection/CollectionPrint.h"
+#include "collection/FeesRegister.h"
+#include "frmCRViewer.h"
+#include "registers/DayBook.h"
+#include "registers/RegisterPrints.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstring>
+
+namespace {
+
+// A figure of /proc/self/status in MB ("VmHWM", "VmRSS").
+double statusMb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+double fileMb(const QString &file) { return double(QFileInfo(file).size()) / (1024.0 * 1024.0); }
+
+// The child: prints `report` from the school whose database is `file`; writes "name value" lines.
+int printChild(const QString &report, const QString &file)
+{
+    QTemporaryDir program;
+    App::setProgramFolder(program.path());
+    App::CurrentCompanyFolder = QFileInfo(file).absolutePath();
+    App::CompanyDatabase().open(file);
+    Database &db = App::CompanyDatabase();
+    frmCRViewer::setProgressTiming(1 << 30, 1 << 30);   // no progress box: nothing here presses it
+    const double before = statusMb("VmRSS");
+    const QDate from = dateFrom(db.scalar(QStringLiteral("SELECT MIN(Date) FROM FeesVoucher")));
+    const QDate to = dateFrom(db.scalar(QStringLiteral("SELECT MAX(Date) FROM FeesVoucher")));
+    QElapsedTimer clock;
+    clock.start();
+    if (report == QLatin1String("daybook")) {
+        const Registers::DayBook book = Registers::queryDayBook(db, {from, to, {}, {}, {}, {}, {}}, Registers::DayBookLayout::Plain);
+        Registers::printCrossTable(book.list, Registers::dayBookSummaryTitle(from, to), 1);
+    } else {
+        FeesRegister::Filter filter;
+        filter.from = from;
+        filter.to = to;
+        const QVector<FeesRegister::Receipt> list = FeesRegister::listReceipts(db, filter);
+        CollectionPrint::printFeesRegister(list, FeesRegister::totals(list, 0, int(list.size())), from, to);
+    }
+    const double page1 = clock.elapsed() / 1000.0;
+    frmCRViewer *viewer = frmCRViewer::instance();
+    if (!viewer)
+        return 1;
+    const QString pdf = QDir(program.path()).filePath(QStringLiteral("report.pdf"));
+    viewer->writePdf(pdf);   // every page laid out, then written
+    const int pages = viewer->pageCount();
+    viewer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    const double after = statusMb("VmRSS");
+    App::CompanyDatabase().close();
+    std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\npage1_s %.2f\npages %d\npdf_mb %.1f\n", statusMb("VmHWM"), before,
+                after, page1, pages, fileMb(pdf));
+    return 0;
+}
+
+struct School {
+    QTemporaryDir dir;
+    QString source;   // the school copied for each report, or made once
+    School()
+    {
+        const QByteArray given = qgetenv("ORCH_BENCH_SCHOOL");
+        if (!given.isEmpty()) {
+            source = QDir(QString::fromLocal8Bit(given)).filePath(QStringLiteral("Corebook12.mdb"));
+        } else {
+            source = DemoSchool::make(QDir(dir.path()).filePath(QStringLiteral("Demo")), 20000, 1).file;
+            App::CompanyDatabase().close();
+        }
+    }
+};
+
+School &school()
+{
+    static School s;
+    return s;
+}
+
+double backupMb(const QString &folder)
+{
+    const QString out = QDir(folder).filePath(QStringLiteral("backup.bk"));
+    clsHuffman huffman;
+    Companies::backupCompany(folder, out, huffman);
+    const double mb = fileMb(out);
+    QFile::remove(out);
+    return mb;
+}
+
+void BM_Print(benchmark::State &state, const char *report)
+{
+    School &s = school();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir work;
+        const QString folder = QDir(work.path()).filePath(QStringLiteral("School"));
+        QDir().mkpath(folder);
+        const QString file = QDir(folder).filePath(QStringLiteral("Corebook12.mdb"));
+        QFile::copy(s.source, file);
+        state.counters["file_mb_before"] = fileMb(file);
+        state.counters["backup_mb_before"] = backupMb(folder);
+        state.ResumeTiming();
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--print-child"), QString::fromLatin1(report), file});
+        child.waitForFinished(-1);
+        state.PauseTiming();
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            state.SkipWithError("the printing child failed");
+            break;
+        }
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2)
+                state.counters[parts[0].toStdString()] = parts[1].toDouble();
+        }
+        state.counters["file_mb_after"] = fileMb(file);
+        state.counters["backup_mb_after"] = backupMb(folder);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(BM_Print, daybook_summary, "daybook")->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Print, fees_register, "register")->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--print-child") == 0) {
+        QApplication app(argc, argv);
+        return printChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    return Bench::run(argc, argv, Bench::Windows::Yes, {[] { school(); }, nullptr, {}});
+}
