@@ -137,7 +137,7 @@ void TestViewerPrint::answersOfThePrinterAreTold()
         QCOMPARE(job.title, QStringLiteral("Report"));
         QCOMPARE(job.options.copies, 2);
         QCOMPARE(job.options.media, QStringLiteral("A4"));   // the register's paper
-        QCOMPARE(job.pages.size(), v->model().pages.size());
+        QCOMPARE(job.pages.size(), v->model().pageCount());
         QVERIFY(job.pages.first().contains("P-1 ") && job.pages.last().contains("P-120"));
     }
     if (said.isEmpty()) {
@@ -168,7 +168,7 @@ void TestViewerPrint::stoppedPrintSendsNothing()
     const auto restore = qScopeGuard([&] { tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp); });
     QPointer<frmCRViewer> v = viewerOf(1500);
     QVERIFY(v);
-    QVERIFY(v->model().pages.size() > 10);
+    QVERIFY(v->model().pageCount() > 10);
     RecordingPrintSystem system;
     Msg::ScriptGuard g;
     // Stopped once a few pages are written into the spool file, while the writing goes on.
@@ -198,7 +198,7 @@ void TestViewerPrint::stoppedPrintSendsNothing()
     presser.start();
     QVERIFY(!v->printOnPrinter("Office", {}, v->model()));
     presser.stop();
-    QVERIFY(pagesWhenStopped >= 3 && pagesWhenStopped < v->model().pages.size());
+    QVERIFY(pagesWhenStopped >= 3 && pagesWhenStopped < v->model().pageCount());
     QVERIFY(system.handed.isEmpty());
     QVERIFY(g.shown().isEmpty());
     // No spool file is left behind.
@@ -211,7 +211,7 @@ void TestViewerPrint::stoppedPrintSendsNothing()
     // The viewer goes on: the next print goes whole.
     QVERIFY(v->printOnPrinter("Office", {}, v->model()));
     QCOMPARE(system.handed.size(), 1);
-    QCOMPARE(system.handed.first().pages.size(), v->model().pages.size());
+    QCOMPARE(system.handed.first().pages.size(), v->model().pageCount());
 }
 
 void TestViewerPrint::printServiceDownIsToldPlainly()
