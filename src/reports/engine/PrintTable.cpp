@@ -227,8 +227,8 @@ PrintLine &PrintLine::set(const QString &column, const QVariant &value)
 {
     const quint16 id = columnNames().idOf(upperName(column));
     bool again = false;
-    unpack(m_packed, [&](quint16 c, const QVariant &) {
-        again = c == id;
+    walk(m_packed, [&](const RawCell &c) {
+        again = c.column == id;
         return !again;
     });
     if (again) {
@@ -241,7 +241,8 @@ PrintLine &PrintLine::set(const QString &column, const QVariant &value)
         m_packed = packed;
         return *this;
     }
-    QByteArray cell;
+    thread_local QByteArray cell;
+    cell.resize(0);   // keeps its room: a print sets millions of cells
     pack(cell, id, value);
     m_packed.reserve(m_packed.size() + cell.size());   // no room to spare in each of a print's lines
     m_packed.append(cell);

@@ -50,13 +50,17 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
     RowSource source;
     source.expectedRows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
     auto last = std::make_shared<qint64>(std::numeric_limits<qint64>::min());
-    // A text the same as the row before's (the heading and the title on every row, a label over and over)
-    // is shared, not made again.
+    // A text seen lately in its column (the heading and the title on every row, a label over and over, the
+    // few column heads of a cross table by turns) is shared, not made again.
     struct Previous {
         QByteArray bytes;
         QVariant value;
     };
-    auto previous = std::make_shared<QVector<Previous>>(columns.size());
+    struct Seen {
+        QVector<Previous> texts;   // the first few texts of the column
+        qsizetype last = 0;        // the one found last
+    };
+    auto previous = std::make_shared<QVector<Seen>>(columns.size());
     source.readMore = [&db, sql, columns, last, previous](ReportData &data, int max) {
         data.columns = columns;
         EngineQuery q(db, sql, {*last, max});
@@ -83,13 +87,24 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
                 default: {
                     const char *t = reinterpret_cast<const char *>(q.rawText(i + 1));
                     const int bytes = q.bytes(i + 1);
-                    Previous &p = (*previous)[i];
-                    if (p.value.isValid() && p.bytes.size() == bytes && std::memcmp(p.bytes.constData(), t, bytes) == 0) {
-                        row[i] = p.value;
+                    Seen &seen = (*previous)[i];
+                    const auto same = [&](const Previous &p) {
+                        return p.bytes.size() == bytes && std::memcmp(p.bytes.constData(), t, size_t(bytes)) == 0;
+                    };
+                    const qsizetype count = seen.texts.size();
+                    qsizetype found = seen.last < count && same(seen.texts[seen.last]) ? seen.last : -1;
+                    for (qsizetype k = 0; found < 0 && k < count; ++k)
+                        if (same(seen.texts[k]))
+                            found = k;
+                    if (found >= 0) {
+                        seen.last = found;
+                        row[i] = seen.texts[found].value;
                     } else {
-                        p.bytes = QByteArray(t, bytes);
-                        p.value = EngineQuery::textOf(t, bytes);
-                        row[i] = p.value;
+                        row[i] = EngineQuery::textOf(t, bytes);
+                        if (count < 32) {
+                            seen.texts.push_back({QByteArray(t, bytes), row[i]});
+                            seen.last = count;
+                        }
                     }
                     break;
                 }

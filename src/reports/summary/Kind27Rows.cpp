@@ -6,6 +6,8 @@ Reports::PrintLines kind27Rows(const SummaryList &list, const QString &secondHea
 {
     Reports::PrintLines lines;
     const int columns = int(list.headers.size());
+    if (columns > 2 && list.rows.size() > 1)
+        lines.reserve((list.rows.size() - 1) * (columns - 2));
     for (int r = 0; r + 1 < list.rows.size(); ++r) {
         const SummaryRow &row = list.rows[r];
         const double key = double(row.key.value_or(0));
