@@ -19,6 +19,7 @@ private slots:
     void rowsKeepOrderTitleAndHeading_data();
     void rowsKeepOrderTitleAndHeading();
     void aLineSettingAColumnTwiceKeepsTheLastValue();
+    void aLongPrintKeepsEveryLineInOrder();
     void failedFillKeepsThePreviousReport_data();
     void failedFillKeepsThePreviousReport();
     void handOffOfNoLines_data();
@@ -107,6 +108,40 @@ void TestPrintTable::aLineSettingAColumnTwiceKeepsTheLastValue()
     QCOMPARE(column("T16"), QStringList{"own title"});   // a line's own T16 is not overwritten by the title
 }
 
+void TestPrintTable::aLongPrintKeepsEveryLineInOrder()
+{
+    // Runs of lines that set the same columns, longer and shorter than the engine writes in one step, with
+    // runs of other columns between them.
+    PrintLines lines;
+    QStringList t1, n1, t2;
+    auto run = [&](int count, bool own) {
+        for (int i = 0; i < count; ++i) {
+            const int k = int(lines.size());
+            if (own) {
+                lines << PrintLine().set("T1", QStringLiteral("Line %1").arg(k)).set("N1", k % 3 == 0 ? QVariant(k) : QVariant(k + 0.25));
+                t1 << QStringLiteral("Line %1").arg(k);
+                n1 << (k % 3 == 0 ? QString::number(k) : QString::number(k + 0.25));
+                t2 << "<null>";
+            } else {
+                lines << PrintLine().set("T2", k % 2 ? QString() : QStringLiteral("Other %1").arg(k));
+                t1 << "<null>";
+                n1 << "<null>";
+                t2 << (k % 2 ? "<null>" : QStringLiteral("Other %1").arg(k));
+            }
+        }
+    };
+    run(150, true);
+    run(3, false);
+    run(64, true);
+    run(70, false);
+    run(1, true);
+    Reports::fillPrintTable(db(), lines, "LONG", Heading::None);
+    QCOMPARE(column("T1"), t1);
+    QCOMPARE(column("N1"), n1);
+    QCOMPARE(column("T2"), t2);
+    QCOMPARE(column("T16"), QStringList(lines.size(), "LONG"));
+}
+
 void TestPrintTable::failedFillKeepsThePreviousReport_data()
 {
     QTest::addColumn<PrintLines>("lines");
@@ -117,6 +152,8 @@ void TestPrintTable::failedFillKeepsThePreviousReport_data()
     QTest::newRow("unknown column") << PrintLines{good, PrintLine().set("T99", "x")} << "" << false << "T99";
     QTest::newRow("title over 255") << PrintLines{good} << QString(256, 'A') << false << "T16";
     QTest::newRow("T36 over 50") << PrintLines{good, good, PrintLine().set("T36", QString(51, 'b'))} << "" << false << "T36";
+    QTest::newRow("T1 over 255 among many lines")
+        << (PrintLines(100, good) << PrintLine().set("T1", QString(256, 'd')) << PrintLines(100, good)) << "" << false << "T1";
     QTest::newRow("C40 over 255") << PrintLines{PrintLine().set("C40", QString(300, 'c'))} << "" << false << "C40";
     QTest::newRow("no company row") << PrintLines{good} << "" << true << "Company";
 }

@@ -316,14 +316,30 @@ QString quoted(const QString &name) { return QLatin1Char('"') + QString(name).re
     throw DbError(sqlite3_errcode(engine), QString::fromUtf8(sqlite3_errmsg(engine)));
 }
 
-// One INSERT of the print table, prepared on the engine itself: a print writes millions of rows.
+// The lines written by one step of the engine when many lines in a row set the same columns: each step
+// of an INSERT costs as much again as the row it writes in a table of two hundred columns.
+constexpr int kLinesPerStep = 64;
+
+// The INSERTs of the print table for lines of one set of columns, prepared on the engine itself: a print
+// writes millions of rows. `stmt` writes one line; `batch` (made when first wanted) kLinesPerStep lines.
 struct Statement {
     sqlite3_stmt *stmt = nullptr;
+    sqlite3_stmt *batch = nullptr;
+    QByteArray sql;        // the INSERT of one line ("... VALUES (?, ?)")
+    QByteArray values;     // its values part, repeated for a batch ("(?, ?)")
     QVector<int> limits;   // the longest text of each bound position (0: no limit)
     Statement() = default;
-    Statement(Statement &&o) noexcept : stmt(std::exchange(o.stmt, nullptr)), limits(std::move(o.limits)) {}
+    Statement(Statement &&o) noexcept
+        : stmt(std::exchange(o.stmt, nullptr)), batch(std::exchange(o.batch, nullptr)), sql(std::move(o.sql)),
+          values(std::move(o.values)), limits(std::move(o.limits))
+    {
+    }
     Statement &operator=(Statement &&) = delete;
-    ~Statement() { sqlite3_finalize(stmt); }
+    ~Statement()
+    {
+        sqlite3_finalize(stmt);
+        sqlite3_finalize(batch);
+    }
 };
 
 // Binds `v` as the program's SQL driver stores it: a null text, date or bytes as Null, anything else as the
@@ -395,11 +411,99 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
         throw DbError(3078, QStringLiteral("The table '%1' cannot be written: no database is open.").arg(table));
 
     // Each line is bound straight from its packed cells: a print of millions of lines makes no value twice.
+    // Lines that set the same columns wait until a step writes kLinesPerStep of them at once.
     std::map<QVector<quint16>, Statement> statements;   // by the line's columns
     Statement *current = nullptr;
     QVector<quint16> ids, currentIds;
     QVarLengthArray<RawCell, 16> cells;
-    QVarLengthArray<int, 16> extras;   // the extra values a line takes, by their place in `extra`
+    struct Waiting {
+        QVarLengthArray<RawCell, 16> cells;
+        QVarLengthArray<int, 16> extras;   // the extra values the line takes, by their place in `extra`
+    };
+    std::vector<Waiting> waiting(kLinesPerStep);
+    int waitingLines = 0;
+    auto tooLong = [&](int i, qsizetype size) {
+        const int limit = current->limits[i];
+        if (limit > 0 && size > limit)
+            throw DbError(3163, QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add "
+                                               "(%2 characters; it takes %3).")
+                                    .arg(columnNames().name(currentIds[i])).arg(size).arg(limit));
+    };
+    // Binds a waiting line's values from position `first` (1 for the first) of `stmt`.
+    auto bindLine = [&](sqlite3_stmt *stmt, int first, const Waiting &line) {
+        int i = 0;
+        for (const RawCell &c : line.cells) {
+            int rc = SQLITE_OK;
+            const char *at = c.data;
+            switch (c.kind) {
+            case Real:
+                rc = sqlite3_bind_double(stmt, first + i, take<double>(at));
+                break;
+            case Whole32:
+                rc = sqlite3_bind_int64(stmt, first + i, take<qint32>(at));
+                break;
+            case Whole64:
+                rc = sqlite3_bind_int64(stmt, first + i, take<qint64>(at));
+                break;
+            case Text:
+                tooLong(i, c.size);
+                rc = sqlite3_bind_text16(stmt, first + i, c.data, int(c.size * sizeof(char16_t)), SQLITE_STATIC);
+                break;
+            case Other: {
+                const QVariant v = valueOf(c);
+                if (v.typeId() == QMetaType::QString)
+                    tooLong(i, v.toString().size());
+                rc = bindValue(stmt, first + i, v);
+                break;
+            }
+            default:
+                rc = sqlite3_bind_null(stmt, first + i);
+                break;
+            }
+            if (rc != SQLITE_OK)
+                engineFailed(engine);
+            ++i;
+        }
+        for (int k : line.extras) {
+            const QVariant &v = extraValues[k];
+            if (v.typeId() == QMetaType::QString)
+                tooLong(i, v.toString().size());
+            if (bindValue(stmt, first + i, v) != SQLITE_OK)
+                engineFailed(engine);
+            ++i;
+        }
+    };
+    auto step = [&](sqlite3_stmt *stmt) {
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            engineFailed(engine);
+        sqlite3_reset(stmt);
+    };
+    // Writes the waiting lines: a whole batch in one step, fewer one by one.
+    auto flush = [&] {
+        if (waitingLines == kLinesPerStep && !currentIds.isEmpty() && !current->batch && !current->values.isEmpty()) {
+            QByteArray sql = current->sql;
+            for (int k = 1; k < kLinesPerStep; ++k)
+                sql += ", " + current->values;
+            // An engine that takes no statement this long writes the lines one by one.
+            if (sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &current->batch, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(current->batch);
+                current->batch = nullptr;
+                current->values.clear();
+            }
+        }
+        if (waitingLines == kLinesPerStep && current->batch) {
+            const int perLine = int(currentIds.size());
+            for (int k = 0; k < waitingLines; ++k)
+                bindLine(current->batch, 1 + k * perLine, waiting[size_t(k)]);
+            step(current->batch);
+        } else {
+            for (int k = 0; k < waitingLines; ++k) {
+                bindLine(current->stmt, 1, waiting[size_t(k)]);
+                step(current->stmt);
+            }
+        }
+        waitingLines = 0;
+    };
     const qint64 total = lines.size();
     qint64 written = 0;
     for (const PrintLine &line : lines) {
@@ -410,13 +514,15 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
             cells.append(c);
             return true;
         });
-        extras.clear();
+        QVarLengthArray<int, 16> extras;
         for (int k = 0; k < extraIds.size(); ++k)
             if (!ids.contains(extraIds[k])) {
                 ids << extraIds[k];
                 extras.append(k);
             }
         if (!current || ids != currentIds) {
+            if (current)
+                flush();
             auto it = statements.find(ids);
             if (it == statements.end()) {
                 Statement s;
@@ -431,71 +537,29 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
                     marks << QStringLiteral("?");
                     s.limits << maxLength.value(c, 0);
                 }
-                const QString sql = ids.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
-                                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                        .arg(quoted(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-                const QByteArray utf8 = sql.toUtf8();
-                if (sqlite3_prepare_v2(engine, utf8.constData(), int(utf8.size()), &s.stmt, nullptr) != SQLITE_OK)
+                s.values = (QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')')).toUtf8();
+                s.sql = (ids.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
+                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quoted(table), names.join(QStringLiteral(", "))))
+                            .toUtf8();
+                if (!ids.isEmpty())
+                    s.sql += s.values;
+                if (sqlite3_prepare_v2(engine, s.sql.constData(), int(s.sql.size()), &s.stmt, nullptr) != SQLITE_OK)
                     engineFailed(engine);
                 it = statements.try_emplace(ids, std::move(s)).first;
             }
             current = &it->second;
             currentIds = ids;
         }
-        sqlite3_reset(current->stmt);
-        auto tooLong = [&](int i, qsizetype size) {
-            const int limit = current->limits[i];
-            if (limit > 0 && size > limit)
-                throw DbError(3163, QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add "
-                                                   "(%2 characters; it takes %3).")
-                                        .arg(columnNames().name(ids[i])).arg(size).arg(limit));
-        };
-        int i = 0;
-        for (const RawCell &c : cells) {
-            int rc = SQLITE_OK;
-            const char *at = c.data;
-            switch (c.kind) {
-            case Real:
-                rc = sqlite3_bind_double(current->stmt, i + 1, take<double>(at));
-                break;
-            case Whole32:
-                rc = sqlite3_bind_int64(current->stmt, i + 1, take<qint32>(at));
-                break;
-            case Whole64:
-                rc = sqlite3_bind_int64(current->stmt, i + 1, take<qint64>(at));
-                break;
-            case Text:
-                tooLong(i, c.size);
-                rc = sqlite3_bind_text16(current->stmt, i + 1, c.data, int(c.size * sizeof(char16_t)), SQLITE_STATIC);
-                break;
-            case Other: {
-                const QVariant v = valueOf(c);
-                if (v.typeId() == QMetaType::QString)
-                    tooLong(i, v.toString().size());
-                rc = bindValue(current->stmt, i + 1, v);
-                break;
-            }
-            default:
-                rc = sqlite3_bind_null(current->stmt, i + 1);
-                break;
-            }
-            if (rc != SQLITE_OK)
-                engineFailed(engine);
-            ++i;
-        }
-        for (int k : extras) {
-            const QVariant &v = extraValues[k];
-            if (v.typeId() == QMetaType::QString)
-                tooLong(i, v.toString().size());
-            if (bindValue(current->stmt, i + 1, v) != SQLITE_OK)
-                engineFailed(engine);
-            ++i;
-        }
-        if (sqlite3_step(current->stmt) != SQLITE_DONE)
-            engineFailed(engine);
+        Waiting &w = waiting[size_t(waitingLines++)];
+        w.cells = cells;
+        w.extras = extras;
+        if (waitingLines == kLinesPerStep)
+            flush();
         if (progress && ((++written & 511) == 0 || written == total) && !progress(written, total))
             throw Stopped();
     }
+    if (current)
+        flush();
 }
 
 namespace {
