@@ -90,31 +90,38 @@ template <class T> T take(const char *&at)
 
 void pack(QByteArray &out, quint16 column, const QVariant &value)
 {
-    put(out, column);
+    // A number is packed whole and added in one go: a print packs millions of cells.
+    char cell[sizeof(quint16) + sizeof(quint8) + sizeof(qint64)];
+    std::memcpy(cell, &column, sizeof column);
+    auto kind = [&](Packed k) { cell[sizeof(quint16)] = char(k); };
+    auto fixed = [&](Packed k, const auto &v) {
+        kind(k);
+        std::memcpy(cell + sizeof(quint16) + sizeof(quint8), &v, sizeof v);
+        out.append(cell, qsizetype(sizeof(quint16) + sizeof(quint8) + sizeof v));
+    };
     switch (value.typeId()) {
     case QMetaType::UnknownType:
-        put(out, quint8(Invalid));
+        kind(Invalid);
+        out.append(cell, qsizetype(sizeof(quint16) + sizeof(quint8)));
         return;
     case QMetaType::Double:
-        put(out, quint8(Real));
-        put(out, value.toDouble());
+        fixed(Real, *static_cast<const double *>(value.constData()));
         return;
     case QMetaType::Int:
-        put(out, quint8(Whole32));
-        put(out, qint32(value.toInt()));
+        fixed(Whole32, qint32(*static_cast<const int *>(value.constData())));
         return;
     case QMetaType::LongLong:
-        put(out, quint8(Whole64));
-        put(out, qint64(value.toLongLong()));
+        fixed(Whole64, qint64(*static_cast<const qlonglong *>(value.constData())));
         return;
     case QMetaType::QString: {
         const QString &text = *static_cast<const QString *>(value.constData());
         if (text.isNull()) {
-            put(out, quint8(NullText));
+            kind(NullText);
+            out.append(cell, qsizetype(sizeof(quint16) + sizeof(quint8)));
             return;
         }
-        put(out, quint8(Text));
-        put(out, qint32(text.size()));
+        const qint32 size = qint32(text.size());
+        fixed(Text, size);
         out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
         return;
     }
@@ -126,6 +133,7 @@ void pack(QByteArray &out, quint16 column, const QVariant &value)
         QDataStream s(&bytes, QIODevice::WriteOnly);
         s << value;
     }
+    put(out, column);
     put(out, quint8(Other));
     put(out, qint32(bytes.size()));
     out.append(bytes);
