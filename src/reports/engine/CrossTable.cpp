@@ -97,6 +97,18 @@ void PageBuilder::prepareCrossTab(const LayoutProgress &progress)
     for (int i = 0; i < heads.size(); ++i)
         data->columns << QStringLiteral("X%1").arg(i + 1);
     QVector<long long> sums(heads.size(), 0);
+    // The same few amounts come again and again (a fee head's amount in most cells of its column): each is
+    // written once, its text shared.
+    QHash<long long, QVariant> written;
+    auto text = [&](long long units) {
+        const auto it = written.constFind(units);
+        if (it != written.constEnd())
+            return *it;
+        const QVariant t = formatNumber(double(units) / scale, nf);
+        if (written.size() < 4096)
+            written.insert(units, t);
+        return t;
+    };
     data->rows.reserve(n + 1);
     for (qint64 ri = 0; ri < n; ++ri) {
         QVector<QVariant> row = std::move(g.firstRows[ri]);
@@ -105,7 +117,7 @@ void PageBuilder::prepareCrossTab(const LayoutProgress &progress)
         for (int k = 0; k < order.size(); ++k) {
             const int ci = order[k];
             const bool has = ci < cells.size() && cells[ci];
-            row.push_back(has ? QVariant(formatNumber(double(*cells[ci]) / scale, nf)) : QVariant());
+            row.push_back(has ? text(*cells[ci]) : QVariant());
             if (has)
                 sums[k] += *cells[ci];
         }
