@@ -229,16 +229,21 @@ int after()
     const Bench::Results &r = Bench::results();
     for (const char *n : {"5000", "20000"}) {
         const std::string size = n;
-        const double alone = r.counter("BM_SavesAlone/" + size, "median_save_ms");
-        for (const char *way : {"BM_SavesBesideCheck/", "BM_PacedBesideCheck/", "BM_SavesBesideOneRead/"}) {
+        // The saves beside the check wait no more than a moment; one long read transaction in its place makes
+        // them wait longer than the check's own short steps do.
+        for (const char *way : {"BM_SavesBesideCheck/", "BM_PacedBesideCheck/"}) {
             const double longest = r.counter(way + size, "longest_save_ms");
             if (longest < 0)
                 continue;
             const std::string w = std::string(way).substr(3, std::string(way).size() - 4);
-            Bench::printRatio("longest save " + w + " / median save alone, " + size + " students", longest, alone, "ms");
             Bench::printRatio("longest save " + w + " / a moment (250 ms), " + size + " students", longest, 250, "ms",
-                              std::string(way) == "BM_SavesBesideOneRead/" ? Bench::Goal{} : Bench::atMost(1));
+                              Bench::atMost(1));
         }
+        const double oneRead = r.counter("BM_SavesBesideOneRead/" + size, "longest_save_ms");
+        const double beside = r.counter("BM_SavesBesideCheck/" + size, "longest_save_ms");
+        if (oneRead >= 0 && beside >= 0)
+            Bench::printRatio("longest save beside one long read / beside the check, " + size + " students", oneRead, beside,
+                              "ms", Bench::atLeast(1));
     }
     schools().clear();
     if (g_wrong)
