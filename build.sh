@@ -73,7 +73,9 @@ case "$mode" in
     configure_and_build "${BUILD_DIR:-build}"
     ;;
   test)
-    install_missing "${TEST_PACKAGES[@]}"
+    install_missing
+    # The print service is for one test only: where it cannot be installed, that test says so and is skipped.
+    (install_missing "${TEST_PACKAGES[@]}") || echo "The print service could not be installed: the print test will be skipped."
     start_print_service
     configure_and_build "${BUILD_DIR:-build}"
     QT_QPA_PLATFORM=offscreen ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$jobs"
