@@ -20,14 +20,11 @@ namespace {
 // database then passes the thorough check; otherwise it is undone and the damage refused.
 void rebuildIndexes(const QString &file)
 {
-    sqlite3 *db = nullptr;
-    const int opened = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    struct Close {
-        sqlite3 *db;
-        ~Close() { sqlite3_close_v2(db); }
-    } close{db};
+    DatabaseCheck::Connection c;
+    const int opened = sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READWRITE, nullptr);
     if (opened != SQLITE_OK)
-        throw DbError(opened, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"));
+        throw DbError(opened, c.error());
+    sqlite3 *const db = c.db;
     waitForLocksInSteps(db);
     const auto exec = [db](const char *sql) {
         const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);

@@ -216,17 +216,12 @@ Finding onOwnConnection(const QString &file, const std::function<Finding(sqlite3
 {
     if (QString header = headerProblem(file); !header.isEmpty())
         return {header, false};
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    struct Close {
-        sqlite3 *db;
-        ~Close() { sqlite3_close_v2(db); }
-    } close{db};
-    if (rc != SQLITE_OK)
-        return {db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"), false};
+    Connection c;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return {c.error(), false};
     // Another copy of the program saving meanwhile holds the file for a moment at most.
-    waitForLocksInSteps(db);
-    return check(db);
+    waitForLocksInSteps(c.db);
+    return check(c.db);
 }
 
 } // namespace
@@ -241,16 +236,11 @@ Finding fileFinding(const QString &file, const std::function<void()> &keepAnswer
     return onOwnConnection(file, [&](sqlite3 *db) { return findingOf(db, keepAnswering, holds); });
 }
 
-namespace {
+Connection::~Connection() { sqlite3_close_v2(db); }
 
-// A connection of the engine's own, closed at the end of the scope.
-struct Connection {
-    sqlite3 *db = nullptr;
-    Connection() = default;
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-    ~Connection() { sqlite3_close_v2(db); }
-};
+QString Connection::error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
+
+namespace {
 
 qint64 nowUs()
 {

@@ -15,6 +15,17 @@ struct sqlite3;
 
 namespace DatabaseCheck {
 
+// A connection of the engine's own (opened with sqlite3_open_v2 into `db`), closed at the end of its scope.
+struct Connection {
+    sqlite3 *db = nullptr;
+    Connection() = default;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    ~Connection();
+    // What the engine says of the last failure ("out of memory" when it could not even make the connection).
+    QString error() const;
+};
+
 enum class Depth {
     Quick,      // the structure of every page and record (the engine's quick check)
     Thorough,   // besides, every index against its table (the engine's integrity check)
