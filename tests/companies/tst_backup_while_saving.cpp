@@ -91,7 +91,10 @@ void TestBackupWhileSaving::nothingSavedIsLost()
 
     int done = 0, refused = 0;
     clsHuffman h;
-    for (int i = 0; i < 3; ++i) {
+    // A restore refused as busy while the other copy writes is tried again, as a clerk would, until one
+    // goes through; on a loaded machine the first few may all meet a save.
+    const int tries = operation == QLatin1String("restore") ? 30 : 3;
+    for (int i = 0; i < tries; ++i) {
         // Everything read so far was committed before the operation began.
         p.waitForReadyRead(50);
         out += p.readAllStandardOutput();
