@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "PrintStore.h"
 #include "NextNumber.h"
 #include "Schema.h"
 
@@ -194,34 +195,70 @@ static void configure(QSqlDatabase &db)
     q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
 }
 
-// A print's rows are this connection's own: each print table of the file gets a temporary table of the same
-// name and columns, which every statement that names the table finds before the file's. The rows live in
-// the engine's temporary file (kept on disk, not in memory, and gone when the connection closes), so a
-// print never makes the school's file larger or goes into its backup, and two copies of the program
-// printing at once each read their own print.
+// The column definitions of a stored CREATE TABLE statement ("\"T1\" TEXT COLLATE NOCASE", ...), as written.
+static QStringList columnDefinitions(const QString &createSql)
+{
+    const qsizetype open = createSql.indexOf(QLatin1Char('(')), close = createSql.lastIndexOf(QLatin1Char(')'));
+    QStringList out;
+    if (open < 0 || close <= open)
+        return out;
+    QString part;
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = open + 1; i < close; ++i) {
+        const QChar ch = createSql[i];
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'') || ch == QLatin1Char('`') || ch == QLatin1Char('[')) {
+            quote = ch == QLatin1Char('[') ? QLatin1Char(']') : ch;
+        } else if (ch == QLatin1Char('(')) {
+            ++depth;
+        } else if (ch == QLatin1Char(')')) {
+            --depth;
+        } else if (ch == QLatin1Char(',') && depth == 0) {
+            out << part.trimmed();
+            part.clear();
+            continue;
+        }
+        part += ch;
+    }
+    if (!part.trimmed().isEmpty())
+        out << part.trimmed();
+    return out;
+}
+
+// A print's rows are this connection's own: each print table of the file gets a table of the same name and
+// columns in the connection's temporary schema, which every statement that names the table finds before
+// the file's. Its rows live in a temporary file, gone when the connection closes, so a print never makes the
+// school's file larger or goes into its backup, and two copies of the program printing at once each read
+// their own print.
 static bool keepPrintTablesApart(QSqlDatabase &db, const QString &file)
 {
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA temp_store=FILE"));
-    QStringList creates;
+    QVector<QPair<QString, QStringList>> tables;   // name, column definitions as stored
     if (!q.exec(QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'table'")))
         throw DbError::fromSql(q.lastError());
     while (q.next())
-        if (Schema::printTables().contains(q.value(0).toString(), Qt::CaseInsensitive)) {
-            QString sql = q.value(1).toString();
-            static const QRegularExpression head(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+"), QRegularExpression::CaseInsensitiveOption);
-            if (sql.contains(head))
-                creates << sql.replace(head, QStringLiteral("CREATE TEMP TABLE "));
-        }
+        if (Schema::printTables().contains(q.value(0).toString(), Qt::CaseInsensitive))
+            tables.push_back({q.value(0).toString(), columnDefinitions(q.value(1).toString())});
     q.finish();
     // A school's database has every print table; the company list keeps its small slip table in its file.
-    if (creates.size() != Schema::printTables().size())
+    if (tables.size() != Schema::printTables().size())
         return false;
-    for (const QString &sql : creates)
+    PrintStore::install(engineOf(db));
+    for (const auto &table : tables) {
+        // The report print table takes millions of lines of a few cells each: its rows are kept by the
+        // program. The dues lists' small table is an engine table of the temporary schema.
+        const bool kept = table.first.compare(QLatin1String("Printing"), Qt::CaseInsensitive) == 0;
+        const QString sql = kept ? PrintStore::createSql(table.first, table.second)
+                                 : QStringLiteral("CREATE TEMP TABLE \"%1\" (%2)").arg(table.first, table.second.join(QStringLiteral(", ")));
         if (!q.exec(sql))
             throw DbError(DbError::fromSql(q.lastError()).number(),
                           QStringLiteral("The print tables of \"%1\" could not be made: %2").arg(QDir::toNativeSeparators(file), q.lastError().text()));
-    return !creates.isEmpty();
+    }
+    return !tables.isEmpty();
 }
 
 // The engine's error of an open, with the file it was about (the engine's text does not name it).

@@ -1,5 +1,6 @@
 #include "PrintTable.h"
 #include "EngineQuery.h"
+#include "PrintStore.h"
 #include "Schema.h"
 
 #include <QDataStream>
@@ -397,6 +398,126 @@ void fillTable(Database &db, const QString &table, const PrintLines &lines, cons
     tx.commit();
 }
 
+namespace {
+
+// Writes `lines` into a print table kept by the program: each line's cells go straight into its row, as
+// the engine would keep them in a stored table of those columns (an amount set as a whole number reads
+// back as an amount, a number set into a text column as its text).
+void writeStore(Database &db, PrintStore::Table &store, const PrintLines &lines, const QVector<quint16> &extraIds,
+                const QVariantList &extraValues, const QHash<QString, int> &maxLength, const Progress &progress)
+{
+    sqlite3 *engine = db.engine();
+    // The rows written below are kept or undone with the open transaction.
+    db.exec(PrintStore::enlistSql(store.name()));
+    // A value of another kind than its column keeps goes through the engine, bound as a stored table's
+    // writer binds it, and is kept as the engine hands it back.
+    sqlite3_stmt *convert = nullptr;
+    if (sqlite3_prepare_v2(engine, "SELECT ?", -1, &convert, nullptr) != SQLITE_OK)
+        engineFailed(engine);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalize(convert, sqlite3_finalize);
+    auto throughEngine = [&](PrintStore::RowBuilder &row, int column, const auto &bind) {
+        if (bind(convert) != SQLITE_OK || sqlite3_step(convert) != SQLITE_ROW)
+            engineFailed(engine);
+        row.value(column, store.affinity(column), sqlite3_column_value(convert, 0));
+        sqlite3_reset(convert);
+    };
+    // The table's column of each print column, found once (-1: not looked up yet, -2: none).
+    QVector<int> columnOf;
+    auto columnFor = [&](quint16 id) {
+        if (id >= columnOf.size())
+            columnOf.resize(id + 1, -1);
+        int &c = columnOf[id];
+        if (c == -1) {
+            c = store.columnIndex(columnNames().name(id));
+            if (c < 0)
+                c = -2;
+        }
+        if (c == -2)
+            throw DbError(3265, QStringLiteral("Item not found in this collection: the table %1 has no column '%2'.")
+                                    .arg(store.name(), columnNames().name(id)));
+        return c;
+    };
+    QVector<int> limits(store.columns().size(), 0);
+    for (int c = 0; c < store.columns().size(); ++c)
+        limits[c] = maxLength.value(store.columns()[c].toUpper(), 0);
+    auto tooLong = [&](int column, qsizetype size) {
+        if (limits[column] > 0 && size > limits[column])
+            throw DbError(3163, QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add "
+                                               "(%2 characters; it takes %3).")
+                                    .arg(store.columns()[column].toUpper()).arg(size).arg(limits[column]));
+    };
+    // Puts `v` into `row` as a stored table's writer binds it.
+    auto putValue = [&](PrintStore::RowBuilder &row, int column, const QVariant &v) {
+        if (v.typeId() == QMetaType::QString)
+            tooLong(column, static_cast<const QString *>(v.constData())->size());
+        throughEngine(row, column, [&](sqlite3_stmt *st) { return bindValue(st, 1, v); });
+    };
+    // The cell of each extra value, made once.
+    QVector<QByteArray> extraCells;
+    PrintStore::RowBuilder row;
+    for (int k = 0; k < extraIds.size(); ++k) {
+        row.clear();
+        putValue(row, columnFor(extraIds[k]), extraValues[k]);
+        extraCells << row.cellsMade();
+    }
+    store.replaceAll();
+    std::vector<char> set(size_t(extraIds.size()));   // the extra columns the line sets itself
+    const qint64 total = lines.size();
+    qint64 written = 0;
+    for (const PrintLine &line : lines) {
+        row.clear();
+        std::fill(set.begin(), set.end(), 0);
+        walk(line.packed(), [&](const RawCell &c) {
+            for (int k = 0; k < extraIds.size(); ++k)
+                if (extraIds[k] == c.column)
+                    set[size_t(k)] = 1;
+            const int column = columnFor(c.column);
+            const PrintStore::Affinity a = store.affinity(column);
+            const char *at = c.data;
+            switch (c.kind) {
+            case Real:
+                if (a == PrintStore::Affinity::Real)
+                    row.real(column, take<double>(at));
+                else
+                    throughEngine(row, column, [&](sqlite3_stmt *st) { return sqlite3_bind_double(st, 1, take<double>(at)); });
+                break;
+            case Whole32:
+            case Whole64: {
+                const qint64 v = c.kind == Whole32 ? qint64(take<qint32>(at)) : take<qint64>(at);
+                if (a == PrintStore::Affinity::Real)
+                    row.real(column, double(v));
+                else
+                    throughEngine(row, column, [&](sqlite3_stmt *st) { return sqlite3_bind_int64(st, 1, v); });
+                break;
+            }
+            case Text:
+                tooLong(column, c.size);
+                if (a == PrintStore::Affinity::Text)
+                    row.text(column, reinterpret_cast<const char16_t *>(c.data), c.size);
+                else
+                    throughEngine(row, column, [&](sqlite3_stmt *st) {
+                        return sqlite3_bind_text16(st, 1, c.data, int(c.size * sizeof(char16_t)), SQLITE_STATIC);
+                    });
+                break;
+            case Other:
+                putValue(row, column, valueOf(c));
+                break;
+            default:   // Null
+                break;
+            }
+            return true;
+        });
+        for (int k = 0; k < extraIds.size(); ++k)
+            if (!set[size_t(k)])
+                row.add(extraCells[k]);
+        store.append(row);
+        if (progress && ((++written & 511) == 0 || written == total) && !progress(written, total))
+            throw Stopped();
+    }
+}
+
+} // namespace
+
 void writeTable(Database &db, const QString &table, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extra,
                 const QHash<QString, int> &maxLength, const Progress &progress)
 {
@@ -411,6 +532,10 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
     for (const auto &e : extra) {
         extraIds << columnNames().idOf(upperName(e.first));
         extraValues << e.second;
+    }
+    if (PrintStore::Table *store = PrintStore::find(db.engine(), table)) {
+        writeStore(db, *store, lines, extraIds, extraValues, maxLength, progress);
+        return;
     }
 
     db.exec(QStringLiteral("DELETE FROM %1").arg(quoted(table)));

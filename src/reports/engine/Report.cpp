@@ -1,6 +1,7 @@
 #include "Report.h"
 #include "EngineQuery.h"
 #include "PrintTable.h"
+#include "PrintStore.h"
 
 #include <cstring>
 #include <limits>
@@ -44,11 +45,7 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
         columns << c;
         select << QLatin1Char('"') + found + QLatin1Char('"');
     }
-    // Each part is a query of its own, ended before the next: nothing stays open on the database between
-    // the parts of a layout that goes on while the program does other things.
-    const QString sql = QStringLiteral("SELECT %1 FROM \"%2\" WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(select.join(QStringLiteral(", ")), table);
     RowSource source;
-    source.expectedRows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
     auto last = std::make_shared<qint64>(std::numeric_limits<qint64>::min());
     // A text seen lately in its column (the heading and the title on every row, a label over and over, the
     // few column heads of a cross table by turns) is shared, not made again.
@@ -61,7 +58,82 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
         qsizetype last = 0;        // the one found last
     };
     auto previous = std::make_shared<QVector<Seen>>(columns.size());
-    source.readMore = [&db, sql, columns, last, previous](ReportData &data, int max) {
+    // The text of `bytes` in column `i`: one seen lately, or made by `make` (and remembered).
+    auto shared = [previous](int i, const char *bytes, int size, const auto &make) {
+        Seen &seen = (*previous)[i];
+        const auto same = [&](const Previous &p) {
+            return p.bytes.size() == size && std::memcmp(p.bytes.constData(), bytes, size_t(size)) == 0;
+        };
+        const qsizetype count = seen.texts.size();
+        qsizetype found = seen.last < count && same(seen.texts[seen.last]) ? seen.last : -1;
+        for (qsizetype k = 0; found < 0 && k < count; ++k)
+            if (same(seen.texts[k]))
+                found = k;
+        if (found >= 0) {
+            seen.last = found;
+            return seen.texts[found].value;
+        }
+        const QVariant value = make();
+        if (count < 32) {
+            seen.texts.push_back({QByteArray(bytes, size), value});
+            seen.last = count;
+        }
+        return value;
+    };
+    if (const PrintStore::Table *store = PrintStore::find(db.engine(), table)) {
+        // A print table kept by the program is read straight from its rows, the values as the engine would
+        // hand them over.
+        QVector<int> at;
+        for (const QString &c : columns)
+            at << store->columnIndex(c.toUpper());
+        source.expectedRows = store->rowCount();
+        source.readMore = [&db, table, columns, at, last, shared](ReportData &data, int max) {
+            data.columns = columns;
+            // The connection opened again (a restore) has a print table of its own: nothing more is read.
+            const PrintStore::Table *store = PrintStore::find(db.engine(), table);
+            if (!store)
+                return false;
+            PrintStore::RowReader reader(*store, std::max<qint64>(0, *last));
+            const int n = int(columns.size());
+            int read = 0;
+            while (read < max && reader.next()) {
+                *last = reader.rowid();
+                QVector<QVariant> row(n);
+                for (int i = 0; i < n; ++i) {
+                    const PrintStore::Cell *cell = reader.cell(at[i]);
+                    if (!cell)
+                        continue;
+                    switch (cell->type) {
+                    case PrintStore::Cell::Integer:
+                        row[i] = qlonglong(cell->integer());
+                        break;
+                    case PrintStore::Cell::Real:
+                        row[i] = cell->real();
+                        break;
+                    case PrintStore::Cell::Blob:
+                        row[i] = QByteArray(cell->data, cell->bytes);
+                        break;
+                    case PrintStore::Cell::Text:
+                        row[i] = shared(i, cell->data, cell->bytes, [&] {
+                            QString text(cell->bytes / qsizetype(sizeof(char16_t)), Qt::Uninitialized);
+                            std::memcpy(text.data(), cell->data, size_t(cell->bytes));
+                            return QVariant(text);
+                        });
+                        break;
+                    }
+                }
+                data.rows.push_back(std::move(row));
+                ++read;
+            }
+            return read == max;
+        };
+        return source;
+    }
+    // Each part is a query of its own, ended before the next: nothing stays open on the database between
+    // the parts of a layout that goes on while the program does other things.
+    const QString sql = QStringLiteral("SELECT %1 FROM \"%2\" WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(select.join(QStringLiteral(", ")), table);
+    source.expectedRows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
+    source.readMore = [&db, sql, columns, last, shared](ReportData &data, int max) {
         data.columns = columns;
         EngineQuery q(db, sql, {*last, max});
         const int n = int(columns.size());
@@ -87,25 +159,7 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
                 default: {
                     const char *t = reinterpret_cast<const char *>(q.rawText(i + 1));
                     const int bytes = q.bytes(i + 1);
-                    Seen &seen = (*previous)[i];
-                    const auto same = [&](const Previous &p) {
-                        return p.bytes.size() == bytes && std::memcmp(p.bytes.constData(), t, size_t(bytes)) == 0;
-                    };
-                    const qsizetype count = seen.texts.size();
-                    qsizetype found = seen.last < count && same(seen.texts[seen.last]) ? seen.last : -1;
-                    for (qsizetype k = 0; found < 0 && k < count; ++k)
-                        if (same(seen.texts[k]))
-                            found = k;
-                    if (found >= 0) {
-                        seen.last = found;
-                        row[i] = seen.texts[found].value;
-                    } else {
-                        row[i] = EngineQuery::textOf(t, bytes);
-                        if (count < 32) {
-                            seen.texts.push_back({QByteArray(t, bytes), row[i]});
-                            seen.last = count;
-                        }
-                    }
+                    row[i] = shared(i, t, bytes, [&] { return QVariant(EngineQuery::textOf(t, bytes)); });
                     break;
                 }
                 }
