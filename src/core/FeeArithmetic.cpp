@@ -71,6 +71,12 @@ qint64 paiseHalfEven(double rupees) { return toPaise(rupees, true); }
 
 QString text(qint64 paise)
 {
+    // Most cells of a long list are nil: they share one text (a large school's year of receipts by fee head
+    // holds millions of them).
+    if (paise == 0) {
+        static const QString nil = QStringLiteral("0.00");
+        return nil;
+    }
     const bool negative = paise < 0;
     quint64 a = negative ? quint64(-(paise + 1)) + 1 : quint64(paise);
     // Written backwards into a small buffer: lists format thousands of these.

@@ -2,6 +2,9 @@
 #include "Report.h"
 
 #include <optional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace Reports {
 namespace {
@@ -43,7 +46,7 @@ void installProgressShower(ProgressShower s) { shower() = std::move(s); }
 ProgressBox showProgress(const QString &caption) { return shower() ? shower()(caption) : ProgressBox(); }
 } // namespace Reports
 
-bool ShowCompiledReport(ReportKind kind, const Reports::PrintLines &lines, const QString &title, Reports::Heading heading,
+bool ShowCompiledReport(ReportKind kind, Reports::PrintLines lines, const QString &title, Reports::Heading heading,
                         Reports::WhenEmpty whenEmpty)
 {
     using namespace Reports;
@@ -57,6 +60,11 @@ bool ShowCompiledReport(ReportKind kind, const Reports::PrintLines &lines, const
         const auto extras = printTableExtras(db, title, heading);
         Transaction tx(db, db.printWrites());
         writePrintTable(db, lines, extras, box.progress);
+        // The lines are in the print table now: their memory goes back before the first page takes its own.
+        lines = PrintLines();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
         if (viewerShows && hasLayout(kind)) {
             std::optional<LayoutPart> shown;
             const LayoutProgress told = [&](LayoutPart part, qint64 done, qint64 total) {

@@ -24,8 +24,9 @@ enum class WhenEmpty { DoNothing, ShowEmptyReport };
 // and does nothing when `lines` is empty and `whenEmpty` is DoNothing. Throws DbError or std::exception on
 // failure; ReportCode then keeps its old value and no viewer opens, and the caller shows the long standard
 // error box (StandardErrorMessage(e, ErrorForm::...) of Messages.h, "vendor" form). A report whose first page
-// cannot be laid out is handed to the viewer all the same, which tells what failed.
-bool ShowCompiledReport(ReportKind kind, const Reports::PrintLines &lines, const QString &title,
+// cannot be laid out is handed to the viewer all the same, which tells what failed. The lines are let go once
+// written (a large school's print holds millions of them), before the first page is laid out.
+bool ShowCompiledReport(ReportKind kind, Reports::PrintLines lines, const QString &title,
                         Reports::Heading heading = Reports::Heading::Company,
                         Reports::WhenEmpty whenEmpty = Reports::WhenEmpty::DoNothing);
 
