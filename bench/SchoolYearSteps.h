@@ -129,6 +129,18 @@ inline Step workbook(const char *key, const char *name, std::function<qint64(Con
 {
     return {key, QString::fromLatin1(name), {}, std::move(write)};
 }
+// The payment or the receipt register of the session: one window, opened on its kind.
+inline Step accountRegister(const char *key, const char *name, AccountReports::RegisterKind kind)
+{
+    return report(key, name, [kind](Context &c, Printer &p) {
+        const AccountReports::RegisterList l = AccountReports::paymentRegister(c.db, kind, c.yearFrom, c.yearTo, {});
+        const QString title = AccountReports::registerTitle(kind, c.yearFrom, c.yearTo);
+        const qint64 n = p.print(rptPaymentRegister, Reports::printLines(AccountReports::registerPrintRows(l, title)), title,
+                                 Reports::Heading::Company);
+        p.shown();
+        return n;
+    });
+}
 } // namespace detail
 
 // Every report print and every spreadsheet export of the year, in the order a year's reports are run.
@@ -256,24 +268,8 @@ inline QVector<Step> steps()
                    p.shown();
                    return n;
                }),
-        report("payment_register", "payment register (30)",
-               [](Context &c, Printer &p) {
-                   const auto kind = AccountReports::RegisterKind::Payment;
-                   const AccountReports::RegisterList l = AccountReports::paymentRegister(c.db, kind, c.yearFrom, c.yearTo, {});
-                   const QString title = AccountReports::registerTitle(kind, c.yearFrom, c.yearTo);
-                   const qint64 n = p.print(rptPaymentRegister, printLines(AccountReports::registerPrintRows(l, title)), title, Heading::Company);
-                   p.shown();
-                   return n;
-               }),
-        report("receipt_register", "receipt register (30)",
-               [](Context &c, Printer &p) {
-                   const auto kind = AccountReports::RegisterKind::Receipt;
-                   const AccountReports::RegisterList l = AccountReports::paymentRegister(c.db, kind, c.yearFrom, c.yearTo, {});
-                   const QString title = AccountReports::registerTitle(kind, c.yearFrom, c.yearTo);
-                   const qint64 n = p.print(rptPaymentRegister, printLines(AccountReports::registerPrintRows(l, title)), title, Heading::Company);
-                   p.shown();
-                   return n;
-               }),
+        detail::accountRegister("payment_register", "payment register (30)", AccountReports::RegisterKind::Payment),
+        detail::accountRegister("receipt_register", "receipt register (30)", AccountReports::RegisterKind::Receipt),
         report("material_register", "material register (31)",
                [](Context &c, Printer &p) {
                    const AccountReports::MaterialList l = AccountReports::materialRegister(c.db, c.yearFrom, c.yearTo, {});
