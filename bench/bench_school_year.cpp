@@ -14,31 +14,12 @@
 #include "BackupRestore.h"
 #include "Database.h"
 #include "DemoSchool.h"
-#include "FeeArithmetic.h"
 #include "PrintTable.h"
 #include "Report.h"
+#include "SchoolYearSteps.h"
 #include "Schema.h"
 #include "clsHuffman.h"
-#include "collection/ClassReport.h"
-#include "collection/CollectionPrint.h"
-#include "collection/FeesCard.h"
-#include "collection/FeesRegister.h"
-#include "dues/DuesExport.h"
-#include "dues/DuesLists.h"
-#include "dues/DuesWindows.h"
 #include "export/SpreadsheetExport.h"
-#include "feereports/FeeReports.h"
-#include "home/HomeFigures.h"
-#include "registers/DateWiseSummary.h"
-#include "registers/DayBook.h"
-#include "registers/DayBookExport.h"
-#include "registers/ReceiptBook.h"
-#include "registers/RegisterPrints.h"
-#include "reports/AccountReports.h"
-#include "summary/FeesSummary.h"
-#include "summary/Kind27Rows.h"
-#include "summary/MonthlySummary.h"
-#include "summary/SummaryPrint.h"
 
 #include <QApplication>
 #include <QDir>
@@ -122,8 +103,6 @@ void step(const QString &name, const std::function<qint64(QString &pdf)> &work)
     g_steps << s;
 }
 
-using Reports::printLines;
-
 QString g_pdfFolder;
 
 // The print of a report as its window hands it over: the print table filled, then the PDF rendered.
@@ -184,176 +163,36 @@ int main(int argc, char **argv)
     SpreadsheetExport::setFolder(exports);
     SpreadsheetExport::setOpener([](const QString &) { return true; });
 
-    const QDate first = dateFrom(db.scalar(QStringLiteral("SELECT MIN(Date) FROM FeesVoucher")));
-    const QDate last = dateFrom(db.scalar(QStringLiteral("SELECT MAX(Date) FROM FeesVoucher")));
-    const QDate yearFrom(2024, 4, 1), yearTo(2025, 3, 31);
-    const Registers::ReceiptFilter year{first, last, {}, {}, {}, {}, {}};
-    QVector<int> feeYear;
-    for (int i = 0; i < 12; ++i)
-        feeYear << FeeMonths::feeYearOrder()[i];
-    QVector<qint64> classes;
-    for (const Row &r : db.query(QStringLiteral("SELECT ClassID FROM Class ORDER BY ClassName")))
-        classes << r.id(QStringLiteral("ClassID"));
-    // The student with the most receipts (fees card), the largest class/category/route (fees structure,
-    // receivable), the category with the most receipts.
-    const Row busiest = *db.first(QStringLiteral(
-        "SELECT s.StudentID, s.RegnNo FROM Student s JOIN FeesVoucher v ON v.StudentID = s.StudentID "
-        "GROUP BY s.StudentID ORDER BY count(*) DESC, s.StudentID LIMIT 1"));
-    const Row largest = *db.first(QStringLiteral(
-        "SELECT ClassID, ClassName, CategoryID, CategoryName, RouteID, RouteName, count(*) AS n FROM Student "
-        "GROUP BY ClassID, CategoryID, RouteID ORDER BY n DESC LIMIT 1"));
-    const Row category = *db.first(QStringLiteral(
-        "SELECT CategoryID, CategoryName, count(*) AS n FROM FeesVoucher GROUP BY CategoryID ORDER BY n DESC LIMIT 1"));
-    const Row accountStudent = *db.first(QStringLiteral(
-        "SELECT s.StudentID, s.RegnNo FROM Student s JOIN Tran t ON t.StudentID = s.StudentID "
-        "GROUP BY s.StudentID ORDER BY count(*) DESC, s.StudentID LIMIT 1"));
-
+    SchoolYear::Context context(db);
     std::fprintf(stderr, "demo school of %d students made in %.0f ms: %d receipts, %d lines, %d material vouchers, "
                          "%d payment and %d receipt vouchers\n",
                  demo.students, makeMs, demo.receipts, demo.lines, demo.materialVouchers, demo.paymentVouchers,
                  demo.receiptVouchers);
     g_clock.start();
-    using Reports::Heading;
 
-    // ---- Reports ----------------------------------------------------------------------------
-    step(QStringLiteral("fees register (11)"), [&](QString &pdf) {
-        const QVector<FeesRegister::Receipt> rs = FeesRegister::listReceipts(db, {first, last, QStringLiteral("Student Name"), {},
-                                                                                   QStringLiteral("Admission No."), {}});
-        const FeesRegister::Amounts totals = FeesRegister::totals(rs, 0, int(rs.size()));
-        return print(rptFeesRegister, printLines(CollectionPrint::feesRegisterRows(rs, totals)),
-                     CollectionPrint::feesRegisterTitle(first, last), Heading::Company, pdf);
-    });
-    step(QStringLiteral("monthly summary (12)"), [&](QString &pdf) {
-        const Summary::SummaryList list = Summary::monthlySummaryList(Summary::monthlySummary(db, QString(), first, last));
-        return print(rptFeesMonthlySummary, Summary::monthlySummaryPrintLines(list), Summary::monthlySummaryTitle(), Heading::Company, pdf);
-    });
-    step(QStringLiteral("fees summary (27)"), [&](QString &pdf) {
-        const Summary::SummaryList list = Summary::feesSummaryList(Summary::feesSummary(db, {first, last, {}, {}, {}}), true);
-        return print(rptFeesSummary, Summary::kind27Rows(list, Summary::receiptNumberRange(db, first, last)),
-                     Summary::feesSummaryTitle(first, last), Heading::Company, pdf);
-    });
-    step(QStringLiteral("fees card, one student (26)"), [&](QString &pdf) {
-        const std::optional<FeesCard::Student> st = StudentSummary::byRegnNo(db, busiest.text(QStringLiteral("RegnNo")));
-        if (!st)
-            throw std::runtime_error("student not found");
-        const QVector<FeesCard::GridRow> grid = FeesCard::monthGrid(db, st->studentId, first, last);
-        const QVector<FeesCard::ReceiptRow> receipts = FeesCard::receiptList(db, st->studentId);
-        return print(rptFeesCard, printLines(CollectionPrint::feesCardRows(grid, receipts)), FeesCard::printTitle(*st), Heading::Company, pdf);
-    });
-    step(QStringLiteral("class report, all students (29)"), [&](QString &pdf) {
-        const QVector<ClassReport::StudentRow> list = ClassReport::listStudents(db, {});
-        return print(rptClassReport, printLines(CollectionPrint::classReportRows(list)), QString(),
-                     Heading::Company, pdf);
-    });
-    step(QStringLiteral("balance fees (21)"), [&](QString &pdf) {
-        const Dues::BalanceList list = Dues::balanceFeesList(db, {});
-        return print(rptBalanceFeesReport, frmBalanceFeesReport::printLines(list), QStringLiteral("BALANCE FEES REPORT"),
-                     Heading::CompanyWithDealsIn, pdf);
-    });
-    step(QStringLiteral("receipt book (22)"), [&](QString &pdf) {
-        const Registers::ReceiptBook book = Registers::queryReceiptBook(db, year);
-        return print(rptReceiptBook, Registers::receiptBookLines(book.list), Registers::receiptBookTitle(first, last),
-                     Heading::CompanyWithDealsIn, pdf);
-    });
-    Registers::DayBook dayBook;
-    step(QStringLiteral("day book summary (27)"), [&](QString &pdf) {
-        dayBook = Registers::queryDayBook(db, year, Registers::DayBookLayout::Plain);
-        return print(rptFeesSummary, Registers::crossTableLines(dayBook.list, 1), Registers::dayBookSummaryTitle(first, last),
-                     Heading::None, pdf);
-    });
-    step(QStringLiteral("date-wise summary (27)"), [&](QString &pdf) {
-        const Registers::DateWiseSummary s = Registers::queryDateWise(db, first, last, QString());
-        return print(rptFeesSummary, Registers::crossTableLines(s.list, 0), Registers::dateWiseTitle(first, last), Heading::None, pdf);
-    });
-    step(QStringLiteral("fees structure, one choice (23)"), [&](QString &pdf) {
-        const FeeReports::ListTable t = FeeReports::queryFeesStructure(db, largest.id(QStringLiteral("ClassID")),
-                                                                       largest.id(QStringLiteral("CategoryID")),
-                                                                       largest.id(QStringLiteral("RouteID")));
-        return print(rptFeesStructure, FeeReports::feesStructureLines(t),
-                     FeeReports::feesStructureTitle(largest.text(QStringLiteral("ClassName")), largest.text(QStringLiteral("CategoryName")),
-                                                    largest.text(QStringLiteral("RouteName"))),
-                     Heading::CompanyWithDealsIn, pdf);
-    });
-    step(QStringLiteral("category-wise (28)"), [&](QString &pdf) {
-        const FeeReports::ListTable t = FeeReports::queryCategoryWise(db, category.id(QStringLiteral("CategoryID")));
-        return print(rptCategoryWiseDetails, FeeReports::categoryWiseLines(t),
-                     FeeReports::categoryWiseTitle(category.text(QStringLiteral("CategoryName"))), Heading::CompanyWithDealsIn, pdf);
-    });
-    step(QStringLiteral("fee-head concession (24)"), [&](QString &pdf) {
-        const FeeReports::ListTable t = FeeReports::queryHeadWiseConcession(db, {});
-        return print(rptFeesHeadWiseConcession, FeeReports::headWiseConcessionLines(t), FeeReports::headWiseConcessionTitle(),
-                     Heading::CompanyWithDealsIn, pdf);
-    });
-    step(QStringLiteral("concession register (25)"), [&](QString &pdf) {
-        const FeeReports::ListTable t = FeeReports::queryConcessionRegister(db, {first, last, 1, {}, 3, {}});
-        return print(rptConcessionRegister, FeeReports::concessionRegisterLines(t.rows), FeeReports::concessionRegisterTitle(first, last),
-                     Heading::Company, pdf);
-    });
-    step(QStringLiteral("payment register (30)"), [&](QString &pdf) {
-        const auto kind = AccountReports::RegisterKind::Payment;
-        const AccountReports::RegisterList l = AccountReports::paymentRegister(db, kind, yearFrom, yearTo, {});
-        return print(rptPaymentRegister, printLines(AccountReports::registerPrintRows(l, AccountReports::registerTitle(kind, yearFrom, yearTo))),
-                     AccountReports::registerTitle(kind, yearFrom, yearTo), Heading::Company, pdf);
-    });
-    step(QStringLiteral("receipt register (30)"), [&](QString &pdf) {
-        const auto kind = AccountReports::RegisterKind::Receipt;
-        const AccountReports::RegisterList l = AccountReports::paymentRegister(db, kind, yearFrom, yearTo, {});
-        return print(rptPaymentRegister, printLines(AccountReports::registerPrintRows(l, AccountReports::registerTitle(kind, yearFrom, yearTo))),
-                     AccountReports::registerTitle(kind, yearFrom, yearTo), Heading::Company, pdf);
-    });
-    step(QStringLiteral("material register (31)"), [&](QString &pdf) {
-        const AccountReports::MaterialList l = AccountReports::materialRegister(db, yearFrom, yearTo, {});
-        const QString title = AccountReports::materialTitle(yearFrom, yearTo);
-        return print(rptSaleRegister, printLines(AccountReports::materialPrintRows(l, title)), title, Heading::Company, pdf);
-    });
-    step(QStringLiteral("ledger, one student (32)"), [&](QString &pdf) {
-        const auto st = AccountReports::findLedgerStudent(db, accountStudent.text(QStringLiteral("RegnNo")));
-        if (!st)
-            throw std::runtime_error("ledger student not found");
-        const AccountReports::Ledger l = AccountReports::studentLedger(db, st->studentId, true);
-        const QString title = AccountReports::ledgerTitle(yearFrom, yearTo);
-        return print(rptStudentLedger, printLines(AccountReports::ledgerPrintRows(l, *st, title)), title, Heading::Company, pdf);
-    });
-    step(QStringLiteral("balances (33)"), [&](QString &pdf) {
-        const AccountReports::BalanceList l = AccountReports::studentBalances(db, yearTo, {});
-        return print(rptStudentBalances, printLines(AccountReports::balancesPrintRows(l, yearTo)), QString(), Heading::Company, pdf);
-    });
-    step(QStringLiteral("daily summary (34)"), [&](QString &pdf) {
-        const Reports::PrintLines lines = Home::dailySummaryPrintLines(
-            Home::periodSummary(db, first, last), Home::feeHeadCollection(db, first, last), Home::monthCollection(db, first, last),
-            Home::classCollection(db, first, last));
-        return print(rptDailySummary, lines, Home::dailySummaryTitle(first, last), Heading::Company, pdf);
-    });
-
-    // ---- Spreadsheet exports ----------------------------------------------------------------
-    auto exported = [](const QString &file) {
+    // ---- Reports and spreadsheet exports ----------------------------------------------------
+    // A report is printed as its window hands it over: the print table filled and the PDF rendered.
+    struct ToPdf : SchoolYear::Printer {
+        QString pdf;
+        qint64 print(ReportKind kind, const Reports::PrintLines &lines, const QString &title, Reports::Heading heading) override
+        {
+            return ::print(kind, lines, title, heading, pdf);
+        }
+    };
+    const SchoolYear::Exporter toWorkbook = [](const SpreadsheetExport::SheetMaker &make, const QString &what) {
+        const QString file = SpreadsheetExport::write(make({}), what);
         if (!QFileInfo(file).isFile() || QFileInfo(file).size() == 0)
             throw std::runtime_error("no workbook written");
     };
-    step(QStringLiteral("export: fees dues, whole year"), [&](QString &) {
-        const Dues::ListTable l = Dues::feesDuesList(db, {0, 0, 0, feeYear, QString(), QString(), true});
-        exported(SpreadsheetExport::write(Dues::feesDuesSheet(l, QStringLiteral("<All Classes>"), {}), QStringLiteral("Fees Dues")));
-        return qint64(l.rows.size());
-    });
-    step(QStringLiteral("export: defaulters, whole year"), [&](QString &) {
-        const Dues::ListTable l = Dues::mergeDefaulterRows(db, Dues::unpaidMonthRows(db, classes, feeYear, true), QString(), QString());
-        exported(SpreadsheetExport::write(Dues::defaultersSheet(l), QStringLiteral("Defaulters")));
-        return qint64(l.rows.size());
-    });
-    step(QStringLiteral("export: demand register (April)"), [&](QString &) {
-        const Dues::ListTable l = Dues::demandRegister(db, 4);
-        exported(SpreadsheetExport::write(Dues::demandRegisterSheet(l, QStringLiteral("April")), QStringLiteral("Demand Register")));
-        return qint64(l.rows.size());
-    });
-    step(QStringLiteral("export: fees receivable, one choice"), [&](QString &) {
-        const Dues::ListTable l = Dues::feesReceivableList(db, largest.id(QStringLiteral("ClassID")), largest.id(QStringLiteral("CategoryID")));
-        exported(SpreadsheetExport::write(Dues::receivableSheet(l, largest.text(QStringLiteral("ClassName"))), QStringLiteral("Fees Receivable")));
-        return qint64(l.rows.size());
-    });
-    step(QStringLiteral("export: day book, whole year"), [&](QString &) {
-        exported(SpreadsheetExport::write(Registers::dayBookSheet(dayBook.list, first, last), QStringLiteral("Fees Day Book")));
-        return qint64(dayBook.list.rows.size());
-    });
+    for (const SchoolYear::Step &s : SchoolYear::steps())
+        step(s.name, [&](QString &pdf) {
+            if (!s.report)
+                return s.workbook(context, toWorkbook);
+            ToPdf printer;
+            const qint64 rows = s.report(context, printer);
+            pdf = printer.pdf;
+            return rows;
+        });
 
     // ---- Backup and restore -----------------------------------------------------------------
     const qint64 receiptsBefore = db.scalar(QStringLiteral("SELECT count(*) FROM FeesVoucher")).toLongLong();
