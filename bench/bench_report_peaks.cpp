@@ -6,14 +6,15 @@
 // PDF (every page laid out) and closes, the list still held as its window holds it; an export's list is
 // asked and its workbook laid out and written by the window's export (exportAndOpen). The child then reports
 // its peak (VmHWM of /proc/self/status), its memory once the school was open (VmRSS, before) and once the
-// viewer had closed and the list was let go (after), the seconds to page 1 and the pages.
+// viewer had closed and the list was let go as the window closing lets it go (after), the seconds to page 1
+// and the pages.
 //
 // Goals of every step: a peak of at most 1 GiB, and at most 100 MB more memory held after than before. Each
 // is printed as a ratio line ("met" / "NOT MET"), then a table of every step; the program exits with 1 when
 // a goal is not met or a step failed.
 //
-// Counters (per step): peak_mb, before_mb, after_mb (MiB), trimmed_mb (after, once the C library has handed
-// back to the system what the program freed: the rest of after - before is still in use), page1_s (from asking the list to page 1 shown;
+// Counters (per step): peak_mb, before_mb, after_mb (MiB; after, the memory freed is handed back to the
+// system as the program does when the report's window closes), page1_s (from asking the list to page 1 shown;
 // reports only), lines_s (asking the list and making the print lines), seconds (the whole step), pages
 // (reports only), rows (of the list).
 //
@@ -41,7 +42,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <malloc.h>
 
 namespace {
 
@@ -159,17 +159,17 @@ int stepChild(const QString &key, const QString &file)
         std::fprintf(stderr, "%s: %s\n", step->key, e.what());
         return 1;
     }
-    // The viewer is closed and the step's list let go (the context with it).
+    // The viewer is closed and the step's list let go (the context with it), as when the report's window
+    // closes; the program then hands the memory freed back to the system.
+    App::giveMemoryBack();
     const double after = statusMb("VmRSS");
-    malloc_trim(0);
-    const double trimmed = statusMb("VmRSS");
     App::CompanyDatabase().close();
     for (const Msg::Box &b : boxes.shown())
         std::fprintf(stderr, "%s: a box was shown: %s\n", step->key, qPrintable(b.text));
     if (!boxes.shown().isEmpty())
         return 1;
-    std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\ntrimmed_mb %.1f\npage1_s %.3f\nlines_s %.3f\nseconds %.3f\npages %d\nrows %lld\n",
-                statusMb("VmHWM"), before, after, trimmed, page1, linesSeconds, wholeStep, pages, static_cast<long long>(rows));
+    std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\npage1_s %.3f\nlines_s %.3f\nseconds %.3f\npages %d\nrows %lld\n",
+                statusMb("VmHWM"), before, after, page1, linesSeconds, wholeStep, pages, static_cast<long long>(rows));
     return 0;
 }
 
@@ -263,10 +263,9 @@ int summary()
         allMet &= Bench::printRatio(m.name.toStdString() + ": kept after the step (after - before) / 100 MB", std::max(0.0, kept),
                                     kKeptGoalMb, "MiB", Bench::atMost(1));
     }
-    std::printf("\nEvery report and export on its own (%s); memory in MiB; goals: peak <= %.0f, kept (after - before) <= %.0f;\n"
-                "trimmed: after, once the C library has handed back what was freed\n",
+    std::printf("\nEvery report and export on its own (%s); memory in MiB; goals: peak <= %.0f, kept (after - before) <= %.0f\n",
                 qPrintable(QDir::toNativeSeparators(school().file)), kPeakGoalMb, kKeptGoalMb);
-    std::printf("%-38s %8s %8s %8s %8s %8s %9s %8s %7s %9s  %s\n", "step", "peak", "before", "after", "kept", "trimmed", "page 1 s",
+    std::printf("%-38s %8s %8s %8s %8s %9s %8s %7s %9s  %s\n", "step", "peak", "before", "after", "kept", "page 1 s",
                 "step s", "pages", "rows", "goals");
     bool failed = false;
     for (const Measured &m : measured()) {
@@ -281,8 +280,8 @@ int summary()
         const bool met = m.get("peak_mb") <= kPeakGoalMb && kept <= kKeptGoalMb;
         const QString page1 = m.report ? QString::number(m.get("page1_s"), 'f', 2) : QStringLiteral("-");
         const QString pages = m.report ? QString::number(qint64(m.get("pages"))) : QStringLiteral("-");
-        std::printf("%-38s %8.1f %8.1f %8.1f %8.1f %8.1f %9s %8.2f %7s %9lld  %s\n", qPrintable(m.name), m.get("peak_mb"),
-                    m.get("before_mb"), m.get("after_mb"), kept, m.get("trimmed_mb"), qPrintable(page1), m.get("seconds"), qPrintable(pages),
+        std::printf("%-38s %8.1f %8.1f %8.1f %8.1f %9s %8.2f %7s %9lld  %s\n", qPrintable(m.name), m.get("peak_mb"),
+                    m.get("before_mb"), m.get("after_mb"), kept, qPrintable(page1), m.get("seconds"), qPrintable(pages),
                     static_cast<long long>(m.get("rows")), met ? "met" : "NOT MET");
     }
     std::fflush(stdout);

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace App {
 
@@ -30,6 +33,13 @@ void SetProgramColours()
 {
     InputBackColor = QStringLiteral("15987693");
     FocusBackColor = 0xFFFFFF;
+}
+
+void giveMemoryBack()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void reset()

@@ -46,6 +46,11 @@ QColor focusBackColour();
 // Back to the state of a fresh start (tests).
 void reset();
 
+// Hands the memory freed after long work (a print's lines, a closed report and its list, a written workbook)
+// back to the system: the C library keeps freed memory for itself otherwise, and a large school's print
+// frees hundreds of megabytes.
+void giveMemoryBack();
+
 // The program folder: ORCHARDINE_HOME when set; else the executable's folder when it can be
 // written; else the per-user data folder, filled from the shipped files on first use.
 QString ProgramFolder();

@@ -2,9 +2,6 @@
 #include "Report.h"
 
 #include <optional>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace Reports {
 namespace {
@@ -62,9 +59,7 @@ bool ShowCompiledReport(ReportKind kind, Reports::PrintLines lines, const QStrin
         writePrintTable(db, lines, extras, box.progress);
         // The lines are in the print table now: their memory goes back before the first page takes its own.
         lines = PrintLines();
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        App::giveMemoryBack();
         if (viewerShows && hasLayout(kind)) {
             std::optional<LayoutPart> shown;
             const LayoutProgress told = [&](LayoutPart part, qint64 done, qint64 total) {

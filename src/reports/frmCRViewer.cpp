@@ -34,9 +34,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <limits>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace Reports {
 
@@ -228,9 +225,7 @@ frmCRViewer::~frmCRViewer()
     m_shown = Reports::PageModel();
     m_layouter.reset();
     m_model = Reports::PageModel();
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
+    App::giveMemoryBack();
 }
 
 bool frmCRViewer::handleKey(QKeyEvent *e)

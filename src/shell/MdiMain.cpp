@@ -254,6 +254,8 @@ void MdiMain::addChild(QWidget *w)
     sw->setWindowIcon(w->testAttribute(Qt::WA_SetWindowIcon) ? w->windowIcon() : ShellArtwork::mainIcon());
     // A window that closes itself takes its frame with it.
     connect(w, &QObject::destroyed, sw, [sw] { QTimer::singleShot(0, sw, [sw] { sw->close(); }); });
+    // A closed window's lists (a report of a year's receipts) leave their memory to the system.
+    connect(w, &QObject::destroyed, qApp, [] { App::giveMemoryBack(); });
     // Working windows place themselves at the top left of the workspace.
     sw->move(0, 0);
     w->show();

@@ -1,4 +1,5 @@
 #include "export/ExportAndOpen.h"
+#include "AppState.h"
 #include "Messages.h"
 #include "ReportHandOff.h"
 
@@ -18,10 +19,13 @@ QString writeAndOpen(const QString &firstStep, const std::function<QString(const
         const Reports::ProgressBox box = Reports::showProgress(firstStep);
         file = writeFile(box);
     } catch (const Reports::Stopped &) {
+        App::giveMemoryBack();
         return QString();   // stopped by the user: nothing was written, nothing to say
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
+    // The workbook's cells are gone: their memory goes back whether the writing ended, stopped or failed.
+    App::giveMemoryBack();
     if (failure && !trapped(ErrorForm::Vendor, [&] { std::rethrow_exception(failure); }))
         return QString();
     if (!openWithDesktop(file))
