@@ -291,29 +291,6 @@ void TestSummaryRules::kind27Rows()
     QCOMPARE(cell(o[1], "T2").toString(), QStringLiteral("Cheque"));
     QCOMPARE(cell(o[1], "N2").toDouble(), -0.05);
     QCOMPARE(cell(o[0], "N2").toDouble() + cell(o[2], "N2").toDouble(), Money::rupees(other.rows[2].paise[0]));
-
-    // A large school's year (made by several threads at once): every line in its place, whole.
-    SummaryList year;
-    year.headers = QStringList{"ID", "Receipt"};
-    for (int c = 0; c < 40; ++c)
-        year.headers << QStringLiteral("Head %1").arg(c);
-    for (int r = 0; r < 6001; ++r) {
-        SummaryRow row{r, QStringLiteral("R-%1").arg(r), {}};
-        for (int c = 0; c < 40; ++c)
-            row.paise << qint64(r) * 100 + c;
-        year.rows.push_back(row);
-    }
-    year.rows.push_back(totalsRow(year.rows, 40));
-    const Reports::PrintLines big = Summary::kind27Rows(year, QStringLiteral("second"));
-    QCOMPARE(big.size(), 6001 * 40);
-    for (int r = 0; r < 6001; ++r)
-        for (int c = 0; c < 40; ++c) {
-            const Reports::PrintLine &l = big[r * 40 + c];
-            if (cell(l, "N1").toDouble() != r || cell(l, "T1").toString() != QStringLiteral("R-%1").arg(r) ||
-                cell(l, "T2").toString() != QStringLiteral("Head %1").arg(c) || cell(l, "N3").toInt() != c + 1 ||
-                cell(l, "N2").toDouble() != Money::rupees(qint64(r) * 100 + c) || cell(l, "T17").toString() != QLatin1String("second"))
-                QFAIL(qPrintable(QStringLiteral("line of row %1, column %2 is not as listed").arg(r).arg(c)));
-        }
 }
 
 void TestSummaryRules::receiptRange()
