@@ -15,6 +15,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_print_memory            (makes a demo school of 20,000 students)
 //   ORCH_BENCH_SCHOOL=/path/to/company/folder bench_print_memory   (a copy of that school instead)
 #include "BenchMain.h"
+#include "LargeSchool.h"
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "DemoSchool.h"
@@ -37,19 +38,6 @@
 
 namespace {
 
-// A figure of /proc/self/status in MB ("VmHWM", "VmRSS").
-double statusMb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
 double fileMb(const QString &file) { return double(QFileInfo(file).size()) / (1024.0 * 1024.0); }
 
 // The child: prints `report` from the school whose database is `file`; writes "name value" lines.
@@ -61,7 +49,7 @@ int printChild(const QString &report, const QString &file)
     App::CompanyDatabase().open(file);
     Database &db = App::CompanyDatabase();
     frmCRViewer::setProgressTiming(1 << 30, 1 << 30);   // no progress box: nothing here presses it
-    const double before = statusMb("VmRSS");
+    const double before = LargeSchool::statusMb("VmRSS");
     const QDate from = dateFrom(db.scalar(QStringLiteral("SELECT MIN(Date) FROM FeesVoucher")));
     const QDate to = dateFrom(db.scalar(QStringLiteral("SELECT MAX(Date) FROM FeesVoucher")));
     QElapsedTimer clock;
@@ -86,32 +74,11 @@ int printChild(const QString &report, const QString &file)
     viewer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    const double after = statusMb("VmRSS");
+    const double after = LargeSchool::statusMb("VmRSS");
     App::CompanyDatabase().close();
-    std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\npage1_s %.2f\npages %d\npdf_mb %.1f\n", statusMb("VmHWM"), before,
+    std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\npage1_s %.2f\npages %d\npdf_mb %.1f\n", LargeSchool::statusMb("VmHWM"), before,
                 after, page1, pages, fileMb(pdf));
     return 0;
-}
-
-struct School {
-    QTemporaryDir dir;
-    QString source;   // the school copied for each report, or made once
-    School()
-    {
-        const QByteArray given = qgetenv("ORCH_BENCH_SCHOOL");
-        if (!given.isEmpty()) {
-            source = QDir(QString::fromLocal8Bit(given)).filePath(QStringLiteral("Corebook12.mdb"));
-        } else {
-            source = DemoSchool::make(QDir(dir.path()).filePath(QStringLiteral("Demo")), 20000, 1).file;
-            App::CompanyDatabase().close();
-        }
-    }
-};
-
-School &school()
-{
-    static School s;
-    return s;
 }
 
 double backupMb(const QString &folder)
@@ -126,14 +93,13 @@ double backupMb(const QString &folder)
 
 void BM_Print(benchmark::State &state, const char *report)
 {
-    School &s = school();
-    for (auto _ : state) {
+        for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir work;
         const QString folder = QDir(work.path()).filePath(QStringLiteral("School"));
         QDir().mkpath(folder);
         const QString file = QDir(folder).filePath(QStringLiteral("Corebook12.mdb"));
-        QFile::copy(s.source, file);
+        QFile::copy(LargeSchool::file(), file);
         state.counters["file_mb_before"] = fileMb(file);
         state.counters["backup_mb_before"] = backupMb(folder);
         state.ResumeTiming();
@@ -167,5 +133,5 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         return printChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
-    return Bench::run(argc, argv, Bench::Windows::Yes, {[] { school(); }, nullptr, {}});
+    return Bench::run(argc, argv, Bench::Windows::Yes, {[] { LargeSchool::file(); }, nullptr, {}});
 }

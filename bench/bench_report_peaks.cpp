@@ -22,6 +22,7 @@
 //   ORCH_BENCH_SCHOOL=/path/to/company/folder bench_report_peaks   (that school, only read)
 //   bench_report_peaks --child STEP SCHOOL_FILE           (one step, as the benchmark runs it)
 #include "BenchMain.h"
+#include "LargeSchool.h"
 #include "AppState.h"
 #include "DemoSchool.h"
 #include "Messages.h"
@@ -47,19 +48,6 @@ namespace {
 
 constexpr double kPeakGoalMb = 1024;   // 1 GiB
 constexpr double kKeptGoalMb = 100;    // held after the step beyond what was held before it
-
-// A figure of /proc/self/status in MiB ("VmHWM", "VmRSS").
-double statusMb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
 
 double seconds(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e9; }
 
@@ -135,7 +123,7 @@ int stepChild(const QString &key, const QString &file)
         App::CurrentCompanyFolder = QFileInfo(file).absolutePath();
         App::CompanyDatabase().open(file);
         SchoolYear::Context context(App::CompanyDatabase());
-        before = statusMb("VmRSS");
+        before = LargeSchool::statusMb("VmRSS");
         QElapsedTimer clock;
         clock.start();
         if (step->report) {
@@ -162,37 +150,15 @@ int stepChild(const QString &key, const QString &file)
     // The viewer is closed and the step's list let go (the context with it), as when the report's window
     // closes; the program then hands the memory freed back to the system.
     App::giveMemoryBack();
-    const double after = statusMb("VmRSS");
+    const double after = LargeSchool::statusMb("VmRSS");
     App::CompanyDatabase().close();
     for (const Msg::Box &b : boxes.shown())
         std::fprintf(stderr, "%s: a box was shown: %s\n", step->key, qPrintable(b.text));
     if (!boxes.shown().isEmpty())
         return 1;
     std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\npage1_s %.3f\nlines_s %.3f\nseconds %.3f\npages %d\nrows %lld\n",
-                statusMb("VmHWM"), before, after, page1, linesSeconds, wholeStep, pages, static_cast<long long>(rows));
+                LargeSchool::statusMb("VmHWM"), before, after, page1, linesSeconds, wholeStep, pages, static_cast<long long>(rows));
     return 0;
-}
-
-// The school every child reads: the one named by ORCH_BENCH_SCHOOL, or a demo school made once.
-struct School {
-    QTemporaryDir dir;
-    QString file;
-    School()
-    {
-        const QByteArray given = qgetenv("ORCH_BENCH_SCHOOL");
-        if (!given.isEmpty()) {
-            file = QDir(QString::fromLocal8Bit(given)).filePath(QStringLiteral("Corebook12.mdb"));
-        } else {
-            file = DemoSchool::make(QDir(dir.path()).filePath(QStringLiteral("Demo")), 20000, 1).file;
-            App::CompanyDatabase().close();
-        }
-    }
-};
-
-School &school()
-{
-    static School s;
-    return s;
 }
 
 // What one child said, by step.
@@ -216,7 +182,7 @@ std::vector<Measured> &measured()
 
 void BM_Step(benchmark::State &state, size_t index, const SchoolYear::Step *step)
 {
-    const QString file = school().file;
+    const QString file = LargeSchool::file();
     Measured &m = measured()[index];
     for (auto _ : state) {
         const QFileInfo was(file);
@@ -264,7 +230,7 @@ int summary()
                                     kKeptGoalMb, "MiB", Bench::atMost(1));
     }
     std::printf("\nEvery report and export on its own (%s); memory in MiB; goals: peak <= %.0f, kept (after - before) <= %.0f\n",
-                qPrintable(QDir::toNativeSeparators(school().file)), kPeakGoalMb, kKeptGoalMb);
+                qPrintable(QDir::toNativeSeparators(LargeSchool::file())), kPeakGoalMb, kKeptGoalMb);
     std::printf("%-38s %8s %8s %8s %8s %9s %8s %7s %9s  %s\n", "step", "peak", "before", "after", "kept", "page 1 s",
                 "step s", "pages", "rows", "goals");
     bool failed = false;
@@ -309,5 +275,5 @@ int main(int argc, char **argv)
             ->Iterations(1)
             ->UseRealTime();
     }
-    return Bench::run(argc, argv, Bench::Windows::No, {[] { school(); }, nullptr, summary});
+    return Bench::run(argc, argv, Bench::Windows::No, {[] { LargeSchool::file(); }, nullptr, summary});
 }
