@@ -47,20 +47,48 @@ void ReportWindowFrame::setListColumns(QTreeWidget *list, const QVector<ListColu
     }
 }
 
+namespace {
+// A row of a report list. Its texts are kept as one list (each text shared with the rows the window keeps,
+// not copied), and each cell is aligned as its column's heading is: a list of a large school's year holds
+// millions of cells, and the toolkit's own item keeps a value and an alignment apart for every one of them.
+// What is set on the row later (a text, an alignment) is kept by the toolkit's item and shown instead.
+class ListRowItem : public QTreeWidgetItem {
+public:
+    explicit ListRowItem(QStringList texts) : QTreeWidgetItem(UserType), m_texts(std::move(texts)) {}
+    QVariant data(int column, int role) const override
+    {
+        const QVariant set = QTreeWidgetItem::data(column, role);
+        if (set.isValid())
+            return set;
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return column >= 0 && column < m_texts.size() ? QVariant(m_texts[column]) : QVariant();
+        case Qt::TextAlignmentRole:
+            if (const QTreeWidget *list = treeWidget()) {
+                // Left is the list's own alignment: only the others are given.
+                const Qt::Alignment a = Qt::Alignment(list->headerItem()->textAlignment(column)) & Qt::AlignHorizontal_Mask;
+                if (a != Qt::AlignLeft && a != Qt::Alignment())
+                    return QVariant::fromValue(a | Qt::AlignVCenter);
+            }
+            return QVariant();
+        default:
+            return QVariant();
+        }
+    }
+
+private:
+    QStringList m_texts;
+};
+} // namespace
+
 QTreeWidgetItem *ReportWindowFrame::newListRow(const QTreeWidget *list, const QStringList &texts, const QVariant &id)
 {
-    const QTreeWidgetItem *head = list->headerItem();
     const int n = list->columnCount();
     QStringList all = texts.mid(0, n);
     while (all.size() < n)
         all << QString();
-    auto *row = new QTreeWidgetItem(all);
-    for (int i = 0; i < n; ++i) {
-        // Left is the list's own alignment: only the others are stored with the cell.
-        const Qt::Alignment a = Qt::Alignment(head->textAlignment(i)) & Qt::AlignHorizontal_Mask;
-        if (a != Qt::AlignLeft && a != Qt::Alignment())
-            row->setTextAlignment(i, a | Qt::AlignVCenter);
-    }
+    auto *row = new ListRowItem(std::move(all));
     if (id.isValid())
         row->setData(0, Qt::UserRole, id);
     return row;
