@@ -1,10 +1,11 @@
 #pragma once
-// The connection's own print tables, kept by the program instead of the engine.
+// A print table of the connection kept by the program instead of the engine (the school's connection keeps its
+// report print table, `Printing`, this way: Database::open).
 //
 // A print of a large school writes millions of lines into a table of some two hundred columns, of which a
 // line sets a handful. The engine stores every column of every row, and writing and reading those rows was
-// most of the wait for a long report's first page. Here each print table of the school's connection is a
-// table of the connection's temporary schema whose rows the program keeps itself: a row holds only the
+// most of the wait for a long report's first page. Here the table is one of the connection's temporary
+// schema whose rows the program keeps itself: a row holds only the
 // cells it has, in a temporary file (unnamed, gone with the connection), and an index of where each row
 // starts. To every statement it is an ordinary table of the same name and columns: it is read, filled,
 // changed and emptied in SQL, its values take the columns' kinds as a stored table's would (a number put
