@@ -1,4 +1,5 @@
 #include "frmCRViewer.h"
+#include "LongTask.h"
 
 #include <QMdiArea>
 #include "AppState.h"
@@ -654,59 +655,6 @@ void frmCRViewer::closeEvent(QCloseEvent *e)
 
 namespace {
 int g_showAfterMs = 500, g_everyMs = 30;
-
-// The progress window: Escape and the window's close are Cancel, as its Cancel button is (a dialog would
-// only hide itself and let the task go on).
-class ProgressDialog : public QProgressDialog {
-public:
-    using QProgressDialog::QProgressDialog;
-    void reject() override { cancel(); }
-};
-
-// While the box is up, a stop meant for it that reaches another window stops the task as Cancel does and
-// goes no further: Alt+F4 pressed as the box appears closes no main window, Escape no report window.
-// Message boxes of the task itself keep their keys.
-class StopGuard : public QObject {
-public:
-    explicit StopGuard(QProgressDialog *box) : m_box(box) { qApp->installEventFilter(this); }
-    ~StopGuard() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        QProgressDialog *box = m_box;
-        if (!box || !watched->isWidgetType())
-            return false;
-        auto *w = static_cast<QWidget *>(watched);
-        const QWidget *window = w->window();
-        if (window == box || qobject_cast<const QDialog *>(window))
-            return false;
-        switch (event->type()) {
-        case QEvent::Close:
-            if (!w->isWindow())
-                return false;
-            box->cancel();
-            // A window whose own work this is stops it and closes once it has ended.
-            if (w->property(kClosesAfterItsWork).toBool())
-                return false;
-            event->ignore();
-            return true;
-        case QEvent::ShortcutOverride:
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
-                return false;
-            if (event->type() == QEvent::KeyPress)
-                box->cancel();
-            event->accept();
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    QPointer<QProgressDialog> m_box;
-};
 } // namespace
 
 void frmCRViewer::setProgressTiming(int showAfterMs, int everyMs)
@@ -719,29 +667,14 @@ Reports::ProgressBox frmCRViewer::progressBox(QWidget *parent, const QString &ca
 {
     struct Shown {
         QPointer<QProgressDialog> dialog;
-        std::unique_ptr<StopGuard> guard;
         QElapsedTimer clock;
         qint64 shownAt = -1;
-        ~Shown()
-        {
-            guard.reset();
-            delete dialog.data();
-        }
+        ~Shown() { delete dialog.data(); }
     };
     auto shown = std::make_shared<Shown>();
-    auto *dialog = new ProgressDialog(parent);
-    dialog->setObjectName(QStringLiteral("progressWindow"));
-    dialog->setWindowTitle(QStringLiteral("Report"));
-    dialog->setLabelText(caption);
-    auto *bar = new QProgressBar(dialog);
-    bar->setFormat(QStringLiteral("%v of %m"));
-    dialog->setBar(bar);
-    dialog->setWindowModality(Qt::ApplicationModal);   // the program answers, but starts nothing else meanwhile
-    dialog->setAutoClose(false);
-    dialog->setAutoReset(false);
+    QProgressDialog *dialog = LongTask::makeBox(parent, QStringLiteral("Report"), caption);
     dialog->setMinimumDuration(g_showAfterMs);
     shown->dialog = dialog;
-    shown->guard = std::make_unique<StopGuard>(dialog);
     shown->clock.start();
     Reports::ProgressBox box;
     box.progress = [shown](qint64 done, qint64 total) {

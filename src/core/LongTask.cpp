@@ -1,0 +1,184 @@
+#include "LongTask.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <exception>
+#include <limits>
+#include <memory>
+#include <thread>
+
+namespace {
+int g_showAfterMs = 250;
+int g_everyMs = 100;
+bool g_running = false;
+
+constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
+
+// Escape and the box's close are Cancel, as its Cancel button is (a dialog would only hide itself and let the
+// work go on).
+class ProgressDialog : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+    void reject() override { emit canceled(); }
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        emit canceled();
+        e->ignore();
+    }
+};
+
+// While the box is there, a stop meant for it that reaches another window stops the work as Cancel does and
+// goes no further: Alt+F4 pressed as the box appears closes no main window, Escape no report window. Before
+// the box shows, the keys and clicks meant for the program's windows are held back (the box's modality
+// starts only once it shows). Message boxes keep their keys.
+class StopGuard : public QObject {
+public:
+    explicit StopGuard(QProgressDialog *box) : QObject(box), m_box(box) { qApp->installEventFilter(this); }
+    ~StopGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        QProgressDialog *box = m_box;
+        if (!box || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        const QWidget *window = w->window();
+        if (window == box || qobject_cast<const QDialog *>(window))
+            return false;
+        switch (event->type()) {
+        case QEvent::Close:
+            if (!w->isWindow())
+                return false;
+            emit box->canceled();
+            // A window whose own work this is stops it and closes once it has ended.
+            if (w->property(kClosesAfterItsWork).toBool())
+                return false;
+            event->ignore();
+            return true;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                if (event->type() == QEvent::KeyPress)
+                    emit box->canceled();
+                event->accept();
+                return true;
+            }
+            return !box->isVisible();
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+            return !box->isVisible();
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPointer<QProgressDialog> m_box;
+};
+
+int clamped(qint64 v) { return int(std::min<qint64>(std::max<qint64>(v, 0), std::numeric_limits<int>::max())); }
+} // namespace
+
+namespace LongTask {
+
+void setTiming(int showAfterMs, int everyMs)
+{
+    g_showAfterMs = showAfterMs;
+    g_everyMs = everyMs;
+}
+
+bool running() { return g_running; }
+
+QProgressDialog *makeBox(QWidget *parent, const QString &title, const QString &caption)
+{
+    auto *dialog = new ProgressDialog(parent ? parent : QApplication::activeWindow());
+    dialog->setObjectName(QStringLiteral("progressWindow"));
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(caption);
+    auto *bar = new QProgressBar(dialog);
+    bar->setFormat(QStringLiteral("%v of %m"));
+    dialog->setBar(bar);
+    dialog->setWindowModality(Qt::ApplicationModal);   // the program answers, but starts nothing else meanwhile
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumDuration(g_showAfterMs);
+    new StopGuard(dialog);
+    return dialog;
+}
+
+bool run(QWidget *parent, const QString &title, const QString &caption, const std::function<void(TaskControl &)> &work)
+{
+    struct Running {
+        Running() { g_running = true; }
+        ~Running() { g_running = false; }
+    } running;
+
+    auto control = std::make_shared<TaskControl>();
+    control->setCaption(caption);
+    std::unique_ptr<QProgressDialog> box(makeBox(parent, title, caption));
+    box->setRange(0, 0);
+    QObject::connect(box.get(), &QProgressDialog::canceled, [control] { control->stop(); });
+
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::atomic<bool> ended{false};
+    std::thread thread([&] {
+        try {
+            work(*control);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        ended.store(true);
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+
+    // The box shows at g_showAfterMs whatever the work reports (QProgressDialog's own timer), and reads the
+    // control every g_everyMs.
+    quint64 seen = 0;
+    QTimer reader;
+    reader.setInterval(std::max(g_everyMs, 1));
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (box->wasCanceled())
+            control->stop();
+        const TaskControl::State s = control->state();
+        if (s.changes == seen || box->wasCanceled())
+            return;
+        seen = s.changes;
+        if (box->labelText() != s.caption)
+            box->setLabelText(s.caption);
+        if (s.total <= 0) {
+            if (box->maximum() != 0)
+                box->setRange(0, 0);   // a step of unknown length: a moving bar
+        } else {
+            if (box->maximum() != clamped(s.total))
+                box->setRange(0, clamped(s.total));
+            box->setValue(clamped(std::min(s.done, s.total)));
+        }
+    });
+    reader.start();
+    if (!ended.load())
+        loop.exec();
+    reader.stop();
+    thread.join();
+    const bool stopped = control->stopped();
+    box.reset();
+    if (failure)
+        std::rethrow_exception(failure);
+    return !stopped;
+}
+
+} // namespace LongTask

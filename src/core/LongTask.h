@@ -1,0 +1,43 @@
+#pragma once
+// Long work of the program (a print from the key press to page 1, a PDF, a workbook, a printer job, a
+// backup, a restore) as one task: the work runs on a thread of its own and reports to a TaskControl, while
+// the window's thread shows the program's one progress box, keeps answering and reads the control.
+//
+// The box ("progressWindow", the step's caption as its text, a bar with Cancel) appears within a moment of
+// the start; Cancel, Escape, the box's close and Alt+F4 (on the box or on any window of the program, before
+// the box shows too) ask the work to stop. Until the work has ended nothing else of the program takes a key
+// or a click: the box is modal to the whole program, and before it shows the keys and clicks meant for the
+// program's windows are held back. The work's own thread opens any database connection it needs (a
+// connection belongs to the thread that opened it).
+#include "TaskControl.h"
+
+#include <QString>
+
+#include <functional>
+
+class QProgressDialog;
+class QWidget;
+
+namespace LongTask {
+
+// Runs `work` on a thread of its own and returns when it has ended, the box gone: true when it ran to its
+// end, false when it ended after a stop was asked for (the work saw TaskControl::stopped() and left things as
+// they were). An exception thrown by the work is thrown again here, on the window's thread, once the box is
+// gone. `parent` is the window the box stands over (the active window when null). Not to be called from a
+// work's own thread.
+bool run(QWidget *parent, const QString &title, const QString &caption, const std::function<void(TaskControl &)> &work);
+
+// True while a task runs (a second one is not started from the window that waits for it).
+bool running();
+
+// When the box appears after a task has started and how often its bar is brought up to date, in ms.
+// Tests make the box appear at once; benchmarks that press nothing make it never appear.
+void setTiming(int showAfterMs, int everyMs);
+
+// The program's progress box over `parent` with the stops described above: Cancel, Escape, its close and
+// Alt+F4 anywhere in the program cancel it (QProgressDialog::wasCanceled). A window whose property
+// "closesAfterItsWork" is true is not held open by it: its close stops the box and goes on. For the few
+// steps that still report from the window's thread; long work goes through run().
+QProgressDialog *makeBox(QWidget *parent, const QString &title, const QString &caption);
+
+} // namespace LongTask

@@ -1,0 +1,46 @@
+#pragma once
+// What a long piece of work running on a thread of its own (a print, an export, a backup, a restore) shares
+// with the window that waits for it: how far it has got and under which caption, and whether the clerk asked
+// it to stop. The work's side is called from the work's thread, the window's side from the window's thread;
+// either may be called at any moment. The work never calls the event loop: it reports here, and the window's
+// thread shows what it reads here (LongTask::run in the windows' library).
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class TaskControl {
+public:
+    TaskControl() = default;
+    TaskControl(const TaskControl &) = delete;
+    TaskControl &operator=(const TaskControl &) = delete;
+
+    // --- The work's side ------------------------------------------------------------------------------
+    // True once a stop was asked for: the work ends as soon as it can and leaves things as they were.
+    bool stopped() const { return m_stop.load(std::memory_order_relaxed); }
+    // Records how far the current step has got (`total` 0: a step whose length is not known, shown as a
+    // moving bar). Returns false once a stop was asked for, as the engine's and rules' progress calls do.
+    bool progress(qint64 done, qint64 total);
+    // Names the step now under way; its bar starts again from nothing known.
+    void setCaption(const QString &caption);
+    // The progress call of the engine and the rules (bool(done, total), false once stopped) over this control.
+    std::function<bool(qint64, qint64)> progressFunction();
+    // The stop test of the data layer's long steps (true once stopped).
+    std::function<bool()> stopFunction();
+
+    // --- The window's side ----------------------------------------------------------------------------
+    void stop() { m_stop.store(true, std::memory_order_relaxed); }
+    struct State {
+        QString caption;
+        qint64 done = 0;
+        qint64 total = 0;
+        quint64 changes = 0;   // grows with every report of the work
+    };
+    State state() const;
+
+private:
+    std::atomic<bool> m_stop{false};
+    mutable QMutex m_mutex;
+    State m_state;
+};
