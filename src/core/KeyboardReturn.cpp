@@ -31,6 +31,8 @@ protected:
         if (!o->isWidgetType())
             return false;
         switch (e->type()) {
+        case QEvent::Show:
+            // A window shown is meant to have the keyboard, even before the display says it has.
         case QEvent::WindowActivate: {
             auto *w = static_cast<QWidget *>(o);
             if (isProgramWindow(w))

@@ -17,6 +17,14 @@
 
 using KeysOnly::Session;
 
+// A step of the drive; the drive stops at the first that fails.
+#define STEP(step)                                                                                                    \
+    do {                                                                                                              \
+        step;                                                                                                         \
+        if (QTest::currentTestFailed())                                                                               \
+            return;                                                                                                   \
+    } while (0)
+
 class tst_company_keys : public QObject {
     Q_OBJECT
 private slots:
@@ -45,7 +53,6 @@ void tst_company_keys::cleanup()
         w->close();
     WindowDriver::settleClosing();
     Companies::setFolderChooser({});
-    CompanyListView::folderChooser() = {};
     Workspace::setEndProgram({});
     Workspace::clearWindows();
     m_pf.reset();
@@ -59,111 +66,112 @@ void tst_company_keys::companyListByKeys()
     Companies::setFolderChooser([&](QWidget *, const QString &) { return schools; });
 
     Workspace::showCompanyList();
+    WindowDriver::settleClosing();
     QWidget *list = KeysOnly::shownWindow(QStringLiteral("frmCompanyMaster"));
     QVERIFY(list);
     auto *lv1 = list->findChild<QTreeWidget *>(QStringLiteral("lv1"));
-    keys.at("frmCompanyMaster/lv1");
+    STEP(keys.at("frmCompanyMaster/lv1"));
 
     // --- The data folder: Change, Save; the list shows the new folder once the window has closed ---
-    keys.key(Qt::Key_P, Qt::AltModifier);
-    keys.at("frmChangeDatabasePath/cmdChange");
+    STEP(keys.key(Qt::Key_P, Qt::AltModifier));
+    STEP(keys.at("frmChangeDatabasePath/cmdChange"));
     keys.key(Qt::Key_Space);   // the folder chosen, Save is next
-    keys.at("frmChangeDatabasePath/cmdSave");
-    keys.key(Qt::Key_Space);
+    STEP(keys.at("frmChangeDatabasePath/cmdSave"));
+    STEP(keys.key(Qt::Key_Space));
     QCOMPARE(keys.boxes(), QStringList{"Database Path Successfully Changed"});
     QVERIFY(!KeysOnly::shownWindow(QStringLiteral("frmChangeDatabasePath")));
     QCOMPARE(QDir::fromNativeSeparators(list->findChild<QLineEdit *>(QStringLiteral("txtDefaultPath"))->text()),
              QDir::fromNativeSeparators(schools));
     QCOMPARE(lv1->topLevelItemCount(), 0);
-    keys.at("frmCompanyMaster/cmdSetDatabasePath");
+    STEP(keys.at("frmCompanyMaster/cmdSetDatabasePath"));
 
     // --- Create a school: a refusal names its box, the success box closes the window ---
-    keys.key(Qt::Key_N, Qt::AltModifier);
-    keys.at("frmCreateCompany/txtCompanyName");
-    keys.type(QStringLiteral("Green Valley"));
+    STEP(keys.key(Qt::Key_N, Qt::AltModifier));
+    STEP(keys.at("frmCreateCompany/txtCompanyName"));
+    STEP(keys.type(QStringLiteral("Green Valley")));
     keys.key(Qt::Key_Return);   // Enter moves on as Tab
-    keys.at("frmCreateCompany/txtDealsIn");
-    keys.type(QStringLiteral("CBSE"));
-    keys.tabTo("frmCreateCompany/txtUserName");
-    keys.type(QStringLiteral("admin"));
-    keys.tabTo("frmCreateCompany/cmdAdd");
-    keys.key(Qt::Key_Space);
+    STEP(keys.at("frmCreateCompany/txtDealsIn"));
+    STEP(keys.type(QStringLiteral("CBSE")));
+    STEP(keys.tabTo("frmCreateCompany/txtUserName"));
+    STEP(keys.type(QStringLiteral("admin")));
+    STEP(keys.tabTo("frmCreateCompany/cmdAdd"));
+    STEP(keys.key(Qt::Key_Space));
     QCOMPARE(keys.boxes(), QStringList{"Fill up Password"});
-    keys.at("frmCreateCompany/txtPassword");
-    keys.type(QStringLiteral("secret"));
-    keys.key(Qt::Key_Tab);
-    keys.at("frmCreateCompany/cmdAdd");
-    keys.key(Qt::Key_Space);
+    STEP(keys.at("frmCreateCompany/txtPassword"));
+    STEP(keys.type(QStringLiteral("secret")));
+    STEP(keys.key(Qt::Key_Tab));
+    STEP(keys.at("frmCreateCompany/cmdAdd"));
+    STEP(keys.key(Qt::Key_Space));
     QCOMPARE(keys.boxes().size(), 1);
     QVERIFY(!KeysOnly::shownWindow(QStringLiteral("frmCreateCompany")));
     QCOMPARE(lv1->topLevelItemCount(), 1);
     QCOMPARE(lv1->topLevelItem(0)->text(0), QStringLiteral("Green Valley"));
-    keys.at("frmCompanyMaster/lv1");
+    STEP(keys.at("frmCompanyMaster/lv1"));
 
     // --- More; the next session through the picker ---
-    keys.tabTo("frmCompanyMaster/cmdMore");
-    keys.key(Qt::Key_Space);
-    keys.tabTo("frmCompanyMaster/cmdTransferSession");
-    keys.key(Qt::Key_Space);
-    keys.at("frmChangeSession/cmdSelectCompany");
-    keys.key(Qt::Key_Space);
-    keys.at("frmSelectCompany/lv1");
-    keys.key(Qt::Key_Return);
+    STEP(keys.tabTo("frmCompanyMaster/cmdMore"));
+    STEP(keys.key(Qt::Key_Space));
+    STEP(keys.tabTo("frmCompanyMaster/cmdTransferSession"));
+    STEP(keys.key(Qt::Key_Space));
+    STEP(keys.at("frmChangeSession/cmdSelectCompany"));
+    STEP(keys.key(Qt::Key_Space));
+    STEP(keys.at("frmSelectCompany/lv1"));
+    STEP(keys.key(Qt::Key_Return));
     QVERIFY(!KeysOnly::shownWindow(QStringLiteral("frmSelectCompany")));
-    keys.at("frmChangeSession/txtSessionName");
-    keys.type(QStringLiteral("2010-11"));
-    keys.key(Qt::Key_Return);
-    keys.at("frmChangeSession/dtpStartDate");
-    keys.tabTo("frmChangeSession/cmdCreateCompany");
-    keys.key(Qt::Key_Space);
+    STEP(keys.at("frmChangeSession/txtSessionName"));
+    STEP(keys.type(QStringLiteral("2010-11")));
+    STEP(keys.key(Qt::Key_Return));
+    STEP(keys.at("frmChangeSession/dtpStartDate"));
+    STEP(keys.tabTo("frmChangeSession/cmdCreateCompany"));
+    STEP(keys.key(Qt::Key_Space));
     QCOMPARE(keys.boxes(), QStringList{"Financial Year Changed Successfully"});
     QVERIFY(!KeysOnly::shownWindow(QStringLiteral("frmChangeSession")));
     QCOMPARE(lv1->topLevelItemCount(), 2);
-    keys.at("frmCompanyMaster/lv1");
+    STEP(keys.at("frmCompanyMaster/lv1"));
 
     // --- Delete the new session: the word is asked for first ---
-    keys.tabTo("frmCompanyMaster/cmdDeleteCompany");
-    keys.key(Qt::Key_Space);
-    keys.at("frmDeleteCompany/cmdSelectCompany");
-    keys.key(Qt::Key_Space);
-    keys.at("frmSelectCompany/lv1");
-    keys.downTo(QStringLiteral("01-04-2010"), 3);
+    STEP(keys.tabTo("frmCompanyMaster/cmdDeleteCompany"));
+    STEP(keys.key(Qt::Key_Space));
+    STEP(keys.at("frmDeleteCompany/cmdSelectCompany"));
+    STEP(keys.key(Qt::Key_Space));
+    STEP(keys.at("frmSelectCompany/lv1"));
+    STEP(keys.downTo(QStringLiteral("01-04-2010"), 3));
     const QString doomed = lv1->topLevelItem(1)->text(2);
-    keys.key(Qt::Key_Return);
-    keys.at("frmDeleteCompany/txtPassword");
-    keys.key(Qt::Key_D, Qt::AltModifier);
+    STEP(keys.key(Qt::Key_Return));
+    STEP(keys.at("frmDeleteCompany/txtPassword"));
+    STEP(keys.key(Qt::Key_D, Qt::AltModifier));
     QCOMPARE(keys.boxes(), QStringList{"Please Enter [vuj] to confirm delete"});
-    keys.at("frmDeleteCompany/txtPassword");
-    keys.type(QStringLiteral("vuj"));
-    keys.key(Qt::Key_D, Qt::AltModifier);
+    STEP(keys.at("frmDeleteCompany/txtPassword"));
+    STEP(keys.type(QStringLiteral("vuj")));
+    STEP(keys.key(Qt::Key_D, Qt::AltModifier));
     QCOMPARE(keys.boxes(), (QStringList{"Are you sure to delete the company\r\rThis Action will be irreversible",
                                         "Company has been deleted successfully"}));
     QVERIFY(!KeysOnly::shownWindow(QStringLiteral("frmDeleteCompany")));
     QVERIFY(!QFileInfo::exists(App::companyDatabaseFile(doomed)));
     QCOMPARE(lv1->topLevelItemCount(), 1);
-    keys.at("frmCompanyMaster/lv1");
+    STEP(keys.at("frmCompanyMaster/lv1"));
 
     // --- A window closed with its close box gives the keyboard back too ---
-    keys.tabTo("frmCompanyMaster/cmdDeleteCompany");
-    keys.key(Qt::Key_Space);
-    keys.at("frmDeleteCompany/cmdSelectCompany");
-    keys.key(Qt::Key_C, Qt::AltModifier);
+    STEP(keys.tabTo("frmCompanyMaster/cmdDeleteCompany"));
+    STEP(keys.key(Qt::Key_Space));
+    STEP(keys.at("frmDeleteCompany/cmdSelectCompany"));
+    STEP(keys.key(Qt::Key_C, Qt::AltModifier));
     QVERIFY(!KeysOnly::shownWindow(QStringLiteral("frmDeleteCompany")));
-    keys.at("frmCompanyMaster/lv1");
+    STEP(keys.at("frmCompanyMaster/lv1"));
 
     // --- Escape in the picker: back in the window that asked ---
-    keys.tabTo("frmCompanyMaster/cmdTransferSession");
-    keys.key(Qt::Key_Space);
-    keys.key(Qt::Key_S, Qt::AltModifier);
-    keys.at("frmSelectCompany/lv1");
-    keys.key(Qt::Key_Escape);
-    keys.at("frmChangeSession/cmdSelectCompany");
-    keys.tabTo("frmChangeSession/cmdClose", true);
-    keys.key(Qt::Key_Space);
-    keys.at("frmCompanyMaster/lv1");
+    STEP(keys.tabTo("frmCompanyMaster/cmdTransferSession"));
+    STEP(keys.key(Qt::Key_Space));
+    STEP(keys.key(Qt::Key_S, Qt::AltModifier));
+    STEP(keys.at("frmSelectCompany/lv1"));
+    STEP(keys.key(Qt::Key_Escape));
+    STEP(keys.at("frmChangeSession/cmdSelectCompany"));
+    STEP(keys.tabTo("frmChangeSession/cmdClose", true));
+    STEP(keys.key(Qt::Key_Space));
+    STEP(keys.at("frmCompanyMaster/lv1"));
 
     // --- Escape ends the list ---
-    keys.key(Qt::Key_Escape);
+    STEP(keys.key(Qt::Key_Escape));
     QVERIFY(!KeysOnly::shownWindow(QStringLiteral("frmCompanyMaster")));
 }
 
