@@ -31,6 +31,7 @@ private slots:
     void init();
     void cleanup();
     void companyListByKeys();
+    void listShowsTheSchoolsOnceAWindowCloses();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_pf;
@@ -173,6 +174,36 @@ void tst_company_keys::companyListByKeys()
     // --- Escape ends the list ---
     STEP(keys.key(Qt::Key_Escape));
     QVERIFY(!KeysOnly::shownWindow(QStringLiteral("frmCompanyMaster")));
+}
+
+// The list shows what a window changed as soon as that window closes, also when the list does not
+// become the active window afterwards (another window of the program has the keyboard).
+void tst_company_keys::listShowsTheSchoolsOnceAWindowCloses()
+{
+    Session keys;
+    Workspace::showCompanyList();
+    WindowDriver::settleClosing();
+    QWidget *list = KeysOnly::shownWindow(QStringLiteral("frmCompanyMaster"));
+    QVERIFY(list);
+    auto *lv1 = list->findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    QCOMPARE(lv1->topLevelItemCount(), 0);
+    STEP(keys.key(Qt::Key_N, Qt::AltModifier));
+    QWidget *create = KeysOnly::shownWindow(QStringLiteral("frmCreateCompany"));
+    QVERIFY(create);
+    QWidget other;
+    other.setObjectName(QStringLiteral("other"));
+    other.show();
+    WindowDriver::settleClosing();
+    for (const char *box : {"txtCompanyName", "txtUserName", "txtPassword"}) {
+        auto *e = create->findChild<QLineEdit *>(QLatin1String(box));
+        e->setText(QStringLiteral("Hill View"));
+    }
+    QMetaObject::invokeMethod(create->findChild<QWidget *>(QStringLiteral("cmdAdd")), "clicked");
+    WindowDriver::settleClosing();
+    QVERIFY(!KeysOnly::shownWindow(QStringLiteral("frmCreateCompany")));
+    QCOMPARE(QApplication::activeWindow(), &other);
+    QCOMPARE(lv1->topLevelItemCount(), 1);
+    QCOMPARE(lv1->topLevelItem(0)->text(0), QStringLiteral("Hill View"));
 }
 
 QTEST_MAIN(tst_company_keys)

@@ -288,6 +288,8 @@ void TestInputHelpers::amountBoxShowsTheWholeFigure()
     QFETCH(QString, text);
     QFETCH(bool, smaller);
     QWidget w;
+    auto *other = new QLineEdit(&w);   // the box the clerk is in
+    other->setGeometry(10, 40, 60, 22);
     auto *box = new QLineEdit(&w);
     box->setGeometry(10, 10, width, 22);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -295,6 +297,7 @@ void TestInputHelpers::amountBoxShowsTheWholeFigure()
     Form::fitFigures(box);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    other->setFocus();
     const double own = QFontInfo(box->font()).pointSizeF();
     box->setText(text);
     const QFontMetrics fm(box->font());
@@ -304,7 +307,7 @@ void TestInputHelpers::amountBoxShowsTheWholeFigure()
         QCOMPARE(QFontInfo(box->font()).pointSizeF(), 6.0);
         QCOMPARE(box->cursorPosition(), 0);   // its first digits in sight
     }
-    box->setText(QStringLiteral("5.00"));
+    box->setText(QStringLiteral("5"));
     QCOMPARE(QFontInfo(box->font()).pointSizeF(), own);
 }
 
