@@ -109,10 +109,11 @@ void TestSearchBoxes::tooLongTextIsRefusedInPlainWords()
             rows << QStringLiteral("%1: %2").arg(grid->objectName()).arg(grid->Rows());
         return rows;
     };
-    const QStringList before = shown();
     // Pasted: the box changes once.
     b->setFocus();
     b->selectAll();
+    settle();
+    const QStringList before = shown();
     b->insert(QString(10000, QLatin1Char('#')));
     settle();
     QCOMPARE(b->text().size(), 10000);
