@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <sqlite3.h>
 
@@ -79,7 +80,15 @@ void raiseWhenBusy(sqlite3 *db, const QString &error)
 }
 } // namespace
 
-QString pagesProblem(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering)
+namespace {
+
+// What the engine's check of the pages said: the text of pagesProblem, and each finding.
+struct PagesCheck {
+    QString text;
+    QStringList findings;
+};
+
+PagesCheck checkPages(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering)
 {
     QString error;
     const Pump pump(db, keepAnswering);
@@ -91,23 +100,39 @@ QString pagesProblem(sqlite3 *db, Depth depth, const std::function<void()> &keep
         // A page so damaged that the check itself cannot go past it.
         const int rc = sqlite3_errcode(db);
         if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
-            return QStringLiteral("the database is damaged:\r") + error;
-        return error;
+            return {QStringLiteral("the database is damaged:\r") + error, {}};
+        return {error, {}};
     }
     if (rows == QStringList{QStringLiteral("ok")})
         return {};
     // A row may hold several findings, one a line, after a line that names the database.
-    QStringList findings;
+    PagesCheck c;
     for (const QString &row : rows)
         for (const QString &line : row.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (!line.startsWith(QLatin1String("*** in database ")))
-                findings << line.trimmed();
-    if (findings.isEmpty())
-        return QStringLiteral("the database is damaged (the check of its pages gave no answer)");
-    QString text = QStringLiteral("the database is damaged:\r") + findings.mid(0, MaxFindingsShown).join(QLatin1Char('\r'));
-    if (findings.size() > MaxFindingsShown)
-        text += QStringLiteral("\r(%1 findings in all, the first %2 shown)").arg(findings.size()).arg(MaxFindingsShown);
-    return text;
+                c.findings << line.trimmed();
+    if (c.findings.isEmpty())
+        return {QStringLiteral("the database is damaged (the check of its pages gave no answer)"), {}};
+    c.text = QStringLiteral("the database is damaged:\r") + c.findings.mid(0, MaxFindingsShown).join(QLatin1Char('\r'));
+    if (c.findings.size() > MaxFindingsShown)
+        c.text += QStringLiteral("\r(%1 findings in all, the first %2 shown)").arg(c.findings.size()).arg(MaxFindingsShown);
+    return c;
+}
+
+// True when `finding` of the thorough check says only that an index disagrees with its table: what the
+// quick check leaves out.
+bool aboutIndexEntries(const QString &finding)
+{
+    static const QRegularExpression index(QStringLiteral(
+        "^(row \\d+ missing from index \\S+|wrong # of entries in index \\S+|non-unique entry in index \\S+)$"));
+    return index.match(finding).hasMatch();
+}
+
+} // namespace
+
+QString pagesProblem(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering)
+{
+    return checkPages(db, depth, keepAnswering).text;
 }
 
 QString columnsProblem(sqlite3 *db)
@@ -155,14 +180,20 @@ QString problemOf(sqlite3 *db, Depth depth, const std::function<void()> &keepAns
 Finding findingOf(sqlite3 *db, const std::function<void()> &keepAnswering, Holds holds)
 {
     Finding f;
-    f.found = pagesProblem(db, Depth::Thorough, keepAnswering);
+    const PagesCheck pages = checkPages(db, Depth::Thorough, keepAnswering);
+    f.found = pages.text;
     if (f.found.isEmpty()) {
         f.found = schemaProblem(db, holds);
         return f;
     }
+    if (!schemaProblem(db, holds).isEmpty())
+        return f;
     // The quick check reads every page and record but leaves out whether each index holds exactly the
-    // rows of its table: what only the thorough check finds lies in the indexes alone.
-    f.indexesOnly = pagesProblem(db, Depth::Quick, keepAnswering).isEmpty() && schemaProblem(db, holds).isEmpty();
+    // rows of its table: what only the thorough check finds lies in the indexes alone. Findings that all
+    // say so need no second reading; any other finding is weighed by the quick check itself.
+    f.indexesOnly = !pages.findings.isEmpty() && std::all_of(pages.findings.begin(), pages.findings.end(), aboutIndexEntries);
+    if (!f.indexesOnly)
+        f.indexesOnly = pagesProblem(db, Depth::Quick, keepAnswering).isEmpty();
     return f;
 }
 
