@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
@@ -117,6 +118,8 @@ void TestMainWindow::init()
 
 void TestMainWindow::cleanup()
 {
+    // A box a closing window asks is answered, never left waiting for a clerk.
+    Msg::ScriptGuard boxes;
     for (QWidget *w : QApplication::topLevelWidgets())
         w->close();
     WindowDriver::settleClosing();
@@ -494,8 +497,17 @@ void TestMainWindow::keyboardInTheWindowAfterItsShortcut()
     QCOMPARE(add->caption(), QStringLiteral("&Save"));
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
+    // The receipt begun is not dropped by closing the school: the main window stays until it is closed there.
     main->close();
     WindowDriver::settleClosing();
+    QVERIFY(main);
+    QVERIFY2(boxes.last().text.startsWith(QLatin1String("Closing the school waits: the window ")), qPrintable(boxes.last().text));
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    QVERIFY(sub);
+    sub->close();
+    main->close();
+    WindowDriver::settleClosing();
+    QVERIFY(!main);
 }
 
 #include "tst_mainwindow.moc"
