@@ -14,6 +14,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace DatabaseCheck {
 
@@ -301,6 +302,35 @@ namespace {
 
 quint32 bigEndian32(const unsigned char *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
 
+// Reads `len` bytes of the file at `offset` into `to` through the engine's own file handle `fh` (under the
+// lock its connection holds). A large read is shared among a few threads, each reading a part of its own,
+// so that a save waiting for the lock waits as short a time as the machine allows. The engine's answer:
+// SQLITE_OK, or the first failure.
+int readInParts(sqlite3_file *fh, char *to, qint64 len, qint64 offset)
+{
+    constexpr qint64 partMin = qint64(32) << 20;
+    const int parts = int(std::clamp<qint64>(len / partMin, 1, std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4)));
+    const qint64 each = (len + parts - 1) / parts;
+    std::atomic<int> failed{SQLITE_OK};
+    const auto read = [&](int i) {
+        for (qint64 off = i * each, end = std::min(len, off + each); off < end && failed.load() == SQLITE_OK;) {
+            const int n = int(std::min<qint64>(end - off, qint64(1) << 30));
+            if (const int rc = fh->pMethods->xRead(fh, to + off, n, offset + off); rc != SQLITE_OK) {
+                int ok = SQLITE_OK;
+                failed.compare_exchange_strong(ok, rc);
+            }
+            off += n;
+        }
+    };
+    std::vector<std::thread> others;
+    for (int i = 1; i < parts; ++i)
+        others.emplace_back(read, i);
+    read(0);
+    for (std::thread &t : others)
+        t.join();
+    return failed.load();
+}
+
 // The copy of the pages of the database open on `src` made by besideWork: `image` receives them. The
 // engine's answer: SQLITE_DONE when the copy is whole.
 int copyInSteps(sqlite3 *src, QByteArray &image, const std::atomic<bool> &stop, BesideFigures &fig, qint64 pagesPerStep)
@@ -366,12 +396,8 @@ int copyInSteps(sqlite3 *src, QByteArray &image, const std::atomic<bool> &stop, 
             }
         }
         const qint64 len = std::min(size - at, pagesPerStep * pageSize);
-        for (qint64 off = 0; off < len;) {
-            const int part = int(std::min<qint64>(len - off, qint64(1) << 30));
-            if ((rc = fh->pMethods->xRead(fh, image.data() + at + off, part, at + off)) != SQLITE_OK)
-                return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_CORRUPT : rc;
-            off += part;
-        }
+        if ((rc = readInParts(fh, image.data() + at, len, at)) != SQLITE_OK)
+            return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_CORRUPT : rc;
         at += len;
         ++fig.steps;
         fig.longestStepUs = std::max(fig.longestStepUs, nowUs() - t0);
