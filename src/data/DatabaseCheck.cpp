@@ -445,7 +445,8 @@ std::optional<Finding> imageFinding(QByteArray &image, const std::atomic<bool> &
     const QStringList tables = firstColumn(first.db, "SELECT name FROM sqlite_master WHERE type = 'table'", error);
     if (!error.isEmpty())
         return Finding{QStringLiteral("the database is damaged:\r") + error, false};
-    // The parts: the quick check, then the tables from the largest (by their last row number) down.
+    // The parts: the quick check, then the tables from the smallest (by their last row number) up, so that
+    // damage in most tables is found long before the largest is done.
     std::vector<std::pair<qint64, QByteArray>> sized;
     for (const QString &t : tables) {
         QString quoted = t;
@@ -458,7 +459,7 @@ std::optional<Finding> imageFinding(QByteArray &image, const std::atomic<bool> &
         quoted.replace(QLatin1Char('\''), QLatin1String("''"));
         sized.emplace_back(rows, QStringLiteral("PRAGMA integrity_check('%1')").arg(quoted).toUtf8());
     }
-    std::stable_sort(sized.begin(), sized.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::stable_sort(sized.begin(), sized.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<QByteArray> parts{QByteArrayLiteral("PRAGMA quick_check(2147483647)")};
     for (auto &p : sized)
         parts.push_back(std::move(p.second));
@@ -483,6 +484,8 @@ std::optional<Finding> imageFinding(QByteArray &image, const std::atomic<bool> &
             else
                 indexDamage = true;
         }
+        // Damage of indexes alone is told once the quick check (every page and record of every table)
+        // found nothing; any other damage at once.
         const bool quickClean = done[0].done && done[0].found.text.isEmpty();
         if (!otherDamage && !(indexDamage && quickClean))
             return;
