@@ -3,8 +3,9 @@
 // (the quick check of sign-in passes it), the sign-in window's Return, the real main window with its
 // home screen, and the thorough check after sign-in until its "Refresh Database" box is asked (answered
 // "No", so the file stays as it is).
-//   BM_DamageTold/N   counters: main_ms (the Return to the main window shown), told_ms (the Return to the
-//                     box), after_main_ms (the main window shown to the box).
+//   BM_DamageTold/N/T counters: main_ms (the Return to the main window shown), told_ms (the Return to the
+//                     box), after_main_ms (the main window shown to the box). T: the milliseconds between the
+//                     sign-in window showing and the Return (0: at once; 1500: a clerk typing the password).
 // At the end: the time from the main window to the box against its goal (1 s at 5,000 students, 3 s at
 // 20,000); the exit code is 1 when no box came, or another box than the refresh's.
 //
@@ -50,6 +51,7 @@ QString schoolIn(const QString &folder, int students)
 void BM_DamageTold(benchmark::State &state)
 {
     const int students = int(state.range(0));
+    const int typing = int(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
         TestSupport::ProgramFolder prog;
@@ -79,7 +81,11 @@ void BM_DamageTold(benchmark::State &state)
         auto *users = login->findChild<QComboBox *>(QStringLiteral("cboUserName"));
         users->setCurrentIndex(users->findText(QStringLiteral("admin")));
         login->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(QStringLiteral("admin"));
-        QCoreApplication::processEvents();
+        QElapsedTimer typed;
+        typed.start();
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (typed.elapsed() < typing);
         state.ResumeTiming();
 
         clock.start();
@@ -112,17 +118,26 @@ void BM_DamageTold(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_DamageTold)->Arg(5000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DamageTold)
+    ->Args({5000, 0})
+    ->Args({20000, 0})
+    ->Args({5000, 1500})
+    ->Args({20000, 1500})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int after()
 {
     const Bench::Results &r = Bench::results();
     const std::pair<const char *, double> goals[] = {{"5000", 1000}, {"20000", 3000}};
-    for (const auto &[size, goal] : goals) {
-        const double told = r.counter(std::string("BM_DamageTold/") + size, "after_main_ms");
-        Bench::printRatio(std::string("main window to the damage box / its goal, ") + size + " students", told, goal, "ms",
-                          Bench::atMost(1));
-    }
+    for (const char *typing : {"0", "1500"})
+        for (const auto &[size, goal] : goals) {
+            const double told = r.counter(std::string("BM_DamageTold/") + size + "/" + typing, "after_main_ms");
+            Bench::printRatio(std::string("main window to the damage box / its goal, ") + size + " students, Return " + typing +
+                                  " ms after the sign-in window",
+                              told, goal, "ms", Bench::atMost(1));
+        }
     if (g_wrong)
         std::printf("no refresh box came after sign-in to a school with a damaged index\n");
     return g_wrong ? 1 : 0;
