@@ -2,9 +2,11 @@
 #include "AppState.h"
 #include "Database.h"
 #include "DatabaseCheck.h"
+#include "WriteGate.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -99,20 +101,62 @@ void CompactRepairAccessDB(const QString &file, const QString &password)
     db.close();
 }
 
-SchoolCheck::SchoolCheck(const QString &file, QObject *parent) : QObject(parent), m_file(file)
+namespace {
+QString fileStamp(const QString &file)
 {
+    const QFileInfo fi(file);
+    return QStringLiteral("%1 %2").arg(fi.size()).arg(fi.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+}
+} // namespace
+
+SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded)
+    : QObject(parent), m_file(file), m_guarded(guarded)
+{
+    m_stamp = fileStamp(m_file);
+    if (m_guarded)
+        setWriteGate(*m_guarded, this, [this] { passSave(); });
     m_thread = std::thread([this] {
         const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(m_file, m_stop);
-        m_done.store(true);
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_damaged = f && !f->found.isEmpty();
+            m_done.store(true);
+        }
+        m_ended.notify_all();
         if (f && !m_stop.load())
-            QMetaObject::invokeMethod(this, [this, found = f->found, indexes = f->indexesOnly] { emit checked(found, indexes); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, found = f->found, indexes = f->indexesOnly] {
+                    m_hasVerdict = true;
+                    m_found = found;
+                    m_indexesOnly = indexes;
+                    emit checked(found, indexes);
+                },
+                Qt::QueuedConnection);
     });
 }
 
 SchoolCheck::~SchoolCheck()
 {
+    if (m_guarded)
+        clearWriteGate(*m_guarded, this);
     m_stop.store(true);
     if (m_thread.joinable())
         m_thread.join();
+}
+
+void SchoolCheck::answered() { m_answered.store(true); }
+
+bool SchoolCheck::fileChangedSinceStart() const { return fileStamp(m_file) != m_stamp; }
+
+void SchoolCheck::passSave()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_ended.wait_for(lock, std::chrono::milliseconds(SaveWaitMs), [this] { return m_done.load(); }))
+        throw DbError(ErrCheckRunning, QStringLiteral("The check of the school's database made after sign-in has not ended yet; "
+                                                      "nothing was saved. Save again in a moment."));
+    if (m_damaged && !m_answered.load())
+        throw DbError(DatabaseCheck::ErrDamaged,
+                      QStringLiteral("The check of the school's database made after sign-in found it damaged: a look-up may "
+                                     "have found the wrong record, so nothing was saved. Answer what the check found first."));
 }

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 // Compacts `file` in place: the database is checked and rewritten without its free space inside one
@@ -20,19 +22,38 @@ void CompactRepairAccessDB(const QString &file, const QString &password = QStrin
 // The temporary file an older compaction left beside `file` (removed when found).
 QString compactionTempFile(const QString &file);
 
-// The thorough check of a school's database made after sign-in, on a thread of its own beside the
-// clerk's work (DatabaseCheck::besideWork: the clerk's saves wait a moment at most). It starts at once;
-// deleting the object stops the check and waits for its thread.
+class Database;
+
+// The thorough check of a school's database made once the school is opened for sign-in, on a thread of its
+// own beside the clerk's work (DatabaseCheck::besideWork: the clerk's saves wait a moment at most for its
+// reads). It starts at once; deleting the object stops the check and waits for its thread.
+// Given `guarded` (the school's connection), every save on it passes the check first: a save made before
+// the verdict waits for it (refused when none comes within SaveWaitMs), and a save made after damage was
+// found is refused until the clerk has answered what was found (answered()): a look-up through a damaged
+// index may have found another student's record, and no save acts on it unseen.
 class SchoolCheck : public QObject {
     Q_OBJECT
 public:
-    explicit SchoolCheck(const QString &file, QObject *parent = nullptr);
+    explicit SchoolCheck(const QString &file, QObject *parent = nullptr, Database *guarded = nullptr);
     ~SchoolCheck() override;
     SchoolCheck(const SchoolCheck &) = delete;
     SchoolCheck &operator=(const SchoolCheck &) = delete;
     QString file() const { return m_file; }
     // True once the check has ended (with or without a verdict).
     bool isDone() const { return m_done.load(); }
+    // True once checked() was emitted; found() and indexesOnly() then hold its verdict.
+    bool hasVerdict() const { return m_hasVerdict; }
+    QString found() const { return m_found; }
+    bool indexesOnly() const { return m_indexesOnly; }
+    // The clerk has seen (and answered) what the check found: saves go on again.
+    void answered();
+    // True when the file was written (by anyone) since the check began: its verdict may not hold for it.
+    bool fileChangedSinceStart() const;
+    // The longest a save waits for the verdict, in milliseconds.
+    static constexpr int SaveWaitMs = 10000;
+    // The number of a save refused while the check is still running (one refused after damage was found
+    // has DatabaseCheck::ErrDamaged).
+    static constexpr qint64 ErrCheckRunning = 3050;
 
 signals:
     // Once, on the object's thread, when the check came to a verdict: what it found (empty when the
@@ -41,8 +62,21 @@ signals:
     void checked(const QString &found, bool indexesOnly);
 
 private:
+    // The gate of every save on the guarded connection (above).
+    void passSave();
+
     QString m_file;
+    QString m_stamp;   // the file's size and time of its last change when the check began
+    Database *m_guarded = nullptr;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_done{false};
+    // Set by the check's thread, under m_mutex, before m_done.
+    bool m_damaged = false;
+    std::atomic<bool> m_answered{false};
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_hasVerdict = false;
+    QString m_found;
+    bool m_indexesOnly = false;
     std::thread m_thread;
 };

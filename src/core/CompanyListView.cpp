@@ -3,6 +3,7 @@
 #include "Compaction.h"
 #include "InputHelpers.h"
 #include "SystemColors.h"
+#include "Workspace.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -146,13 +147,22 @@ void CompanyListView::refreshSelected()
     if (rowCount() == 0)
         return;
     const CompanyEntry e = selected();
-    if (!Msg::askYesNo(QStringLiteral("Are you sure to refresh this company file"), QStringLiteral("Refresh Database")))
+    if (Workspace::toldEntriesInProgress(QStringLiteral("The refresh")))
+        return;
+    // "No", the answer that changes nothing, is the default, and a key typed before the question showed
+    // does not answer it.
+    if (Msg::askUntyped(QStringLiteral("Are you sure to refresh this company file"), QStringLiteral("Refresh Database"),
+                        Msg::Icon::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
         return;
     refreshCompanyFile(App::companyDatabaseFile(e.folder), m_options.listKeyErrors);
 }
 
 bool CompanyListView::refreshCompanyFile(const QString &file, ErrorForm errors)
 {
+    // A window that holds an entry not saved keeps the school as it is until the entry is saved or cancelled.
+    if (Workspace::toldEntriesInProgress(QStringLiteral("The refresh")))
+        return false;
     if (!trapped(errors, [&] { CompactRepairAccessDB(file, QStringLiteral("quietmaple")); }))
         return false;
     Msg::box(QStringLiteral("Company has been refreshed successfully"));

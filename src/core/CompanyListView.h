@@ -38,7 +38,8 @@ public:
 
     // The refresh of the company database `file` (F7 after its question): compacted, damage that lies only
     // in indexes mended, "Company has been refreshed successfully"; a failure is reported in `errors`.
-    // True when it was refreshed.
+    // Nothing starts while a window holds an entry not saved: the clerk is told which. True when it was
+    // refreshed.
     static bool refreshCompanyFile(const QString &file, ErrorForm errors);
 
     // The folder chooser behind F3 (tests replace it). Returns an empty text when cancelled.

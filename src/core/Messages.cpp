@@ -2,6 +2,10 @@
 #include "Database.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+
+#include <utility>
 
 namespace Msg {
 
@@ -31,13 +35,55 @@ QMessageBox::StandardButton firstButton(QMessageBox::StandardButtons b)
 
 QString programTitle() { return QStringLiteral("Orchardine"); }
 
+namespace {
+int g_typeAheadMs = 500;
+
+// Drops the keys that reach `box` (or a button of it) before it showed and in the moment after.
+class TypeAheadGuard : public QObject {
+public:
+    explicit TypeAheadGuard(QMessageBox *box) : m_box(box) { qApp->installEventFilter(this); }
+    ~TypeAheadGuard() override { qApp->removeEventFilter(this); }
+    TypeAheadGuard(const TypeAheadGuard &) = delete;
+    TypeAheadGuard &operator=(const TypeAheadGuard &) = delete;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_box && e->type() == QEvent::Show && !m_shown.isValid())
+            m_shown.start();
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+            break;
+        default:
+            return false;
+        }
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || (w != m_box && !m_box->isAncestorOf(w)))
+            return false;
+        if (m_shown.isValid() && m_shown.elapsed() >= g_typeAheadMs)
+            return false;
+        e->accept();
+        return true;
+    }
+
+private:
+    QMessageBox *m_box;
+    QElapsedTimer m_shown;
+};
+} // namespace
+
+int typeAheadMs() { return g_typeAheadMs; }
+int setTypeAheadMs(int ms) { return std::exchange(g_typeAheadMs, ms); }
+
 void installScript(Script *s) { g_script = s; }
 Script *script() { return g_script; }
 
-QMessageBox::StandardButton box(const QString &text, const Title &title, Icon icon,
-                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+namespace {
+QMessageBox::StandardButton showBox(const QString &text, const Title &title, Icon icon, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton, bool untyped)
 {
-    Box b{text, title.value_or(programTitle()), icon, buttons};
+    Box b{text, title.value_or(programTitle()), icon, buttons, defaultButton};
     if (g_script) {
         g_script->shown.push_back(b);
         if (!g_script->answers.isEmpty())
@@ -54,7 +100,26 @@ QMessageBox::StandardButton box(const QString &text, const Title &title, Icon ic
                    QApplication::activeWindow());
     if (defaultButton != QMessageBox::NoButton)
         mb.setDefaultButton(defaultButton);
+    std::optional<TypeAheadGuard> guard;
+    if (untyped) {
+        // Esc answers with the safe button too.
+        mb.setEscapeButton(defaultButton);
+        guard.emplace(&mb);
+    }
     return QMessageBox::StandardButton(mb.exec());
+}
+} // namespace
+
+QMessageBox::StandardButton box(const QString &text, const Title &title, Icon icon,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    return showBox(text, title, icon, buttons, defaultButton, false);
+}
+
+QMessageBox::StandardButton askUntyped(const QString &text, const Title &title, Icon icon, QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton safe)
+{
+    return showBox(text, title, icon, buttons, safe, true);
 }
 
 void info(const QString &text, const Title &title) { box(text, title, Icon::Information); }

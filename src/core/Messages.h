@@ -21,6 +21,8 @@ struct Box {
     QString title;
     Icon icon = Icon::None;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    // The button Return presses; NoButton when the box leaves it to the toolkit (the first of Ok, Yes).
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 // The program's title: the title bar of a box that is given no title of its own.
@@ -48,6 +50,17 @@ inline Title titleOf(const Refusal &r, const QString &windowCaption)
 QMessageBox::StandardButton box(const QString &text, const Title &title = kProgramTitle, Icon icon = Icon::None,
                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// A question whose answer changes the school (a refresh, say). Its default button is `safe`, the answer
+// that changes nothing, and it takes no key the clerk typed for the window behind it: keys pressed before
+// it showed, and in the moment after (typeAheadMs), are dropped, so a Return meant for a receipt never
+// answers it. A scripted box is answered as box() answers it.
+QMessageBox::StandardButton askUntyped(const QString &text, const Title &title, Icon icon, QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton safe);
+// The moment after a question of askUntyped showed in which it takes no key, in milliseconds (500 unless
+// changed); setTypeAheadMs returns the one it replaces (for tests).
+int typeAheadMs();
+int setTypeAheadMs(int ms);
 
 // Shortcuts.
 void info(const QString &text, const Title &title = kProgramTitle);

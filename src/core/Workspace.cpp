@@ -144,6 +144,47 @@ bool hasEntryInProgress(const QWidget *window)
     return false;
 }
 
+QList<QWidget *> windowsWithEntryInProgress()
+{
+    QList<QWidget *> found;
+    const auto look = [&found](QWidget *w) {
+        if (hasEntryInProgress(w) && !found.contains(w))
+            found.push_back(w);
+    };
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        look(top);
+        for (QWidget *w : top->findChildren<QWidget *>())
+            if (w->isVisibleTo(top))
+                look(w);
+    }
+    return found;
+}
+
+bool toldEntriesInProgress(const QString &what)
+{
+    const QList<QWidget *> open = windowsWithEntryInProgress();
+    if (open.isEmpty())
+        return false;
+    QStringList names;
+    for (QWidget *w : open)
+        names << QStringLiteral("\"%1\"").arg(headerCaption(w).trimmed());
+    const QString text = open.size() == 1
+                             ? QStringLiteral("%1 waits: the window %2 holds an entry that is not saved.\rSave it or "
+                                              "cancel it there first.")
+                                   .arg(what, names.first())
+                             : QStringLiteral("%1 waits: the windows %2 hold entries that are not saved.\rSave or "
+                                              "cancel each of them there first.")
+                                   .arg(what, names.join(QStringLiteral(", ")));
+    Msg::box(text, Msg::kProgramTitle, Msg::Icon::Information);
+    if (g_host)
+        g_host->bringToFront(open.first());
+    else
+        WindowHost::showInFront(open.first());
+    return true;
+}
+
 } // namespace Workspace
 
 namespace Workspace {

@@ -3,6 +3,7 @@
 // composition root (src/app/main.cpp) and the main window set the hooks; each hook has a
 // working default so core runs and is tested on its own.
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -99,6 +100,13 @@ void RefreshActiveForm();
 QString headerCaption(const QWidget *window);
 // True when `window` (or its EntryWindow) holds an entry that is not saved.
 bool hasEntryInProgress(const QWidget *window);
+// Every open window of the program that holds an entry not saved yet (a working window of the main
+// window or one standing alone), in the order of the strip's captions; empty when none does.
+QList<QWidget *> windowsWithEntryInProgress();
+// Says which windows hold an entry not saved (windowsWithEntryInProgress) and that `what` ("The refresh",
+// "Closing the school") waits until each is saved or cancelled; shows the first of them in front, where the
+// clerk finishes it. False (nothing said) when no window holds one.
+bool toldEntriesInProgress(const QString &what);
 // Calls `activated` every time `window` becomes the active child window of the workspace (also
 // when it is first shown); a window that stands alone, every time it becomes the active window.
 // A message box closing over the main window is no new activation of the child.

@@ -11,6 +11,7 @@
 #include "Rights.h"
 #include "Workspace.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
@@ -92,6 +93,12 @@ bool frmLogin::load()
         FillCombo(cboUserName, PickLists::users, false, QString());
         opened = true;
     });
+    if (opened) {
+        // The thorough check begins while the clerk types the password: damage in the indexes, which the
+        // quick check passes, is found by the time the main window is up. Saves wait for its verdict.
+        delete m_check;
+        m_check = new SchoolCheck(App::CompanyDatabase().fileName(), this, &App::CompanyDatabase());
+    }
     if (!opened) {
         // Nothing of a school that was refused stays open.
         App::CompanyDatabase().close();
@@ -107,17 +114,54 @@ bool frmLogin::load()
 
 namespace {
 
-// Tells once what the thorough check after sign-in found in the school `file` open in `main`, and offers
-// the mend: the refresh where the damage lies only in indexes, else the last good backup.
-void tellCheckFound(QWidget *main, const QString &file, const QString &found, bool indexesOnly)
+// Offers the refresh that mends damage found in the indexes of the school `file` open in `main`. The
+// question's default is "No", and it takes no key typed for the window behind it. A refresh never starts
+// while a window holds an entry not saved: the clerk is told which, and the question comes again once
+// every entry is saved or cancelled.
+void offerRefresh(QPointer<QWidget> main, const QString &file, const QString &text)
 {
-    if (!indexesOnly) {
+    if (Msg::askUntyped(text, QStringLiteral("Refresh Database"), Msg::Icon::Warning, QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    if (main && Workspace::toldEntriesInProgress(QStringLiteral("The refresh"))) {
+        auto *again = new QTimer(main);
+        again->setInterval(250);
+        QObject::connect(again, &QTimer::timeout, main, [again, main, file, text] {
+            if (QApplication::activeModalWidget() || !Workspace::windowsWithEntryInProgress().isEmpty())
+                return;
+            again->stop();
+            again->deleteLater();
+            offerRefresh(main, file, text);
+        });
+        again->start();
+        return;
+    }
+    CompanyListView::refreshCompanyFile(file, ErrorForm::Vendor);
+    if (main)
+        main->activateWindow();
+}
+
+// Tells once what the thorough check after sign-in found in the school `file` open in `main`, and offers
+// the mend: the refresh where the damage lies only in indexes, else the last good backup. Saves wait
+// until the clerk has answered.
+void tellCheckFound(QWidget *main, SchoolCheck *check)
+{
+    const QString file = check->file();
+    const QString found = check->found();
+    const QPointer<SchoolCheck> told(check);
+    const auto answered = [told] {
+        if (told)
+            told->answered();
+    };
+    if (!check->indexesOnly()) {
         StandardErrorMessage(DatabaseCheck::ErrDamaged,
                              DatabaseCheck::damagedText(file, found,
                                                         QStringLiteral("It was found by the check made after sign-in and the "
                                                                        "refresh cannot mend it: close the school and save "
                                                                        "nothing more in it.")),
                              ErrorForm::Vendor);
+        answered();
         return;
     }
     QString findings = found;
@@ -130,23 +174,24 @@ void tellCheckFound(QWidget *main, const QString &file, const QString &found, bo
                        "database again; should it fail, restore the school's last good backup with \"Restore My Data\" on "
                        "the company list.\rRefresh the database now?")
             .arg(QDir::toNativeSeparators(file), findings);
-    if (Msg::box(text, QStringLiteral("Refresh Database"), Msg::Icon::Warning, QMessageBox::Yes | QMessageBox::No,
-                 QMessageBox::Yes)
-        != QMessageBox::Yes)
-        return;
-    CompanyListView::refreshCompanyFile(file, ErrorForm::Vendor);
-    if (main)
-        main->activateWindow();
+    offerRefresh(main, file, text);
+    // Answered (a refresh made, refused, or waiting for entries to be saved or cancelled): saves go on.
+    answered();
 }
 
-// Sign-in checks the school quickly; the thorough check follows beside the clerk's work, for as long as
-// the main window is open.
-void checkAfterSignIn(QWidget *main, const QString &file)
+// The check of the school began when the sign-in window opened it; it now belongs to the main window,
+// for as long as that is open, and tells what it found as soon as the main window is up.
+void checkAfterSignIn(QWidget *main, SchoolCheck *check)
 {
-    auto *check = new SchoolCheck(file, main);
-    QObject::connect(check, &SchoolCheck::checked, main, [main = QPointer<QWidget>(main), file](const QString &found, bool indexesOnly) {
+    check->setParent(main);
+    if (check->hasVerdict()) {
+        if (!check->found().isEmpty())
+            QTimer::singleShot(0, check, [main = QPointer<QWidget>(main), check] { tellCheckFound(main, check); });
+        return;
+    }
+    QObject::connect(check, &SchoolCheck::checked, main, [main = QPointer<QWidget>(main), check](const QString &found, bool) {
         if (!found.isEmpty())
-            tellCheckFound(main, file, found, indexesOnly);
+            tellCheckFound(main, check);
     });
 }
 
@@ -167,10 +212,16 @@ void frmLogin::signIn()
             return;
         }
         const QString file = App::CompanyDatabase().fileName();
+        // The check began when the school was opened for sign-in; it begins anew when that was another file
+        // or the file was written since.
+        if (m_check && (m_check->file() != file || m_check->fileChangedSinceStart()))
+            delete m_check;
+        if (!m_check)
+            m_check = new SchoolCheck(file, this, &App::CompanyDatabase());
         QMainWindow *main = Workspace::showMainWindow();
         if (main) {
             main->setWindowTitle(main->windowTitle() + schoolCaptionSuffix());
-            checkAfterSignIn(main, file);
+            checkAfterSignIn(main, m_check);
         }
         close();
     });

@@ -4,9 +4,11 @@
 #include "FormKit.h"
 #include "RecordLookups.h"
 #include "Users.h"
+#include <QPointer>
 #include <QWidget>
 
 class QComboBox;
+class SchoolCheck;
 class QLineEdit;
 class QPushButton;
 
@@ -33,4 +35,6 @@ private:
     QLineEdit *txtPassword;
     CommandButton *cmdOK;
     QPushButton *cmdCancel;
+    // The thorough check of the school, begun when the window opened it; handed to the main window.
+    QPointer<SchoolCheck> m_check;
 };

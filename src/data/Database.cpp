@@ -1,9 +1,11 @@
 #include "Database.h"
+#include "WriteGate.h"
 #include "PrintStore.h"
 #include "NextNumber.h"
 #include "Schema.h"
 
 #include <QAtomicInt>
+#include <mutex>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -91,7 +93,28 @@ Database::Database(QString role) : m_role(std::move(role))
     m_conn = QStringLiteral("orch-%1-%2").arg(m_role).arg(g_serial.fetchAndAddRelaxed(1));
 }
 
-Database::~Database() { close(); }
+namespace {
+struct Gate {
+    const void *owner = nullptr;
+    std::function<void()> pass;
+};
+// The gates set, by connection (connections of other threads look here too).
+std::mutex g_gatesMutex;
+QHash<const Database *, Gate> &gates()
+{
+    static QHash<const Database *, Gate> g;
+    return g;
+}
+} // namespace
+
+Database::~Database()
+{
+    {
+        const std::lock_guard<std::mutex> lock(g_gatesMutex);
+        gates().remove(this);
+    }
+    close();
+}
 
 QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_conn, false); }
 
@@ -137,6 +160,20 @@ bool Database::fileStillInPlace() const
         return true;
     struct stat st {};
     return ::stat(QFile::encodeName(m_identityPath).constData(), &st) == 0 && quint64(st.st_dev) == m_device && quint64(st.st_ino) == m_inode;
+}
+
+void setWriteGate(Database &db, const void *owner, std::function<void()> gate)
+{
+    const std::lock_guard<std::mutex> lock(g_gatesMutex);
+    gates().insert(&db, {owner, std::move(gate)});
+}
+
+void clearWriteGate(Database &db, const void *owner)
+{
+    const std::lock_guard<std::mutex> lock(g_gatesMutex);
+    const auto it = gates().constFind(&db);
+    if (it != gates().cend() && it->owner == owner)
+        gates().erase(it);
 }
 
 void Database::requireSameFile() const
@@ -596,6 +633,14 @@ void Database::begin(Writes writes)
         m_inTransaction = true;
         return;
     }
+    std::function<void()> gate;
+    {
+        const std::lock_guard<std::mutex> lock(g_gatesMutex);
+        if (const auto it = gates().constFind(this); it != gates().cend())
+            gate = it->pass;
+    }
+    if (gate)
+        gate();
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         throw DbError::fromSql(q.lastError());
     // Under the write lock: another copy of the program that deletes or replaces the file does so

@@ -6,12 +6,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace DatabaseCheck {
 
@@ -79,35 +82,75 @@ void raiseWhenBusy(sqlite3 *db, const QString &error)
 }
 } // namespace
 
-QString pagesProblem(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering)
+namespace {
+
+// What the engine's check of the pages said: the text of pagesProblem, and each finding.
+struct PagesCheck {
+    QString text;
+    QStringList findings;
+};
+
+// The text of what the check of the pages found: the first MaxFindingsShown `findings` and how many there
+// were in all (`complete`: every finding is there).
+QString findingsText(const QStringList &findings, bool complete = true)
+{
+    QString text = QStringLiteral("the database is damaged:\r") + findings.mid(0, MaxFindingsShown).join(QLatin1Char('\r'));
+    if (findings.size() > MaxFindingsShown)
+        text += complete ? QStringLiteral("\r(%1 findings in all, the first %2 shown)").arg(findings.size()).arg(MaxFindingsShown)
+                         : QStringLiteral("\r(%1 findings and more, the first %2 shown)").arg(findings.size()).arg(MaxFindingsShown);
+    return text;
+}
+
+// The engine's check `sql` (a form of integrity_check or quick_check) on `db`.
+PagesCheck checkPages(sqlite3 *db, const QByteArray &sql, const std::function<void()> &keepAnswering = {})
 {
     QString error;
     const Pump pump(db, keepAnswering);
-    // Every finding is asked for, so that the text can tell how many there were.
-    const QStringList rows = firstColumn(db, depth == Depth::Thorough ? "PRAGMA integrity_check(2147483647)"
-                                                                      : "PRAGMA quick_check(2147483647)", error);
+    const QStringList rows = firstColumn(db, sql.constData(), error);
     if (!error.isEmpty()) {
         raiseWhenBusy(db, error);
         // A page so damaged that the check itself cannot go past it.
         const int rc = sqlite3_errcode(db);
         if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
-            return QStringLiteral("the database is damaged:\r") + error;
-        return error;
+            return {QStringLiteral("the database is damaged:\r") + error, {}};
+        return {error, {}};
     }
     if (rows == QStringList{QStringLiteral("ok")})
         return {};
     // A row may hold several findings, one a line, after a line that names the database.
-    QStringList findings;
+    PagesCheck c;
     for (const QString &row : rows)
         for (const QString &line : row.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (!line.startsWith(QLatin1String("*** in database ")))
-                findings << line.trimmed();
-    if (findings.isEmpty())
-        return QStringLiteral("the database is damaged (the check of its pages gave no answer)");
-    QString text = QStringLiteral("the database is damaged:\r") + findings.mid(0, MaxFindingsShown).join(QLatin1Char('\r'));
-    if (findings.size() > MaxFindingsShown)
-        text += QStringLiteral("\r(%1 findings in all, the first %2 shown)").arg(findings.size()).arg(MaxFindingsShown);
-    return text;
+                c.findings << line.trimmed();
+    if (c.findings.isEmpty())
+        return {QStringLiteral("the database is damaged (the check of its pages gave no answer)"), {}};
+    c.text = findingsText(c.findings);
+    return c;
+}
+
+PagesCheck checkPages(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering)
+{
+    // Every finding is asked for, so that the text can tell how many there were.
+    return checkPages(db, depth == Depth::Thorough ? QByteArrayLiteral("PRAGMA integrity_check(2147483647)")
+                                                   : QByteArrayLiteral("PRAGMA quick_check(2147483647)"),
+                      keepAnswering);
+}
+
+// True when `finding` of the thorough check says only that an index disagrees with its table: what the
+// quick check leaves out.
+bool aboutIndexEntries(const QString &finding)
+{
+    static const QRegularExpression index(QStringLiteral(
+        "^(row \\d+ missing from index \\S+|wrong # of entries in index \\S+|non-unique entry in index \\S+)$"));
+    return index.match(finding).hasMatch();
+}
+
+} // namespace
+
+QString pagesProblem(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering)
+{
+    return checkPages(db, depth, keepAnswering).text;
 }
 
 QString columnsProblem(sqlite3 *db)
@@ -155,14 +198,20 @@ QString problemOf(sqlite3 *db, Depth depth, const std::function<void()> &keepAns
 Finding findingOf(sqlite3 *db, const std::function<void()> &keepAnswering, Holds holds)
 {
     Finding f;
-    f.found = pagesProblem(db, Depth::Thorough, keepAnswering);
+    const PagesCheck pages = checkPages(db, Depth::Thorough, keepAnswering);
+    f.found = pages.text;
     if (f.found.isEmpty()) {
         f.found = schemaProblem(db, holds);
         return f;
     }
+    if (!schemaProblem(db, holds).isEmpty())
+        return f;
     // The quick check reads every page and record but leaves out whether each index holds exactly the
-    // rows of its table: what only the thorough check finds lies in the indexes alone.
-    f.indexesOnly = pagesProblem(db, Depth::Quick, keepAnswering).isEmpty() && schemaProblem(db, holds).isEmpty();
+    // rows of its table: what only the thorough check finds lies in the indexes alone. Findings that all
+    // say so need no second reading; any other finding is weighed by the quick check itself.
+    f.indexesOnly = !pages.findings.isEmpty() && std::all_of(pages.findings.begin(), pages.findings.end(), aboutIndexEntries);
+    if (!f.indexesOnly)
+        f.indexesOnly = pagesProblem(db, Depth::Quick, keepAnswering).isEmpty();
     return f;
 }
 
@@ -253,6 +302,35 @@ namespace {
 
 quint32 bigEndian32(const unsigned char *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
 
+// Reads `len` bytes of the file at `offset` into `to` through the engine's own file handle `fh` (under the
+// lock its connection holds). A large read is shared among a few threads, each reading a part of its own,
+// so that a save waiting for the lock waits as short a time as the machine allows. The engine's answer:
+// SQLITE_OK, or the first failure.
+int readInParts(sqlite3_file *fh, char *to, qint64 len, qint64 offset)
+{
+    constexpr qint64 partMin = qint64(32) << 20;
+    const int parts = int(std::clamp<qint64>(len / partMin, 1, std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4)));
+    const qint64 each = (len + parts - 1) / parts;
+    std::atomic<int> failed{SQLITE_OK};
+    const auto read = [&](int i) {
+        for (qint64 off = i * each, end = std::min(len, off + each); off < end && failed.load() == SQLITE_OK;) {
+            const int n = int(std::min<qint64>(end - off, qint64(1) << 30));
+            if (const int rc = fh->pMethods->xRead(fh, to + off, n, offset + off); rc != SQLITE_OK) {
+                int ok = SQLITE_OK;
+                failed.compare_exchange_strong(ok, rc);
+            }
+            off += n;
+        }
+    };
+    std::vector<std::thread> others;
+    for (int i = 1; i < parts; ++i)
+        others.emplace_back(read, i);
+    read(0);
+    for (std::thread &t : others)
+        t.join();
+    return failed.load();
+}
+
 // The copy of the pages of the database open on `src` made by besideWork: `image` receives them. The
 // engine's answer: SQLITE_DONE when the copy is whole.
 int copyInSteps(sqlite3 *src, QByteArray &image, const std::atomic<bool> &stop, BesideFigures &fig, qint64 pagesPerStep)
@@ -318,12 +396,8 @@ int copyInSteps(sqlite3 *src, QByteArray &image, const std::atomic<bool> &stop, 
             }
         }
         const qint64 len = std::min(size - at, pagesPerStep * pageSize);
-        for (qint64 off = 0; off < len;) {
-            const int part = int(std::min<qint64>(len - off, qint64(1) << 30));
-            if ((rc = fh->pMethods->xRead(fh, image.data() + at + off, part, at + off)) != SQLITE_OK)
-                return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_CORRUPT : rc;
-            off += part;
-        }
+        if ((rc = readInParts(fh, image.data() + at, len, at)) != SQLITE_OK)
+            return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_CORRUPT : rc;
         at += len;
         ++fig.steps;
         fig.longestStepUs = std::max(fig.longestStepUs, nowUs() - t0);
@@ -332,6 +406,138 @@ int copyInSteps(sqlite3 *src, QByteArray &image, const std::atomic<bool> &stop, 
         // The lock is let go (EndRead): room for a save that waits for the file.
     }
     return SQLITE_INTERRUPT;
+}
+
+// A read-only connection of its own to the copy of a database in `image` (private to it: nothing of the
+// file); the statements it runs end early once `stop` or `enough` is set.
+bool openCopy(Connection &c, QByteArray &image, const std::atomic<bool> *stops[2])
+{
+    if (sqlite3_open_v2("file:orch-check?vfs=memdb", &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr)
+            != SQLITE_OK
+        || sqlite3_deserialize(c.db, "main", reinterpret_cast<unsigned char *>(image.data()), image.size(), image.size(),
+                               SQLITE_DESERIALIZE_READONLY)
+               != SQLITE_OK)
+        return false;
+    sqlite3_progress_handler(
+        c.db, 1000,
+        [](void *s) {
+            const auto *const *flags = static_cast<const std::atomic<bool> *const *>(s);
+            return flags[0]->load() || flags[1]->load() ? 1 : 0;
+        },
+        const_cast<const std::atomic<bool> **>(stops));
+    return true;
+}
+
+// The thorough check (findingOf) of the copy of a database in `image`, its parts at once on threads of
+// their own, each on a connection of its own to the same copy: the quick check of every page and record,
+// and the check of each table with its indexes, the largest tables first. Together they are the engine's
+// integrity check. Damage comes to a verdict as soon as it is known (the parts left are stopped): damage
+// of pages or records at once; damage of indexes alone once the quick check found nothing else. No
+// verdict when `stop` was set meanwhile or the copy could not be read.
+std::optional<Finding> imageFinding(QByteArray &image, const std::atomic<bool> &stop)
+{
+    std::atomic<bool> enough{false};
+    const std::atomic<bool> *stops[2] = {&stop, &enough};
+    Connection first;
+    if (!openCopy(first, image, stops))
+        return std::nullopt;
+    QString error;
+    const QStringList tables = firstColumn(first.db, "SELECT name FROM sqlite_master WHERE type = 'table'", error);
+    if (!error.isEmpty())
+        return Finding{QStringLiteral("the database is damaged:\r") + error, false};
+    // The parts: the quick check, then the tables from the smallest (by their last row number) up, so that
+    // damage in most tables is found long before the largest is done.
+    std::vector<std::pair<qint64, QByteArray>> sized;
+    for (const QString &t : tables) {
+        QString quoted = t;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        QString ignored;
+        const qint64 rows = firstColumn(first.db, QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(quoted).toUtf8().constData(), ignored)
+                                .value(0)
+                                .toLongLong();
+        quoted = t;
+        quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+        sized.emplace_back(rows, QStringLiteral("PRAGMA integrity_check('%1')").arg(quoted).toUtf8());
+    }
+    std::stable_sort(sized.begin(), sized.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<QByteArray> parts{QByteArrayLiteral("PRAGMA quick_check(2147483647)")};
+    for (auto &p : sized)
+        parts.push_back(std::move(p.second));
+
+    struct Part {
+        bool done = false;
+        PagesCheck found;
+    };
+    std::vector<Part> done(parts.size());
+    std::mutex mutex;
+    std::atomic<size_t> next{0};
+    std::optional<Finding> early;
+    // Whether what is known so far makes the verdict (under `mutex`).
+    const auto decide = [&] {
+        bool otherDamage = false, indexDamage = false;
+        for (const Part &p : done) {
+            if (!p.done || p.found.text.isEmpty())
+                continue;
+            if (p.found.findings.isEmpty()
+                || !std::all_of(p.found.findings.begin(), p.found.findings.end(), aboutIndexEntries))
+                otherDamage = true;
+            else
+                indexDamage = true;
+        }
+        // Damage of indexes alone is told once the quick check (every page and record of every table)
+        // found nothing; any other damage at once.
+        const bool quickClean = done[0].done && done[0].found.text.isEmpty();
+        if (!otherDamage && !(indexDamage && quickClean))
+            return;
+        QStringList findings;
+        QString text;
+        for (const Part &p : done)
+            if (p.done) {
+                findings << p.found.findings;
+                if (text.isEmpty() && p.found.findings.isEmpty())
+                    text = p.found.text;   // an error that stopped a part
+            }
+        const bool complete = std::all_of(done.begin(), done.end(), [](const Part &p) { return p.done; });
+        early = Finding{text.isEmpty() ? findingsText(findings, complete) : text, !otherDamage};
+        enough.store(true);
+    };
+    const std::function<void(Connection *)> work = [&](Connection *own) {
+        Connection mine;
+        if (!own && !openCopy(mine, image, stops))
+            return;
+        sqlite3 *db = own ? own->db : mine.db;
+        for (size_t i; (i = next.fetch_add(1)) < parts.size() && !enough.load() && !stop.load();) {
+            PagesCheck found;
+            try {
+                found = checkPages(db, parts[i]);
+            } catch (const DbError &e) {
+                found = {e.text(), {}};
+            }
+            if (enough.load() || stop.load())
+                return;
+            const std::lock_guard<std::mutex> lock(mutex);
+            done[i] = {true, std::move(found)};
+            decide();
+        }
+    };
+    const int threads = int(std::min<size_t>(parts.size(), size_t(std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 4))));
+    std::vector<std::thread> others;
+    for (int i = 1; i < threads; ++i)
+        others.emplace_back(work, static_cast<Connection *>(nullptr));
+    work(&first);
+    for (std::thread &t : others)
+        t.join();
+    if (stop.load())
+        return std::nullopt;
+    // The rest reads the tables and columns, which the parts being stopped does not stop.
+    sqlite3_progress_handler(first.db, 0, nullptr, nullptr);
+    if (early) {
+        if (early->indexesOnly && !schemaProblem(first.db).isEmpty())
+            early->indexesOnly = false;
+        return early;
+    }
+    // Every part found nothing: the tables and columns decide.
+    return Finding{schemaProblem(first.db), false};
 }
 
 } // namespace
@@ -351,7 +557,7 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     } catch (const std::bad_alloc &) {
         return std::nullopt;
     }
-    Connection src, copy;
+    Connection src;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return std::nullopt;
     // A lock that another program holds is waited for in short steps, as the program's connections
@@ -378,21 +584,12 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     if (rc != SQLITE_DONE)
         return std::nullopt;
 
-    // The copy lies in memory, private to the check's own connection, which holds nothing of the file;
+    // The copy lies in memory, private to the check's own connections, which hold nothing of the file;
     // the check ends early when asked to stop.
-    if (sqlite3_open_v2("file:orch-check?vfs=memdb", &copy.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                        nullptr)
-            != SQLITE_OK
-        || sqlite3_deserialize(copy.db, "main", reinterpret_cast<unsigned char *>(image.data()), image.size(), image.size(),
-                               SQLITE_DESERIALIZE_READONLY)
-               != SQLITE_OK)
-        return std::nullopt;
-    sqlite3_progress_handler(copy.db, 1000, [](void *s) { return static_cast<const std::atomic<bool> *>(s)->load() ? 1 : 0; },
-                             const_cast<std::atomic<bool> *>(&stop));
     const qint64 checkStarted = nowUs();
-    Finding f;
+    std::optional<Finding> f;
     try {
-        f = findingOf(copy.db);
+        f = imageFinding(image, stop);
     } catch (const DbError &) {
         return std::nullopt;
     }

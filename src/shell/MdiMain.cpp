@@ -366,6 +366,12 @@ QList<QWidget *> MdiMain::childWindows() const
 
 void MdiMain::closeEvent(QCloseEvent *e)
 {
+    // A half-entered receipt is not dropped by closing the school (Alt+F4, the close box): the clerk is
+    // told which window holds it, and it is shown, to be saved or cancelled first.
+    if (Workspace::toldEntriesInProgress(QStringLiteral("Closing the school"))) {
+        e->ignore();
+        return;
+    }
     // Every child window closes first; one that keeps an entry open keeps the main window open.
     m_mdi->closeAllSubWindows();
     for (QMdiSubWindow *sw : m_mdi->subWindowList())

@@ -839,9 +839,11 @@ void tst_companies::check_besideWork()
         QVERIFY2(f->found.contains(found), qPrintable(f->found));
     QCOMPARE(f->indexesOnly, indexesOnly);
     QVERIFY2(figures.steps > 10, qPrintable(QString::number(figures.steps)));
-    // The same verdict as the thorough check of the file itself.
+    // The same verdict as the thorough check of the file itself (which lists every finding; the check beside
+    // the work stops at its verdict, so it may list fewer).
     const DatabaseCheck::Finding direct = DatabaseCheck::fileFinding(file);
-    QCOMPARE(direct.found, f->found);
+    QCOMPARE(direct.found.isEmpty(), f->found.isEmpty());
+    QVERIFY2(direct.found.contains(found), qPrintable(direct.found));
     QCOMPARE(direct.indexesOnly, f->indexesOnly);
 }
 

@@ -4,6 +4,7 @@
 #include "Compaction.h"
 #include "DatabaseCheck.h"
 #include "DemoSchool.h"
+#include "EntryHolder.h"
 #include "TestSupport.h"
 #include "frmCompanyMaster.h"
 
@@ -258,9 +259,36 @@ void TestCompaction::refreshKeyInTheList()
     QCOMPARE(boxes.last().text, QStringLiteral("Are you sure to refresh this company file"));
     QCOMPARE(boxes.last().title, QStringLiteral("Refresh Database"));
     QCOMPARE(int(boxes.last().icon), int(Msg::Icon::Question));
+    // The default is the answer that changes nothing.
+    QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
+    const QByteArray untouched = digest(App::companyDatabaseFile(folder));
+    QTest::keyClick(lv1, Qt::Key_F7);   // the default
+    QCOMPARE(boxes.shown().size(), 2);
+    QCOMPARE(digest(App::companyDatabaseFile(folder)), untouched);
 
-    QTest::keyClick(lv1, Qt::Key_F7);   // Yes
-    QCOMPARE(boxes.shown().size(), 3);
+    // A window that holds an entry not saved: the refresh waits, and says which window it waits for.
+    {
+        EntryHolder receipt(QStringLiteral("FEES RECEIPT"));
+        receipt.show();
+        boxes.clear();
+        QTest::keyClick(lv1, Qt::Key_F7);
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("The refresh waits: the window \"FEES RECEIPT\" holds an entry that is not "
+                                                   "saved.\rSave it or cancel it there first."));
+        QCOMPARE(digest(App::companyDatabaseFile(folder)), untouched);
+        // Saved or cancelled: the question comes as before.
+        receipt.inProgress = false;
+        boxes.clear();
+        boxes.answer(QMessageBox::No);
+        QTest::keyClick(lv1, Qt::Key_F7);
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Refresh Database"));
+    }
+
+    boxes.clear();
+    boxes.answer(QMessageBox::Yes);
+    QTest::keyClick(lv1, Qt::Key_F7);
+    QCOMPARE(boxes.shown().size(), 2);
     QCOMPARE(boxes.last().text, QStringLiteral("Company has been refreshed successfully"));
     QVERIFY(!QFileInfo::exists(QDir(folder).filePath("tmpCorebook12.mdb")));
 
@@ -271,6 +299,7 @@ void TestCompaction::refreshKeyInTheList()
     junk.write(QByteArray(4096, 'q'));
     junk.close();
     boxes.clear();
+    boxes.answer(QMessageBox::Yes);
     QTest::keyClick(lv1, Qt::Key_F7);
     QCOMPARE(boxes.shown().size(), 2);
     QVERIFY(boxes.last().text.startsWith("Error No. : "));

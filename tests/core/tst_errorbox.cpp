@@ -2,7 +2,9 @@
 #include "Database.h"
 #include "FeeArithmeticTrapped.h"
 #include "Messages.h"
+#include <QApplication>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 class TestErrorBox : public QObject {
@@ -16,6 +18,8 @@ private slots:
     void titles();
     void trappedEndsAndReportsOnce();
     void scriptAnswersQuestions();
+    void untypedQuestionTakesNoKeyTypedAhead_data();
+    void untypedQuestionTakesNoKeyTypedAhead();
     void feeArithmeticWrappersReportAndGiveZero();
 };
 
@@ -141,6 +145,44 @@ void TestErrorBox::scriptAnswersQuestions()
     QCOMPARE(boxes.shown()[0].title, QStringLiteral("Delete"));
     QCOMPARE(int(boxes.shown()[0].icon), int(Msg::Icon::Question));
     QCOMPARE(boxes.shown()[1].title, QStringLiteral("Orchardine"));
+}
+
+// A question whose answer changes the school: keys typed for the window behind it (before it showed, and in
+// the moment after) are dropped, whatever they are; the clerk's own Return then answers with the default,
+// the answer that changes nothing.
+void TestErrorBox::untypedQuestionTakesNoKeyTypedAhead_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Y, the letter of Yes") << int(Qt::Key_Y);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+}
+
+void TestErrorBox::untypedQuestionTakesNoKeyTypedAhead()
+{
+    QFETCH(int, key);
+    const int moment = Msg::setTypeAheadMs(60000);
+    bool stillUp = false;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        QWidget *focus = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(focus, Qt::Key(key));
+        QTest::keyClick(focus, Qt::Key_Y, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        stillUp = box->isVisible();
+        // The moment has passed: the clerk's own Return.
+        Msg::setTypeAheadMs(0);
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    });
+    const QMessageBox::StandardButton answer =
+        Msg::askUntyped(QStringLiteral("Refresh the database now?"), QStringLiteral("Refresh Database"), Msg::Icon::Question,
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    Msg::setTypeAheadMs(moment);
+    QVERIFY(stillUp);
+    QCOMPARE(answer, QMessageBox::No);
 }
 
 // The trapping forms the windows call: a failed query shows the short error box once and gives 0.

@@ -4,6 +4,7 @@
 #include "Compaction.h"
 #include "DatabaseCheck.h"
 #include "DemoSchool.h"
+#include "EntryHolder.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "Workspace.h"
@@ -40,6 +41,9 @@ private slots:
     void thoroughCheckAfterSignIn_data();
     void thoroughCheckAfterSignIn();
     void damageAfterSignInIsTold();
+    void savesWaitForTheCheck_data();
+    void savesWaitForTheCheck();
+    void refreshWaitsForAnEntryInProgress();
     void mainWindowClosedShowsTheList();
     void userListDropsDownOnce();
     void keysInTheDroppedUserList_data();
@@ -367,6 +371,8 @@ void TestLogin::thoroughCheckAfterSignIn()
     boxes.answer(QMessageBox::StandardButton(answer));
     frmLogin *w = frmLogin::openForCurrentCompany();
     QVERIFY(w);
+    // The check begins while the password is typed.
+    QVERIFY(w->findChild<SchoolCheck *>());
     auto *cbo = w->findChild<QComboBox *>("cboUserName");
     cbo->setCurrentIndex(cbo->findText("admin"));
     w->findChild<QLineEdit *>("txtPassword")->setText("admin");
@@ -396,6 +402,8 @@ void TestLogin::thoroughCheckAfterSignIn()
         QVERIFY2(question.text.contains(QLatin1String("Restore My Data")), qPrintable(question.text));
         QVERIFY2(question.text.endsWith(QLatin1String("Refresh the database now?")), qPrintable(question.text));
         QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        // A Return meant for a receipt changes nothing.
+        QCOMPARE(question.defaultButton, QMessageBox::No);
         if (answer == QMessageBox::Yes) {
             QCOMPARE(boxes.last().text, QStringLiteral("Company has been refreshed successfully"));
             QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Thorough), QString());
@@ -449,6 +457,116 @@ void TestLogin::damageAfterSignInIsTold()
     QVERIFY2(text.contains(QLatin1String("Restore the school's last good backup with \"Restore My Data\"")), qPrintable(text));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), damaged);
+    main->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
+}
+
+namespace {
+
+// A school of 300 students in `folder` with the index of receipt numbers damaged when `damaged`; its file.
+QString demoSchool(const QString &folder, bool damaged)
+{
+    const QString file = DemoSchool::make(folder, 300, 3).file;
+    if (damaged)
+        TestSupport::damageIndexLeaf(file, QStringLiteral("ix_FeesVoucher_ReceiptNo"));
+    return file;
+}
+
+QMainWindow *signInAsAdmin()
+{
+    frmLogin *w = frmLogin::openForCurrentCompany();
+    if (!w)
+        return nullptr;
+    auto *cbo = w->findChild<QComboBox *>("cboUserName");
+    cbo->setCurrentIndex(cbo->findText("admin"));
+    w->findChild<QLineEdit *>("txtPassword")->setText("admin");
+    w->signIn();
+    return Workspace::mainWindow();
+}
+
+QByteArray fileDigest(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+} // namespace
+
+void TestLogin::savesWaitForTheCheck_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("whole school") << false;
+    QTest::newRow("index damage") << true;
+}
+
+void TestLogin::savesWaitForTheCheck()
+{
+    // A save made the moment the main window is up waits for the verdict of the check. Where the check found
+    // the indexes damaged, a look-up may have found another student's record: nothing is saved until the
+    // clerk has answered what was found.
+    QFETCH(bool, damaged);
+    const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
+    demoSchool(folder, damaged);
+    App::CurrentCompanyFolder = folder;
+    Msg::ScriptGuard boxes;
+    boxes.answer(QMessageBox::No);
+    QMainWindow *main = signInAsAdmin();
+    QVERIFY(main);
+    QVERIFY(boxes.shown().isEmpty());
+    const auto save = [] { App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = ?"), {QStringLiteral("Mussoorie")}); };
+    const auto city = [] { return App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(); };
+    if (!damaged) {
+        save();
+        QVERIFY(main->findChild<SchoolCheck *>()->isDone());
+    } else {
+        try {
+            save();
+            QFAIL("a save went through before the clerk was told of the damage");
+        } catch (const DbError &e) {
+            QCOMPARE(e.number(), qint64(DatabaseCheck::ErrDamaged));
+            QVERIFY2(e.text().contains(QLatin1String("nothing was saved")), qPrintable(e.text()));
+        }
+        QVERIFY(city() != QLatin1String("Mussoorie"));
+        // The question comes (answered "No"); once answered, saves go on.
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 30000);
+        QCOMPARE(boxes.last().title, QStringLiteral("Refresh Database"));
+        save();
+    }
+    QCOMPARE(city(), QStringLiteral("Mussoorie"));
+    main->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
+}
+
+void TestLogin::refreshWaitsForAnEntryInProgress()
+{
+    // "Yes" to the refresh while a receipt is half-entered: the refresh waits and says which window it
+    // waits for. Once the entry is saved or cancelled the question comes again, and only a new "Yes"
+    // starts it.
+    const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
+    const QString file = demoSchool(folder, true);
+    const QByteArray damaged = fileDigest(file);
+    App::CurrentCompanyFolder = folder;
+    EntryHolder receipt(QStringLiteral("FEES RECEIPT"));
+    receipt.show();
+    Msg::ScriptGuard boxes;
+    boxes.answer(QMessageBox::Yes);
+    boxes.answer(QMessageBox::Ok);
+    QMainWindow *main = signInAsAdmin();
+    QVERIFY(main);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 2, 30000);
+    QCOMPARE(boxes.shown().at(0).title, QStringLiteral("Refresh Database"));
+    QCOMPARE(boxes.shown().at(1).text, QStringLiteral("The refresh waits: the window \"FEES RECEIPT\" holds an entry that is not "
+                                                      "saved.\rSave it or cancel it there first."));
+    QCOMPARE(fileDigest(file), damaged);
+    // Not asked again while the entry is held.
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.shown().size(), 2);
+    boxes.answer(QMessageBox::Yes);
+    receipt.inProgress = false;
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 4, 30000);
+    QCOMPARE(boxes.shown().at(2).title, QStringLiteral("Refresh Database"));
+    QCOMPARE(boxes.last().text, QStringLiteral("Company has been refreshed successfully"));
+    QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Thorough), QString());
     main->close();
     QTRY_VERIFY(!Workspace::mainWindow());
 }

@@ -18,6 +18,8 @@
 #include "mgButton.h"
 #include "mgRibbon.h"
 
+#include "EntryHolder.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
@@ -84,6 +87,7 @@ private slots:
     void cleanup();
     void signInWorkAndReturn();
     void closingWaitsForAnEntryInProgress();
+    void closingTellsOfAHalfEnteredReceipt();
     void builtCommandsOpenTheirWindowOnce_data();
     void builtCommandsOpenTheirWindowOnce();
     void commandsOfWindowsNotBuiltSaySo();
@@ -114,6 +118,8 @@ void TestMainWindow::init()
 
 void TestMainWindow::cleanup()
 {
+    // A box a closing window asks is answered, never left waiting for a clerk.
+    Msg::ScriptGuard boxes;
     for (QWidget *w : QApplication::topLevelWidgets())
         w->close();
     WindowDriver::settleClosing();
@@ -214,6 +220,45 @@ void TestMainWindow::closingWaitsForAnEntryInProgress()
     WindowDriver::settleClosing();
     QVERIFY(!main);
     QVERIFY(topLevel("frmCompanyMaster"));
+}
+
+void TestMainWindow::closingTellsOfAHalfEnteredReceipt()
+{
+    // Closing the school (Alt+F4 on the main window, its close box) while a receipt is half-entered: nothing
+    // closes; the clerk is told which window holds the entry, and it is shown in front.
+    Workspace::registerWindow({QStringLiteral("frmFeesTransaction"), QStringLiteral("The fees receipt window"), Workspace::Reuse::Single,
+                               [] {
+                                   auto *w = new EntryHolder(QStringLiteral("FEES RECEIPT"));
+                                   w->setObjectName(QStringLiteral("frmFeesTransaction"));
+                                   return w;
+                               }});
+    Workspace::registerWindow({QStringLiteral("frmStudent"), QStringLiteral("The student window"), Workspace::Reuse::Single,
+                               [] { return new Working(QStringLiteral("frmStudent"), QStringLiteral("STUDENT ENTRY FORM")); }});
+    Msg::ScriptGuard boxes;
+    QPointer<MdiMain> main = signIn(QStringLiteral("admin"));
+    QVERIFY(main);
+    main->runRibbonCommand(QStringLiteral("104"));
+    QPointer<EntryHolder> receipt = dynamic_cast<EntryHolder *>(main->activeChild());
+    QVERIFY(receipt);
+    main->runRibbonCommand(QStringLiteral("21"));   // another window in front of it
+    QVERIFY(main->activeChild() != receipt.data());
+    boxes.clear();
+    main->close();
+    WindowDriver::settleClosing();
+    QVERIFY(main);
+    QVERIFY(receipt);
+    QVERIFY(App::CompanyDatabase().isOpen());
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("Closing the school waits: the window \"FEES RECEIPT\" holds an entry that is "
+                                               "not saved.\rSave it or cancel it there first."));
+    QCOMPARE(main->activeChild(), receipt.data());
+    // Saved or cancelled: the school closes without a word.
+    receipt->inProgress = false;
+    boxes.clear();
+    main->close();
+    WindowDriver::settleClosing();
+    QVERIFY(!main);
+    QVERIFY(boxes.shown().isEmpty());
 }
 
 void TestMainWindow::registerBuiltWindows()
@@ -452,8 +497,17 @@ void TestMainWindow::keyboardInTheWindowAfterItsShortcut()
     QCOMPARE(add->caption(), QStringLiteral("&Save"));
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
+    // The receipt begun is not dropped by closing the school: the main window stays until it is closed there.
     main->close();
     WindowDriver::settleClosing();
+    QVERIFY(main);
+    QVERIFY2(boxes.last().text.startsWith(QLatin1String("Closing the school waits: the window ")), qPrintable(boxes.last().text));
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    QVERIFY(sub);
+    sub->close();
+    main->close();
+    WindowDriver::settleClosing();
+    QVERIFY(!main);
 }
 
 #include "tst_mainwindow.moc"
