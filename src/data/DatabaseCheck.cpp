@@ -15,43 +15,6 @@
 
 namespace DatabaseCheck {
 
-namespace {
-
-// Calls `pump` at most every 40 ms while a statement of `db` runs.
-class Pump {
-public:
-    Pump(sqlite3 *db, const std::function<void()> &pump) : m_db(db), m_pump(pump)
-    {
-        if (!m_pump || !m_db)
-            return;
-        m_clock.start();
-        sqlite3_progress_handler(m_db, 5000, &Pump::tick, this);
-    }
-    ~Pump()
-    {
-        if (m_pump && m_db)
-            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
-    }
-    Pump(const Pump &) = delete;
-    Pump &operator=(const Pump &) = delete;
-
-private:
-    static int tick(void *self)
-    {
-        auto *p = static_cast<Pump *>(self);
-        if (p->m_clock.elapsed() >= 40) {
-            p->m_clock.restart();
-            p->m_pump();
-        }
-        return 0;
-    }
-    sqlite3 *m_db;
-    std::function<void()> m_pump;
-    QElapsedTimer m_clock;
-};
-
-} // namespace
-
 QStringList firstColumn(sqlite3 *db, const char *sql, QString &error)
 {
     QStringList rows;
@@ -79,10 +42,9 @@ void raiseWhenBusy(sqlite3 *db, const QString &error)
 }
 } // namespace
 
-QString pagesProblem(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering)
+QString pagesProblem(sqlite3 *db, Depth depth)
 {
     QString error;
-    const Pump pump(db, keepAnswering);
     // Every finding is asked for, so that the text can tell how many there were.
     const QStringList rows = firstColumn(db, depth == Depth::Thorough ? "PRAGMA integrity_check(2147483647)"
                                                                       : "PRAGMA quick_check(2147483647)", error);
@@ -145,24 +107,24 @@ QString columnsProblem(sqlite3 *db)
     return {};
 }
 
-QString problemOf(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering, Holds holds)
+QString problemOf(sqlite3 *db, Depth depth, Holds holds)
 {
-    if (QString pages = pagesProblem(db, depth, keepAnswering); !pages.isEmpty())
+    if (QString pages = pagesProblem(db, depth); !pages.isEmpty())
         return pages;
     return schemaProblem(db, holds);
 }
 
-Finding findingOf(sqlite3 *db, const std::function<void()> &keepAnswering, Holds holds)
+Finding findingOf(sqlite3 *db, Holds holds)
 {
     Finding f;
-    f.found = pagesProblem(db, Depth::Thorough, keepAnswering);
+    f.found = pagesProblem(db, Depth::Thorough);
     if (f.found.isEmpty()) {
         f.found = schemaProblem(db, holds);
         return f;
     }
     // The quick check reads every page and record but leaves out whether each index holds exactly the
     // rows of its table: what only the thorough check finds lies in the indexes alone.
-    f.indexesOnly = pagesProblem(db, Depth::Quick, keepAnswering).isEmpty() && schemaProblem(db, holds).isEmpty();
+    f.indexesOnly = pagesProblem(db, Depth::Quick).isEmpty() && schemaProblem(db, holds).isEmpty();
     return f;
 }
 
@@ -226,14 +188,14 @@ Finding onOwnConnection(const QString &file, const std::function<Finding(sqlite3
 
 } // namespace
 
-QString fileProblem(const QString &file, Depth depth, const std::function<void()> &keepAnswering, Holds holds)
+QString fileProblem(const QString &file, Depth depth, Holds holds)
 {
-    return onOwnConnection(file, [&](sqlite3 *db) { return Finding{problemOf(db, depth, keepAnswering, holds), false}; }).found;
+    return onOwnConnection(file, [&](sqlite3 *db) { return Finding{problemOf(db, depth, holds), false}; }).found;
 }
 
-Finding fileFinding(const QString &file, const std::function<void()> &keepAnswering, Holds holds)
+Finding fileFinding(const QString &file, Holds holds)
 {
-    return onOwnConnection(file, [&](sqlite3 *db) { return findingOf(db, keepAnswering, holds); });
+    return onOwnConnection(file, [&](sqlite3 *db) { return findingOf(db, holds); });
 }
 
 Connection::~Connection() { sqlite3_close_v2(db); }
