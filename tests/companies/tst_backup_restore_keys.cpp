@@ -94,6 +94,7 @@ private slots:
     void restoreByKeys();
     void escapeStops_data();
     void escapeStops();
+    void barBehindTheBoxes();
 
 private:
     // Shows the company list, as the program does before anyone signs in, with the keyboard.
@@ -314,6 +315,63 @@ void tst_backup_restore_keys::escapeStops()
     QVERIFY(!w->findChild<QProgressBar *>(QStringLiteral("ProgressBar1"))->isVisible());
     QVERIFY(w->findChild<QWidget *>(command)->isEnabled());
     QTRY_COMPARE(focus(), window + QLatin1Char('/') + command);
+}
+
+void tst_backup_restore_keys::barBehindTheBoxes()
+{
+    // What the window's bar shows when a box comes up over it: nothing behind a refused backup (never
+    // work nearly done), the finished work behind the restore's closing message (never 0).
+    Msg::ScriptGuard guard;
+    QStringList behind;
+    QWidget *w = nullptr;
+    guard.s.handler = [&](const Msg::Box &) {
+        const QProgressBar *bar = w ? w->findChild<QProgressBar *>(QStringLiteral("ProgressBar1")) : nullptr;
+        const QLabel *label = w ? w->findChild<QLabel *>(QStringLiteral("Label3")) : nullptr;
+        behind << (bar && bar->isVisible() ? QStringLiteral("%1 %2%").arg(label->text()).arg(bar->value()) : QStringLiteral("no bar"));
+        return QMessageBox::Ok;
+    };
+    QTemporaryDir backups;
+    Companies::setFolderChooser([&](QWidget *, const QString &) { return backups.path(); });
+    const QString file = Companies::backupFileName(backups.path(), QStringLiteral("0"), QStringLiteral("Hill Side"));
+    {
+        clsHuffman h;
+        Companies::backupCompany(m_school, file, h);
+    }
+    CompanyPick pick;
+    pick.name = QStringLiteral("Hill Side");
+    pick.folder = m_school;
+
+    // A damaged school is refused.
+    const QString live = App::companyDatabaseFile(m_school);
+    const QByteArray good = TestSupport::fileBytes(live);
+    TestSupport::damageCompany(live, QStringLiteral("pages"));
+    Workspace::openWindow(QStringLiteral("frmBackup"));
+    w = Workspace::openInstance(QStringLiteral("frmBackup"));
+    pick.code = PickCompanyForBackup;
+    static_cast<frmBackup *>(w)->receiveCompanyPick(pick);
+    static_cast<frmBackup *>(w)->cmdBrowse_Click();
+    static_cast<frmBackup *>(w)->cmdCreateBackup_Click();
+    QCOMPARE(guard.shown().size(), 1);
+    QVERIFY2(guard.last().text.contains(QLatin1String("damaged")), qPrintable(guard.last().text));
+    QCOMPARE(behind, QStringList{QStringLiteral("no bar")});
+    QVERIFY(w->isVisible());
+    w->close();
+
+    // The school mended, the backup restored.
+    QVERIFY(TestSupport::writeFileBytes(live, good));
+    guard.clear();
+    behind.clear();
+    Workspace::openWindow(QStringLiteral("frmRestore"));
+    w = Workspace::openInstance(QStringLiteral("frmRestore"));
+    auto *r = static_cast<frmRestore *>(w);
+    pick.code = PickCompanyForRestore;
+    r->receiveCompanyPick(pick);
+    r->showFolder(backups.path());
+    r->File1_Click(QFileInfo(file).fileName());
+    r->cmdRestore_Click();
+    QCOMPARE(guard.last().text, QStringLiteral("Database restored successfully\rPlease restart the application"));
+    QCOMPARE(behind, QStringList{QStringLiteral("Database restored 100%")});
+    QVERIFY(m_ended);
 }
 
 QTEST_MAIN(tst_backup_restore_keys)
