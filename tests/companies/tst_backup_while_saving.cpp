@@ -15,6 +15,7 @@
 #include "clsHuffman.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -54,6 +55,8 @@ class TestBackupWhileSaving : public QObject {
 private slots:
     void nothingSavedIsLost_data();
     void nothingSavedIsLost();
+    void heldLongerIsRefusedSayingSo_data();
+    void heldLongerIsRefusedSayingSo();
 };
 
 void TestBackupWhileSaving::nothingSavedIsLost_data()
@@ -157,6 +160,51 @@ void TestBackupWhileSaving::nothingSavedIsLost()
             after << no;
     const QList<qint64> missing = missingFrom(live, after);
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 of %2 receipts lost").arg(missing.size()).arg(after.size())));
+}
+
+void TestBackupWhileSaving::heldLongerIsRefusedSayingSo_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("backup") << "backup";
+    QTest::newRow("restore") << "restore";
+}
+
+void TestBackupWhileSaving::heldLongerIsRefusedSayingSo()
+{
+    // Another program holding the school for longer than a save waits: the backup or the restore waits
+    // as long as a save would and is then refused, saying so; nothing was written.
+    QFETCH(QString, operation);
+    TestSupport::ProgramFolder pf;
+    const QString folder = pf.makeCompany(QStringLiteral("Data/Data 1"));
+    const QString live = App::companyDatabaseFile(folder);
+    QTemporaryDir backups;
+    const QString earlier = QDir(backups.path()).filePath(QStringLiteral("earlier.bk"));
+    clsHuffman h;
+    backupCompany(folder, earlier, h);
+    const QByteArray before = TestSupport::fileBytes(live), earlierBefore = TestSupport::fileBytes(earlier);
+
+    Database other(QStringLiteral("other-program"));
+    other.open(live);
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    QElapsedTimer waited;
+    waited.start();
+    QString refusal;
+    try {
+        if (operation == QLatin1String("backup"))
+            backupCompany(folder, earlier, h);
+        else
+            restoreCompany(earlier, folder, h);
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), qint64(ErrFileInUse));
+        refusal = e.text();
+    }
+    other.exec(QStringLiteral("ROLLBACK"));
+    QVERIFY2(refusal.contains(QLatin1String("busy for more than five seconds")), qPrintable(refusal));
+    QVERIFY2(waited.elapsed() >= 4500, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY(TestSupport::fileBytes(live) == before);
+    QVERIFY(TestSupport::fileBytes(earlier) == earlierBefore);
+    QCOMPARE(QDir(backups.path()).entryList(QDir::Files), QStringList{QStringLiteral("earlier.bk")});
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Corebook12.mdb")});
 }
 
 QTEST_MAIN(TestBackupWhileSaving)
