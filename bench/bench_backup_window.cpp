@@ -1,7 +1,8 @@
 // How long the Backup and the Restore windows go without answering while they work, on a demo school of
 // 20,000 students (ORCH_BENCH_STUDENTS gives another size). A timer of the window's thread that asks to
 // fire every 2 ms notes the longest stretch between two of its firings, from the command's click to the
-// box that ends the work ("longest_unanswered_ms", the most over the runs): while the thread is held
+// box that ends the work ("longest_unanswered_ms", the most over the runs, and when it ended,
+// "it_ended_at_ms", from the click): while the thread is held
 // elsewhere no event of the window (a key, a click, a repaint) is handled either. The backup and the
 // restore are driven through the windows as a clerk would drive them: the school picked, the folder or
 // the file chosen, the command pressed, the closing box answered. Each restore puts the school back
@@ -86,17 +87,22 @@ public:
         tick();
         return m_longest;
     }
+    // When the longest stretch ended, in ms from the start.
+    qint64 longestEndedAt() const { return m_longestAt; }
 
 private:
     void tick()
     {
         const qint64 now = m_clock.elapsed();
-        m_longest = std::max(m_longest, now - m_last);
+        if (now - m_last > m_longest) {
+            m_longest = now - m_last;
+            m_longestAt = now;
+        }
         m_last = now;
     }
     QTimer m_timer;
     QElapsedTimer m_clock;
-    qint64 m_last = 0, m_longest = 0;
+    qint64 m_last = 0, m_longest = 0, m_longestAt = 0;
 };
 
 CompanyPick pickOf(DialogCallerCode code)
@@ -128,7 +134,7 @@ void BM_BackupWindow(benchmark::State &state)
 {
     School &s = school();
     Companies::setFolderChooser([&s](QWidget *, const QString &) { return s.backups; });
-    qint64 longest = 0;
+    qint64 longest = 0, endedAt = 0;
     for (auto _ : state) {
         Msg::ScriptGuard guard;
         auto w = std::make_unique<frmBackup>();
@@ -139,13 +145,17 @@ void BM_BackupWindow(benchmark::State &state)
         Unanswered meter;
         w->cmdCreateBackup_Click();
         waitUntil([&] { return !guard.shown().isEmpty(); });
-        longest = std::max(longest, meter.longest());
+        if (meter.longest() > longest) {
+            longest = meter.longest();
+            endedAt = meter.longestEndedAt();
+        }
         if (!shown(guard, clsHuffman::BackupSavedText()))
             state.SkipWithError(qPrintable(QStringLiteral("the backup failed: ") + guard.last().text));
         waitUntil([&] { return !w->isVisible(); });
     }
     Companies::setFolderChooser({});
     state.counters["longest_unanswered_ms"] = double(longest);
+    state.counters["it_ended_at_ms"] = double(endedAt);
     state.counters["db_MiB"] = double(QFileInfo(App::companyDatabaseFile(s.folder)).size()) / (1 << 20);
 }
 
@@ -153,7 +163,7 @@ void BM_RestoreWindow(benchmark::State &state)
 {
     School &s = school();
     const QString live = App::companyDatabaseFile(s.folder);
-    qint64 longest = 0;
+    qint64 longest = 0, endedAt = 0;
     bool ended = false;
     Workspace::setEndProgram([&ended] { ended = true; });
     for (auto _ : state) {
@@ -172,13 +182,17 @@ void BM_RestoreWindow(benchmark::State &state)
         Unanswered meter;
         w->cmdRestore_Click();
         waitUntil([&] { return ended || !guard.shown().isEmpty(); });
-        longest = std::max(longest, meter.longest());
+        if (meter.longest() > longest) {
+            longest = meter.longest();
+            endedAt = meter.longestEndedAt();
+        }
         if (!ended)
             state.SkipWithError(qPrintable(QStringLiteral("the restore failed: ") + guard.last().text));
         w->close();
     }
     Workspace::setEndProgram({});
     state.counters["longest_unanswered_ms"] = double(longest);
+    state.counters["it_ended_at_ms"] = double(endedAt);
 }
 
 } // namespace
