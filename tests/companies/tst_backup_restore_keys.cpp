@@ -52,8 +52,8 @@ void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
 }
 
 // Holds the work on its own thread at the first Progress report at or past `at` until the window's
-// thread has seen the progress box and sent Escape to the widget with the focus: the stop then comes
-// at that point of the work whatever the machine's speed.
+// thread has seen the progress box take the keyboard and has sent Escape to the widget with the focus:
+// the stop then comes at that point of the work whatever the machine's speed.
 class StopAt : public QObject {
 public:
     StopAt(clsHuffman *h, int at)
@@ -68,19 +68,18 @@ public:
             QWidget *box = QApplication::activeModalWidget();
             if (!m_reached.load() || m_escaped.load() || !box || box->objectName() != QLatin1String("progressWindow"))
                 return;
-            m_focusInBox = QApplication::focusWidget() && QApplication::focusWidget()->window() == box;
+            if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != box)
+                return;   // not yet the box's keyboard
             key(Qt::Key_Escape);
             m_escaped.store(true);
         });
         m_timer.start(5);
     }
     bool escaped() const { return m_escaped.load(); }
-    bool focusInBox() const { return m_focusInBox; }
 
 private:
     QTimer m_timer;
     std::atomic<bool> m_reached{false}, m_escaped{false};
-    bool m_focusInBox = false;
 };
 
 } // namespace
@@ -301,8 +300,7 @@ void tst_backup_restore_keys::escapeStops()
 
     StopAt stop(w->findChild<clsHuffman *>(), at);
     key(Qt::Key_Return);
-    QVERIFY(stop.escaped());
-    QVERIFY(stop.focusInBox());
+    QVERIFY2(stop.escaped(), "the progress box never had the keyboard");
     // Nothing was said and nothing changed: the school, the earlier backup, no work file left.
     QVERIFY2(guard.shown().isEmpty(), qPrintable(guard.last().text));
     QVERIFY(!m_ended);
