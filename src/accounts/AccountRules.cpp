@@ -242,7 +242,7 @@ std::optional<Refusal> vchNoRefusal(const QString &text)
     QString message;
     if (n.isWhole() || n.kind == Kind::TooLarge)
         message = QStringLiteral("Vch No %1 is too large: no further Vch No could follow it. Please enter a smaller Vch No.")
-                      .arg(text.trimmed());
+                      .arg(Numbers::quoted(text));
     else if (n.kind == Kind::Negative)
         message = QStringLiteral("Vch No can not be below 0.");
     else

@@ -2,6 +2,7 @@
 // ProgramWindows.cpp) before the splash window is shown.
 #include "AppState.h"
 #include "ControlMessages.h"
+#include "KeyboardReturn.h"
 #include "ProgramWindows.h"
 #include "frmSplash.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     App::SetProgramColours();
     PrepareProgramFolder();
     routeControlMessages();
+    KeyboardReturn::install();
 
     registerProgramWindows();
 

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTreeWidget>
 
 frmChangeSession::frmChangeSession(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -93,6 +94,7 @@ void frmChangeSession::load()
         move(0, tw(12));
         OpenCompaniesDatabase();
     });
+    cmdSelectCompany->setFocus();
 }
 
 void frmChangeSession::receiveCompanyPick(const CompanyPick &pick)
@@ -113,6 +115,8 @@ void frmChangeSession::receiveCompanyPick(const CompanyPick &pick)
             c->addItem(cls.second, cls.first);
         c->setCurrentIndex(-1);
     }
+    // Next: the new session's name.
+    txtSessionName->setFocus();
 }
 
 void frmChangeSession::cmdAddItem_Click()
@@ -180,9 +184,13 @@ void frmChangeSession::cmdCreateCompany_Click()
     s.endDate = dtpEndDate->date();
     s.pairs = pairs();
     Companies::MadeCompany made;
+    // Disabled while it works, the window loses its keyboard; it gets it back where it was.
+    const QPointer<QWidget> had = focusWidget();
     setEnabled(false);
     const bool ok = trapped(ErrorForm::Vendor, [&] { made = Companies::createNewSession(s); });
     setEnabled(true);
+    if (had)
+        had->setFocus();
     if (!ok)
         return;
     txtCompanyID->setText(QString::number(made.number));

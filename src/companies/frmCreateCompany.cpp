@@ -89,6 +89,10 @@ frmCreateCompany::frmCreateCompany(QWidget *parent) : QWidget(parent, Qt::Window
     txtCompany = Form::box(fraPicker, QStringLiteral("txtCompany"), 2040, 600, 3000, 390, true);
     fraPicker->hide();
     m_frames = {fraSchool, fraDates, fraCopy, fraPicker, fraSession, fraUser};
+    // What lies beyond the right edge is never reached by Tab: the keyboard stays where it is seen.
+    for (QGroupBox *beyond : {fraCompany, fraCopy, fraPicker})
+        for (QWidget *w : beyond->findChildren<QWidget *>())
+            w->setFocusPolicy(Qt::NoFocus);
 
     connect(cmdAdd, &mgButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdClose, &mgButton::clicked, this, [this] { close(); });

@@ -57,22 +57,27 @@ void frmDeleteCompany::load()
         CompanyPicker::setTarget(PickCompanyForDelete, this);
         OpenCompaniesDatabase();
     });
+    cmdSelectCompany->setFocus();
 }
 
 void frmDeleteCompany::receiveCompanyPick(const CompanyPick &pick)
 {
     txtCompany->setText(pick.folder);
     txtCompanyID->setText(pick.registerId ? QString::number(*pick.registerId) : QStringLiteral("0"));
+    // Next: the word that confirms the deletion.
+    txtPassword->setFocus();
 }
 
 void frmDeleteCompany::cmdDelete_Click()
 {
     if (txtPassword->text() != QLatin1String("vuj")) {
         Msg::box(QStringLiteral("Please Enter [vuj] to confirm delete"), QStringLiteral("Can not delete"), Msg::Icon::Information);
+        txtPassword->setFocus();
         return;
     }
     if (txtCompany->text().isEmpty()) {
         Msg::box(QStringLiteral("No company has been selected to delete"));
+        cmdSelectCompany->setFocus();
         return;
     }
     if (Msg::box(QStringLiteral("Are you sure to delete the company\r\rThis Action will be irreversible"),
@@ -115,6 +120,7 @@ void frmChangeDatabasePath::load()
         txtPath->setText(Companies::readDataFolder(reg));
         txtPath->setCursorPosition(0);
     });
+    cmdChange->setFocus();
 }
 
 void frmChangeDatabasePath::cmdChange_Click()
@@ -122,8 +128,11 @@ void frmChangeDatabasePath::cmdChange_Click()
     trapped(ErrorForm::Short, [&] {
         // A cancelled chooser keeps the folder shown.
         const QString chosen = Companies::chooseFolder(this, QStringLiteral("Please Select a Folder"));
-        if (!chosen.isEmpty())
+        if (!chosen.isEmpty()) {
             txtPath->setText(QDir::toNativeSeparators(chosen));
+            txtPath->setCursorPosition(0);
+            cmdSave->setFocus();
+        }
     });
 }
 
@@ -169,6 +178,7 @@ void frmMapCompanyPath::load()
 {
     move(0, 0);
     CompanyPicker::setTarget(PickCompanyForMapPath, this);
+    cmdSelectCompany->setFocus();
 }
 
 void frmMapCompanyPath::receiveCompanyPick(const CompanyPick &pick)
@@ -176,6 +186,8 @@ void frmMapCompanyPath::receiveCompanyPick(const CompanyPick &pick)
     txtCompanyID->setText(pick.registerId ? QString::number(*pick.registerId) : QStringLiteral("0"));
     txtCompanyName->setText(pick.name);
     txtCompany->setText(pick.folder);
+    // Next: the new path.
+    txtPath->setFocus();
 }
 
 void frmMapCompanyPath::cmdBrowse_Click()
@@ -191,6 +203,7 @@ void frmMapCompanyPath::cmdMapPath_Click()
 {
     if (txtCompany->text().isEmpty()) {
         Msg::box(QStringLiteral("No company has been selected to map database path"));
+        cmdSelectCompany->setFocus();
         return;
     }
     const QString text = QStringLiteral("Are you sure to Change Database of company\r\rCompany : ") + txtCompanyName->text()

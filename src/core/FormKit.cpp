@@ -20,6 +20,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOption>
 #include <QStyleOptionHeader>
 #include <QToolTip>
 #include <QScreen>
@@ -316,6 +317,73 @@ QString shownHeading(const QHeaderView *header, int section)
 {
     const QString text = header->model()->headerData(section, header->orientation()).toString();
     return header->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, headingRoom(header, section)));
+}
+
+namespace {
+class FigureFit : public QObject {
+public:
+    explicit FigureFit(QLineEdit *box) : QObject(box), m_box(box)
+    {
+        connect(box, &QLineEdit::textChanged, this, [this] { fit(); });
+        box->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::FocusOut:
+            fit();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        if (m_fitting)
+            return;
+        m_fitting = true;
+        if (m_size <= 0)
+            m_size = QFontInfo(m_box->font()).pointSizeF();   // the box's own size, set once the window's font is
+        // The room for the text: the box less its frame and the line edit's own margins.
+        QStyleOptionFrame opt;
+        opt.initFrom(m_box);
+        opt.lineWidth = m_box->hasFrame() ? m_box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, m_box) : 0;
+        const QRect inner = m_box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, m_box);
+        const QMargins tm = m_box->textMargins();
+        const int room = inner.width() - tm.left() - tm.right() - 4;   // the line edit keeps 2 pixels each side
+        const QString text = m_box->text();
+        QFont f = m_box->font();
+        double size = m_size;
+        f.setPointSizeF(size);
+        while (size > 6 && QFontMetrics(f).horizontalAdvance(text) > room) {
+            size -= 0.5;
+            f.setPointSizeF(size);
+        }
+        if (f.pointSizeF() != m_box->font().pointSizeF())
+            m_box->setFont(f);
+        // Not being typed in, a figure that is still too wide shows from its first digit.
+        if (!m_box->hasFocus() && QFontMetrics(f).horizontalAdvance(text) > room)
+            m_box->setCursorPosition(0);
+        m_fitting = false;
+    }
+
+    QLineEdit *m_box;
+    double m_size = -1;
+    bool m_fitting = false;
+};
+} // namespace
+
+void fitFigures(QLineEdit *box)
+{
+    if (!box || box->property("orchFitFigures").toBool())
+        return;
+    box->setProperty("orchFitFigures", true);
+    new FigureFit(box);
 }
 
 void fitHeadings(QTreeView *list)

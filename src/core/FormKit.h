@@ -85,6 +85,9 @@ QLineEdit *displayBox(QWidget *parent, const QString &name, int left, int top, i
 QLineEdit *hiddenBox(QWidget *parent, const QString &name);
 // Selects the whole text of a box once it has the focus.
 void selectAllSoon(QLineEdit *box);
+// An amount box shows its whole figure: a figure wider than the box is set smaller (never below 6
+// points), and what still does not fit shows from its first digit while the box is not being typed in.
+void fitFigures(QLineEdit *box);
 // The date box of the program (DateBox below), placed; `tip` its tool tip.
 QDateEdit *datePicker(QWidget *parent, const QString &name, int left, int top, int width, int height,
                       const QString &tip = QString());

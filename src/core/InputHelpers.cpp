@@ -1,7 +1,9 @@
 #include "InputHelpers.h"
+#include "SearchTrapped.h"
 #include "AppState.h"
 #include "FormKit.h"
 #include "Messages.h"
+#include "Numbers.h"
 #include "RecordLookups.h"
 
 #include <QAbstractItemView>
@@ -77,11 +79,13 @@ struct Admitted {
 
 QString shortened(const QString &text)
 {
-    return text.size() > 40 ? text.left(37) + QStringLiteral("...") : text;
+    return Numbers::quoted(text);
 }
 
-Admitted admitted(KeyFilterKind kind, const QString &pasted, const QString &rest)
+Admitted admitted(KeyFilterKind kind, const QString &pasted, const QString &rest, const QString &boxName)
 {
+    // The refusal names the box the text was pasted into, when it has a caption.
+    const QString thisBox = boxName.isEmpty() ? QStringLiteral("this box") : QStringLiteral("the box \"%1\"").arg(boxName);
     QString t = pasted;
     while (!t.isEmpty() && (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r'))))
         t.chop(1);
@@ -101,10 +105,10 @@ Admitted admitted(KeyFilterKind kind, const QString &pasted, const QString &rest
         }
         if (k == 0) {
             if (kind == KeyFilterKind::Numeric)
-                return {QString(), QStringLiteral("\"%1\" is not pasted: this box takes only digits and one decimal point.")
-                                       .arg(shortened(t))};
+                return {QString(), QStringLiteral("\"%1\" is not pasted: %2 takes only digits and one decimal point.")
+                                       .arg(shortened(t), thisBox)};
             if (kind == KeyFilterKind::DateEntry)
-                return {QString(), QStringLiteral("\"%1\" is not pasted: this box takes only digits, \"-\" and \"/\".").arg(shortened(t))};
+                return {QString(), QStringLiteral("\"%1\" is not pasted: %2 takes only digits, \"-\" and \"/\".").arg(shortened(t), thisBox)};
             continue;
         }
         kept += c;
@@ -180,7 +184,7 @@ private:
     {
         if (box->isReadOnly() || text.isEmpty())
             return;
-        const Admitted a = admitted(m_kind, text, withoutSelection(box));
+        const Admitted a = admitted(m_kind, text, withoutSelection(box), searchBoxName(box));
         if (!a.refusal.isEmpty()) {
             Msg::box(a.refusal, Msg::kProgramTitle, Msg::Icon::Information);
             box->setFocus();
@@ -213,7 +217,7 @@ private:
         // Text moved within the box keeps the characters it has.
         if (!de->mimeData() || !de->mimeData()->hasText() || box->isReadOnly() || de->source() == box)
             return false;
-        const Admitted a = admitted(m_kind, de->mimeData()->text(), box->text());
+        const Admitted a = admitted(m_kind, de->mimeData()->text(), box->text(), searchBoxName(box));
         if (!a.refusal.isEmpty()) {
             de->ignore();
             Msg::box(a.refusal, Msg::kProgramTitle, Msg::Icon::Information);

@@ -208,4 +208,12 @@ QString plainNumber(double v)
     return QString::number(v, 'G', 15);
 }
 
+QString quoted(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() <= 40)
+        return t;
+    return t.left(24) + QStringLiteral("...") + t.right(8) + QStringLiteral(" (%1 characters)").arg(t.size());
+}
+
 } // namespace Numbers

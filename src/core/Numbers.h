@@ -63,5 +63,8 @@ TypedWhole typedWhole(const QString &text);
 // A typed number as a slip or bill shows it: a whole number in its plain digits ("+12", "012" and
 // "12.000" show "12"), any other text as it stands.
 QString typedWholeText(const QString &text);
+// A typed text as a message quotes it: trimmed, whole up to 40 characters; a longer one by its first
+// 24 and last 8 characters around "...", and how many characters it has ("1234567890…(10000 characters)").
+QString quoted(const QString &text);
 
 } // namespace Numbers

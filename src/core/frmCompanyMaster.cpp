@@ -3,6 +3,7 @@
 #include "Artwork.h"
 #include "FormKit.h"
 #include "CompanyListView.h"
+#include "KeyboardReturn.h"
 #include "Workspace.h"
 #include "frmLogin.h"
 
@@ -41,6 +42,7 @@ QLabel *label(const QString &name, const QString &text, QWidget *parent, QRect r
 frmCompanyMaster::frmCompanyMaster(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmCompanyMaster"));
+    KeyboardReturn::install();
     setWindowTitle(QStringLiteral("Welcome"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
@@ -113,7 +115,7 @@ frmCompanyMaster::frmCompanyMaster(QWidget *parent) : QWidget(parent, Qt::Window
     fraMore->hide();
 
     auto opens = [this](CommandButton *b, const char *window) {
-        connect(b, &CommandButton::clicked, this, [window] { Workspace::openWindow(QLatin1String(window)); });
+        connect(b, &CommandButton::clicked, this, [this, window] { watchClosing(Workspace::openWindow(QLatin1String(window))); });
     };
     opens(cmdCreate, "frmCreateCompany");
     opens(cmdPath, "frmChangeDatabasePath");
@@ -166,6 +168,31 @@ void frmCompanyMaster::openCompany(const CompanyEntry &entry)
     if (!frmLogin::openForCurrentCompany())
         return;
     close();
+}
+
+void frmCompanyMaster::watchClosing(QWidget *window)
+{
+    if (!window || m_watched.contains(window))
+        return;
+    m_watched.push_back(window);
+    window->installEventFilter(this);
+    connect(window, &QObject::destroyed, this, [this, window] { m_watched.removeAll(window); });
+}
+
+bool frmCompanyMaster::eventFilter(QObject *watched, QEvent *e)
+{
+    // A window opened from here that closes may have changed the schools (made, removed, a new
+    // session, another data folder, a restore): the list shows them at once, whichever window the
+    // keyboard goes to next. Its coming back to this window then lists nothing again.
+    if (e->type() == QEvent::Hide && watched->isWidgetType() && m_watched.contains(static_cast<QWidget *>(watched))
+        && static_cast<QWidget *>(watched)->isWindow() && isVisible()) {
+        relist();
+        m_handedOver = false;
+        // The keyboard comes back to the schools (a button when there are none).
+        if (m_view->rowCount() > 0)
+            lv1->setFocus();
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 bool frmCompanyMaster::event(QEvent *e)

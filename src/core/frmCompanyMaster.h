@@ -23,10 +23,13 @@ public:
 
 protected:
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void openCompany(const CompanyEntry &entry);
     void toggleMore();
+    // Lists anew when `window` (one this list opened) closes.
+    void watchClosing(QWidget *window);
 
     QTreeWidget *lv1;
     QLineEdit *txtDefaultPath;
@@ -36,4 +39,5 @@ private:
     CompanyListView *m_view;
     bool m_handedOver = false;   // another window of the program took the focus
     bool m_more = false;         // the more frame is open
+    QList<QWidget *> m_watched;  // the open windows this list opened
 };

@@ -6,6 +6,7 @@
 #include "PickLists.h"
 #include "RecordLookups.h"
 #include "FormKit.h"
+#include "KeyboardReturn.h"
 #include "frmLogin.h"
 
 #include <QDir>
@@ -105,6 +106,7 @@ CompanyPick buildPick(DialogCallerCode code, const CompanyEntry &entry)
 frmSelectCompany::frmSelectCompany(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmSelectCompany"));
+    KeyboardReturn::install();
     setWindowTitle(QStringLiteral("Select Company"));
     setFixedSize(tw(11625), tw(6960));
     Form::applyWindowFont(this);

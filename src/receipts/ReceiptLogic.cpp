@@ -399,7 +399,7 @@ std::optional<Refusal> receiptNoRefusal(Database &db, const QString &typed, qint
     const Numbers::TypedWhole n = Numbers::typedWhole(typed);
     if (n.kind == Numbers::TypedWhole::Kind::TooLarge)
         return refusal(QStringLiteral("Receipt No. %1 is too large: no further Receipt No. could follow it. Please enter a smaller "
-                                      "Receipt No.").arg(typed.trimmed()),
+                                      "Receipt No.").arg(Numbers::quoted(typed)),
                        QStringLiteral("ReceiptNo"));
     return receiptNoRefusal(db, n.isWhole() ? n.value : 0, ownVoucherId);
 }

@@ -97,6 +97,7 @@ void ReceiptWindow::makeAmountColumn(QWidget *f, bool withOldBalance, const Amou
         Form::label(f, QString(), QString::fromLatin1(a.label), at.labelLeft, y + 30, at.labelWidth, 300);
         *a.box = Form::box(f, QString::fromLatin1(a.name), at.boxLeft, y, at.boxWidth, 330);
         (*a.box)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Form::fitFigures(*a.box);
         y += at.step;
     }
     txtTotalFees->setReadOnly(true);
@@ -147,6 +148,8 @@ void ReceiptWindow::loadWindow(DialogCallerCode code)
     App::CallerType = code;
     StudentPick::setTarget(code, this);
     ClearWindow();
+    // The buttons read as the window's mode says from the first moment (Add, Close).
+    showMode();
     if (EnsureCompanyDatabase())
         ensureReceiptIndexes(App::CompanyDatabase());
     fraFeesInformation->setEnabled(false);

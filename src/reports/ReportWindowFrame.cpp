@@ -122,7 +122,9 @@ QVector<QStringList> ReportWindowFrame::listTexts(const QTreeWidget *list)
 
 namespace {
 // A figure (an amount, a date, a receipt or voucher number) is never cut in a list: a column narrower than
-// the widest figure it holds is widened to it. Other texts keep the column's width.
+// the widest figure it holds is widened to it. Other texts keep the column's width; when the widening would
+// push the list's last columns past its right edge, the columns of plain text (names, remarks; they show
+// "…" where they are cut) give the width back, down to half their width, so every figure stays in sight.
 void widenForFigures(QTreeWidget *list)
 {
     const int rows = list->topLevelItemCount();
@@ -130,15 +132,25 @@ void widenForFigures(QTreeWidget *list)
         return;
     const QFontMetrics fm(list->font());
     const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 2;
+    int before = 0, after = 0;
+    QVector<int> textColumns;
     for (int c = 0; c < list->columnCount(); ++c) {
         if (list->isColumnHidden(c))
             continue;
+        before += list->columnWidth(c);
         // Figures of one length are about as wide as each other: only the longest are measured.
         qsizetype longest = 0;
+        bool anyText = false;
         QStringList candidates;
         for (int r = 0; r < rows; ++r) {
             const QString t = list->topLevelItem(r)->text(c);
-            if (t.size() < longest || !Reports::isFigure(t))
+            if (t.isEmpty())
+                continue;
+            if (!Reports::isFigure(t)) {
+                anyText = true;
+                continue;
+            }
+            if (t.size() < longest)
                 continue;
             if (t.size() > longest) {
                 longest = t.size();
@@ -152,6 +164,27 @@ void widenForFigures(QTreeWidget *list)
             need = std::max(need, fm.horizontalAdvance(t) + margin);
         if (need > list->columnWidth(c))
             list->setColumnWidth(c, need);
+        else if (anyText && candidates.isEmpty())
+            textColumns << c;
+        after += list->columnWidth(c);
+    }
+    // The width the rows have: the list less its frame and a scroll bar.
+    const int room = list->width() - 2 * list->frameWidth() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    int excess = after - std::max(before, room);
+    if (excess <= 0)
+        return;
+    // The widest text columns first.
+    std::sort(textColumns.begin(), textColumns.end(),
+              [list](int a, int b) { return list->columnWidth(a) > list->columnWidth(b); });
+    for (int c : std::as_const(textColumns)) {
+        const int w = list->columnWidth(c);
+        const int give = std::min(excess, w - w / 2);
+        if (give <= 0)
+            continue;
+        list->setColumnWidth(c, w - give);
+        excess -= give;
+        if (excess <= 0)
+            break;
     }
 }
 } // namespace
@@ -186,6 +219,30 @@ public:
                     OpenVoucherForModify(id);
                 return true;
             }
+        }
+        return false;
+    }
+
+private:
+    QTreeWidget *m_list;
+};
+} // namespace
+
+namespace {
+// A list reached with the keyboard shows where it is: its current row (the first when it has none)
+// is selected, so the row's mark shows while the list has the focus.
+class ShowRowOnFocus : public QObject {
+public:
+    explicit ShowRowOnFocus(QTreeWidget *list) : QObject(list), m_list(list) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_list && e->type() == QEvent::FocusIn && m_list->topLevelItemCount() > 0) {
+            QTreeWidgetItem *row = m_list->currentItem();
+            if (!row)
+                row = m_list->topLevelItem(0);
+            if (m_list->currentItem() != row || !row->isSelected())
+                m_list->setCurrentItem(row);
+            m_list->scrollToItem(row);
         }
         return false;
     }
@@ -268,6 +325,7 @@ QTreeWidget *ReportWindowFrame::makeList(const QString &name, int left, int top,
     l->setPalette(p);
     l->setAlternatingRowColors(true);
     StripeListView(l, picGrdClr);
+    l->installEventFilter(new ShowRowOnFocus(l));
     return l;
 }
 
@@ -306,6 +364,17 @@ void ReportWindowFrame::finishLoading(InputColours colours, Dates dates)
         dtpToDate->setDate(InitDatePickerToLastVoucherDate(dtpToDate));
     }
     installEnterAsTab(this);
+    // Read-only figures (the totals under a list) are no stops of Tab; a click still reaches them.
+    // The figures (right-aligned) show whole.
+    for (QLineEdit *e : findChildren<QLineEdit *>()) {
+        if (e->isReadOnly() && (e->focusPolicy() & Qt::TabFocus))
+            e->setFocusPolicy(Qt::ClickFocus);
+        if (e->isReadOnly() && (e->alignment() & Qt::AlignRight))
+            Form::fitFigures(e);
+    }
+    // The list of results is one Tab after OK: criteria, OK, the list.
+    if (QTreeWidget *results = lv1 ? lv1 : lv2; cmdOK && results)
+        setTabOrder(cmdOK, results);
     Workspace::onActivation(this, [this] { Form_Activate(); });
 }
 

@@ -176,17 +176,21 @@ void frmAddressBook::SetUpAddressGrid()
 void frmAddressBook::RunAddressQuery()
 {
     searchTrapped(this, {txtSearch, txtSearch1, txtSearch2}, ErrorForm::Vendor, [&] {
-        SetUpAddressGrid();
         Database &db = App::CompanyDatabase();
+        // The search runs first: one that is refused (a text too long for a search) leaves the list
+        // as it was.
         // Paged, only the keys of the result are read here (to count it and keep its order); a
         // page reads the rows it shows.
         if (chkEnableFastSearch->isChecked()) {
-            m_ids = AddressBook::matchingIds(db, currentQuery());
+            QVector<qint64> ids = AddressBook::matchingIds(db, currentQuery());
+            SetUpAddressGrid();
+            m_ids = std::move(ids);
             m_all.clear();
             fraWindow->setVisible(true);
             ShowAddressPage(0);
         } else {
             QVector<AddressBook::Line> all = AddressBook::run(db, currentQuery());
+            SetUpAddressGrid();
             m_ids.clear();
             for (const AddressBook::Line &l : std::as_const(all))
                 m_ids.push_back(l.id);

@@ -221,6 +221,8 @@ void TestSaleLogic::typedNumbers_data()
     QTest::newRow("one below the largest") << "9223372036854775806" << qint64(9223372036854775806LL) << QString();
     QTest::newRow("the largest: none follows") << "9223372036854775807" << qint64(0) << "Vch No 9223372036854775807" + tooLarge;
     QTest::newRow("beyond 64 bits") << "1e300" << qint64(0) << "Vch No 1e300" + tooLarge;
+    QTest::newRow("10,000 digits, quoted shortened")
+        << QString(10000, QLatin1Char('7')) << qint64(0) << "Vch No 777777777777777777777777...77777777 (10000 characters)" + tooLarge;
     QTest::newRow("a fraction") << "1.5" << qint64(0) << QStringLiteral("Vch No must be a whole number.");
 }
 

@@ -30,6 +30,10 @@ private slots:
     void typingThroughFilters();
     void editingKeysAndPaste_data();
     void editingKeysAndPaste();
+    void refusedPasteNamesTheBox_data();
+    void refusedPasteNamesTheBox();
+    void amountBoxShowsTheWholeFigure_data();
+    void amountBoxShowsTheWholeFigure();
     void properCase_data();
     void properCase();
     void typedDates_data();
@@ -220,6 +224,91 @@ void TestInputHelpers::editingKeysAndPaste()
     QCOMPARE(g.shown().size(), refused ? 1 : 0);
     if (refused)
         QVERIFY(g.last().text.startsWith(QLatin1String("\"")));
+}
+
+void TestInputHelpers::refusedPasteNamesTheBox_data()
+{
+    QTest::addColumn<QString>("label");   // the caption left of the box; none when empty
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("amount box") << "Late Fees" << int(KeyFilterKind::Numeric) << "1,250"
+                                << "\"1,250\" is not pasted: the box \"Late Fees\" takes only digits and one decimal point.";
+    QTest::newRow("date box, caption with a colon") << "Cheque Date :" << int(KeyFilterKind::DateEntry) << "5 Apr 2024"
+                                                    << "\"5 Apr 2024\" is not pasted: the box \"Cheque Date\" takes only digits, \"-\" and \"/\".";
+    QTest::newRow("no caption") << "" << int(KeyFilterKind::Numeric) << "-5"
+                                << "\"-5\" is not pasted: this box takes only digits and one decimal point.";
+    QTest::newRow("10,000 characters, quoted shortened")
+        << "Receipt Amt" << int(KeyFilterKind::Numeric) << QString(9990, QLatin1Char('9')) + "-123456789"
+        << "\"999999999999999999999999...23456789 (10000 characters)\" is not pasted: the box \"Receipt Amt\" takes only digits "
+           "and one decimal point.";
+}
+
+// A paste the box refuses says what was refused (shortened when long) and into which box.
+void TestInputHelpers::refusedPasteNamesTheBox()
+{
+    QFETCH(QString, label);
+    QFETCH(int, kind);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, message);
+    QWidget w;
+    if (!label.isEmpty())
+        (new QLabel(label, &w))->setGeometry(0, 10, 90, 20);
+    auto *box = new QLineEdit(&w);
+    box->setGeometry(100, 10, 120, 20);
+    installKeyFilter(box, KeyFilterKind(kind));
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    box->setFocus();
+    QGuiApplication::clipboard()->setText(clipboard);
+    Msg::ScriptGuard g;
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->text(), QString());
+    QCOMPARE(WindowDriver::texts(g), QStringList{message});
+    QVERIFY(box->hasFocus());
+}
+
+void TestInputHelpers::amountBoxShowsTheWholeFigure_data()
+{
+    QTest::addColumn<int>("width");       // of the box, in pixels
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("smaller");    // the figure is set smaller than the box's own font
+    QTest::newRow("short figure") << 100 << "2150.00" << false;
+    QTest::newRow("13 digits in a report's total box") << 100 << "7777777761439.77" << true;
+    QTest::newRow("13 digits in a receipt's amount box") << 104 << "7777777777777.77" << true;
+    QTest::newRow("too wide even at the smallest size") << 30 << "7777777761439.77" << true;
+}
+
+// An amount box shows its whole figure: set smaller while it fits that way, from its first digit when even
+// the smallest size is too wide; a short figure afterwards has the box's own size again.
+void TestInputHelpers::amountBoxShowsTheWholeFigure()
+{
+    QFETCH(int, width);
+    QFETCH(QString, text);
+    QFETCH(bool, smaller);
+    QWidget w;
+    auto *other = new QLineEdit(&w);   // the box the clerk is in
+    other->setGeometry(10, 40, 60, 22);
+    auto *box = new QLineEdit(&w);
+    box->setGeometry(10, 10, width, 22);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setReadOnly(true);
+    Form::fitFigures(box);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    other->setFocus();
+    const double own = QFontInfo(box->font()).pointSizeF();
+    box->setText(text);
+    const QFontMetrics fm(box->font());
+    QCOMPARE(QFontInfo(box->font()).pointSizeF() < own, smaller);
+    const int room = box->width() - 8;
+    if (fm.horizontalAdvance(text) > room) {
+        QCOMPARE(QFontInfo(box->font()).pointSizeF(), 6.0);
+        QCOMPARE(box->cursorPosition(), 0);   // its first digits in sight
+    }
+    box->setText(QStringLiteral("5"));
+    QCOMPARE(QFontInfo(box->font()).pointSizeF(), own);
 }
 
 void TestInputHelpers::properCase_data()

@@ -1,13 +1,16 @@
 // The search boxes of the program's windows, driven as the office drives them. A text too long for
 // any search (10,000 "#", each a set of digits in the pattern) pasted into a box is refused once, in
-// plain words that name the box, titled with the window's caption, and the focus goes back to that
-// box. A pattern still being written (a "[" not yet closed) asks for nothing: the search waits with a
-// note at the box until the "]" comes. The engine's error never shows.
+// plain words that name the box, titled with the window's caption, the focus goes back to that box and
+// the window's lists keep what they showed. A pattern still being written (a "[" not yet closed) asks
+// for nothing: the search waits with a note at the box until the "]" comes. The engine's error never shows.
 #include "HostedWindows.h"
 #include "SchoolBuilder.h"
 #include "SearchClause.h"
 #include "SearchTrapped.h"
 #include "WindowDriver.h"
+#include "ZereZive.h"
+
+#include <QAbstractItemView>
 
 #include <QApplication>
 #include <QLabel>
@@ -96,15 +99,28 @@ void TestSearchBoxes::tooLongTextIsRefusedInPlainWords()
     QLineEdit *b = openEmpty(w, window, box);
     QVERIFY(b);
     g.clear();
+    // What the window's lists show before: a refused search leaves them as they were.
+    const auto shown = [&w] {
+        QStringList rows;
+        for (const QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
+            if (v->isVisibleTo(w) && v->model())
+                rows << QStringLiteral("%1: %2").arg(v->objectName()).arg(v->model()->rowCount());
+        for (const ZereZive *grid : w->findChildren<ZereZive *>())
+            rows << QStringLiteral("%1: %2").arg(grid->objectName()).arg(grid->Rows());
+        return rows;
+    };
     // Pasted: the box changes once.
     b->setFocus();
     b->selectAll();
+    settle();
+    const QStringList before = shown();
     b->insert(QString(10000, QLatin1Char('#')));
     settle();
     QCOMPARE(b->text().size(), 10000);
     QCOMPARE(texts(g).join(QStringLiteral(" | ")), QStringLiteral("The text in \"%1\" is too long or complex for a search.").arg(name));
     QCOMPARE(g.last().title, w->windowTitle());
     QCOMPARE(focusName(), box);
+    QCOMPARE(shown(), before);
     // The focus leaves the box and comes back, as it does when the box of the message closes: the
     // same text is not refused again.
     b->clearFocus();

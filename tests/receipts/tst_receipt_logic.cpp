@@ -344,6 +344,11 @@ void TestReceiptLogic::refusals_data()
     QTest::newRow("receipt number no other can follow")
         << "receiptNo" << "9223372036854775807"
         << "Receipt No. 9223372036854775807 is too large: no further Receipt No. could follow it. Please enter a smaller Receipt No.";
+    // A number of 10,000 digits is quoted by its start and end, not whole.
+    QTest::newRow("receipt number of 10,000 digits")
+        << "receiptNo" << QString(9992, QLatin1Char('1')) + "23456789"
+        << "Receipt No. 111111111111111111111111...23456789 (10000 characters) is too large: no further Receipt No. could follow "
+           "it. Please enter a smaller Receipt No.";
     // An amount no receipt can hold is refused naming the box it was typed in.
     const QString tooLong = QStringLiteral(" is too large: an amount has at most 13 digits before the point.");
     QTest::newRow("late fees of 17 digits") << "lateFees" << "99999999999999999" << "Late Fees" + tooLong;

@@ -605,6 +605,9 @@ void TestReceiptWindow::miscByKeyboard()
     g.answer(QMessageBox::No);
     QCOMPARE(m.lblHeader->text(), QStringLiteral("MISC. FEES RECEIPT"));
     QVERIFY(!m.cmdPrint->isEnabled());
+    // The buttons read as the window's mode says from the first moment.
+    QCOMPARE(m.cmdAdd->caption(), QStringLiteral("&Add"));
+    QCOMPARE(m.cmdClose->caption(), QStringLiteral("&Close"));
     m.setFocus();
     QTest::keyClick(&m, Qt::Key_A, Qt::AltModifier);
     settle();

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -45,6 +46,33 @@ public:
     using ReportWindowFrame::lv1;
 };
 
+// A register with totals under its list, made in the order of the register windows: criteria, the list,
+// the totals, the buttons.
+class TotalsReport : public ReportWindowFrame {
+public:
+    TotalsReport() : ReportWindowFrame(QStringLiteral("frmTotals"), QStringLiteral("TOTALS REPORT"))
+    {
+        dtpFromDate = makeDatePicker(QStringLiteral("dtpFromDate"), 600, 600, 1500, 315);
+        dtpToDate = makeDatePicker(QStringLiteral("dtpToDate"), 2800, 600, 1500, 315);
+        lv1 = makeList(QStringLiteral("lv1"), 120, 1100, 9000, 3000);
+        setListColumns(lv1, {{QStringLiteral("ID"), 0}, {QStringLiteral("Name"), 3000},
+                             {QStringLiteral("Amount"), 1500, Qt::AlignRight}});
+        for (const char *name : {"txtSubTotal", "txtLateFees", "txtNetFees"}) {
+            QLineEdit *e = makeTextBox(QString::fromLatin1(name), 120 + int(totals.size()) * 1560, 4200, 1500, 315, 0);
+            e->setReadOnly(true);
+            e->setAlignment(Qt::AlignRight);
+            totals << e;
+        }
+        makeStandardButtons(5000, 4300);
+        setFormSize(9300, 4900);
+        finishLoading(InputColours::Yes);
+    }
+    QVector<QLineEdit *> totals;
+    using ReportWindowFrame::cmdOK;
+    using ReportWindowFrame::cmdPrint;
+    using ReportWindowFrame::lv1;
+};
+
 class FakeHost : public Workspace::WindowHost {
 public:
     void registerChild(QWidget *w) override { registered << w; }
@@ -71,6 +99,8 @@ private slots:
     void storedDates();
     void listColumnsAndRows();
     void figuresShowWhole();
+    void widenedColumnKeepsTheOthersInSight();
+    void listIsOneTabAfterOk();
     void periodFromFirstAndLastReceipt();
     void periodIsTodayWithoutReceipts();
     void enterMovesOnLikeTab();
@@ -198,6 +228,62 @@ void tst_frame::figuresShowWhole()
     ReportWindowFrame::addListRow(short_.lv1, {QStringLiteral("1"), QStringLiteral("Asha"), QStringLiteral("10.00")});
     ReportWindowFrame::listFilled(short_.lv1);
     QCOMPARE(short_.lv1->columnWidth(2), 100);
+}
+
+// A column widened for a long number takes its room from the columns of plain text, so the last column
+// (the amount) stays inside the list; a list with room to spare keeps its text columns as they are.
+void tst_frame::widenedColumnKeepsTheOthersInSight()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    SampleReport w;
+    QTreeWidget *lv = w.lv1;
+    ReportWindowFrame::setListColumns(lv, {{QStringLiteral("ID"), 0}, {QStringLiteral("Student"), 2400}, {QStringLiteral("Vch No"), 900},
+                                           {QStringLiteral("Remarks"), 3600}, {QStringLiteral("Amount"), 1500, Qt::AlignRight}});
+    const QString vchNo = QStringLiteral("9223372036854775806");
+    const QString amount = QStringLiteral("7777777761439.77");
+    ReportWindowFrame::addListRow(lv, {QStringLiteral("1"), QStringLiteral("Asha Rawat"), vchNo, QStringLiteral("Books and uniform"), amount});
+    ReportWindowFrame::addListRow(lv, {QStringLiteral("2"), QStringLiteral("Ravi Negi"), QStringLiteral("12"), QStringLiteral("Fees"), QStringLiteral("10.00")});
+    ReportWindowFrame::listFilled(lv);
+    const QFontMetrics fm(lv->font());
+    QVERIFY(lv->columnWidth(2) >= fm.horizontalAdvance(vchNo));
+    QVERIFY(lv->columnWidth(4) >= fm.horizontalAdvance(amount));
+    int total = 0;
+    for (int c = 1; c < lv->columnCount(); ++c)
+        total += lv->columnWidth(c);
+    const int room = lv->width() - 2 * lv->frameWidth() - lv->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lv);
+    QVERIFY2(total <= room, qPrintable(QStringLiteral("%1 > %2").arg(total).arg(room)));
+    QVERIFY(lv->columnWidth(3) < tw(3600));   // the remarks gave room, cut with "…"
+    QVERIFY(lv->columnWidth(3) >= tw(3600) / 2);
+}
+
+// Criteria, OK, the list: the list is one Tab after OK; the totals under it are no stops of Tab; the list
+// reached by keys shows its current row.
+void tst_frame::listIsOneTabAfterOk()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    TotalsReport w;
+    ReportWindowFrame::addListRow(w.lv1, {QStringLiteral("1"), QStringLiteral("Asha"), QStringLiteral("10.00")});
+    ReportWindowFrame::addListRow(w.lv1, {QStringLiteral("2"), QStringLiteral("Ravi"), QStringLiteral("20.00")});
+    w.lv1->setCurrentItem(nullptr);
+    w.lv1->clearSelection();
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.cmdOK->setFocus();
+    QTest::keyClick(w.cmdOK, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.lv1));
+    QVERIFY(w.lv1->currentItem());
+    QVERIFY(w.lv1->currentItem()->isSelected());
+    QTest::keyClick(w.lv1, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.cmdOK));
+    // Tab from the list goes on to Print: never through the totals.
+    for (QLineEdit *t : std::as_const(w.totals))
+        QVERIFY2(!(t->focusPolicy() & Qt::TabFocus), qPrintable(t->objectName()));
+    w.lv1->setFocus();
+    QTest::keyClick(w.lv1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.cmdPrint));
 }
 
 void tst_frame::periodFromFirstAndLastReceipt()
