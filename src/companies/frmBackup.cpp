@@ -87,16 +87,6 @@ void takeKeyboard(QWidget *w)
     w->setFocus(Qt::OtherFocusReason);
 }
 
-// Hands the keyboard back to the window that was active when `closing` opened, if it is still shown.
-void giveKeyboardBack(QWidget *opener)
-{
-    if (opener && opener->isVisible()) {
-        opener->activateWindow();
-        if (QWidget *f = opener->focusWidget())
-            f->setFocus(Qt::OtherFocusReason);
-    }
-}
-
 QProgressBar *progressBar(QWidget *parent, int left, int top, int width, int height)
 {
     auto *p = new QProgressBar(parent);
@@ -144,7 +134,6 @@ frmBackup::frmBackup(QWidget *parent) : QWidget(parent, Qt::Window)
 void frmBackup::load()
 {
     move(0, 0);
-    m_opener = QApplication::activeWindow();
     CompanyPicker::setTarget(PickCompanyForBackup, this);
     Label3->hide();
     ProgressBar1->hide();
@@ -244,7 +233,6 @@ void frmBackup::closeEvent(QCloseEvent *e)
         return;
     }
     QWidget::closeEvent(e);
-    giveKeyboardBack(m_opener);
 }
 
 // --- Restore ---------------------------------------------------------------------------------------
@@ -309,7 +297,6 @@ frmRestore::frmRestore(QWidget *parent) : QWidget(parent, Qt::Window)
 void frmRestore::load()
 {
     move(0, 0);
-    m_opener = QApplication::activeWindow();
     CompanyPicker::setTarget(PickCompanyForRestore, this);
     Label3->hide();
     ProgressBar1->hide();
@@ -440,5 +427,4 @@ void frmRestore::closeEvent(QCloseEvent *e)
         return;
     }
     QWidget::closeEvent(e);
-    giveKeyboardBack(m_opener);
 }

@@ -2,7 +2,6 @@
 // "Backup" and "Restore": a company's database packed into a backup file, and a backup file put
 // back in place of a company's database.
 #include "frmSelectCompany.h"
-#include <QPointer>
 #include <QWidget>
 
 class QComboBox;
@@ -31,7 +30,6 @@ protected:
 private:
     void progress(int procent);
     mgButton *cmdSelectCompany, *cmdBrowse, *cmdCreateBackup, *Command1;
-    QPointer<QWidget> m_opener;   // the window active when this one opened: it gets the keyboard back
     QLineEdit *txtCompanyName, *txtCompany, *txtCompanyID, *txtPath;
     QLabel *Label3;
     QProgressBar *ProgressBar1;
@@ -62,7 +60,6 @@ protected:
 private:
     void progress(int procent);
     mgButton *cmdSelectCompany, *cmdRestore, *cmdExit;
-    QPointer<QWidget> m_opener;
     QLineEdit *txtCompanyName, *txtCompany, *txtCompanyID;
     QComboBox *Drive1;
     QListWidget *Dir1, *File1;

@@ -11,6 +11,7 @@
 #include "CompanyWindowsRegistration.h"
 #include "Database.h"
 #include "DemoSchool.h"
+#include "KeyboardReturn.h"
 #include "LongTask.h"
 #include "Messages.h"
 #include "Workspace.h"
@@ -107,6 +108,8 @@ void tst_backup_restore_keys::init()
 {
     m_pf = std::make_unique<TestSupport::ProgramFolder>();
     App::SetProgramColours();
+    // As the program does: a window that closes gives the keyboard back.
+    KeyboardReturn::install();
     makeTemplate();
     Workspace::clearWindows();
     registerCompanyWindows();
