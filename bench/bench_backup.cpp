@@ -7,8 +7,8 @@
 // check and the plain copy side by side, by real time and by processor time (of all threads). The
 // backup includes the SHA-256 digest of the pages it writes after the container, the restore the
 // proof of the unpacked pages against it. The counters "longest_gap_ms" give
-// the longest stretch without a Progress report or a call of keepAnswering, that is without the
-// window processing its events, and the reports that open and close it. The backup includes the
+// the longest stretch without a Progress report, that is without the bar moving, and the reports that
+// open and close it (how long the windows go without answering is bench_backup_window's). The backup includes the
 // check of the database that runs beside the packing; the check alone, quick and thorough, is
 // measured as well (the quick one is what the opening of a company for sign-in costs).
 //
@@ -87,8 +87,7 @@ School &school()
 }
 
 // Follows Progress as a window does and keeps the longest stretch between two reports, with the
-// reports that open and close it (-1 a call of keepAnswering, 101 the
-// end of the whole operation).
+// reports that open and close it (101 the end of the whole operation).
 struct GapMeter {
     QElapsedTimer t;
     qint64 longest = 0;
@@ -115,8 +114,6 @@ struct GapMeter {
             ++reports;
         });
     }
-    // A report from the snapshot phase: the window answers there too.
-    void beat() { mark(-1); }
     void finish() { mark(101); }
 };
 
@@ -129,11 +126,11 @@ void setSizes(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * db);
 }
 
-// Runs `work` (a backup or a restore through `h`, reporting to `beat`) once per iteration and
+// Runs `work` (a backup or a restore through `h`) once per iteration and
 // keeps the longest stretch without events over all of them.
 // `untimed`, when given, runs before each iteration outside the timing.
 void measureAnswering(benchmark::State &state,
-                      const std::function<void(clsHuffman &h, const std::function<void()> &beat)> &work,
+                      const std::function<void(clsHuffman &h)> &work,
                       const std::function<void()> &untimed = {})
 {
     qint64 gap = 0;
@@ -147,7 +144,7 @@ void measureAnswering(benchmark::State &state,
         clsHuffman h;
         GapMeter m;
         m.attach(h);
-        work(h, [&m] { m.beat(); });
+        work(h);
         m.finish();
         if (m.longest >= gap) {
             gap = m.longest;
@@ -167,8 +164,8 @@ void BM_Backup(benchmark::State &state)
 {
     School &s = school();
     const QString target = QDir(s.backups).filePath(QStringLiteral("bench_Backup.bk"));
-    measureAnswering(state, [&](clsHuffman &h, const std::function<void()> &beat) {
-        Companies::backupCompany(s.folder, target, h, beat);
+    measureAnswering(state, [&](clsHuffman &h) {
+        Companies::backupCompany(s.folder, target, h);
     });
 }
 
@@ -179,7 +176,7 @@ void BM_Restore(benchmark::State &state)
     School &s = school();
     measureAnswering(
         state,
-        [&](clsHuffman &h, const std::function<void()> &beat) { Companies::restoreCompany(s.backupFile, s.folder, h, beat); },
+        [&](clsHuffman &h) { Companies::restoreCompany(s.backupFile, s.folder, h); },
         [&] {
             clsHuffman other;
             Companies::restoreCompany(s.otherBackupFile, s.folder, other);
@@ -190,8 +187,8 @@ void BM_Restore(benchmark::State &state)
 void BM_RestoreUnchanged(benchmark::State &state)
 {
     School &s = school();
-    measureAnswering(state, [&](clsHuffman &h, const std::function<void()> &beat) {
-        Companies::restoreCompany(s.backupFile, s.folder, h, beat);
+    measureAnswering(state, [&](clsHuffman &h) {
+        Companies::restoreCompany(s.backupFile, s.folder, h);
     });
 }
 

@@ -1,11 +1,14 @@
 #include "BackupRestore.h"
 #include "AppState.h"
 #include "CompanyFiles.h"
+#include "Database.h"
 #include "DatabaseCheck.h"
 #include "HuffmanCodec.h"
 #include "clsHuffman.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -34,7 +37,13 @@ namespace Companies {
 
 namespace {
 
-[[noreturn]] void failHuffman(const HuffmanError &e) { fail(e.number(), e.description()); }
+// A failure of the packer as the program's error; a stop asked by the caller passes as it is.
+[[noreturn]] void failHuffman(const HuffmanError &e)
+{
+    if (e.kind() == HuffmanError::Kind::Stopped)
+        throw e;
+    fail(e.number(), e.description());
+}
 
 } // namespace
 
@@ -73,11 +82,14 @@ public:
     }
     RawDb(const RawDb &) = delete;
     RawDb &operator=(const RawDb &) = delete;
-    int open(const QString &file, int flags, int waitMs)
+    // Opens `file`; a lock of another program is waited for as a save of the program waits for one
+    // (in short, even steps, up to five seconds), so another copy saving at full speed makes the
+    // backup or the restore wait for a gap between its saves rather than refuse.
+    int open(const QString &file, int flags)
     {
         const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, flags, nullptr);
         if (m_db) {
-            sqlite3_busy_timeout(m_db, waitMs);
+            waitForLocksInSteps(m_db);
             sqlite3_extended_result_codes(m_db, 0);
         }
         return rc;
@@ -100,55 +112,34 @@ bool startsAsDatabase(const char *bytes, qint64 size)
     return size >= 100 && std::memcmp(bytes, "SQLite format 3\0", 16) == 0;
 }
 
+// The refusal once another program has held the database for the whole of the wait a save makes too.
 QString inUseText(const QString &live)
 {
-    return QStringLiteral("Could not use '%1'; file already in use. Another program is working in "
-                          "this company's database: close it there and try again.")
+    return QStringLiteral("Could not use '%1'; file already in use. Another program has kept this company's database "
+                          "busy for more than five seconds: let it finish its work or close it there, and try again.")
         .arg(QDir::toNativeSeparators(live));
 }
 
 // Reports the share done of a phase as `from` to `to` of the bar through the packer's Progress, only
-// when the shown value changes, and lets the window answer each time.
+// when the shown value changes; asks the packer's stop each time.
 class PhaseProgress {
 public:
-    PhaseProgress(clsHuffman &h, const std::function<void()> &keepAnswering, int from, int to)
-        : m_h(&h), m_keep(keepAnswering), m_from(from), m_to(to)
-    {
-    }
-    // Runs `work` on a thread of its own while the window keeps answering every 25 ms (on this thread
-    // when nobody follows, or when no thread can be had); returns its answer.
-    bool answering(const std::function<bool()> &work)
-    {
-        if (!m_keep)
-            return work();
-        std::future<bool> done;
-        try {
-            done = std::async(std::launch::async, work);
-        } catch (const std::system_error &) {
-            return work();
-        }
-        do
-            m_keep();
-        while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready);
-        return done.get();
-    }
+    PhaseProgress(clsHuffman &h, int from, int to) : m_h(&h), m_from(from), m_to(to) {}
     void at(qint64 done, qint64 total)
     {
+        m_h->ThrowIfStopped();
         if (total <= 0)
             return;
         const int v = m_from + int((m_to - m_from) * std::min(done, total) / total);
         if (v != m_last) {
             m_last = v;
-            if (m_h)
-                emit m_h->Progress(v);
-            if (m_keep)
-                m_keep();
+            emit m_h->Progress(v);
         }
     }
+    void stopHere() const { m_h->ThrowIfStopped(); }
 
 private:
-    QPointer<clsHuffman> m_h;
-    std::function<void()> m_keep;
+    clsHuffman *m_h;
     int m_from, m_to;
     int m_last = -1;
 };
@@ -177,12 +168,12 @@ public:
     }
     CheckAlongside(const CheckAlongside &) = delete;
     CheckAlongside &operator=(const CheckAlongside &) = delete;
-    // What the check found (empty: the database is whole), awaited while the window keeps answering.
-    QString result(const std::function<void()> &keepAnswering)
+    // What the check found (empty: the database is whole), awaited; a stop asked of `h` meanwhile
+    // ends the wait (and the check, when the scope is left).
+    QString result(const clsHuffman &h)
     {
-        while (m_result.wait_for(std::chrono::milliseconds(25)) == std::future_status::timeout)
-            if (keepAnswering)
-                keepAnswering();
+        while (m_result.wait_for(std::chrono::milliseconds(20)) == std::future_status::timeout)
+            h.ThrowIfStopped();
         return m_result.get();
     }
 
@@ -311,7 +302,7 @@ InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress
                      const std::function<void()> &beforeWriting, const std::function<void()> &beforeCommitting)
 {
     RawDb dest;
-    int rc = dest.open(live, SQLITE_OPEN_READWRITE, 1000);
+    int rc = dest.open(live, SQLITE_OPEN_READWRITE);
     if (rc == SQLITE_CANTOPEN)
         return InPlace::NotADatabase;
     if (rc != SQLITE_OK)
@@ -440,16 +431,17 @@ InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress
     // The journal and its name are made durable before any page of the database is written.
     const int journalFd = j.handle();
     const QByteArray folder = QFile::encodeName(QFileInfo(live).absolutePath());
-    if (!j.flush() || !progress.answering([journalFd, &folder] {
-            if (::fsync(journalFd) != 0)
-                return false;
-            const int dir = ::open(folder.constData(), O_RDONLY);
-            if (dir >= 0) {
-                ::fsync(dir);
-                ::close(dir);
-            }
-            return true;
-        }))
+    const auto synced = [journalFd, &folder] {
+        if (::fsync(journalFd) != 0)
+            return false;
+        const int dir = ::open(folder.constData(), O_RDONLY);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        return true;
+    };
+    if (!j.flush() || !synced())
         fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(journal), j.errorString()));
     j.close();
 
@@ -476,11 +468,16 @@ InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress
                          : SQLITE_OK;
     };
 
+    progress.stopHere();
     if (beforeWriting)
         beforeWriting();
+    progress.stopHere();
     // From here on a failure leaves the journal to be played back: at once, by the next statement
-    // after the transaction ended, or else by the next opening of the database.
+    // after the transaction ended, or else by the next opening of the database. A stop asked while the
+    // pages are written is played back the same way.
     removeJournal.keep = true;
+    const auto playBack = [&] { sqlite3_exec(dest.get(), "ROLLBACK; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr); };
+    try {
     auto writeFailed = [&](int code) {
         sqlite3_exec(dest.get(), "ROLLBACK; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
         fail(ErrPathAccess, QStringLiteral("The file \"%1\" cannot be written: %2")
@@ -509,15 +506,14 @@ InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress
     }
     if (newPages < oldPages && (rc = file->pMethods->xTruncate(file, newPages * pageSize)) != SQLITE_OK)
         writeFailed(rc);
-    if (!progress.answering([&rc, file] { return (rc = file->pMethods->xSync(file, SQLITE_SYNC_FULL)) == SQLITE_OK; }))
+    if ((rc = file->pMethods->xSync(file, SQLITE_SYNC_FULL)) != SQLITE_OK)
         writeFailed(rc);
-    if (beforeCommitting) {
-        try {
-            beforeCommitting();
-        } catch (...) {
-            sqlite3_exec(dest.get(), "ROLLBACK; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
-            throw;
-        }
+    if (beforeCommitting)
+        beforeCommitting();
+    progress.stopHere();
+    } catch (...) {
+        playBack();
+        throw;
     }
     // Deleting the journal completes the change.
     if (!QFile::remove(journal))
@@ -534,8 +530,7 @@ std::atomic<qint64> g_pageMemoryLimit{-1};
 
 void setPageMemoryLimit(qint64 bytes) { g_pageMemoryLimit.store(bytes); }
 
-void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman,
-                   const std::function<void()> &keepAnswering)
+void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman)
 {
     if (companyFolder.isEmpty())
         fail(ErrInvalidInput, QStringLiteral("No company has been selected to back up."));
@@ -559,7 +554,7 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
     // file is never written; the read transaction ends before the packing starts, unless the pages
     // are packed straight from the file for want of memory.
     RawDb src;
-    if (src.open(live, SQLITE_OPEN_READONLY, 1000) != SQLITE_OK)
+    if (src.open(live, SQLITE_OPEN_READONLY) != SQLITE_OK)
         fail(3049, src.error());
     const int begun = sqlite3_exec(src.get(), "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (begun == SQLITE_BUSY || begun == SQLITE_LOCKED)
@@ -575,7 +570,7 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
 
     // The backup file goes in place only once the check has passed.
     const auto passedOrFail = [&](CheckAlongside &check) {
-        if (const QString found = check.result(keepAnswering); !found.isEmpty())
+        if (const QString found = check.result(huffman); !found.isEmpty())
             failDamaged(live, found);
     };
     QByteArray pages;
@@ -618,7 +613,7 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             if (image.size() == size) {
                 HuffmanDetail::adviseLarge(image);
                 // The bar's first tenth follows the reading, in about twenty steps.
-                PhaseProgress progress(huffman, keepAnswering, 0, kReadShare);
+                PhaseProgress progress(huffman, 0, kReadShare);
                 const qint64 chunk = std::clamp<qint64>(size / 20, qint64(64) << 10, qint64(16) << 20);
                 for (qint64 at = 0; at < size; at += chunk) {
                     const int len = int(std::min(chunk, size - at));
@@ -635,7 +630,7 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
                     fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: %1").arg(checked.error()));
                 CheckAlongside check(checked.get());
                 try {
-                    huffman.EncodeData(image.constData(), size, backupFile, kReadShare, keepAnswering, [&] { passedOrFail(check); });
+                    huffman.EncodeData(image.constData(), size, backupFile, kReadShare, [&] { passedOrFail(check); });
                 } catch (const HuffmanError &e) {
                     failHuffman(e);
                 }
@@ -651,7 +646,7 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             };
             CheckAlongside check(src.get());
             try {
-                huffman.EncodeSource(read, size, backupFile, 0, keepAnswering, [&] { passedOrFail(check); });
+                huffman.EncodeSource(read, size, backupFile, 0, [&] { passedOrFail(check); });
             } catch (const HuffmanError &e) {
                 if ((rc = readError.load()) != SQLITE_OK)
                     fail(ErrPathAccess, QStringLiteral("The database could not be read: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
@@ -665,7 +660,7 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: %1").arg(copy.error()));
         sqlite3_int64 limit = std::max<sqlite3_int64>(QFileInfo(live).size() * 2, sqlite3_int64(1) << 30);
         sqlite3_file_control(copy.get(), "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
-        PhaseProgress progress(huffman, keepAnswering, 0, 30);
+        PhaseProgress progress(huffman, 0, 30);
         sqlite3_backup *b = sqlite3_backup_init(copy.get(), "main", src.get(), "main");
         if (!b)
             fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made: %1").arg(copy.error()));
@@ -694,20 +689,19 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
     }
     // The check of what was copied runs in the same read transaction, before anything is packed: the
     // copy carries the write-ahead log's mark in its header and cannot be read on its own.
-    if (const QString found = DatabaseCheck::problemOf(src.get(), DatabaseCheck::Depth::Thorough, keepAnswering); !found.isEmpty())
+    if (const QString found = DatabaseCheck::problemOf(src.get(), DatabaseCheck::Depth::Thorough); !found.isEmpty())
         failDamaged(live, found);
     sqlite3_exec(src.get(), "COMMIT", nullptr, nullptr, nullptr);   // the copy is made: others may write
     if (!startsAsDatabase(reinterpret_cast<const char *>(bytes), size))
         fail(ErrPathAccess, QStringLiteral("The snapshot of the database could not be made."));
     try {
-        huffman.EncodeData(reinterpret_cast<const char *>(bytes), size, backupFile, 30, keepAnswering);
+        huffman.EncodeData(reinterpret_cast<const char *>(bytes), size, backupFile, 30);
     } catch (const HuffmanError &e) {
         failHuffman(e);
     }
 }
 
-void restoreCompany(const QString &backupFile, const QString &companyFolder, clsHuffman &huffman,
-                    const std::function<void()> &keepAnswering)
+void restoreCompany(const QString &backupFile, const QString &companyFolder, clsHuffman &huffman)
 {
     if (companyFolder.isEmpty())
         fail(ErrInvalidInput, QStringLiteral("No company has been selected to restore."));
@@ -727,8 +721,7 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
             failDamagedBackup(backupFile, QStringLiteral("what it holds is not what was backed up"));
         failHuffman(e);
     }
-    if (keepAnswering)
-        keepAnswering();
+    huffman.ThrowIfStopped();
     if (!startsAsDatabase(data.constData(), data.size()))
         fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: it is not a database."));
     if (const QString wrong = imageSizeProblem(data); !wrong.isEmpty())
@@ -745,9 +738,8 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
     const auto proven = [&] {
         if (!proof.valid())
             return;
-        while (proof.wait_for(std::chrono::milliseconds(25)) == std::future_status::timeout)
-            if (keepAnswering)
-                keepAnswering();
+        while (proof.wait_for(std::chrono::milliseconds(20)) == std::future_status::timeout)
+            huffman.ThrowIfStopped();
         if (!proof.get())
             failDamagedBackup(backupFile, QStringLiteral("what it holds is not what was backed up"));
     };
@@ -768,19 +760,21 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
     const auto checkPassed = [&] {
         if (passed)
             return;
-        const QString problem = check.result(keepAnswering);
+        const QString problem = check.result(huffman);
         if (!problem.isEmpty())
             fail(ErrNotACompany, QStringLiteral("The backup cannot be restored: %1.").arg(problem));
         passed = true;
         // The program's own connections to the database let go of it before the change is complete.
-        closeConnectionsTo(live);
+        // They belong to the window's thread: work run on another leaves them to its caller.
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+            closeConnectionsTo(live);
     };
 
     // The pages are written into the database file itself, in one transaction of the engine: the
     // file keeps its identity, so another copy of the program working in it keeps a valid connection
     // and sees the restored school; its saves wait for the restore or are refused as busy, and none
     // goes to a file that is no longer the company's. A failure rolls back through the journal.
-    PhaseProgress progress(huffman, keepAnswering, 40, 99);
+    PhaseProgress progress(huffman, 40, 99);
     const InPlace inPlace = writeInPlace(live, data, progress, proven, checkPassed);
     if (inPlace == InPlace::Done) {
         emit huffman.Progress(100);
@@ -791,7 +785,7 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
     int rc = inPlace == InPlace::NotADatabase ? SQLITE_NOTADB : SQLITE_CANTOPEN;
     if (inPlace == InPlace::NotSuitable) {
         RawDb dest;
-        if (dest.open(live, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 1000) == SQLITE_OK) {
+        if (dest.open(live, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) == SQLITE_OK) {
             // The pages stay in memory until the commit: a cache that spilled to the file half-way
             // would sync the journal each time it did.
             sqlite3_exec(dest.get(), "PRAGMA synchronous=FULL; PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr);

@@ -1,7 +1,6 @@
 #pragma once
 // Backing a company's database up into a packed backup file, and restoring one.
 #include <QString>
-#include <functional>
 
 class clsHuffman;
 
@@ -32,10 +31,12 @@ QString safeFileNamePart(const QString &text);
 // found and the restore of the last good backup. On any failure (a damaged database, the target
 // folder cannot be written, the disk fills, another program holds the database) DbError is raised,
 // no work file stays, an earlier backup stays as it was and the database is untouched.
-// `keepAnswering` is called whenever the shown progress changes and every few hundredths of a second
-// of a long check, so a window can process its events.
-void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman,
-                   const std::function<void()> &keepAnswering = {});
+// Another copy of the program saving meanwhile is waited for as a save waits for it (in short steps,
+// up to five seconds); only a database held longer is refused as in use (ErrFileInUse), saying so.
+// Meant to run off the window's thread: it reports through `huffman`'s Progress on its own thread
+// and ends with HuffmanError Kind::Stopped, undone as a failure is, once `huffman`'s stop is asked; it calls
+// no event loop.
+void backupCompany(const QString &companyFolder, const QString &backupFile, clsHuffman &huffman);
 
 // The most bytes of pages the backup copies into memory; a larger database, or one for which the
 // system has no memory, is packed straight from the file. Negative (the start): no limit but the
@@ -50,8 +51,11 @@ void setPageMemoryLimit(qint64 bytes);
 // The file keeps its identity: another copy of the program working in it keeps a valid connection,
 // its saves wait for the restore or are refused as busy, and none goes to a replaced file. A file in
 // place that is no database at all is replaced in one rename instead. On any failure DbError is
-// raised, the company database is untouched and no work file stays.
-void restoreCompany(const QString &backupFile, const QString &companyFolder, clsHuffman &huffman,
-                    const std::function<void()> &keepAnswering = {});
+// raised, the company database is untouched and no work file stays. Another copy of the program
+// saving meanwhile is waited for as for the backup. Progress and stop as for the backup: a stop asked
+// before the change is complete leaves the database as it was (the change is rolled back through the
+// journal). Run on the window's thread, it closes the program's own connections to the database
+// before the change is complete; run on another, its caller closes them first (closeConnectionsTo).
+void restoreCompany(const QString &backupFile, const QString &companyFolder, clsHuffman &huffman);
 
 } // namespace Companies

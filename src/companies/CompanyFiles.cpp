@@ -157,7 +157,7 @@ void unpackTemplate(const QString &folder)
     try {
         // The template holds every table of a company database and no school yet.
         huffman.DecodeFile(tpl, App::companyDatabaseFile(folder), [](const QString &file) {
-            return DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Thorough, {}, DatabaseCheck::Holds::NoSchool);
+            return DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Thorough, DatabaseCheck::Holds::NoSchool);
         });
     } catch (const HuffmanError &e) {
         fail(e.number(), QStringLiteral("The company template cannot be used: %1").arg(e.description()));

@@ -58,6 +58,8 @@ public:
 
     void raise(int value)
     {
+        if (m_owner)
+            m_owner->ThrowIfStopped();
         if (value == m_last)
             return;
         m_last = value;

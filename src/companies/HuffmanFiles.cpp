@@ -131,31 +131,15 @@ private:
 };
 #endif
 
-// Runs `work` and returns its answer. With `keepAnswering` the work runs on a thread of its own while
-// the caller's thread calls keepAnswering every 25 ms.
-bool answering(const std::function<bool()> &work, const std::function<void()> &keepAnswering)
-{
-    if (keepAnswering) {
-        std::future<bool> done;
-        try {
-            done = std::async(std::launch::async, work);
-        } catch (const std::system_error &) {
-            return work();   // no thread to be had: the work runs here
-        }
-        do
-            keepAnswering();
-        while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready);
-        return done.get();
-    }
-    return work();
-}
-
 } // namespace
 
 void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint64 n, const QString &dest, int from,
-                  const char *name, const std::function<void()> &keepAnswering,
-                  const std::function<void()> &beforeReplacing)
+                  const char *name, const std::function<void()> &beforeReplacing)
 {
+    const auto stopHere = [owner] {
+        if (owner)
+            owner->ThrowIfStopped();
+    };
     QSaveFile out(dest);
     if (!out.open(QIODevice::WriteOnly))
         fail(Kind::FileAccess, name,
@@ -199,13 +183,10 @@ void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint
     } catch (const std::system_error &) {
         digest = std::async(std::launch::deferred, digestWork);   // no thread to be had: taken when wanted
     }
-    // The trailer of the container of `length` bytes; the data's digest awaited while the caller's
-    // window keeps answering.
+    // The trailer of the container of `length` bytes, once the data's digest is there.
     const auto trailer = [&](qint64 length) {
-        if (keepAnswering)
-            while (digest.wait_for(std::chrono::milliseconds(25)) == std::future_status::timeout)
-                keepAnswering();
         const QByteArray d = digest.get();
+        stopHere();
         if (d.size() != kDigestSize)
             readFailed();
         return trailerFor(d, length);
@@ -262,21 +243,19 @@ void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint
     // Durable first, then in place (which frees an earlier backup's space, no small work either).
     if (!out.flush())
         writeFailed(out.errorString());
+    stopHere();
     const int fd = out.handle();
-    int syncError = 0;   // errno of the thread that synced
-    if (!answering([fd, &syncError] {
 #ifdef Q_OS_WIN
-            const bool synced = _commit(fd) == 0;
+    if (_commit(fd) != 0)
 #else
-            const bool synced = ::fsync(fd) == 0;
+    if (::fsync(fd) != 0)
 #endif
-            syncError = synced ? 0 : errno;
-            return synced;
-        }, keepAnswering))
-        writeFailed(QString::fromLocal8Bit(std::strerror(syncError)));
+        writeFailed(QString::fromLocal8Bit(std::strerror(errno)));
+    stopHere();
     if (beforeReplacing)
         beforeReplacing();   // what it raises leaves an earlier `dest` as it was; the work file goes
-    if (!answering([&out] { return out.commit(); }, keepAnswering))
+    stopHere();
+    if (!out.commit())
         writeFailed(out.errorString());
     ProgressSink(owner).raise(100);
 }

@@ -58,10 +58,10 @@ private:
 // memory, or null): to a work file beside it first, which replaces an existing `dest` in one rename
 // once complete and durable. A large run is written as its pieces are packed and shows as `from` to
 // 99 of the bar; a short one is packed first (`from` to 90) and written after (to 100). 100 is
-// raised once the file is in place; making it durable and putting it in place runs with
-// `keepAnswering`. `beforeReplacing` runs once the work file is durable, before it goes in place.
+// raised once the file is in place. The owner's stop is asked at every change of the progress and
+// between the steps after it, up to the moment the file goes in place. `beforeReplacing` runs once the
+// work file is durable, before it goes in place.
 void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint64 n, const QString &dest, int from,
-                  const char *name, const std::function<void()> &keepAnswering = {},
-                  const std::function<void()> &beforeReplacing = {});
+                  const char *name, const std::function<void()> &beforeReplacing = {});
 
 } // namespace HuffmanDetail

@@ -1,6 +1,6 @@
 #include "HuffmanThreads.h"
 
-#include <QCryptographicHash>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +23,46 @@ int workerThreads()
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }
 
+namespace {
+
+// SHA-256 of the processor's own instructions where it has them (libcrypto picks them), one context
+// per thread, fetched once.
+class Sha256 {
+public:
+    Sha256() : m_ctx(EVP_MD_CTX_new()) { restart(); }
+    ~Sha256() { EVP_MD_CTX_free(m_ctx); }
+    Sha256(const Sha256 &) = delete;
+    Sha256 &operator=(const Sha256 &) = delete;
+    void restart()
+    {
+        if (!m_ctx || EVP_DigestInit_ex2(m_ctx, algorithm(), nullptr) != 1)
+            throw std::bad_alloc();
+    }
+    void add(const void *bytes, size_t len)
+    {
+        if (EVP_DigestUpdate(m_ctx, bytes, len) != 1)
+            throw std::bad_alloc();
+    }
+    QByteArray result()
+    {
+        QByteArray out(kDigestSize, Qt::Uninitialized);
+        unsigned int len = 0;
+        if (EVP_DigestFinal_ex(m_ctx, reinterpret_cast<unsigned char *>(out.data()), &len) != 1 || len != unsigned(kDigestSize))
+            throw std::bad_alloc();
+        return out;
+    }
+
+private:
+    static const EVP_MD *algorithm()
+    {
+        static EVP_MD *const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return md ? md : EVP_sha256();
+    }
+    EVP_MD_CTX *m_ctx;
+};
+
+} // namespace
+
 QByteArray digestOfSource(PackSource &source, qint64 n, int threadLimit)
 {
     const qint64 pieces = (n + kDigestPiece - 1) / kDigestPiece;
@@ -30,20 +70,25 @@ QByteArray digestOfSource(PackSource &source, qint64 n, int threadLimit)
     std::atomic<qint64> next{0};
     std::atomic<bool> failed{false};
     const auto work = [&] {
-        QByteArray room(kSourceStep, Qt::Uninitialized);
-        for (qint64 k; (k = next.fetch_add(1)) < pieces && !failed.load();) {
-            QCryptographicHash hash(QCryptographicHash::Sha256);
-            const qint64 end = std::min(n, (k + 1) * kDigestPiece);
-            for (qint64 at = k * kDigestPiece; at < end; at += kSourceStep) {
-                const qint64 len = std::min(kSourceStep, end - at);
-                const uchar *b = source.bytes(at, len, reinterpret_cast<uchar *>(room.data()));
-                if (!b) {
-                    failed.store(true);
-                    return;
+        try {
+            QByteArray room(kSourceStep, Qt::Uninitialized);
+            Sha256 hash;
+            for (qint64 k; (k = next.fetch_add(1)) < pieces && !failed.load();) {
+                hash.restart();
+                const qint64 end = std::min(n, (k + 1) * kDigestPiece);
+                for (qint64 at = k * kDigestPiece; at < end; at += kSourceStep) {
+                    const qint64 len = std::min(kSourceStep, end - at);
+                    const uchar *b = source.bytes(at, len, reinterpret_cast<uchar *>(room.data()));
+                    if (!b) {
+                        failed.store(true);
+                        return;
+                    }
+                    hash.add(b, size_t(len));
                 }
-                hash.addData(QByteArrayView(reinterpret_cast<const char *>(b), qsizetype(len)));
+                digests[size_t(k)] = hash.result();
             }
-            digests[size_t(k)] = hash.result();
+        } catch (const std::bad_alloc &) {
+            failed.store(true);
         }
     };
     {
@@ -61,12 +106,12 @@ QByteArray digestOfSource(PackSource &source, qint64 n, int threadLimit)
     }
     if (failed.load())
         return {};
-    QCryptographicHash top(QCryptographicHash::Sha256);
+    Sha256 top;
     uchar length[8];
     qToLittleEndian<quint64>(quint64(n), length);
-    top.addData(QByteArrayView(reinterpret_cast<const char *>(length), 8));
+    top.add(length, 8);
     for (const QByteArray &d : digests)
-        top.addData(d);
+        top.add(d.constData(), size_t(d.size()));
     return top.result();
 }
 

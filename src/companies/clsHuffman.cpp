@@ -30,6 +30,14 @@ QString clsHuffman::BackupReminderText()
 
 clsHuffman::clsHuffman(QObject *parent) : QObject(parent) {}
 
+void clsHuffman::SetStop(std::function<bool()> Stopped) { m_stop = std::move(Stopped); }
+
+void clsHuffman::ThrowIfStopped() const
+{
+    if (StopRequested())
+        fail(Kind::Stopped, "clsHuffman", QStringLiteral("The work was stopped; nothing was put in place."));
+}
+
 void clsHuffman::EncodeByte(QByteArray &ByteArray, qint64 ByteLen)
 {
     if (ByteLen < 0 || ByteLen > ByteArray.size())
@@ -99,25 +107,24 @@ void clsHuffman::SetThreadLimit(int threads)
 }
 
 void clsHuffman::EncodeData(const char *Data, qint64 Length, const QString &DestFile, int ProgressFrom,
-                            const std::function<void()> &KeepAnswering, const std::function<void()> &BeforeReplacing)
+                            const std::function<void()> &BeforeReplacing)
 {
     const char *source = "clsHuffman.EncodeFile()";
     if (Length < 0 || (Length > 0 && !Data) || DestFile.isEmpty())
         fail(Kind::InvalidArgument, source, QStringLiteral("The data to pack or the file to write is missing"));
     MemorySource bytes(reinterpret_cast<const uchar *>(Data));
     encodeToFile(this, bytes, reinterpret_cast<const uchar *>(Data), Length, DestFile, std::clamp(ProgressFrom, 0, 100),
-                 source, KeepAnswering, BeforeReplacing);
+                 source, BeforeReplacing);
 }
 
 void clsHuffman::EncodeSource(const Reader &Read, qint64 Length, const QString &DestFile, int ProgressFrom,
-                              const std::function<void()> &KeepAnswering, const std::function<void()> &BeforeReplacing)
+                              const std::function<void()> &BeforeReplacing)
 {
     const char *source = "clsHuffman.EncodeFile()";
     if (Length < 0 || !Read || DestFile.isEmpty())
         fail(Kind::InvalidArgument, source, QStringLiteral("The data to pack or the file to write is missing"));
     ReaderSource bytes(Read);
-    encodeToFile(this, bytes, nullptr, Length, DestFile, std::clamp(ProgressFrom, 0, 100), source, KeepAnswering,
-                 BeforeReplacing);
+    encodeToFile(this, bytes, nullptr, Length, DestFile, std::clamp(ProgressFrom, 0, 100), source, BeforeReplacing);
 }
 
 QByteArray clsHuffman::DecodeFileData(const QString &SourceFile, int ProgressTo)

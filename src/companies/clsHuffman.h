@@ -38,6 +38,7 @@ public:
         NotADatabase,     // the unpacked file was refused by the caller's check (see DecodeFile)
         FileAccess,       // a file could not be read, written or put in place
         InvalidArgument,  // a length outside the array, the same file as source and target, ...
+        Stopped,          // the caller asked the work to stop (SetStop); nothing was put in place
     };
 
     // The number of the program's own errors (0x80040000 as a signed 32-bit value).
@@ -89,21 +90,29 @@ public:
     // it replaces is removed, so that it is never played into the new one.
     void DecodeFile(const QString &SourceFile, const QString &DestFile, const FileCheck &check = {});
 
+    // Work run on a thread of its own can be stopped: `Stopped` is asked at every change of the
+    // progress and between the steps that report none (a file made durable, say); once it answers
+    // true the work ends with HuffmanError Kind::Stopped, as any failure ends it (no file put in place,
+    // no work file left). A file already in place stays. Asked on the thread the work runs on.
+    void SetStop(std::function<bool()> Stopped);
+    // Whether the caller asked the work to stop.
+    bool StopRequested() const { return m_stop && m_stop(); }
+    // Raises HuffmanError Kind::Stopped when the caller asked the work to stop.
+    void ThrowIfStopped() const;
+
     // Packs `Length` bytes at `Data` into a container written as DestFile, as EncodeFile does. Progress
     // runs from `ProgressFrom` to 100, for a caller that showed the work before it up to there.
-    // `KeepAnswering`, when given, is called every few hundredths of a second while the written file is
-    // made durable, after the last Progress below 100. `BeforeReplacing`, when given, runs once the
-    // container is written and durable, before it replaces DestFile: what it raises passes to the
-    // caller, and DestFile stays as it was.
+    // `BeforeReplacing`, when given, runs once the container is written and durable, before it
+    // replaces DestFile: what it raises passes to the caller, and DestFile stays as it was.
     void EncodeData(const char *Data, qint64 Length, const QString &DestFile, int ProgressFrom = 0,
-                    const std::function<void()> &KeepAnswering = {}, const std::function<void()> &BeforeReplacing = {});
+                    const std::function<void()> &BeforeReplacing = {});
     // Packs `Length` bytes given by `Read` as EncodeData does. Read(at, len, room) copies the bytes
     // [at, at + len) into `room` (len is at most 65536) and returns false when it cannot; it is called
     // from several threads at once and reads each byte up to three times (counting, coding and the
     // digest), so the bytes must not change meanwhile.
     using Reader = std::function<bool(qint64 at, qint64 len, char *room)>;
     void EncodeSource(const Reader &Read, qint64 Length, const QString &DestFile, int ProgressFrom = 0,
-                      const std::function<void()> &KeepAnswering = {}, const std::function<void()> &BeforeReplacing = {});
+                      const std::function<void()> &BeforeReplacing = {});
     // Unpacks the container SourceFile into memory, proven against the file's digest; Progress runs
     // from 0 to `ProgressTo`.
     QByteArray DecodeFileData(const QString &SourceFile, int ProgressTo = 100);
@@ -130,4 +139,7 @@ public:
 signals:
     // The share of the work done, 0 to 100; raised only when the value changes, on the caller's thread.
     void Progress(int Procent);
+
+private:
+    std::function<bool()> m_stop;
 };

@@ -4,6 +4,8 @@
 #include "CompanyFiles.h"
 #include "CompanyWindowParts.h"
 #include "FormKit.h"
+#include "LongTask.h"
+#include "TaskControl.h"
 #include "Messages.h"
 #include "Workspace.h"
 #include "clsHuffman.h"
@@ -38,6 +40,52 @@ struct Busy {
     bool &flag;
     QList<QWidget *> commands;
 };
+
+// Runs `work` (a backup or a restore through the window's packer `huffman`) as the program's one
+// long task: on a thread of its own, with the one progress box, which follows the packer's Progress
+// and stops the work from Cancel, Escape or its closing. The window's own bar follows it too, on the
+// window's thread (the window connects it). Returns what the work ended in: nothing when it ran to
+// its end; `stopped` says whether it ended because it was asked to stop.
+std::exception_ptr runWithPacker(QWidget *window, const QString &caption, clsHuffman &huffman, const std::function<void()> &work,
+                                 bool &stopped)
+{
+    stopped = false;
+    std::exception_ptr failure;
+    try {
+        LongTask::run(window, window->windowTitle(), caption, [&](TaskControl &task) {
+            huffman.SetStop(task.stopFunction());
+            const QMetaObject::Connection following = QObject::connect(
+                &huffman, &clsHuffman::Progress, &huffman, [&task](int p) { task.progress(p, 100); }, Qt::DirectConnection);
+            struct Disconnect {
+                QMetaObject::Connection c;
+                ~Disconnect() { QObject::disconnect(c); }
+            } disconnect{following};
+            work();
+        });
+    } catch (const HuffmanError &e) {
+        if (e.kind() == HuffmanError::Kind::Stopped)
+            stopped = true;
+        else
+            failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    huffman.SetStop({});
+    return failure;
+}
+
+// Gives the keyboard to `w` in its window, the window made the active one (with or without a window
+// manager).
+void takeKeyboard(QWidget *w)
+{
+    if (!w)
+        return;
+    QWidget *window = w->window();
+    if (!window->isVisible())
+        return;
+    window->activateWindow();
+    w->setFocus(Qt::OtherFocusReason);
+}
 
 QProgressBar *progressBar(QWidget *parent, int left, int top, int width, int height)
 {
@@ -75,7 +123,8 @@ frmBackup::frmBackup(QWidget *parent) : QWidget(parent, Qt::Window)
     Command1 = Form::button(this, QStringLiteral("Command1"), QStringLiteral("E&xit"), 5760, 4440, 1920, 615);
 
     Huffman = new clsHuffman(this);
-    connect(Huffman, &clsHuffman::Progress, this, [this](int p) { progress(p); });
+    // The packer works on a thread of its own: its Progress reaches the bar on the window's thread.
+    connect(Huffman, &clsHuffman::Progress, this, [this](int p) { progress(p); }, Qt::QueuedConnection);
     connect(cmdSelectCompany, &mgButton::clicked, this, [this] { CompanyPicker::ask(PickCompanyForBackup, this); });
     connect(cmdBrowse, &mgButton::clicked, this, [this] { cmdBrowse_Click(); });
     connect(cmdCreateBackup, &mgButton::clicked, this, [this] { cmdCreateBackup_Click(); });
@@ -98,6 +147,8 @@ void frmBackup::receiveCompanyPick(const CompanyPick &pick)
     txtCompany->setText(pick.folder);
     m_folder = pick.folder;
     m_folderName = QFileInfo(QDir::cleanPath(pick.folder)).fileName();
+    // The picker has gone: the next step is the folder the backup goes to.
+    takeKeyboard(txtPath->text().isEmpty() ? cmdBrowse : cmdCreateBackup);
 }
 
 void frmBackup::cmdBrowse_Click()
@@ -106,6 +157,8 @@ void frmBackup::cmdBrowse_Click()
         // A cancelled chooser gives an empty text, and Create Backup then asks for the folder.
         txtPath->setText(Companies::chooseFolder(this, QStringLiteral("Please select a folder")));
     });
+    // Back from the chooser: with a folder the backup can be made, else the folder is asked again.
+    takeKeyboard(txtPath->text().isEmpty() ? cmdBrowse : cmdCreateBackup);
 }
 
 QString frmBackup::backupFile() const
@@ -135,22 +188,27 @@ void frmBackup::cmdCreateBackup_Click()
     ProgressBar1->setValue(0);
     ProgressBar1->show();
     Label3->setText(QStringLiteral("Compressing Database"));
-    bool ok = false;
+    const QString folder = m_folder, file = backupFile();
+    bool stopped = false;
+    std::exception_ptr failure;
     {
         Busy busy(m_busy, {cmdSelectCompany, cmdBrowse, cmdCreateBackup, Command1});
-        QApplication::processEvents();
-        ok = trapped(ErrorForm::Vendor, [&] {
-            Companies::backupCompany(m_folder, backupFile(), *Huffman, [] { QApplication::processEvents(); });
-        });
+        failure = runWithPacker(this, QStringLiteral("Compressing Database"), *Huffman,
+                                [&] { Companies::backupCompany(folder, file, *Huffman); }, stopped);
     }
-    if (!ok) {
+    if (stopped || failure) {
+        // The bar goes before any box: a refused backup never shows work as nearly done.
         ProgressBar1->setValue(0);
         Label3->hide();
         ProgressBar1->hide();
+        if (failure)
+            trapped(ErrorForm::Vendor, [&] { std::rethrow_exception(failure); });
+        takeKeyboard(cmdCreateBackup);
         return;
     }
-    // The closing message comes while the bar still shows the finished work; then the bar goes back
-    // to 0 and the window closes.
+    // The closing message comes while the bar shows the finished work; then the bar goes back to 0
+    // and the window closes.
+    progress(100);
     Msg::box(clsHuffman::BackupSavedText() + QStringLiteral("\r\n") + clsHuffman::BackupReminderText(), Msg::kProgramTitle,
              Msg::Icon::Information);
     ProgressBar1->setValue(0);
@@ -159,19 +217,22 @@ void frmBackup::cmdCreateBackup_Click()
 
 void frmBackup::progress(int procent)
 {
+    // A report that arrives once the work has ended is not shown.
+    if (!m_busy && procent != 100)
+        return;
     Label3->setText(QStringLiteral("Compressing Database"));
     ProgressBar1->setValue(procent);
     if (ProgressBar1->value() == 100)
         Label3->setText(QStringLiteral("Saving Compressed File ..."));
-    QApplication::processEvents();
 }
 
 void frmBackup::closeEvent(QCloseEvent *e)
 {
-    if (m_busy)
+    if (m_busy) {
         e->ignore();
-    else
-        QWidget::closeEvent(e);
+        return;
+    }
+    QWidget::closeEvent(e);
 }
 
 // --- Restore ---------------------------------------------------------------------------------------
@@ -217,7 +278,7 @@ frmRestore::frmRestore(QWidget *parent) : QWidget(parent, Qt::Window)
         Drive1->insertItem(0, QDir::rootPath());
 
     Huffman = new clsHuffman(this);
-    connect(Huffman, &clsHuffman::Progress, this, [this](int p) { progress(p); });
+    connect(Huffman, &clsHuffman::Progress, this, [this](int p) { progress(p); }, Qt::QueuedConnection);
     connect(cmdSelectCompany, &mgButton::clicked, this, [this] { CompanyPicker::ask(PickCompanyForRestore, this); });
     connect(cmdRestore, &mgButton::clicked, this, [this] { cmdRestore_Click(); });
     connect(cmdExit, &mgButton::clicked, this, [this] { close(); });
@@ -226,7 +287,11 @@ frmRestore::frmRestore(QWidget *parent) : QWidget(parent, Qt::Window)
         showFolder(QDir::cleanPath(QDir(m_dir).filePath(it->text())));
     });
     connect(File1, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) { File1_Click(it->text()); });
-    connect(File1, &QListWidget::itemActivated, this, [this](QListWidgetItem *it) { File1_Click(it->text()); });
+    // A file chosen by keys (Return) or a double-click: the next step is Restore It.
+    connect(File1, &QListWidget::itemActivated, this, [this](QListWidgetItem *it) {
+        File1_Click(it->text());
+        takeKeyboard(cmdRestore);
+    });
 }
 
 void frmRestore::load()
@@ -244,6 +309,8 @@ void frmRestore::receiveCompanyPick(const CompanyPick &pick)
     txtCompanyName->setText(pick.name);
     txtCompany->setText(pick.folder);
     m_folder = pick.folder;
+    // The picker has gone: the next step is the backup file, chosen in the folder list and the file list.
+    takeKeyboard(File1->count() > 0 ? static_cast<QWidget *>(File1) : Dir1);
 }
 
 void frmRestore::showFolder(const QString &folder)
@@ -302,49 +369,62 @@ void frmRestore::cmdRestore_Click()
     ProgressBar1->show();
     Label3->show();
     Label3->setText(QStringLiteral("Decompressing Backup"));
-    bool ok = false;
-    QString damaged;
+    const QString file = QDir::fromNativeSeparators(Label1_1->text()), folder = m_folder;
+    // The program's own connections to the school let go of it before the work starts: they belong
+    // to this thread, and nothing else in the program works meanwhile.
+    Companies::closeConnectionsTo(App::companyDatabaseFile(folder));
+    bool stopped = false;
+    std::exception_ptr failure;
     {
         Busy busy(m_busy, {cmdSelectCompany, cmdRestore, cmdExit, Drive1, Dir1, File1});
-        QApplication::processEvents();
-        ok = trapped(ErrorForm::Vendor, [&] {
-            try {
-                Companies::restoreCompany(QDir::fromNativeSeparators(Label1_1->text()), m_folder, *Huffman,
-                                          [] { QApplication::processEvents(); });
-            } catch (const DbError &e) {
-                if (e.number() != Companies::ErrDamagedBackup)
-                    throw;
-                damaged = e.text();
-            }
-        });
-        ok = ok && damaged.isEmpty();
+        failure = runWithPacker(this, QStringLiteral("Decompressing Backup"), *Huffman,
+                                [&] { Companies::restoreCompany(file, folder, *Huffman); }, stopped);
     }
-    ProgressBar1->setValue(0);
-    // A damaged backup is an expected condition, told plainly: the school was left as it was.
-    if (!damaged.isEmpty())
-        Msg::box(damaged, windowTitle(), Msg::Icon::Warning);
-    if (!ok) {
+    if (stopped || failure) {
+        // The bar goes before any box: the school was left as it was.
+        ProgressBar1->setValue(0);
         Label3->hide();
         ProgressBar1->hide();
+        if (failure) {
+            // A damaged backup is an expected condition, told plainly.
+            try {
+                std::rethrow_exception(failure);
+            } catch (const DbError &e) {
+                if (e.number() != Companies::ErrDamagedBackup)
+                    StandardErrorMessage(e, ErrorForm::Vendor);
+                else
+                    Msg::box(e.text(), windowTitle(), Msg::Icon::Warning);
+            } catch (const std::exception &e) {
+                StandardErrorMessage(e, ErrorForm::Vendor);
+            }
+        }
+        takeKeyboard(cmdRestore);
         return;
     }
+    // The restored school stands: the bar shows the finished work behind the closing message, and the
+    // program ends.
+    progress(100);
+    Label3->setText(QStringLiteral("Database restored"));
     Msg::box(QStringLiteral("Database restored successfully\rPlease restart the application"), Msg::kProgramTitle, Msg::Icon::Information);
     Workspace::endProgram();
 }
 
 void frmRestore::progress(int procent)
 {
+    // A report that arrives once the work has ended is not shown.
+    if (!m_busy && procent != 100)
+        return;
     Label3->setText(QStringLiteral("Decompressing Backup"));
     ProgressBar1->setValue(procent);
     if (ProgressBar1->value() == 100)
         Label3->setText(QStringLiteral("Restoring Database ..."));
-    QApplication::processEvents();
 }
 
 void frmRestore::closeEvent(QCloseEvent *e)
 {
-    if (m_busy)
+    if (m_busy) {
         e->ignore();
-    else
-        QWidget::closeEvent(e);
+        return;
+    }
+    QWidget::closeEvent(e);
 }

@@ -18,43 +18,6 @@
 
 namespace DatabaseCheck {
 
-namespace {
-
-// Calls `pump` at most every 40 ms while a statement of `db` runs.
-class Pump {
-public:
-    Pump(sqlite3 *db, const std::function<void()> &pump) : m_db(db), m_pump(pump)
-    {
-        if (!m_pump || !m_db)
-            return;
-        m_clock.start();
-        sqlite3_progress_handler(m_db, 5000, &Pump::tick, this);
-    }
-    ~Pump()
-    {
-        if (m_pump && m_db)
-            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
-    }
-    Pump(const Pump &) = delete;
-    Pump &operator=(const Pump &) = delete;
-
-private:
-    static int tick(void *self)
-    {
-        auto *p = static_cast<Pump *>(self);
-        if (p->m_clock.elapsed() >= 40) {
-            p->m_clock.restart();
-            p->m_pump();
-        }
-        return 0;
-    }
-    sqlite3 *m_db;
-    std::function<void()> m_pump;
-    QElapsedTimer m_clock;
-};
-
-} // namespace
-
 QStringList firstColumn(sqlite3 *db, const char *sql, QString &error)
 {
     QStringList rows;
@@ -102,10 +65,9 @@ QString findingsText(const QStringList &findings, bool complete = true)
 }
 
 // The engine's check `sql` (a form of integrity_check or quick_check) on `db`.
-PagesCheck checkPages(sqlite3 *db, const QByteArray &sql, const std::function<void()> &keepAnswering = {})
+PagesCheck checkPages(sqlite3 *db, const QByteArray &sql)
 {
     QString error;
-    const Pump pump(db, keepAnswering);
     const QStringList rows = firstColumn(db, sql.constData(), error);
     if (!error.isEmpty()) {
         raiseWhenBusy(db, error);
@@ -129,12 +91,11 @@ PagesCheck checkPages(sqlite3 *db, const QByteArray &sql, const std::function<vo
     return c;
 }
 
-PagesCheck checkPages(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering)
+PagesCheck checkPages(sqlite3 *db, Depth depth)
 {
     // Every finding is asked for, so that the text can tell how many there were.
     return checkPages(db, depth == Depth::Thorough ? QByteArrayLiteral("PRAGMA integrity_check(2147483647)")
-                                                   : QByteArrayLiteral("PRAGMA quick_check(2147483647)"),
-                      keepAnswering);
+                                                   : QByteArrayLiteral("PRAGMA quick_check(2147483647)"));
 }
 
 // True when `finding` of the thorough check says only that an index disagrees with its table: what the
@@ -148,9 +109,9 @@ bool aboutIndexEntries(const QString &finding)
 
 } // namespace
 
-QString pagesProblem(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering)
+QString pagesProblem(sqlite3 *db, Depth depth)
 {
-    return checkPages(db, depth, keepAnswering).text;
+    return checkPages(db, depth).text;
 }
 
 QString columnsProblem(sqlite3 *db)
@@ -188,17 +149,17 @@ QString columnsProblem(sqlite3 *db)
     return {};
 }
 
-QString problemOf(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering, Holds holds)
+QString problemOf(sqlite3 *db, Depth depth, Holds holds)
 {
-    if (QString pages = pagesProblem(db, depth, keepAnswering); !pages.isEmpty())
+    if (QString pages = pagesProblem(db, depth); !pages.isEmpty())
         return pages;
     return schemaProblem(db, holds);
 }
 
-Finding findingOf(sqlite3 *db, const std::function<void()> &keepAnswering, Holds holds)
+Finding findingOf(sqlite3 *db, Holds holds)
 {
     Finding f;
-    const PagesCheck pages = checkPages(db, Depth::Thorough, keepAnswering);
+    const PagesCheck pages = checkPages(db, Depth::Thorough);
     f.found = pages.text;
     if (f.found.isEmpty()) {
         f.found = schemaProblem(db, holds);
@@ -211,7 +172,7 @@ Finding findingOf(sqlite3 *db, const std::function<void()> &keepAnswering, Holds
     // say so need no second reading; any other finding is weighed by the quick check itself.
     f.indexesOnly = !pages.findings.isEmpty() && std::all_of(pages.findings.begin(), pages.findings.end(), aboutIndexEntries);
     if (!f.indexesOnly)
-        f.indexesOnly = pagesProblem(db, Depth::Quick, keepAnswering).isEmpty();
+        f.indexesOnly = pagesProblem(db, Depth::Quick).isEmpty();
     return f;
 }
 
@@ -275,14 +236,14 @@ Finding onOwnConnection(const QString &file, const std::function<Finding(sqlite3
 
 } // namespace
 
-QString fileProblem(const QString &file, Depth depth, const std::function<void()> &keepAnswering, Holds holds)
+QString fileProblem(const QString &file, Depth depth, Holds holds)
 {
-    return onOwnConnection(file, [&](sqlite3 *db) { return Finding{problemOf(db, depth, keepAnswering, holds), false}; }).found;
+    return onOwnConnection(file, [&](sqlite3 *db) { return Finding{problemOf(db, depth, holds), false}; }).found;
 }
 
-Finding fileFinding(const QString &file, const std::function<void()> &keepAnswering, Holds holds)
+Finding fileFinding(const QString &file, Holds holds)
 {
-    return onOwnConnection(file, [&](sqlite3 *db) { return findingOf(db, keepAnswering, holds); });
+    return onOwnConnection(file, [&](sqlite3 *db) { return findingOf(db, holds); });
 }
 
 Connection::~Connection() { sqlite3_close_v2(db); }

@@ -42,10 +42,9 @@ enum class Holds {
 constexpr int MaxFindingsShown = 5;
 
 // Why the database open on `db` is no intact company database of this program; empty when it is one.
-// `keepAnswering`, when given, is called every few hundredths of a second while the check runs, on
-// the caller's thread. A database that another program keeps busy for the whole wait raises DbError
-// with the engine's number (5 or 6) instead.
-QString problemOf(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering = {}, Holds holds = Holds::School);
+// A database that another program keeps busy for the whole wait raises DbError with the engine's
+// number (5 or 6) instead. A long check is for a thread of its own: it calls back nobody meanwhile.
+QString problemOf(sqlite3 *db, Depth depth, Holds holds = Holds::School);
 
 // The part of problemOf after the pages: the first column of the company schema that the database
 // open on `db` lacks, or holds with another type or comparison (a text column compared with regard to
@@ -66,9 +65,9 @@ struct Finding {
 
 // problemOf (thorough) on `db`, and whether what it found lies only in indexes (the quick check and
 // the tables and columns find nothing).
-Finding findingOf(sqlite3 *db, const std::function<void()> &keepAnswering = {}, Holds holds = Holds::School);
+Finding findingOf(sqlite3 *db, Holds holds = Holds::School);
 // findingOf for the database file `file`, read on a connection of its own, after headerProblem.
-Finding fileFinding(const QString &file, const std::function<void()> &keepAnswering = {}, Holds holds = Holds::School);
+Finding fileFinding(const QString &file, Holds holds = Holds::School);
 
 // The pages copied in one step of besideWork, at first.
 constexpr int PagesPerStep = 1024;
@@ -97,15 +96,14 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
 // The first part of problemOf: what the engine's check of the pages of the database open on `db`
 // found (at most MaxFindingsShown findings and how many there were in all); empty when it found
 // nothing.
-QString pagesProblem(sqlite3 *db, Depth depth, const std::function<void()> &keepAnswering = {});
+QString pagesProblem(sqlite3 *db, Depth depth);
 
 // Why the file `file` cannot be a database at all (missing, empty, unreadable, another kind of file);
 // empty when it starts as a database.
 QString headerProblem(const QString &file);
 
 // problemOf for the database file `file`, read on a connection of its own, after headerProblem.
-QString fileProblem(const QString &file, Depth depth, const std::function<void()> &keepAnswering = {},
-                    Holds holds = Holds::School);
+QString fileProblem(const QString &file, Depth depth, Holds holds = Holds::School);
 
 // The first column of every row that `sql` gives on `db`, as text; `error` receives the engine's text
 // of a failure.

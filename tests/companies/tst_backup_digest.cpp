@@ -215,19 +215,23 @@ void tst_backup_digest::backupWithoutMemoryForPages()
     const QString fromFile = QDir(m_backups.path()).filePath(QStringLiteral("file_Backup.bk"));
     const QString fromMemory = QDir(m_backups.path()).filePath(QStringLiteral("memory_Backup.bk"));
     clsHuffman h;
+    // The other connection tries at every report of the backup's progress.
+    const QMetaObject::Connection trying = connect(&h, &clsHuffman::Progress, &h, [&](int) { tryToWrite(); }, Qt::DirectConnection);
+    const auto untried = qScopeGuard([&] { disconnect(trying); });
     setPageMemoryLimit(m_database.size() - 1);
-    backupCompany(m_folder, fromFile, h, tryToWrite);
+    backupCompany(m_folder, fromFile, h);
     QVERIFY(tries > 0);
     QCOMPARE(taken, 0);
 
     setPageMemoryLimit(m_database.size());
     tries = taken = 0;
-    backupCompany(m_folder, fromMemory, h, tryToWrite);
+    backupCompany(m_folder, fromMemory, h);
     QVERIFY(taken > 0);
     QVERIFY(TestSupport::fileBytes(fromFile) == TestSupport::fileBytes(fromMemory));
     QVERIFY(TestSupport::fileBytes(fromFile) == TestSupport::fileBytes(m_backup));
 
     setPageMemoryLimit(0);
+    disconnect(trying);
     sqlite3_close_v2(other);
     other = nullptr;
     const auto mended = qScopeGuard([&] { QVERIFY(TestSupport::writeFileBytes(live, m_database)); });

@@ -1,7 +1,9 @@
-// Backup and restore while another copy of the program saves receipts into the same company file
-// (the receipt-saving child program): nothing that copy reported saved is lost, a backup holds every
-// receipt reported before it began, and the other copy's saves go on landing after the operation
-// (none refused as read-only, none written into a file that is no longer the company's).
+// Backup and restore while another copy of the program saves receipts into the same company file at
+// full speed (the receipt-saving child program), twenty of each in a row: each waits for a gap between
+// the other copy's saves, as a save waits, and none is refused; nothing that copy reported saved is
+// lost, a backup holds every receipt reported before it began, and the other copy's saves go on landing
+// after the operation (none refused as read-only, none written into a file that is no longer the
+// company's).
 #include "DatabaseCheck.h"
 #include "AppState.h"
 #include "BackupRestore.h"
@@ -13,6 +15,8 @@
 #include "clsHuffman.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
@@ -39,8 +43,10 @@ bool readUntil(QProcess &p, QByteArray &out, const std::function<bool(const QLis
     return false;
 }
 
-// A receipt number far above the school's: receipts numbered after it were saved into the restored file.
+// Receipt numbers far above the school's, one for each backup to restore: receipts numbered above the
+// mark of a restored backup were saved into the school it restored.
 constexpr qint64 kRestoredMark = 1000000;
+constexpr int kRuns = 20;
 
 } // namespace
 
@@ -49,6 +55,8 @@ class TestBackupWhileSaving : public QObject {
 private slots:
     void nothingSavedIsLost_data();
     void nothingSavedIsLost();
+    void heldLongerIsRefusedSayingSo_data();
+    void heldLongerIsRefusedSayingSo();
 };
 
 void TestBackupWhileSaving::nothingSavedIsLost_data()
@@ -61,6 +69,7 @@ void TestBackupWhileSaving::nothingSavedIsLost_data()
 void TestBackupWhileSaving::nothingSavedIsLost()
 {
     QFETCH(QString, operation);
+    const bool restoring = operation == QLatin1String("restore");
     const QString child = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/orchardine-receipt-crash-child"));
     QVERIFY2(QFileInfo::exists(child), qPrintable(child));
 
@@ -69,17 +78,19 @@ void TestBackupWhileSaving::nothingSavedIsLost()
     DemoSchool::make(folder, 300, 3);
     const QString live = App::companyDatabaseFile(folder);
     QTemporaryDir backups;
-    const QString restoreFrom = QDir(backups.path()).filePath(QStringLiteral("earlier.bk"));
-    {
-        // The backup to restore: the school with its last receipt numbered kRestoredMark, so that the
-        // other copy numbers what it saves into the restored file above it.
+    const auto restoreFrom = [&](int i) { return QDir(backups.path()).filePath(QStringLiteral("earlier%1.bk").arg(i)); };
+    if (restoring) {
+        // The backups to restore: the school with its last receipt numbered (i + 1) * kRestoredMark, so
+        // that the other copy numbers what it saves into the restored file above that mark.
         Database db(QStringLiteral("mark"));
         db.open(live);
         const QVariant last = db.scalar(QStringLiteral("SELECT MAX(VoucherID) FROM FeesVoucher"));
         const QVariant no = db.scalar(QStringLiteral("SELECT ReceiptNo FROM FeesVoucher WHERE VoucherID = ?"), {last});
-        db.exec(QStringLiteral("UPDATE FeesVoucher SET ReceiptNo = ? WHERE VoucherID = ?"), {kRestoredMark, last});
         clsHuffman h;
-        backupCompany(folder, restoreFrom, h);
+        for (int i = 0; i < kRuns; ++i) {
+            db.exec(QStringLiteral("UPDATE FeesVoucher SET ReceiptNo = ? WHERE VoucherID = ?"), {(i + 1) * kRestoredMark, last});
+            backupCompany(folder, restoreFrom(i), h);
+        }
         db.exec(QStringLiteral("UPDATE FeesVoucher SET ReceiptNo = ? WHERE VoucherID = ?"), {no, last});
     }
 
@@ -89,46 +100,45 @@ void TestBackupWhileSaving::nothingSavedIsLost()
     QByteArray out;
     QVERIFY2(readUntil(p, out, [](const QList<qint64> &n) { return n.size() >= 5; }), "the other copy saved nothing");
 
-    int done = 0, refused = 0;
+    int done = 0;
+    QStringList refused;
     clsHuffman h;
-    // A restore refused as busy while the other copy writes is tried again, as a clerk would, until one
-    // goes through; on a loaded machine the first few may all meet a save.
-    const int tries = operation == QLatin1String("restore") ? 30 : 3;
-    for (int i = 0; i < tries; ++i) {
+    for (int i = 0; i < kRuns; ++i) {
         // Everything read so far was committed before the operation began.
-        p.waitForReadyRead(50);
         out += p.readAllStandardOutput();
         const QList<qint64> before = reported(out);
         const QString bk = QDir(backups.path()).filePath(QStringLiteral("b%1.bk").arg(i));
         try {
-            if (operation == QLatin1String("backup")) {
+            if (restoring) {
+                restoreCompany(restoreFrom(i), folder, h);
+            } else {
                 backupCompany(folder, bk, h);
                 // The backup holds every receipt reported before it began, in a sound database.
                 QTemporaryDir unpacked;
                 const QString db = QDir(unpacked.path()).filePath(QStringLiteral("Corebook12.mdb"));
                 h.DecodeFile(bk, db, [](const QString &f) { return DatabaseCheck::fileProblem(f, DatabaseCheck::Depth::Thorough); });
                 const QList<qint64> missing = missingFrom(db, before);
-                QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 receipts missing from the backup").arg(missing.size())));
-            } else {
-                restoreCompany(restoreFrom, folder, h);
+                QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 receipts missing from backup %2").arg(missing.size()).arg(i)));
+                QFile::remove(bk);
             }
             ++done;
         } catch (const DbError &e) {
-            QVERIFY2(e.text().contains(QLatin1String("file already in use")), qPrintable(e.text()));
-            ++refused;
+            refused << e.text();
         }
-        if (operation == QLatin1String("restore") && done > 0)
-            break;
+        // The other copy saves a few receipts between two operations.
+        const qsizetype soFar = reported(out).size();
+        QVERIFY2(readUntil(p, out, [soFar](const QList<qint64> &n) { return n.size() >= soFar + 3; }), "the other copy stopped saving");
     }
-    qInfo("%d done, %d refused as busy", done, refused);
-    QVERIFY(done > 0);
+    qInfo("%d %ss done, %d refused, while the other copy saved %d receipts", done, qPrintable(operation), int(refused.size()),
+          int(reported(out).size()));
+    QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
 
     // The other copy goes on saving, into the company's file.
-    QList<qint64> after;
-    if (operation == QLatin1String("restore")) {
+    const qint64 lastMark = kRuns * kRestoredMark;
+    if (restoring) {
         QVERIFY2(readUntil(p, out,
-                           [](const QList<qint64> &n) {
-                               return std::count_if(n.begin(), n.end(), [](qint64 x) { return x > kRestoredMark; }) >= 10;
+                           [lastMark](const QList<qint64> &n) {
+                               return std::count_if(n.begin(), n.end(), [lastMark](qint64 x) { return x > lastMark; }) >= 10;
                            }),
                  "the other copy saved nothing into the restored school");
     } else {
@@ -141,13 +151,60 @@ void TestBackupWhileSaving::nothingSavedIsLost()
     out += p.readAllStandardOutput();
     const QByteArray err = p.readAllStandardError();
     QVERIFY2(!err.contains("readonly"), err.constData());
+    qInfo("the other copy's saves refused: %d", int(err.count("save failed")));
 
-    // Receipts saved into the restored school, or every receipt when the file was only backed up.
+    // Receipts saved into the last restored school, or every receipt when the file was only backed up.
+    QList<qint64> after;
     for (qint64 no : reported(out))
-        if (operation == QLatin1String("backup") || no > kRestoredMark)
+        if (!restoring || no > lastMark)
             after << no;
     const QList<qint64> missing = missingFrom(live, after);
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 of %2 receipts lost").arg(missing.size()).arg(after.size())));
+}
+
+void TestBackupWhileSaving::heldLongerIsRefusedSayingSo_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("backup") << "backup";
+    QTest::newRow("restore") << "restore";
+}
+
+void TestBackupWhileSaving::heldLongerIsRefusedSayingSo()
+{
+    // Another program holding the school for longer than a save waits: the backup or the restore waits
+    // as long as a save would and is then refused, saying so; nothing was written.
+    QFETCH(QString, operation);
+    TestSupport::ProgramFolder pf;
+    const QString folder = pf.makeCompany(QStringLiteral("Data/Data 1"));
+    const QString live = App::companyDatabaseFile(folder);
+    QTemporaryDir backups;
+    const QString earlier = QDir(backups.path()).filePath(QStringLiteral("earlier.bk"));
+    clsHuffman h;
+    backupCompany(folder, earlier, h);
+    const QByteArray before = TestSupport::fileBytes(live), earlierBefore = TestSupport::fileBytes(earlier);
+
+    Database other(QStringLiteral("other-program"));
+    other.open(live);
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    QElapsedTimer waited;
+    waited.start();
+    QString refusal;
+    try {
+        if (operation == QLatin1String("backup"))
+            backupCompany(folder, earlier, h);
+        else
+            restoreCompany(earlier, folder, h);
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), qint64(ErrFileInUse));
+        refusal = e.text();
+    }
+    other.exec(QStringLiteral("ROLLBACK"));
+    QVERIFY2(refusal.contains(QLatin1String("busy for more than five seconds")), qPrintable(refusal));
+    QVERIFY2(waited.elapsed() >= 4500, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY(TestSupport::fileBytes(live) == before);
+    QVERIFY(TestSupport::fileBytes(earlier) == earlierBefore);
+    QCOMPARE(QDir(backups.path()).entryList(QDir::Files), QStringList{QStringLiteral("earlier.bk")});
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Corebook12.mdb")});
 }
 
 QTEST_MAIN(TestBackupWhileSaving)

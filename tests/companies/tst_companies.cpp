@@ -731,7 +731,7 @@ static void expectEveryCheckFinds(const QTemporaryDir &dir, const std::function<
     }
     for (const auto depth : {DatabaseCheck::Depth::Quick, DatabaseCheck::Depth::Thorough})
         for (const auto holds : {DatabaseCheck::Holds::School, DatabaseCheck::Holds::NoSchool})
-            QCOMPARE(DatabaseCheck::fileProblem(file, depth, {}, holds), found);
+            QCOMPARE(DatabaseCheck::fileProblem(file, depth, holds), found);
 }
 
 void tst_companies::check_findsEachMissingTable()

@@ -992,7 +992,7 @@ void tst_Huffman::shippedFiles()
     const QString db = dir.filePath(QStringLiteral("Corebook12.mdb"));
     clsHuffman h;
     h.DecodeFile(bk, db, [](const QString &f) {
-        return DatabaseCheck::fileProblem(f, DatabaseCheck::Depth::Thorough, {}, DatabaseCheck::Holds::NoSchool);
+        return DatabaseCheck::fileProblem(f, DatabaseCheck::Depth::Thorough, DatabaseCheck::Holds::NoSchool);
     });
     {
         Database company(QStringLiteral("tst-template"));

@@ -1,0 +1,217 @@
+// How long the Backup and the Restore windows go without answering while they work, on a demo school of
+// 20,000 students (ORCH_BENCH_STUDENTS gives another size). A timer of the window's thread that asks to
+// fire every 2 ms notes the longest stretch between two of its firings, from the command's click to the
+// box that ends the work ("longest_unanswered_ms", the most over the runs, and when it ended,
+// "it_ended_at_ms", from the click): while the thread is held
+// elsewhere no event of the window (a key, a click, a repaint) is handled either. The backup and the
+// restore are driven through the windows as a clerk would drive them: the school picked, the folder or
+// the file chosen, the command pressed, the closing box answered. Each restore puts the school back
+// over a school that differs in nearly every page (the school with half its receipt lines deleted and
+// the file rebuilt, put in place outside the timing), so that it rewrites the whole file.
+#include "BenchMain.h"
+#include "AppState.h"
+#include "BackupRestore.h"
+#include "CompanyWindowParts.h"
+#include "Database.h"
+#include "DemoSchool.h"
+#include "Messages.h"
+#include "TestSupport.h"
+#include "Workspace.h"
+#include "clsHuffman.h"
+#include "frmBackup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int students()
+{
+    const int n = qEnvironmentVariableIntValue("ORCH_BENCH_STUDENTS");
+    return n > 0 ? n : 20000;
+}
+
+struct School {
+    TestSupport::ProgramFolder pf;
+    QString folder, backups, backupFile, other;
+    School()
+    {
+        folder = QDir(pf.path()).filePath(QStringLiteral("Data/Data 1"));
+        DemoSchool::make(folder, students(), 1);
+        App::CompanyDatabase().close();
+        backups = QDir(pf.path()).filePath(QStringLiteral("Backups"));
+        QDir().mkpath(backups);
+        const QString live = App::companyDatabaseFile(folder);
+        backupFile = QDir(backups).filePath(QStringLiteral("school.bk"));
+        {
+            clsHuffman h;
+            Companies::backupCompany(folder, backupFile, h);
+        }
+        // The school that each restore is made over.
+        other = QDir(backups).filePath(QStringLiteral("other.mdb"));
+        QFile::copy(live, other);
+        Database db(QStringLiteral("bench-other"));
+        db.open(other);
+        db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE rowid % 2 = 0"));
+        db.exec(QStringLiteral("VACUUM"));
+        db.close();
+    }
+};
+
+School &school()
+{
+    static School s;
+    return s;
+}
+
+// The longest stretch between two firings of a 2 ms timer of the window's thread.
+class Unanswered {
+public:
+    Unanswered()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_clock.start();
+        m_timer.start(2);
+    }
+    ~Unanswered() { m_timer.stop(); }
+    qint64 longest()
+    {
+        tick();
+        return m_longest;
+    }
+    // When the longest stretch ended, in ms from the start.
+    qint64 longestEndedAt() const { return m_longestAt; }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.elapsed();
+        if (now - m_last > m_longest) {
+            m_longest = now - m_last;
+            m_longestAt = now;
+        }
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0, m_longest = 0, m_longestAt = 0;
+};
+
+CompanyPick pickOf(DialogCallerCode code)
+{
+    CompanyPick p;
+    p.code = code;
+    p.name = DemoSchool::schoolName();
+    p.folder = school().folder;
+    return p;
+}
+
+// Lets the window's thread run until `done`.
+template <class F>
+void waitUntil(const F &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
+
+bool shown(const Msg::ScriptGuard &guard, const QString &start)
+{
+    for (const Msg::Box &b : guard.shown())
+        if (b.text.startsWith(start))
+            return true;
+    return false;
+}
+
+void BM_BackupWindow(benchmark::State &state)
+{
+    School &s = school();
+    Companies::setFolderChooser([&s](QWidget *, const QString &) { return s.backups; });
+    qint64 longest = 0, endedAt = 0;
+    for (auto _ : state) {
+        Msg::ScriptGuard guard;
+        auto w = std::make_unique<frmBackup>();
+        w->load();
+        w->show();
+        w->receiveCompanyPick(pickOf(PickCompanyForBackup));
+        w->cmdBrowse_Click();
+        Unanswered meter;
+        w->cmdCreateBackup_Click();
+        waitUntil([&] { return !guard.shown().isEmpty(); });
+        if (meter.longest() > longest) {
+            longest = meter.longest();
+            endedAt = meter.longestEndedAt();
+        }
+        if (!shown(guard, clsHuffman::BackupSavedText()))
+            state.SkipWithError(qPrintable(QStringLiteral("the backup failed: ") + guard.last().text));
+        waitUntil([&] { return !w->isVisible(); });
+    }
+    Companies::setFolderChooser({});
+    state.counters["longest_unanswered_ms"] = double(longest);
+    state.counters["it_ended_at_ms"] = double(endedAt);
+    state.counters["db_MiB"] = double(QFileInfo(App::companyDatabaseFile(s.folder)).size()) / (1 << 20);
+}
+
+void BM_RestoreWindow(benchmark::State &state)
+{
+    School &s = school();
+    const QString live = App::companyDatabaseFile(s.folder);
+    qint64 longest = 0, endedAt = 0;
+    bool ended = false;
+    Workspace::setEndProgram([&ended] { ended = true; });
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(live);
+        QFile::copy(s.other, live);
+        state.ResumeTiming();
+        ended = false;
+        Msg::ScriptGuard guard;
+        auto w = std::make_unique<frmRestore>();
+        w->load();
+        w->show();
+        w->receiveCompanyPick(pickOf(PickCompanyForRestore));
+        w->showFolder(s.backups);
+        w->File1_Click(QFileInfo(s.backupFile).fileName());
+        Unanswered meter;
+        w->cmdRestore_Click();
+        waitUntil([&] { return ended || !guard.shown().isEmpty(); });
+        if (meter.longest() > longest) {
+            longest = meter.longest();
+            endedAt = meter.longestEndedAt();
+        }
+        if (!ended)
+            state.SkipWithError(qPrintable(QStringLiteral("the restore failed: ") + guard.last().text));
+        w->close();
+    }
+    Workspace::setEndProgram({});
+    state.counters["longest_unanswered_ms"] = double(longest);
+    state.counters["it_ended_at_ms"] = double(endedAt);
+}
+
+} // namespace
+
+BENCHMARK(BM_BackupWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RestoreWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    // The goal: the window answers within 100 ms throughout.
+    const auto goals = [] {
+        bool met = true;
+        for (const auto &[name, what] : {std::pair{"BM_BackupWindow", "longest unanswered during a backup / 100 ms"},
+                                         std::pair{"BM_RestoreWindow", "longest unanswered during a restore / 100 ms"}}) {
+            const double ms = Bench::results().counter(name, "longest_unanswered_ms");
+            if (ms >= 0)
+                met = Bench::printRatio(what, ms, 100, "ms", Bench::atMost(1.0)) && met;
+        }
+        return met ? 0 : 2;
+    };
+    return Bench::run(argc, argv, Bench::Windows::Yes, {.before = [] { school(); }, .after = goals});
+}
