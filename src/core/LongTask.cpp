@@ -117,6 +117,9 @@ QProgressDialog *makeBox(QWidget *parent, const QString &title, const QString &c
     dialog->setWindowModality(Qt::ApplicationModal);   // the program answers, but starts nothing else meanwhile
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
+    // The box's own clock starts now: it shows after g_showAfterMs whatever the work reports (a bar set in
+    // its place starts without a value, and the dialog would otherwise wait for its default four seconds).
+    dialog->setValue(0);
     dialog->setMinimumDuration(g_showAfterMs);
     new StopGuard(dialog);
     return dialog;
