@@ -4,7 +4,7 @@
 // Print. The windows are the program's own, their list filled by OK as a clerk fills it (not timed); then the
 // print button is pressed and the clock runs until the viewer shows page 1.
 //
-// A timer that fires whenever the window's thread answers tells, at each firing, whether the progress box is on
+// A timer that fires every 5 ms while the window's thread answers tells, at each firing, whether the progress box is on
 // the screen. Counters: box_s, from the press to the first firing that finds the box shown (-1: it never
 // showed); still_ms, the longest stretch between two firings (the window not answering), the end of the print
 // included; page1_s, from the press to the viewer on page 1; pages_ready, the viewer's pages then.
@@ -79,7 +79,7 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         QElapsedTimer clock;
         qint64 last = 0, still = 0, box = -1;
         QTimer tick;
-        tick.setInterval(0);
+        tick.setInterval(5);   // often enough to see a stretch of 100 ms, not so often that it takes a core
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
             still = std::max(still, now - last);

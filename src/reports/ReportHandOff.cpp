@@ -111,9 +111,10 @@ bool ShowCompiledReport(ReportKind kind, Reports::LinesMaker make, const QString
             throw Stopped();
         auto made = std::make_unique<PrintFile>();
         made->write(lines, extras, progress);
-        // The lines are in the print's file now: their memory goes back before the first page takes its own.
+        // The lines are in the print's file now: their memory is free for the first page's before it takes its
+        // own. (It goes back to the system when the viewer closes: handing it back here would hold the window's
+        // thread, which shares the C library's pool, for as long as that takes.)
         lines = PrintLines();
-        App::giveMemoryBack();
         std::unique_ptr<PageLayouter> page;
         if (laysOut) {
             std::optional<LayoutPart> shown;
