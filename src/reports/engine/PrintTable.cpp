@@ -703,7 +703,7 @@ DbError printFolderError(const DbError &e)
 PrintFile::PrintFile() : m_db(QStringLiteral("print"))
 {
     const QDir folder(QDir::tempPath());
-    m_path = folder.filePath(QStringLiteral("orchardine-print-%1-%2.db").arg(QCoreApplication::applicationPid()).arg(++g_printSerial));
+    m_path = folder.filePath(QStringLiteral("orchardine-report-%1-%2.db").arg(QCoreApplication::applicationPid()).arg(++g_printSerial));
     QFile::remove(m_path);   // left by an earlier program that had the same process number
     try {
         if (!folder.exists())

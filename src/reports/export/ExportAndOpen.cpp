@@ -2,9 +2,6 @@
 #include "AppState.h"
 #include "Messages.h"
 #include "ReportHandOff.h"
-#include "TaskControl.h"
-
-#include <QFile>
 
 #include <exception>
 
@@ -12,35 +9,23 @@ namespace SpreadsheetExport {
 
 namespace {
 
-// What a step of the export is handed: the task's progress and the naming of its steps.
-struct Step {
-    Reports::Progress progress;
-    std::function<void(const QString &caption)> caption;
-};
-
-// Runs `writeFile` as one task off the window's thread (its progress box shown meanwhile), then opens the
-// file it wrote. The box is gone before the workbook opens or a message says anything.
-QString writeAndOpen(const QString &firstStep, const std::function<QString(const Step &step)> &writeFile)
+// Runs `writeFile` under the progress box, then opens the file it wrote. The box is gone before the
+// workbook opens or a message says anything.
+QString writeAndOpen(const QString &firstStep, const std::function<QString(const Reports::ProgressBox &box)> &writeFile)
 {
     QString file;
     std::exception_ptr failure;
-    bool ended = false;
     try {
-        ended = Reports::runTask(firstStep, [&](TaskControl &task) {
-            file = writeFile(Step{task.progressFunction(), [&task](const QString &caption) { task.setCaption(caption); }});
-        });
+        const Reports::ProgressBox box = Reports::showProgress(firstStep);
+        file = writeFile(box);
     } catch (const Reports::Stopped &) {
+        App::giveMemoryBack();
+        return QString();   // stopped by the user: nothing was written, nothing to say
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
     // The workbook's cells are gone: their memory goes back whether the writing ended, stopped or failed.
     App::giveMemoryBack();
-    if (!failure && !ended) {
-        // Stopped by the user, the last moment included: no new file, nothing to say.
-        if (!file.isEmpty())
-            QFile::remove(file);
-        return QString();
-    }
     if (failure && !trapped(ErrorForm::Vendor, [&] { std::rethrow_exception(failure); }))
         return QString();
     if (!openWithDesktop(file))
@@ -52,16 +37,16 @@ QString writeAndOpen(const QString &firstStep, const std::function<QString(const
 
 QString exportAndOpen(const SheetMaker &make, const QString &what)
 {
-    return writeAndOpen(QStringLiteral("Laying out the spreadsheet..."), [&](const Step &step) {
-        const Sheet sheet = make(step.progress);
-        return write(sheet, what, step.progress, step.caption);
+    return writeAndOpen(QStringLiteral("Laying out the spreadsheet..."), [&](const Reports::ProgressBox &box) {
+        const Sheet sheet = make(box.progress);
+        return write(sheet, what, box.progress, box.caption);
     });
 }
 
 QString exportAndOpen(const Sheet &sheet, const QString &what)
 {
     return writeAndOpen(QStringLiteral("Writing the spreadsheet..."),
-                        [&](const Step &step) { return write(sheet, what, step.progress, step.caption); });
+                        [&](const Reports::ProgressBox &box) { return write(sheet, what, box.progress, box.caption); });
 }
 
 } // namespace SpreadsheetExport

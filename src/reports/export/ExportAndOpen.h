@@ -11,8 +11,8 @@ namespace SpreadsheetExport {
 // throwing Reports::Stopped when that says stop).
 using SheetMaker = std::function<Sheet(const Reports::Progress &progress)>;
 
-// Lays out the sheet, writes the workbook and opens it. The laying out and the writing are one task off the
-// window's thread (Reports::runTask), the program's one progress box with Cancel shown meanwhile, as a print's: Cancel, Escape or the box's close stop it, leaving no new file, and an
+// Lays out the sheet, writes the workbook and opens it. A long export shows a progress bar with Cancel (as
+// a long print does) over each step: Cancel, Escape or the box's close stop it, leaving no new file, and an
 // empty text is returned without a word. A failure shows the standard error box (vendor form) and returns
 // an empty text; when no program opens the file, a box says where it was saved. Returns the path written.
 QString exportAndOpen(const SheetMaker &make, const QString &what);
