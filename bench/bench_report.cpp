@@ -1,6 +1,7 @@
 // The report engine on a school year's fees register (60,000 rows), each pair in the same run:
-//  - filling the print table through the engine against a bare insert of the same values in one transaction
-//    with a statement prepared once (both empty the table first);
+//  - making a print (its own file, filled through the engine, put in place) against a bare insert of the same
+//    values into a new file of the same columns, without a journal, in one transaction with a statement
+//    prepared once;
 //  - rendering the report to a PDF through the engine (reading the table, laying the pages out, painting)
 //    against a plain loop that draws the same texts and lines at the same places with QPainter on a QPdfWriter,
 //    written to disk as the engine writes (a work file synced and renamed);
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <sqlite3.h>
 
 using namespace Reports;
 
@@ -102,7 +105,9 @@ void BM_FillPrintTableWithProgress(benchmark::State &state)
 }
 BENCHMARK(BM_FillPrintTableWithProgress)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// The same rows, title and company heading written by one statement prepared once, in one transaction.
+// The anchor of the fill: the same rows, title and company heading written the cheapest way the engine
+// offers: a new file in the same folder, a table of exactly the columns written, no journal, one statement
+// prepared once and bound straight from values made before the clock starts, in one transaction.
 void BM_BareInsert(benchmark::State &state)
 {
     School &s = school();
@@ -115,31 +120,79 @@ void BM_BareInsert(benchmark::State &state)
                             company.value("Phone"), company.value("Mobile"), company.value("Email"), company.value("TINNo"),
                             company.value("CSTNo")};
     cols << "T16" << "C1" << "C2" << "C3" << "C4" << "C5" << "C6" << "C7" << "C8" << "C9";
-    QVector<QVariantList> values;
+    // Each value as the engine takes it: whole numbers and amounts as numbers, texts as UTF-16.
+    struct Value {
+        int kind;   // 0 null, 1 whole, 2 amount, 3 text
+        qint64 whole = 0;
+        double amount = 0;
+        QString text;
+    };
+    auto valueOf = [](const QVariant &v) {
+        Value out{0};
+        if (v.isNull())
+            return out;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            out.kind = 1;
+            out.whole = v.toLongLong();
+            break;
+        case QMetaType::Double:
+            out.kind = 2;
+            out.amount = v.toDouble();
+            break;
+        default:
+            out.kind = 3;
+            out.text = v.toString();
+        }
+        return out;
+    };
+    QVector<QVector<Value>> values;
     for (const PrintLine &l : s.lines) {
-        QVariantList v;
+        QVector<Value> v;
         for (const auto &c : l.cells())
-            v << c.second;
-        v << kTitle;
-        v += head;
+            v << valueOf(c.second);
+        v << valueOf(kTitle);
+        for (const QVariant &h : head)
+            v << valueOf(h);
         values << v;
     }
-    const QString sql = QStringLiteral("INSERT INTO Printing (%1) VALUES (%2)")
-                            .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    QStringList defs;
+    for (const QString &c : cols)
+        defs << QStringLiteral("\"%1\" %2").arg(c, c.startsWith('N') ? QStringLiteral("REAL") : QStringLiteral("TEXT COLLATE NOCASE"));
+    const QByteArray create = QStringLiteral("CREATE TABLE Lines (%1)").arg(defs.join(QLatin1Char(','))).toUtf8();
+    const QByteArray insert = QStringLiteral("INSERT INTO Lines VALUES (%1)").arg(QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))).toUtf8();
+    const QByteArray file = QDir(QDir::tempPath()).filePath(QStringLiteral("bench-bare-insert.db")).toUtf8();
     for (auto _ : state) {
-        db.begin();
-        QSqlQuery(db.handle()).exec(QStringLiteral("DELETE FROM Printing"));
-        QSqlQuery q(db.handle());
-        q.prepare(sql);
-        for (const QVariantList &v : values) {
-            for (int i = 0; i < v.size(); ++i)
-                q.bindValue(i, v[i]);
-            if (!q.exec())
+        QFile::remove(QString::fromUtf8(file));
+        sqlite3 *engine = nullptr;
+        sqlite3_open(file.constData(), &engine);
+        sqlite3_exec(engine, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        sqlite3_exec(engine, create.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(engine, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(engine, insert.constData(), int(insert.size()), &st, nullptr);
+        for (const QVector<Value> &v : values) {
+            for (int i = 0; i < v.size(); ++i) {
+                const Value &x = v[i];
+                if (x.kind == 1)
+                    sqlite3_bind_int64(st, i + 1, x.whole);
+                else if (x.kind == 2)
+                    sqlite3_bind_double(st, i + 1, x.amount);
+                else if (x.kind == 3)
+                    sqlite3_bind_text16(st, i + 1, x.text.utf16(), int(x.text.size() * 2), SQLITE_STATIC);
+                else
+                    sqlite3_bind_null(st, i + 1);
+            }
+            if (sqlite3_step(st) != SQLITE_DONE)
                 state.SkipWithError("insert failed");
+            sqlite3_reset(st);
         }
-        q.finish();
-        db.commit();
+        sqlite3_finalize(st);
+        sqlite3_exec(engine, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(engine);
     }
+    QFile::remove(QString::fromUtf8(file));
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -18,6 +18,7 @@ namespace {
 int g_showAfterMs = 250;
 int g_everyMs = 100;
 bool g_running = false;
+bool g_lockstep = false;   // tests that watch every step (setTiming with everyMs 0)
 
 constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
 
@@ -99,6 +100,7 @@ void setTiming(int showAfterMs, int everyMs)
 {
     g_showAfterMs = showAfterMs;
     g_everyMs = everyMs;
+    g_lockstep = everyMs == 0;
 }
 
 bool running() { return g_running; }
@@ -115,6 +117,9 @@ QProgressDialog *makeBox(QWidget *parent, const QString &title, const QString &c
     dialog->setWindowModality(Qt::ApplicationModal);   // the program answers, but starts nothing else meanwhile
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
+    // The box's own clock starts now: it shows after g_showAfterMs whatever the work reports (a bar set in
+    // its place starts without a value, and the dialog would otherwise wait for its default four seconds).
+    dialog->setValue(0);
     dialog->setMinimumDuration(g_showAfterMs);
     new StopGuard(dialog);
     return dialog;
@@ -129,6 +134,10 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
 
     auto control = std::make_shared<TaskControl>();
     control->setCaption(caption);
+    if (g_lockstep) {
+        control->acknowledge(control->state().changes);
+        control->setLockstep(true);
+    }
     std::unique_ptr<QProgressDialog> box(makeBox(parent, title, caption));
     box->setRange(0, 0);
     QObject::connect(box.get(), &QProgressDialog::canceled, [control] { control->stop(); });
@@ -168,12 +177,24 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
                 box->setRange(0, clamped(s.total));
             box->setValue(clamped(std::min(s.done, s.total)));
         }
+        if (g_lockstep) {
+            // The report is taken in once the window's thread has gone round its events twice with it shown:
+            // whatever watches the box has seen it, and what it pressed has reached the box.
+            const quint64 shown = s.changes;
+            QTimer::singleShot(0, box.get(), [control, shown, b = box.get()] {
+                QTimer::singleShot(0, b, [control, shown] { control->acknowledge(shown); });
+            });
+        }
     });
     reader.start();
     if (!ended.load())
         loop.exec();
     reader.stop();
     thread.join();
+    // A stop pressed as the work ended, not yet looked at, is seen before anything is kept.
+    QCoreApplication::processEvents();
+    if (box->wasCanceled())
+        control->stop();
     const bool stopped = control->stopped();
     box.reset();
     if (failure)

@@ -2,6 +2,8 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 bool TaskControl::progress(qint64 done, qint64 total)
 {
     {
@@ -9,6 +11,7 @@ bool TaskControl::progress(qint64 done, qint64 total)
         m_state.done = done;
         m_state.total = total;
         ++m_state.changes;
+        waitForTheWindow(lock);
     }
     return !stopped();
 }
@@ -20,6 +23,34 @@ void TaskControl::setCaption(const QString &caption)
     m_state.done = 0;
     m_state.total = 0;
     ++m_state.changes;
+    waitForTheWindow(lock);
+}
+
+void TaskControl::stop()
+{
+    m_stop.store(true, std::memory_order_relaxed);
+    QMutexLocker lock(&m_mutex);
+    m_taken.wakeAll();
+}
+
+void TaskControl::setLockstep(bool on)
+{
+    QMutexLocker lock(&m_mutex);
+    m_lockstep = on;
+    m_taken.wakeAll();
+}
+
+void TaskControl::acknowledge(quint64 changes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_acknowledged = std::max(m_acknowledged, changes);
+    m_taken.wakeAll();
+}
+
+void TaskControl::waitForTheWindow(QMutexLocker<QMutex> &lock)
+{
+    while (m_lockstep && m_acknowledged < m_state.changes && !stopped())
+        m_taken.wait(lock.mutex());
 }
 
 std::function<bool(qint64, qint64)> TaskControl::progressFunction()

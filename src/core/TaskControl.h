@@ -5,6 +5,7 @@
 // either may be called at any moment. The work never calls the event loop: it reports here, and the window's
 // thread shows what it reads here (LongTask::run in the windows' library).
 #include <QMutex>
+#include <QWaitCondition>
 #include <QString>
 
 #include <atomic>
@@ -30,7 +31,7 @@ public:
     std::function<bool()> stopFunction();
 
     // --- The window's side ----------------------------------------------------------------------------
-    void stop() { m_stop.store(true, std::memory_order_relaxed); }
+    void stop();
     struct State {
         QString caption;
         qint64 done = 0;
@@ -38,8 +39,16 @@ public:
         quint64 changes = 0;   // grows with every report of the work
     };
     State state() const;
+    // Tests that watch every step: each report of the work waits (in lockstep) until the window's side has
+    // taken it in (acknowledge with the State::changes it showed) or a stop was asked for.
+    void setLockstep(bool on);
+    void acknowledge(quint64 changes);
 
 private:
+    void waitForTheWindow(QMutexLocker<QMutex> &lock);
+    QWaitCondition m_taken;
+    bool m_lockstep = false;
+    quint64 m_acknowledged = 0;
     std::atomic<bool> m_stop{false};
     mutable QMutex m_mutex;
     State m_state;

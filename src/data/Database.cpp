@@ -1,6 +1,5 @@
 #include "Database.h"
 #include "WriteGate.h"
-#include "PrintStore.h"
 #include "NextNumber.h"
 #include "Schema.h"
 
@@ -284,13 +283,9 @@ static bool keepPrintTablesApart(QSqlDatabase &db, const QString &file)
     // A school's database has every print table; the company list keeps its small slip table in its file.
     if (tables.size() != Schema::printTables().size())
         return false;
-    PrintStore::install(engineOf(db));
     for (const auto &table : tables) {
-        // The report print table takes millions of lines of a few cells each: its rows are kept by the
-        // program. The dues lists' small table is an engine table of the temporary schema.
-        const bool kept = table.first.compare(QLatin1String("Printing"), Qt::CaseInsensitive) == 0;
-        const QString sql = kept ? PrintStore::createSql(table.first, table.second)
-                                 : QStringLiteral("CREATE TEMP TABLE \"%1\" (%2)").arg(table.first, table.second.join(QStringLiteral(", ")));
+        // Empty until the first print puts the print's own file in its place (Reports::PrintFile).
+        const QString sql = QStringLiteral("CREATE TEMP TABLE \"%1\" (%2)").arg(table.first, table.second.join(QStringLiteral(", ")));
         if (!q.exec(sql))
             throw DbError(DbError::fromSql(q.lastError()).number(),
                           QStringLiteral("The print tables of \"%1\" could not be made: %2").arg(QDir::toNativeSeparators(file), q.lastError().text()));

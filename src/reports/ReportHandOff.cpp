@@ -1,5 +1,6 @@
 #include "ReportHandOff.h"
 #include "Report.h"
+#include "TaskControl.h"
 
 #include <optional>
 
@@ -15,6 +16,20 @@ ViewerShower &viewer()
 {
     static ViewerShower v;
     return v;
+}
+
+TaskRunner &runner()
+{
+    static TaskRunner r;
+    return r;
+}
+
+// The print made within its task, kept by the program while `Printing` reads it: a task that reads it later
+// (a PDF, a printer job) opens it again on a connection of its own.
+std::unique_ptr<PrintFile> &currentPrint()
+{
+    static std::unique_ptr<PrintFile> p;
+    return p;
 }
 
 ProgressShower &shower()
@@ -40,50 +55,102 @@ QString captionOf(LayoutPart part)
 void setViewerOpener(ViewerOpener o) { opener() = std::move(o); }
 void installViewer(ViewerShower v) { viewer() = std::move(v); }
 void installProgressShower(ProgressShower s) { shower() = std::move(s); }
+void installTaskRunner(TaskRunner r) { runner() = std::move(r); }
+
+bool runTask(const QString &caption, const std::function<void(TaskControl &)> &work)
+{
+    if (runner())
+        return runner()(caption, work);
+    TaskControl control;
+    control.setCaption(caption);
+    work(control);
+    return true;
+}
 ProgressBox showProgress(const QString &caption) { return shower() ? shower()(caption) : ProgressBox(); }
 } // namespace Reports
 
 bool ShowCompiledReport(ReportKind kind, Reports::PrintLines lines, const QString &title, Reports::Heading heading,
                         Reports::WhenEmpty whenEmpty)
 {
-    using namespace Reports;
-    if (lines.isEmpty() && whenEmpty == WhenEmpty::DoNothing)
+    if (lines.isEmpty() && whenEmpty == Reports::WhenEmpty::DoNothing)
         return false;
+    auto made = std::make_shared<Reports::PrintLines>(std::move(lines));
+    return ShowCompiledReport(kind, Reports::LinesMaker([made](Database &, const Reports::Progress &) { return std::move(*made); }), title,
+                              heading, whenEmpty);
+}
+
+bool ShowCompiledReport(ReportKind kind, Reports::LinesMaker make, const QString &title, Reports::Heading heading,
+                        Reports::WhenEmpty whenEmpty)
+{
+    using namespace Reports;
     Database &db = App::CompanyDatabase();
+    const QString schoolFile = db.fileName();
     const bool viewerShows = !opener() && viewer();
-    const ProgressBox box = lines.size() > 2000 ? showProgress(QStringLiteral("Preparing the report...")) : ProgressBox();
+    const bool laysOut = viewerShows && hasLayout(kind);
+    std::unique_ptr<PrintFile> print;
     std::unique_ptr<PageLayouter> firstPage;
+    bool nothing = false;
+    bool ended = false;
     try {
-        const auto extras = printTableExtras(db, title, heading);
-        Transaction tx(db, db.printWrites());
-        writePrintTable(db, lines, extras, box.progress);
-        // The lines are in the print table now: their memory goes back before the first page takes its own.
+    ended = runTask(QStringLiteral("Preparing the report..."), [&](TaskControl &task) {
+        const Progress progress = task.progressFunction();
+        PrintLines lines;
+        QVector<QPair<QString, QVariant>> extras;
+        {
+            // The school as this thread reads it: the report's own reads and the heading.
+            Database school(QStringLiteral("print-school"));
+            school.open(schoolFile);
+            lines = make(school, progress);
+            if (lines.isEmpty() && whenEmpty == WhenEmpty::DoNothing) {
+                nothing = true;
+                return;
+            }
+            extras = printTableExtras(school, title, heading);
+        }
+        if (task.stopped())
+            throw Stopped();
+        auto made = std::make_unique<PrintFile>();
+        made->write(lines, extras, progress);
+        // The lines are in the print's file now: their memory is free for the first page's before it takes its
+        // own. (It goes back to the system when the viewer closes: handing it back here would hold the window's
+        // thread, which shares the C library's pool, for as long as that takes.)
         lines = PrintLines();
-        App::giveMemoryBack();
-        if (viewerShows && hasLayout(kind)) {
+        std::unique_ptr<PageLayouter> page;
+        if (laysOut) {
             std::optional<LayoutPart> shown;
             const LayoutProgress told = [&](LayoutPart part, qint64 done, qint64 total) {
-                if (box.caption && shown != part)
-                    box.caption(captionOf(part));
+                if (shown != part)
+                    task.setCaption(captionOf(part));
                 shown = part;
-                return !box.progress || box.progress(done, total);
+                return task.progress(done, total);
             };
+            // A first page that cannot be read fails the print, the previous report kept; a layout at fault
+            // is handed to the viewer all the same, which tells what failed.
             try {
-                firstPage = printTableLayouter(db, kind);
-                firstPage->layOutPages(1, told);
+                page = printTableLayouter(made->db(), kind);
+                page->layOutPages(1, told);
+            } catch (const DbError &e) {
+                throw printFolderError(e);
             } catch (const Stopped &) {
                 throw;
             } catch (const std::exception &) {
-                firstPage.reset();   // the viewer lays the report out again and tells what failed
+                page.reset();
             }
         }
-        // A stop pressed during the last step is seen before anything is kept.
-        if (box.progress && !box.progress(1, 1))
-            throw Stopped();
-        tx.commit();
+        made->closeConnection();
+        print = std::move(made);
+        firstPage = std::move(page);
+    });
     } catch (const Stopped &) {
         return false;
     }
+    // A stop pressed during the last step is seen before anything is kept.
+    if (!ended || nothing || !print)
+        return false;
+    print->putInPlace(db);
+    if (firstPage)
+        firstPage->readFrom(db);
+    currentPrint() = std::move(print);
     App::ReportCode = kind;
     if (opener())
         opener()();

@@ -1,8 +1,9 @@
-// The report viewer after a print, and the progress bar of a long print, in a program with windows. The hand-off of the report rules
+// The report viewer after a print, and the one task of a long print with its progress box, in a program with windows. The hand-off of the report rules
 // (ReportHandOff.h) shows nothing until a viewer is installed, so this file installs frmCRViewer as the
 // program's statics are made; the report windows' library asks the linker to keep it
 // (orchReportViewerHandOff) in every program that links the library.
 #include "ReportHandOff.h"
+#include "LongTask.h"
 #include "frmCRViewer.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@
 namespace {
 const bool g_installed = [] {
     Reports::installViewer([](std::unique_ptr<Reports::PageLayouter> firstPage) { frmCRViewer::showReport(std::move(firstPage)); });
+    Reports::installTaskRunner([](const QString &caption, const std::function<void(TaskControl &)> &work) {
+        return LongTask::run(QApplication::activeWindow(), QStringLiteral("Report"), caption, work);
+    });
     Reports::installProgressShower([](const QString &caption) { return frmCRViewer::progressBox(QApplication::activeWindow(), caption); });
     return true;
 }();

@@ -1,5 +1,7 @@
 #include "frmCRViewer.h"
 #include "LongTask.h"
+#include "ReportHandOff.h"
+#include "TaskControl.h"
 
 #include <QMdiArea>
 #include "AppState.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -479,9 +482,18 @@ void frmCRViewer::zoomOut()
 
 void frmCRViewer::printReport()
 {
-    Reports::PrintSystem &system = Reports::printSystem();
-    if (system.defaultPrinter().isEmpty()) {
-        Msg::box(Reports::noPrinterText(system.running(),
+    // The print service asked off the window's thread: one that does not answer never holds the window.
+    QString defaultPrinter;
+    bool serviceRunning = true;
+    if (!Reports::runTask(QStringLiteral("Asking the print service..."), [&](TaskControl &) {
+            Reports::PrintSystem &system = Reports::printSystem();
+            defaultPrinter = system.defaultPrinter();
+            if (defaultPrinter.isEmpty())
+                serviceRunning = system.running();
+        }))
+        return;
+    if (defaultPrinter.isEmpty()) {
+        Msg::box(Reports::noPrinterText(serviceRunning,
                                         QStringLiteral("the report cannot be printed. Use \"Export to PDF\" to save it as a file.")),
                  Msg::kProgramTitle, Msg::Icon::Information);
         return;
@@ -545,10 +557,9 @@ bool frmCRViewer::printPages(QPrinter &printer, const Reports::PageModel &pages)
     bool printed = false;
     runBusy([&] {
         try {
-            const Reports::Progress shown = progressBox(this, QStringLiteral("Printing the report...")).progress;
-            Reports::renderPageModelToPdf(pages, printer.outputFileName(), QStringLiteral("Report"),
-                                          [&](qint64 done, qint64 total) { return (!shown || shown(done, total)) && !m_closeAsked; });
-            printed = true;
+            printed = Reports::runTask(QStringLiteral("Printing the report..."), [&](TaskControl &task) {
+                Reports::renderPageModelToPdf(pages, printer.outputFileName(), QStringLiteral("Report"), task.progressFunction());
+            });
         } catch (const Reports::Stopped &) {
         } catch (const std::exception &e) {
             Msg::box(QString::fromUtf8(e.what()));
@@ -561,9 +572,11 @@ bool frmCRViewer::printOnPrinter(const QString &printer, const Reports::JobOptio
 {
     Reports::PrintOutcome outcome;
     runBusy([&] {
-        const Reports::Progress shown = progressBox(this, QStringLiteral("Printing the report...")).progress;
-        outcome = Reports::printOnPrinter(pages, printer, QStringLiteral("Report"), options,
-                                          [&](qint64 done, qint64 total) { return (!shown || shown(done, total)) && !m_closeAsked; });
+        // The spool file written and handed to the print service off the window's thread: a print service that
+        // does not answer never holds the window.
+        Reports::runTask(QStringLiteral("Printing the report..."), [&](TaskControl &task) {
+            outcome = Reports::printOnPrinter(pages, printer, QStringLiteral("Report"), options, task.progressFunction());
+        });
     });
     tellPrintOutcome(outcome, QStringLiteral("The report"));
     return outcome.sent();
@@ -585,9 +598,13 @@ void frmCRViewer::writePdf(const QString &file)
     if (!finishLayout())
         throw Reports::Stopped();
     const Reports::PageModel pages = model();   // shared: a print meanwhile re-binds the viewer, not these pages
-    const Reports::Progress shown = progressBox(this, QStringLiteral("Writing the PDF file...")).progress;
-    Reports::renderPageModelToPdf(pages, file, QStringLiteral("Report"),
-                                  [&](qint64 done, qint64 total) { return (!shown || shown(done, total)) && !m_closeAsked; });
+    // The pages are painted off the window's thread, as one task with the program's one progress box.
+    if (!Reports::runTask(QStringLiteral("Writing the PDF file..."), [&](TaskControl &task) {
+            Reports::renderPageModelToPdf(pages, file, QStringLiteral("Report"), task.progressFunction());
+        })) {
+        QFile::remove(file);   // stopped once it was written: no file, as a stop leaves none
+        throw Reports::Stopped();
+    }
 }
 
 QString frmCRViewer::exportPdf()
@@ -661,6 +678,8 @@ void frmCRViewer::setProgressTiming(int showAfterMs, int everyMs)
 {
     g_showAfterMs = showAfterMs;
     g_everyMs = everyMs;
+    // The one task of a print shows the same box.
+    LongTask::setTiming(showAfterMs, everyMs);
 }
 
 Reports::ProgressBox frmCRViewer::progressBox(QWidget *parent, const QString &caption)

@@ -18,11 +18,13 @@
 namespace {
 // Calls `act` once the program's progress box is up (or at once when `box` is false), from the event loop
 // the task keeps running.
-void whenRunning(bool box, std::function<void(QProgressDialog *)> act)
+void whenRunning(bool box, std::function<void(QProgressDialog *)> act, std::function<bool()> ready = {})
 {
     auto *timer = new QTimer;
     timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, box, act] {
+    QObject::connect(timer, &QTimer::timeout, [timer, box, act, ready] {
+        if (ready && !ready())
+            return;
         QProgressDialog *shown = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->objectName() == QLatin1String("progressWindow"))
@@ -121,7 +123,7 @@ void TestLongTask::everyStopReachesTheWork()
             main.close();
         else
             QTest::keyClick(&main, Qt::Key_Escape);
-    });
+    }, [&] { return steps > 0; });   // the box shows at once: the stop comes once the work is under way
     const bool done = LongTask::run(&main, QStringLiteral("Test"), QStringLiteral("Working..."), untilStopped(steps));
     QVERIFY(!done);
     QVERIFY(steps > 0);

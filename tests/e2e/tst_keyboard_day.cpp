@@ -410,7 +410,7 @@ void TestKeyboardDay::reportPrintedToPdf()
     press(Qt::Key_I, Qt::ControlModifier);   // the receipt book
     press(Qt::Key_O, Qt::AltModifier);
     press(Qt::Key_P, Qt::AltModifier);
-    QCOMPARE(progress.shown, receipts > 2000);
+    QVERIFY(progress.shown);   // every print is one task under the box, which shows at once here
     QVERIFY(frmCRViewer::instance());
     QCOMPARE(focusAt(), QStringLiteral("frmCRViewer/CRViewer1"));
     QCOMPARE(QApplication::activeWindow(), main.data());

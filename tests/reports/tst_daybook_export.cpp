@@ -1,5 +1,6 @@
 // The day book's two outputs: the spreadsheet read back cell by cell, and the fee-head summary's
 // cross-table rows in the print table; the date-wise summary's print.
+#include "PrintTable.h"
 #include "RegistersFixture.h"
 #include "ReportHandOff.h"
 #include "XlsxReadBack.h"
@@ -161,7 +162,7 @@ void TestDayBookExport::emptyListsPrintAnEmptyReport()
     QCOMPARE(App::ReportCode, rptFeesSummary);
     QCOMPARE(school.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Printing")).toInt(), 0);
     // An empty receipt book likewise.
-    school.db().exec(QStringLiteral("INSERT INTO Printing (T16) VALUES ('an earlier report')"));
+    Reports::fillPrintTable(school.db(), {Reports::PrintLine().set("T16", "an earlier report")}, QString(), Reports::Heading::None);
     QVERIFY(printReceiptBook(ListTable{}, receiptBookTitle(d(2024, 4, 6), d(2024, 4, 5))));
     Reports::setViewerOpener({});
     QCOMPARE(opened, 2);

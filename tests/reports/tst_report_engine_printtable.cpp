@@ -5,6 +5,8 @@
 #include "ReportHandOff.h"
 #include "TestSupport.h"
 #include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QTest>
 
 using Reports::Heading;
@@ -27,6 +29,8 @@ private slots:
     void handOffSetsCodeAndShowsViewer();
     void handOffFailureKeepsCodeAndShowsNothing();
     void twoCopiesPrintingAtOnceEachReadTheirOwn();
+    void printedValuesReadAsAStoredTableKeepsThem();
+    void statementsOnThePrintNeverHarmIt();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_pf;
@@ -196,7 +200,7 @@ void TestPrintTable::handOffOfNoLines()
     QFETCH(bool, emptyReport);
     Reports::fillPrintTable(db(), {PrintLine().set("T1", "kept")}, "", Heading::Company);
     App::ReportCode = rptFeesCard;
-    const bool shown = ShowCompiledReport(rptFeesSummary, {}, "FEES SUMMARY", Heading::Company,
+    const bool shown = ShowCompiledReport(rptFeesSummary, PrintLines(), "FEES SUMMARY", Heading::Company,
                                           emptyReport ? Reports::WhenEmpty::ShowEmptyReport : Reports::WhenEmpty::DoNothing);
     QCOMPARE(shown, emptyReport);
     QCOMPARE(m_viewerShown, emptyReport ? 1 : 0);
@@ -257,15 +261,15 @@ void TestPrintTable::twoCopiesPrintingAtOnceEachReadTheirOwn()
     QCOMPARE(printed(db()), whole("mine", "MINE", 3000));
     QCOMPARE(printed(other), whole("theirs", "THEIRS", 2000));
 
-    // At once: while this copy's print is under way, the other prints whole and saves a change to the school
-    // without waiting for it.
+    // At once: while this copy's print is being made, the other prints whole and saves a change to the school
+    // without waiting for it; this copy reads its previous print until the new one is put in place.
     {
-        const auto extras = Reports::printTableExtras(db(), "AGAIN", Heading::Company);
-        Transaction tx(db(), db().printWrites());
-        Reports::writePrintTable(db(), print("again", 2500), extras);
+        Reports::PrintFile again;
+        again.write(print("again", 2500), Reports::printTableExtras(db(), "AGAIN", Heading::Company));
         Reports::fillPrintTable(other, print("theirs", 1000), "THEIRS", Heading::Company);
         other.exec(QStringLiteral("UPDATE Company SET City = 'Dehradun'"));
-        tx.commit();
+        QCOMPARE(printed(db()), whole("mine", "MINE", 3000));
+        again.putInPlace(db());
     }
     QCOMPARE(printed(db()), whole("again", "AGAIN", 2500));
     QCOMPARE(printed(other), whole("theirs", "THEIRS", 1000));
@@ -275,6 +279,63 @@ void TestPrintTable::twoCopiesPrintingAtOnceEachReadTheirOwn()
     QCOMPARE(db().scalar("SELECT COUNT(*) FROM main.Printing").toInt(), 0);
     other.close();
     QCOMPARE(QFileInfo(file).size(), sizeBefore);
+}
+
+void TestPrintTable::printedValuesReadAsAStoredTableKeepsThem()
+{
+    // Each kind of value a print sets, in a text, an amount and a date column, read back from `Printing` as a
+    // table of the engine with those columns keeps it when a statement writes it: the same kind, the same value;
+    // the columns the print does not set read as Null, the rows in written order.
+    const QVariantList values{QVariant(), QString(), QString(""), QString("text"), QString("12.50"), QString("0012"),
+                              QString::fromUtf8("\u0928\u093e\u092e \U0001F600"), QString(255, 'w'), 7, qlonglong(9007199254740993LL),
+                              1234.5, 100.0, -0.25, 1e300, QDate(2026, 4, 1), QDateTime(QDate(2026, 4, 1), QTime(9, 30)), true};
+    db().exec("CREATE TEMP TABLE Stored (T1 TEXT COLLATE NOCASE, N1 REAL, FromDate TEXT)");
+    PrintLines lines;
+    for (const QVariant &v : values) {
+        lines << PrintLine().set("T1", v).set("N1", v).set("FromDate", v);
+        db().exec("INSERT INTO Stored (T1, N1, FromDate) VALUES (?, ?, ?)", {v, v, v});
+    }
+    Reports::fillPrintTable(db(), lines, "", Heading::None);
+    auto read = [&](const QString &table) {
+        QStringList out;
+        for (const Row &r : db().query(QStringLiteral("SELECT rowid, typeof(T1), T1, typeof(N1), N1, typeof(FromDate), FromDate FROM %1 "
+                                                      "ORDER BY rowid").arg(table))) {
+            QStringList cells;
+            for (int i = 0; i < r.size(); ++i)
+                cells << r.value(i).toString();
+            out << cells.join('|');
+        }
+        return out;
+    };
+    QCOMPARE(read("Printing"), read("Stored"));
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM Printing WHERE T2 IS NULL AND N40 IS NULL AND M40 IS NULL AND C1 IS NULL").toInt(),
+             int(values.size()));
+    // A column of the school's print table the print does not set is there to read, Null.
+    QCOMPARE(db().columns("Printing").mid(0, 3), (QStringList{"FromDate", "ToDate", "T1"}));
+}
+
+void TestPrintTable::statementsOnThePrintNeverHarmIt()
+{
+    // The print is read through the engine's own table: a statement that tries to change it is refused plainly,
+    // within a savepoint or a transaction or on its own, and the print reads as it was.
+    Reports::fillPrintTable(db(), PrintLines(300, PrintLine().set("T1", "kept").set("N2", 2.5)), "KEPT", Heading::Company);
+    const QStringList before = column("T1") + column("N2") + column("T16");
+    const QStringList scripts[] = {
+        {"SAVEPOINT a", "INSERT INTO Printing (T1) VALUES ('x')", "ROLLBACK TO a", "RELEASE a"},
+        {"BEGIN", "UPDATE Printing SET T1 = 'changed', rowid = NULL", "ROLLBACK"},
+        {"DELETE FROM Printing WHERE rowid > 100"},
+        {"INSERT INTO Printing (rowid, T1) VALUES (100000000, 'far')"},
+    };
+    for (const QStringList &script : scripts) {
+        for (const QString &sql : script) {
+            QSqlQuery q(db().handle());
+            q.exec(sql);   // refused or done: never a crash
+        }
+        if (db().handle().driver()->hasFeature(QSqlDriver::Transactions))
+            QSqlQuery(db().handle()).exec("ROLLBACK");
+        QCOMPARE(column("T1") + column("N2") + column("T16"), before);
+    }
+    QCOMPARE(db().scalar("SELECT MIN(rowid) || '-' || MAX(rowid) FROM Printing").toString(), QStringLiteral("1-300"));
 }
 
 QTEST_GUILESS_MAIN(TestPrintTable)

@@ -286,17 +286,17 @@ void TestViewer::closingOrRebindingWhileLayingOut()
         QCOMPARE(v->model().pageLines(p), whole.pageLines(p));
     QVERIFY(!v->model().pageLines(0).join('\n').contains("F-1"));
 
-    // A fill of the print table under way (as a print's progress bar lets the window answer) and then
-    // undone: the rows it wrote never reach the report being laid out.
+    // Another print made meanwhile and dropped (stopped or failed before it was put in place): its rows never
+    // reach the report being laid out.
     QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "G"), "FEES REGISTER"));
     QVERIFY(!v->layoutFinished());
     Database &db = App::CompanyDatabase();
-    db.begin();
-    db.exec("INSERT INTO Printing (N1, T2, T4, N2, T16) SELECT N1 + 10000, 'X-' || N1, T4, N2, 'OTHER' FROM Printing");
-    db.exec("DELETE FROM Printing WHERE T2 LIKE 'G-%'");
-    for (int i = 0; i < 50; ++i)
-        QCoreApplication::processEvents();
-    db.rollback();
+    {
+        Reports::PrintFile dropped;
+        dropped.write(registerRows(3000, "X"), Reports::printTableExtras(db, "OTHER", Heading::Company));
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+    }
     QTRY_VERIFY_WITH_TIMEOUT(v->layoutFinished(), 60000);
     const Reports::PageModel third = Reports::buildPrintTableReport(db, rptFeesRegister);
     QCOMPARE(v->pageCount(), int(third.pages.size()));

@@ -76,29 +76,31 @@ QVector<PrintRow> feesCardRows(const QVector<FeesCard::GridRow> &grid, const QVe
 
 namespace {
 
-bool handOff(ReportKind kind, const QVector<PrintRow> &rows, const QString &title)
+// The print of the rows `rows()` makes, made within the print's task off the window's thread.
+bool handOff(ReportKind kind, bool empty, std::function<QVector<PrintRow>()> rows, const QString &title)
 {
-    if (rows.isEmpty())
+    if (empty)
         return false;
-    return ShowCompiledReport(kind, Reports::printLines(rows), title, Reports::Heading::Company);
+    return ShowCompiledReport(kind, Reports::LinesMaker([rows](Database &, const Reports::Progress &) { return Reports::printLines(rows()); }),
+                              title, Reports::Heading::Company);
 }
 } // namespace
 
 bool printClassReport(const QVector<ClassReport::StudentRow> &list)
 {
-    return handOff(rptClassReport, classReportRows(list), QString());
+    return handOff(rptClassReport, list.isEmpty(), [list] { return classReportRows(list); }, QString());
 }
 
 bool printFeesRegister(const QVector<FeesRegister::Receipt> &list, const FeesRegister::Amounts &totals, const QDate &from,
                        const QDate &to)
 {
-    return handOff(rptFeesRegister, feesRegisterRows(list, totals), feesRegisterTitle(from, to));
+    return handOff(rptFeesRegister, list.isEmpty(), [list, totals] { return feesRegisterRows(list, totals); }, feesRegisterTitle(from, to));
 }
 
 bool printFeesCard(const QVector<FeesCard::GridRow> &grid, const QVector<FeesCard::ReceiptRow> &receipts,
                    const FeesCard::Student &student)
 {
-    return handOff(rptFeesCard, feesCardRows(grid, receipts), FeesCard::printTitle(student));
+    return handOff(rptFeesCard, grid.isEmpty(), [grid, receipts] { return feesCardRows(grid, receipts); }, FeesCard::printTitle(student));
 }
 
 } // namespace CollectionPrint

@@ -1,4 +1,6 @@
 #include "PageBuilder.h"
+#include "PrintTable.h"
+#include <sqlite3.h>
 
 #include <QDataStream>
 #include <QDate>
@@ -480,12 +482,13 @@ void PageBuilder::layFooter(int p, int pages, QVector<PageItem> &out)
 
 void PageBuilder::storePage(int p)
 {
+    const std::lock_guard<std::mutex> lock(m_pagesLock);
     if (p != m_stored.size())
         return;
     if (!m_pageFile) {
         m_pageFile = std::make_unique<QTemporaryFile>();
         if (!m_pageFile->open())
-            throw std::runtime_error("The report's pages cannot be kept: no temporary file can be written (the disk may be full).");
+            throw printFolderError(DbError(SQLITE_CANTOPEN, QStringLiteral("its pages cannot be kept there: %1").arg(m_pageFile->errorString())));
     }
     QByteArray bytes;
     {
@@ -497,14 +500,18 @@ void PageBuilder::storePage(int p)
                 << it.box << it.text;
     }
     const qint64 at = m_pageFile->size();
-    if (!m_pageFile->seek(at) || m_pageFile->write(bytes) != bytes.size())
-        throw std::runtime_error("The report's pages cannot be kept: the temporary file cannot be written (the disk may be full).");
+    if (!m_pageFile->seek(at) || m_pageFile->write(bytes) != bytes.size() || !m_pageFile->flush()) {
+        // What was written of this page is not kept: the next page starts where this one started.
+        m_pageFile->resize(at);
+        throw printFolderError(DbError(SQLITE_FULL, QStringLiteral("its pages cannot be kept there: %1").arg(m_pageFile->errorString())));
+    }
     m_stored.push_back({at, bytes.size()});
     M.pages[p].items = QVector<PageItem>();
 }
 
 Page PageBuilder::page(int p)
 {
+    const std::lock_guard<std::mutex> lock(m_pagesLock);
     if (p < 0 || p >= M.pages.size())
         return {};
     for (const Cached &c : m_cache)

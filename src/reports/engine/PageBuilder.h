@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QTemporaryFile>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -115,6 +116,9 @@ private:
     QVector<PageItem> m_scratch;
     double m_footerTop = 0;
     // The complete pages' items, out of memory: where each page is in the page file (made on first use).
+    // The kept pages are read by whichever thread wants a page (the viewer's paint, a PDF written off the
+    // window's thread): one at a time.
+    std::mutex m_pagesLock;
     std::unique_ptr<QTemporaryFile> m_pageFile;
     QVector<QPair<qint64, qint64>> m_stored;   // (offset, length) of pages [0, m_stored.size())
     struct Cached {

@@ -124,6 +124,12 @@ PageLayouter::PageLayouter(const Layout &layout, ReportData rows) : d(std::make_
 
 PageLayouter::PageLayouter(const Layout &layout, RowSource rows) : d(std::make_shared<Impl>(layout, ReportData{}, std::move(rows))) {}
 
+void PageLayouter::readFrom(Database &db)
+{
+    if (d->source.readFrom)
+        d->source.readFrom(db);
+}
+
 PageLayouter::~PageLayouter() = default;
 
 bool PageLayouter::layOutPages(int pages, const LayoutProgress &progress)

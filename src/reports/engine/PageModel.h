@@ -17,6 +17,8 @@
 class QPainter;
 class QPagedPaintDevice;
 
+class Database;
+
 namespace Reports {
 
 // The rows a report lays out: column names (upper case) and one value per column in each row.
@@ -85,6 +87,8 @@ PageModel buildPageModel(const Layout &layout, const ReportData &data);
 struct RowSource {
     std::function<bool(ReportData &data, int max)> readMore;
     qint64 expectedRows = 0;   // how many rows there are, for the progress of a layout (0: not known)
+    // Reads the rest from `db` (a connection of the thread that reads on), when the source reads a database.
+    std::function<void(Database &db)> readFrom;
 };
 
 // Follows a long step (pages painted, rows written): `done` of `total`. Returning false stops the step.
@@ -126,6 +130,9 @@ public:
     bool finish(const std::function<bool(double)> &progress = {});
 
     bool finished() const;
+    // Reads the rest of the rows through `db`, the same print on a connection of the thread that goes on
+    // with the layout (a first page laid out off the window's thread, the rest in the viewer).
+    void readFrom(Database &db);
     // The pages laid out so far: complete but for the number of pages, which the page footers show as
     // "…" until the report is finished. Once finished, every page is final.
     int pagesReady() const;

@@ -1,9 +1,12 @@
 #include "PrintTable.h"
 #include "EngineQuery.h"
-#include "PrintStore.h"
 #include "Schema.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QSet>
 #include <QHash>
 #include <QIODevice>
 #include <QMutex>
@@ -13,7 +16,9 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <map>
 #include <sqlite3.h>
 #include <utility>
@@ -398,126 +403,6 @@ void fillTable(Database &db, const QString &table, const PrintLines &lines, cons
     tx.commit();
 }
 
-namespace {
-
-// Writes `lines` into a print table kept by the program: each line's cells go straight into its row, as
-// the engine would keep them in a stored table of those columns (an amount set as a whole number reads
-// back as an amount, a number set into a text column as its text).
-void writeStore(Database &db, PrintStore::Table &store, const PrintLines &lines, const QVector<quint16> &extraIds,
-                const QVariantList &extraValues, const QHash<QString, int> &maxLength, const Progress &progress)
-{
-    sqlite3 *engine = db.engine();
-    // The rows written below are kept or undone with the open transaction.
-    db.exec(PrintStore::enlistSql(store.name()));
-    // A value of another kind than its column keeps goes through the engine, bound as a stored table's
-    // writer binds it, and is kept as the engine hands it back.
-    sqlite3_stmt *convert = nullptr;
-    if (sqlite3_prepare_v2(engine, "SELECT ?", -1, &convert, nullptr) != SQLITE_OK)
-        engineFailed(engine);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalize(convert, sqlite3_finalize);
-    auto throughEngine = [&](PrintStore::RowBuilder &row, int column, const auto &bind) {
-        if (bind(convert) != SQLITE_OK || sqlite3_step(convert) != SQLITE_ROW)
-            engineFailed(engine);
-        row.value(column, store.affinity(column), sqlite3_column_value(convert, 0));
-        sqlite3_reset(convert);
-    };
-    // The table's column of each print column, found once (-1: not looked up yet, -2: none).
-    QVector<int> columnOf;
-    auto columnFor = [&](quint16 id) {
-        if (id >= columnOf.size())
-            columnOf.resize(id + 1, -1);
-        int &c = columnOf[id];
-        if (c == -1) {
-            c = store.columnIndex(columnNames().name(id));
-            if (c < 0)
-                c = -2;
-        }
-        if (c == -2)
-            throw DbError(3265, QStringLiteral("Item not found in this collection: the table %1 has no column '%2'.")
-                                    .arg(store.name(), columnNames().name(id)));
-        return c;
-    };
-    QVector<int> limits(store.columns().size(), 0);
-    for (int c = 0; c < store.columns().size(); ++c)
-        limits[c] = maxLength.value(store.columns()[c].toUpper(), 0);
-    auto tooLong = [&](int column, qsizetype size) {
-        if (limits[column] > 0 && size > limits[column])
-            throw DbError(3163, QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add "
-                                               "(%2 characters; it takes %3).")
-                                    .arg(store.columns()[column].toUpper()).arg(size).arg(limits[column]));
-    };
-    // Puts `v` into `row` as a stored table's writer binds it.
-    auto putValue = [&](PrintStore::RowBuilder &row, int column, const QVariant &v) {
-        if (v.typeId() == QMetaType::QString)
-            tooLong(column, static_cast<const QString *>(v.constData())->size());
-        throughEngine(row, column, [&](sqlite3_stmt *st) { return bindValue(st, 1, v); });
-    };
-    // The cell of each extra value, made once.
-    QVector<QByteArray> extraCells;
-    PrintStore::RowBuilder row;
-    for (int k = 0; k < extraIds.size(); ++k) {
-        row.clear();
-        putValue(row, columnFor(extraIds[k]), extraValues[k]);
-        extraCells << row.cellsMade();
-    }
-    store.replaceAll();
-    std::vector<char> set(size_t(extraIds.size()));   // the extra columns the line sets itself
-    const qint64 total = lines.size();
-    qint64 written = 0;
-    for (const PrintLine &line : lines) {
-        row.clear();
-        std::fill(set.begin(), set.end(), 0);
-        walk(line.packed(), [&](const RawCell &c) {
-            for (int k = 0; k < extraIds.size(); ++k)
-                if (extraIds[k] == c.column)
-                    set[size_t(k)] = 1;
-            const int column = columnFor(c.column);
-            const PrintStore::Affinity a = store.affinity(column);
-            const char *at = c.data;
-            switch (c.kind) {
-            case Real:
-                if (a == PrintStore::Affinity::Real)
-                    row.real(column, take<double>(at));
-                else
-                    throughEngine(row, column, [&](sqlite3_stmt *st) { return sqlite3_bind_double(st, 1, take<double>(at)); });
-                break;
-            case Whole32:
-            case Whole64: {
-                const qint64 v = c.kind == Whole32 ? qint64(take<qint32>(at)) : take<qint64>(at);
-                if (a == PrintStore::Affinity::Real)
-                    row.real(column, double(v));
-                else
-                    throughEngine(row, column, [&](sqlite3_stmt *st) { return sqlite3_bind_int64(st, 1, v); });
-                break;
-            }
-            case Text:
-                tooLong(column, c.size);
-                if (a == PrintStore::Affinity::Text)
-                    row.text(column, reinterpret_cast<const char16_t *>(c.data), c.size);
-                else
-                    throughEngine(row, column, [&](sqlite3_stmt *st) {
-                        return sqlite3_bind_text16(st, 1, c.data, int(c.size * sizeof(char16_t)), SQLITE_STATIC);
-                    });
-                break;
-            case Other:
-                putValue(row, column, valueOf(c));
-                break;
-            default:   // Null
-                break;
-            }
-            return true;
-        });
-        for (int k = 0; k < extraIds.size(); ++k)
-            if (!set[size_t(k)])
-                row.add(extraCells[k]);
-        store.append(row);
-        if (progress && ((++written & 511) == 0 || written == total) && !progress(written, total))
-            throw Stopped();
-    }
-}
-
-} // namespace
-
 void writeTable(Database &db, const QString &table, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extra,
                 const QHash<QString, int> &maxLength, const Progress &progress)
 {
@@ -533,11 +418,6 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
         extraIds << columnNames().idOf(upperName(e.first));
         extraValues << e.second;
     }
-    if (PrintStore::Table *store = PrintStore::find(db.engine(), table)) {
-        writeStore(db, *store, lines, extraIds, extraValues, maxLength, progress);
-        return;
-    }
-
     db.exec(QStringLiteral("DELETE FROM %1").arg(quoted(table)));
     sqlite3 *engine = db.engine();
     if (!engine)
@@ -713,12 +593,14 @@ const QHash<QString, int> &printLimits()
 
 void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress)
 {
-    fillTable(db, QStringLiteral("Printing"), lines, printTableExtras(db, title, heading), printLimits(), progress);
-}
-
-void writePrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress)
-{
-    writePrintTable(db, lines, printTableExtras(db, title, heading), progress);
+    const auto extras = printTableExtras(db, title, heading);
+    if (db.printWrites() != Database::Writes::PrintTablesOnly) {
+        fillTable(db, QStringLiteral("Printing"), lines, extras, printLimits(), progress);
+        return;
+    }
+    PrintFile print;
+    print.write(lines, extras, progress);
+    print.putInPlace(db);
 }
 
 QVector<QPair<QString, QVariant>> printTableExtras(Database &db, const QString &title, Heading heading)
@@ -733,9 +615,190 @@ QVector<QPair<QString, QVariant>> printTableExtras(Database &db, const QString &
     return extra;
 }
 
-void writePrintTable(Database &db, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extras, const Progress &progress)
+// ---- A print's own file ------------------------------------------------------------------------------
+
+namespace {
+QAtomicInteger<quint64> g_printSerial;
+
+// Runs one statement on the engine of `db` as it stands (ATTACH and DETACH run outside any transaction,
+// which Database::exec would open for them), with `text` bound to its one parameter when not null.
+void engineExec(Database &db, const QString &sql, const QString &text = QString())
 {
-    writeTable(db, QStringLiteral("Printing"), lines, extras, printLimits(), progress);
+    sqlite3 *engine = db.engine();
+    if (!engine)
+        throw DbError(3420, QStringLiteral("Object invalid or no longer set."));
+    sqlite3_stmt *st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(engine, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
+        engineFailed(engine);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalize(st, sqlite3_finalize);
+    if (!text.isNull() && sqlite3_bind_text16(st, 1, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT) != SQLITE_OK)
+        engineFailed(engine);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        engineFailed(engine);
+}
+
+// The table of a print file: the print's lines, in the columns they set.
+const QString kLinesTable = QStringLiteral("Lines");
+
+// Makes `Printing` of the temporary schema of `db` the view of the lines in `schema`: every column of the
+// school's print table, Null where the print sets none, and the lines' rowid.
+void makePrintingView(Database &db, const QString &schema)
+{
+    QSet<QString> present;
+    {
+        sqlite3 *engine = db.engine();
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoted(schema), quoted(kLinesTable)).toUtf8();
+        if (sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+            engineFailed(engine);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalize(st, sqlite3_finalize);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            present.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))).toUpper());
+        if (rc != SQLITE_DONE)
+            engineFailed(engine);
+    }
+    const Schema::Table *full = Schema::findCompanyTable(QStringLiteral("Printing"));
+    QStringList select;
+    for (const Schema::Column &c : full->columns)
+        select << (present.contains(c.name.toUpper()) ? quoted(c.name) : QStringLiteral("NULL AS %1").arg(quoted(c.name)));
+    select << QStringLiteral("rowid AS rowid");
+    const Row kind = db.first(QStringLiteral("SELECT type FROM sqlite_temp_master WHERE name = 'Printing' COLLATE NOCASE")).value_or(Row());
+    if (kind.text(QStringLiteral("type")) == QLatin1String("table"))
+        db.exec(QStringLiteral("DROP TABLE temp.\"Printing\""));
+    else if (kind.text(QStringLiteral("type")) == QLatin1String("view"))
+        db.exec(QStringLiteral("DROP VIEW temp.\"Printing\""));
+    db.exec(QStringLiteral("CREATE TEMP VIEW \"Printing\" AS SELECT %1 FROM %2.%3").arg(select.join(QStringLiteral(", ")), quoted(schema), quoted(kLinesTable)));
+}
+
+bool aboutTheFolder(qint64 number)
+{
+    switch (int(number & 0xff)) {
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+QString printFolder() { return QDir::toNativeSeparators(QDir::tempPath()); }
+
+DbError printFolderError(const DbError &e)
+{
+    if (!aboutTheFolder(e.number()))
+        return e;
+    return DbError(e.number(), QStringLiteral("The report could not be made in the temporary folder \"%1\" (%2). "
+                                              "Make room on the disk of that folder, or see that the folder is there and "
+                                              "can be written, then print again.")
+                                   .arg(printFolder(), e.text()));
+}
+
+PrintFile::PrintFile() : m_db(QStringLiteral("print"))
+{
+    const QDir folder(QDir::tempPath());
+    m_path = folder.filePath(QStringLiteral("orchardine-report-%1-%2.db").arg(QCoreApplication::applicationPid()).arg(++g_printSerial));
+    QFile::remove(m_path);   // left by an earlier program that had the same process number
+    try {
+        if (!folder.exists())
+            throw DbError(SQLITE_CANTOPEN, QStringLiteral("the folder is not there"));
+        m_db.create(m_path);
+        // A print's file is made again from the lines if anything goes wrong: no journal, no waiting for the disk.
+        engineExec(m_db, QStringLiteral("PRAGMA journal_mode=OFF"));
+        engineExec(m_db, QStringLiteral("PRAGMA synchronous=OFF"));
+    } catch (const DbError &e) {
+        m_db.close();
+        QFile::remove(m_path);
+        throw printFolderError(DbError(aboutTheFolder(e.number()) ? e.number() : SQLITE_CANTOPEN, e.text()));
+    }
+}
+
+PrintFile::~PrintFile()
+{
+    m_db.close();
+    if (!m_path.isEmpty())
+        QFile::remove(m_path);
+}
+
+void PrintFile::write(const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extras, const Progress &progress)
+{
+    const Schema::Table *full = Schema::findCompanyTable(QStringLiteral("Printing"));
+    // The columns the print sets: its lines' and the extras.
+    QVector<char> set;
+    auto note = [&](quint16 id) {
+        if (id >= set.size())
+            set.resize(id + 1, 0);
+        set[id] = 1;
+    };
+    for (const PrintLine &line : lines)
+        walk(line.packed(), [&](const RawCell &c) {
+            note(c.column);
+            return true;
+        });
+    for (const auto &e : extras)
+        note(columnNames().idOf(upperName(e.first)));
+    QSet<QString> names;
+    for (int id = 0; id < set.size(); ++id)
+        if (set[id])
+            names.insert(columnNames().name(quint16(id)));
+    Schema::Table table{kLinesTable, {}, {}};
+    for (const Schema::Column &c : full->columns)
+        if (names.remove(c.name.toUpper()))
+            table.columns << c;
+    if (!names.isEmpty())
+        throw DbError(3265, QStringLiteral("Item not found in this collection: the table Printing has no column '%1'.")
+                                .arg(*std::min_element(names.cbegin(), names.cend())));
+    if (table.columns.isEmpty())
+        table.columns << full->columns.value(full->indexOf(QStringLiteral("T1")));
+    try {
+        m_db.exec(Schema::createSql(table));
+        fillTable(m_db, kLinesTable, lines, extras, printLimits(), progress);
+        Transaction tx(m_db);
+        makePrintingView(m_db, QStringLiteral("main"));
+        tx.commit();
+    } catch (const DbError &e) {
+        throw printFolderError(e);
+    }
+}
+
+void PrintFile::closeConnection() { m_db.close(); }
+
+void PrintFile::putInPlace(Database &school)
+{
+    m_db.close();
+    QStringList earlier;
+    for (const Row &r : school.query(QStringLiteral("PRAGMA database_list")))
+        if (r.text(QStringLiteral("name")).startsWith(QLatin1String("print")))
+            earlier << r.text(QStringLiteral("name"));
+    const QString schema = QStringLiteral("print%1").arg(++g_printSerial);
+    try {
+        engineExec(school, QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), m_path);
+    } catch (const DbError &e) {
+        throw printFolderError(e);
+    }
+    try {
+        Transaction tx(school, Database::Writes::PrintTablesOnly);
+        makePrintingView(school, schema);
+        tx.commit();
+    } catch (...) {
+        try {
+            engineExec(school, QStringLiteral("DETACH DATABASE %1").arg(schema));
+        } catch (const DbError &) {
+        }
+        throw;
+    }
+    // The previous print goes (its file goes with the object that made it).
+    for (const QString &e : earlier)
+        try {
+            engineExec(school, QStringLiteral("DETACH DATABASE %1").arg(quoted(e)));
+        } catch (const DbError &) {
+        }
 }
 
 } // namespace Reports

@@ -2,10 +2,10 @@
 // The print tables that carry a report from the window that prints it to the layout that shows it.
 //
 // The company database's `Printing` holds the output lines of the last report printed: one row per line,
-// in the order of the window's list. Each connection has a `Printing` of its own (Database::open), outside
-// the school's file. A print fills it in one transaction, so a failed print leaves the
-// previous report whole. Rows keep their order through SQLite's hidden rowid (the table has no key of its
-// own); readers order by it.
+// in the order of the window's list. Each connection of the program to a school reads a `Printing` of its
+// own, outside the school's file: a print is made in a database file of its own in the temporary folder
+// (PrintFile, off the window's thread) and then put in place of the previous print, so a failed or stopped
+// print leaves the previous report whole. Rows keep their order through the engine's rowid; readers order by it.
 #include "Database.h"
 #include "PageModel.h"
 #include "ReportKind.h"
@@ -41,23 +41,59 @@ PrintLines printLines(const QVector<QVector<QPair<QString, QVariant>>> &rows);
 // (DealsIn) with CompanyWithDealsIn. None writes no heading at all.
 enum class Heading { Company, CompanyWithDealsIn, None };
 
-// Empties `Printing` of `db` and writes `lines` in list order, in ONE transaction: on any failure the previous
-// rows stay whole and DbError is thrown. `title` goes into T16 of every row when not empty. The company heading
-// is read once per call (a company without its `Company` row fails the print). A column the table lacks, or a
-// text longer than its column takes (255 characters; 50 for T36 to T39), fails the print too. `progress` (when
-// set) hears of the rows written every few hundred rows and at the end; returning false stops the fill
-// (Stopped is thrown and the previous rows stay).
-// The print table is the connection's own (Database::open): the school's file stays as it was, and another
-// copy of the program printing at once has rows of its own. The filling takes no lock on the file.
+// Makes a print of `lines` (PrintFile) and puts it in place as the print of `db` (PrintFile::putInPlace), or,
+// for a connection that keeps no print tables of its own, empties the file's `Printing` and writes `lines`
+// there in one transaction. In list order; on any failure the previous print stays whole and DbError is
+// thrown. `title` goes into T16 of every row when not empty. The company heading is read once per call (a
+// company without its `Company` row fails the print). A column the table lacks, or a text longer than its
+// column takes (255 characters; 50 for T36 to T39), fails the print too. `progress` (when set) hears of the
+// rows written every few hundred rows and at the end; returning false stops the fill (Stopped is thrown and
+// the previous rows stay).
 void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress = {});
-// The same writing within the caller's open transaction of `db`, which the caller commits or rolls back.
-void writePrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress = {});
 // The columns every line of a print carries besides its own: the title (T16, when not empty) and the company
-// heading, read once. Read before the print's transaction, so that the filling reads nothing of the file.
+// heading, read once.
 QVector<QPair<QString, QVariant>> printTableExtras(Database &db, const QString &title, Heading heading);
-// Writing with those columns, within the caller's open transaction of `db`.
-void writePrintTable(Database &db, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extras,
-                     const Progress &progress = {});
+
+// A report's print, made in a database file of its own in the temporary folder by a connection of the thread
+// that makes it (a print is made off the window's thread, the school's connection untouched meanwhile). The
+// file's table holds only the columns the print's lines set, with the title and the heading; its `Printing`
+// (a view of the connection's temporary schema) shows every column of the school's `Printing`, a column the
+// print does not set reading as Null, and the rows in written order (rowid). A print stopped or failed while
+// it is made leaves nothing behind: the file goes with the object. Once made, putInPlace() makes it the print
+// that `Printing` of a school's connection reads, in place of the previous one.
+class PrintFile {
+public:
+    // A new, empty print file. Throws DbError (naming the temporary folder and what to do) when it cannot be made.
+    PrintFile();
+    ~PrintFile();
+    PrintFile(const PrintFile &) = delete;
+    PrintFile &operator=(const PrintFile &) = delete;
+
+    // Writes `lines`, each completed with `extras` (columns a line does not set itself), in list order. Throws
+    // DbError as fillPrintTable does (a full or unwritable temporary folder named with what to do), Stopped
+    // when `progress` stops it. Once only.
+    void write(const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extras, const Progress &progress = {});
+    // The file's connection (of the thread that made the object): its `Printing` is the print.
+    Database &db() { return m_db; }
+    // Closes the file's own connection (on the thread that made it, before another thread takes the print).
+    void closeConnection();
+    // Makes this print the one `Printing` of the school's connection `school` reads, on the thread of
+    // `school`, and lets the previous one go; the file's own connection is closed first. The school's
+    // connection holds the file open: the file may go from the folder (with this object) while it is read.
+    // Throws DbError, `school` then keeps its previous print.
+    void putInPlace(Database &school);
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    Database m_db;
+};
+
+// The folder prints are made in (the system's temporary folder), as the clerk is told it.
+QString printFolder();
+// `e`, an error of the engine about a print file, told as one of the temporary folder when it is one
+// (a full disk, a folder that is gone or cannot be written): what failed, the folder and what to do.
+DbError printFolderError(const DbError &e);
 
 // Renders the rows now in `Printing` of `db` with the layout of `kind` to a PDF file (tests and export).
 // Throws std::runtime_error with a clear message on a layout fault, DbError on a database fault.

@@ -1,7 +1,6 @@
 #include "Report.h"
 #include "EngineQuery.h"
 #include "PrintTable.h"
-#include "PrintStore.h"
 
 #include <cstring>
 #include <limits>
@@ -80,62 +79,15 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
         }
         return value;
     };
-    if (const PrintStore::Table *store = PrintStore::find(db.engine(), table)) {
-        // A print table kept by the program is read straight from its rows, the values as the engine would
-        // hand them over.
-        QVector<int> at;
-        for (const QString &c : columns)
-            at << store->columnIndex(c.toUpper());
-        source.expectedRows = store->rowCount();
-        source.readMore = [&db, table, columns, at, last, shared](ReportData &data, int max) {
-            data.columns = columns;
-            // The connection opened again (a restore) has a print table of its own: nothing more is read.
-            const PrintStore::Table *store = PrintStore::find(db.engine(), table);
-            if (!store)
-                return false;
-            PrintStore::RowReader reader(*store, std::max<qint64>(0, *last));
-            const int n = int(columns.size());
-            int read = 0;
-            while (read < max && reader.next()) {
-                *last = reader.rowid();
-                QVector<QVariant> row(n);
-                for (int i = 0; i < n; ++i) {
-                    const PrintStore::Cell *cell = reader.cell(at[i]);
-                    if (!cell)
-                        continue;
-                    switch (cell->type) {
-                    case PrintStore::Cell::Integer:
-                        row[i] = qlonglong(cell->integer());
-                        break;
-                    case PrintStore::Cell::Real:
-                        row[i] = cell->real();
-                        break;
-                    case PrintStore::Cell::Blob:
-                        row[i] = QByteArray(cell->data, cell->bytes);
-                        break;
-                    case PrintStore::Cell::Text:
-                        row[i] = shared(i, cell->data, cell->bytes, [&] {
-                            QString text(cell->bytes / qsizetype(sizeof(char16_t)), Qt::Uninitialized);
-                            std::memcpy(text.data(), cell->data, size_t(cell->bytes));
-                            return QVariant(text);
-                        });
-                        break;
-                    }
-                }
-                data.rows.push_back(std::move(row));
-                ++read;
-            }
-            return read == max;
-        };
-        return source;
-    }
     // Each part is a query of its own, ended before the next: nothing stays open on the database between
     // the parts of a layout that goes on while the program does other things.
     const QString sql = QStringLiteral("SELECT %1 FROM \"%2\" WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(select.join(QStringLiteral(", ")), table);
     source.expectedRows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
-    source.readMore = [&db, sql, columns, last, shared](ReportData &data, int max) {
+    auto where = std::make_shared<Database *>(&db);
+    source.readFrom = [where](Database &d) { *where = &d; };
+    source.readMore = [where, sql, columns, last, shared](ReportData &data, int max) {
         data.columns = columns;
-        EngineQuery q(db, sql, {*last, max});
+        EngineQuery q(**where, sql, {*last, max});
         const int n = int(columns.size());
         int read = 0;
         while (q.next()) {

@@ -4,11 +4,13 @@
 
 namespace Registers {
 
-Reports::PrintLines receiptBookLines(const ListTable &shown)
+Reports::PrintLines receiptBookLines(const ListTable &shown, const Reports::Progress &progress)
 {
     Reports::PrintLines lines;
     lines.reserve(shown.rows.size());
     for (int i = 0; i < shown.rows.size(); ++i) {
+        if (progress && (i & 4095) == 0 && !progress(i, shown.rows.size()))
+            throw Reports::Stopped();
         const ListRow &r = shown.rows[i];
         Reports::PrintLine line;
         line.set(QStringLiteral("N1"), i + 1);
@@ -22,11 +24,14 @@ Reports::PrintLines receiptBookLines(const ListTable &shown)
 
 bool printReceiptBook(const ListTable &shown, const QString &title)
 {
-    return ShowCompiledReport(rptReceiptBook, receiptBookLines(shown), title, Reports::Heading::CompanyWithDealsIn,
+    return ShowCompiledReport(rptReceiptBook, Reports::LinesMaker([shown](Database &, const Reports::Progress &progress) {
+                                  return receiptBookLines(shown, progress);
+                              }),
+                              title, Reports::Heading::CompanyWithDealsIn,
                               Reports::WhenEmpty::ShowEmptyReport);
 }
 
-Reports::PrintLines crossTableLines(const ListTable &shown, int labelColumn)
+Reports::PrintLines crossTableLines(const ListTable &shown, int labelColumn, const Reports::Progress &progress)
 {
     // The list as the shared kind-27 writer takes it: the row's key, its label and the amounts of
     // its cells from the third on (the amounts are a row's last cells).
@@ -39,14 +44,17 @@ Reports::PrintLines crossTableLines(const ListTable &shown, int labelColumn)
             row.paise << Money::paise(r.amount(c - firstAmountColumn));
         list.rows.push_back(row);
     }
-    return Summary::kind27Rows(list);
+    return Summary::kind27Rows(list, QString(), progress);
 }
 
 bool printCrossTable(const ListTable &shown, const QString &title, int labelColumn)
 {
     if (shown.rows.isEmpty())
         return false;
-    return ShowCompiledReport(rptFeesSummary, crossTableLines(shown, labelColumn), title, Reports::Heading::None,
+    return ShowCompiledReport(rptFeesSummary, Reports::LinesMaker([shown, labelColumn](Database &, const Reports::Progress &progress) {
+                                  return crossTableLines(shown, labelColumn, progress);
+                              }),
+                              title, Reports::Heading::None,
                               Reports::WhenEmpty::ShowEmptyReport);
 }
 
@@ -70,7 +78,7 @@ Reports::PrintLines feesStructureLines(const ListTable &shown)
 
 bool printFeesStructure(const ListTable &shown, const QString &title)
 {
-    return ShowCompiledReport(rptFeesStructure, feesStructureLines(shown), title, Reports::Heading::CompanyWithDealsIn);
+    return ShowCompiledReport(rptFeesStructure, Reports::linesOf(shown, feesStructureLines), title, Reports::Heading::CompanyWithDealsIn);
 }
 
 Reports::PrintLines categoryWiseLines(const ListTable &shown)
@@ -89,7 +97,7 @@ Reports::PrintLines categoryWiseLines(const ListTable &shown)
 
 bool printCategoryWise(const ListTable &shown, const QString &title)
 {
-    return ShowCompiledReport(rptCategoryWiseDetails, categoryWiseLines(shown), title, Reports::Heading::CompanyWithDealsIn);
+    return ShowCompiledReport(rptCategoryWiseDetails, Reports::linesOf(shown, categoryWiseLines), title, Reports::Heading::CompanyWithDealsIn);
 }
 
 Reports::PrintLines headWiseConcessionLines(const ListTable &shown)
@@ -107,7 +115,7 @@ Reports::PrintLines headWiseConcessionLines(const ListTable &shown)
 
 bool printHeadWiseConcession(const ListTable &shown, const QString &title)
 {
-    return ShowCompiledReport(rptFeesHeadWiseConcession, headWiseConcessionLines(shown), title, Reports::Heading::CompanyWithDealsIn);
+    return ShowCompiledReport(rptFeesHeadWiseConcession, Reports::linesOf(shown, headWiseConcessionLines), title, Reports::Heading::CompanyWithDealsIn);
 }
 
 Reports::PrintLines concessionRegisterLines(const QVector<ListRow> &shown)
@@ -127,7 +135,7 @@ Reports::PrintLines concessionRegisterLines(const QVector<ListRow> &shown)
 
 bool printConcessionRegister(const QVector<ListRow> &shown, const QString &title)
 {
-    return ShowCompiledReport(rptConcessionRegister, concessionRegisterLines(shown), title, Reports::Heading::Company);
+    return ShowCompiledReport(rptConcessionRegister, Reports::linesOf(shown, concessionRegisterLines), title, Reports::Heading::Company);
 }
 
 } // namespace FeeReports

@@ -1,7 +1,8 @@
 #pragma once
 // The prints of the registers and fee reports: the print lines of each report, made from the list
 // as it is shown (its texts, and the amounts its rows carry: ListRow::amounts), and the hand-off to
-// the report viewer.
+// the report viewer. The lines of a print are made within the print's one task, off the window's thread, from a
+// copy of the list (which shares the window's rows).
 //
 // A print title names the choice the list was filled for (its dates, class, category), so the
 // rows and their title always belong together. A receipt book with no receipts, or a cross table
@@ -15,14 +16,15 @@
 namespace Registers {
 
 // Receipt book (kind 22): N1 the row's position, T1..T8 the texts of columns 1 to 8, N2 the row's amount.
-Reports::PrintLines receiptBookLines(const ListTable &shown);
+Reports::PrintLines receiptBookLines(const ListTable &shown, const Reports::Progress &progress = {});
 bool printReceiptBook(const ListTable &shown, const QString &title);
 
 // Kind 27, the cross table: one line per cell of every row but the totals row, from the third
 // column on (N1 the row's key: its receipt's id or its day of the month, T1 the label, T2 the caption, N3 the column
 // number from 1, N2 the amount). No company heading. The label T1 is the text of `labelColumn`:
 // the second column (the day book's receipt number), or the first (the date-wise summary's day).
-Reports::PrintLines crossTableLines(const ListTable &shown, int labelColumn = 1);
+// `progress` (when set) hears how far the lines are made; returning false stops with Reports::Stopped.
+Reports::PrintLines crossTableLines(const ListTable &shown, int labelColumn = 1, const Reports::Progress &progress = {});
 bool printCrossTable(const ListTable &shown, const QString &title, int labelColumn = 1);
 
 } // namespace Registers

@@ -2,13 +2,15 @@
 
 namespace Summary {
 
-Reports::PrintLines kind27Rows(const SummaryList &list, const QString &secondHeading)
+Reports::PrintLines kind27Rows(const SummaryList &list, const QString &secondHeading, const Reports::Progress &progress)
 {
     Reports::PrintLines lines;
     const int columns = int(list.headers.size());
     if (columns > 2 && list.rows.size() > 1)
         lines.reserve((list.rows.size() - 1) * (columns - 2));
     for (int r = 0; r + 1 < list.rows.size(); ++r) {
+        if (progress && (r & 4095) == 0 && !progress(r, list.rows.size()))
+            throw Reports::Stopped();
         const SummaryRow &row = list.rows[r];
         const double key = double(row.key.value_or(0));
         for (int c = 2; c < columns; ++c) {

@@ -14,6 +14,7 @@
 
 namespace Summary {
 
-Reports::PrintLines kind27Rows(const SummaryList &list, const QString &secondHeading = QString());
+// `progress` (when set) hears of the rows made every few thousand; returning false stops with Reports::Stopped.
+Reports::PrintLines kind27Rows(const SummaryList &list, const QString &secondHeading = QString(), const Reports::Progress &progress = {});
 
 } // namespace Summary

@@ -1,0 +1,286 @@
+// A print as one task from the press to page 1: its lines made, its file written and its first page laid out
+// off the window's thread, the window answering meanwhile, Escape on the box stopping it at any moment with the
+// previous report kept. And a print made in a temporary folder that is gone or full (a file-size limit stands in
+// for a full disk): at each step (the print's file, its first page, later pages in the viewer, the PDF) the clerk
+// is told plainly which folder and what to do, the previous report stays whole and nothing crashes.
+#include "AppState.h"
+#include "Messages.h"
+#include "PrintTable.h"
+#include "Report.h"
+#include "ReportHandOff.h"
+#include "TestSupport.h"
+#include "Workspace.h"
+#include "frmCRViewer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QTest>
+#include <atomic>
+#include <csignal>
+#include <thread>
+#include <sys/resource.h>
+
+using Reports::Heading;
+using Reports::PrintLine;
+using Reports::PrintLines;
+
+namespace {
+PrintLines registerRows(int n, const QString &prefix)
+{
+    PrintLines lines;
+    for (int i = 1; i <= n; ++i)
+        lines << PrintLine().set("N1", i).set("T2", QStringLiteral("%1-%2").arg(prefix).arg(i)).set("T4", QStringLiteral("Student %1").arg(i)).set("N2", 100);
+    return lines;
+}
+
+// Files of this process may grow to `bytes` at most while it lives (a full disk, as far as a writer sees it).
+class SizeLimit {
+public:
+    explicit SizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit l = m_old;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~SizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+// The temporary folder named by TMPDIR while it lives.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const QString &path) : m_old(qgetenv("TMPDIR")) { qputenv("TMPDIR", path.toLocal8Bit()); }
+    ~TemporaryFolder() { qputenv("TMPDIR", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+struct RecordingHost : Workspace::WindowHost {
+    void registerChild(QWidget *) override {}
+    QWidget *activeChild() const override { return nullptr; }
+};
+} // namespace
+
+class TestPrintTask : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void theWorkRunsOffTheWindowsThread();
+    void escapeStopsTheTaskAtAnyMoment();
+    void aRemovedFolderIsNotNeeded();
+    void failedPrintSaysWhereAndKeepsThePrevious_data();
+    void failedPrintSaysWhereAndKeepsThePrevious();
+    void firstPageThatCannotBeKeptFailsThePrint();
+    void laterPagesAndThePdfSayWhere();
+
+private:
+    std::unique_ptr<TestSupport::ProgramFolder> m_pf;
+    QTemporaryDir m_folder;
+    RecordingHost m_host;
+    Database &db() { return App::CompanyDatabase(); }
+    QStringList printed()
+    {
+        QStringList out;
+        for (const Row &r : db().query(QStringLiteral("SELECT T2, T16 FROM Printing ORDER BY rowid")))
+            out << r.text("T2") + QLatin1Char('/') + r.text("T16");
+        return out;
+    }
+    static void toldPlainly(const QString &text, const QString &folder)
+    {
+        QVERIFY2(text.contains(QStringLiteral("temporary folder \"%1\"").arg(QDir::toNativeSeparators(folder))), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("then print again")), qPrintable(text));
+    }
+};
+
+void TestPrintTask::initTestCase()
+{
+    // A write over the limit fails with an error rather than ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void TestPrintTask::init()
+{
+    m_pf = std::make_unique<TestSupport::ProgramFolder>();
+    m_pf->openCompany();
+    Workspace::setWindowHost(&m_host);
+    frmCRViewer::setProgressTiming(0, 0);
+}
+
+void TestPrintTask::cleanup()
+{
+    if (frmCRViewer::instance())
+        delete frmCRViewer::instance();
+    Workspace::setWindowHost(nullptr);
+    m_pf.reset();
+}
+
+void TestPrintTask::theWorkRunsOffTheWindowsThread()
+{
+    // The lines are made while the window's thread answers: they wait for a timer of the window's thread.
+    std::atomic<bool> answered{false};
+    QThread *madeOn = nullptr;
+    QTimer::singleShot(0, [&] { answered = true; });
+    const bool shown = ShowCompiledReport(rptFeesRegister, Reports::LinesMaker([&](Database &school, const Reports::Progress &) {
+        madeOn = QThread::currentThread();
+        QElapsedTimer waited;
+        waited.start();
+        while (!answered && waited.elapsed() < 20000)
+            std::this_thread::yield();
+        // The school read on this thread's own connection.
+        const QString name = school.scalar("SELECT CompanyName FROM Company").toString();
+        return registerRows(3, name);
+    }), "OFF THE THREAD");
+    QVERIFY(shown);
+    QVERIFY(answered);
+    QVERIFY(madeOn && madeOn != qApp->thread());
+    QCOMPARE(printed(), (QStringList{"Test School-1/OFF THE THREAD", "Test School-2/OFF THE THREAD", "Test School-3/OFF THE THREAD"}));
+    QVERIFY(frmCRViewer::instance());
+}
+
+void TestPrintTask::escapeStopsTheTaskAtAnyMoment()
+{
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3, "EARLIER"), "EARLIER"));
+    const QStringList earlier = printed();
+    delete frmCRViewer::instance();
+    // The box is pressed Escape on as soon as it shows, while the lines are still being made.
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("progressWindow") && w->isVisible())
+                QTest::keyClick(w, Qt::Key_Escape);
+    });
+    watch.start();
+    bool sawStop = false;
+    const bool shown = ShowCompiledReport(rptFeesCard, Reports::LinesMaker([&](Database &, const Reports::Progress &progress) {
+        QElapsedTimer waited;
+        waited.start();
+        while (progress(0, 0) && waited.elapsed() < 20000)
+            std::this_thread::yield();
+        sawStop = !progress(0, 0);
+        return registerRows(5000, "NEW");
+    }), "NEW");
+    watch.stop();
+    QVERIFY(sawStop);
+    QVERIFY(!shown);
+    QCOMPARE(printed(), earlier);
+    QCOMPARE(App::ReportCode, rptFeesRegister);
+    QVERIFY(!frmCRViewer::instance());
+}
+
+void TestPrintTask::failedPrintSaysWhereAndKeepsThePrevious_data()
+{
+    QTest::addColumn<QString>("folder");   // under the test's own folder
+    QTest::addColumn<qint64>("limit");     // the most a file may take (0: no limit)
+    QTest::addColumn<int>("lines");
+    QTest::newRow("full at the print's file, a short print") << "full" << qint64(4096) << 10;
+    QTest::newRow("full at the print's file, a long print") << "full" << qint64(256 * 1024) << 20000;
+}
+
+void TestPrintTask::failedPrintSaysWhereAndKeepsThePrevious()
+{
+    QFETCH(QString, folder);
+    QFETCH(qint64, limit);
+    QFETCH(int, lines);
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3, "EARLIER"), "EARLIER"));
+    const QStringList earlier = printed();
+    QCOMPARE(earlier.size(), 3);
+    App::ReportCode = rptFeesRegister;
+    delete frmCRViewer::instance();
+
+    const QString path = QDir(m_folder.path()).filePath(folder);
+    QVERIFY(QDir().mkpath(path));
+    {
+        TemporaryFolder temp(path);
+        std::optional<SizeLimit> full;
+        if (limit > 0)
+            full.emplace(rlim_t(limit));
+        try {
+            ShowCompiledReport(rptFeesCard, registerRows(lines, "NEW"), "NEW");
+            QFAIL("the print should have failed");
+        } catch (const DbError &e) {
+            toldPlainly(e.text(), path);
+        }
+    }
+    QCOMPARE(printed(), earlier);
+    QCOMPARE(App::ReportCode, rptFeesRegister);
+    QVERIFY(!frmCRViewer::instance());
+    // Nothing of the failed print is left in the folder.
+    if (QDir(path).exists())
+        QCOMPARE(QDir(path).entryList(QDir::Files), QStringList());
+    // With room again the next print goes through.
+    QVERIFY(ShowCompiledReport(rptFeesCard, registerRows(2, "AFTER"), "AFTER"));
+    QCOMPARE(printed(), (QStringList{"AFTER-1/AFTER", "AFTER-2/AFTER"}));
+}
+
+void TestPrintTask::aRemovedFolderIsNotNeeded()
+{
+    // The temporary folder named is gone: the print is made in the system's own temporary folder instead, and
+    // leaves nothing behind in either.
+    const QString gone = QDir(m_folder.path()).filePath("gone");
+    {
+        TemporaryFolder temp(gone);
+        QVERIFY(QDir::tempPath() != gone);
+        QVERIFY(ShowCompiledReport(rptFeesCard, registerRows(2, "MADE"), "MADE"));
+    }
+    QCOMPARE(printed(), (QStringList{"MADE-1/MADE", "MADE-2/MADE"}));
+    QVERIFY(!QFileInfo::exists(gone));
+}
+
+void TestPrintTask::firstPageThatCannotBeKeptFailsThePrint()
+{
+    // The print's file written, its first page laid out with no room left for the pages.
+    Reports::PrintFile print;
+    print.write(registerRows(400, "P"), Reports::printTableExtras(db(), "P", Heading::Company));
+    const auto layouter = Reports::printTableLayouter(print.db(), rptFeesRegister);
+    SizeLimit full(0);
+    try {
+        layouter->layOutPages(3);
+        QFAIL("the layout should have failed");
+    } catch (const DbError &e) {
+        toldPlainly(e.text(), QDir::tempPath());
+    }
+}
+
+void TestPrintTask::laterPagesAndThePdfSayWhere()
+{
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "V"), "VIEWED"));
+    const QStringList shown = printed();
+    frmCRViewer *v = frmCRViewer::instance();
+    QVERIFY(v && !v->layoutFinished());
+    Msg::ScriptGuard boxes;
+    {
+        SizeLimit full(0);
+        v->lastPage();   // pages not laid out yet
+    }
+    QVERIFY(!boxes.shown().isEmpty());
+    toldPlainly(boxes.last().text, QDir::tempPath());
+    QCOMPARE(printed(), shown);
+
+    // The PDF of the same report, its pages laid out with no room left: told, no file.
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "W"), "VIEWED"));
+    v = frmCRViewer::instance();
+    boxes.clear();
+    const QString pdf = QDir(m_folder.path()).filePath("report.pdf");
+    frmCRViewer::setSaveChooser([&](QWidget *, const QString &) { return pdf; });
+    {
+        SizeLimit full(0);
+        QCOMPARE(v->exportPdf(), QString());
+    }
+    frmCRViewer::setSaveChooser({});
+    QVERIFY(!boxes.shown().isEmpty());
+    toldPlainly(boxes.last().text, QDir::tempPath());
+    QVERIFY(!QFileInfo::exists(pdf));
+}
+
+QTEST_MAIN(TestPrintTask)
+#include "tst_print_task.moc"
