@@ -15,6 +15,7 @@
 #include "LongTask.h"
 #include "Messages.h"
 #include "Workspace.h"
+#include "WindowDriver.h"
 #include "clsHuffman.h"
 #include "frmBackup.h"
 #include "frmCompanyMaster.h"
@@ -122,13 +123,8 @@ void tst_backup_restore_keys::init()
 
 void tst_backup_restore_keys::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        w->close();
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WindowDriver::closeEveryWindow();
     Companies::setFolderChooser({});
-    Workspace::setEndProgram({});
-    Workspace::clearWindows();
     m_pf.reset();
 }
 

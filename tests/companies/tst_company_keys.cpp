@@ -8,6 +8,7 @@
 #include "CompanyWindowsRegistration.h"
 #include "KeysOnly.h"
 #include "Workspace.h"
+#include "WindowDriver.h"
 #include "WindowRegistry.h"
 #include "frmCompanyMaster.h"
 
@@ -50,12 +51,8 @@ void tst_company_keys::init()
 
 void tst_company_keys::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        w->close();
-    WindowDriver::settleClosing();
+    WindowDriver::closeEveryWindow();
     Companies::setFolderChooser({});
-    Workspace::setEndProgram({});
-    Workspace::clearWindows();
     m_pf.reset();
 }
 

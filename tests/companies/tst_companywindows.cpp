@@ -140,13 +140,8 @@ void tst_companywindows::init()
 
 void tst_companywindows::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        w->close();
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WindowDriver::closeEveryWindow();
     Companies::setFolderChooser({});
-    Workspace::setEndProgram({});
-    Workspace::clearWindows();
     m_pf.reset();
 }
 

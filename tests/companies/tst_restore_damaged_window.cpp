@@ -45,12 +45,7 @@ void tst_restore_damaged_window::init()
 
 void tst_restore_damaged_window::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        w->close();
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Workspace::setEndProgram({});
-    Workspace::clearWindows();
+    WindowDriver::closeEveryWindow();
     m_pf.reset();
 }
 

@@ -1,4 +1,5 @@
 #include "WindowDriver.h"
+#include "Workspace.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -25,6 +26,15 @@ void settleClosing()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
     }
+}
+
+void closeEveryWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->close();
+    settleClosing();
+    Workspace::setEndProgram({});
+    Workspace::clearWindows();
 }
 
 QWidget *keyTarget()

@@ -18,6 +18,9 @@ namespace WindowDriver {
 void settle();
 // Closed windows go (as the event loop would delete them) and the workspace settles.
 void settleClosing();
+// Every window of the program closed and gone, and the workspace's stand-ins (the program's end) and open
+// windows forgotten: the clean-up of a test that opened the program's windows.
+void closeEveryWindow();
 // Where a key goes: the open drop-down list of the control with the focus, else that widget.
 QWidget *keyTarget();
 // A key on the key target (a test failure when nothing has the focus), then settle().
