@@ -22,28 +22,13 @@ bool g_lockstep = false;   // tests that watch every step (setTiming with everyM
 
 constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
 
-// Escape and the box's close are Cancel, as its Cancel button is (a dialog would only hide itself and let the
-// work go on).
-class ProgressDialog : public QProgressDialog {
-public:
-    using QProgressDialog::QProgressDialog;
-    void reject() override { emit canceled(); }
-
-protected:
-    void closeEvent(QCloseEvent *e) override
-    {
-        emit canceled();
-        e->ignore();
-    }
-};
-
 // While the box is there, a stop meant for it that reaches another window stops the work as Cancel does and
 // goes no further: Alt+F4 pressed as the box appears closes no main window, Escape no report window. Before
 // the box shows, the keys and clicks meant for the program's windows are held back (the box's modality
 // starts only once it shows). Message boxes keep their keys.
 class StopGuard : public QObject {
 public:
-    explicit StopGuard(QProgressDialog *box) : QObject(box), m_box(box) { qApp->installEventFilter(this); }
+    explicit StopGuard(QProgressDialog *box) : m_box(box) { qApp->installEventFilter(this); }
     ~StopGuard() override { qApp->removeEventFilter(this); }
 
 protected:
@@ -91,6 +76,25 @@ private:
     QPointer<QProgressDialog> m_box;
 };
 
+// Escape and the box's close are Cancel, as its Cancel button is (a dialog would only hide itself and let the
+// work go on).
+class ProgressDialog : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+    // The guard goes first, while the box is still whole: the events its own dismantling sends must not reach
+    // a guard that watches it.
+    ~ProgressDialog() override { guard.reset(); }
+    std::unique_ptr<QObject> guard;
+    void reject() override { emit canceled(); }
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        emit canceled();
+        e->ignore();
+    }
+};
+
 int clamped(qint64 v) { return int(std::min<qint64>(std::max<qint64>(v, 0), std::numeric_limits<int>::max())); }
 } // namespace
 
@@ -121,7 +125,7 @@ QProgressDialog *makeBox(QWidget *parent, const QString &title, const QString &c
     // its place starts without a value, and the dialog would otherwise wait for its default four seconds).
     dialog->setValue(0);
     dialog->setMinimumDuration(g_showAfterMs);
-    new StopGuard(dialog);
+    dialog->guard = std::make_unique<StopGuard>(dialog);
     return dialog;
 }
 
