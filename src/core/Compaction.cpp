@@ -153,8 +153,8 @@ void SchoolCheck::passSave()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_ended.wait_for(lock, std::chrono::milliseconds(SaveWaitMs), [this] { return m_done.load(); }))
-        throw DbError(ErrCheckRunning, QStringLiteral("The check of the school's database made after sign-in has not ended yet; "
-                                                      "nothing was saved. Save again in a moment."));
+        throw DbError(ErrCheckRunning, QStringLiteral("The check of the school's database made after sign-in has not ended yet, "
+                                                      "so nothing was saved; the entry is still there. Save it again in a moment."));
     if (m_damaged && !m_answered.load())
         throw DbError(DatabaseCheck::ErrDamaged,
                       QStringLiteral("The check of the school's database made after sign-in found it damaged: a look-up may "

@@ -28,9 +28,10 @@ class Database;
 // own beside the clerk's work (DatabaseCheck::besideWork: the clerk's saves wait a moment at most for its
 // reads). It starts at once; deleting the object stops the check and waits for its thread.
 // Given `guarded` (the school's connection), every save on it passes the check first: a save made before
-// the verdict waits for it (refused when none comes within SaveWaitMs), and a save made after damage was
-// found is refused until the clerk has answered what was found (answered()): a look-up through a damaged
-// index may have found another student's record, and no save acts on it unseen.
+// the verdict waits a moment for it (SaveWaitMs) and is refused when none came, the entry staying where it
+// is; a save made after damage was found is refused until the clerk has answered what was found
+// (answered()): a look-up through a damaged index may have found another student's record, and no save
+// acts on it unseen. The window's thread waits no more than the moment either way.
 class SchoolCheck : public QObject {
     Q_OBJECT
 public:
@@ -49,8 +50,8 @@ public:
     void answered();
     // True when the file was written (by anyone) since the check began: its verdict may not hold for it.
     bool fileChangedSinceStart() const;
-    // The longest a save waits for the verdict, in milliseconds.
-    static constexpr int SaveWaitMs = 10000;
+    // The longest a save waits for the verdict, in milliseconds: a moment, for the window waits with it.
+    static constexpr int SaveWaitMs = 200;
     // The number of a save refused while the check is still running (one refused after damage was found
     // has DatabaseCheck::ErrDamaged).
     static constexpr qint64 ErrCheckRunning = 3050;
