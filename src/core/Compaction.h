@@ -42,7 +42,7 @@ public:
     QString file() const { return m_file; }
     // True once the check has ended (with or without a verdict).
     bool isDone() const { return m_done.load(); }
-    // True once checked() was emitted; found() and indexesOnly() then hold its verdict.
+    // True once checked() was emitted; found() and indexesOnly() then hold what it said last.
     bool hasVerdict() const { return m_hasVerdict; }
     QString found() const { return m_found; }
     bool indexesOnly() const { return m_indexesOnly; }
@@ -57,9 +57,11 @@ public:
     static constexpr qint64 ErrCheckRunning = 3050;
 
 signals:
-    // Once, on the object's thread, when the check came to a verdict: what it found (empty when the
-    // database is whole) and whether the damage lies only in indexes (the refresh mends it). A check
-    // stopped, or one that could not read the file, says nothing.
+    // On the object's thread, when the check came to a verdict: what it found (empty when the database is
+    // whole) and whether the damage lies only in indexes (the refresh mends it). Damage in the indexes of
+    // a table is told as soon as it is certain, before the verdict; should the verdict find other damage
+    // besides, it is told again with that. A check stopped, or one that could not read the file, says
+    // nothing.
     void checked(const QString &found, bool indexesOnly);
 
 private:
@@ -71,9 +73,13 @@ private:
     Database *m_guarded = nullptr;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_done{false};
-    // Set by the check's thread, under m_mutex, before m_done.
+    // Set by the check's thread, under m_mutex: damage was found, and how many times it was told (damage
+    // in indexes told at once, then other damage the verdict found besides).
     bool m_damaged = false;
-    std::atomic<bool> m_answered{false};
+    int m_damageFound = 0;
+    // On the object's thread: how many of those the clerk was shown, and had answered when last asked.
+    int m_damageShown = 0;
+    std::atomic<int> m_damageAnswered{0};
     std::mutex m_mutex;
     std::condition_variable m_ended;
     bool m_hasVerdict = false;

@@ -441,11 +441,13 @@ bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops
 // own, each on a connection of its own to the copy: the quick check of every page and record, and the
 // check of each table with its indexes. Together they are the engine's integrity check. The quick check
 // and the largest tables (those the clerk's work looks things up in) go first: the whole check takes as
-// long as its longest part, and damage in the indexes is told once the quick check is done. Damage comes
-// to a verdict as soon as it is known (the parts left are stopped): damage of pages or records at once;
-// damage of indexes alone once the quick check found nothing else. No verdict when `stop` was set
-// meanwhile or the copy could not be read.
-std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> &stop)
+// long as its longest part. Damage comes to a verdict as soon as it is known (the parts left are
+// stopped): damage of pages or records at once; damage of indexes alone once the quick check found
+// nothing else. Damage in the indexes of a table is told to `onIndexDamage` (on the thread that found
+// it) as soon as that table's check found it. No verdict when `stop` was set meanwhile or the copy could
+// not be read.
+std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> &stop,
+                                   const std::function<void(const Finding &)> &onIndexDamage)
 {
     std::atomic<bool> enough{false};
     const std::atomic<bool> *stops[2] = {&stop, &enough};
@@ -481,6 +483,7 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
     std::mutex mutex;
     std::atomic<size_t> next{0};
     std::optional<Finding> early;
+    bool toldIndexDamage = false;
     // Whether what is known so far makes the verdict (under `mutex`).
     const auto decide = [&] {
         bool otherDamage = false, indexDamage = false;
@@ -496,8 +499,20 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
         // Damage of indexes alone is told once the quick check (every page and record of every table)
         // found nothing; any other damage at once.
         const bool quickClean = done[0].done && done[0].found.text.isEmpty();
-        if (!otherDamage && !(indexDamage && quickClean))
+        if (!otherDamage && !(indexDamage && quickClean)) {
+            // Damage in the indexes of a table whose own check found its pages and records whole is certain
+            // before the quick check has gone through the other tables: it is told at once, and the check
+            // goes on to its verdict.
+            if (indexDamage && onIndexDamage && !toldIndexDamage) {
+                toldIndexDamage = true;
+                QStringList findings;
+                for (const Part &p : done)
+                    if (p.done)
+                        findings << p.found.findings;
+                onIndexDamage(Finding{findingsText(findings, false), true});
+            }
             return;
+        }
         QStringList findings;
         QString text;
         for (const Part &p : done)
@@ -509,6 +524,10 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
         const bool complete = std::all_of(done.begin(), done.end(), [](const Part &p) { return p.done; });
         early = Finding{text.isEmpty() ? findingsText(findings, complete) : text, !otherDamage};
         enough.store(true);
+        if (!otherDamage && onIndexDamage && !toldIndexDamage) {
+            toldIndexDamage = true;
+            onIndexDamage(*early);
+        }
     };
     const std::function<void(Connection *)> work = [&](Connection *own) {
         Connection mine;
@@ -551,7 +570,8 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
 
 } // namespace
 
-std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures, int pagesPerStep)
+std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures, int pagesPerStep,
+                                  const std::function<void(const Finding &)> &onIndexDamage)
 {
     BesideFigures local;
     BesideFigures &fig = figures ? *figures : local;
@@ -594,7 +614,7 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     const qint64 checkStarted = nowUs();
     std::optional<Finding> f;
     try {
-        f = copyFinding(copy.path(), stop);
+        f = copyFinding(copy.path(), stop, onIndexDamage);
     } catch (const DbError &) {
         return std::nullopt;
     }

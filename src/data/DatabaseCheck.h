@@ -90,8 +90,12 @@ struct BesideFigures {
 // thread of its own: no verdict (std::nullopt) when `stop` was set meanwhile, when the file could not
 // be read or copied (no room in the temporary folder), or when it is kept with a write-ahead log (the program keeps none); a file that is no
 // database is found as headerProblem says.
+// Damage in the indexes of a table whose own check found its pages and records whole is told at once to
+// `onIndexDamage` (called once, on one of the check's threads, with findings of indexes alone), at the
+// latest with the verdict, which may still find other damage.
 std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures = nullptr,
-                                  int pagesPerStep = PagesPerStep);
+                                  int pagesPerStep = PagesPerStep,
+                                  const std::function<void(const Finding &)> &onIndexDamage = {});
 
 // The first part of problemOf: what the engine's check of the pages of the database open on `db`
 // found (at most MaxFindingsShown findings and how many there were in all); empty when it found

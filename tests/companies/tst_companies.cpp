@@ -18,6 +18,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <sys/resource.h>
@@ -840,8 +841,15 @@ void tst_companies::check_besideWork()
     QTemporaryDir temp;
     const QByteArray tmpBefore = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    // Damage in the indexes of a table is told as soon as that table's check found it, before the verdict.
+    std::vector<DatabaseCheck::Finding> told;
+    std::mutex toldMutex;
     // Small steps: the copy takes many read transactions.
-    const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(file, stop, &figures, 16);
+    const std::optional<DatabaseCheck::Finding> f =
+        DatabaseCheck::besideWork(file, stop, &figures, 16, [&](const DatabaseCheck::Finding &index) {
+            const std::lock_guard<std::mutex> lock(toldMutex);
+            told.push_back(index);
+        });
     qputenv("TMPDIR", tmpBefore);
     QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(f.has_value());
@@ -850,6 +858,13 @@ void tst_companies::check_besideWork()
     else
         QVERIFY2(f->found.contains(found), qPrintable(f->found));
     QCOMPARE(f->indexesOnly, indexesOnly);
+    if (indexesOnly) {
+        QCOMPARE(int(told.size()), 1);
+        QVERIFY2(told.front().found.contains(found), qPrintable(told.front().found));
+        QVERIFY(told.front().indexesOnly);
+    } else if (!damage.startsWith(QLatin1String("index "))) {
+        QCOMPARE(int(told.size()), 0);
+    }
     QVERIFY2(figures.steps > 10, qPrintable(QString::number(figures.steps)));
     // The same verdict as the thorough check of the file itself (which lists every finding; the check beside
     // the work stops at its verdict, so it may list fewer).

@@ -47,6 +47,7 @@ private slots:
     void savesWaitForTheCheck_data();
     void savesWaitForTheCheck();
     void aSaveWaitsAMomentAtMost();
+    void otherDamageIsToldAfterIndexDamage();
     void refreshWaitsForAnEntryInProgress();
     void mainWindowClosedShowsTheList();
     void userListDropsDownOnce();
@@ -559,11 +560,11 @@ void TestLogin::savesWaitForTheCheck()
         return t;
     };
 
-    // A save tried while the question is on the screen (the verdict is in, the clerk has not answered).
-    std::optional<Tried> whileAsked;
+    // A save tried while each box is on the screen (damage told, the clerk has not answered).
+    std::vector<Tried> whileAsked;
     Msg::ScriptGuard boxes;
     boxes.s.handler = [&](const Msg::Box &) {
-        whileAsked = trySave();
+        whileAsked.push_back(trySave());
         return QMessageBox::No;
     };
     QMainWindow *main = signInAsAdmin();
@@ -585,12 +586,18 @@ void TestLogin::savesWaitForTheCheck()
         QCOMPARE(boxes.shown().size(), 0);
     } else {
         QVERIFY2(!atOnce.saved, "a save went through before the clerk was told of the damage");
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(check->isDone() && !boxes.shown().isEmpty(), 30000);
+        QCoreApplication::processEvents();
+        // Damage in indexes alone (the sign-in's quick check passes nothing else): one question, the
+        // refresh offered.
+        QCOMPARE(boxes.shown().size(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Refresh Database"));
         QVERIFY(boxes.last().text.contains(damagedIndex));
-        QVERIFY(whileAsked.has_value());
-        QVERIFY2(!whileAsked->saved && whileAsked->error == DatabaseCheck::ErrDamaged, qPrintable(whileAsked->text));
-        QVERIFY2(whileAsked->ms < 1000, qPrintable(QString::number(whileAsked->ms)));
+        QCOMPARE(int(whileAsked.size()), int(boxes.shown().size()));
+        for (const Tried &t : whileAsked) {
+            QVERIFY2(!t.saved && t.error == DatabaseCheck::ErrDamaged, qPrintable(t.text));
+            QVERIFY2(t.ms < 1000, qPrintable(QString::number(t.ms)));
+        }
         QCOMPARE(changed(), QString());
         // Answered: saves go on (a refresh would mend the index first; "No" leaves it as it is, and the
         // engine itself refuses to change an entry of the damaged index).
@@ -636,6 +643,45 @@ void TestLogin::aSaveWaitsAMomentAtMost()
     QTRY_VERIFY_WITH_TIMEOUT(check.isDone(), 30000);
     save();
     QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("Mussoorie"));
+}
+
+void TestLogin::otherDamageIsToldAfterIndexDamage()
+{
+    // Damage in an index is told as soon as its table's check found it; damage elsewhere that the verdict
+    // finds afterwards is told again, as damage the refresh cannot mend, and saves stay refused until the
+    // clerk has answered that too.
+    const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
+    const QString file = DemoSchool::make(folder, 300, 3).file;
+    TestSupport::damageIndexLeaf(file, QStringLiteral("ix_FeesVoucher_ReceiptNo"));
+    // The file's header counts free pages that are nowhere: only the quick check of the whole file finds it
+    // (most often after the index damage was told).
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(36));
+        const char five[4] = {0, 0, 0, 5};
+        QCOMPARE(f.write(five, 4), qint64(4));
+    }
+    App::CurrentCompanyFolder = folder;
+    QVERIFY(OpenCompanyDatabase());
+    SchoolCheck check(file, nullptr, &App::CompanyDatabase());
+    QSignalSpy told(&check, &SchoolCheck::checked);
+    QTRY_VERIFY_WITH_TIMEOUT(check.isDone() && !told.isEmpty() && !told.last().at(1).toBool(), 30000);
+    QCoreApplication::processEvents();
+    QVERIFY(told.size() <= 2);
+    if (told.size() == 2)
+        QVERIFY(told.first().at(1).toBool());
+    QVERIFY2(told.last().at(0).toString().contains(QLatin1String("the database is damaged")), qPrintable(told.last().at(0).toString()));
+    QVERIFY(!check.indexesOnly());
+    const auto save = [] { App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'")); };
+    try {
+        save();
+        QFAIL("a save went through before the clerk had answered the damage");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), qint64(DatabaseCheck::ErrDamaged));
+    }
+    check.answered();
+    save();
 }
 
 void TestLogin::refreshWaitsForAnEntryInProgress()
