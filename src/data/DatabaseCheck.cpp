@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -285,14 +286,21 @@ public:
         if (!m_file.open())
             return false;
         buffers.assign(size_t(threads), std::vector<char>(size_t(1) << 20));
+        olds = buffers;
         return true;
     }
     int fd() const { return int(m_file.handle()); }
     QString path() const { return m_file.fileName(); }
     // Makes the file `size` bytes long; false when the system refused.
-    bool resize(qint64 size) { return ::ftruncate(fd(), off_t(size)) == 0; }
-    // One buffer for each thread of the copy.
-    std::vector<std::vector<char>> buffers;
+    bool resize(qint64 size)
+    {
+        written = std::min(written, size);
+        return ::ftruncate(fd(), off_t(size)) == 0;
+    }
+    // One buffer for each thread of the copy, and one for what the file held there before.
+    std::vector<std::vector<char>> buffers, olds;
+    // The bytes at the start of the file that hold pages of an earlier pass of the copy.
+    qint64 written = 0;
 
 private:
     QTemporaryFile m_file;
@@ -317,7 +325,9 @@ int writeAt(int fd, const char *from, qint64 len, qint64 offset)
 // Copies `len` bytes of the file at `offset` into the same place of `to`, reading through the engine's own
 // file handle `fh` (under the lock its connection holds). A large read is shared among the threads of the
 // copy, each copying a part of its own, so that a save waiting for the lock waits as short a time as the
-// machine allows. The engine's answer: SQLITE_OK, or the first failure.
+// machine allows. Where `to` holds an earlier pass already, only what differs is written: a pass begun
+// anew after a save reads the school and the copy and writes the few pages the save changed. The
+// engine's answer: SQLITE_OK, or the first failure.
 int copyInParts(sqlite3_file *fh, CopyFile &to, qint64 len, qint64 offset)
 {
     constexpr qint64 partMin = qint64(32) << 20;
@@ -326,10 +336,14 @@ int copyInParts(sqlite3_file *fh, CopyFile &to, qint64 len, qint64 offset)
     std::atomic<int> failed{SQLITE_OK};
     const auto copy = [&](int i) {
         std::vector<char> &buffer = to.buffers[size_t(i)];
+        std::vector<char> &old = to.olds[size_t(i)];
         for (qint64 off = i * each, end = std::min(len, off + each); off < end && failed.load() == SQLITE_OK;) {
             const int n = int(std::min<qint64>(end - off, qint64(buffer.size())));
             int rc = fh->pMethods->xRead(fh, buffer.data(), n, offset + off);
-            if (rc == SQLITE_OK)
+            const bool same = rc == SQLITE_OK && offset + off + n <= to.written
+                              && ::pread(to.fd(), old.data(), size_t(n), off_t(offset + off)) == n
+                              && std::memcmp(old.data(), buffer.data(), size_t(n)) == 0;
+            if (rc == SQLITE_OK && !same)
                 rc = writeAt(to.fd(), buffer.data(), n, offset + off);
             if (rc != SQLITE_OK) {
                 int ok = SQLITE_OK;
@@ -344,6 +358,8 @@ int copyInParts(sqlite3_file *fh, CopyFile &to, qint64 len, qint64 offset)
     copy(0);
     for (std::thread &t : others)
         t.join();
+    if (failed.load() == SQLITE_OK)
+        to.written = std::max(to.written, offset + len);
     return failed.load();
 }
 
