@@ -279,13 +279,14 @@ int checkThreads() { return std::clamp(int(std::thread::hardware_concurrency()) 
 // which the system gives page by page and which alone took seconds at 20,000 students.
 class CopyFile {
 public:
-    // The file and the buffers, made (and the buffers touched) before any lock on the school is taken.
+    // The file and the buffers, made (and the buffers touched) before any lock on the school is taken. The
+    // buffers are small: fresh memory is slow to come by.
     bool open(int threads)
     {
         m_file.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("orchardine-check-XXXXXX")));
         if (!m_file.open())
             return false;
-        buffers.assign(size_t(threads), std::vector<char>(size_t(1) << 20));
+        buffers.assign(size_t(threads), std::vector<char>(size_t(256) << 10));
         olds = buffers;
         return true;
     }
