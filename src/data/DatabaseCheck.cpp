@@ -373,6 +373,13 @@ int copyInSteps(sqlite3 *src, CopyFile &to, const std::atomic<bool> &stop, Besid
     sqlite3_file *fh = nullptr;
     if (sqlite3_file_control(src, "main", SQLITE_FCNTL_FILE_POINTER, &fh) != SQLITE_OK || !fh || !fh->pMethods)
         return SQLITE_CANTOPEN;
+    // The copy's file is filled once before any lock is taken, so that the steps under the lock mostly
+    // compare pages rather than write them (writing pages the file never held is what takes long). What
+    // this reads may be half of a save: every step below reads its pages again under the lock and writes
+    // those that differ.
+    sqlite3_int64 fileSize = 0;
+    if (fh->pMethods->xFileSize(fh, &fileSize) == SQLITE_OK && fileSize > 0 && to.resize(fileSize))
+        copyInParts(fh, to, fileSize, 0);
     quint32 counter = 0;     // the file's change counter when the copy began
     qint64 at = 0;           // the bytes copied
     qint64 copySize = -1;    // the size of the file being copied
