@@ -389,10 +389,9 @@ void TestLogin::thoroughCheckAfterSignIn()
     QVERIFY(check);
     QCOMPARE(QFileInfo(check->file()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
     QSignalSpy checked(check, &SchoolCheck::checked);
-    QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
-    // Once: nothing more comes.
+    // Damage in an index may be told before the check has ended; once it has ended nothing more comes.
+    QTRY_VERIFY_WITH_TIMEOUT(check->isDone() && !checked.isEmpty(), 30000);
     QCoreApplication::processEvents();
-    QVERIFY(check->isDone());
     QCOMPARE(checked.size(), 1);
 
     if (index.isEmpty()) {
