@@ -116,23 +116,40 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
     if (m_guarded)
         setWriteGate(*m_guarded, this, [this] { passSave(); });
     m_thread = std::thread([this] {
-        const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(m_file, m_stop);
+        // Damage found is told at once: saves are refused from here on until the clerk has answered it.
+        const auto tell = [this](const QString &found, bool indexesOnly) {
+            if (!found.isEmpty()) {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_damaged = true;
+                ++m_damageFound;
+            }
+            m_ended.notify_all();
+            QMetaObject::invokeMethod(
+                this,
+                [this, found, indexesOnly] {
+                    m_hasVerdict = true;
+                    m_found = found;
+                    m_indexesOnly = indexesOnly;
+                    if (!found.isEmpty())
+                        ++m_damageShown;
+                    emit checked(found, indexesOnly);
+                },
+                Qt::QueuedConnection);
+        };
+        bool toldIndexDamage = false;
+        const std::optional<DatabaseCheck::Finding> f =
+            DatabaseCheck::besideWork(m_file, m_stop, nullptr, DatabaseCheck::PagesPerStep, [&](const DatabaseCheck::Finding &index) {
+                toldIndexDamage = true;
+                tell(index.found, true);
+            });
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            m_damaged = f && !f->found.isEmpty();
             m_done.store(true);
         }
         m_ended.notify_all();
-        if (f && !m_stop.load())
-            QMetaObject::invokeMethod(
-                this,
-                [this, found = f->found, indexes = f->indexesOnly] {
-                    m_hasVerdict = true;
-                    m_found = found;
-                    m_indexesOnly = indexes;
-                    emit checked(found, indexes);
-                },
-                Qt::QueuedConnection);
+        // The verdict, unless it only says again what was told: damage in indexes alone.
+        if (f && !m_stop.load() && !(toldIndexDamage && f->indexesOnly))
+            tell(f->found, f->indexesOnly);
     });
 }
 
@@ -145,17 +162,17 @@ SchoolCheck::~SchoolCheck()
         m_thread.join();
 }
 
-void SchoolCheck::answered() { m_answered.store(true); }
+void SchoolCheck::answered() { m_damageAnswered.store(m_damageShown); }
 
 bool SchoolCheck::fileChangedSinceStart() const { return fileStamp(m_file) != m_stamp; }
 
 void SchoolCheck::passSave()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_ended.wait_for(lock, std::chrono::milliseconds(SaveWaitMs), [this] { return m_done.load(); }))
-        throw DbError(ErrCheckRunning, QStringLiteral("The check of the school's database made after sign-in has not ended yet; "
-                                                      "nothing was saved. Save again in a moment."));
-    if (m_damaged && !m_answered.load())
+    if (!m_ended.wait_for(lock, std::chrono::milliseconds(SaveWaitMs), [this] { return m_done.load() || m_damaged; }))
+        throw DbError(ErrCheckRunning, QStringLiteral("The check of the school's database made after sign-in has not ended yet, "
+                                                      "so nothing was saved; the entry is still there. Save it again in a moment."));
+    if (m_damaged && m_damageAnswered.load() < m_damageFound)
         throw DbError(DatabaseCheck::ErrDamaged,
                       QStringLiteral("The check of the school's database made after sign-in found it damaged: a look-up may "
                                      "have found the wrong record, so nothing was saved. Answer what the check found first."));

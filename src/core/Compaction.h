@@ -28,9 +28,10 @@ class Database;
 // own beside the clerk's work (DatabaseCheck::besideWork: the clerk's saves wait a moment at most for its
 // reads). It starts at once; deleting the object stops the check and waits for its thread.
 // Given `guarded` (the school's connection), every save on it passes the check first: a save made before
-// the verdict waits for it (refused when none comes within SaveWaitMs), and a save made after damage was
-// found is refused until the clerk has answered what was found (answered()): a look-up through a damaged
-// index may have found another student's record, and no save acts on it unseen.
+// the verdict waits a moment for it (SaveWaitMs) and is refused when none came, the entry staying where it
+// is; a save made after damage was found is refused until the clerk has answered what was found
+// (answered()): a look-up through a damaged index may have found another student's record, and no save
+// acts on it unseen. The window's thread waits no more than the moment either way.
 class SchoolCheck : public QObject {
     Q_OBJECT
 public:
@@ -41,7 +42,7 @@ public:
     QString file() const { return m_file; }
     // True once the check has ended (with or without a verdict).
     bool isDone() const { return m_done.load(); }
-    // True once checked() was emitted; found() and indexesOnly() then hold its verdict.
+    // True once checked() was emitted; found() and indexesOnly() then hold what it said last.
     bool hasVerdict() const { return m_hasVerdict; }
     QString found() const { return m_found; }
     bool indexesOnly() const { return m_indexesOnly; }
@@ -49,16 +50,18 @@ public:
     void answered();
     // True when the file was written (by anyone) since the check began: its verdict may not hold for it.
     bool fileChangedSinceStart() const;
-    // The longest a save waits for the verdict, in milliseconds.
-    static constexpr int SaveWaitMs = 10000;
+    // The longest a save waits for the verdict, in milliseconds: a moment, for the window waits with it.
+    static constexpr int SaveWaitMs = 200;
     // The number of a save refused while the check is still running (one refused after damage was found
     // has DatabaseCheck::ErrDamaged).
     static constexpr qint64 ErrCheckRunning = 3050;
 
 signals:
-    // Once, on the object's thread, when the check came to a verdict: what it found (empty when the
-    // database is whole) and whether the damage lies only in indexes (the refresh mends it). A check
-    // stopped, or one that could not read the file, says nothing.
+    // On the object's thread, when the check came to a verdict: what it found (empty when the database is
+    // whole) and whether the damage lies only in indexes (the refresh mends it). Damage in the indexes of
+    // a table is told as soon as it is certain, before the verdict; should the verdict find other damage
+    // besides, it is told again with that. A check stopped, or one that could not read the file, says
+    // nothing.
     void checked(const QString &found, bool indexesOnly);
 
 private:
@@ -70,9 +73,13 @@ private:
     Database *m_guarded = nullptr;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_done{false};
-    // Set by the check's thread, under m_mutex, before m_done.
+    // Set by the check's thread, under m_mutex: damage was found, and how many times it was told (damage
+    // in indexes told at once, then other damage the verdict found besides).
     bool m_damaged = false;
-    std::atomic<bool> m_answered{false};
+    int m_damageFound = 0;
+    // On the object's thread: how many of those the clerk was shown, and had answered when last asked.
+    int m_damageShown = 0;
+    std::atomic<int> m_damageAnswered{0};
     std::mutex m_mutex;
     std::condition_variable m_ended;
     bool m_hasVerdict = false;

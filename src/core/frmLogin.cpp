@@ -184,11 +184,9 @@ void tellCheckFound(QWidget *main, SchoolCheck *check)
 void checkAfterSignIn(QWidget *main, SchoolCheck *check)
 {
     check->setParent(main);
-    if (check->hasVerdict()) {
-        if (!check->found().isEmpty())
-            QTimer::singleShot(0, check, [main = QPointer<QWidget>(main), check] { tellCheckFound(main, check); });
-        return;
-    }
+    if (check->hasVerdict() && !check->found().isEmpty())
+        QTimer::singleShot(0, check, [main = QPointer<QWidget>(main), check] { tellCheckFound(main, check); });
+    // What it finds from now on (damage in indexes is told before the verdict, which may find more).
     QObject::connect(check, &SchoolCheck::checked, main, [main = QPointer<QWidget>(main), check](const QString &found, bool) {
         if (!found.isEmpty())
             tellCheckFound(main, check);

@@ -7,14 +7,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QUrl>
 #include <QStringList>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace DatabaseCheck {
 
@@ -263,20 +269,84 @@ namespace {
 
 quint32 bigEndian32(const unsigned char *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
 
-// Reads `len` bytes of the file at `offset` into `to` through the engine's own file handle `fh` (under the
-// lock its connection holds). A large read is shared among a few threads, each reading a part of its own,
-// so that a save waiting for the lock waits as short a time as the machine allows. The engine's answer:
-// SQLITE_OK, or the first failure.
-int readInParts(sqlite3_file *fh, char *to, qint64 len, qint64 offset)
+// The threads that share a large read of the copy, and the check of the copy.
+int checkThreads() { return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 4); }
+
+// The copy of the school's pages that the check reads: a file of its own in the system's temporary folder,
+// which only the program's user may read and which goes with the object. The pages pass through the
+// system's file cache and a small buffer for each thread of the copy; the check's connections read them
+// from there. A copy held in the program's own memory would need fresh memory the size of the school,
+// which the system gives page by page and which alone took seconds at 20,000 students.
+class CopyFile {
+public:
+    // The file and the buffers, made (and the buffers touched) before any lock on the school is taken. The
+    // buffers are small: fresh memory is slow to come by.
+    bool open(int threads)
+    {
+        m_file.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("orchardine-check-XXXXXX")));
+        if (!m_file.open())
+            return false;
+        buffers.assign(size_t(threads), std::vector<char>(size_t(256) << 10));
+        olds = buffers;
+        return true;
+    }
+    int fd() const { return int(m_file.handle()); }
+    QString path() const { return m_file.fileName(); }
+    // Makes the file `size` bytes long; false when the system refused.
+    bool resize(qint64 size)
+    {
+        written = std::min(written, size);
+        return ::ftruncate(fd(), off_t(size)) == 0;
+    }
+    // One buffer for each thread of the copy, and one for what the file held there before.
+    std::vector<std::vector<char>> buffers, olds;
+    // The bytes at the start of the file that hold pages of an earlier pass of the copy.
+    qint64 written = 0;
+
+private:
+    QTemporaryFile m_file;
+};
+
+// Writes `len` bytes of `from` at `offset` of the file `fd`: SQLITE_OK, or the engine's code of the failure.
+int writeAt(int fd, const char *from, qint64 len, qint64 offset)
+{
+    while (len > 0) {
+        const ssize_t n = ::pwrite(fd, from, size_t(len), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 && (errno == ENOSPC || errno == EDQUOT) ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+        from += n;
+        len -= n;
+        offset += n;
+    }
+    return SQLITE_OK;
+}
+
+// Copies `len` bytes of the file at `offset` into the same place of `to`, reading through the engine's own
+// file handle `fh` (under the lock its connection holds). A large read is shared among the threads of the
+// copy, each copying a part of its own, so that a save waiting for the lock waits as short a time as the
+// machine allows. Where `to` holds an earlier pass already, only what differs is written: a pass begun
+// anew after a save reads the school and the copy and writes the few pages the save changed. The
+// engine's answer: SQLITE_OK, or the first failure.
+int copyInParts(sqlite3_file *fh, CopyFile &to, qint64 len, qint64 offset)
 {
     constexpr qint64 partMin = qint64(32) << 20;
-    const int parts = int(std::clamp<qint64>(len / partMin, 1, std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4)));
+    const int parts = int(std::clamp<qint64>(len / partMin, 1, qint64(to.buffers.size())));
     const qint64 each = (len + parts - 1) / parts;
     std::atomic<int> failed{SQLITE_OK};
-    const auto read = [&](int i) {
+    const auto copy = [&](int i) {
+        std::vector<char> &buffer = to.buffers[size_t(i)];
+        std::vector<char> &old = to.olds[size_t(i)];
         for (qint64 off = i * each, end = std::min(len, off + each); off < end && failed.load() == SQLITE_OK;) {
-            const int n = int(std::min<qint64>(end - off, qint64(1) << 30));
-            if (const int rc = fh->pMethods->xRead(fh, to + off, n, offset + off); rc != SQLITE_OK) {
+            const int n = int(std::min<qint64>(end - off, qint64(buffer.size())));
+            int rc = fh->pMethods->xRead(fh, buffer.data(), n, offset + off);
+            const bool same = rc == SQLITE_OK && offset + off + n <= to.written
+                              && ::pread(to.fd(), old.data(), size_t(n), off_t(offset + off)) == n
+                              && std::memcmp(old.data(), buffer.data(), size_t(n)) == 0;
+            if (rc == SQLITE_OK && !same)
+                rc = writeAt(to.fd(), buffer.data(), n, offset + off);
+            if (rc != SQLITE_OK) {
                 int ok = SQLITE_OK;
                 failed.compare_exchange_strong(ok, rc);
             }
@@ -285,24 +355,34 @@ int readInParts(sqlite3_file *fh, char *to, qint64 len, qint64 offset)
     };
     std::vector<std::thread> others;
     for (int i = 1; i < parts; ++i)
-        others.emplace_back(read, i);
-    read(0);
+        others.emplace_back(copy, i);
+    copy(0);
     for (std::thread &t : others)
         t.join();
+    if (failed.load() == SQLITE_OK)
+        to.written = std::max(to.written, offset + len);
     return failed.load();
 }
 
-// The copy of the pages of the database open on `src` made by besideWork: `image` receives them. The
-// engine's answer: SQLITE_DONE when the copy is whole.
-int copyInSteps(sqlite3 *src, QByteArray &image, const std::atomic<bool> &stop, BesideFigures &fig, qint64 pagesPerStep)
+// The copy of the pages of the database open on `src` made by besideWork into `to`. The engine's answer:
+// SQLITE_DONE when the copy is whole.
+int copyInSteps(sqlite3 *src, CopyFile &to, const std::atomic<bool> &stop, BesideFigures &fig, qint64 pagesPerStep)
 {
     // The pages are read through the engine's own file handle, under the engine's read lock (a second
     // handle of the program on the file would drop the engine's locks when closed).
     sqlite3_file *fh = nullptr;
     if (sqlite3_file_control(src, "main", SQLITE_FCNTL_FILE_POINTER, &fh) != SQLITE_OK || !fh || !fh->pMethods)
         return SQLITE_CANTOPEN;
+    // The copy's file is filled once before any lock is taken, so that the steps under the lock mostly
+    // compare pages rather than write them (writing pages the file never held is what takes long). What
+    // this reads may be half of a save: every step below reads its pages again under the lock and writes
+    // those that differ.
+    sqlite3_int64 fileSize = 0;
+    if (fh->pMethods->xFileSize(fh, &fileSize) == SQLITE_OK && fileSize > 0 && to.resize(fileSize))
+        copyInParts(fh, to, fileSize, 0);
     quint32 counter = 0;     // the file's change counter when the copy began
     qint64 at = 0;           // the bytes copied
+    qint64 copySize = -1;    // the size of the file being copied
     bool begun = false;
     qint64 busySince = 0;
     while (!stop.load()) {
@@ -337,7 +417,7 @@ int copyInSteps(sqlite3 *src, QByteArray &image, const std::atomic<bool> &stop, 
         if (!error.isEmpty())
             return sqlite3_errcode(src);
         const quint32 now = bigEndian32(head + 24);
-        if (!begun || now != counter || size != image.size()) {
+        if (!begun || now != counter || size != copySize) {
             if (begun) {
                 // Another connection saved since the copy began: it begins anew, in larger steps, so that it
                 // ends even while the program saves again and again.
@@ -347,17 +427,12 @@ int copyInSteps(sqlite3 *src, QByteArray &image, const std::atomic<bool> &stop, 
             begun = true;
             counter = now;
             at = 0;
-            if (size != image.size()) {
-                // Room was made for the file as it was before the lock was taken; it changed since.
-                try {
-                    image.resize(qsizetype(size));
-                } catch (const std::bad_alloc &) {
-                    return SQLITE_NOMEM;
-                }
-            }
+            if (size != copySize && !to.resize(size))
+                return SQLITE_FULL;
+            copySize = size;
         }
         const qint64 len = std::min(size - at, pagesPerStep * pageSize);
-        if ((rc = readInParts(fh, image.data() + at, len, at)) != SQLITE_OK)
+        if ((rc = copyInParts(fh, to, len, at)) != SQLITE_OK)
             return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_CORRUPT : rc;
         at += len;
         ++fig.steps;
@@ -369,15 +444,12 @@ int copyInSteps(sqlite3 *src, QByteArray &image, const std::atomic<bool> &stop, 
     return SQLITE_INTERRUPT;
 }
 
-// A read-only connection of its own to the copy of a database in `image` (private to it: nothing of the
-// file); the statements it runs end early once `stop` or `enough` is set.
-bool openCopy(Connection &c, QByteArray &image, const std::atomic<bool> *stops[2])
+// A read-only connection of its own to the copy `file` (which nobody changes, so it is read without
+// locks); the statements it runs end early once `stop` or `enough` is set.
+bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops[2])
 {
-    if (sqlite3_open_v2("file:orch-check?vfs=memdb", &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr)
-            != SQLITE_OK
-        || sqlite3_deserialize(c.db, "main", reinterpret_cast<unsigned char *>(image.data()), image.size(), image.size(),
-                               SQLITE_DESERIALIZE_READONLY)
-               != SQLITE_OK)
+    const QByteArray uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toUtf8() + "?immutable=1";
+    if (sqlite3_open_v2(uri.constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
         return false;
     sqlite3_progress_handler(
         c.db, 1000,
@@ -389,25 +461,28 @@ bool openCopy(Connection &c, QByteArray &image, const std::atomic<bool> *stops[2
     return true;
 }
 
-// The thorough check (findingOf) of the copy of a database in `image`, its parts at once on threads of
-// their own, each on a connection of its own to the same copy: the quick check of every page and record,
-// and the check of each table with its indexes, the largest tables first. Together they are the engine's
-// integrity check. Damage comes to a verdict as soon as it is known (the parts left are stopped): damage
-// of pages or records at once; damage of indexes alone once the quick check found nothing else. No
-// verdict when `stop` was set meanwhile or the copy could not be read.
-std::optional<Finding> imageFinding(QByteArray &image, const std::atomic<bool> &stop)
+// The thorough check (findingOf) of the copy `file` of a database, its parts at once on threads of their
+// own, each on a connection of its own to the copy: the quick check of every page and record, and the
+// check of each table with its indexes. Together they are the engine's integrity check. The quick check
+// and the largest tables (those the clerk's work looks things up in) go first: the whole check takes as
+// long as its longest part. Damage comes to a verdict as soon as it is known (the parts left are
+// stopped): damage of pages or records at once; damage of indexes alone once the quick check found
+// nothing else. Damage in the indexes of a table is told to `onIndexDamage` (on the thread that found
+// it) as soon as that table's check found it. No verdict when `stop` was set meanwhile or the copy could
+// not be read.
+std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> &stop,
+                                   const std::function<void(const Finding &)> &onIndexDamage)
 {
     std::atomic<bool> enough{false};
     const std::atomic<bool> *stops[2] = {&stop, &enough};
     Connection first;
-    if (!openCopy(first, image, stops))
+    if (!openCopy(first, file, stops))
         return std::nullopt;
     QString error;
     const QStringList tables = firstColumn(first.db, "SELECT name FROM sqlite_master WHERE type = 'table'", error);
     if (!error.isEmpty())
         return Finding{QStringLiteral("the database is damaged:\r") + error, false};
-    // The parts: the quick check, then the tables from the smallest (by their last row number) up, so that
-    // damage in most tables is found long before the largest is done.
+    // The parts: the quick check, then the tables from the largest (by their last row number) down.
     std::vector<std::pair<qint64, QByteArray>> sized;
     for (const QString &t : tables) {
         QString quoted = t;
@@ -420,11 +495,10 @@ std::optional<Finding> imageFinding(QByteArray &image, const std::atomic<bool> &
         quoted.replace(QLatin1Char('\''), QLatin1String("''"));
         sized.emplace_back(rows, QStringLiteral("PRAGMA integrity_check('%1')").arg(quoted).toUtf8());
     }
-    std::stable_sort(sized.begin(), sized.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(sized.begin(), sized.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     std::vector<QByteArray> parts{QByteArrayLiteral("PRAGMA quick_check(2147483647)")};
     for (auto &p : sized)
         parts.push_back(std::move(p.second));
-
     struct Part {
         bool done = false;
         PagesCheck found;
@@ -433,6 +507,7 @@ std::optional<Finding> imageFinding(QByteArray &image, const std::atomic<bool> &
     std::mutex mutex;
     std::atomic<size_t> next{0};
     std::optional<Finding> early;
+    bool toldIndexDamage = false;
     // Whether what is known so far makes the verdict (under `mutex`).
     const auto decide = [&] {
         bool otherDamage = false, indexDamage = false;
@@ -448,8 +523,20 @@ std::optional<Finding> imageFinding(QByteArray &image, const std::atomic<bool> &
         // Damage of indexes alone is told once the quick check (every page and record of every table)
         // found nothing; any other damage at once.
         const bool quickClean = done[0].done && done[0].found.text.isEmpty();
-        if (!otherDamage && !(indexDamage && quickClean))
+        if (!otherDamage && !(indexDamage && quickClean)) {
+            // Damage in the indexes of a table whose own check found its pages and records whole is certain
+            // before the quick check has gone through the other tables: it is told at once, and the check
+            // goes on to its verdict.
+            if (indexDamage && onIndexDamage && !toldIndexDamage) {
+                toldIndexDamage = true;
+                QStringList findings;
+                for (const Part &p : done)
+                    if (p.done)
+                        findings << p.found.findings;
+                onIndexDamage(Finding{findingsText(findings, false), true});
+            }
             return;
+        }
         QStringList findings;
         QString text;
         for (const Part &p : done)
@@ -461,10 +548,14 @@ std::optional<Finding> imageFinding(QByteArray &image, const std::atomic<bool> &
         const bool complete = std::all_of(done.begin(), done.end(), [](const Part &p) { return p.done; });
         early = Finding{text.isEmpty() ? findingsText(findings, complete) : text, !otherDamage};
         enough.store(true);
+        if (!otherDamage && onIndexDamage && !toldIndexDamage) {
+            toldIndexDamage = true;
+            onIndexDamage(*early);
+        }
     };
     const std::function<void(Connection *)> work = [&](Connection *own) {
         Connection mine;
-        if (!own && !openCopy(mine, image, stops))
+        if (!own && !openCopy(mine, file, stops))
             return;
         sqlite3 *db = own ? own->db : mine.db;
         for (size_t i; (i = next.fetch_add(1)) < parts.size() && !enough.load() && !stop.load();) {
@@ -481,7 +572,7 @@ std::optional<Finding> imageFinding(QByteArray &image, const std::atomic<bool> &
             decide();
         }
     };
-    const int threads = int(std::min<size_t>(parts.size(), size_t(std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 4))));
+    const int threads = int(std::min<size_t>(parts.size(), size_t(checkThreads())));
     std::vector<std::thread> others;
     for (int i = 1; i < threads; ++i)
         others.emplace_back(work, static_cast<Connection *>(nullptr));
@@ -503,21 +594,18 @@ std::optional<Finding> imageFinding(QByteArray &image, const std::atomic<bool> &
 
 } // namespace
 
-std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures, int pagesPerStep)
+std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures, int pagesPerStep,
+                                  const std::function<void(const Finding &)> &onIndexDamage)
 {
     BesideFigures local;
     BesideFigures &fig = figures ? *figures : local;
     fig = BesideFigures{};
     if (QString header = headerProblem(file); !header.isEmpty())
         return Finding{header, false};
-    // The room for the pages is made (and touched) before any lock is taken, so that no step waits for
-    // the memory.
-    QByteArray image;
-    try {
-        image = QByteArray(qsizetype(QFileInfo(file).size()), '\0');
-    } catch (const std::bad_alloc &) {
+    // The copy's file and buffers are made before any lock is taken, so that no step waits for them.
+    CopyFile copy;
+    if (!copy.open(checkThreads()))
         return std::nullopt;
-    }
     Connection src;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return std::nullopt;
@@ -534,7 +622,7 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
         const_cast<std::atomic<bool> *>(&stop));
 
     const qint64 started = nowUs();
-    const int rc = copyInSteps(src.db, image, stop, fig, std::max(1, pagesPerStep));
+    const int rc = copyInSteps(src.db, copy, stop, fig, std::max(1, pagesPerStep));
     fig.copyMs = (nowUs() - started) / 1000;
     sqlite3_close_v2(src.db);
     src.db = nullptr;
@@ -545,12 +633,12 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     if (rc != SQLITE_DONE)
         return std::nullopt;
 
-    // The copy lies in memory, private to the check's own connections, which hold nothing of the file;
-    // the check ends early when asked to stop.
+    // The copy is private to the check's own connections, which hold nothing of the school's file; the
+    // check ends early when asked to stop.
     const qint64 checkStarted = nowUs();
     std::optional<Finding> f;
     try {
-        f = imageFinding(image, stop);
+        f = copyFinding(copy.path(), stop, onIndexDamage);
     } catch (const DbError &) {
         return std::nullopt;
     }

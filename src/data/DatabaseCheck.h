@@ -82,16 +82,20 @@ struct BesideFigures {
 };
 
 // The thorough check (findingOf) of the company database file `file` made while the program goes on
-// working in it: the pages are read into memory of the check's own, PagesPerStep at a time, each step
-// in a read transaction of its own, so a save of the program waits for one step at most and is never
+// working in it: the pages are copied into a file of the check's own in the system's temporary folder
+// (gone when the check ends), PagesPerStep at a time, each step in a read transaction of its own, so a save of the program waits for one step at most and is never
 // refused as busy; the copy is then checked holding nothing of the file. A save of another connection
 // between two steps (the file's change counter tells) begins the copy anew, with steps twice as large
 // each time, so that the copy ends even while saves follow one another (at worst in one step). For a
 // thread of its own: no verdict (std::nullopt) when `stop` was set meanwhile, when the file could not
-// be read, or when it is kept with a write-ahead log (the program keeps none); a file that is no
+// be read or copied (no room in the temporary folder), or when it is kept with a write-ahead log (the program keeps none); a file that is no
 // database is found as headerProblem says.
+// Damage in the indexes of a table whose own check found its pages and records whole is told at once to
+// `onIndexDamage` (called once, on one of the check's threads, with findings of indexes alone), at the
+// latest with the verdict, which may still find other damage.
 std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures = nullptr,
-                                  int pagesPerStep = PagesPerStep);
+                                  int pagesPerStep = PagesPerStep,
+                                  const std::function<void(const Finding &)> &onIndexDamage = {});
 
 // The first part of problemOf: what the engine's check of the pages of the database open on `db`
 // found (at most MaxFindingsShown findings and how many there were in all); empty when it found

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <sys/resource.h>
@@ -806,6 +807,9 @@ void tst_companies::check_besideWork_data()
     QTest::newRow("index leaf of ix_FeesVoucher_ReceiptNo") << "index ix_FeesVoucher_ReceiptNo"
                                                             << "missing from index ix_FeesVoucher_ReceiptNo" << true;
     QTest::newRow("index leaf of ix_Student_RegnNo") << "index ix_Student_RegnNo" << "missing from index ix_Student_RegnNo" << true;
+    QTest::newRow("index leaf of the largest table") << "index ix_FeesTransaction_VoucherID"
+                                                     << "missing from index ix_FeesTransaction_VoucherID" << true;
+    QTest::newRow("index leaf and later pages") << "index ix_FeesVoucher_ReceiptNo+pages" << "the database is damaged" << false;
     QTest::newRow("later pages overwritten") << "pages" << "the database is damaged" << false;
     QTest::newRow("column dropped") << "column" << "the column ShortNarration of the table Tran is missing" << false;
 }
@@ -820,7 +824,10 @@ void tst_companies::check_besideWork()
     TestSupport::ProgramFolder pf;
     const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
     if (damage.startsWith(QLatin1String("index "))) {
-        TestSupport::damageIndexLeaf(file, damage.mid(6));
+        const QStringList parts = damage.mid(6).split(QLatin1Char('+'));
+        TestSupport::damageIndexLeaf(file, parts.front());
+        if (parts.size() > 1)
+            TestSupport::damageCompany(file, parts.back());
     } else if (damage == QLatin1String("column")) {
         Database db(QStringLiteral("drop-column"));
         db.open(file);
@@ -830,14 +837,34 @@ void tst_companies::check_besideWork()
     }
     const std::atomic<bool> stop{false};
     DatabaseCheck::BesideFigures figures;
+    // The copy of the school is made in the system's temporary folder and goes with the check.
+    QTemporaryDir temp;
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    // Damage in the indexes of a table is told as soon as that table's check found it, before the verdict.
+    std::vector<DatabaseCheck::Finding> told;
+    std::mutex toldMutex;
     // Small steps: the copy takes many read transactions.
-    const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(file, stop, &figures, 16);
+    const std::optional<DatabaseCheck::Finding> f =
+        DatabaseCheck::besideWork(file, stop, &figures, 16, [&](const DatabaseCheck::Finding &index) {
+            const std::lock_guard<std::mutex> lock(toldMutex);
+            told.push_back(index);
+        });
+    qputenv("TMPDIR", tmpBefore);
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(f.has_value());
     if (found.isEmpty())
         QCOMPARE(f->found, QString());
     else
         QVERIFY2(f->found.contains(found), qPrintable(f->found));
     QCOMPARE(f->indexesOnly, indexesOnly);
+    if (indexesOnly) {
+        QCOMPARE(int(told.size()), 1);
+        QVERIFY2(told.front().found.contains(found), qPrintable(told.front().found));
+        QVERIFY(told.front().indexesOnly);
+    } else if (!damage.startsWith(QLatin1String("index "))) {
+        QCOMPARE(int(told.size()), 0);
+    }
     QVERIFY2(figures.steps > 10, qPrintable(QString::number(figures.steps)));
     // The same verdict as the thorough check of the file itself (which lists every finding; the check beside
     // the work stops at its verdict, so it may list fewer).

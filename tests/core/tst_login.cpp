@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -24,6 +25,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QTest>
+#include <optional>
+#include <sqlite3.h>
 
 class TestLogin : public QObject {
     Q_OBJECT
@@ -43,6 +46,8 @@ private slots:
     void damageAfterSignInIsTold();
     void savesWaitForTheCheck_data();
     void savesWaitForTheCheck();
+    void aSaveWaitsAMomentAtMost();
+    void otherDamageIsToldAfterIndexDamage();
     void refreshWaitsForAnEntryInProgress();
     void mainWindowClosedShowsTheList();
     void userListDropsDownOnce();
@@ -384,10 +389,9 @@ void TestLogin::thoroughCheckAfterSignIn()
     QVERIFY(check);
     QCOMPARE(QFileInfo(check->file()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
     QSignalSpy checked(check, &SchoolCheck::checked);
-    QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
-    // Once: nothing more comes.
+    // Damage in an index may be told before the check has ended; once it has ended nothing more comes.
+    QTRY_VERIFY_WITH_TIMEOUT(check->isDone() && !checked.isEmpty(), 30000);
     QCoreApplication::processEvents();
-    QVERIFY(check->isDone());
     QCOMPARE(checked.size(), 1);
 
     if (index.isEmpty()) {
@@ -494,47 +498,189 @@ QByteArray fileDigest(const QString &file)
 
 void TestLogin::savesWaitForTheCheck_data()
 {
-    QTest::addColumn<bool>("damaged");
-    QTest::newRow("whole school") << false;
-    QTest::newRow("index damage") << true;
+    // Where the demo school is damaged: one leaf page of an index, its entries pointing at the neighbouring
+    // rows. The save corrects a receipt found by its number.
+    QTest::addColumn<QString>("damagedIndex");
+    QTest::newRow("whole school") << "";
+    QTest::newRow("index of receipt numbers, which the save looks the receipt up by") << "ix_FeesVoucher_ReceiptNo";
+    QTest::newRow("index of voucher dates, which the save does not look up") << "ix_Tran_Date";
 }
 
 void TestLogin::savesWaitForTheCheck()
 {
-    // A save made the moment the main window is up waits for the verdict of the check. Where the check found
-    // the indexes damaged, a look-up may have found another student's record: nothing is saved until the
-    // clerk has answered what was found.
-    QFETCH(bool, damaged);
+    // A save made the moment the main window is up waits a moment at most for the verdict of the check; a
+    // save refused meanwhile says so and changes nothing. Where the check found damage, a look-up may find
+    // another student's record: nothing is saved until the clerk has answered what was found, whichever
+    // index it lies in.
+    QFETCH(QString, damagedIndex);
     const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
-    demoSchool(folder, damaged);
+    const QString file = DemoSchool::make(folder, 300, 3).file;
+    qint64 receiptNo = 0, ownRow = 0;
+    {
+        Database db(QStringLiteral("t-receipt"));
+        db.open(file);
+        receiptNo = db.scalar(QStringLiteral("SELECT MIN(ReceiptNo) FROM FeesVoucher NOT INDEXED")).toLongLong();
+        ownRow = db.scalar(QStringLiteral("SELECT rowid FROM FeesVoucher NOT INDEXED WHERE ReceiptNo = ?"), {receiptNo}).toLongLong();
+        db.close();
+    }
+    if (!damagedIndex.isEmpty())
+        TestSupport::damageIndexLeaf(file, damagedIndex);
     App::CurrentCompanyFolder = folder;
-    Msg::ScriptGuard boxes;
-    boxes.answer(QMessageBox::No);
-    QMainWindow *main = signInAsAdmin();
-    QVERIFY(main);
-    QVERIFY(boxes.shown().isEmpty());
-    const auto save = [] { App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = ?"), {QStringLiteral("Mussoorie")}); };
-    const auto city = [] { return App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(); };
-    if (!damaged) {
-        save();
-        QVERIFY(main->findChild<SchoolCheck *>()->isDone());
-    } else {
+
+    const auto save = [receiptNo] {
+        App::CompanyDatabase().exec(QStringLiteral("UPDATE FeesVoucher SET Reason = 'corrected' WHERE ReceiptNo = ?"), {receiptNo});
+    };
+    // The rows the save changed, read past every index.
+    const auto changed = [] {
+        return App::CompanyDatabase()
+            .scalar(QStringLiteral("SELECT group_concat(r, ' ') FROM (SELECT rowid AS r FROM FeesVoucher NOT INDEXED "
+                                   "WHERE Reason = 'corrected' ORDER BY rowid)"))
+            .toString();
+    };
+    // A save tried now: whether it went through, the error of one refused, and how long it kept the window.
+    struct Tried {
+        bool saved = false;
+        qint64 error = 0;
+        QString text;
+        qint64 ms = 0;
+    };
+    const auto trySave = [&] {
+        Tried t;
+        QElapsedTimer clock;
+        clock.start();
         try {
             save();
-            QFAIL("a save went through before the clerk was told of the damage");
+            t.saved = true;
         } catch (const DbError &e) {
-            QCOMPARE(e.number(), qint64(DatabaseCheck::ErrDamaged));
-            QVERIFY2(e.text().contains(QLatin1String("nothing was saved")), qPrintable(e.text()));
+            t.error = e.number();
+            t.text = e.text();
         }
-        QVERIFY(city() != QLatin1String("Mussoorie"));
-        // The question comes (answered "No"); once answered, saves go on.
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 30000);
-        QCOMPARE(boxes.last().title, QStringLiteral("Refresh Database"));
-        save();
+        t.ms = clock.elapsed();
+        return t;
+    };
+
+    // A save tried while each box is on the screen (damage told, the clerk has not answered).
+    std::vector<Tried> whileAsked;
+    Msg::ScriptGuard boxes;
+    boxes.s.handler = [&](const Msg::Box &) {
+        whileAsked.push_back(trySave());
+        return QMessageBox::No;
+    };
+    QMainWindow *main = signInAsAdmin();
+    QVERIFY(main);
+    auto *check = main->findChild<SchoolCheck *>();
+    QVERIFY(check);
+    const Tried atOnce = trySave();
+    // The window waits a moment, not for the whole check (a loaded machine gives it some slack).
+    QVERIFY2(atOnce.ms < 1500, qPrintable(QString::number(atOnce.ms)));
+    if (!atOnce.saved) {
+        QVERIFY2(atOnce.error == SchoolCheck::ErrCheckRunning || atOnce.error == DatabaseCheck::ErrDamaged, qPrintable(atOnce.text));
+        QVERIFY2(atOnce.text.contains(QLatin1String("nothing was saved")), qPrintable(atOnce.text));
+        QCOMPARE(changed(), QString());
     }
-    QCOMPARE(city(), QStringLiteral("Mussoorie"));
+    if (damagedIndex.isEmpty()) {
+        QVERIFY2(atOnce.saved || atOnce.error == SchoolCheck::ErrCheckRunning, qPrintable(atOnce.text));
+        QTRY_VERIFY_WITH_TIMEOUT(check->isDone(), 30000);
+        save();
+        QCOMPARE(boxes.shown().size(), 0);
+    } else {
+        QVERIFY2(!atOnce.saved, "a save went through before the clerk was told of the damage");
+        QTRY_VERIFY_WITH_TIMEOUT(check->isDone() && !boxes.shown().isEmpty(), 30000);
+        QCoreApplication::processEvents();
+        // Damage in indexes alone (the sign-in's quick check passes nothing else): one question, the
+        // refresh offered.
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Refresh Database"));
+        QVERIFY(boxes.last().text.contains(damagedIndex));
+        QCOMPARE(int(whileAsked.size()), int(boxes.shown().size()));
+        for (const Tried &t : whileAsked) {
+            QVERIFY2(!t.saved && t.error == DatabaseCheck::ErrDamaged, qPrintable(t.text));
+            QVERIFY2(t.ms < 1000, qPrintable(QString::number(t.ms)));
+        }
+        QCOMPARE(changed(), QString());
+        // Answered: saves go on (a refresh would mend the index first; "No" leaves it as it is, and the
+        // engine itself refuses to change an entry of the damaged index).
+        App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
+        QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("Mussoorie"));
+        if (damagedIndex != QLatin1String("ix_FeesVoucher_ReceiptNo"))
+            save();
+    }
+    if (damagedIndex != QLatin1String("ix_FeesVoucher_ReceiptNo"))
+        QCOMPARE(changed(), QString::number(ownRow));
     main->close();
     QTRY_VERIFY(!Workspace::mainWindow());
+}
+
+void TestLogin::aSaveWaitsAMomentAtMost()
+{
+    // While the check cannot end (another program holds the school), a save waits a moment and is refused,
+    // saying so and changing nothing; once the check has ended the same save goes.
+    const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
+    const QString file = DemoSchool::make(folder, 300, 3).file;
+    App::CurrentCompanyFolder = folder;
+    QVERIFY(OpenCompanyDatabase());
+    DatabaseCheck::Connection holder;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &holder.db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(holder.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    SchoolCheck check(file, nullptr, &App::CompanyDatabase());
+    const auto save = [] { App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'")); };
+    for (int i = 0; i < 2; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            save();
+            QFAIL("a save went through before the check had ended");
+        } catch (const DbError &e) {
+            QCOMPARE(e.number(), SchoolCheck::ErrCheckRunning);
+            QVERIFY2(e.text().contains(QLatin1String("nothing was saved")), qPrintable(e.text()));
+        }
+        QVERIFY2(clock.elapsed() >= SchoolCheck::SaveWaitMs - 20 && clock.elapsed() < 1500,
+                 qPrintable(QString::number(clock.elapsed())));
+    }
+    QVERIFY(!check.isDone());
+    QCOMPARE(sqlite3_exec(holder.db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    QTRY_VERIFY_WITH_TIMEOUT(check.isDone(), 30000);
+    save();
+    QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("Mussoorie"));
+}
+
+void TestLogin::otherDamageIsToldAfterIndexDamage()
+{
+    // Damage in an index is told as soon as its table's check found it; damage elsewhere that the verdict
+    // finds afterwards is told again, as damage the refresh cannot mend, and saves stay refused until the
+    // clerk has answered that too.
+    const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
+    const QString file = DemoSchool::make(folder, 300, 3).file;
+    TestSupport::damageIndexLeaf(file, QStringLiteral("ix_FeesVoucher_ReceiptNo"));
+    // The file's header counts free pages that are nowhere: only the quick check of the whole file finds it
+    // (most often after the index damage was told).
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(36));
+        const char five[4] = {0, 0, 0, 5};
+        QCOMPARE(f.write(five, 4), qint64(4));
+    }
+    App::CurrentCompanyFolder = folder;
+    QVERIFY(OpenCompanyDatabase());
+    SchoolCheck check(file, nullptr, &App::CompanyDatabase());
+    QSignalSpy told(&check, &SchoolCheck::checked);
+    QTRY_VERIFY_WITH_TIMEOUT(check.isDone() && !told.isEmpty() && !told.last().at(1).toBool(), 30000);
+    QCoreApplication::processEvents();
+    QVERIFY(told.size() <= 2);
+    if (told.size() == 2)
+        QVERIFY(told.first().at(1).toBool());
+    QVERIFY2(told.last().at(0).toString().contains(QLatin1String("the database is damaged")), qPrintable(told.last().at(0).toString()));
+    QVERIFY(!check.indexesOnly());
+    const auto save = [] { App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'")); };
+    try {
+        save();
+        QFAIL("a save went through before the clerk had answered the damage");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), qint64(DatabaseCheck::ErrDamaged));
+    }
+    check.answered();
+    save();
 }
 
 void TestLogin::refreshWaitsForAnEntryInProgress()
