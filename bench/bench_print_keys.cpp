@@ -10,7 +10,8 @@
 // the screen. Counters: box_s, from the press to the first firing that finds the box shown (-1: it never
 // showed); still_ms, the longest stretch between two firings (the window not answering), the end of the print
 // included; page1_s, from the press to the viewer on page 1; pages_ready, the viewer's pages then; file_s, from
-// the press to the workbook written and handed to be opened.
+// the press to the workbook written and handed to be opened; slice_ms, the longest stretch without an answer
+// while the viewer lays out the rest of the report in the background, over the 5 s after page 1.
 //
 //   QT_QPA_PLATFORM=offscreen bench_print_keys            (makes a demo school of 20,000 students)
 //   ORCH_BENCH_SCHOOL=/path/to/company/folder bench_print_keys   (that school instead)
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -81,7 +83,7 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         window->findChild<QCheckBox *>(QString::fromLatin1(untick))->setChecked(false);
     window->show();
     click(window, "cmdOK");
-    double boxS = -1, stillMs = 0, page1S = 0;
+    double boxS = -1, stillMs = 0, page1S = 0, sliceMs = 0;
     int pages = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -100,15 +102,27 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         click(window, print);
         const qint64 end = clock.elapsed();
         still = std::max(still, end - last);
+        const qint64 untilPage1 = still;
+        if (frmCRViewer *v = frmCRViewer::instance())
+            pages = v->pageCount();
+        if (ends == Ends::Page1 && frmCRViewer::instance()) {
+            // The rest of the report is laid out in short slices on the window's thread: the longest stretch
+            // without an answer over the next 5 s.
+            still = 0;
+            last = clock.elapsed();
+            QElapsedTimer more;
+            more.start();
+            while (more.elapsed() < 5000 && frmCRViewer::instance() && !frmCRViewer::instance()->layoutFinished())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            sliceMs = double(std::max(still, clock.elapsed() - last));
+            still = untilPage1;
+        }
         tick.stop();
         boxS = box < 0 ? -1 : box / 1000.0;
         stillMs = double(still);
         page1S = end / 1000.0;
         state.PauseTiming();
-        if (frmCRViewer *v = frmCRViewer::instance()) {
-            pages = v->pageCount();
-            delete v;
-        }
+        delete frmCRViewer::instance();
         state.ResumeTiming();
     }
     state.counters["box_s"] = boxS;
@@ -119,6 +133,7 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
     }
     state.counters["page1_s"] = page1S;
     state.counters["pages_ready"] = pages;
+    state.counters["slice_ms"] = sliceMs;
 }
 
 void BM_DayBookSummary(benchmark::State &state)
