@@ -387,40 +387,40 @@ bool frmCRViewer::afterTheLayout(const QString &caption, const std::function<voi
     bool ended = false;
     std::exception_ptr layoutFailure, failure;
     try {
-    runBusy([&] {
-        // While the task lays the pages out, the view shows the page it showed, held apart from the layout.
-        if (layingOut)
-            holdShownPage();
-        Database &school = App::CompanyDatabase();
-        const QString file = layingOut ? Reports::printFileOf(school) : QString();
-        Reports::PageLayouter *layouter = m_layouter.get();
-        ended = Reports::runTask(layingOut ? QStringLiteral("Laying out the pages...") : caption, [&](TaskControl &task) {
-            if (layingOut) {
-                try {
-                    // The print read on a connection of this thread; the window's connection again afterwards.
-                    Database reader(QStringLiteral("print-reader"));
-                    Reports::openPrintFile(reader, file);
-                    struct ReadBack {
-                        Reports::PageLayouter *layouter;
-                        Database &school;
-                        ~ReadBack() { layouter->readFrom(school); }
-                    } readBack{layouter, school};
-                    layouter->readFrom(reader);
-                    if (!layouter->finish([&task](double part) { return task.progress(qint64(part * 1000), 1000); }))
-                        return;   // stopped: the layout goes on in the background
-                } catch (const Reports::Stopped &) {
-                    return;
-                } catch (const std::exception &) {
-                    layoutFailure = std::current_exception();
-                    return;
+        runBusy([&] {
+            // While the task lays the pages out, the view shows the page it showed, held apart from the layout.
+            if (layingOut)
+                holdShownPage();
+            Database &school = App::CompanyDatabase();
+            const QString file = layingOut ? Reports::printFileOf(school) : QString();
+            Reports::PageLayouter *layouter = m_layouter.get();
+            ended = Reports::runTask(layingOut ? QStringLiteral("Laying out the pages...") : caption, [&](TaskControl &task) {
+                if (layingOut) {
+                    try {
+                        // The print read on a connection of this thread; the window's connection again afterwards.
+                        Database reader(QStringLiteral("print-reader"));
+                        Reports::openPrintFile(reader, file);
+                        struct ReadBack {
+                            Reports::PageLayouter *layouter;
+                            Database &school;
+                            ~ReadBack() { layouter->readFrom(school); }
+                        } readBack{layouter, school};
+                        layouter->readFrom(reader);
+                        if (!layouter->finish([&task](double part) { return task.progress(qint64(part * 1000), 1000); }))
+                            return;   // stopped: the layout goes on in the background
+                    } catch (const Reports::Stopped &) {
+                        return;
+                    } catch (const std::exception &) {
+                        layoutFailure = std::current_exception();
+                        return;
+                    }
+                    if (!then || task.stopped())
+                        return;
+                    task.setCaption(caption);
                 }
-                if (!then || task.stopped())
-                    return;
-                task.setCaption(caption);
-            }
-            then(task);
+                then(task);
+            });
         });
-    });
     } catch (...) {
         failure = std::current_exception();   // thrown again once the view shows the layout's pages again
     }

@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QHash>
 #include <QIODevice>
@@ -821,6 +822,9 @@ QString printFileOf(Database &school)
 void openPrintFile(Database &reader, const QString &file)
 {
     try {
+        // Gone with its folder while it was shown: told as a fault of the folder, to be printed again.
+        if (!QFileInfo::exists(file))
+            throw DbError(SQLITE_CANTOPEN, QStringLiteral("the report's file is no longer there"));
         reader.open(file);
         Transaction tx(reader);
         makePrintingView(reader, QStringLiteral("main"));
