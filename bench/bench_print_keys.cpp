@@ -9,7 +9,7 @@
 // A timer that fires every 5 ms while the window's thread answers tells, at each firing, whether the progress box is on
 // the screen. Counters: box_s, from the press to the first firing that finds the box shown (-1: it never
 // showed); still_ms, the longest stretch between two firings (the window not answering), the end of the print
-// included; page1_s, from the press to the viewer on page 1; pages_ready, the viewer's pages then; file_s, from
+// included; still_at_s, when that stretch began; page1_s, from the press to the viewer on page 1; pages_ready, the viewer's pages then; file_s, from
 // the press to the workbook written and handed to be opened; slice_ms, the longest stretch without an answer
 // while the viewer lays out the rest of the report in the background, over the 5 s after page 1.
 //
@@ -83,16 +83,19 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         window->findChild<QCheckBox *>(QString::fromLatin1(untick))->setChecked(false);
     window->show();
     click(window, "cmdOK");
-    double boxS = -1, stillMs = 0, page1S = 0, sliceMs = 0;
+    double boxS = -1, stillMs = 0, stillAtS = 0, page1S = 0, sliceMs = 0;
     int pages = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
-        qint64 last = 0, still = 0, box = -1;
+        qint64 last = 0, still = 0, stillEnd = 0, box = -1;
         QTimer tick;
         tick.setInterval(5);   // often enough to see a stretch of 100 ms, not so often that it takes a core
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
-            still = std::max(still, now - last);
+            if (now - last > still) {
+                still = now - last;
+                stillEnd = now;
+            }
             last = now;
             if (box < 0 && boxShown())
                 box = now;
@@ -101,8 +104,11 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         clock.start();
         click(window, print);
         const qint64 end = clock.elapsed();
-        still = std::max(still, end - last);
-        const qint64 untilPage1 = still;
+        if (end - last > still) {
+            still = end - last;
+            stillEnd = end;
+        }
+        const qint64 untilPage1 = still, untilPage1End = stillEnd;
         if (frmCRViewer *v = frmCRViewer::instance())
             pages = v->pageCount();
         if (ends == Ends::Page1 && frmCRViewer::instance()) {
@@ -116,10 +122,12 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             sliceMs = double(std::max(still, clock.elapsed() - last));
             still = untilPage1;
+            stillEnd = untilPage1End;
         }
         tick.stop();
         boxS = box < 0 ? -1 : box / 1000.0;
         stillMs = double(still);
+        stillAtS = (stillEnd - still) / 1000.0;
         page1S = end / 1000.0;
         state.PauseTiming();
         delete frmCRViewer::instance();
@@ -127,6 +135,7 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
     }
     state.counters["box_s"] = boxS;
     state.counters["still_ms"] = stillMs;
+    state.counters["still_at_s"] = stillAtS;
     if (ends == Ends::Workbook) {
         state.counters["file_s"] = page1S;
         return;

@@ -19,6 +19,11 @@ QString exportAndOpen(SheetMaker make, const QString &what)
     bool ended = false;
     try {
         ended = Reports::runTask(QStringLiteral("Laying out the spreadsheet..."), [&make, &what, &file](TaskControl &task) {
+            // The workbook's cells go once it is written, stopped or failed, and their memory back to the system,
+            // here: the window's thread does not wait for it.
+            struct GiveBack {
+                ~GiveBack() { App::giveMemoryBack(); }
+            } giveBack;
             const Reports::Progress progress = task.progressFunction();
             Sheet sheet = make(progress);
             file = write(sheet, what, progress, [&task](const QString &step) { task.setCaption(step); });
@@ -28,8 +33,6 @@ QString exportAndOpen(SheetMaker make, const QString &what)
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
-    // The workbook's cells are gone: their memory goes back whether the writing ended, stopped or failed.
-    App::giveMemoryBack();
     if (failure && !trapped(ErrorForm::Vendor, [&] { std::rethrow_exception(failure); }))
         return QString();
     if (!ended || file.isEmpty()) {
