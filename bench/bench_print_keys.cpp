@@ -1,13 +1,17 @@
 // From the key press to the progress box, and how long the window's thread goes without answering, for the
 // prints a clerk waits on longest at a large school: the Fees Day Book's Summary (plain layout, the whole fee
-// year), the full-year Fees Register's Print (fast search off: every receipt in the list) and the Receipt Book's
-// Print. The windows are the program's own, their list filled by OK as a clerk fills it (not timed); then the
-// print button is pressed and the clock runs until the viewer shows page 1.
+// year), the full-year Fees Register's Print (fast search off: every receipt in the list), the Receipt Book's
+// Print, and the Fees Day Book's workbook (its Print, with the students' details as the window opens: the
+// whole year's list written to a workbook). The windows are the program's own, their list filled by OK as a
+// clerk fills it (not timed); then the button is pressed and the clock runs until the viewer shows page 1, or
+// the workbook is written and handed to be opened (no program opens it here).
 //
 // A timer that fires every 5 ms while the window's thread answers tells, at each firing, whether the progress box is on
 // the screen. Counters: box_s, from the press to the first firing that finds the box shown (-1: it never
 // showed); still_ms, the longest stretch between two firings (the window not answering), the end of the print
-// included; page1_s, from the press to the viewer on page 1; pages_ready, the viewer's pages then.
+// included; still_at_s, when that stretch began; page1_s, from the press to the viewer on page 1; pages_ready, the viewer's pages then; file_s, from
+// the press to the workbook written and handed to be opened; slice_ms, the longest stretch without an answer
+// while the viewer lays out the rest of the report in the background, over the 5 s after page 1.
 //
 //   QT_QPA_PLATFORM=offscreen bench_print_keys            (makes a demo school of 20,000 students)
 //   ORCH_BENCH_SCHOOL=/path/to/company/folder bench_print_keys   (that school instead)
@@ -18,11 +22,14 @@
 #include "frmCRViewer.h"
 #include "registers/frmFeesDayBook.h"
 #include "registers/frmReceiptBook.h"
+#include "export/SpreadsheetExport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -63,8 +70,11 @@ bool boxShown()
     return false;
 }
 
+// What the press ends with: the viewer on page 1, or a workbook written.
+enum class Ends { Page1, Workbook };
+
 // Fills `window`'s list for the whole year (`untick`: a box to clear first), then presses `print` and measures.
-void measure(benchmark::State &state, QWidget *window, const char *untick, const char *print)
+void measure(benchmark::State &state, QWidget *window, const char *untick, const char *print, Ends ends = Ends::Page1)
 {
     Opened &s = school();
     window->findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(s.from);
@@ -73,16 +83,19 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         window->findChild<QCheckBox *>(QString::fromLatin1(untick))->setChecked(false);
     window->show();
     click(window, "cmdOK");
-    double boxS = -1, stillMs = 0, page1S = 0;
+    double boxS = -1, stillMs = 0, stillAtS = 0, page1S = 0, sliceMs = 0;
     int pages = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
-        qint64 last = 0, still = 0, box = -1;
+        qint64 last = 0, still = 0, stillEnd = 0, box = -1;
         QTimer tick;
         tick.setInterval(5);   // often enough to see a stretch of 100 ms, not so often that it takes a core
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
-            still = std::max(still, now - last);
+            if (now - last > still) {
+                still = now - last;
+                stillEnd = now;
+            }
             last = now;
             if (box < 0 && boxShown())
                 box = now;
@@ -91,22 +104,45 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         clock.start();
         click(window, print);
         const qint64 end = clock.elapsed();
-        still = std::max(still, end - last);
+        if (end - last > still) {
+            still = end - last;
+            stillEnd = end;
+        }
+        const qint64 untilPage1 = still, untilPage1End = stillEnd;
+        if (frmCRViewer *v = frmCRViewer::instance())
+            pages = v->pageCount();
+        if (ends == Ends::Page1 && frmCRViewer::instance()) {
+            // The rest of the report is laid out in short slices on the window's thread: the longest stretch
+            // without an answer over the next 5 s.
+            still = 0;
+            last = clock.elapsed();
+            QElapsedTimer more;
+            more.start();
+            while (more.elapsed() < 5000 && frmCRViewer::instance() && !frmCRViewer::instance()->layoutFinished())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            sliceMs = double(std::max(still, clock.elapsed() - last));
+            still = untilPage1;
+            stillEnd = untilPage1End;
+        }
         tick.stop();
         boxS = box < 0 ? -1 : box / 1000.0;
         stillMs = double(still);
+        stillAtS = (stillEnd - still) / 1000.0;
         page1S = end / 1000.0;
         state.PauseTiming();
-        if (frmCRViewer *v = frmCRViewer::instance()) {
-            pages = v->pageCount();
-            delete v;
-        }
+        delete frmCRViewer::instance();
         state.ResumeTiming();
     }
     state.counters["box_s"] = boxS;
     state.counters["still_ms"] = stillMs;
+    state.counters["still_at_s"] = stillAtS;
+    if (ends == Ends::Workbook) {
+        state.counters["file_s"] = page1S;
+        return;
+    }
     state.counters["page1_s"] = page1S;
     state.counters["pages_ready"] = pages;
+    state.counters["slice_ms"] = sliceMs;
 }
 
 void BM_DayBookSummary(benchmark::State &state)
@@ -129,6 +165,28 @@ void BM_ReceiptBook(benchmark::State &state)
     measure(state, &w, nullptr, "cmdPrint");
 }
 BENCHMARK(BM_ReceiptBook)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_DayBookWorkbook(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    SpreadsheetExport::setFolder(folder.path());
+    qint64 written = 0;
+    SpreadsheetExport::setOpener([&](const QString &file) {
+        written = QFileInfo(file).size();
+        QFile::remove(file);
+        return true;
+    });
+    {
+        frmFeesDayBook w;
+        measure(state, &w, nullptr, "cmdPrint", Ends::Workbook);
+    }
+    SpreadsheetExport::setOpener({});
+    SpreadsheetExport::setFolder(QString());
+    if (written <= 0)
+        state.SkipWithError("no workbook written");
+    state.counters["file_mb"] = double(written) / (1024 * 1024);
+}
+BENCHMARK(BM_DayBookWorkbook)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

@@ -32,12 +32,6 @@ std::unique_ptr<PrintFile> &currentPrint()
     return p;
 }
 
-ProgressShower &shower()
-{
-    static ProgressShower s;
-    return s;
-}
-
 QString captionOf(LayoutPart part)
 {
     switch (part) {
@@ -54,7 +48,6 @@ QString captionOf(LayoutPart part)
 
 void setViewerOpener(ViewerOpener o) { opener() = std::move(o); }
 void installViewer(ViewerShower v) { viewer() = std::move(v); }
-void installProgressShower(ProgressShower s) { shower() = std::move(s); }
 void installTaskRunner(TaskRunner r) { runner() = std::move(r); }
 
 bool runTask(const QString &caption, const std::function<void(TaskControl &)> &work)
@@ -66,7 +59,6 @@ bool runTask(const QString &caption, const std::function<void(TaskControl &)> &w
     work(control);
     return true;
 }
-ProgressBox showProgress(const QString &caption) { return shower() ? shower()(caption) : ProgressBox(); }
 } // namespace Reports
 
 bool ShowCompiledReport(ReportKind kind, Reports::PrintLines lines, const QString &title, Reports::Heading heading,

@@ -58,21 +58,6 @@ namespace Reports {
 using ViewerOpener = std::function<void()>;
 void setViewerOpener(ViewerOpener opener);
 
-// A progress bar with Cancel over the steps of one long task: `progress` moves the bar (false once cancelled),
-// `caption` names the step now under way. Either may be empty (nothing shown).
-struct ProgressBox {
-    Progress progress;
-    std::function<void(const QString &caption)> caption;
-};
-
-// Shows how far a long task has got (a progress bar with Cancel, the program answering meanwhile): made for
-// each long task with its first caption, and gone when the ProgressBox made is dropped. The report windows'
-// library installs it; a program without windows shows nothing.
-using ProgressShower = std::function<ProgressBox(const QString &caption)>;
-void installProgressShower(ProgressShower shower);
-// The ProgressBox of a task captioned `caption` (empty when no shower is installed).
-ProgressBox showProgress(const QString &caption);
-
 // Runs `work` as one task of the program (LongTask::run, installed by the report windows' library): on a thread
 // of its own, the program's one progress box captioned `caption` shown meanwhile. Returns false when a stop was
 // asked for; the work's exception is thrown again on the calling thread. Without one installed (a program

@@ -14,7 +14,6 @@ const bool g_installed = [] {
     Reports::installTaskRunner([](const QString &caption, const std::function<void(TaskControl &)> &work) {
         return LongTask::run(QApplication::activeWindow(), QStringLiteral("Report"), caption, work);
     });
-    Reports::installProgressShower([](const QString &caption) { return frmCRViewer::progressBox(QApplication::activeWindow(), caption); });
     return true;
 }();
 } // namespace

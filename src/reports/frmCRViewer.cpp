@@ -17,7 +17,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,8 +26,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrintEngine>
-#include <QProgressBar>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -366,26 +363,95 @@ void frmCRViewer::layOutSlice()
 
 bool frmCRViewer::layoutFinished() const { return !m_layouter || m_layouter->finished(); }
 
-bool frmCRViewer::finishLayout()
+bool frmCRViewer::finishLayout() { return afterTheLayout(QString(), {}); }
+
+bool frmCRViewer::afterTheLayout(const QString &caption, const std::function<void(TaskControl &task)> &then)
 {
-    if (layoutFinished())
+    if (!layoutFinished()) {
+        m_layoutTimer->stop();
+        const QString file = Reports::printFileOf(App::CompanyDatabase());
+        if (file.isEmpty()) {
+            // The connection's own print table, empty until a print is put in place: nothing to read.
+            try {
+                m_layouter->finish();
+            } catch (const std::exception &e) {
+                layoutFailed(e);
+                return false;
+            }
+            refreshShown();
+        }
+    }
+    const bool layingOut = !layoutFinished();
+    if (!layingOut && !then)
         return true;
-    m_layoutTimer->stop();
-    bool done = false;
-    runBusy([&] {
+    bool ended = false;
+    std::exception_ptr layoutFailure, failure;
+    try {
+        runBusy([&] {
+            // While the task lays the pages out, the view shows the page it showed, held apart from the layout.
+            if (layingOut)
+                holdShownPage();
+            Database &school = App::CompanyDatabase();
+            const QString file = layingOut ? Reports::printFileOf(school) : QString();
+            Reports::PageLayouter *layouter = m_layouter.get();
+            ended = Reports::runTask(layingOut ? QStringLiteral("Laying out the pages...") : caption, [&](TaskControl &task) {
+                if (layingOut) {
+                    try {
+                        // The print read on a connection of this thread; the window's connection again afterwards.
+                        Database reader(QStringLiteral("print-reader"));
+                        Reports::openPrintFile(reader, file);
+                        struct ReadBack {
+                            Reports::PageLayouter *layouter;
+                            Database &school;
+                            ~ReadBack() { layouter->readFrom(school); }
+                        } readBack{layouter, school};
+                        layouter->readFrom(reader);
+                        if (!layouter->finish([&task](double part) { return task.progress(qint64(part * 1000), 1000); }))
+                            return;   // stopped: the layout goes on in the background
+                    } catch (const Reports::Stopped &) {
+                        return;
+                    } catch (const std::exception &) {
+                        layoutFailure = std::current_exception();
+                        return;
+                    }
+                    if (!then || task.stopped())
+                        return;
+                    task.setCaption(caption);
+                }
+                then(task);
+            });
+        });
+    } catch (...) {
+        failure = std::current_exception();   // thrown again once the view shows the layout's pages again
+    }
+    if (layoutFailure) {
         try {
-            const Reports::Progress shown = progressBox(this, QStringLiteral("Laying out the pages...")).progress;
-            done = m_layouter->finish([&](double part) { return (!shown || shown(qint64(part * 1000), 1000)) && !m_closeAsked; });
+            std::rethrow_exception(layoutFailure);
         } catch (const std::exception &e) {
             layoutFailed(e);
         }
-    });
+        return false;
+    }
     if (m_layouter && !m_layouter->finished())
-        m_layoutTimer->start();   // cancelled: the layout goes on in the background
-    else
-        refreshShown();
+        m_layoutTimer->start();   // stopped: the layout goes on in the background
+    refreshShown();
     updateCommands();
-    return done && layoutFinished();
+    if (failure)
+        std::rethrow_exception(failure);
+    return ended && layoutFinished();
+}
+
+void frmCRViewer::holdShownPage()
+{
+    Reports::PageModel held = m_shown;
+    held.source.reset();
+    held.pages = QVector<Reports::Page>(m_shown.pageCount());
+    const int page = m_view->page();
+    if (page >= 0 && page < held.pages.size())
+        held.pages[page] = m_shown.page(page);
+    m_shown = std::move(held);
+    m_view->setModel(&m_shown);
+    m_view->setPage(page);
 }
 
 Reports::PageModel frmCRViewer::model() const { return m_layouter ? m_layouter->model() : m_model; }
@@ -595,14 +661,16 @@ void frmCRViewer::tellPrintOutcome(const Reports::PrintOutcome &outcome, const Q
 
 void frmCRViewer::writePdf(const QString &file)
 {
-    if (!finishLayout())
-        throw Reports::Stopped();
-    const Reports::PageModel pages = model();   // shared: a print meanwhile re-binds the viewer, not these pages
-    // The pages are painted off the window's thread, as one task with the program's one progress box.
-    if (!Reports::runTask(QStringLiteral("Writing the PDF file..."), [&](TaskControl &task) {
+    // The rest of the layout and the painting of the pages, off the window's thread, as one task with the
+    // program's one progress box.
+    bool written = false;
+    if (!afterTheLayout(QStringLiteral("Writing the PDF file..."), [&](TaskControl &task) {
+            const Reports::PageModel pages = model();   // shared: held by this task whatever the viewer does
             Reports::renderPageModelToPdf(pages, file, QStringLiteral("Report"), task.progressFunction());
+            written = true;
         })) {
-        QFile::remove(file);   // stopped once it was written: no file, as a stop leaves none
+        if (written)
+            QFile::remove(file);   // stopped once it was written: no file, as a stop leaves none
         throw Reports::Stopped();
     }
 }
@@ -670,58 +738,7 @@ void frmCRViewer::closeEvent(QCloseEvent *e)
     QWidget::closeEvent(e);
 }
 
-namespace {
-int g_showAfterMs = 500, g_everyMs = 30;
-} // namespace
-
-void frmCRViewer::setProgressTiming(int showAfterMs, int everyMs)
-{
-    g_showAfterMs = showAfterMs;
-    g_everyMs = everyMs;
-    // The one task of a print shows the same box.
-    LongTask::setTiming(showAfterMs, everyMs);
-}
-
-Reports::ProgressBox frmCRViewer::progressBox(QWidget *parent, const QString &caption)
-{
-    struct Shown {
-        QPointer<QProgressDialog> dialog;
-        QElapsedTimer clock;
-        qint64 shownAt = -1;
-        ~Shown() { delete dialog.data(); }
-    };
-    auto shown = std::make_shared<Shown>();
-    QProgressDialog *dialog = LongTask::makeBox(parent, QStringLiteral("Report"), caption);
-    dialog->setMinimumDuration(g_showAfterMs);
-    shown->dialog = dialog;
-    shown->clock.start();
-    Reports::ProgressBox box;
-    box.progress = [shown](qint64 done, qint64 total) {
-        QProgressDialog *d = shown->dialog;
-        if (!d)
-            return true;
-        // A report of many pages moves the bar a few dozen times a second, no more.
-        const qint64 now = shown->clock.elapsed();
-        if (done < total && shown->shownAt >= 0 && now - shown->shownAt < g_everyMs)
-            return !d->wasCanceled();
-        shown->shownAt = now;
-        // A step that goes on where the bar stands still answers all the same (the bar answers only when it
-        // moves).
-        if (d->isVisible() && d->value() == int(std::min<qint64>(done, std::numeric_limits<int>::max())) && d->maximum() == int(total))
-            QCoreApplication::processEvents();
-        if (d->maximum() != int(total))
-            d->setMaximum(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
-        d->setValue(int(std::min<qint64>(done, std::numeric_limits<int>::max())));   // answers the window's events
-        return !d->wasCanceled();
-    };
-    box.caption = [shown](const QString &text) {
-        if (QProgressDialog *d = shown->dialog) {
-            d->setLabelText(text);
-            shown->shownAt = -1;   // the next step shows where it stands at once
-        }
-    };
-    return box;
-}
+void frmCRViewer::setProgressTiming(int showAfterMs, int everyMs) { LongTask::setTiming(showAfterMs, everyMs); }
 
 void frmCRViewer::setSaveChooser(SaveChooser chooser) { g_saveChooser = std::move(chooser); }
 void frmCRViewer::setFileOpener(FileOpener opener) { g_fileOpener = std::move(opener); }

@@ -19,6 +19,7 @@ class QScrollArea;
 class QToolButton;
 class QPushButton;
 class QPrinter;
+class TaskControl;
 
 namespace Reports {
 
@@ -69,8 +70,9 @@ public:
     // until the number of pages is known). A failure is shown in a message box (the number, a line break,
     // the description) and leaves the view empty. `firstPage`, when given, is that layout begun already.
     void bindReport(std::unique_ptr<Reports::PageLayouter> firstPage = nullptr);
-    // Lays out the rest of the report now, a progress bar showing how far it has got when it takes long.
-    // False when the layout was cancelled or failed.
+    // Lays out the rest of the report now, off the window's thread as one task (the print read on the task's
+    // own connection), the program's progress box showing how far it has got. False when the layout was
+    // stopped (it goes on in the background) or failed (the failure is told).
     bool finishLayout();
     bool layoutFinished() const;
 
@@ -110,15 +112,8 @@ public:
     // ("The report"), `notPrinted` is added when nothing was printed. Nothing for a print printed or cancelled.
     static void tellPrintOutcome(const Reports::PrintOutcome &outcome, const QString &what, const QString &notPrinted = QString());
 
-    // A progress bar (done of total) with Cancel in a small window over the program, which keeps answering
-    // meanwhile; shown once a task has taken half a second. Cancel, Escape or the window's close make the
-    // Progress return false from then on; while the box lives, Escape or a close (Alt+F4) reaching another of the
-    // program's windows (not a message box) is taken as Cancel and goes no further: it never closes the main
-    // window. Once the box shows, a report of done == total looks at what was pressed before it answers. The
-    // caption may change as the task moves from step to step. The window goes when the ProgressBox is dropped.
-    static Reports::ProgressBox progressBox(QWidget *parent, const QString &caption);
-    // Tests show the bar from the first report on (`showAfterMs` 0) and move it at every report (`everyMs` 0);
-    // the program waits half a second and moves it every 30 ms.
+    // When the progress box of the viewer's and the prints' tasks shows and how often it moves
+    // (LongTask::setTiming): tests show it at once and take in every report (`showAfterMs` 0, `everyMs` 0).
     static void setProgressTiming(int showAfterMs, int everyMs);
 
     // Tests replace the file chooser and the opening of the written file.
@@ -137,6 +132,12 @@ private:
     void showPage(int page);
     void updateCommands();
     void layOutSlice();
+    // Lays out the rest of the report (when it is not finished) and then runs `then` (when given), captioned
+    // `caption`, as one task: one progress box over both. False when stopped or the layout failed; an
+    // exception of `then` is thrown again once the view shows the layout's pages again.
+    bool afterTheLayout(const QString &caption, const std::function<void(TaskControl &task)> &then);
+    // The page shown, held apart from the layouter while a task lays out the rest.
+    void holdShownPage();
     void layoutFailed(const std::exception &e);
     // Runs a long writing (export, print) with the window's commands off; a close meanwhile cancels it.
     void runBusy(const std::function<void()> &work);

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 struct ProgressStopper {
     enum class How { Cancel, Escape, Close };
     QString caption;
@@ -48,7 +50,7 @@ private:
                 continue;
             if (fraction > 0 && (d->maximum() <= 0 || d->value() < fraction * d->maximum()))
                 continue;
-            stoppedAt = d->value();
+            stoppedAt = std::max(0, d->value());   // a step of unknown length shows no value (-1)
             switch (how) {
             case How::Cancel:
                 if (QPushButton *b = d->findChild<QPushButton *>())

@@ -12,8 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace SpreadsheetExport;
 
@@ -399,6 +405,43 @@ private slots:
         QCOMPARE(boxes.shown().size(), 1);
         QCOMPARE(boxes.last().text, notOpenedMessage(notOpened));
         QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(notOpened)));
+    }
+
+    // The sheet is laid out and the workbook written on a thread of their own while the window's thread goes
+    // on answering: the sheet's maker waits here for three ticks of a timer of the window's thread (made on the
+    // window's thread, it would wait in vain). The file opens on the window's thread once the work has ended.
+    void workRunsOffTheWindowsThread()
+    {
+        frmCRViewer::setProgressTiming(500, 30);
+        std::atomic<int> ticks{0};
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start();
+        QThread *madeOn = nullptr;
+        QThread *openedOn = nullptr;
+        setOpener([&](const QString &f) {
+            openedOn = QThread::currentThread();
+            m_opened << f;
+            return true;
+        });
+        const QString written = exportAndOpen(
+            [&](const Reports::Progress &) {
+                madeOn = QThread::currentThread();
+                QElapsedTimer waited;
+                waited.start();
+                while (ticks < 3 && waited.elapsed() < 20000)
+                    std::this_thread::yield();
+                Sheet s;
+                s.setText(1, 1, QStringLiteral("ticks %1").arg(ticks >= 3 ? "seen" : "missed"));
+                return s;
+            },
+            QStringLiteral("Off The Thread"));
+        QVERIFY(madeOn && madeOn != qApp->thread());
+        QVERIFY(ticks >= 3);
+        QCOMPARE(m_opened, QStringList{written});
+        QCOMPARE(openedOn, qApp->thread());
+        QCOMPARE(XlsxReadBack::read(written).cellText("A1"), QStringLiteral("ticks seen"));
     }
 
     // A long writing shows the progress bar with Cancel. Cancel, Escape or the box's close stop it at

@@ -137,6 +137,7 @@ private slots:
     void escapeStopsEachStep_data();
     void escapeStopsEachStep();
     void eachStepMovesTheBar();
+    void pdfWhileLayingOutIsOneTask();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_pf;
@@ -532,6 +533,69 @@ void TestViewer::eachStepMovesTheBar()
     printer.setOutputFileName(m_tmp.filePath("printed.pdf"));
     QVERIFY(v->printPages(printer, v->model()));
     moved({"Writing the PDF file...", "Printing the report..."});
+}
+
+// A PDF asked for while the rest of the report is laid out: the layout and the writing are one task under one box
+// (its caption moving from the one to the other), the window's thread answering throughout. Stopped while the
+// pages are laid out, no file is written, nothing opens, and the layout goes on in the background.
+void TestViewer::pdfWhileLayingOutIsOneTask()
+{
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(6000, "P"), "FEES REGISTER"));
+    frmCRViewer *v = frmCRViewer::instance();
+    QVERIFY(!v->layoutFinished());
+
+    struct BoxesSeen : QObject {
+        int shown = 0;
+        QStringList captions;
+        int ticks = 0;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show && o->objectName() == QLatin1String("progressWindow"))
+                ++shown;
+            return false;
+        }
+    } seen;
+    qApp->installEventFilter(&seen);
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++seen.ticks;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->objectName() == "progressWindow" && d->isVisible())
+                if (seen.captions.isEmpty() || seen.captions.last() != d->labelText())
+                    seen.captions << d->labelText();
+    });
+    watch.start();
+    const QString target = m_tmp.filePath("one task.pdf");
+    frmCRViewer::setSaveChooser([&](QWidget *, const QString &) { return target; });
+    QStringList opened;
+    frmCRViewer::setFileOpener([&](const QString &f) { opened << f; });
+
+    {
+        // Escape while the pages are laid out.
+        ProgressWatch stop(QStringLiteral("Laying out the pages..."), Way::Escape);
+        QVERIFY(v->exportPdf().isEmpty());
+        QVERIFY(stop.escaped);
+    }
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(opened.isEmpty());
+    QVERIFY(!v->layoutFinished());
+    QCOMPARE(seen.shown, 1);
+
+    seen.shown = 0;
+    seen.captions.clear();
+    seen.ticks = 0;
+    QCOMPARE(v->exportPdf(), target);
+    qApp->removeEventFilter(&seen);
+    QCOMPARE(seen.shown, 1);
+    QCOMPARE(seen.captions, (QStringList{"Laying out the pages...", "Writing the PDF file..."}));
+    QVERIFY(seen.ticks > 10);
+    QCOMPARE(opened, QStringList{target});
+    QVERIFY(v->layoutFinished());
+    const Reports::PageModel whole = Reports::buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister);
+    QCOMPARE(v->pageCount(), int(whole.pages.size()));
+    QCOMPARE(v->model().pageLines(whole.pages.size() - 1), whole.pageLines(whole.pages.size() - 1));
+    QCOMPARE(v->findChild<QLabel *>("lblPage")->text(), QStringLiteral("Page 1 of %1").arg(whole.pages.size()));
 }
 
 QTEST_MAIN(TestViewer)

@@ -74,10 +74,11 @@ void findSelectedVoucher(QTreeWidget *list)
 
 namespace AccountReports {
 
-bool printRows(ReportKind kind, const QVector<PrintRow> &rows, const QString &title)
+bool printRows(ReportKind kind, std::function<QVector<PrintRow>()> rows, const QString &title)
 {
     return trapped(ErrorForm::VendorTrailing, [&] {
-        ShowCompiledReport(kind, Reports::printLines(rows), title, Reports::Heading::Company);
+        ShowCompiledReport(kind, Reports::LinesMaker([rows](Database &, const Reports::Progress &) { return Reports::printLines(rows()); }), title,
+                           Reports::Heading::Company);
     });
 }
 
@@ -176,7 +177,7 @@ void frmPaymentRegister::Print()
 {
     if (!m_filled)
         return;
-    printRows(rptPaymentRegister, registerPrintRows(m_list, m_title), m_title);
+    printRows(rptPaymentRegister, [list = m_list, title = m_title] { return registerPrintRows(list, title); }, m_title);
 }
 
 // --- Material issue register -------------------------------------------------------------------
@@ -251,7 +252,7 @@ void frmSaleRegister::Print()
 {
     if (m_title.isEmpty())
         return;
-    printRows(rptSaleRegister, materialPrintRows(m_list, m_title), m_title);
+    printRows(rptSaleRegister, [list = m_list, title = m_title] { return materialPrintRows(list, title); }, m_title);
 }
 
 // --- Student ledger ----------------------------------------------------------------------------
@@ -363,7 +364,8 @@ void frmStudentLedger::Print()
 {
     if (!m_filled)
         return;
-    printRows(rptStudentLedger, ledgerPrintRows(m_ledger, m_student, m_title), m_title);
+    printRows(rptStudentLedger, [ledger = m_ledger, student = m_student, title = m_title] { return ledgerPrintRows(ledger, student, title); },
+              m_title);
 }
 
 // --- Student balances --------------------------------------------------------------------------
@@ -432,7 +434,8 @@ void frmStudentBalances::Print()
 {
     if (!m_asOn.isValid())
         return;
-    printRows(rptStudentBalances, balancesPrintRows(m_list, m_asOn), QStringLiteral("OUTSTANDING RECEIVABLE REPORT AS ON "));
+    printRows(rptStudentBalances, [list = m_list, asOn = m_asOn] { return balancesPrintRows(list, asOn); },
+              QStringLiteral("OUTSTANDING RECEIVABLE REPORT AS ON "));
 }
 
 void frmStudentBalances::OpenLedger()

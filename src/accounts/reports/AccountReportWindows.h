@@ -18,8 +18,9 @@ using Registrar = Workspace::Registrar;
 // Registers the payment and receipt voucher window and the four report windows:
 //     AccountReports::registerWindows(&Workspace::registerWindow);
 void registerWindows(const Registrar &reg);
-// Hands print rows to the report viewer as report `kind`; false when it failed (reported).
-bool printRows(ReportKind kind, const QVector<PrintRow> &rows, const QString &title);
+// Hands print rows to the report viewer as report `kind`; false when it failed (reported). The rows are made
+// by `rows` within the print's task, off the window's thread: it holds copies of what the window shows.
+bool printRows(ReportKind kind, std::function<QVector<PrintRow>()> rows, const QString &title);
 } // namespace AccountReports
 
 class frmPaymentRegister : public ReportWindowFrame, public RecordWindow {

@@ -218,7 +218,9 @@ void frmFeesDues::runPrint()
         const Dues::ListTable shown =
             m_list.columns.isEmpty() ? Dues::ListTable{Dues::feesDuesColumns(App::CompanyDatabase(), false), {}, false} : m_list;
         const QString classText = m_list.columns.isEmpty() ? cboClassName->currentText() : m_classText;
-        SpreadsheetExport::exportAndOpen([&](const Reports::Progress &p) { return Dues::feesDuesSheet(shown, classText, m_tickedMonths, p); },
+        SpreadsheetExport::exportAndOpen([shown, classText, months = m_tickedMonths](const Reports::Progress &p) {
+            return Dues::feesDuesSheet(shown, classText, months, p);
+        },
                                          QStringLiteral("Fees Dues"));
     });
 }
@@ -289,7 +291,8 @@ void frmDefaultersList::runPrint()
 {
     if (m_list.rows.isEmpty())
         return;   // nothing to export: no workbook, no message
-    SpreadsheetExport::exportAndOpen([&](const Reports::Progress &p) { return Dues::defaultersSheet(m_list, p); }, QStringLiteral("Defaulters List"));
+    SpreadsheetExport::exportAndOpen([list = m_list](const Reports::Progress &p) { return Dues::defaultersSheet(list, p); },
+                                     QStringLiteral("Defaulters List"));
 }
 
 bool frmDefaultersList::eventFilter(QObject *watched, QEvent *e)
@@ -344,7 +347,9 @@ void frmDemandRegister::runPrint()
 {
     if (m_list.rows.isEmpty())
         return;
-    SpreadsheetExport::exportAndOpen([&](const Reports::Progress &p) { return Dues::demandRegisterSheet(m_list, m_monthText, p); },
+    SpreadsheetExport::exportAndOpen([list = m_list, month = m_monthText](const Reports::Progress &p) {
+        return Dues::demandRegisterSheet(list, month, p);
+    },
                                      QStringLiteral("Demand Register ") + m_monthText);
 }
 
@@ -402,7 +407,7 @@ void frmFeesReceivable::runPrint()
         return;
     const Dues::ListTable shown = m_list.columns.isEmpty() ? Dues::ListTable{Dues::receivableColumns(), {}, false} : m_list;
     const QString classText = m_list.columns.isEmpty() ? cboClassName->currentText() : m_classText;
-    SpreadsheetExport::exportAndOpen([&](const Reports::Progress &p) { return Dues::receivableSheet(shown, classText, p); },
+    SpreadsheetExport::exportAndOpen([shown, classText](const Reports::Progress &p) { return Dues::receivableSheet(shown, classText, p); },
                                      QStringLiteral("Fees Receivable"));
 }
 
@@ -480,11 +485,16 @@ Reports::PrintLines frmBalanceFeesReport::printLines(const Dues::BalanceList &li
 void frmBalanceFeesReport::runPrint()
 {
     trappedVendor([&] {
-        Reports::PrintLines lines = printLines(m_list);
-        // An empty list prints an empty balance report: one line without a student, the total 0.00.
-        if (lines.isEmpty())
-            lines.push_back(Reports::PrintLine().set(QStringLiteral("T11"), m_list.totalText.isEmpty() ? QStringLiteral("0.00") : m_list.totalText));
-        ShowCompiledReport(rptBalanceFeesReport, lines, QStringLiteral("BALANCE FEES REPORT"), Reports::Heading::CompanyWithDealsIn);
+        // The lines made in the print's task, from a copy of the list shown.
+        ShowCompiledReport(rptBalanceFeesReport, Reports::linesOf(m_list, [](const Dues::BalanceList &list) {
+                               Reports::PrintLines lines = printLines(list);
+                               // An empty list prints an empty balance report: one line without a student, the total 0.00.
+                               if (lines.isEmpty())
+                                   lines.push_back(Reports::PrintLine().set(QStringLiteral("T11"),
+                                                                            list.totalText.isEmpty() ? QStringLiteral("0.00") : list.totalText));
+                               return lines;
+                           }),
+                           QStringLiteral("BALANCE FEES REPORT"), Reports::Heading::CompanyWithDealsIn);
     });
 }
 

@@ -63,6 +63,7 @@ struct PageLayouter::Impl {
     qint64 rowsRead = 0;
     PageBuilder builder;   // lays out `layout` over `data`: declared after them
     const LayoutProgress *progress = nullptr;   // set while layOutPages tells its progress
+    bool inSlices = false;                      // set while step() lays out one short slice
 
     qint64 expectedRows() const { return source.expectedRows > 0 ? source.expectedRows : std::max(rowsRead, qint64(data.rows.size())); }
     // Tells the progress (when one is set); Stopped when it says to stop.
@@ -71,12 +72,13 @@ struct PageLayouter::Impl {
         if (progress && *progress && !(*progress)(part, done, std::max(done, total)))
             throw Stopped();
     }
-    // Reads the next part of the rows: a small one first, so that the first page comes soon.
+    // Reads the next part of the rows: a small one first, so that the first page comes soon; smaller parts
+    // after it while the layout goes in short slices (step), so that each slice stays short.
     void read()
     {
         if (allRead)
             return;
-        const int part = data.rows.isEmpty() ? 1000 : 8000;
+        const int part = data.rows.isEmpty() ? 1000 : inSlices ? 2000 : 8000;
         const qsizetype before = data.rows.size();
         allRead = !source.readMore(data, part);
         rowsRead += data.rows.size() - before;
@@ -155,6 +157,11 @@ bool PageLayouter::layOutPages(int pages, const LayoutProgress &progress)
 
 bool PageLayouter::step(int milliseconds)
 {
+    d->inSlices = true;
+    struct Done {
+        bool &inSlices;
+        ~Done() { inSlices = false; }
+    } done{d->inSlices};
     d->run(std::numeric_limits<int>::max(), std::max(1, milliseconds));
     return finished();
 }
@@ -166,7 +173,7 @@ bool PageLayouter::finish(const std::function<bool(double)> &progress)
         return finished();
     }
     while (!finished()) {
-        step(40);
+        d->run(std::numeric_limits<int>::max(), 40);
         if (!progress(this->progress()))
             return false;
     }

@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QHash>
 #include <QIODevice>
@@ -598,9 +599,15 @@ void fillPrintTable(Database &db, const PrintLines &lines, const QString &title,
         fillTable(db, QStringLiteral("Printing"), lines, extras, printLimits(), progress);
         return;
     }
-    PrintFile print;
-    print.write(lines, extras, progress);
-    print.putInPlace(db);
+    auto print = std::make_unique<PrintFile>();
+    print->write(lines, extras, progress);
+    print->putInPlace(db);
+    // The file stays in the folder until the next print filled here, so that a task may read it on a connection
+    // of its own (printFileOf) as it reads a print shown after a report window's Print.
+    static QMutex keptLock;
+    static std::unique_ptr<PrintFile> kept;
+    const QMutexLocker lock(&keptLock);
+    kept = std::move(print);
 }
 
 QVector<QPair<QString, QVariant>> printTableExtras(Database &db, const QString &title, Heading heading)
@@ -799,6 +806,33 @@ void PrintFile::putInPlace(Database &school)
             engineExec(school, QStringLiteral("DETACH DATABASE %1").arg(quoted(e)));
         } catch (const DbError &) {
         }
+}
+
+QString printFileOf(Database &school)
+{
+    // A print put in place is the one attached schema whose name begins "print" (the previous one goes as the
+    // next comes).
+    QString file;
+    for (const Row &r : school.query(QStringLiteral("PRAGMA database_list")))
+        if (r.text(QStringLiteral("name")).startsWith(QLatin1String("print")))
+            file = r.text(QStringLiteral("file"));
+    return file;
+}
+
+void openPrintFile(Database &reader, const QString &file)
+{
+    try {
+        // Gone with its folder while it was shown: told as a fault of the folder, to be printed again.
+        if (!QFileInfo::exists(file))
+            throw DbError(SQLITE_CANTOPEN, QStringLiteral("the report's file is no longer there"));
+        reader.open(file);
+        Transaction tx(reader);
+        makePrintingView(reader, QStringLiteral("main"));
+        tx.commit();
+    } catch (const DbError &e) {
+        reader.close();
+        throw printFolderError(e);
+    }
 }
 
 } // namespace Reports

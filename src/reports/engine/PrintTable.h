@@ -89,6 +89,14 @@ private:
     Database m_db;
 };
 
+// The file of the print that `Printing` of the school's connection `school` reads, or an empty text while it
+// reads the connection's own empty table (no print was put in place on it).
+QString printFileOf(Database &school);
+// Opens `reader`, a connection of the calling thread, on the print file `file` (printFileOf): its `Printing`
+// reads the print's rows as the school's connection does, without a lock that would hold that connection.
+// Throws DbError (naming the temporary folder when the file cannot be opened there).
+void openPrintFile(Database &reader, const QString &file);
+
 // The folder prints are made in (the system's temporary folder), as the clerk is told it.
 QString printFolder();
 // `e`, an error of the engine about a print file, told as one of the temporary folder when it is one

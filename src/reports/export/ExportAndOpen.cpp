@@ -2,51 +2,53 @@
 #include "AppState.h"
 #include "Messages.h"
 #include "ReportHandOff.h"
+#include "TaskControl.h"
+
+#include <QFile>
 
 #include <exception>
 
 namespace SpreadsheetExport {
 
-namespace {
-
-// Runs `writeFile` under the progress box, then opens the file it wrote. The box is gone before the
-// workbook opens or a message says anything.
-QString writeAndOpen(const QString &firstStep, const std::function<QString(const Reports::ProgressBox &box)> &writeFile)
+QString exportAndOpen(SheetMaker make, const QString &what)
 {
+    // The width of the workbook's font is measured once, here on the window's thread, where the fonts are.
+    characterPixels();
     QString file;
     std::exception_ptr failure;
+    bool ended = false;
     try {
-        const Reports::ProgressBox box = Reports::showProgress(firstStep);
-        file = writeFile(box);
+        ended = Reports::runTask(QStringLiteral("Laying out the spreadsheet..."), [&make, &what, &file](TaskControl &task) {
+            // The workbook's cells go once it is written, stopped or failed, and their memory back to the system,
+            // here: the window's thread does not wait for it.
+            struct GiveBack {
+                ~GiveBack() { App::giveMemoryBack(); }
+            } giveBack;
+            const Reports::Progress progress = task.progressFunction();
+            Sheet sheet = make(progress);
+            file = write(sheet, what, progress, [&task](const QString &step) { task.setCaption(step); });
+        });
     } catch (const Reports::Stopped &) {
-        App::giveMemoryBack();
-        return QString();   // stopped by the user: nothing was written, nothing to say
+        ended = false;
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
-    // The workbook's cells are gone: their memory goes back whether the writing ended, stopped or failed.
-    App::giveMemoryBack();
     if (failure && !trapped(ErrorForm::Vendor, [&] { std::rethrow_exception(failure); }))
         return QString();
+    if (!ended || file.isEmpty()) {
+        // Stopped by the user, at whatever step: a file named as the stop came is not kept; nothing to say.
+        if (!file.isEmpty())
+            QFile::remove(file);
+        return QString();
+    }
     if (!openWithDesktop(file))
         Msg::box(notOpenedMessage(file), Msg::kProgramTitle, Msg::Icon::Information);
     return file;
 }
 
-} // namespace
-
-QString exportAndOpen(const SheetMaker &make, const QString &what)
-{
-    return writeAndOpen(QStringLiteral("Laying out the spreadsheet..."), [&](const Reports::ProgressBox &box) {
-        const Sheet sheet = make(box.progress);
-        return write(sheet, what, box.progress, box.caption);
-    });
-}
-
 QString exportAndOpen(const Sheet &sheet, const QString &what)
 {
-    return writeAndOpen(QStringLiteral("Writing the spreadsheet..."),
-                        [&](const Reports::ProgressBox &box) { return write(sheet, what, box.progress, box.caption); });
+    return exportAndOpen([sheet](const Reports::Progress &) { return sheet; }, what);
 }
 
 } // namespace SpreadsheetExport

@@ -288,7 +288,11 @@ void frmHome::Print()
     if (m_period.isEmpty())
         return;
     trapped(ErrorForm::Vendor, [&] {
-        ShowCompiledReport(rptDailySummary, Home::dailySummaryPrintLines(m_period, m_feeHeads, m_months, m_classes),
+        // The lines made in the print's task, from copies of the lists shown.
+        ShowCompiledReport(rptDailySummary,
+                           Reports::LinesMaker([period = m_period, heads = m_feeHeads, months = m_months, classes = m_classes](Database &, const Reports::Progress &) {
+                               return Home::dailySummaryPrintLines(period, heads, months, classes);
+                           }),
                            Home::dailySummaryTitle(m_from, m_to));
     });
 }

@@ -82,8 +82,10 @@ void frmFeesDayBook::ExportDayBook()
 {
     if (!m_filled || m_shown.list.rows.isEmpty())
         return;
-    SpreadsheetExport::exportAndOpen([&](const Reports::Progress &p) { return dayBookSheet(m_shown.list, m_filledFor.from, m_filledFor.to, p); },
-                                     QStringLiteral("Fees Day Book"));
+    // The sheet is laid out in the export's own task, from a copy of the list as shown.
+    SpreadsheetExport::exportAndOpen([list = m_shown.list, from = m_filledFor.from, to = m_filledFor.to](const Reports::Progress &p) {
+        return dayBookSheet(list, from, to, p);
+    }, QStringLiteral("Fees Day Book"));
 }
 
 void frmFeesDayBook::PrintSummary()

@@ -54,6 +54,6 @@ void frmFeesMonthlySummary::Print()
     if (m_list.isEmpty())
         return;
     trappedVendor([&] {
-        ShowCompiledReport(rptFeesMonthlySummary, Summary::monthlySummaryPrintLines(m_list), Summary::monthlySummaryTitle());
+        ShowCompiledReport(rptFeesMonthlySummary, Reports::linesOf(m_list, Summary::monthlySummaryPrintLines), Summary::monthlySummaryTitle());
     });
 }

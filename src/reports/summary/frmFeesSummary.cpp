@@ -86,8 +86,10 @@ void frmFeesSummary::Print()
     if (m_list.isEmpty())
         return;
     trappedVendor([&] {
-        const QString range = Summary::receiptNumberRange(App::CompanyDatabase(), m_from, m_to);
-        ShowCompiledReport(rptFeesSummary, Summary::kind27Rows(m_list, range), Summary::feesSummaryTitle(m_from, m_to),
-                           Reports::Heading::Company, Reports::WhenEmpty::ShowEmptyReport);
+        // The receipt numbers read and the lines made in the print's task, from a copy of the list shown.
+        ShowCompiledReport(rptFeesSummary, Reports::LinesMaker([list = m_list, from = m_from, to = m_to](Database &school, const Reports::Progress &progress) {
+                               return Summary::kind27Rows(list, Summary::receiptNumberRange(school, from, to), progress);
+                           }),
+                           Summary::feesSummaryTitle(m_from, m_to), Reports::Heading::Company, Reports::WhenEmpty::ShowEmptyReport);
     });
 }
