@@ -554,10 +554,7 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
         }
     };
     const std::function<void(Connection *)> work = [&](Connection *own) {
-        Connection mine;
-        if (!own && !openCopy(mine, file, stops))
-            return;
-        sqlite3 *db = own ? own->db : mine.db;
+        sqlite3 *db = own->db;
         for (size_t i; (i = next.fetch_add(1)) < parts.size() && !enough.load() && !stop.load();) {
             PagesCheck found;
             try {
@@ -573,9 +570,17 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
         }
     };
     const int threads = int(std::min<size_t>(parts.size(), size_t(checkThreads())));
+    // Every connection of the check is open before its threads start; the copy's name then goes from the
+    // folder (the connections read it through their open handles, and the file goes with the last of them),
+    // so that no copy of the school's data is left behind by a program killed while it checks.
+    std::vector<Connection> theirs(size_t(threads - 1));
+    for (Connection &c : theirs)
+        if (!openCopy(c, file, stops))
+            return std::nullopt;
+    ::unlink(QFile::encodeName(file).constData());
     std::vector<std::thread> others;
     for (int i = 1; i < threads; ++i)
-        others.emplace_back(work, static_cast<Connection *>(nullptr));
+        others.emplace_back(work, &theirs[size_t(i - 1)]);
     work(&first);
     for (std::thread &t : others)
         t.join();
