@@ -1,8 +1,9 @@
 // The print files a copy of the program leaves in the temporary folder when it ends without cleaning up
 // (killed, a power cut): each running copy holds a lock file of its own in every folder where it has print
-// files, for as long as it has them ("orchardine-report-<process>.lock", locked with flock, which the system lets go the moment
-// the process ends however it ends). A print file whose copy holds no lock is left over and goes; a print
-// file of a running copy never does, even when its process number was reused by another copy since.
+// files, for as long as it has them ("orchardine-report-<process>.lock", locked with flock, which the system
+// lets go the moment the process ends, however it ends). Print files whose lock is there and free are left
+// over and go; those without a lock go only when no process of their number runs. A print file of a running
+// copy never goes, even when its process number was used by another copy before.
 #include "PrintTable.h"
 
 #include <QCoreApplication>
@@ -79,14 +80,9 @@ void removeLeftovers(const QDir &folder, qint64 self)
 }
 
 // This process's locks, one per folder where it has print files at the moment; each goes (its file removed)
-// with the last print file there, and all of them when the process ends normally.
+// with the last print file there. A lock still held when the process ends is let go by the system.
 class FolderLocks {
 public:
-    ~FolderLocks()
-    {
-        for (auto it = m_locks.cbegin(); it != m_locks.cend(); ++it)
-            letGo(it.key(), it->fd);
-    }
     bool hold(const QString &folderPath)
     {
         const std::lock_guard<std::mutex> guard(m_mutex);
@@ -141,10 +137,11 @@ private:
     QSet<QString> m_swept;
 };
 
+// Never destroyed: a print file let go by a static object as the program ends still finds it.
 FolderLocks &folderLocks()
 {
-    static FolderLocks locks;
-    return locks;
+    static FolderLocks *const locks = new FolderLocks;
+    return *locks;
 }
 
 } // namespace
