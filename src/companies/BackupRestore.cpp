@@ -71,53 +71,9 @@ QString backupFileName(const QString &folder, const QString &id, const QString &
 
 namespace {
 
-// A connection of the engine's own, closed at the end of the scope.
-class RawDb {
-public:
-    RawDb() = default;
-    ~RawDb()
-    {
-        if (m_db)
-            sqlite3_close_v2(m_db);
-    }
-    RawDb(const RawDb &) = delete;
-    RawDb &operator=(const RawDb &) = delete;
-    // Opens `file`; a lock of another program is waited for as a save of the program waits for one
-    // (in short, even steps, up to five seconds), so another copy saving at full speed makes the
-    // backup or the restore wait for a gap between its saves rather than refuse.
-    int open(const QString &file, int flags)
-    {
-        const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, flags, nullptr);
-        if (m_db) {
-            waitForLocksInSteps(m_db);
-            sqlite3_extended_result_codes(m_db, 0);
-        }
-        return rc;
-    }
-    // An empty in-memory database of the engine's memory file system, ready to take `bytes` or a copy.
-    int openMemory()
-    {
-        return sqlite3_open_v2("file:orch-copy?vfs=memdb", &m_db,
-                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
-    }
-    sqlite3 *get() const { return m_db; }
-    QString error() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory"); }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
-
 bool startsAsDatabase(const char *bytes, qint64 size)
 {
     return size >= 100 && std::memcmp(bytes, "SQLite format 3\0", 16) == 0;
-}
-
-// The refusal once another program has held the database for the whole of the wait a save makes too.
-QString inUseText(const QString &live)
-{
-    return QStringLiteral("Could not use '%1'; file already in use. Another program has kept this company's database "
-                          "busy for more than five seconds: let it finish its work or close it there, and try again.")
-        .arg(QDir::toNativeSeparators(live));
 }
 
 // Reports the share done of a phase as `from` to `to` of the bar through the packer's Progress, only
@@ -309,7 +265,7 @@ InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress
         return InPlace::NotSuitable;
     rc = sqlite3_exec(dest.get(), "BEGIN EXCLUSIVE; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        fail(ErrFileInUse, inUseText(live));
+        fail(ErrFileInUse, fileInUseText(live));
     if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
         return InPlace::NotADatabase;
     if (rc != SQLITE_OK)
@@ -558,7 +514,7 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
         fail(3049, src.error());
     const int begun = sqlite3_exec(src.get(), "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (begun == SQLITE_BUSY || begun == SQLITE_LOCKED)
-        fail(ErrFileInUse, inUseText(live));
+        fail(ErrFileInUse, fileInUseText(live));
     if (begun == SQLITE_CORRUPT || begun == SQLITE_NOTADB)
         failDamaged(live, src.error());
     if (begun != SQLITE_OK)
@@ -669,7 +625,7 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             progress.at(sqlite3_backup_pagecount(b) - sqlite3_backup_remaining(b), sqlite3_backup_pagecount(b));
         sqlite3_backup_finish(b);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            fail(ErrFileInUse, inUseText(live));
+            fail(ErrFileInUse, fileInUseText(live));
         if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
             failDamaged(live, QString::fromUtf8(sqlite3_errstr(rc)));
         if (rc != SQLITE_DONE)
@@ -800,7 +756,7 @@ void restoreCompany(const QString &backupFile, const QString &companyFolder, cls
         }
     }
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        fail(ErrFileInUse, inUseText(live));
+        fail(ErrFileInUse, fileInUseText(live));
     if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_CANTOPEN) {
         // The file in place is no database the engine can write into (damaged, say): no other copy of
         // the program can be working in it. The restored file takes its place in one rename instead.

@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <sqlite3.h>
 #include <functional>
 
 namespace Companies {
@@ -546,51 +547,61 @@ WorkFile::~WorkFile()
     }
 }
 
-ExclusiveHold::ExclusiveHold(const QString &file, int waitMs)
+RawDb::~RawDb() { close(); }
+
+void RawDb::close()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+int RawDb::open(const QString &file, int flags)
+{
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, flags, nullptr);
+    if (m_db) {
+        waitForLocksInSteps(m_db);
+        sqlite3_extended_result_codes(m_db, 0);
+    }
+    return rc;
+}
+
+int RawDb::openMemory()
+{
+    return sqlite3_open_v2("file:orch-copy?vfs=memdb", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+}
+
+QString RawDb::error() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory"); }
+
+QString fileInUseText(const QString &file)
+{
+    return QStringLiteral("Could not use '%1'; file already in use. Another program has kept this company's database "
+                          "busy for more than five seconds: let it finish its work or close it there, and try again.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+ExclusiveHold::ExclusiveHold(const QString &file)
 {
     if (!QFileInfo(file).isFile())
         fail(3024, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(file)));
-    m_conn = QStringLiteral("orch-hold-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conn);
-    db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(waitMs));
-    bool busy = false;
-    if (db.open()) {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
-            // SQLITE_BUSY (5) and SQLITE_LOCKED (6): someone else holds the file. Any other answer
-            // (a damaged file, say) is no sign of another program.
-            const QString code = q.lastError().nativeErrorCode();
-            busy = code == QLatin1String("5") || code == QLatin1String("6") || code.startsWith(QLatin1String("5 "))
-                   || q.lastError().text().contains(QLatin1String("locked"), Qt::CaseInsensitive);
-        }
-    }
-    if (busy) {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_conn);
-        m_conn.clear();
-        fail(ErrFileInUse, QStringLiteral("Could not use '%1'; file already in use. Another program is working in this "
-                                          "company's database: close it there and try again.")
-                               .arg(QDir::toNativeSeparators(file)));
-    }
+    if (m_db.open(file, SQLITE_OPEN_READWRITE) != SQLITE_OK)
+        return;   // a file the engine cannot open is no sign of another program
+    const int rc = sqlite3_exec(m_db.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    // Busy or locked: another program holds the file for longer than a save waits. Any other answer
+    // (a damaged file, say) is no sign of another program.
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        fail(ErrFileInUse, fileInUseText(file));
+    m_held = rc == SQLITE_OK;
 }
 
 ExclusiveHold::~ExclusiveHold() { release(); }
 
 void ExclusiveHold::release()
 {
-    if (m_conn.isEmpty())
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_conn, false);
-        if (db.isOpen()) {
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(m_conn);
-    m_conn.clear();
+    if (m_held)
+        sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    m_held = false;
+    m_db.close();
 }
 
 } // namespace Companies

@@ -11,6 +11,8 @@
 #include <QVector>
 #include <optional>
 
+struct sqlite3;
+
 namespace Companies {
 
 // Error numbers of the failures raised here (they follow the database engine's numbering where
@@ -142,18 +144,44 @@ private:
     bool m_keep = false;
 };
 
+// A connection of the engine's own, closed at the end of the scope.
+class RawDb {
+public:
+    RawDb() = default;
+    ~RawDb();
+    RawDb(const RawDb &) = delete;
+    RawDb &operator=(const RawDb &) = delete;
+    // Opens `file`; a lock of another program is waited for as a save of the program waits for one
+    // (in short, even steps, up to five seconds), so another copy saving at full speed makes the
+    // work of this connection wait for a gap between its saves rather than refuse.
+    int open(const QString &file, int flags);
+    // An empty in-memory database of the engine's memory file system, ready to take bytes or a copy.
+    int openMemory();
+    sqlite3 *get() const { return m_db; }
+    QString error() const;
+    void close();
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// The refusal once another program has held the database `file` for the whole of the wait a save makes too.
+QString fileInUseText(const QString &file);
+
 // Holds the database `file` exclusively for its lifetime, so that no other program is in the
-// middle of reading or writing it. Raises ErrFileInUse when another program holds it.
+// middle of reading or writing it. Another copy of the program saving into it is waited for as a
+// save waits (RawDb); raises ErrFileInUse (fileInUseText) when another program holds it longer.
 class ExclusiveHold {
 public:
-    explicit ExclusiveHold(const QString &file, int waitMs = 400);
+    explicit ExclusiveHold(const QString &file);
     ~ExclusiveHold();
     void release();
     ExclusiveHold(const ExclusiveHold &) = delete;
     ExclusiveHold &operator=(const ExclusiveHold &) = delete;
 
 private:
-    QString m_conn;
+    RawDb m_db;
+    bool m_held = false;
 };
 
 } // namespace Companies

@@ -19,6 +19,7 @@
 #include "mgRibbon.h"
 
 #include "EntryHolder.h"
+#include "../receipts/ReceiptFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,8 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
+#include <QTreeWidget>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -88,6 +91,7 @@ private slots:
     void signInWorkAndReturn();
     void closingWaitsForAnEntryInProgress();
     void closingTellsOfAHalfEnteredReceipt();
+    void altF4KeepsAReceiptTypedInTheReceiptWindow();
     void builtCommandsOpenTheirWindowOnce_data();
     void builtCommandsOpenTheirWindowOnce();
     void commandsOfWindowsNotBuiltSaySo();
@@ -259,6 +263,77 @@ void TestMainWindow::closingTellsOfAHalfEnteredReceipt()
     WindowDriver::settleClosing();
     QVERIFY(!main);
     QVERIFY(boxes.shown().isEmpty());
+}
+
+void TestMainWindow::altF4KeepsAReceiptTypedInTheReceiptWindow()
+{
+    // The real fee receipt window, a receipt half-typed there by keys; Alt+F4 on the main window (the close
+    // the window system sends): the clerk is told which window holds the entry, it is shown in front, and
+    // nothing closes. Once the entry is cancelled there, Alt+F4 closes the school.
+    registerBuiltWindows();
+    Msg::ScriptGuard boxes;
+    QPointer<MdiMain> main = signIn(QStringLiteral("admin"));
+    QVERIFY(main);
+    ReceiptFixture::fill(App::CompanyDatabase());
+    QApplication::setActiveWindow(main);
+    const auto press = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QVERIFY(to);
+        QTest::keyClick(to, k, m);
+        WindowDriver::settleClosing();
+    };
+    press(Qt::Key_F5);   // the fee receipt window, on Add
+    QPointer<QWidget> receipt = main->activeChild();
+    QVERIFY(receipt && receipt->objectName() == QLatin1String("frmFeesTransaction"));
+    press(Qt::Key_Return);   // Add
+    QCOMPARE(WindowDriver::focusName(), QStringLiteral("dtpDate"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    QCOMPARE(WindowDriver::focusName(), QStringLiteral("txtRegnNo"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A-1"));
+    press(Qt::Key_Return);   // the student and the months due
+    QCOMPARE(WindowDriver::focusName(), QStringLiteral("lv2"));
+    press(Qt::Key_Space);    // the first month ticked
+    auto *months = receipt->findChild<QTreeWidget *>(QStringLiteral("lv2"));
+    QVERIFY(months && months->topLevelItem(0)->checkState(0) == Qt::Checked);
+    const QString student = receipt->findChild<QLineEdit *>(QStringLiteral("txtStudent1"))->text();
+    QCOMPARE(student, QStringLiteral("Asha "));
+
+    main->runRibbonCommand(QStringLiteral("21"));   // another window in front of it
+    WindowDriver::settleClosing();
+    QVERIFY(main->activeChild() != receipt.data());
+    boxes.clear();
+    QVERIFY(main->windowHandle());
+    main->windowHandle()->close();   // Alt+F4
+    WindowDriver::settleClosing();
+
+    QVERIFY(main);
+    QVERIFY(receipt);
+    QVERIFY(App::CompanyDatabase().isOpen());
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("Closing the school waits: the window \"FEES RECEIPT\" holds an entry that is "
+                                               "not saved.\rSave it or cancel it there first."));
+    QCOMPARE(main->activeChild(), receipt.data());
+    // The entry is still there, its student on the window (coming back lists the months due afresh).
+    QVERIFY(dynamic_cast<EntryWindow *>(receipt.data())->hasEntryInProgress());
+    QCOMPARE(receipt->findChild<QLineEdit *>(QStringLiteral("txtStudent1"))->text(), student);
+
+    // Cancelled there (Tab to its close button, Return, Yes): Alt+F4 closes the school without a word.
+    boxes.clear();
+    boxes.answer(QMessageBox::Yes);
+    for (int i = 0; i < 30 && WindowDriver::focusName() != QLatin1String("cmdClose"); ++i)
+        press(Qt::Key_Tab);
+    QCOMPARE(WindowDriver::focusName(), QStringLiteral("cmdClose"));
+    press(Qt::Key_Return);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("Do you want to Cancel Transaction?"));
+    boxes.clear();
+    main->windowHandle()->close();
+    WindowDriver::settleClosing();
+    QVERIFY(!main);
+    QVERIFY(boxes.shown().isEmpty());
+    QVERIFY(!App::CompanyDatabase().isOpen());
+    QVERIFY(topLevel("frmCompanyMaster"));
 }
 
 void TestMainWindow::registerBuiltWindows()

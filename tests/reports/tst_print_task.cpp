@@ -1,10 +1,12 @@
 // A print as one task from the press to page 1: its lines made, its file written and its first page laid out
 // off the window's thread, the window answering meanwhile, Escape on the box stopping it at any moment with the
 // previous report kept. And a print made in a temporary folder that is gone or full (a file-size limit stands in
-// for a full disk): at each step (the print's file, its first page, later pages in the viewer, the PDF) the clerk
+// for a full disk): at each step (the print's file, its first page, later pages in the viewer, the PDF, a job for
+// the printer) the clerk
 // is told plainly which folder and what to do, the previous report stays whole and nothing crashes.
 #include "AppState.h"
 #include "Messages.h"
+#include "RecordingPrintSystem.h"
 #include "PrintTable.h"
 #include "Report.h"
 #include "ReportHandOff.h"
@@ -81,6 +83,8 @@ private slots:
     void failedPrintSaysWhereAndKeepsThePrevious();
     void firstPageThatCannotBeKeptFailsThePrint();
     void laterPagesAndThePdfSayWhere();
+    void aPrinterJobSaysWhereAndKeepsThePrevious_data();
+    void aPrinterJobSaysWhereAndKeepsThePrevious();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_pf;
@@ -280,6 +284,51 @@ void TestPrintTask::laterPagesAndThePdfSayWhere()
     QVERIFY(!boxes.shown().isEmpty());
     toldPlainly(boxes.last().text, QDir::tempPath());
     QVERIFY(!QFileInfo::exists(pdf));
+}
+
+void TestPrintTask::aPrinterJobSaysWhereAndKeepsThePrevious_data()
+{
+    QTest::addColumn<qint64>("limit");   // the most a file may take
+    QTest::newRow("no room for the first page") << qint64(0);
+    QTest::newRow("no room part-way") << qint64(48 * 1024);
+}
+
+void TestPrintTask::aPrinterJobSaysWhereAndKeepsThePrevious()
+{
+    // The viewer's job for the printer, its spool file written in a temporary folder with no room: told plainly
+    // which folder and what to do, nothing handed to the printer, the report shown as it was.
+    QFETCH(qint64, limit);
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "J"), "SHOWN"));
+    frmCRViewer *v = frmCRViewer::instance();
+    QVERIFY(v && v->finishLayout());
+    const QStringList shown = printed();
+    const int pages = v->pageCount();
+    QVERIFY(pages > 10);
+    RecordingPrintSystem system;
+    Msg::ScriptGuard boxes;
+    const QString folder = QDir(m_folder.path()).filePath("spool");
+    QVERIFY(QDir().mkpath(folder));
+    bool sent = true;
+    {
+        TemporaryFolder temp(folder);
+        SizeLimit full{rlim_t(limit)};
+        sent = v->printOnPrinter("Office", {}, v->model());
+    }
+    QVERIFY(!sent);
+    QVERIFY(system.handed.isEmpty());
+    QCOMPARE(boxes.shown().size(), 1);
+    toldPlainly(boxes.last().text, folder);
+    QVERIFY2(boxes.last().text.startsWith(QLatin1String("The report was not printed")), qPrintable(boxes.last().text));
+    QCOMPARE(frmCRViewer::instance(), v);
+    QCOMPARE(v->pageCount(), pages);
+    QCOMPARE(printed(), shown);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    // With room again the same pages go to the printer whole.
+    boxes.clear();
+    QVERIFY(v->printOnPrinter("Office", {}, v->model()));
+    QCOMPARE(system.handed.size(), 1);
+    QCOMPARE(system.handed.first().pages.size(), pages);
 }
 
 QTEST_MAIN(TestPrintTask)

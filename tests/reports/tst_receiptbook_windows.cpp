@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -84,6 +85,10 @@ void TestRegisterWindows::init()
 
 void TestRegisterWindows::cleanup()
 {
+    // The receipt windows a test opened have no main window to own them.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (dynamic_cast<FakeReceiptWindow *>(w))
+            delete w;
     Workspace::clearWindows();
     Reports::setViewerOpener({});
 }

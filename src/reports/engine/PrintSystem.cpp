@@ -1,4 +1,5 @@
 #include "PrintSystem.h"
+#include "PrintTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,7 +202,8 @@ PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, cons
     }
     QTemporaryDir spool(QDir::temp().filePath(QStringLiteral("orchardine-print-XXXXXX")));
     if (!spool.isValid()) {
-        out.message = QStringLiteral("no spool file can be made in %1: %2").arg(QDir::tempPath(), spool.errorString());
+        out.kind = PrintOutcome::Kind::NoSpoolFile;
+        out.message = spool.errorString();
         return out;
     }
     const QString file = spool.filePath(QStringLiteral("print.pdf"));
@@ -210,7 +212,12 @@ PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, cons
     } catch (const Stopped &) {
         out.kind = PrintOutcome::Kind::Cancelled;
         return out;
+    } catch (const std::bad_alloc &) {
+        out.message = QStringLiteral("there is not enough memory to write its pages");
+        return out;
     } catch (const std::exception &e) {
+        // The pages are laid out already: what fails now is the writing of the file.
+        out.kind = PrintOutcome::Kind::NoSpoolFile;
         out.message = QString::fromUtf8(e.what());
         return out;
     }
@@ -269,6 +276,11 @@ QString printOutcomeText(const PrintOutcome &o, const QString &what)
                               "cannot be reached.\n\nStart the print service (CUPS), or ask whoever looks after this computer to "
                               "start it, and print again.")
             .arg(what, printer);
+    case PrintOutcome::Kind::NoSpoolFile:
+        return QStringLiteral("%1 was not printed: its pages could not be written for the printer in the temporary folder \"%2\"%3.\n\n"
+                              "Make room on the disk of that folder, or see that the folder is there and can be written, then "
+                              "print again.")
+            .arg(what, printFolder(), o.message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(o.message));
     case PrintOutcome::Kind::Failed:
         break;
     }

@@ -70,6 +70,7 @@ struct PrintOutcome {
         Refused,         // the printer's queue takes no jobs
         NoSuchPrinter,   // the print service does not know the printer
         ServiceDown,     // the print service does not answer
+        NoSpoolFile,     // its spool file could not be written in the temporary folder (a full disk, say)
         Failed,          // the job could not be made or handed over
     } kind = Kind::Failed;
     QString printer;

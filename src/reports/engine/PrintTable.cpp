@@ -715,6 +715,8 @@ PrintFile::PrintFile() : m_db(QStringLiteral("print"))
     try {
         if (!folder.exists())
             throw DbError(SQLITE_CANTOPEN, QStringLiteral("the folder is not there"));
+        if (holdPrintFolder(folder.path()))
+            m_heldFolder = folder.path();
         m_db.create(m_path);
         // A print's file is made again from the lines if anything goes wrong: no journal, no waiting for the disk.
         engineExec(m_db, QStringLiteral("PRAGMA journal_mode=OFF"));
@@ -722,6 +724,8 @@ PrintFile::PrintFile() : m_db(QStringLiteral("print"))
     } catch (const DbError &e) {
         m_db.close();
         QFile::remove(m_path);
+        if (!m_heldFolder.isEmpty())
+            releasePrintFolder(m_heldFolder);
         throw printFolderError(DbError(aboutTheFolder(e.number()) ? e.number() : SQLITE_CANTOPEN, e.text()));
     }
 }
@@ -731,6 +735,8 @@ PrintFile::~PrintFile()
     m_db.close();
     if (!m_path.isEmpty())
         QFile::remove(m_path);
+    if (!m_heldFolder.isEmpty())
+        releasePrintFolder(m_heldFolder);
 }
 
 void PrintFile::write(const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extras, const Progress &progress)

@@ -86,6 +86,7 @@ public:
 
 private:
     QString m_path;
+    QString m_heldFolder;   // where this print holds the program's lock (holdPrintFolder)
     Database m_db;
 };
 
@@ -96,6 +97,12 @@ QString printFileOf(Database &school);
 // reads the print's rows as the school's connection does, without a lock that would hold that connection.
 // Throws DbError (naming the temporary folder when the file cannot be opened there).
 void openPrintFile(Database &reader, const QString &file);
+// This copy's lock on its print files in `folder`, held while it has any there (one hold per print file): the
+// first hold of a folder removes the print files there that copies of the program no longer running left behind
+// (a killed copy, say), never one of a running copy. PrintFile holds it while its file is there. False when no
+// lock could be had (a folder that cannot be written).
+bool holdPrintFolder(const QString &folder);
+void releasePrintFolder(const QString &folder);
 
 // The folder prints are made in (the system's temporary folder), as the clerk is told it.
 QString printFolder();
