@@ -35,6 +35,21 @@ void SetProgramColours()
     FocusBackColor = 0xFFFFFF;
 }
 
+namespace {
+#ifdef __GLIBC__
+// The C library's pools grow and shrink in steps of 64 MB instead of a page (4 KB) at a time, set once as the
+// program starts. A long piece of work runs on a thread of its own, whose pool would otherwise grow a page at
+// a time and hand its free memory back the moment it is freed: at a large school a print makes and frees
+// hundreds of megabytes, and memory taken afresh from the system costs a trip into it for every page first
+// written (on a virtual machine, most of the wait for page 1). Freed memory is used again instead; what stays
+// free after the work goes back with giveMemoryBack().
+const bool g_poolSteps = [] {
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+    return true;
+}();
+#endif
+} // namespace
+
 void giveMemoryBack()
 {
 #ifdef __GLIBC__
