@@ -1,7 +1,6 @@
 // The report engine on a school year's fees register (60,000 rows), each pair in the same run:
 //  - making a print (its own file, filled through the engine, put in place) against a bare insert of the same
-//    values into a new file of the same columns, without a journal, in one transaction with a statement
-//    prepared once;
+//    values into a new file of the same columns, without a journal, in one transaction, many rows a step;
 //  - rendering the report to a PDF through the engine (reading the table, laying the pages out, painting)
 //    against a plain loop that draws the same texts and lines at the same places with QPainter on a QPdfWriter,
 //    written to disk as the engine writes (a work file synced and renamed);
@@ -10,6 +9,8 @@
 //  - the longest gap between two progress reports of the export (counter longest_gap_ms).
 //
 //   bench_report [--benchmark_filter=...]
+//   ORCH_BENCH_REPORT_ROWS=6000 valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*paintPlain*'
+//       bench_report --benchmark_filter=PlainPainter      (the instructions of one side of a pair)
 #include "BenchMain.h"
 #include "AppState.h"
 #include "DemoSchool.h"
@@ -111,21 +112,37 @@ void BM_FillPrintTableWithProgress(benchmark::State &state)
 }
 BENCHMARK(BM_FillPrintTableWithProgress)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// A value of the bare insert as the engine takes it: whole numbers and amounts as numbers, texts as UTF-16.
+// A value of the bare insert as the engine keeps it: whole numbers and amounts as numbers, texts in UTF-8
+// (the file's own encoding: the engine stores them as given).
 struct Value {
     int kind;   // 0 null, 1 whole, 2 amount, 3 text
     qint64 whole = 0;
     double amount = 0;
-    QString text;
+    QByteArray text;
 };
 
 constexpr int kRowsPerStep = 64;
 
-// The bare insert of `values` into a new table made by `create` in a new `file`: `one` writes a row, `many`
-// kRowsPerStep rows. False when the engine refuses a row. (A function of its own: callgrind --toggle-collect
-// counts it alone.)
+int bind(sqlite3_stmt *st, int at, const Value &x)
+{
+    switch (x.kind) {
+    case 1:
+        return sqlite3_bind_int64(st, at, x.whole);
+    case 2:
+        return sqlite3_bind_double(st, at, x.amount);
+    case 3:
+        return sqlite3_bind_text(st, at, x.text.constData(), int(x.text.size()), SQLITE_STATIC);
+    default:
+        return sqlite3_bind_null(st, at);
+    }
+}
+
+// The bare insert of `rows` into a new table made by `create` in a new `file`, each row followed by `same`
+// (the values every row takes: the title and the heading): `one` writes a row, `many` kRowsPerStep rows.
+// The values every row takes are bound once for each statement (a binding stays until it is replaced).
+// False when the engine refuses a row. (A function of its own: callgrind --toggle-collect counts it alone.)
 Q_NEVER_INLINE bool bareInsert(const QByteArray &file, const QByteArray &create, const QByteArray &insertOne, const QByteArray &insertMany,
-                               const QVector<QVector<Value>> &values)
+                               const QVector<QVector<Value>> &rows, const QVector<Value> &same)
 {
     QFile::remove(QString::fromUtf8(file));
     sqlite3 *engine = nullptr;
@@ -136,23 +153,22 @@ Q_NEVER_INLINE bool bareInsert(const QByteArray &file, const QByteArray &create,
     sqlite3_stmt *one = nullptr, *many = nullptr;
     sqlite3_prepare_v2(engine, insertOne.constData(), int(insertOne.size()), &one, nullptr);
     sqlite3_prepare_v2(engine, insertMany.constData(), int(insertMany.size()), &many, nullptr);
+    const int own = rows.isEmpty() ? 0 : int(rows.first().size());
+    const int perRow = own + int(same.size());
+    for (int k = 0; k < kRowsPerStep; ++k)
+        for (int i = 0; i < same.size(); ++i) {
+            bind(many, k * perRow + own + i + 1, same[i]);
+            if (k == 0)
+                bind(one, own + i + 1, same[i]);
+        }
     bool ok = true;
-    for (qsizetype row = 0; row < values.size();) {
-        const bool batch = values.size() - row >= kRowsPerStep;
+    for (qsizetype row = 0; row < rows.size();) {
+        const bool batch = rows.size() - row >= kRowsPerStep;
         sqlite3_stmt *st = batch ? many : one;
-        int at = 1;
-        for (const qsizetype end = row + (batch ? kRowsPerStep : 1); row < end; ++row)
-            for (const Value &x : values[row]) {
-                if (x.kind == 1)
-                    sqlite3_bind_int64(st, at, x.whole);
-                else if (x.kind == 2)
-                    sqlite3_bind_double(st, at, x.amount);
-                else if (x.kind == 3)
-                    sqlite3_bind_text16(st, at, x.text.utf16(), int(x.text.size() * 2), SQLITE_STATIC);
-                else
-                    sqlite3_bind_null(st, at);
-                ++at;
-            }
+        int first = 1;
+        for (const qsizetype end = row + (batch ? kRowsPerStep : 1); row < end; ++row, first += perRow)
+            for (int i = 0; i < own; ++i)
+                bind(st, first + i, rows[row][i]);
         ok = ok && sqlite3_step(st) == SQLITE_DONE;
         sqlite3_reset(st);
     }
@@ -165,9 +181,9 @@ Q_NEVER_INLINE bool bareInsert(const QByteArray &file, const QByteArray &create,
 
 // The anchor of the fill: the same rows, title and company heading written the cheapest way the engine
 // offers: a new file in the same folder, a table of exactly the columns written, no journal, nothing synced,
-// statements prepared once and bound straight from values made before the clock starts, in one transaction,
-// each step of the engine writing many rows (one VALUES list of kRowsPerStep rows; a step per row costs more
-// than the row it writes).
+// statements prepared once and bound straight from values made before the clock starts (texts already in the
+// file's encoding, the title and heading bound once), in one transaction, each step of the engine writing
+// many rows (one VALUES list of kRowsPerStep rows; a step per row costs more than the row it writes).
 void BM_BareInsert(benchmark::State &state)
 {
     School &s = school();
@@ -196,7 +212,7 @@ void BM_BareInsert(benchmark::State &state)
             break;
         default:
             out.kind = 3;
-            out.text = v.toString();
+            out.text = v.toString().toUtf8();
         }
         return out;
     };
@@ -205,11 +221,11 @@ void BM_BareInsert(benchmark::State &state)
         QVector<Value> v;
         for (const auto &c : l.cells())
             v << valueOf(c.second);
-        v << valueOf(kTitle);
-        for (const QVariant &h : head)
-            v << valueOf(h);
         values << v;
     }
+    QVector<Value> same{valueOf(kTitle)};
+    for (const QVariant &h : head)
+        same << valueOf(h);
     QStringList defs;
     for (const QString &c : cols)
         defs << QStringLiteral("\"%1\" %2").arg(c, c.startsWith('N') ? QStringLiteral("REAL") : QStringLiteral("TEXT COLLATE NOCASE"));
@@ -221,7 +237,7 @@ void BM_BareInsert(benchmark::State &state)
         insertMany += "," + row;
     const QByteArray file = QDir(QDir::tempPath()).filePath(QStringLiteral("bench-bare-insert.db")).toUtf8();
     for (auto _ : state)
-        if (!bareInsert(file, create, insert, insertMany, values)) {
+        if (!bareInsert(file, create, insert, insertMany, values, same)) {
             state.SkipWithError("insert failed");
             break;
         }
