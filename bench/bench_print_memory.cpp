@@ -8,7 +8,9 @@
 // PDF, closes the viewer and reports. The parent then measures the school's file and packs a backup of it.
 //
 // Counters (per report): peak_mb (VmHWM), before_mb / after_mb (VmRSS once the school is open, and once
-// the viewer has closed), page1_s (from asking the list to page 1 shown), pages, file_mb_before /
+// the viewer has closed), page1_s (from asking the list to page 1 shown), page1_cpu_s (the processor time of
+// every thread meanwhile) and page1_faults (the pages of memory first touched meanwhile, each a trip into the
+// system: on a virtual machine they can be most of the wait), pages, file_mb_before /
 // file_mb_after (the school's database), backup_mb_before / backup_mb_after (a backup packed before and
 // after the print).
 //
@@ -35,8 +37,22 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <sys/resource.h>
 
 namespace {
+
+// The processor time of the whole process (every thread, user and system) and its minor page faults so far.
+struct Usage {
+    double cpuS;
+    long long faults;
+};
+Usage usage()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds(u.ru_utime) + seconds(u.ru_stime), u.ru_minflt};
+}
 
 double fileMb(const QString &file) { return double(QFileInfo(file).size()) / (1024.0 * 1024.0); }
 
@@ -52,6 +68,7 @@ int printChild(const QString &report, const QString &file)
     const double before = LargeSchool::statusMb("VmRSS");
     const QDate from = dateFrom(db.scalar(QStringLiteral("SELECT MIN(Date) FROM FeesVoucher")));
     const QDate to = dateFrom(db.scalar(QStringLiteral("SELECT MAX(Date) FROM FeesVoucher")));
+    const Usage start = usage();
     QElapsedTimer clock;
     clock.start();
     if (report == QLatin1String("daybook")) {
@@ -65,6 +82,7 @@ int printChild(const QString &report, const QString &file)
         CollectionPrint::printFeesRegister(list, FeesRegister::totals(list, 0, int(list.size())), from, to);
     }
     const double page1 = clock.elapsed() / 1000.0;
+    const Usage atPage1 = usage();
     frmCRViewer *viewer = frmCRViewer::instance();
     if (!viewer)
         return 1;
@@ -76,8 +94,8 @@ int printChild(const QString &report, const QString &file)
     QCoreApplication::processEvents();
     const double after = LargeSchool::statusMb("VmRSS");
     App::CompanyDatabase().close();
-    std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\npage1_s %.2f\npages %d\npdf_mb %.1f\n", LargeSchool::statusMb("VmHWM"), before,
-                after, page1, pages, fileMb(pdf));
+    std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\npage1_s %.2f\npage1_cpu_s %.2f\npage1_faults %lld\npages %d\npdf_mb %.1f\n",
+                LargeSchool::statusMb("VmHWM"), before, after, page1, atPage1.cpuS - start.cpuS, atPage1.faults - start.faults, pages, fileMb(pdf));
     return 0;
 }
 

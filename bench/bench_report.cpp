@@ -1,7 +1,6 @@
 // The report engine on a school year's fees register (60,000 rows), each pair in the same run:
 //  - making a print (its own file, filled through the engine, put in place) against a bare insert of the same
-//    values into a new file of the same columns, without a journal, in one transaction with a statement
-//    prepared once;
+//    values into a new file of the same columns, without a journal, in one transaction, many rows a step;
 //  - rendering the report to a PDF through the engine (reading the table, laying the pages out, painting)
 //    against a plain loop that draws the same texts and lines at the same places with QPainter on a QPdfWriter,
 //    written to disk as the engine writes (a work file synced and renamed);
@@ -10,6 +9,8 @@
 //  - the longest gap between two progress reports of the export (counter longest_gap_ms).
 //
 //   bench_report [--benchmark_filter=...]
+//   ORCH_BENCH_REPORT_ROWS=6000 valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*paintPlain*'
+//       bench_report --benchmark_filter=PlainPainter      (the instructions of one side of a pair)
 #include "BenchMain.h"
 #include "AppState.h"
 #include "DemoSchool.h"
@@ -33,7 +34,13 @@ using namespace Reports;
 
 namespace {
 
-constexpr int kRows = 60000;
+// The rows of the register: a year of a large school, or as ORCH_BENCH_REPORT_ROWS says (a count of
+// instructions under callgrind needs fewer).
+const int kRows = [] {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("ORCH_BENCH_REPORT_ROWS", &ok);
+    return ok && n > 0 ? n : 60000;
+}();
 const QString kTitle = QStringLiteral("FEES REGISTER FROM 01-04-2024 TO 31-03-2025");
 
 QString amount(double v) { return QString::number(v, 'f', 2); }
@@ -105,9 +112,78 @@ void BM_FillPrintTableWithProgress(benchmark::State &state)
 }
 BENCHMARK(BM_FillPrintTableWithProgress)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// A value of the bare insert as the engine keeps it: whole numbers and amounts as numbers, texts in UTF-8
+// (the file's own encoding: the engine stores them as given).
+struct Value {
+    int kind;   // 0 null, 1 whole, 2 amount, 3 text
+    qint64 whole = 0;
+    double amount = 0;
+    QByteArray text;
+};
+
+constexpr int kRowsPerStep = 64;
+
+int bind(sqlite3_stmt *st, int at, const Value &x)
+{
+    switch (x.kind) {
+    case 1:
+        return sqlite3_bind_int64(st, at, x.whole);
+    case 2:
+        return sqlite3_bind_double(st, at, x.amount);
+    case 3:
+        return sqlite3_bind_text(st, at, x.text.constData(), int(x.text.size()), SQLITE_STATIC);
+    default:
+        return sqlite3_bind_null(st, at);
+    }
+}
+
+// The bare insert of `rows` into a new table made by `create` in a new `file`, each row followed by `same`
+// (the values every row takes: the title and the heading): `one` writes a row, `many` kRowsPerStep rows.
+// The values every row takes are bound once for each statement (a binding stays until it is replaced).
+// False when the engine refuses a row. (A function of its own: callgrind --toggle-collect counts it alone.)
+Q_NEVER_INLINE bool bareInsert(const QByteArray &file, const QByteArray &create, const QByteArray &insertOne, const QByteArray &insertMany,
+                               const QVector<QVector<Value>> &rows, const QVector<Value> &same)
+{
+    QFile::remove(QString::fromUtf8(file));
+    sqlite3 *engine = nullptr;
+    sqlite3_open(file.constData(), &engine);
+    sqlite3_exec(engine, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(engine, create.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(engine, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *one = nullptr, *many = nullptr;
+    sqlite3_prepare_v2(engine, insertOne.constData(), int(insertOne.size()), &one, nullptr);
+    sqlite3_prepare_v2(engine, insertMany.constData(), int(insertMany.size()), &many, nullptr);
+    const int own = rows.isEmpty() ? 0 : int(rows.first().size());
+    const int perRow = own + int(same.size());
+    for (int k = 0; k < kRowsPerStep; ++k)
+        for (int i = 0; i < same.size(); ++i) {
+            bind(many, k * perRow + own + i + 1, same[i]);
+            if (k == 0)
+                bind(one, own + i + 1, same[i]);
+        }
+    bool ok = true;
+    for (qsizetype row = 0; row < rows.size();) {
+        const bool batch = rows.size() - row >= kRowsPerStep;
+        sqlite3_stmt *st = batch ? many : one;
+        int first = 1;
+        for (const qsizetype end = row + (batch ? kRowsPerStep : 1); row < end; ++row, first += perRow)
+            for (int i = 0; i < own; ++i)
+                bind(st, first + i, rows[row][i]);
+        ok = ok && sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(one);
+    sqlite3_finalize(many);
+    sqlite3_exec(engine, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(engine);
+    return ok;
+}
+
 // The anchor of the fill: the same rows, title and company heading written the cheapest way the engine
-// offers: a new file in the same folder, a table of exactly the columns written, no journal, one statement
-// prepared once and bound straight from values made before the clock starts, in one transaction.
+// offers: a new file in the same folder, a table of exactly the columns written, no journal, nothing synced,
+// statements prepared once and bound straight from values made before the clock starts (texts already in the
+// file's encoding, the title and heading bound once), in one transaction, each step of the engine writing
+// many rows (one VALUES list of kRowsPerStep rows; a step per row costs more than the row it writes).
 void BM_BareInsert(benchmark::State &state)
 {
     School &s = school();
@@ -120,13 +196,6 @@ void BM_BareInsert(benchmark::State &state)
                             company.value("Phone"), company.value("Mobile"), company.value("Email"), company.value("TINNo"),
                             company.value("CSTNo")};
     cols << "T16" << "C1" << "C2" << "C3" << "C4" << "C5" << "C6" << "C7" << "C8" << "C9";
-    // Each value as the engine takes it: whole numbers and amounts as numbers, texts as UTF-16.
-    struct Value {
-        int kind;   // 0 null, 1 whole, 2 amount, 3 text
-        qint64 whole = 0;
-        double amount = 0;
-        QString text;
-    };
     auto valueOf = [](const QVariant &v) {
         Value out{0};
         if (v.isNull())
@@ -143,7 +212,7 @@ void BM_BareInsert(benchmark::State &state)
             break;
         default:
             out.kind = 3;
-            out.text = v.toString();
+            out.text = v.toString().toUtf8();
         }
         return out;
     };
@@ -152,46 +221,26 @@ void BM_BareInsert(benchmark::State &state)
         QVector<Value> v;
         for (const auto &c : l.cells())
             v << valueOf(c.second);
-        v << valueOf(kTitle);
-        for (const QVariant &h : head)
-            v << valueOf(h);
         values << v;
     }
+    QVector<Value> same{valueOf(kTitle)};
+    for (const QVariant &h : head)
+        same << valueOf(h);
     QStringList defs;
     for (const QString &c : cols)
         defs << QStringLiteral("\"%1\" %2").arg(c, c.startsWith('N') ? QStringLiteral("REAL") : QStringLiteral("TEXT COLLATE NOCASE"));
     const QByteArray create = QStringLiteral("CREATE TABLE Lines (%1)").arg(defs.join(QLatin1Char(','))).toUtf8();
-    const QByteArray insert = QStringLiteral("INSERT INTO Lines VALUES (%1)").arg(QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))).toUtf8();
+    const QByteArray row = "(" + QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')).toUtf8() + ")";
+    const QByteArray insert = "INSERT INTO Lines VALUES " + row;
+    QByteArray insertMany = insert;
+    for (int k = 1; k < kRowsPerStep; ++k)
+        insertMany += "," + row;
     const QByteArray file = QDir(QDir::tempPath()).filePath(QStringLiteral("bench-bare-insert.db")).toUtf8();
-    for (auto _ : state) {
-        QFile::remove(QString::fromUtf8(file));
-        sqlite3 *engine = nullptr;
-        sqlite3_open(file.constData(), &engine);
-        sqlite3_exec(engine, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-        sqlite3_exec(engine, create.constData(), nullptr, nullptr, nullptr);
-        sqlite3_exec(engine, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(engine, insert.constData(), int(insert.size()), &st, nullptr);
-        for (const QVector<Value> &v : values) {
-            for (int i = 0; i < v.size(); ++i) {
-                const Value &x = v[i];
-                if (x.kind == 1)
-                    sqlite3_bind_int64(st, i + 1, x.whole);
-                else if (x.kind == 2)
-                    sqlite3_bind_double(st, i + 1, x.amount);
-                else if (x.kind == 3)
-                    sqlite3_bind_text16(st, i + 1, x.text.utf16(), int(x.text.size() * 2), SQLITE_STATIC);
-                else
-                    sqlite3_bind_null(st, i + 1);
-            }
-            if (sqlite3_step(st) != SQLITE_DONE)
-                state.SkipWithError("insert failed");
-            sqlite3_reset(st);
+    for (auto _ : state)
+        if (!bareInsert(file, create, insert, insertMany, values, same)) {
+            state.SkipWithError("insert failed");
+            break;
         }
-        sqlite3_finalize(st);
-        sqlite3_exec(engine, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(engine);
-    }
     QFile::remove(QString::fromUtf8(file));
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -199,32 +248,38 @@ BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 QString pdfFile(const char *name) { return QDir(school().dir.path()).filePath(QString::fromLatin1(name)); }
 
+// One PDF of the report as the viewer's export makes it: the layout in steps, finished, then the pages
+// written with their progress. Its pages; `longestGap` takes the longest time between two reports.
+// (Each side of the PDF pair is a function of its own: callgrind --toggle-collect counts it alone.)
+Q_NEVER_INLINE int renderThroughEngine(qint64 &longestGap)
+{
+    const std::unique_ptr<PageLayouter> layout = printTableLayouter(App::CompanyDatabase(), rptFeesRegister);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    auto gap = [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    };
+    layout->finish([&](double) {
+        gap();
+        return true;
+    });
+    renderPageModelToPdf(layout->model(), pdfFile("engine.pdf"), QString(), [&](qint64, qint64) {
+        gap();
+        return true;
+    });
+    return layout->model().pageCount();
+}
+
 void BM_RenderEngineToPdf(benchmark::State &state)
 {
     School &s = school();
     fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
     int pages = 0;
     qint64 longestGap = 0;
-    for (auto _ : state) {
-        // As the viewer's export: the layout in steps, finished, then the pages written with their progress.
-        const std::unique_ptr<PageLayouter> layout = printTableLayouter(App::CompanyDatabase(), rptFeesRegister);
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        auto gap = [&] {
-            longestGap = std::max(longestGap, clock.elapsed() - last);
-            last = clock.elapsed();
-        };
-        layout->finish([&](double) {
-            gap();
-            return true;
-        });
-        renderPageModelToPdf(layout->model(), pdfFile("engine.pdf"), QString(), [&](qint64, qint64) {
-            gap();
-            return true;
-        });
-        pages = layout->model().pageCount();
-    }
+    for (auto _ : state)
+        pages = renderThroughEngine(longestGap);
     state.counters["pages"] = pages;
     state.counters["longest_gap_ms"] = double(longestGap);
 }
@@ -252,53 +307,57 @@ void BM_BuildPages(benchmark::State &state)
 }
 BENCHMARK(BM_BuildPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same texts and lines at the same places, drawn by a plain loop (the places taken from a page model made
-// before the loop is timed).
+// The same texts and lines at the same places, drawn by a plain loop on a PDF of `file` (the places taken from
+// a page model made beforehand), written to disk as the engine writes: beside the name, synced and put in
+// place when complete. False when the file cannot be written.
+Q_NEVER_INLINE bool paintPlain(const PageModel &m, const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    auto writer = std::make_unique<QPdfWriter>(&file);
+    writer->setResolution(600);
+    writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+    QPainter p(writer.get());
+    const double f = 600 / 72.0;
+    QVector<QFont> fonts;
+    for (const PageFont &pf : m.fonts) {
+        QFont q(pf.family);
+        q.setPixelSize(int(std::lround(pf.size * f)));
+        q.setBold(pf.bold);
+        fonts << q;
+    }
+    for (int page = 0; page < m.pages.size(); ++page) {
+        if (page > 0)
+            writer->newPage();
+        int current = -1;
+        for (const PageItem &it : m.pages[page].items) {
+            if (it.kind == PageItem::Line) {
+                p.drawLine(QPointF(it.pos.x() * f, it.pos.y() * f), QPointF(it.end.x() * f, it.end.y() * f));
+                continue;
+            }
+            if (it.font != current) {
+                p.setFont(fonts[it.font]);
+                current = it.font;
+            }
+            p.drawText(QPointF(it.pos.x() * f, it.pos.y() * f), it.text);
+        }
+    }
+    p.end();
+    writer.reset();
+    return file.commit();
+}
+
 void BM_PlainPainterLoop(benchmark::State &state)
 {
     School &s = school();
     fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
     const PageModel m = buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister);
-    for (auto _ : state) {
-        // Written to disk as the engine writes: beside the name, synced and put in place when complete.
-        QSaveFile file(pdfFile("plain.pdf"));
-        if (!file.open(QIODevice::WriteOnly)) {
+    for (auto _ : state)
+        if (!paintPlain(m, pdfFile("plain.pdf"))) {
             state.SkipWithError("the PDF cannot be written");
             break;
         }
-        auto writer = std::make_unique<QPdfWriter>(&file);
-        writer->setResolution(600);
-        writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
-        QPainter p(writer.get());
-        const double f = 600 / 72.0;
-        QVector<QFont> fonts;
-        for (const PageFont &pf : m.fonts) {
-            QFont q(pf.family);
-            q.setPixelSize(int(std::lround(pf.size * f)));
-            q.setBold(pf.bold);
-            fonts << q;
-        }
-        for (int page = 0; page < m.pages.size(); ++page) {
-            if (page > 0)
-                writer->newPage();
-            int current = -1;
-            for (const PageItem &it : m.pages[page].items) {
-                if (it.kind == PageItem::Line) {
-                    p.drawLine(QPointF(it.pos.x() * f, it.pos.y() * f), QPointF(it.end.x() * f, it.end.y() * f));
-                    continue;
-                }
-                if (it.font != current) {
-                    p.setFont(fonts[it.font]);
-                    current = it.font;
-                }
-                p.drawText(QPointF(it.pos.x() * f, it.pos.y() * f), it.text);
-            }
-        }
-        p.end();
-        writer.reset();
-        if (!file.commit())
-            state.SkipWithError("the PDF cannot be written");
-    }
     state.counters["pages"] = double(m.pages.size());
 }
 BENCHMARK(BM_PlainPainterLoop)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -35,6 +35,27 @@ void SetProgramColours()
     FocusBackColor = 0xFFFFFF;
 }
 
+namespace {
+#ifdef __GLIBC__
+// The C library's pools, set once as the program starts. Memory taken afresh from the system costs a trip
+// into it for every page first written (on a virtual machine, most of the wait for a large print's page 1),
+// so freed memory is used again rather than handed back at once:
+//  - a pool grows and shrinks in steps of 64 MB, not a page (4 KB) at a time: a long piece of work runs on a
+//    thread of its own, whose pool would otherwise grow a page at a time and hand back its free memory the
+//    moment it is freed, while a print at a large school makes and frees hundreds of megabytes;
+//  - blocks up to 1 MB come from the pools (a PDF page's drawing and its compressor), larger ones straight
+//    from the system, where a growing list is moved without copying. (Setting the step fixes this bound, which
+//    the library would otherwise raise by itself as large blocks are freed: left at its start, 128 KB, each
+//    page of a PDF takes its compressor afresh.)
+// What stays free after the work goes back with giveMemoryBack().
+const bool g_poolSteps = [] {
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    return true;
+}();
+#endif
+} // namespace
+
 void giveMemoryBack()
 {
 #ifdef __GLIBC__

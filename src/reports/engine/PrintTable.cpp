@@ -343,10 +343,14 @@ struct Statement {
     QByteArray sql;        // the INSERT of one line ("... VALUES (?, ?)")
     QByteArray values;     // its values part, repeated for a batch ("(?, ?)")
     QVector<int> limits;   // the longest text of each bound position (0: no limit)
+    // The values a line takes from the extras, after its own cells (`own` of them): the same for every line
+    // the statement writes, so bound once (a binding stays through each reset), by their place in the extras.
+    int own = 0;
+    QVector<int> extras;
     Statement() = default;
     Statement(Statement &&o) noexcept
         : stmt(std::exchange(o.stmt, nullptr)), batch(std::exchange(o.batch, nullptr)), sql(std::move(o.sql)),
-          values(std::move(o.values)), limits(std::move(o.limits))
+          values(std::move(o.values)), limits(std::move(o.limits)), own(o.own), extras(std::move(o.extras))
     {
     }
     Statement &operator=(Statement &&) = delete;
@@ -432,18 +436,23 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
     QVarLengthArray<RawCell, 16> cells;
     struct Waiting {
         QVarLengthArray<RawCell, 16> cells;
-        QVarLengthArray<int, 16> extras;   // the extra values the line takes, by their place in `extra`
     };
     std::vector<Waiting> waiting(kLinesPerStep);
     int waitingLines = 0;
-    auto tooLong = [&](int i, qsizetype size) {
-        const int limit = current->limits[i];
+    auto tooLongFor = [&](int limit, quint16 id, qsizetype size) {
         if (limit > 0 && size > limit)
             throw DbError(3163, QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add "
                                                "(%2 characters; it takes %3).")
-                                    .arg(columnNames().name(currentIds[i])).arg(size).arg(limit));
+                                    .arg(columnNames().name(id)).arg(size).arg(limit));
     };
-    // Binds a waiting line's values from position `first` (1 for the first) of `stmt`.
+    auto tooLong = [&](int i, qsizetype size) { tooLongFor(current->limits[i], currentIds[i], size); };
+    // Binds the extras of `s` to the line of `stmt` whose values start at position `first` (1 for the first).
+    auto bindExtras = [&](const Statement &s, sqlite3_stmt *stmt, int first) {
+        for (int j = 0; j < s.extras.size(); ++j)
+            if (bindValue(stmt, first + s.own + j, extraValues[s.extras[j]]) != SQLITE_OK)
+                engineFailed(engine);
+    };
+    // Binds a waiting line's own values from position `first` (1 for the first) of `stmt`.
     auto bindLine = [&](sqlite3_stmt *stmt, int first, const Waiting &line) {
         int i = 0;
         for (const RawCell &c : line.cells) {
@@ -478,14 +487,6 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
                 engineFailed(engine);
             ++i;
         }
-        for (int k : line.extras) {
-            const QVariant &v = extraValues[k];
-            if (v.typeId() == QMetaType::QString)
-                tooLong(i, v.toString().size());
-            if (bindValue(stmt, first + i, v) != SQLITE_OK)
-                engineFailed(engine);
-            ++i;
-        }
     };
     auto step = [&](sqlite3_stmt *stmt) {
         if (sqlite3_step(stmt) != SQLITE_DONE)
@@ -503,6 +504,9 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
                 sqlite3_finalize(current->batch);
                 current->batch = nullptr;
                 current->values.clear();
+            } else {
+                for (int k = 0; k < kLinesPerStep; ++k)
+                    bindExtras(*current, current->batch, 1 + k * int(currentIds.size()));
             }
         }
         if (waitingLines == kLinesPerStep && current->batch) {
@@ -559,6 +563,14 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
                     s.sql += s.values;
                 if (sqlite3_prepare_v2(engine, s.sql.constData(), int(s.sql.size()), &s.stmt, nullptr) != SQLITE_OK)
                     engineFailed(engine);
+                s.own = int(ids.size() - extras.size());
+                for (int j = 0; j < extras.size(); ++j) {
+                    const QVariant &v = extraValues[extras[j]];
+                    if (v.typeId() == QMetaType::QString)
+                        tooLongFor(s.limits[s.own + j], ids[s.own + j], v.toString().size());
+                    s.extras << extras[j];
+                }
+                bindExtras(s, s.stmt, 1);
                 it = statements.try_emplace(ids, std::move(s)).first;
             }
             current = &it->second;
@@ -566,7 +578,6 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
         }
         Waiting &w = waiting[size_t(waitingLines++)];
         w.cells = cells;
-        w.extras = extras;
         if (waitingLines == kLinesPerStep)
             flush();
         if (progress && ((++written & 511) == 0 || written == total) && !progress(written, total))
