@@ -10,6 +10,7 @@
 // The school: ORCH_BENCH_DEMO_DIR/s20000/Corebook12.mdb when that folder is set (copied, never changed), else
 // a demo school of 20,000 students made in a temporary folder.
 #include "BenchMain.h"
+#include "RestoreTarget.h"
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "Database.h"
@@ -47,13 +48,7 @@ struct School {
         QDir().mkpath(backups);
         backupFile = QDir(backups).filePath(QStringLiteral("school.bk"));
         // The school that each restore is made over.
-        other = QDir(backups).filePath(QStringLiteral("other.mdb"));
-        QFile::copy(live, other);
-        Database db(QStringLiteral("bench-other"));
-        db.open(other);
-        db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE rowid % 2 = 0"));
-        db.exec(QStringLiteral("VACUUM"));
-        db.close();
+        other = makeRestoreTarget(live, backups);
     }
 };
 

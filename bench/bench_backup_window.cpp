@@ -9,6 +9,7 @@
 // over a school that differs in nearly every page (the school with half its receipt lines deleted and
 // the file rebuilt, put in place outside the timing), so that it rewrites the whole file.
 #include "BenchMain.h"
+#include "RestoreTarget.h"
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "CompanyWindowParts.h"
@@ -55,13 +56,7 @@ struct School {
             Companies::backupCompany(folder, backupFile, h);
         }
         // The school that each restore is made over.
-        other = QDir(backups).filePath(QStringLiteral("other.mdb"));
-        QFile::copy(live, other);
-        Database db(QStringLiteral("bench-other"));
-        db.open(other);
-        db.exec(QStringLiteral("DELETE FROM FeesTransaction WHERE rowid % 2 = 0"));
-        db.exec(QStringLiteral("VACUUM"));
-        db.close();
+        other = makeRestoreTarget(live, backups);
     }
 };
 

@@ -226,6 +226,31 @@ void TestMainWindow::closingWaitsForAnEntryInProgress()
     QVERIFY(topLevel("frmCompanyMaster"));
 }
 
+// Brings another window in front of `receipt`, which holds an entry not saved, and closes the school: by the
+// main window's close (its close box) or as the window system sends Alt+F4. Nothing closes; the clerk is told
+// which window holds the entry, and it is shown in front.
+static void closingWaitsForTheReceipt(const QPointer<MdiMain> &main, const QPointer<QWidget> &receipt, Msg::ScriptGuard &boxes, bool altF4)
+{
+    main->runRibbonCommand(QStringLiteral("21"));   // another window in front of it
+    WindowDriver::settleClosing();
+    QVERIFY(main->activeChild() != receipt.data());
+    boxes.clear();
+    if (altF4) {
+        QVERIFY(main->windowHandle());
+        main->windowHandle()->close();
+    } else {
+        main->close();
+    }
+    WindowDriver::settleClosing();
+    QVERIFY(main);
+    QVERIFY(receipt);
+    QVERIFY(App::CompanyDatabase().isOpen());
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("Closing the school waits: the window \"FEES RECEIPT\" holds an entry that is "
+                                               "not saved.\rSave it or cancel it there first."));
+    QCOMPARE(main->activeChild(), receipt.data());
+}
+
 void TestMainWindow::closingTellsOfAHalfEnteredReceipt()
 {
     // Closing the school (Alt+F4 on the main window, its close box) while a receipt is half-entered: nothing
@@ -244,18 +269,9 @@ void TestMainWindow::closingTellsOfAHalfEnteredReceipt()
     main->runRibbonCommand(QStringLiteral("104"));
     QPointer<EntryHolder> receipt = dynamic_cast<EntryHolder *>(main->activeChild());
     QVERIFY(receipt);
-    main->runRibbonCommand(QStringLiteral("21"));   // another window in front of it
-    QVERIFY(main->activeChild() != receipt.data());
-    boxes.clear();
-    main->close();
-    WindowDriver::settleClosing();
-    QVERIFY(main);
-    QVERIFY(receipt);
-    QVERIFY(App::CompanyDatabase().isOpen());
-    QCOMPARE(boxes.shown().size(), 1);
-    QCOMPARE(boxes.last().text, QStringLiteral("Closing the school waits: the window \"FEES RECEIPT\" holds an entry that is "
-                                               "not saved.\rSave it or cancel it there first."));
-    QCOMPARE(main->activeChild(), receipt.data());
+    closingWaitsForTheReceipt(main, QPointer<QWidget>(receipt.data()), boxes, false);
+    if (QTest::currentTestFailed())
+        return;
     // Saved or cancelled: the school closes without a word.
     receipt->inProgress = false;
     boxes.clear();
@@ -299,21 +315,9 @@ void TestMainWindow::altF4KeepsAReceiptTypedInTheReceiptWindow()
     const QString student = receipt->findChild<QLineEdit *>(QStringLiteral("txtStudent1"))->text();
     QCOMPARE(student, QStringLiteral("Asha "));
 
-    main->runRibbonCommand(QStringLiteral("21"));   // another window in front of it
-    WindowDriver::settleClosing();
-    QVERIFY(main->activeChild() != receipt.data());
-    boxes.clear();
-    QVERIFY(main->windowHandle());
-    main->windowHandle()->close();   // Alt+F4
-    WindowDriver::settleClosing();
-
-    QVERIFY(main);
-    QVERIFY(receipt);
-    QVERIFY(App::CompanyDatabase().isOpen());
-    QCOMPARE(boxes.shown().size(), 1);
-    QCOMPARE(boxes.last().text, QStringLiteral("Closing the school waits: the window \"FEES RECEIPT\" holds an entry that is "
-                                               "not saved.\rSave it or cancel it there first."));
-    QCOMPARE(main->activeChild(), receipt.data());
+    closingWaitsForTheReceipt(main, receipt, boxes, true);
+    if (QTest::currentTestFailed())
+        return;
     // The entry is still there, its student on the window (coming back lists the months due afresh).
     QVERIFY(dynamic_cast<EntryWindow *>(receipt.data())->hasEntryInProgress());
     QCOMPARE(receipt->findChild<QLineEdit *>(QStringLiteral("txtStudent1"))->text(), student);
