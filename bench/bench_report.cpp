@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPen>
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -323,10 +324,15 @@ Q_NEVER_INLINE bool paintPlain(const PageModel &m, const QString &fileName)
     QVector<QFont> fonts;
     for (const PageFont &pf : m.fonts) {
         QFont q(pf.family);
-        q.setPixelSize(int(std::lround(pf.size * f)));
+        q.setPixelSize(std::max(1, int(std::lround(pf.size * f))));
         q.setBold(pf.bold);
+        q.setItalic(pf.italic);
         fonts << q;
     }
+    // The lines as the report draws them: half a point wide.
+    QPen pen(Qt::black);
+    pen.setWidthF(std::max(1.0, 0.5 * f));
+    p.setPen(pen);
     for (int page = 0; page < m.pages.size(); ++page) {
         if (page > 0)
             writer->newPage();
