@@ -321,18 +321,9 @@ Q_NEVER_INLINE bool paintPlain(const PageModel &m, const QString &fileName)
     writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
     QPainter p(writer.get());
     const double f = 600 / 72.0;
-    QVector<QFont> fonts;
-    for (const PageFont &pf : m.fonts) {
-        QFont q(pf.family);
-        q.setPixelSize(std::max(1, int(std::lround(pf.size * f))));
-        q.setBold(pf.bold);
-        q.setItalic(pf.italic);
-        fonts << q;
-    }
-    // The lines as the report draws them: half a point wide.
-    QPen pen(Qt::black);
-    pen.setWidthF(std::max(1.0, 0.5 * f));
-    p.setPen(pen);
+    // The report's own fonts and line pen.
+    const QVector<QFont> fonts = pageFonts(m, 600);
+    p.setPen(linePen(600));
     for (int page = 0; page < m.pages.size(); ++page) {
         if (page > 0)
             writer->newPage();

@@ -16,6 +16,8 @@
 
 class QPainter;
 class QPagedPaintDevice;
+class QFont;
+class QPen;
 
 class Database;
 
@@ -150,6 +152,10 @@ private:
 
 // Paints page `index` of `model` with `painter`, whose device has `dpi` dots per inch; the page's top left
 // corner is at the painter's origin.
+// The fonts of a page model at `dpi` (its font numbers index them) and the pen its lines are drawn with
+// (half a point wide).
+QVector<QFont> pageFonts(const PageModel &model, double dpi);
+QPen linePen(double dpi);
 void paintPage(QPainter &painter, const PageModel &model, int index, double dpi);
 // Paints every page on `device` (a QPdfWriter or a QPrinter), setting its page size and orientation;
 // `progress` hears of every page painted. Throws std::runtime_error when the device cannot be painted on,

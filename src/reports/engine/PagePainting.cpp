@@ -95,11 +95,8 @@ void drawWithTextLayer(QPainter &painter, const QFont &font, const QPointF &at, 
 
 } // namespace
 
-void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
+QVector<QFont> pageFonts(const PageModel &model, double dpi)
 {
-    if (index < 0 || index >= model.pageCount())
-        return;
-    const Page page = model.page(index);
     const double f = dpi / 72.0;
     QVector<QFont> fonts;
     for (const PageFont &pf : model.fonts) {
@@ -109,9 +106,24 @@ void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
         q.setItalic(pf.italic);
         fonts << q;
     }
+    return fonts;
+}
+
+QPen linePen(double dpi)
+{
     QPen pen(Qt::black);
-    pen.setWidthF(std::max(1.0, 0.5 * f));
-    painter.setPen(pen);
+    pen.setWidthF(std::max(1.0, 0.5 * dpi / 72.0));
+    return pen;
+}
+
+void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
+{
+    if (index < 0 || index >= model.pageCount())
+        return;
+    const Page page = model.page(index);
+    const double f = dpi / 72.0;
+    const QVector<QFont> fonts = pageFonts(model, dpi);
+    painter.setPen(linePen(dpi));
     const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
     int current = -1;
     for (const PageItem &it : page.items) {
