@@ -99,7 +99,7 @@ void TestReportColumns::initTestCase()
 
     const QVector<FeesRegister::Receipt> receipts = FeesRegister::listReceipts(db, {first, last});
     add(rptFeesRegister, QStringLiteral("fees register"),
-        Reports::printLines(CollectionPrint::feesRegisterRows(receipts, FeesRegister::totals(receipts, 0, int(receipts.size())))), true,
+        CollectionPrint::feesRegisterLines(receipts, FeesRegister::totals(receipts, 0, int(receipts.size()))), true,
         Heading::Company);
     add(rptFeesMonthlySummary, QStringLiteral("monthly summary"),
         Summary::monthlySummaryPrintLines(Summary::monthlySummaryList(Summary::monthlySummary(db, QString(), first, last))), true,

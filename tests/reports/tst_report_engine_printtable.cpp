@@ -110,6 +110,21 @@ void TestPrintTable::aLineSettingAColumnTwiceKeepsTheLastValue()
                             Heading::None);
     QCOMPARE(column("T1"), QStringList{"second"});
     QCOMPARE(column("T16"), QStringList{"own title"});   // a line's own T16 is not overwritten by the title
+
+    // A line made in one go is the line set cell by cell: a column named twice keeps its first place and its
+    // last value, and each kind of value stays as given.
+    using Reports::PrintColumn;
+    const PrintLine byCells = PrintLine().set("T1", "first").set("N2", 2.5).set("t1", "second").set("N3", 7).set("T4", QString());
+    const PrintLine inOneGo = PrintLine::of({{PrintColumn("T1"), "first"},
+                                             {PrintColumn("N2"), 2.5},
+                                             {PrintColumn("t1"), "second"},
+                                             {PrintColumn("N3"), 7},
+                                             {PrintColumn("T4"), QString()}});
+    QCOMPARE(inOneGo.cells(), byCells.cells());
+    QCOMPARE(inOneGo.packed(), byCells.packed());
+    const QVector<QPair<QString, QVariant>> expected{{"T1", "second"}, {"N2", 2.5}, {"N3", 7}, {"T4", QString()}};
+    QCOMPARE(inOneGo.cells(), expected);
+    QCOMPARE(PrintLine::of({{PrintColumn("N1"), 1}, {PrintColumn("T2"), "x"}}).packed(), PrintLine().set("N1", 1).set("T2", "x").packed());
 }
 
 void TestPrintTable::aLongPrintKeepsEveryLineInOrder()

@@ -4,6 +4,8 @@
 
 #include "ReportHandOff.h"
 
+#include <vector>
+
 namespace CollectionPrint {
 
 QVector<PrintRow> classReportRows(const QVector<ClassReport::StudentRow> &list)
@@ -30,23 +32,36 @@ QString feesRegisterTitle(const QDate &from, const QDate &to)
     return QStringLiteral("FEES REGISTER FROM ") + ReportText::date(from) + QStringLiteral(" TO ") + ReportText::date(to);
 }
 
-QVector<PrintRow> feesRegisterRows(const QVector<FeesRegister::Receipt> &list, const FeesRegister::Amounts &totals)
+Reports::PrintLines feesRegisterLines(const QVector<FeesRegister::Receipt> &list, const FeesRegister::Amounts &totals)
 {
-    QVector<PrintRow> out;
+    Reports::PrintLines out;
     out.reserve(list.size());
+    using Reports::PrintColumn;
     // The roll number goes to T17, the columns after it to T4 .. T8.
     static const char *textCols[] = {"T1", "T2", "T3", "T17", "T4", "T5", "T6", "T7", "T8"};
+    const PrintColumn number(QStringLiteral("N1"));
+    std::vector<PrintColumn> texts;
+    for (const char *c : textCols)
+        texts.push_back(PrintColumn(QString::fromLatin1(c)));
+    std::vector<PrintColumn> amounts;
+    for (int k = 0; k < 6; ++k)
+        amounts.push_back(PrintColumn(QStringLiteral("N%1").arg(2 + k)));
+    // The totals are the same on every row: written once.
+    std::vector<Reports::PrintLine::Cell> totalCells;
+    for (int k = 0; k < 4; ++k)
+        totalCells.push_back({PrintColumn(QStringLiteral("T%1").arg(12 + k)), ReportText::amount(totals[k])});
+    std::vector<Reports::PrintLine::Cell> cells;
     int n = 0;
     for (const FeesRegister::Receipt &r : list) {
-        PrintRow p;
-        p.push_back({QStringLiteral("N1"), double(++n)});
+        cells.clear();
+        cells.push_back({number, double(++n)});
         for (int k = 0; k < 9; ++k)
-            p.push_back({QString::fromLatin1(textCols[k]), FeesRegister::cellText(r, 1 + k)});
+            cells.push_back({texts[k], FeesRegister::cellText(r, 1 + k)});
         for (int k = 0; k < 6; ++k)
-            p.push_back({QStringLiteral("N%1").arg(2 + k), Money::rupees(r.amounts[k])});
-        for (int k = 0; k < 4; ++k)
-            p.push_back({QStringLiteral("T%1").arg(12 + k), ReportText::amount(totals[k])});
-        out.push_back(p);
+            cells.push_back({amounts[k], Money::rupees(r.amounts[k])});
+        for (const Reports::PrintLine::Cell &c : totalCells)
+            cells.push_back(c);
+        out.push_back(Reports::PrintLine::of(cells.data(), qsizetype(cells.size())));
     }
     return out;
 }
@@ -94,7 +109,11 @@ bool printClassReport(const QVector<ClassReport::StudentRow> &list)
 bool printFeesRegister(const QVector<FeesRegister::Receipt> &list, const FeesRegister::Amounts &totals, const QDate &from,
                        const QDate &to)
 {
-    return handOff(rptFeesRegister, list.isEmpty(), [list, totals] { return feesRegisterRows(list, totals); }, feesRegisterTitle(from, to));
+    if (list.isEmpty())
+        return false;
+    return ShowCompiledReport(rptFeesRegister,
+                              Reports::LinesMaker([list, totals](Database &, const Reports::Progress &) { return feesRegisterLines(list, totals); }),
+                              feesRegisterTitle(from, to), Reports::Heading::Company);
 }
 
 bool printFeesCard(const QVector<FeesCard::GridRow> &grid, const QVector<FeesCard::ReceiptRow> &receipts,

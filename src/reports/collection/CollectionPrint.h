@@ -6,6 +6,7 @@
 #include "ClassReport.h"
 #include "FeesCard.h"
 #include "FeesRegister.h"
+#include "PrintTable.h"
 
 #include <QDate>
 #include <QPair>
@@ -24,7 +25,7 @@ QVector<PrintRow> classReportRows(const QVector<ClassReport::StudentRow> &list);
 // The fees register (kind 11): one row per receipt listed (its texts as shown, its amounts as
 // numbers), numbered from 1, with the texts of the totals "Total Fees", "Late Fees", "Concession"
 // and "Net Fees" on every row.
-QVector<PrintRow> feesRegisterRows(const QVector<FeesRegister::Receipt> &list, const FeesRegister::Amounts &totals);
+Reports::PrintLines feesRegisterLines(const QVector<FeesRegister::Receipt> &list, const FeesRegister::Amounts &totals);
 // "FEES REGISTER FROM dd-MM-yyyy TO dd-MM-yyyy".
 QString feesRegisterTitle(const QDate &from, const QDate &to);
 

@@ -30,11 +30,12 @@ PrintLines printLines(const QVector<QVector<QPair<QString, QVariant>>> &rows)
 {
     PrintLines lines;
     lines.reserve(rows.size());
+    std::vector<PrintLine::Cell> cells;
     for (const auto &r : rows) {
-        PrintLine l;
+        cells.clear();
         for (const auto &c : r)
-            l.set(c.first, c.second);
-        lines.push_back(l);
+            cells.push_back({PrintColumn(c.first), c.second});
+        lines.push_back(PrintLine::of(cells.data(), qsizetype(cells.size())));
     }
     return lines;
 }
@@ -238,9 +239,32 @@ QString upperName(const QString &column)
 
 } // namespace
 
-PrintLine &PrintLine::set(const QString &column, const QVariant &value)
+PrintColumn::PrintColumn(const QString &name) : m_id(columnNames().idOf(upperName(name))) {}
+
+PrintLine &PrintLine::set(const QString &column, const QVariant &value) { return set(PrintColumn(column), value); }
+
+PrintLine PrintLine::of(const Cell *cells, qsizetype count)
 {
-    const quint16 id = columnNames().idOf(upperName(column));
+    PrintLine line;
+    for (qsizetype i = 0; i < count; ++i)
+        for (qsizetype j = 0; j < i; ++j)
+            if (cells[j].column.id() == cells[i].column.id()) {
+                // A column named twice keeps its first place and its last value, as set() does.
+                for (qsizetype k = 0; k < count; ++k)
+                    line.set(cells[k].column, cells[k].value);
+                return line;
+            }
+    thread_local QByteArray packed;
+    packed.resize(0);   // keeps its room from line to line
+    for (qsizetype i = 0; i < count; ++i)
+        pack(packed, cells[i].column.id(), cells[i].value);
+    line.m_packed = QByteArray(packed.constData(), packed.size());
+    return line;
+}
+
+PrintLine &PrintLine::set(PrintColumn column, const QVariant &value)
+{
+    const quint16 id = column.id();
     bool again = false;
     walk(m_packed, [&](const RawCell &c) {
         again = c.column == id;
@@ -529,7 +553,7 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
         cells.clear();
         walk(line.packed(), [&](const RawCell &c) {
             ids << c.column;
-            cells.append(c);
+            cells.push_back(c);
             return true;
         });
         QVarLengthArray<int, 16> extras;

@@ -13,14 +13,34 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <initializer_list>
 
 namespace Reports {
+
+// A column of `Printing` by name ("T1", "n3"; matched without regard to case), looked up once: a print of a
+// large school sets millions of cells, and a report that makes many lines names its columns once.
+class PrintColumn {
+public:
+    explicit PrintColumn(const QString &name);
+    quint16 id() const { return m_id; }
+
+private:
+    quint16 m_id;
+};
 
 // One output line of a report print: column name of `Printing` -> value ("T1", "N3", "C10", "M2").
 // Column names are matched without regard to case; setting a column twice keeps the last value.
 class PrintLine {
 public:
     PrintLine &set(const QString &column, const QVariant &value);   // chainable
+    PrintLine &set(PrintColumn column, const QVariant &value);
+    // A line of `cells` set in order, made in one go (a line set cell by cell grows once per cell).
+    struct Cell {
+        PrintColumn column;
+        QVariant value;
+    };
+    static PrintLine of(std::initializer_list<Cell> cells) { return of(cells.begin(), qsizetype(cells.size())); }
+    static PrintLine of(const Cell *cells, qsizetype count);
     // The cells in the order their columns were first set: (column name in upper case, value).
     QVector<QPair<QString, QVariant>> cells() const;
     // The value set for `column`, or an invalid QVariant.
