@@ -1,6 +1,7 @@
 #include "AppState.h"
 
 #include <QCoreApplication>
+#include <sqlite3.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -54,6 +55,13 @@ const bool g_poolSteps = [] {
     return true;
 }();
 #endif
+// The database engine keeps no count of the memory it takes (set before its first use): counting takes a lock
+// shared by every connection on each block taken or given back, millions of times in a large print, and the
+// program asks for no count.
+const bool g_engineCountsNoMemory = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+}();
 } // namespace
 
 void giveMemoryBack()

@@ -9,16 +9,16 @@ namespace {
 // The engine's connection under the Qt connection of `db`; DbError when there is none.
 sqlite3 *engineOf(Database &db)
 {
-    const DbError invalid(3420, QStringLiteral("Object invalid or no longer set."));
+    const auto invalid = [] { return DbError(3420, QStringLiteral("Object invalid or no longer set.")); };
     if (!db.isOpen())
-        throw invalid;
+        throw invalid();
     const QSqlDatabase h = db.handle();
     const QVariant v = h.driver() ? h.driver()->handle() : QVariant();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        throw invalid;
+        throw invalid();
     sqlite3 *engine = *static_cast<sqlite3 *const *>(v.constData());
     if (!engine)
-        throw invalid;
+        throw invalid();
     return engine;
 }
 

@@ -9,6 +9,26 @@
 
 namespace Reports {
 
+namespace {
+// a == b, told at once for the kinds a print's rows hold (a cross table compares every row read with the one
+// before it).
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() == b.typeId())
+        switch (a.typeId()) {
+        case QMetaType::Double:
+            return *static_cast<const double *>(a.constData()) == *static_cast<const double *>(b.constData());
+        case QMetaType::LongLong:
+            return *static_cast<const qlonglong *>(a.constData()) == *static_cast<const qlonglong *>(b.constData());
+        case QMetaType::QString:
+            return *static_cast<const QString *>(a.constData()) == *static_cast<const QString *>(b.constData());
+        default:
+            break;
+        }
+    return a == b;
+}
+} // namespace
+
 void PageBuilder::gatherCross(const ReportData &rows, int from)
 {
     const CrossTab &x = L.crossTab;
@@ -32,10 +52,11 @@ void PageBuilder::gatherCross(const ReportData &rows, int from)
     g.rowsGathered += std::max<qsizetype>(0, rows.rows.size() - from);
     for (qsizetype i = from; i < rows.rows.size(); ++i) {
         const auto &r = rows.rows[i];
-        const QVariant rowKey = g.rk >= 0 ? r[g.rk] : QVariant(), rowLabel = g.rl >= 0 ? r[g.rl] : QVariant();
+        static const QVariant none;
+        const QVariant &rowKey = g.rk >= 0 ? r[g.rk] : none, &rowLabel = g.rl >= 0 ? r[g.rl] : none;
         // A row's cells come one after the other: the row of the cell before, most often.
         int ri = g.lastRow;
-        if (ri < 0 || rowKey != g.lastKey || rowLabel != g.lastLabel) {
+        if (ri < 0 || !sameValue(rowKey, g.lastKey) || !sameValue(rowLabel, g.lastLabel)) {
             const QString key = rowKey.toString() + QChar(0x1f) + rowLabel.toString();
             auto it = g.rowOf.constFind(key);
             if (it == g.rowOf.constEnd()) {

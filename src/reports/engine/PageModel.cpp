@@ -78,7 +78,8 @@ struct PageLayouter::Impl {
     {
         if (allRead)
             return;
-        const int part = data.rows.isEmpty() ? 1000 : inSlices ? 2000 : 8000;
+        // (A cross table's rows go once added up, so its parts may be larger: each part is a query of its own.)
+        const int part = data.rows.isEmpty() ? 1000 : inSlices ? 2000 : layout.crossTab.present ? 32768 : 8000;
         const qsizetype before = data.rows.size();
         allRead = !source.readMore(data, part);
         rowsRead += data.rows.size() - before;

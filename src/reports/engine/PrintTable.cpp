@@ -849,6 +849,26 @@ void PrintFile::putInPlace(Database &school)
         }
 }
 
+PrintRows printRowsOf(Database &db, const QString &table)
+{
+    const QString printing = QStringLiteral("Printing");
+    if (table.compare(printing, Qt::CaseInsensitive) == 0 &&
+        db.first(QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'view' AND name = 'Printing' COLLATE NOCASE"))) {
+        // The view of a print's file reads its lines in the file's schema: the one attached as the print on a
+        // school's connection, the file itself on a connection of its own.
+        QString schema = QStringLiteral("main");
+        for (const Row &r : db.query(QStringLiteral("PRAGMA database_list")))
+            if (r.text(QStringLiteral("name")).startsWith(QLatin1String("print")))
+                schema = r.text(QStringLiteral("name"));
+        PrintRows rows{quoted(schema) + QLatin1Char('.') + quoted(kLinesTable), {}};
+        for (const Row &r : db.query(QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoted(schema), quoted(kLinesTable))))
+            rows.columns << r.text(QStringLiteral("name"));
+        if (!rows.columns.isEmpty())
+            return rows;
+    }
+    return {quoted(table), printTableColumns(db, table)};
+}
+
 QString printFileOf(Database &school)
 {
     // A print put in place is the one attached schema whose name begins "print" (the previous one goes as the

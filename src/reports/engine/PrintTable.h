@@ -110,6 +110,15 @@ private:
     Database m_db;
 };
 
+// Where the rows `table` of `db` shows are kept, and the columns they set there (stored names). For `Printing`
+// over a print made in a file of its own, the file's table of lines: a column the print sets none of is not
+// there and reads as Null. Otherwise `table` itself and all its columns.
+struct PrintRows {
+    QString from;          // as a statement names it ("print3"."Lines")
+    QStringList columns;
+};
+PrintRows printRowsOf(Database &db, const QString &table);
+
 // The file of the print that `Printing` of the school's connection `school` reads, or an empty text while it
 // reads the connection's own empty table (no print was put in place on it).
 QString printFileOf(Database &school);

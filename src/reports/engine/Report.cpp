@@ -2,6 +2,7 @@
 #include "EngineQuery.h"
 #include "PrintTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -32,17 +33,12 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
     const QStringList stored = printTableColumns(db, table);
     if (stored.isEmpty())
         throw DbError(3078, QStringLiteral("The table '%1' does not exist in %2.").arg(table, db.fileName()));
-    QStringList columns, select{QStringLiteral("rowid")};
+    QStringList columns;
     for (const QString &c : layout.usedColumns()) {
-        QString found;
-        for (const QString &s : stored)
-            if (s.compare(c, Qt::CaseInsensitive) == 0)
-                found = s;
-        if (found.isEmpty())
+        if (!std::any_of(stored.cbegin(), stored.cend(), [&](const QString &s) { return s.compare(c, Qt::CaseInsensitive) == 0; }))
             throw LayoutError(QStringLiteral("The report layout \"%1\" cannot be used: it reads the column %2, which the table %3 lacks.")
                                   .arg(layout.fileName, c, table));
         columns << c;
-        select << QLatin1Char('"') + found + QLatin1Char('"');
     }
     RowSource source;
     auto last = std::make_shared<qint64>(std::numeric_limits<qint64>::min());
@@ -50,15 +46,15 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
     // few column heads of a cross table by turns) is shared, not made again.
     struct Previous {
         QByteArray bytes;
-        QVariant value;
+        QString text;
     };
     struct Seen {
         QVector<Previous> texts;   // the first few texts of the column
         qsizetype last = 0;        // the one found last
     };
     auto previous = std::make_shared<QVector<Seen>>(columns.size());
-    // The text of `bytes` in column `i`: one seen lately, or made by `make` (and remembered).
-    auto shared = [previous](int i, const char *bytes, int size, const auto &make) {
+    // The text of `bytes` in column `i`: one seen lately, or made anew (and remembered).
+    auto shared = [previous](int i, const char *bytes, int size) {
         Seen &seen = (*previous)[i];
         const auto same = [&](const Previous &p) {
             return p.bytes.size() == size && std::memcmp(p.bytes.constData(), bytes, size_t(size)) == 0;
@@ -70,50 +66,74 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
                 found = k;
         if (found >= 0) {
             seen.last = found;
-            return seen.texts[found].value;
+            return seen.texts[found].text;
         }
-        const QVariant value = make();
+        const QString text = EngineQuery::textOf(bytes, size);
         if (count < 32) {
-            seen.texts.push_back({QByteArray(bytes, size), value});
+            seen.texts.push_back({QByteArray(bytes, size), text});
             seen.last = count;
         }
-        return value;
+        return text;
     };
     // Each part is a query of its own, ended before the next: nothing stays open on the database between
-    // the parts of a layout that goes on while the program does other things.
-    const QString sql = QStringLiteral("SELECT %1 FROM \"%2\" WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(select.join(QStringLiteral(", ")), table);
-    source.expectedRows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
+    // the parts of a layout that goes on while the program does other things. Only the columns the rows set
+    // are read; the others are Null in every row.
+    struct Reading {
+        const Database *db = nullptr;
+        QString sql;
+        QVector<int> from;   // each column's place in the statement's result, -1 when the rows set none of it
+    };
+    auto plan = [table, columns](Database &d) {
+        const PrintRows rows = printRowsOf(d, table);
+        Reading r{&d, {}, {}};
+        QStringList select{QStringLiteral("rowid")};
+        for (const QString &c : columns) {
+            const auto at = std::find_if(rows.columns.cbegin(), rows.columns.cend(), [&](const QString &s) { return s.compare(c, Qt::CaseInsensitive) == 0; });
+            if (at == rows.columns.cend()) {
+                r.from << -1;
+                continue;
+            }
+            r.from << int(select.size());
+            select << QLatin1Char('"') + *at + QLatin1Char('"');
+        }
+        r.sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(select.join(QStringLiteral(", ")), rows.from);
+        return r;
+    };
+    auto reading = std::make_shared<Reading>(plan(db));
+    // A print's rows are written in order into an empty table, so they are numbered 1, 2, 3...: the last
+    // number is their count, found without reading them all.
+    source.expectedRows = db.scalar(QStringLiteral("SELECT MAX(rowid) FROM %1").arg(printRowsOf(db, table).from)).toLongLong();
     auto where = std::make_shared<Database *>(&db);
     source.readFrom = [where](Database &d) { *where = &d; };
-    source.readMore = [where, sql, columns, last, shared](ReportData &data, int max) {
+    source.readMore = [where, plan, reading, columns, last, shared](ReportData &data, int max) {
         data.columns = columns;
-        EngineQuery q(**where, sql, {*last, max});
+        if (reading->db != *where)
+            *reading = plan(**where);
+        EngineQuery q(**where, reading->sql, {*last, max});
         const int n = int(columns.size());
         int read = 0;
         while (q.next()) {
             *last = q.id(0);
-            QVector<QVariant> row(n);
+            QVector<QVariant> row;
+            row.reserve(n);
             for (int i = 0; i < n; ++i) {
-                switch (q.type(i + 1)) {
+                const int at = reading->from[i];
+                switch (at < 0 ? SQLITE_NULL : q.type(at)) {
                 case SQLITE_NULL:
+                    row.emplace_back();
                     break;
                 case SQLITE_INTEGER:
-                    row[i] = qlonglong(q.id(i + 1));
+                    row.emplace_back(qlonglong(q.id(at)));
                     break;
                 case SQLITE_FLOAT:
-                    row[i] = q.amount(i + 1);
+                    row.emplace_back(q.amount(at));
                     break;
-                case SQLITE_BLOB: {
-                    const void *b = q.rawBlob(i + 1);
-                    row[i] = QByteArray(static_cast<const char *>(b), q.bytes(i + 1));
+                case SQLITE_BLOB:
+                    row.emplace_back(QByteArray(static_cast<const char *>(q.rawBlob(at)), q.bytes(at)));
                     break;
-                }
-                default: {
-                    const char *t = reinterpret_cast<const char *>(q.rawText(i + 1));
-                    const int bytes = q.bytes(i + 1);
-                    row[i] = shared(i, t, bytes, [&] { return QVariant(EngineQuery::textOf(t, bytes)); });
+                default:
+                    row.emplace_back(shared(i, reinterpret_cast<const char *>(q.rawText(at)), q.bytes(at)));
                     break;
-                }
                 }
             }
             data.rows.push_back(std::move(row));
