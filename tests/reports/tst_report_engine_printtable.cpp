@@ -173,6 +173,8 @@ void TestPrintTable::failedFillKeepsThePreviousReport_data()
     QTest::newRow("T36 over 50") << PrintLines{good, good, PrintLine().set("T36", QString(51, 'b'))} << "" << false << "T36";
     QTest::newRow("T1 over 255 among many lines")
         << (PrintLines(100, good) << PrintLine().set("T1", QString(256, 'd')) << PrintLines(100, good)) << "" << false << "T1";
+    // A limit counts characters, not the bytes the file keeps them in.
+    QTest::newRow("T2 over 255 characters of three bytes") << PrintLines{PrintLine().set("T2", QString(256, QChar(0x0928)))} << "" << false << "T2";
     QTest::newRow("C40 over 255") << PrintLines{PrintLine().set("C40", QString(300, 'c'))} << "" << false << "C40";
     QTest::newRow("no company row") << PrintLines{good} << "" << true << "Company";
 }
@@ -196,8 +198,10 @@ void TestPrintTable::failedFillKeepsThePreviousReport()
     QCOMPARE(column("T1"), (QStringList{"a", "b"}));
     QCOMPARE(column("T16"), QStringList(2, "PREVIOUS"));
     // Exactly 255 and 50 characters are taken.
-    Reports::fillPrintTable(db(), {PrintLine().set("T36", QString(50, 'x'))}, QString(255, 'A'), Heading::None);
+    Reports::fillPrintTable(db(), {PrintLine().set("T36", QString(50, 'x')).set("T2", QString(255, QChar(0x0928)))}, QString(255, 'A'),
+                            Heading::None);
     QCOMPARE(column("T16"), QStringList{QString(255, 'A')});
+    QCOMPARE(column("T2"), QStringList{QString(255, QChar(0x0928))});
 }
 
 void TestPrintTable::handOffOfNoLines_data()

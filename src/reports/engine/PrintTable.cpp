@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -96,21 +97,28 @@ template <class T> T take(const char *&at)
     return v;
 }
 
+// Room for `n` more bytes at the end of `out`, where they are written.
+char *grow(QByteArray &out, qsizetype n)
+{
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    return out.data() + at;
+}
+
 void pack(QByteArray &out, quint16 column, const QVariant &value)
 {
-    // A number is packed whole and added in one go: a print packs millions of cells.
-    char cell[sizeof(quint16) + sizeof(quint8) + sizeof(qint64)];
-    std::memcpy(cell, &column, sizeof column);
-    auto kind = [&](Packed k) { cell[sizeof(quint16)] = char(k); };
-    auto fixed = [&](Packed k, const auto &v) {
-        kind(k);
-        std::memcpy(cell + sizeof(quint16) + sizeof(quint8), &v, sizeof v);
-        out.append(cell, qsizetype(sizeof(quint16) + sizeof(quint8) + sizeof v));
+    // A cell is written straight into its place: a print packs millions of cells.
+    constexpr qsizetype head = sizeof(quint16) + sizeof(quint8);
+    auto start = [&](Packed k, qsizetype more) {
+        char *at = grow(out, head + more);
+        std::memcpy(at, &column, sizeof column);
+        at[sizeof column] = char(k);
+        return at + head;
     };
+    auto fixed = [&](Packed k, const auto &v) { std::memcpy(start(k, sizeof v), &v, sizeof v); };
     switch (value.typeId()) {
     case QMetaType::UnknownType:
-        kind(Invalid);
-        out.append(cell, qsizetype(sizeof(quint16) + sizeof(quint8)));
+        start(Invalid, 0);
         return;
     case QMetaType::Double:
         fixed(Real, *static_cast<const double *>(value.constData()));
@@ -124,13 +132,18 @@ void pack(QByteArray &out, quint16 column, const QVariant &value)
     case QMetaType::QString: {
         const QString &text = *static_cast<const QString *>(value.constData());
         if (text.isNull()) {
-            kind(NullText);
-            out.append(cell, qsizetype(sizeof(quint16) + sizeof(quint8)));
+            start(NullText, 0);
             return;
         }
+        // Kept as the engine stores it (UTF-8), with its length in characters as a column's limit counts them.
         const qint32 size = qint32(text.size());
-        fixed(Text, size);
-        out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+        const qsizetype cellAt = out.size();
+        char *at = start(Text, 2 * qsizetype(sizeof(qint32)) + 3 * text.size());
+        std::memcpy(at, &size, sizeof size);
+        char *utf8 = at + 2 * sizeof(qint32);
+        const qint32 bytes = qint32(QStringEncoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless).appendToBuffer(utf8, text) - utf8);
+        std::memcpy(at + sizeof(qint32), &bytes, sizeof bytes);
+        out.resize(cellAt + head + 2 * qsizetype(sizeof(qint32)) + bytes);
         return;
     }
     default:
@@ -147,12 +160,14 @@ void pack(QByteArray &out, quint16 column, const QVariant &value)
     out.append(bytes);
 }
 
-// A packed cell as it lies: its column, how its value is kept and where (a text's or other value's length).
+// A packed cell as it lies: its column, how its value is kept and where (a text's length in characters and
+// its UTF-8 bytes, or another value's length).
 struct RawCell {
     quint16 column;
     quint8 kind;
     const char *data;
     qint32 size;
+    qint32 bytes;
 };
 
 // Calls `cell(const RawCell &)` for each packed cell in order, until it returns false.
@@ -165,6 +180,7 @@ template <class F> void walk(const QByteArray &packed, F cell)
         c.column = take<quint16>(at);
         c.kind = take<quint8>(at);
         c.size = 0;
+        c.bytes = 0;
         switch (c.kind) {
         case Real:
         case Whole64:
@@ -177,8 +193,9 @@ template <class F> void walk(const QByteArray &packed, F cell)
             break;
         case Text:
             c.size = take<qint32>(at);
+            c.bytes = take<qint32>(at);
             c.data = at;
-            at += qsizetype(c.size) * qsizetype(sizeof(char16_t));
+            at += c.bytes;
             break;
         case Other:
             c.size = take<qint32>(at);
@@ -204,11 +221,8 @@ QVariant valueOf(const RawCell &c)
         return take<qint32>(at);
     case Whole64:
         return qlonglong(take<qint64>(at));
-    case Text: {
-        QString text(c.size, Qt::Uninitialized);
-        std::memcpy(text.data(), c.data, size_t(c.size) * sizeof(char16_t));
-        return text;
-    }
+    case Text:
+        return QString::fromUtf8(c.data, c.bytes);
     case NullText:
         return QString();
     case Other: {
@@ -494,7 +508,7 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
                 break;
             case Text:
                 tooLong(i, c.size);
-                rc = sqlite3_bind_text16(stmt, first + i, c.data, int(c.size * sizeof(char16_t)), SQLITE_STATIC);
+                rc = sqlite3_bind_text(stmt, first + i, c.data, c.bytes, SQLITE_STATIC);
                 break;
             case Other: {
                 const QVariant v = valueOf(c);

@@ -81,19 +81,19 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
     struct Reading {
         const Database *db = nullptr;
         QString sql;
-        QVector<int> from;   // each column's place in the statement's result, -1 when the rows set none of it
+        // The columns the rows set: (place in the row, place in the statement's result).
+        QVector<std::pair<int, int>> read;
     };
     auto plan = [table, columns](Database &d) {
         const PrintRows rows = printRowsOf(d, table);
         Reading r{&d, {}, {}};
         QStringList select{QStringLiteral("rowid")};
-        for (const QString &c : columns) {
-            const auto at = std::find_if(rows.columns.cbegin(), rows.columns.cend(), [&](const QString &s) { return s.compare(c, Qt::CaseInsensitive) == 0; });
-            if (at == rows.columns.cend()) {
-                r.from << -1;
+        for (int k = 0; k < columns.size(); ++k) {
+            const auto at = std::find_if(rows.columns.cbegin(), rows.columns.cend(),
+                                         [&](const QString &s) { return s.compare(columns[k], Qt::CaseInsensitive) == 0; });
+            if (at == rows.columns.cend())
                 continue;
-            }
-            r.from << int(select.size());
+            r.read.push_back({k, int(select.size())});
             select << QLatin1Char('"') + *at + QLatin1Char('"');
         }
         r.sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(select.join(QStringLiteral(", ")), rows.from);
@@ -114,25 +114,22 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
         int read = 0;
         while (q.next()) {
             *last = q.id(0);
-            QVector<QVariant> row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i) {
-                const int at = reading->from[i];
-                switch (at < 0 ? SQLITE_NULL : q.type(at)) {
+            QVector<QVariant> row(n);   // Null where the rows set nothing
+            for (const auto &[i, at] : reading->read) {
+                switch (q.type(at)) {
                 case SQLITE_NULL:
-                    row.emplace_back();
                     break;
                 case SQLITE_INTEGER:
-                    row.emplace_back(qlonglong(q.id(at)));
+                    row[i] = qlonglong(q.id(at));
                     break;
                 case SQLITE_FLOAT:
-                    row.emplace_back(q.amount(at));
+                    row[i] = q.amount(at);
                     break;
                 case SQLITE_BLOB:
-                    row.emplace_back(QByteArray(static_cast<const char *>(q.rawBlob(at)), q.bytes(at)));
+                    row[i] = QByteArray(static_cast<const char *>(q.rawBlob(at)), q.bytes(at));
                     break;
                 default:
-                    row.emplace_back(shared(i, reinterpret_cast<const char *>(q.rawText(at)), q.bytes(at)));
+                    row[i] = shared(i, reinterpret_cast<const char *>(q.rawText(at)), q.bytes(at));
                     break;
                 }
             }
