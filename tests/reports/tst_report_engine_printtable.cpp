@@ -2,6 +2,7 @@
 // every row, failures that leave the previous report whole; the hand-off that sets the report code.
 #include "AppState.h"
 #include "PrintTable.h"
+#include "Report.h"
 #include "ReportHandOff.h"
 #include "TestSupport.h"
 #include <QFileInfo>
@@ -31,6 +32,7 @@ private slots:
     void twoCopiesPrintingAtOnceEachReadTheirOwn();
     void printedValuesReadAsAStoredTableKeepsThem();
     void statementsOnThePrintNeverHarmIt();
+    void everyLayoutReadsWhatThePrintShows();
 
 private:
     std::unique_ptr<TestSupport::ProgramFolder> m_pf;
@@ -355,6 +357,33 @@ void TestPrintTable::statementsOnThePrintNeverHarmIt()
         QCOMPARE(column("T1") + column("N2") + column("T16"), before);
     }
     QCOMPARE(db().scalar("SELECT MIN(rowid) || '-' || MAX(rowid) FROM Printing").toString(), QStringLiteral("1-300"));
+}
+
+void TestPrintTable::everyLayoutReadsWhatThePrintShows()
+{
+    // The title and the heading are kept once in a print, the lines in the columns they set: every layout reads
+    // each row as `Printing` shows it, a line's own T16 before the title, Null where nothing is set.
+    PrintLines lines;
+    lines << PrintLine().set("T1", "first").set("N2", 12.5).set("N1", 1)
+          << PrintLine().set("T1", "second").set("T16", "its own title").set("C13", "its own dealings")
+          << PrintLine().set("T2", QString::fromUtf8("\u0928\u093e\u092e")).set("N3", 7);
+    Reports::fillPrintTable(db(), lines, "THE TITLE", Heading::CompanyWithDealsIn);
+    for (ReportKind kind : kReportKinds) {
+        const Reports::Layout layout = Reports::layoutForKind(int(kind));
+        const Reports::ReportData data = Reports::readReportData(db(), layout);
+        QCOMPARE(data.rows.size(), lines.size());
+        const Rows shown = db().query(QStringLiteral("SELECT %1 FROM Printing ORDER BY rowid").arg(layout.usedColumns().join(", ")));
+        for (int r = 0; r < data.rows.size(); ++r)
+            for (int c = 0; c < data.columns.size(); ++c) {
+                const QVariant read = data.rows[r][c], view = shown[r].value(c);
+                const QString where = QStringLiteral("kind %1, row %2, %3").arg(int(kind)).arg(r).arg(data.columns[c]);
+                QVERIFY2(read.isNull() == view.isNull(), qPrintable(where));
+                QVERIFY2(read.toString() == view.toString(), qPrintable(where + ": " + read.toString() + " / " + view.toString()));
+            }
+    }
+    QCOMPARE(column("T16"), (QStringList{"THE TITLE", "its own title", "THE TITLE"}));
+    QCOMPARE(column("C13"), (QStringList{"Books and uniforms", "its own dealings", "Books and uniforms"}));
+    QCOMPARE(column("C1"), QStringList(3, "Test School"));
 }
 
 QTEST_GUILESS_MAIN(TestPrintTable)

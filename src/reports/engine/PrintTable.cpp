@@ -695,38 +695,56 @@ void engineExec(Database &db, const QString &sql, const QString &text = QString(
         engineFailed(engine);
 }
 
-// The table of a print file: the print's lines, in the columns they set.
+// The tables of a print file: the print's lines, in the columns they set, and the values every line takes
+// that no line sets itself (the title, the company heading), kept once in the one row of the second.
 const QString kLinesTable = QStringLiteral("Lines");
+const QString kSameTable = QStringLiteral("Same");
 
-// Makes `Printing` of the temporary schema of `db` the view of the lines in `schema`: every column of the
-// school's print table, Null where the print sets none, and the lines' rowid.
+// The columns of `table` in `schema` of `db`, in their stored order (none when there is no such table).
+QStringList columnsOf(Database &db, const QString &schema, const QString &table)
+{
+    sqlite3 *engine = db.engine();
+    sqlite3_stmt *st = nullptr;
+    const QByteArray sql = QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoted(schema), quoted(table)).toUtf8();
+    if (sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+        engineFailed(engine);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalize(st, sqlite3_finalize);
+    QStringList out;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+    if (rc != SQLITE_DONE)
+        engineFailed(engine);
+    return out;
+}
+
+bool hasColumn(const QStringList &columns, const QString &name)
+{
+    return std::any_of(columns.cbegin(), columns.cend(), [&](const QString &c) { return c.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+// Makes `Printing` of the temporary schema of `db` the view of the print in `schema`: every column of the
+// school's print table (a line's own, the value every line takes, or Null where the print sets none) and the
+// lines' rowid.
 void makePrintingView(Database &db, const QString &schema)
 {
-    QSet<QString> present;
-    {
-        sqlite3 *engine = db.engine();
-        sqlite3_stmt *st = nullptr;
-        const QByteArray sql = QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoted(schema), quoted(kLinesTable)).toUtf8();
-        if (sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
-            engineFailed(engine);
-        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalize(st, sqlite3_finalize);
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            present.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))).toUpper());
-        if (rc != SQLITE_DONE)
-            engineFailed(engine);
-    }
+    const QStringList lines = columnsOf(db, schema, kLinesTable), same = columnsOf(db, schema, kSameTable);
     const Schema::Table *full = Schema::findCompanyTable(QStringLiteral("Printing"));
     QStringList select;
     for (const Schema::Column &c : full->columns)
-        select << (present.contains(c.name.toUpper()) ? quoted(c.name) : QStringLiteral("NULL AS %1").arg(quoted(c.name)));
-    select << QStringLiteral("rowid AS rowid");
+        select << (hasColumn(lines, c.name)  ? QStringLiteral("l.%1").arg(quoted(c.name))
+                   : hasColumn(same, c.name) ? QStringLiteral("s.%1 AS %1").arg(quoted(c.name))
+                                             : QStringLiteral("NULL AS %1").arg(quoted(c.name)));
+    select << QStringLiteral("l.rowid AS rowid");
+    QString from = QStringLiteral("%1.%2 AS l").arg(quoted(schema), quoted(kLinesTable));
+    if (!same.isEmpty())
+        from += QStringLiteral(", %1.%2 AS s").arg(quoted(schema), quoted(kSameTable));
     const Row kind = db.first(QStringLiteral("SELECT type FROM sqlite_temp_master WHERE name = 'Printing' COLLATE NOCASE")).value_or(Row());
     if (kind.text(QStringLiteral("type")) == QLatin1String("table"))
         db.exec(QStringLiteral("DROP TABLE temp.\"Printing\""));
     else if (kind.text(QStringLiteral("type")) == QLatin1String("view"))
         db.exec(QStringLiteral("DROP VIEW temp.\"Printing\""));
-    db.exec(QStringLiteral("CREATE TEMP VIEW \"Printing\" AS SELECT %1 FROM %2.%3").arg(select.join(QStringLiteral(", ")), quoted(schema), quoted(kLinesTable)));
+    db.exec(QStringLiteral("CREATE TEMP VIEW \"Printing\" AS SELECT %1 FROM %2").arg(select.join(QStringLiteral(", ")), from));
 }
 
 bool aboutTheFolder(qint64 number)
@@ -791,37 +809,52 @@ PrintFile::~PrintFile()
 void PrintFile::write(const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extras, const Progress &progress)
 {
     const Schema::Table *full = Schema::findCompanyTable(QStringLiteral("Printing"));
-    // The columns the print sets: its lines' and the extras.
+    // The columns the lines set, and the extras: those no line sets are kept once, the others on every line
+    // that does not set its own.
     QVector<char> set;
-    auto note = [&](quint16 id) {
-        if (id >= set.size())
-            set.resize(id + 1, 0);
-        set[id] = 1;
-    };
     for (const PrintLine &line : lines)
         walk(line.packed(), [&](const RawCell &c) {
-            note(c.column);
+            if (c.column >= set.size())
+                set.resize(c.column + 1, 0);
+            set[c.column] = 1;
             return true;
         });
-    for (const auto &e : extras)
-        note(columnNames().idOf(upperName(e.first)));
-    QSet<QString> names;
+    QVector<QPair<QString, QVariant>> everyLine;
+    PrintLine same;
+    QSet<QString> lineNames, sameNames;
     for (int id = 0; id < set.size(); ++id)
         if (set[id])
-            names.insert(columnNames().name(quint16(id)));
-    Schema::Table table{kLinesTable, {}, {}};
-    for (const Schema::Column &c : full->columns)
-        if (names.remove(c.name.toUpper()))
-            table.columns << c;
-    if (!names.isEmpty())
+            lineNames.insert(columnNames().name(quint16(id)));
+    for (const auto &e : extras) {
+        const PrintColumn column(e.first);
+        if (column.id() < set.size() && set[column.id()]) {
+            everyLine.push_back(e);
+        } else {
+            same.set(column, e.second);
+            sameNames.insert(columnNames().name(column.id()));
+        }
+    }
+    Schema::Table lineTable{kLinesTable, {}, {}}, sameTable{kSameTable, {}, {}};
+    for (const Schema::Column &c : full->columns) {
+        if (lineNames.remove(c.name.toUpper()))
+            lineTable.columns << c;
+        if (sameNames.remove(c.name.toUpper()))
+            sameTable.columns << c;
+    }
+    lineNames.unite(sameNames);
+    if (!lineNames.isEmpty())
         throw DbError(3265, QStringLiteral("Item not found in this collection: the table Printing has no column '%1'.")
-                                .arg(*std::min_element(names.cbegin(), names.cend())));
-    if (table.columns.isEmpty())
-        table.columns << full->columns.value(full->indexOf(QStringLiteral("T1")));
+                                .arg(*std::min_element(lineNames.cbegin(), lineNames.cend())));
+    if (lineTable.columns.isEmpty())
+        lineTable.columns << full->columns.value(full->indexOf(QStringLiteral("T1")));
     try {
-        m_db.exec(Schema::createSql(table));
-        fillTable(m_db, kLinesTable, lines, extras, printLimits(), progress);
         Transaction tx(m_db);
+        m_db.exec(Schema::createSql(lineTable));
+        writeTable(m_db, kLinesTable, lines, everyLine, printLimits(), progress);
+        if (!sameTable.columns.isEmpty()) {
+            m_db.exec(Schema::createSql(sameTable));
+            writeTable(m_db, kSameTable, {same}, {}, printLimits());
+        }
         makePrintingView(m_db, QStringLiteral("main"));
         tx.commit();
     } catch (const DbError &e) {
@@ -863,6 +896,25 @@ void PrintFile::putInPlace(Database &school)
         }
 }
 
+namespace {
+// Column `i` of the row `q` is on, as the layout reads the engine's values.
+QVariant valueRead(const EngineQuery &q, int i)
+{
+    switch (q.type(i)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return qlonglong(q.id(i));
+    case SQLITE_FLOAT:
+        return q.amount(i);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(q.rawBlob(i)), q.bytes(i));
+    default:
+        return q.text(i);
+    }
+}
+} // namespace
+
 PrintRows printRowsOf(Database &db, const QString &table)
 {
     const QString printing = QStringLiteral("Printing");
@@ -874,13 +926,19 @@ PrintRows printRowsOf(Database &db, const QString &table)
         for (const Row &r : db.query(QStringLiteral("PRAGMA database_list")))
             if (r.text(QStringLiteral("name")).startsWith(QLatin1String("print")))
                 schema = r.text(QStringLiteral("name"));
-        PrintRows rows{quoted(schema) + QLatin1Char('.') + quoted(kLinesTable), {}};
-        for (const Row &r : db.query(QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoted(schema), quoted(kLinesTable))))
-            rows.columns << r.text(QStringLiteral("name"));
-        if (!rows.columns.isEmpty())
+        PrintRows rows{quoted(schema) + QLatin1Char('.') + quoted(kLinesTable), columnsOf(db, schema, kLinesTable), {}};
+        if (!rows.columns.isEmpty()) {
+            const QStringList same = columnsOf(db, schema, kSameTable);
+            if (!same.isEmpty()) {
+                EngineQuery q(db, QStringLiteral("SELECT * FROM %1.%2").arg(quoted(schema), quoted(kSameTable)));
+                if (q.next())
+                    for (int i = 0; i < same.size(); ++i)
+                        rows.same.push_back({same[i], valueRead(q, i)});
+            }
             return rows;
+        }
     }
-    return {quoted(table), printTableColumns(db, table)};
+    return {quoted(table), printTableColumns(db, table), {}};
 }
 
 QString printFileOf(Database &school)

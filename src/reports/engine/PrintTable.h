@@ -76,7 +76,8 @@ QVector<QPair<QString, QVariant>> printTableExtras(Database &db, const QString &
 
 // A report's print, made in a database file of its own in the temporary folder by a connection of the thread
 // that makes it (a print is made off the window's thread, the school's connection untouched meanwhile). The
-// file's table holds only the columns the print's lines set, with the title and the heading; its `Printing`
+// file's table of lines holds only the columns the print's lines set; the title and the heading, which every
+// line takes, are kept once beside it (on each line only where some line sets that column itself). Its `Printing`
 // (a view of the connection's temporary schema) shows every column of the school's `Printing`, a column the
 // print does not set reading as Null, and the rows in written order (rowid). A print stopped or failed while
 // it is made leaves nothing behind: the file goes with the object. Once made, putInPlace() makes it the print
@@ -111,11 +112,13 @@ private:
 };
 
 // Where the rows `table` of `db` shows are kept, and the columns they set there (stored names). For `Printing`
-// over a print made in a file of its own, the file's table of lines: a column the print sets none of is not
-// there and reads as Null. Otherwise `table` itself and all its columns.
+// over a print made in a file of its own, the file's table of lines, and the values every line takes that are
+// kept once (the title, the heading): a column the print sets none of is in neither and reads as Null.
+// Otherwise `table` itself and all its columns.
 struct PrintRows {
     QString from;          // as a statement names it ("print3"."Lines")
     QStringList columns;
+    QVector<QPair<QString, QVariant>> same;   // (column, value as the engine reads it)
 };
 PrintRows printRowsOf(Database &db, const QString &table);
 

@@ -83,16 +83,21 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
         QString sql;
         // The columns the rows set: (place in the row, place in the statement's result).
         QVector<std::pair<int, int>> read;
+        QVector<QVariant> empty;   // a row before it is read: the values every row takes, Null elsewhere
     };
     auto plan = [table, columns](Database &d) {
         const PrintRows rows = printRowsOf(d, table);
-        Reading r{&d, {}, {}};
+        Reading r{&d, {}, {}, QVector<QVariant>(columns.size())};
         QStringList select{QStringLiteral("rowid")};
         for (int k = 0; k < columns.size(); ++k) {
             const auto at = std::find_if(rows.columns.cbegin(), rows.columns.cend(),
                                          [&](const QString &s) { return s.compare(columns[k], Qt::CaseInsensitive) == 0; });
-            if (at == rows.columns.cend())
+            if (at == rows.columns.cend()) {
+                for (const auto &[name, value] : rows.same)
+                    if (name.compare(columns[k], Qt::CaseInsensitive) == 0)
+                        r.empty[k] = value;
                 continue;
+            }
             r.read.push_back({k, int(select.size())});
             select << QLatin1Char('"') + *at + QLatin1Char('"');
         }
@@ -110,11 +115,11 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
         if (reading->db != *where)
             *reading = plan(**where);
         EngineQuery q(**where, reading->sql, {*last, max});
-        const int n = int(columns.size());
         int read = 0;
         while (q.next()) {
             *last = q.id(0);
-            QVector<QVariant> row(n);   // Null where the rows set nothing
+            QVector<QVariant> row = reading->empty;
+            row.detach();
             for (const auto &[i, at] : reading->read) {
                 switch (q.type(at)) {
                 case SQLITE_NULL:
