@@ -138,65 +138,64 @@ int bind(sqlite3_stmt *st, int at, const Value &x)
     }
 }
 
-// The bare insert of `rows` into a new table made by `create` in a new `file`, each row followed by `same`
-// (the values every row takes: the title and the heading): `one` writes a row, `many` kRowsPerStep rows.
-// The values every row takes are bound once for each statement (a binding stays until it is replaced).
-// False when the engine refuses a row. (A function of its own: callgrind --toggle-collect counts it alone.)
+// The bare insert of `rows` into a new table made by `create` in a new `file`, and of `same` (the values every
+// row takes: the title and the heading), kept once, into the one row of a table made by `createSame` and
+// written by `insertSame`: `one` writes a row, `many` kRowsPerStep rows. False when the engine refuses a row.
+// (A function of its own: callgrind --toggle-collect counts it alone.)
 Q_NEVER_INLINE bool bareInsert(const QByteArray &file, const QByteArray &create, const QByteArray &insertOne, const QByteArray &insertMany,
-                               const QVector<QVector<Value>> &rows, const QVector<Value> &same)
+                               const QByteArray &createSame, const QByteArray &insertSame, const QVector<QVector<Value>> &rows,
+                               const QVector<Value> &same)
 {
     QFile::remove(QString::fromUtf8(file));
     sqlite3 *engine = nullptr;
     sqlite3_open(file.constData(), &engine);
     sqlite3_exec(engine, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    sqlite3_exec(engine, create.constData(), nullptr, nullptr, nullptr);
     sqlite3_exec(engine, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt *one = nullptr, *many = nullptr;
+    sqlite3_exec(engine, create.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(engine, createSame.constData(), nullptr, nullptr, nullptr);
+    sqlite3_stmt *one = nullptr, *many = nullptr, *once = nullptr;
     sqlite3_prepare_v2(engine, insertOne.constData(), int(insertOne.size()), &one, nullptr);
     sqlite3_prepare_v2(engine, insertMany.constData(), int(insertMany.size()), &many, nullptr);
-    const int own = rows.isEmpty() ? 0 : int(rows.first().size());
-    const int perRow = own + int(same.size());
-    for (int k = 0; k < kRowsPerStep; ++k)
-        for (int i = 0; i < same.size(); ++i) {
-            bind(many, k * perRow + own + i + 1, same[i]);
-            if (k == 0)
-                bind(one, own + i + 1, same[i]);
-        }
+    sqlite3_prepare_v2(engine, insertSame.constData(), int(insertSame.size()), &once, nullptr);
+    const int perRow = rows.isEmpty() ? 0 : int(rows.first().size());
     bool ok = true;
     for (qsizetype row = 0; row < rows.size();) {
         const bool batch = rows.size() - row >= kRowsPerStep;
         sqlite3_stmt *st = batch ? many : one;
         int first = 1;
         for (const qsizetype end = row + (batch ? kRowsPerStep : 1); row < end; ++row, first += perRow)
-            for (int i = 0; i < own; ++i)
+            for (int i = 0; i < perRow; ++i)
                 bind(st, first + i, rows[row][i]);
         ok = ok && sqlite3_step(st) == SQLITE_DONE;
         sqlite3_reset(st);
     }
+    for (int i = 0; i < same.size(); ++i)
+        bind(once, i + 1, same[i]);
+    ok = ok && sqlite3_step(once) == SQLITE_DONE;
     sqlite3_finalize(one);
     sqlite3_finalize(many);
+    sqlite3_finalize(once);
     sqlite3_exec(engine, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(engine);
     return ok;
 }
 
 // The anchor of the fill: the same rows, title and company heading written the cheapest way the engine
-// offers: a new file in the same folder, a table of exactly the columns written, no journal, nothing synced,
-// statements prepared once and bound straight from values made before the clock starts (texts already in the
-// file's encoding, the title and heading bound once), in one transaction, each step of the engine writing
-// many rows (one VALUES list of kRowsPerStep rows; a step per row costs more than the row it writes).
+// offers: a new file in the same folder, a table of exactly the columns the rows set and the title and heading
+// kept once beside it, no journal, nothing synced, statements prepared once and bound straight from values made
+// before the clock starts (texts already in the file's encoding), in one transaction, each step of the engine
+// writing many rows (one VALUES list of kRowsPerStep rows; a step per row costs more than the row it writes).
 void BM_BareInsert(benchmark::State &state)
 {
     School &s = school();
     Database &db = App::CompanyDatabase();
     const Row company = *db.first(QStringLiteral("SELECT * FROM Company"));
-    QStringList cols;
+    QStringList cols, sameCols{"T16", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"};
     for (const auto &c : s.lines.first().cells())
         cols << c.first;
     const QVariantList head{company.value("CompanyName"), company.value("Address"), company.value("Address2"), company.value("City"),
                             company.value("Phone"), company.value("Mobile"), company.value("Email"), company.value("TINNo"),
                             company.value("CSTNo")};
-    cols << "T16" << "C1" << "C2" << "C3" << "C4" << "C5" << "C6" << "C7" << "C8" << "C9";
     auto valueOf = [](const QVariant &v) {
         Value out{0};
         if (v.isNull())
@@ -227,18 +226,23 @@ void BM_BareInsert(benchmark::State &state)
     QVector<Value> same{valueOf(kTitle)};
     for (const QVariant &h : head)
         same << valueOf(h);
-    QStringList defs;
-    for (const QString &c : cols)
-        defs << QStringLiteral("\"%1\" %2").arg(c, c.startsWith('N') ? QStringLiteral("REAL") : QStringLiteral("TEXT COLLATE NOCASE"));
-    const QByteArray create = QStringLiteral("CREATE TABLE Lines (%1)").arg(defs.join(QLatin1Char(','))).toUtf8();
-    const QByteArray row = "(" + QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')).toUtf8() + ")";
+    auto createOf = [](const QString &table, const QStringList &columns) {
+        QStringList defs;
+        for (const QString &c : columns)
+            defs << QStringLiteral("\"%1\" %2").arg(c, c.startsWith('N') ? QStringLiteral("REAL") : QStringLiteral("TEXT COLLATE NOCASE"));
+        return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QLatin1Char(','))).toUtf8();
+    };
+    auto valuesOf = [](int count) { return "(" + QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')).toUtf8() + ")"; };
+    const QByteArray create = createOf(QStringLiteral("Lines"), cols), createSame = createOf(QStringLiteral("Same"), sameCols);
+    const QByteArray row = valuesOf(int(cols.size()));
     const QByteArray insert = "INSERT INTO Lines VALUES " + row;
+    const QByteArray insertSame = "INSERT INTO Same VALUES " + valuesOf(int(sameCols.size()));
     QByteArray insertMany = insert;
     for (int k = 1; k < kRowsPerStep; ++k)
         insertMany += "," + row;
     const QByteArray file = QDir(QDir::tempPath()).filePath(QStringLiteral("bench-bare-insert.db")).toUtf8();
     for (auto _ : state)
-        if (!bareInsert(file, create, insert, insertMany, values, same)) {
+        if (!bareInsert(file, create, insert, insertMany, createSame, insertSame, values, same)) {
             state.SkipWithError("insert failed");
             break;
         }
