@@ -158,7 +158,7 @@ inline QVector<Step> steps()
                    const QVector<FeesRegister::Receipt> rs = FeesRegister::listReceipts(
                        c.db, {c.first, c.last, QStringLiteral("Student Name"), {}, QStringLiteral("Admission No."), {}});
                    const FeesRegister::Amounts totals = FeesRegister::totals(rs, 0, int(rs.size()));
-                   const qint64 n = p.print(rptFeesRegister, printLines(CollectionPrint::feesRegisterRows(rs, totals)),
+                   const qint64 n = p.print(rptFeesRegister, CollectionPrint::feesRegisterLines(rs, totals),
                                             CollectionPrint::feesRegisterTitle(c.first, c.last), Heading::Company);
                    p.shown();
                    return n;
