@@ -49,8 +49,9 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
         QString text;
     };
     struct Seen {
-        QVector<Previous> texts;   // the first few texts of the column
+        QVector<Previous> texts;   // the texts of the column seen lately (32 at most)
         qsizetype last = 0;        // the one found last
+        qsizetype oldest = 0;      // the one made longest ago, once there are as many as are kept
     };
     auto previous = std::make_shared<QVector<Seen>>(columns.size());
     // The text of `bytes` in column `i`: one seen lately, or made anew (and remembered).
@@ -69,9 +70,15 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
             return seen.texts[found].text;
         }
         const QString text = EngineQuery::textOf(bytes, size);
+        // Once the column has shown many texts, a new one takes the place of the oldest: a label that comes on
+        // a run of rows (a receipt's fee heads) is then made once for the run.
         if (count < 32) {
             seen.texts.push_back({QByteArray(bytes, size), text});
             seen.last = count;
+        } else {
+            seen.last = seen.oldest;
+            seen.texts[seen.oldest] = {QByteArray(bytes, size), text};
+            seen.oldest = (seen.oldest + 1) % count;
         }
         return text;
     };
@@ -83,11 +90,11 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
         QString sql;
         // The columns the rows set: (place in the row, place in the statement's result).
         QVector<std::pair<int, int>> read;
-        QVector<QVariant> empty;   // a row before it is read: the values every row takes, Null elsewhere
+        QVector<std::pair<int, QVariant>> same;   // the values every row takes: (place in the row, value)
     };
     auto plan = [table, columns](Database &d) {
         const PrintRows rows = printRowsOf(d, table);
-        Reading r{&d, {}, {}, QVector<QVariant>(columns.size())};
+        Reading r{&d, {}, {}, {}};
         QStringList select{QStringLiteral("rowid")};
         for (int k = 0; k < columns.size(); ++k) {
             const auto at = std::find_if(rows.columns.cbegin(), rows.columns.cend(),
@@ -95,7 +102,7 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
             if (at == rows.columns.cend()) {
                 for (const auto &[name, value] : rows.same)
                     if (name.compare(columns[k], Qt::CaseInsensitive) == 0)
-                        r.empty[k] = value;
+                        r.same.push_back({k, value});
                 continue;
             }
             r.read.push_back({k, int(select.size())});
@@ -115,11 +122,13 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
         if (reading->db != *where)
             *reading = plan(**where);
         EngineQuery q(**where, reading->sql, {*last, max});
+        const int n = int(columns.size());
         int read = 0;
         while (q.next()) {
             *last = q.id(0);
-            QVector<QVariant> row = reading->empty;
-            row.detach();
+            QVector<QVariant> row(n);   // Null where the rows set nothing
+            for (const auto &[i, value] : reading->same)
+                row[i] = value;
             for (const auto &[i, at] : reading->read) {
                 switch (q.type(at)) {
                 case SQLITE_NULL:
