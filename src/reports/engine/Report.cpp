@@ -49,9 +49,8 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
         QString text;
     };
     struct Seen {
-        QVector<Previous> texts;   // the texts of the column seen lately (32 at most)
+        QVector<Previous> texts;   // the first few texts of the column
         qsizetype last = 0;        // the one found last
-        qsizetype oldest = 0;      // the one made longest ago, once there are as many as are kept
     };
     auto previous = std::make_shared<QVector<Seen>>(columns.size());
     // The text of `bytes` in column `i`: one seen lately, or made anew (and remembered).
@@ -70,15 +69,11 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
             return seen.texts[found].text;
         }
         const QString text = EngineQuery::textOf(bytes, size);
-        // Once the column has shown many texts, a new one takes the place of the oldest: a label that comes on
-        // a run of rows (a receipt's fee heads) is then made once for the run.
+        // (The first texts are kept, not the latest: keeping the latest, each in place of the oldest, held
+        // tens of megabytes after the report was closed at a large school.)
         if (count < 32) {
             seen.texts.push_back({QByteArray(bytes, size), text});
             seen.last = count;
-        } else {
-            seen.last = seen.oldest;
-            seen.texts[seen.oldest] = {QByteArray(bytes, size), text};
-            seen.oldest = (seen.oldest + 1) % count;
         }
         return text;
     };
