@@ -82,6 +82,7 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
     // are read; the others are Null in every row.
     struct Reading {
         const Database *db = nullptr;
+        QString from;   // where the rows are kept, as a statement names it
         QString sql;
         // The columns the rows set: (place in the row, place in the statement's result).
         QVector<std::pair<int, int>> read;
@@ -89,7 +90,7 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
     };
     auto plan = [table, columns](Database &d) {
         const PrintRows rows = printRowsOf(d, table);
-        Reading r{&d, {}, {}, {}};
+        Reading r{&d, rows.from, {}, {}, {}};
         QStringList select{QStringLiteral("rowid")};
         for (int k = 0; k < columns.size(); ++k) {
             const auto at = std::find_if(rows.columns.cbegin(), rows.columns.cend(),
@@ -109,7 +110,7 @@ RowSource tableRows(Database &db, const Layout &layout, const QString &table)
     auto reading = std::make_shared<Reading>(plan(db));
     // A print's rows are written in order into an empty table, so they are numbered 1, 2, 3...: the last
     // number is their count, found without reading them all.
-    source.expectedRows = db.scalar(QStringLiteral("SELECT MAX(rowid) FROM %1").arg(printRowsOf(db, table).from)).toLongLong();
+    source.expectedRows = db.scalar(QStringLiteral("SELECT MAX(rowid) FROM %1").arg(reading->from)).toLongLong();
     auto where = std::make_shared<Database *>(&db);
     source.readFrom = [where](Database &d) { *where = &d; };
     source.readMore = [where, plan, reading, columns, last, shared](ReportData &data, int max) {
