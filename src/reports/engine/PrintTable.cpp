@@ -864,13 +864,23 @@ void PrintFile::write(const PrintLines &lines, const QVector<QPair<QString, QVar
 
 void PrintFile::closeConnection() { m_db.close(); }
 
+namespace {
+// The prints attached to `school`'s connection, (schema, file), in the order they were attached: a print put in
+// place is an attached schema whose name begins "print" (the previous one goes as the next comes).
+QVector<QPair<QString, QString>> attachedPrints(Database &school)
+{
+    QVector<QPair<QString, QString>> out;
+    for (const Row &r : school.query(QStringLiteral("PRAGMA database_list")))
+        if (r.text(QStringLiteral("name")).startsWith(QLatin1String("print")))
+            out.push_back({r.text(QStringLiteral("name")), r.text(QStringLiteral("file"))});
+    return out;
+}
+} // namespace
+
 void PrintFile::putInPlace(Database &school)
 {
     m_db.close();
-    QStringList earlier;
-    for (const Row &r : school.query(QStringLiteral("PRAGMA database_list")))
-        if (r.text(QStringLiteral("name")).startsWith(QLatin1String("print")))
-            earlier << r.text(QStringLiteral("name"));
+    const QVector<QPair<QString, QString>> earlier = attachedPrints(school);
     const QString schema = QStringLiteral("print%1").arg(++g_printSerial);
     try {
         engineExec(school, QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), m_path);
@@ -889,9 +899,9 @@ void PrintFile::putInPlace(Database &school)
         throw;
     }
     // The previous print goes (its file goes with the object that made it).
-    for (const QString &e : earlier)
+    for (const auto &e : earlier)
         try {
-            engineExec(school, QStringLiteral("DETACH DATABASE %1").arg(quoted(e)));
+            engineExec(school, QStringLiteral("DETACH DATABASE %1").arg(quoted(e.first)));
         } catch (const DbError &) {
         }
 }
@@ -922,10 +932,8 @@ PrintRows printRowsOf(Database &db, const QString &table)
         db.first(QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'view' AND name = 'Printing' COLLATE NOCASE"))) {
         // The view of a print's file reads its lines in the file's schema: the one attached as the print on a
         // school's connection, the file itself on a connection of its own.
-        QString schema = QStringLiteral("main");
-        for (const Row &r : db.query(QStringLiteral("PRAGMA database_list")))
-            if (r.text(QStringLiteral("name")).startsWith(QLatin1String("print")))
-                schema = r.text(QStringLiteral("name"));
+        const QVector<QPair<QString, QString>> attached = attachedPrints(db);
+        const QString schema = attached.isEmpty() ? QStringLiteral("main") : attached.last().first;
         PrintRows rows{quoted(schema) + QLatin1Char('.') + quoted(kLinesTable), columnsOf(db, schema, kLinesTable), {}};
         if (!rows.columns.isEmpty()) {
             const QStringList same = columnsOf(db, schema, kSameTable);
@@ -943,13 +951,8 @@ PrintRows printRowsOf(Database &db, const QString &table)
 
 QString printFileOf(Database &school)
 {
-    // A print put in place is the one attached schema whose name begins "print" (the previous one goes as the
-    // next comes).
-    QString file;
-    for (const Row &r : school.query(QStringLiteral("PRAGMA database_list")))
-        if (r.text(QStringLiteral("name")).startsWith(QLatin1String("print")))
-            file = r.text(QStringLiteral("file"));
-    return file;
+    const QVector<QPair<QString, QString>> attached = attachedPrints(school);
+    return attached.isEmpty() ? QString() : attached.last().second;
 }
 
 void openPrintFile(Database &reader, const QString &file)
