@@ -7,6 +7,11 @@
 // as the window does, hands the print lines to the viewer (page 1 shown), lays out every page, writes the
 // PDF, closes the viewer and reports. The parent then measures the school's file and packs a backup of it.
 //
+// The stopped prints: the child prints the day-book summary (its viewer stays open), then starts it three times
+// more and stops each with Escape half-way through adding up its table, as a clerk who changed their mind would;
+// counters first_mb (VmRSS with the first viewer open), after_stops_mb (after the three stops, the viewer still
+// open), closed_mb (once the viewer has closed) and stops (the prints stopped).
+//
 // Counters (per report): peak_mb (VmHWM), before_mb / after_mb (VmRSS once the school is open, and once
 // the viewer has closed), page1_s (from asking the list to page 1 shown), page1_cpu_s (the processor time of
 // every thread meanwhile) and page1_faults (the pages of memory first touched meanwhile, each a trip into the
@@ -34,7 +39,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <sys/resource.h>
@@ -57,17 +65,38 @@ Usage usage()
 double fileMb(const QString &file) { return double(QFileInfo(file).size()) / (1024.0 * 1024.0); }
 
 // The child: prints `report` from the school whose database is `file`; writes "name value" lines.
+// The school of a child opened as the program opens it, with a program folder of its own, and the fee year
+// of its receipts.
+struct ChildSchool {
+    QTemporaryDir program;
+    QDate from, to;
+    explicit ChildSchool(const QString &file)
+    {
+        App::setProgramFolder(program.path());
+        App::CurrentCompanyFolder = QFileInfo(file).absolutePath();
+        App::CompanyDatabase().open(file);
+        from = dateFrom(App::CompanyDatabase().scalar(QStringLiteral("SELECT MIN(Date) FROM FeesVoucher")));
+        to = dateFrom(App::CompanyDatabase().scalar(QStringLiteral("SELECT MAX(Date) FROM FeesVoucher")));
+    }
+};
+
+// The counters a child wrote ("name value" lines) into `state`.
+void takeCounters(benchmark::State &state, QProcess &child)
+{
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            state.counters[parts[0].toStdString()] = parts[1].toDouble();
+    }
+}
+
 int printChild(const QString &report, const QString &file)
 {
-    QTemporaryDir program;
-    App::setProgramFolder(program.path());
-    App::CurrentCompanyFolder = QFileInfo(file).absolutePath();
-    App::CompanyDatabase().open(file);
+    const ChildSchool school(file);
     Database &db = App::CompanyDatabase();
     frmCRViewer::setProgressTiming(1 << 30, 1 << 30);   // no progress box: nothing here presses it
     const double before = LargeSchool::statusMb("VmRSS");
-    const QDate from = dateFrom(db.scalar(QStringLiteral("SELECT MIN(Date) FROM FeesVoucher")));
-    const QDate to = dateFrom(db.scalar(QStringLiteral("SELECT MAX(Date) FROM FeesVoucher")));
+    const QDate from = school.from, to = school.to;
     const Usage start = usage();
     QElapsedTimer clock;
     clock.start();
@@ -86,7 +115,7 @@ int printChild(const QString &report, const QString &file)
     frmCRViewer *viewer = frmCRViewer::instance();
     if (!viewer)
         return 1;
-    const QString pdf = QDir(program.path()).filePath(QStringLiteral("report.pdf"));
+    const QString pdf = QDir(school.program.path()).filePath(QStringLiteral("report.pdf"));
     viewer->writePdf(pdf);   // every page laid out, then written
     const int pages = viewer->pageCount();
     viewer->close();
@@ -97,6 +126,47 @@ int printChild(const QString &report, const QString &file)
     std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\npage1_s %.2f\npage1_cpu_s %.2f\npage1_faults %lld\npages %d\npdf_mb %.1f\n",
                 LargeSchool::statusMb("VmHWM"), before, after, page1, atPage1.cpuS - start.cpuS, atPage1.faults - start.faults, pages, fileMb(pdf));
     return 0;
+}
+
+// The child of the stopped prints: the day-book summary shown, then three more stopped half-way.
+int stopsChild(const QString &file)
+{
+    const ChildSchool school(file);
+    const auto print = [&school] {
+        const Registers::DayBook book =
+            Registers::queryDayBook(App::CompanyDatabase(), {school.from, school.to, {}, {}, {}, {}, {}}, Registers::DayBookLayout::Plain);
+        return Registers::printCrossTable(book.list, Registers::dayBookSummaryTitle(school.from, school.to), 1);
+    };
+    frmCRViewer::setProgressTiming(1 << 30, 1 << 30);
+    if (!print() || !frmCRViewer::instance())
+        return 1;
+    QCoreApplication::processEvents();
+    const double first = LargeSchool::statusMb("VmRSS");
+    // Escape on the box half-way through adding up the table.
+    frmCRViewer::setProgressTiming(0, 1);
+    QTimer presser;
+    presser.setInterval(2);
+    QObject::connect(&presser, &QTimer::timeout, [] {
+        auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && box->labelText() == QLatin1String("Adding up the report's table...") && box->maximum() > 0
+            && box->value() * 2 >= box->maximum())
+            QTest::keyClick(box, Qt::Key_Escape);
+    });
+    presser.start();
+    int stops = 0;
+    for (int i = 0; i < 3; ++i)
+        stops += print() ? 0 : 1;
+    presser.stop();
+    QCoreApplication::processEvents();
+    const double afterStops = LargeSchool::statusMb("VmRSS");
+    frmCRViewer::instance()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    const double closed = LargeSchool::statusMb("VmRSS");
+    App::CompanyDatabase().close();
+    std::printf("peak_mb %.1f\nfirst_mb %.1f\nafter_stops_mb %.1f\nclosed_mb %.1f\nstops %d\n", LargeSchool::statusMb("VmHWM"), first,
+                afterStops, closed, stops);
+    return stops == 3 ? 0 : 1;
 }
 
 double backupMb(const QString &folder)
@@ -130,11 +200,7 @@ void BM_Print(benchmark::State &state, const char *report)
             state.SkipWithError("the printing child failed");
             break;
         }
-        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 2)
-                state.counters[parts[0].toStdString()] = parts[1].toDouble();
-        }
+        takeCounters(state, child);
         state.counters["file_mb_after"] = fileMb(file);
         state.counters["backup_mb_after"] = backupMb(folder);
         state.ResumeTiming();
@@ -142,6 +208,23 @@ void BM_Print(benchmark::State &state, const char *report)
 }
 BENCHMARK_CAPTURE(BM_Print, daybook_summary, "daybook")->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Print, fees_register, "register")->Unit(benchmark::kSecond)->Iterations(1);
+
+// The memory the three stopped day-book summaries leave with the program, the first viewer open.
+void BM_StoppedPrints(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--stops-child"), LargeSchool::file()});
+        child.waitForFinished(-1);
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            state.SkipWithError("the printing child failed");
+            break;
+        }
+        takeCounters(state, child);
+    }
+}
+BENCHMARK(BM_StoppedPrints)->Name("BM_Print/daybook_summary_three_stopped")->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
@@ -151,5 +234,26 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         return printChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
-    return Bench::run(argc, argv, Bench::Windows::Yes, {[] { LargeSchool::file(); }, nullptr, {}});
+    if (argc == 3 && std::strcmp(argv[1], "--stops-child") == 0) {
+        QApplication app(argc, argv);
+        return stopsChild(QString::fromLocal8Bit(argv[2]));
+    }
+    // The goals: each print's peak at most 700 MB; the program after three stopped prints no larger than with
+    // the first viewer open (a tenth more at most), what the stopped prints made let go.
+    const auto goals = [] {
+        bool met = true;
+        const std::string stopped = "BM_Print/daybook_summary_three_stopped";
+        for (const std::string name : {"BM_Print/daybook_summary", "BM_Print/fees_register", stopped.c_str()}) {
+            const double peak = Bench::results().counter(name, "peak_mb");
+            if (peak >= 0)
+                met = Bench::printRatio("peak of " + name + " / 700 MB", peak, 700, "MB", Bench::atMost(1)) && met;
+        }
+        const double first = Bench::results().counter(stopped, "first_mb");
+        if (first >= 0)
+            met = Bench::printRatio("memory after three stopped day-book summaries / with the first viewer open",
+                                    Bench::results().counter(stopped, "after_stops_mb"), first, "MB", Bench::atMost(1.1))
+                  && met;
+        return met ? 0 : 1;
+    };
+    return Bench::run(argc, argv, Bench::Windows::Yes, {[] { LargeSchool::file(); }, nullptr, goals});
 }

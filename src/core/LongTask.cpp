@@ -9,9 +9,11 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <atomic>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -19,6 +21,7 @@ int g_showAfterMs = 250;
 int g_everyMs = 100;
 bool g_running = false;
 bool g_lockstep = false;   // tests that watch every step (setTiming with everyMs 0)
+std::atomic<int> g_left{0};   // works left after a stop that have not ended yet
 
 constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
 
@@ -30,12 +33,14 @@ class StopGuard : public QObject {
 public:
     explicit StopGuard(QProgressDialog *box) : m_box(box) { qApp->installEventFilter(this); }
     ~StopGuard() override { qApp->removeEventFilter(this); }
+    // The program's windows take keys and clicks again (a stopped work that is still ending holds nothing).
+    void release() { m_released = true; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         QProgressDialog *box = m_box;
-        if (!box || !watched->isWidgetType())
+        if (m_released || !box || !watched->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(watched);
         const QWidget *window = w->window();
@@ -74,6 +79,7 @@ protected:
 
 private:
     QPointer<QProgressDialog> m_box;
+    bool m_released = false;
 };
 
 // Escape and the box's close are Cancel, as its Cancel button is (a dialog would only hide itself and let the
@@ -84,7 +90,7 @@ public:
     // The guard goes first, while the box is still whole: the events its own dismantling sends must not reach
     // a guard that watches it.
     ~ProgressDialog() override { guard.reset(); }
-    std::unique_ptr<QObject> guard;
+    std::unique_ptr<StopGuard> guard;
     void reject() override { emit canceled(); }
 
 protected:
@@ -96,6 +102,19 @@ protected:
 };
 
 int clamped(qint64 v) { return int(std::min<qint64>(std::max<qint64>(v, 0), std::numeric_limits<int>::max())); }
+
+// What the window's side of a task and the work's thread share. The thread holds it for as long as it runs: a
+// work left after a stop ends on its own with its control, its own copy of the work and its outcome still
+// there, whatever the caller and the next task do meanwhile.
+struct Job {
+    TaskControl control;
+    std::function<void(TaskControl &)> work;
+    std::mutex lock;
+    bool ended = false;              // under `lock`
+    bool left = false;               // under `lock`: the window's side went on without it
+    std::exception_ptr failure;      // under `lock`
+    QEventLoop *waiting = nullptr;   // where the window's side waits; null once it waits no more (under `lock`)
+};
 } // namespace
 
 namespace LongTask {
@@ -108,6 +127,8 @@ void setTiming(int showAfterMs, int everyMs)
 }
 
 bool running() { return g_running; }
+
+int leftRunning() { return g_left.load(); }
 
 QProgressDialog *makeBox(QWidget *parent, const QString &title, const QString &caption)
 {
@@ -136,28 +157,57 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
         ~Running() { g_running = false; }
     } running;
 
-    auto control = std::make_shared<TaskControl>();
-    control->setCaption(caption);
+    auto job = std::make_shared<Job>();
+    job->work = work;
+    TaskControl &control = job->control;
+    control.setCaption(caption);
     if (g_lockstep) {
-        control->acknowledge(control->state().changes);
-        control->setLockstep(true);
+        control.acknowledge(control.state().changes);
+        control.setLockstep(true);
     }
-    std::unique_ptr<QProgressDialog> box(makeBox(parent, title, caption));
+    std::unique_ptr<ProgressDialog> box(static_cast<ProgressDialog *>(makeBox(parent, title, caption)));
     box->setRange(0, 0);
-    QObject::connect(box.get(), &QProgressDialog::canceled, [control] { control->stop(); });
-
     QEventLoop loop;
-    std::exception_ptr failure;
-    std::atomic<bool> ended{false};
-    std::thread thread([&] {
+    // A stop reaches the work at once. A work that may be left is left there and then; one that may not ends
+    // soon after (it reads the stop between its steps) and is waited for with the box gone, the program's
+    // windows taking keys and clicks again meanwhile.
+    const auto stopAsked = [&] {
+        control.stop();
+        if (control.leavable()) {
+            loop.quit();
+        } else if (box->guard) {
+            box->guard->release();
+            box->hide();
+        }
+    };
+    QObject::connect(box.get(), &QProgressDialog::canceled, box.get(), stopAsked);
+
+    {
+        const std::lock_guard<std::mutex> hold(job->lock);
+        job->waiting = &loop;
+    }
+    std::thread thread([job] {
+        std::exception_ptr failure;
+        TaskControl::setCurrent(&job->control);
         try {
-            work(*control);
+            job->work(job->control);
         } catch (...) {
             failure = std::current_exception();
         }
-        ended.store(true);
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        TaskControl::setCurrent(nullptr);
+        job->work = nullptr;   // what the work captured goes here, on its own thread
+        const std::lock_guard<std::mutex> hold(job->lock);
+        job->failure = failure;
+        job->ended = true;
+        if (job->left)
+            --g_left;
+        if (job->waiting)
+            QMetaObject::invokeMethod(job->waiting, "quit", Qt::QueuedConnection);
     });
+    const auto ended = [&job] {
+        const std::lock_guard<std::mutex> hold(job->lock);
+        return job->ended;
+    };
 
     // The box shows at g_showAfterMs whatever the work reports (QProgressDialog's own timer), and reads the
     // control every g_everyMs.
@@ -165,9 +215,9 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     QTimer reader;
     reader.setInterval(std::max(g_everyMs, 1));
     QObject::connect(&reader, &QTimer::timeout, [&] {
-        if (box->wasCanceled())
-            control->stop();
-        const TaskControl::State s = control->state();
+        if (box->wasCanceled() && (!control.stopped() || control.leavable()))
+            stopAsked();
+        const TaskControl::State s = control.state();
         if (s.changes == seen || box->wasCanceled())
             return;
         seen = s.changes;
@@ -185,24 +235,39 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
             // The report is taken in once the window's thread has gone round its events twice with it shown:
             // whatever watches the box has seen it, and what it pressed has reached the box.
             const quint64 shown = s.changes;
-            QTimer::singleShot(0, box.get(), [control, shown, b = box.get()] {
-                QTimer::singleShot(0, b, [control, shown] { control->acknowledge(shown); });
+            QTimer::singleShot(0, box.get(), [job, shown, b = box.get()] {
+                QTimer::singleShot(0, b, [job, shown] { job->control.acknowledge(shown); });
             });
         }
     });
     reader.start();
-    if (!ended.load())
+    if (!ended())
         loop.exec();
     reader.stop();
-    thread.join();
+    bool left = false;
+    {
+        const std::lock_guard<std::mutex> hold(job->lock);
+        job->waiting = nullptr;
+        if (!job->ended && control.stopped() && control.leavable()) {
+            job->left = left = true;
+            ++g_left;
+        }
+    }
+    if (left) {
+        // It ends on its own, holding what it needs; what it throws then is nobody's.
+        thread.detach();
+        box.reset();
+        return false;
+    }
+    thread.join();   // it has ended, or it reaches nothing but its own (the loop left for the program's end)
     // A stop pressed as the work ended, not yet looked at, is seen before anything is kept.
     QCoreApplication::processEvents();
     if (box->wasCanceled())
-        control->stop();
-    const bool stopped = control->stopped();
+        control.stop();
+    const bool stopped = control.stopped();
     box.reset();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (job->failure)
+        std::rethrow_exception(job->failure);
     return !stopped;
 }
 

@@ -5,7 +5,7 @@
 //
 // The box ("progressWindow", the step's caption as its text, a bar with Cancel) appears within a moment of
 // the start; Cancel, Escape, the box's close and Alt+F4 (on the box or on any window of the program, before
-// the box shows too) ask the work to stop. Until the work has ended nothing else of the program takes a key
+// the box shows too) ask the work to stop. Until the work has ended or been stopped nothing else of the program takes a key
 // or a click: the box is modal to the whole program, and before it shows the keys and clicks meant for the
 // program's windows are held back. The work's own thread opens any database connection it needs (a
 // connection belongs to the thread that opened it).
@@ -25,10 +25,18 @@ namespace LongTask {
 // they were). An exception thrown by the work is thrown again here, on the window's thread, once the box is
 // gone. `parent` is the window the box stands over (the active window when null). Not to be called from a
 // work's own thread.
+//
+// A stop gives the window back at once, whatever the work still waits for. A work that owns all it uses
+// (TaskControl::mayBeLeft) and waits in a call that may never be answered (MayNotAnswer) is left there: false
+// is returned at once, the caller may go on, close its window or start the next task, and the work ends on its
+// own later, its outcome and anything it throws dropped. Any other work is waited for, the box gone and the
+// program's windows taking keys and clicks meanwhile; it reads the stop between its steps, so that is a moment.
 bool run(QWidget *parent, const QString &title, const QString &caption, const std::function<void(TaskControl &)> &work);
 
 // True while a task runs (a second one is not started from the window that waits for it).
 bool running();
+// How many works left after a stop are still running; each ends on its own.
+int leftRunning();
 
 // When the box appears after a task has started and how often its bar is brought up to date, in ms.
 // Tests make the box appear at once; benchmarks that press nothing make it never appear.

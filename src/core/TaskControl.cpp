@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+namespace {
+thread_local TaskControl *t_current = nullptr;
+}
+
+TaskControl *TaskControl::current() { return t_current; }
+void TaskControl::setCurrent(TaskControl *control) { t_current = control; }
+
 bool TaskControl::progress(qint64 done, qint64 total)
 {
     {

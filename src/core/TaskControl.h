@@ -10,6 +10,9 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 class TaskControl {
 public:
@@ -29,6 +32,15 @@ public:
     std::function<bool(qint64, qint64)> progressFunction();
     // The stop test of the data layer's long steps (true once stopped).
     std::function<bool()> stopFunction();
+    // Says that the work owns everything it uses (captured by value or by shared pointer, its results told
+    // through that too: Handed below) and never reaches the state of whoever started it. While such a work
+    // waits in a call that may never be answered (a MayNotAnswer below), a stop leaves it there, gives the
+    // window back at once and lets it end on its own. A work that does not say so is waited for after a stop.
+    void mayBeLeft() { m_ownsItsState.store(true); }
+    bool leavable() const { return m_ownsItsState.load() && m_waitingOutside.load() > 0; }
+    // The control of the task whose work runs on this thread, if any (the one who runs the work sets it).
+    static TaskControl *current();
+    static void setCurrent(TaskControl *control);
 
     // --- The window's side ----------------------------------------------------------------------------
     void stop();
@@ -50,6 +62,52 @@ private:
     bool m_lockstep = false;
     quint64 m_acknowledged = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_ownsItsState{false};
+    std::atomic<int> m_waitingOutside{0};
+    friend class MayNotAnswer;
     mutable QMutex m_mutex;
     State m_state;
+};
+
+// A call, while this lives, that waits on another process which may never answer (a question to the print
+// service), made on a task's own thread: the task's work may be left there after a stop (when it owns what it
+// uses, TaskControl::mayBeLeft). Outside a task it marks nothing.
+class MayNotAnswer {
+public:
+    MayNotAnswer() : m_task(TaskControl::current())
+    {
+        if (m_task)
+            ++m_task->m_waitingOutside;
+    }
+    ~MayNotAnswer()
+    {
+        if (m_task)
+            --m_task->m_waitingOutside;
+    }
+    MayNotAnswer(const MayNotAnswer &) = delete;
+    MayNotAnswer &operator=(const MayNotAnswer &) = delete;
+
+private:
+    TaskControl *m_task;
+};
+
+// What a work that may be left (TaskControl::mayBeLeft) hands back to whoever started it, held by both through
+// a shared pointer: the work sets it when it has it, the window's side takes it once the task has returned.
+// A work left before it had one hands nothing; one that ends later sets it for nobody.
+template <class T> class Handed {
+public:
+    void set(T value)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_value = std::move(value);
+    }
+    std::optional<T> take()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return std::exchange(m_value, std::nullopt);
+    }
+
+private:
+    std::mutex m_lock;
+    std::optional<T> m_value;
 };

@@ -85,6 +85,16 @@ bool ShowCompiledReport(ReportKind kind, Reports::LinesMaker make, const QString
     bool ended = false;
     try {
     ended = runTask(QStringLiteral("Preparing the report..."), [&](TaskControl &task) {
+        // What a stopped or failed print made goes back to the system as the work ends, here on the work's own
+        // thread once its last piece is gone: none of it stays with the program.
+        struct GiveBackUnlessKept {
+            bool kept = false;
+            ~GiveBackUnlessKept()
+            {
+                if (!kept)
+                    App::giveMemoryBack();
+            }
+        } giveBack;
         const Progress progress = task.progressFunction();
         PrintLines lines;
         QVector<QPair<QString, QVariant>> extras;
@@ -94,7 +104,7 @@ bool ShowCompiledReport(ReportKind kind, Reports::LinesMaker make, const QString
             school.open(schoolFile);
             lines = make(school, progress);
             if (lines.isEmpty() && whenEmpty == WhenEmpty::DoNothing) {
-                nothing = true;
+                nothing = giveBack.kept = true;
                 return;
             }
             extras = printTableExtras(school, title, heading);
@@ -132,11 +142,17 @@ bool ShowCompiledReport(ReportKind kind, Reports::LinesMaker make, const QString
         made->closeConnection();
         print = std::move(made);
         firstPage = std::move(page);
+        giveBack.kept = true;
     });
     } catch (const Stopped &) {
         return false;
     }
-    // A stop pressed during the last step is seen before anything is kept.
+    // A stop pressed during the last step is seen before anything is kept; what the print made goes then.
+    if (!ended && (print || firstPage)) {
+        print.reset();
+        firstPage.reset();
+        App::giveMemoryBack();
+    }
     if (!ended || nothing || !print)
         return false;
     print->putInPlace(db);

@@ -17,31 +17,36 @@ SlipOutput g_output;
 void printOrPreview(const PageModel &pages, bool toPrinter, const QString &slipName)
 {
     if (toPrinter) {
-        // The print service asked, and the slip handed over, off the window's thread: a print service that
-        // does not answer never holds the window.
-        QString printer;
-        bool serviceRunning = true;
-        runTask(QStringLiteral("Asking the print service..."), [&](TaskControl &) {
-            PrintSystem &system = printSystem();
-            printer = system.defaultPrinter();
-            if (printer.isEmpty())
-                serviceRunning = system.running();
-        });
-        if (!printer.isEmpty()) {
+        // The print service asked, and the slip handed over, off the window's thread by works that own what
+        // they use: a print service that does not answer never holds the window, and a stop leaves it there.
+        auto found = std::make_shared<Handed<PrintService>>();
+        if (!runTask(QStringLiteral("Asking the print service..."), [found](TaskControl &task) {
+                task.mayBeLeft();
+                const MayNotAnswer waiting;
+                found->set(printSystem().ask());
+            })) {
+            frmCRViewer::showPages(pages);   // stopped: the slip is shown, as it is without a printer
+            return;
+        }
+        const PrintService service = found->take().value_or(PrintService());
+        if (!service.defaultPrinter.isEmpty()) {
             QString title = slipName;
             title[0] = title[0].toUpper();
             PrintOutcome outcome;
             outcome.kind = PrintOutcome::Kind::Cancelled;
-            outcome.printer = printer;
-            runTask(QStringLiteral("Printing the slip..."), [&](TaskControl &task) {
-                outcome = printOnPrinter(pages, printer, title, JobOptions(), task.progressFunction());
+            outcome.printer = service.defaultPrinter;
+            auto handed = std::make_shared<Handed<PrintOutcome>>();
+            runTask(QStringLiteral("Printing the slip..."), [handed, pages, printer = service.defaultPrinter, title](TaskControl &task) {
+                task.mayBeLeft();
+                handed->set(printOnPrinter(pages, printer, title, JobOptions(), task.progressFunction()));
             });
+            outcome = handed->take().value_or(outcome);
             frmCRViewer::tellPrintOutcome(outcome, QStringLiteral("The slip of %1").arg(slipName),
                                           QStringLiteral("The receipt itself is saved. Its slip can be printed again: open the "
                                                          "receipt (from the Fees Register) and press Print."));
             return;
         }
-        Msg::box(noPrinterText(serviceRunning, QStringLiteral("the slip is shown in the preview.")), Msg::kProgramTitle,
+        Msg::box(noPrinterText(service, QStringLiteral("the slip is shown in the preview.")), Msg::kProgramTitle,
                  Msg::Icon::Information);
     }
     frmCRViewer::showPages(pages);

@@ -7,6 +7,7 @@
 #include "AppState.h"
 #include "Messages.h"
 #include "Report.h"
+#include "PrintChoice.h"
 #include "PrintSystem.h"
 #include "ReportHandOff.h"
 #include "Workspace.h"
@@ -18,12 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrintEngine>
 #include <QPushButton>
@@ -306,6 +307,7 @@ void frmCRViewer::bindReport(std::unique_ptr<Reports::PageLayouter> firstPage)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_layoutTimer->stop();
     m_layouter.reset();
+    m_layoutFailed = false;
     m_model = Reports::PageModel();
     refreshShown();
     try {
@@ -332,6 +334,7 @@ void frmCRViewer::layoutFailed(const std::exception &e)
 {
     m_layoutTimer->stop();
     m_layouter.reset();
+    m_layoutFailed = true;
     m_model = Reports::PageModel();
     refreshShown();
     updateCommands();
@@ -367,6 +370,17 @@ bool frmCRViewer::finishLayout() { return afterTheLayout(QString(), {}); }
 
 bool frmCRViewer::afterTheLayout(const QString &caption, const std::function<void(TaskControl &task)> &then)
 {
+    if (m_layoutFailed) {
+        // A step of the layout failed (a page that could not be kept, say) and what it left is not the
+        // report: the report is laid out again from its print, whole, or the failure is told again.
+        try {
+            m_layouter = Reports::printTableLayouter(App::CompanyDatabase(), App::ReportCode);
+        } catch (const std::exception &e) {
+            layoutFailed(e);
+            return false;
+        }
+        m_layoutFailed = false;
+    }
     if (!layoutFinished()) {
         m_layoutTimer->stop();
         const QString file = Reports::printFileOf(App::CompanyDatabase());
@@ -548,39 +562,41 @@ void frmCRViewer::zoomOut()
 
 void frmCRViewer::printReport()
 {
-    // The print service asked off the window's thread: one that does not answer never holds the window.
-    QString defaultPrinter;
-    bool serviceRunning = true;
-    if (!Reports::runTask(QStringLiteral("Asking the print service..."), [&](TaskControl &) {
-            Reports::PrintSystem &system = Reports::printSystem();
-            defaultPrinter = system.defaultPrinter();
-            if (defaultPrinter.isEmpty())
-                serviceRunning = system.running();
+    // The print service asked off the window's thread, its printers for the dialog of ours (which asks it
+    // nothing): one that does not answer never holds the window, and a stop leaves the question there.
+    auto found = std::make_shared<Handed<Reports::PrintService>>();
+    if (!Reports::runTask(QStringLiteral("Asking the print service..."), [found](TaskControl &task) {
+            task.mayBeLeft();
+            const MayNotAnswer waiting;
+            found->set(Reports::printSystem().ask());
         }))
         return;
-    if (defaultPrinter.isEmpty()) {
-        Msg::box(Reports::noPrinterText(serviceRunning,
-                                        QStringLiteral("the report cannot be printed. Use \"Export to PDF\" to save it as a file.")),
-                 Msg::kProgramTitle, Msg::Icon::Information);
+    const std::optional<Reports::PrintService> service = found->take();
+    if (!service)
+        return;
+    const QString none = Reports::noPrinterText(
+        *service, QStringLiteral("the report cannot be printed. Use \"Export to PDF\" to save it as a file."));
+    if (!none.isEmpty()) {
+        Msg::box(none, Msg::kProgramTitle, Msg::Icon::Information);
         return;
     }
-    if (!finishLayout())
+    if (!finishLayout() || !hasPagesToWrite(QStringLiteral("printed")))
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Report"));
-    printer.setFromTo(1, std::max(1, pageCount()));
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, std::max(1, pageCount()));
-    if (dialog.exec() != QDialog::Accepted)
+    const std::optional<Reports::PrintChoice> choice = Reports::choosePrint(this, *service, pageCount(), currentPage());
+    if (!choice)
         return;
-    Reports::PageModel chosen = model();
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        const int from = printer.fromPage() - 1, to = std::min(pageCount(), printer.toPage());
-        chosen = chosen.slice(from, std::max(0, to - from));
-    } else if (printer.printRange() == QPrinter::CurrentPage) {
-        chosen = chosen.slice(currentPage(), 1);
-    }
-    printPages(printer, chosen);
+    // Every page is read as it is printed; a part of them is taken out on its own.
+    const Reports::PageModel all = model();
+    printOnPrinter(choice->printer, choice->options,
+                   choice->from == 0 && choice->count >= all.pageCount() ? all : all.slice(choice->from, choice->count));
+}
+
+bool frmCRViewer::hasPagesToWrite(const QString &how)
+{
+    if (pageCount() > 0)
+        return true;
+    Msg::box(QStringLiteral("The report has no pages, so nothing can be %1.").arg(how), Msg::kProgramTitle, Msg::Icon::Information);
+    return false;
 }
 
 namespace {
@@ -636,14 +652,19 @@ bool frmCRViewer::printPages(QPrinter &printer, const Reports::PageModel &pages)
 
 bool frmCRViewer::printOnPrinter(const QString &printer, const Reports::JobOptions &options, const Reports::PageModel &pages)
 {
-    Reports::PrintOutcome outcome;
+    // The spool file written and handed to the print service off the window's thread, by a work that owns
+    // what it prints: a print service that does not answer never holds the window, and a stop leaves it there.
+    auto handed = std::make_shared<Handed<Reports::PrintOutcome>>();
     runBusy([&] {
-        // The spool file written and handed to the print service off the window's thread: a print service that
-        // does not answer never holds the window.
-        Reports::runTask(QStringLiteral("Printing the report..."), [&](TaskControl &task) {
-            outcome = Reports::printOnPrinter(pages, printer, QStringLiteral("Report"), options, task.progressFunction());
+        Reports::runTask(QStringLiteral("Printing the report..."), [handed, pages, printer, options](TaskControl &task) {
+            task.mayBeLeft();
+            handed->set(Reports::printOnPrinter(pages, printer, QStringLiteral("Report"), options, task.progressFunction()));
         });
     });
+    Reports::PrintOutcome outcome;
+    outcome.kind = Reports::PrintOutcome::Kind::Cancelled;
+    outcome.printer = printer;
+    outcome = handed->take().value_or(outcome);
     tellPrintOutcome(outcome, QStringLiteral("The report"));
     return outcome.sent();
 }
@@ -662,10 +683,13 @@ void frmCRViewer::tellPrintOutcome(const Reports::PrintOutcome &outcome, const Q
 void frmCRViewer::writePdf(const QString &file)
 {
     // The rest of the layout and the painting of the pages, off the window's thread, as one task with the
-    // program's one progress box.
+    // program's one progress box. A report without pages (its layout failed and could not be made again, or
+    // it has none) writes no file.
     bool written = false;
     if (!afterTheLayout(QStringLiteral("Writing the PDF file..."), [&](TaskControl &task) {
             const Reports::PageModel pages = model();   // shared: held by this task whatever the viewer does
+            if (pages.pageCount() == 0)
+                return;
             Reports::renderPageModelToPdf(pages, file, QStringLiteral("Report"), task.progressFunction());
             written = true;
         })) {
@@ -673,6 +697,8 @@ void frmCRViewer::writePdf(const QString &file)
             QFile::remove(file);   // stopped once it was written: no file, as a stop leaves none
         throw Reports::Stopped();
     }
+    if (!written && !hasPagesToWrite(QStringLiteral("exported")))
+        throw Reports::Stopped();
 }
 
 QString frmCRViewer::exportPdf()
@@ -696,6 +722,10 @@ QString frmCRViewer::exportPdf()
             writePdf(file);
             written = true;
         } catch (const Reports::Stopped &) {
+        } catch (const Reports::NotWritten &e) {
+            Msg::box(QStringLiteral("%1\n\nMake room on the disk of the folder \"%2\", or see that the folder is there and can be "
+                                    "written, or choose another folder; then export again.")
+                         .arg(QString::fromUtf8(e.what()), QDir::toNativeSeparators(QFileInfo(file).absolutePath())));
         } catch (const std::exception &e) {
             Msg::box(QString::fromUtf8(e.what()));
         }

@@ -90,7 +90,9 @@ public:
     void setZoomPercent(int percent);
     void zoomIn();
     void zoomOut();
-    // Print: the system's print dialog over the installed printers; a machine without any printer is told so.
+    // Print: the print service asked for its printers off the window's thread, then the print dialog over
+    // them (Reports::choosePrint), then the pages chosen printed; a machine without any printer, or whose
+    // print service is not running or does not answer, is told so.
     void printReport();
     // Export: a file chooser, then the PDF; the file opens with the desktop's PDF viewer when there is one.
     // Returns the file written, or an empty text when nothing was written.
@@ -129,6 +131,8 @@ protected:
 
 private:
     bool handleKey(QKeyEvent *e);
+    // True when the report has pages; else tells that nothing can be `how` ("printed", "exported").
+    bool hasPagesToWrite(const QString &how);
     void showPage(int page);
     void updateCommands();
     void layOutSlice();
@@ -150,6 +154,7 @@ private:
     std::unique_ptr<Reports::PageLayouter> m_layouter;   // the report of the print table, laid out in steps
     QTimer *m_layoutTimer = nullptr;
     bool m_busy = false, m_closeAsked = false;
+    bool m_layoutFailed = false;   // a step of the layout failed: the report is laid out again before it is written
     Reports::PageView *m_view = nullptr;
     QScrollArea *m_scroll = nullptr;
     QLabel *m_pageLabel = nullptr;

@@ -38,6 +38,17 @@ void whenRunning(bool box, std::function<void(QProgressDialog *)> act, std::func
     timer->start();
 }
 
+// A main window of the program with a box to type in, shown.
+struct TypingWindow {
+    QMainWindow main;
+    QLineEdit *edit = new QLineEdit(&main);
+    TypingWindow()
+    {
+        main.setCentralWidget(edit);
+        main.show();
+    }
+};
+
 // Work that goes on until it is stopped, reporting as it goes; counts its steps.
 std::function<void(TaskControl &)> untilStopped(std::atomic<qint64> &steps)
 {
@@ -61,6 +72,8 @@ private slots:
     void everyStopReachesTheWork();
     void keysForTheWindowsAreHeldBackBeforeTheBoxShows();
     void theBoxShowsTheWorksStep();
+    void aStopLeavesAWorkThatMayBeLeft();
+    void aStopGivesTheWindowBackWhileTheWorkEnds();
 };
 
 void TestLongTask::workRunsOffTheWindowsThreadToItsEnd()
@@ -182,6 +195,88 @@ void TestLongTask::theBoxShowsTheWorksStep()
     QCOMPARE(value, 5);
     QCOMPARE(maximum, 10);
     Q_UNUSED(steps);
+}
+
+// A work that owns what it uses and waits in a call that reads no stop (a print service that never answers):
+// a stop gives the window back at once, a second task runs whole meanwhile, and the left work ends on its own
+// later, what it throws then reaching nobody.
+void TestLongTask::aStopLeavesAWorkThatMayBeLeft()
+{
+    TypingWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.main));
+    QLineEdit *edit = w.edit;
+    struct Hanging {
+        std::atomic<bool> inTheCall{false}, answered{false}, after{false};
+    };
+    auto hanging = std::make_shared<Hanging>();
+    whenRunning(true, [](QProgressDialog *box) { QTest::keyClick(box, Qt::Key_Escape); }, [hanging] { return hanging->inTheCall.load(); });
+    const bool done = LongTask::run(&w.main, QStringLiteral("Test"), QStringLiteral("Asking..."), [hanging](TaskControl &task) {
+        task.mayBeLeft();
+        {
+            const MayNotAnswer waiting;
+            hanging->inTheCall = true;
+            while (!hanging->answered)
+                std::this_thread::yield();
+        }
+        hanging->after = true;
+        throw std::runtime_error("The answer came too late.");
+    });
+    QVERIFY(!done);
+    QVERIFY2(!hanging->after, "returned while the work still waited");
+    QCOMPARE(LongTask::leftRunning(), 1);
+    QVERIFY(!LongTask::running());
+    // The window takes keys at once.
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    QCOMPARE(edit->text(), QStringLiteral("12"));
+    // A second task meanwhile runs whole, with its own box and its own control.
+    std::atomic<qint64> steps{0};
+    QVERIFY(LongTask::run(&w.main, QStringLiteral("Test"), QStringLiteral("Working..."), [&steps](TaskControl &c) {
+        while (steps < 100 && c.progress(steps, 100))
+            ++steps;
+    }));
+    QCOMPARE(steps.load(), qint64(100));
+    QCOMPARE(LongTask::leftRunning(), 1);
+    hanging->answered = true;
+    QTRY_COMPARE(LongTask::leftRunning(), 0);
+    QVERIFY(hanging->after);
+}
+
+// A work that did not say it may be left is waited for after a stop, but with the box gone: the program's
+// windows take keys while it ends.
+void TestLongTask::aStopGivesTheWindowBackWhileTheWorkEnds()
+{
+    TypingWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.main));
+    QLineEdit *edit = w.edit;
+    edit->setFocus();
+    std::atomic<bool> typed{false};
+    QString seen;
+    QWidget *modal = nullptr;
+    whenRunning(true, [&](QProgressDialog *box) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        // Then, while the work still runs, nothing holds the program's windows and they take what is typed.
+        QTimer::singleShot(0, [&] {
+            modal = QApplication::activeModalWidget();
+            QTest::keyClicks(edit, QStringLiteral("34"));
+            seen = edit->text();
+            typed = true;
+        });
+    });
+    std::atomic<bool> sawTheStop{false};
+    const bool done = LongTask::run(&w.main, QStringLiteral("Test"), QStringLiteral("Working..."), [&](TaskControl &c) {
+        while (!c.stopped())
+            std::this_thread::yield();
+        sawTheStop = true;
+        while (!typed)   // a work that takes its time to end
+            std::this_thread::yield();
+    });
+    QVERIFY(!done);
+    QVERIFY(sawTheStop);
+    QCOMPARE(modal, nullptr);
+    QCOMPARE(seen, QStringLiteral("34"));
+    QCOMPARE(LongTask::leftRunning(), 0);
 }
 
 QTEST_MAIN(TestLongTask)

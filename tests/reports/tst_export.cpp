@@ -1,5 +1,6 @@
 // The spreadsheet export helper: what lands in the workbook (read back from the file), the names of
 // new workbooks, failures that leave nothing behind, and the message when no program opens the file.
+#include "FileSizeLimit.h"
 #include "Messages.h"
 #include "dues/DuesExport.h"
 #include "export/ExportAndOpen.h"
@@ -378,6 +379,40 @@ private slots:
         QVERIFY(boxes.last().text.endsWith(QStringLiteral("please contact your Program vendor.")));
         QVERIFY(m_opened.isEmpty());
         QCOMPARE(filesIn(m_dir.path()), QStringList{QStringLiteral("blocker")});
+    }
+
+    void partsThatCannotBeKeptAreRefused()
+    {
+        // The library keeps a workbook's parts in the temporary folder while it packs them and does not hear
+        // when they cannot be written there (the folder full): the fees dues workbook is read back, refused with
+        // the folder named and what to do, no file is left and the earlier workbook stays as it was.
+        Dues::ListTable list;
+        list.columns = feesDuesColumns(3);
+        for (int i = 1; i <= 3000; ++i)
+            list.rows << (QStringList{QString::number(i)} + feesDuesRow(3));
+        const Sheet sheet = Dues::feesDuesSheet(list, QStringLiteral("<All Classes>"), {QStringLiteral("Apr")});
+        Msg::ScriptGuard boxes;
+        const QString earlier = exportAndOpen(sheet, QStringLiteral("Fees Dues"));
+        QVERIFY(!earlier.isEmpty());
+        QVERIFY(QFileInfo(earlier).size() < 256 * 1024);   // the packed workbook fits under the limit below ...
+        QFile f(earlier);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray earlierBytes = f.readAll();
+        f.close();
+        QVERIFY(XlsxReadBack::part(earlier, QStringLiteral("xl/worksheets/sheet1.xml")).size() > 1024 * 1024);   // ... its sheet does not
+        m_opened.clear();
+        {
+            FileSizeLimit full(256 * 1024);
+            QCOMPARE(exportAndOpen(sheet, QStringLiteral("Fees Dues")), QString());
+        }
+        QCOMPARE(boxes.shown().size(), 1);
+        const QString said = boxes.last().text;
+        QVERIFY2(said.contains(QStringLiteral("temporary folder \"%1\"").arg(QDir::toNativeSeparators(QDir::tempPath()))), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("then export again")), qPrintable(said));
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(filesIn(m_dir.path()), QStringList{QFileInfo(earlier).fileName()});
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), earlierBytes);
     }
 
     void writeFailureRemovesThePart()

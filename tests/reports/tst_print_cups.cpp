@@ -5,9 +5,12 @@
 // the tests that need one are skipped, saying why (./build.sh test starts the service).
 #include "GuiTestMain.h"
 #include "PrintSystem.h"
+#include "SilentPrintService.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <cups/cups.h>
 
@@ -55,6 +58,7 @@ private slots:
     void stoppedPrintLeavesNoJob_data();
     void stoppedPrintLeavesNoJob();
     void printServiceNotAnswering();
+    void printServiceThatNeverAnswersIsGivenUp();
 
 private:
     // The jobs ever handed to the test's queue: waiting, cancelled or completed.
@@ -82,7 +86,7 @@ void TestPrintCups::cleanupTestCase()
 
 void TestPrintCups::init()
 {
-    if (QByteArray(QTest::currentTestFunction()) == "printServiceNotAnswering")
+    if (QByteArray(QTest::currentTestFunction()).startsWith("printService"))
         return;
     if (!m_skip.isEmpty())
         QSKIP(qPrintable(m_skip));
@@ -165,6 +169,39 @@ void TestPrintCups::printServiceNotAnswering()
     const PrintOutcome o = Reports::printOnPrinter(pages(2), QStringLiteral("Office"), QStringLiteral("Report"), {});
     QCOMPARE(o.kind, PrintOutcome::Kind::ServiceDown);
     QVERIFY(Reports::printOutcomeText(o, QStringLiteral("The report")).contains(QStringLiteral("print service of this computer is not running")));
+}
+
+void TestPrintCups::printServiceThatNeverAnswersIsGivenUp()
+{
+    // A service that takes every question and never answers: each question is given up after the wait, told
+    // as not answering (not as a computer without printers), and a print is not printed.
+    QTemporaryDir folder;
+    SilentPrintService silent(folder.filePath("cups.sock"));
+    QVERIFY(silent.listening());
+    cupsSetServer(QFile::encodeName(silent.path()).constData());
+    const int wait = Reports::printServiceWaitMs();
+    Reports::setPrintServiceWaitMs(300);
+    const auto restore = qScopeGuard([wait] {
+        cupsSetServer(nullptr);
+        Reports::setPrintServiceWaitMs(wait);
+    });
+    Reports::PrintSystem &system = Reports::printSystem();
+    QElapsedTimer clock;
+    clock.start();
+    const Reports::PrintService asked = system.ask();
+    QCOMPARE(asked.state, Reports::PrintService::State::NotAnswering);
+    QVERIFY(asked.printers.isEmpty());
+    QVERIFY(!system.running());
+    QCOMPARE(system.queueState(QStringLiteral("Office")).kind, Reports::QueueState::Kind::NotAnswering);
+    const PrintOutcome o = Reports::printOnPrinter(pages(2), QStringLiteral("Office"), QStringLiteral("Report"), {});
+    QCOMPARE(o.kind, PrintOutcome::Kind::NotAnswering);
+    QVERIFY2(clock.elapsed() < 60000, "the questions were not given up");   // not the minutes of libcups's own wait
+    const QString said = Reports::printOutcomeText(o, QStringLiteral("The report"));
+    QVERIFY2(said.contains(QStringLiteral("print service of this computer does not answer")) && said.contains("\"Office\"")
+                 && said.contains(QStringLiteral("restart the print service")),
+             qPrintable(said));
+    QVERIFY(Reports::noPrinterText(asked, QStringLiteral("the slip is shown in the preview."))
+                .startsWith(QStringLiteral("The print service of this computer does not answer")));
 }
 
 ORCH_GUI_TEST_MAIN(TestPrintCups)

@@ -5,17 +5,20 @@
 // the printer) the clerk
 // is told plainly which folder and what to do, the previous report stays whole and nothing crashes.
 #include "AppState.h"
+#include "FileSizeLimit.h"
 #include "Messages.h"
 #include "RecordingPrintSystem.h"
 #include "PrintTable.h"
 #include "Report.h"
 #include "ReportHandOff.h"
 #include "TestSupport.h"
+#include "WindowDriver.h"
 #include "Workspace.h"
 #include "frmCRViewer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -38,21 +41,7 @@ PrintLines registerRows(int n, const QString &prefix)
     return lines;
 }
 
-// Files of this process may grow to `bytes` at most while it lives (a full disk, as far as a writer sees it).
-class SizeLimit {
-public:
-    explicit SizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit l = m_old;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~SizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
+using SizeLimit = FileSizeLimit;
 
 // The temporary folder named by TMPDIR while it lives.
 class TemporaryFolder {
@@ -83,6 +72,8 @@ private slots:
     void failedPrintSaysWhereAndKeepsThePrevious();
     void firstPageThatCannotBeKeptFailsThePrint();
     void laterPagesAndThePdfSayWhere();
+    void aFailedStepNeverPrintsBlank();
+    void aPdfIntoAFullFolderSaysWhatToDo();
     void aPrinterJobSaysWhereAndKeepsThePrevious_data();
     void aPrinterJobSaysWhereAndKeepsThePrevious();
 
@@ -284,6 +275,87 @@ void TestPrintTask::laterPagesAndThePdfSayWhere()
     QVERIFY(!boxes.shown().isEmpty());
     toldPlainly(boxes.last().text, QDir::tempPath());
     QVERIFY(!QFileInfo::exists(pdf));
+}
+
+void TestPrintTask::aFailedStepNeverPrintsBlank()
+{
+    // The folder fills once page 1 is shown: the later pages cannot be kept, and that is told. Export and Print
+    // then lay the report out again: told again while there is no room (no file, no job), the whole report once
+    // room is made. Never a blank page.
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "B"), "BLANK"));
+    frmCRViewer *v = frmCRViewer::instance();
+    QVERIFY(v && !v->layoutFinished() && v->pageCount() >= 1);
+    RecordingPrintSystem system;
+    Msg::ScriptGuard boxes;
+    const QString pdf = QDir(m_folder.path()).filePath("blank.pdf");
+    frmCRViewer::setSaveChooser([&](QWidget *, const QString &) { return pdf; });
+    frmCRViewer::setFileOpener([](const QString &) {});
+    const auto restore = qScopeGuard([] {
+        frmCRViewer::setSaveChooser({});
+        frmCRViewer::setFileOpener({});
+    });
+    {
+        SizeLimit full(16 * 1024);
+        QVERIFY(!v->finishLayout());
+        QCOMPARE(boxes.shown().size(), 1);
+        toldPlainly(boxes.last().text, QDir::tempPath());
+        QCOMPARE(v->exportPdf(), QString());
+        QCOMPARE(boxes.shown().size(), 2);
+        toldPlainly(boxes.last().text, QDir::tempPath());
+        v->printReport();
+        QCOMPARE(boxes.shown().size(), 3);
+        toldPlainly(boxes.last().text, QDir::tempPath());
+    }
+    QVERIFY(!QFileInfo::exists(pdf));
+    QVERIFY(system.handed.isEmpty());
+
+    // Room made again: the report laid out whole, every page of it in the PDF and in the job.
+    QCOMPARE(v->exportPdf(), pdf);
+    QVERIFY(v->layoutFinished());
+    const int pages = v->pageCount();
+    QVERIFY(pages > 10);
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(text.waitForFinished(60000));
+    const QStringList written = QString::fromUtf8(text.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
+    QCOMPARE(written.size(), pages);
+    QVERIFY(written.first().contains("B-1 ") && written.last().contains("B-3000"));
+    WindowDriver::whenUp("printDialog", [](QWidget *d) { QTest::keyClick(d, Qt::Key_Return); });
+    v->printReport();
+    QCOMPARE(system.handed.size(), 1);
+    QCOMPARE(system.handed.first().pages.size(), pages);
+    QVERIFY(system.handed.first().pages.last().contains("B-3000"));
+    QCOMPARE(boxes.shown().size(), 3);
+}
+
+void TestPrintTask::aPdfIntoAFullFolderSaysWhatToDo()
+{
+    // The report laid out whole, its PDF chosen into a folder with no room: told which folder and what to do,
+    // no file; with room the same export writes it.
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "F"), "FULL"));
+    frmCRViewer *v = frmCRViewer::instance();
+    QVERIFY(v && v->finishLayout());
+    const QString folder = QDir(m_folder.path()).filePath("Documents");
+    QVERIFY(QDir().mkpath(folder));
+    const QString pdf = QDir(folder).filePath("report.pdf");
+    frmCRViewer::setSaveChooser([&](QWidget *, const QString &) { return pdf; });
+    frmCRViewer::setFileOpener([](const QString &) {});
+    const auto restore = qScopeGuard([] {
+        frmCRViewer::setSaveChooser({});
+        frmCRViewer::setFileOpener({});
+    });
+    Msg::ScriptGuard boxes;
+    {
+        SizeLimit full(32 * 1024);
+        QCOMPARE(v->exportPdf(), QString());
+    }
+    QCOMPARE(boxes.shown().size(), 1);
+    const QString said = boxes.last().text;
+    QVERIFY2(said.contains(QStringLiteral("Make room on the disk of the folder \"%1\"").arg(QDir::toNativeSeparators(folder))), qPrintable(said));
+    QVERIFY2(said.contains(QLatin1String("then export again")), qPrintable(said));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(v->exportPdf(), pdf);
+    QCOMPARE(boxes.shown().size(), 1);
 }
 
 void TestPrintTask::aPrinterJobSaysWhereAndKeepsThePrevious_data()

@@ -3,15 +3,19 @@
 // nothing; a print the printer or the print system does not take is told plainly, naming the printer and what
 // to do; a computer whose print service is not running is told so.
 #include "AppState.h"
+#include "LongTask.h"
 #include "Messages.h"
 #include "RecordingPrintSystem.h"
+#include "SilentPrintService.h"
 #include "ReportHandOff.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "frmCRViewer.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QProgressDialog>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +46,9 @@ private slots:
     void stoppedPrintSendsNothing_data();
     void stoppedPrintSendsNothing();
     void printServiceDownIsToldPlainly();
+    void printGoesThroughTheDialogOfOurs();
+    void aServiceThatStopsAnsweringNeverTakesTheWindow();
+    void aServiceThatNeverAnswers();
 
 private:
     frmCRViewer *viewerOf(int rows);
@@ -227,6 +234,117 @@ void TestViewerPrint::printServiceDownIsToldPlainly()
              qPrintable(g.last().text));
     QVERIFY(g.last().text.contains("Start the print service"));
     QVERIFY(system.handed.isEmpty());
+}
+
+using WindowDriver::whenUp;
+
+// Print asks the print service for its printers off the window's thread and chooses over them in a dialog of
+// ours, which asks the service nothing: the printer, the pages and the copies chosen reach the job.
+void TestViewerPrint::printGoesThroughTheDialogOfOurs()
+{
+    frmCRViewer *v = viewerOf(300);
+    QVERIFY(v);
+    QVERIFY(v->model().pageCount() >= 4);
+    RecordingPrintSystem system;
+    system.others = QStringList{"Hall", "Library"};
+    Msg::ScriptGuard g;
+    bool chosen = false;
+    whenUp("printDialog", [&](QWidget *d) {
+        auto *printer = d->findChild<QComboBox *>("cboPrinter");
+        QCOMPARE(printer->currentText(), QStringLiteral("Office"));   // the default printer first
+        QCOMPARE(d->focusWidget(), printer);
+        QTest::keyClick(printer, Qt::Key_Down);                        // Hall
+        auto *from = d->findChild<QSpinBox *>("txtFromPage");
+        auto *to = d->findChild<QSpinBox *>("txtToPage");
+        from->setFocus();
+        from->selectAll();
+        QTest::keyClicks(from, "2");
+        to->setFocus();
+        to->selectAll();
+        QTest::keyClicks(to, "3");
+        auto *copies = d->findChild<QSpinBox *>("txtCopies");
+        copies->setFocus();
+        QTest::keyClick(copies, Qt::Key_Up);
+        chosen = true;
+        QTest::keyClick(copies, Qt::Key_Return);
+    });
+    v->printReport();
+    QVERIFY(chosen);
+    QVERIFY(g.shown().isEmpty());
+    QCOMPARE(system.handed.size(), 1);
+    const RecordingPrintSystem::Job &job = system.handed.first();
+    QCOMPARE(job.printer, QStringLiteral("Hall"));
+    QCOMPARE(job.options.copies, 2);
+    QCOMPARE(job.pages.size(), 2);
+    QCOMPARE(job.pages.first().simplified(), v->model().pageLines(1).join(' ').simplified());
+    QVERIFY2(!system.askedOnTheWindowsThread, "the print service was asked on the window's thread");
+}
+
+// A print service that answers the first question but not the next: the print waits in its task, a stop gives
+// the window back at once, and the question left behind ends on its own, sending nothing.
+void TestViewerPrint::aServiceThatStopsAnsweringNeverTakesTheWindow()
+{
+    frmCRViewer *v = viewerOf(300);
+    QVERIFY(v);
+    RecordingPrintSystem system;
+    system.holdTheQueue = true;
+    Msg::ScriptGuard g;
+    whenUp("printDialog", [](QWidget *d) { QTest::keyClick(d, Qt::Key_Return); });
+    whenUp("progressWindow", [](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); },
+           [&](QWidget *box) {
+               return system.heldQuestions > 0 && static_cast<QProgressDialog *>(box)->labelText() == "Printing the report...";
+           });
+    v->printReport();
+    QCOMPARE(system.heldQuestions.load(), 1);   // still unanswered
+    QCOMPARE(LongTask::leftRunning(), 1);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(g.shown().isEmpty());
+    // The viewer answers at once.
+    QTest::keyClick(v->findChild<QWidget *>("CRViewer1"), Qt::Key_PageDown);
+    QCOMPARE(v->currentPage(), 1);
+    system.holdTheQueue = false;
+    QTRY_COMPARE(LongTask::leftRunning(), 0);
+    QVERIFY(system.handed.isEmpty());
+    QVERIFY(!system.askedOnTheWindowsThread);
+}
+
+// The computer's print service on a socket that takes every question and never answers: it is given up after
+// its wait and told as not answering with what to do; and a stop on the box gives the window back at once, the
+// question left to be given up on its own.
+void TestViewerPrint::aServiceThatNeverAnswers()
+{
+    frmCRViewer *v = viewerOf(300);
+    QVERIFY(v);
+    QTemporaryDir folder;
+    SilentPrintService silent(folder.filePath("cups.sock"));
+    QVERIFY(silent.listening());
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QFile::encodeName(silent.path()));
+    const int wait = Reports::printServiceWaitMs();
+    const auto restore = qScopeGuard([&] {
+        server.isNull() ? qunsetenv("CUPS_SERVER") : qputenv("CUPS_SERVER", server);
+        Reports::setPrintServiceWaitMs(wait);
+    });
+    Msg::ScriptGuard g;
+    Reports::setPrintServiceWaitMs(200);
+    v->printReport();
+    QCOMPARE(g.shown().size(), 1);
+    QVERIFY2(g.last().text.startsWith("The print service of this computer does not answer, so no printer can be reached and the "
+                                      "report cannot be printed."),
+             qPrintable(g.last().text));
+    QVERIFY(g.last().text.contains("restart the print service"));
+
+    g.clear();
+    Reports::setPrintServiceWaitMs(3000);
+    whenUp("progressWindow", [](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); });
+    v->printReport();
+    QVERIFY(g.shown().isEmpty());
+    QCOMPARE(LongTask::leftRunning(), 1);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QTest::keyClick(v->findChild<QWidget *>("CRViewer1"), Qt::Key_PageDown);
+    QCOMPARE(v->currentPage(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(LongTask::leftRunning(), 0, 30000);
+    QVERIFY(g.shown().isEmpty());
 }
 
 QTEST_MAIN(TestViewerPrint)

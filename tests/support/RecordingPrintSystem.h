@@ -4,8 +4,13 @@
 // text of each page of its spool file, so a test sees what a printer would have received.
 #include "PrintSystem.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 class RecordingPrintSystem : public Reports::PrintSystem {
 public:
@@ -19,25 +24,65 @@ public:
     QString printer = QStringLiteral("Office");   // the default printer; empty: none installed
     Reports::QueueState state{Reports::QueueState::Kind::Ready, QString()};
     Reports::JobAnswer answer{Reports::JobAnswer::Kind::Taken, 7, QString()};
+    QStringList others;                       // printers besides the default one
     QVector<Job> handed;                      // every job handed over, taken or not
+    std::atomic<bool> askedOnTheWindowsThread{false};   // a question came from the window's thread
+    // While true, a question about the queue gets no answer (a print service that stopped answering).
+    std::atomic<bool> holdTheQueue{false};
+    std::atomic<int> heldQuestions{0};        // questions waiting for an answer now
 
     RecordingPrintSystem() { Reports::setPrintSystem(this); }
     ~RecordingPrintSystem() override { Reports::setPrintSystem(nullptr); }
     RecordingPrintSystem(const RecordingPrintSystem &) = delete;
     RecordingPrintSystem &operator=(const RecordingPrintSystem &) = delete;
 
-    bool running() override { return up; }
-    QString defaultPrinter() override { return up ? printer : QString(); }
+    bool running() override
+    {
+        note();
+        return up;
+    }
+    QString defaultPrinter() override
+    {
+        note();
+        return up ? printer : QString();
+    }
+    Reports::PrintService ask() override
+    {
+        note();
+        Reports::PrintService s;
+        if (!up) {
+            s.state = Reports::PrintService::State::NotRunning;
+            return s;
+        }
+        if (!printer.isEmpty())
+            s.printers << printer;
+        s.printers << others;
+        s.defaultPrinter = printer;
+        return s;
+    }
     Reports::QueueState queueState(const QString &) override
     {
+        note();
+        ++heldQuestions;
+        while (holdTheQueue)
+            std::this_thread::yield();
+        --heldQuestions;
         return up ? state : Reports::QueueState{Reports::QueueState::Kind::ServiceDown, QString()};
     }
     Reports::JobAnswer submit(const QString &name, const QString &file, const QString &title, const Reports::JobOptions &options) override
     {
+        note();
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
         text.waitForFinished(30000);
         handed.push_back({name, title, options, QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts)});
         return up ? answer : Reports::JobAnswer{Reports::JobAnswer::Kind::ServiceDown, 0, QString()};
+    }
+
+private:
+    void note()
+    {
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+            askedOnTheWindowsThread = true;
     }
 };

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace WindowDriver {
@@ -123,6 +124,21 @@ void clickTick(QTreeWidget *list, QTreeWidgetItem *item)
                   list->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 1;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, r.center().y()));
     settle();
+}
+
+void whenUp(const QString &name, std::function<void(QWidget *)> act, std::function<bool(QWidget *)> ready)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name || !w->isVisible() || (ready && !ready(w)))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
 }
 
 QWidget *showActive(QWidget *made, const QString &name)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -55,6 +57,9 @@ void boxesTakeTheFocus(Msg::ScriptGuard &g, std::function<QMessageBox::StandardB
 // deletes itself when closed, made the active window and waited for. A window that is missing ends
 // the test program; one that does not become active is warned of.
 QWidget *showActive(QWidget *made, const QString &name);
+// Calls `act` once with the program's modal dialog named `name` (the progress box "progressWindow", a
+// dialog) when it is up and `ready` (when given) says so, from the event loop that its caller runs.
+void whenUp(const QString &name, std::function<void(QWidget *)> act, std::function<bool(QWidget *)> ready = {});
 template <typename W>
 W *showActive(QWidget *made, const QString &name)
 {

@@ -96,6 +96,13 @@ struct RowSource {
 // Follows a long step (pages painted, rows written): `done` of `total`. Returning false stops the step.
 using Progress = std::function<bool(qint64 done, qint64 total)>;
 
+// Thrown when a file of pages (a PDF) cannot be written where it was to go (a full disk, a folder that is
+// gone or cannot be written); nothing of it stays.
+class NotWritten : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Thrown when a Progress stops a step; nothing of a writing stays.
 class Stopped : public std::runtime_error {
 public:
@@ -163,7 +170,7 @@ void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
 void renderPageModel(const PageModel &model, QPagedPaintDevice &device, const Progress &progress = {});
 // Writes `model` to a PDF file. The file is written under a temporary name beside it and takes its name
 // only when complete: a failed or stopped writing leaves no file, and an earlier file of that name whole.
-// Throws std::runtime_error when the file cannot be written, Stopped when `progress` stops it.
+// Throws NotWritten when the file cannot be written, Stopped when `progress` stops it.
 void renderPageModelToPdf(const PageModel &model, const QString &pdfFile, const QString &title = QString(),
                           const Progress &progress = {});
 

@@ -176,7 +176,7 @@ void renderPageModelToPdf(const PageModel &model, const QString &pdfFile, const 
     // Written beside the chosen name and renamed when complete.
     QSaveFile file(pdfFile);
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(pdfFile, file.errorString()).toStdString());
+        throw NotWritten(QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(pdfFile, file.errorString()).toStdString());
     {
         QPdfWriter writer(&file);
         writer.setCreator(QStringLiteral("Orchardine"));
@@ -191,7 +191,7 @@ void renderPageModelToPdf(const PageModel &model, const QString &pdfFile, const 
         }
     }
     if (!file.commit())
-        throw std::runtime_error(QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(pdfFile, file.errorString()).toStdString());
+        throw NotWritten(QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(pdfFile, file.errorString()).toStdString());
 }
 
 } // namespace Reports

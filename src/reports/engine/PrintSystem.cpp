@@ -1,5 +1,6 @@
 #include "PrintSystem.h"
 #include "PrintTable.h"
+#include "TaskControl.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,31 +10,107 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace Reports {
 
 namespace {
 
-// The print system of the computer, spoken to through libcups. A machine without a running print service
-// is answered at once (the local service is reached through its socket).
+int g_waitMs = 15000;
+
+// A connection to the computer's print service that gives up once an answer has been awaited for
+// printServiceWaitMs(): a service that takes a question and never answers holds nothing for long.
+class Connection {
+public:
+    Connection()
+    {
+        const int waitMs = g_waitMs;
+        errno = 0;
+        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, waitMs, nullptr);
+        if (!m_http) {
+            m_gaveUp = errno == ETIMEDOUT;
+            return;
+        }
+        httpSetTimeout(m_http, waitMs / 1000.0, &Connection::giveUp, this);
+    }
+    ~Connection()
+    {
+        if (m_http)
+            httpClose(m_http);
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    // Null when nothing took the connection (the service is not running, or did not take it in time).
+    http_t *http() const { return m_http; }
+    // True once the service was given up for not answering.
+    bool gaveUp() const { return m_gaveUp; }
+
+private:
+    static int giveUp(http_t *, void *self)
+    {
+        static_cast<Connection *>(self)->m_gaveUp = true;
+        return 0;   // no further wait
+    }
+    http_t *m_http = nullptr;
+    bool m_gaveUp = false;
+};
+
+// The print system of the computer, spoken to through libcups, each question on a connection of its own
+// that gives up on a service that does not answer. A machine without a running print service is answered
+// at once (the local service is reached through its socket).
 class CupsPrintSystem final : public PrintSystem {
 public:
     bool running() override
     {
-        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
-        return !unreachable(cupsLastError());
+        Connection c;
+        if (!c.http())
+            return false;
+        ippDelete(cupsDoRequest(c.http(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+        return !c.gaveUp() && !unreachable(cupsLastError());
+    }
+
+    PrintService ask() override
+    {
+        PrintService out;
+        Connection c;
+        if (!c.http()) {
+            out.state = c.gaveUp() ? PrintService::State::NotAnswering : PrintService::State::NotRunning;
+            return out;
+        }
+        cups_dest_t *dests = nullptr;
+        const int count = cupsGetDests2(c.http(), &dests);
+        if (c.gaveUp())
+            out.state = PrintService::State::NotAnswering;
+        else if (count <= 0 && unreachable(cupsLastError()))
+            out.state = PrintService::State::NotRunning;
+        else
+            for (int i = 0; i < count; ++i) {
+                out.printers << destName(dests[i]);
+                if (dests[i].is_default)
+                    out.defaultPrinter = out.printers.last();
+            }
+        cupsFreeDests(count, dests);
+        if (out.defaultPrinter.isEmpty() && !out.printers.isEmpty())
+            out.defaultPrinter = out.printers.first();
+        return out;
     }
 
     QString defaultPrinter() override
     {
-        if (cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr)) {
+        Connection c;
+        if (!c.http())
+            return QString();
+        if (cups_dest_t *dest = cupsGetNamedDest(c.http(), nullptr, nullptr)) {
             const QString name = destName(*dest);
             cupsFreeDests(1, dest);
             return name;
         }
+        if (c.gaveUp())
+            return QString();
         cups_dest_t *dests = nullptr;
-        const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        const int count = cupsGetDests2(c.http(), &dests);
         const QString first = count > 0 ? destName(dests[0]) : QString();
         cupsFreeDests(count, dests);
         return first;
@@ -42,6 +119,11 @@ public:
     QueueState queueState(const QString &printer) override
     {
         QueueState out;
+        Connection c;
+        if (!c.http()) {
+            out.kind = c.gaveUp() ? QueueState::Kind::NotAnswering : QueueState::Kind::ServiceDown;
+            return out;
+        }
         const QByteArray name = baseName(printer);
         for (const char *kind : {"printers", "classes"}) {
             char uri[HTTP_MAX_URI];
@@ -51,8 +133,12 @@ public:
             ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
             static const char *const wanted[] = {"printer-is-accepting-jobs", "printer-state", "printer-state-message"};
             ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
-            const std::unique_ptr<ipp_t, void (*)(ipp_t *)> answer(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"), ippDelete);
+            const std::unique_ptr<ipp_t, void (*)(ipp_t *)> answer(cupsDoRequest(c.http(), request, "/"), ippDelete);
             const ipp_status_t status = cupsLastError();
+            if (c.gaveUp()) {
+                out.kind = QueueState::Kind::NotAnswering;
+                return out;
+            }
             if (unreachable(status)) {
                 out.kind = QueueState::Kind::ServiceDown;
                 return out;
@@ -76,13 +162,19 @@ public:
 
     JobAnswer submit(const QString &printer, const QString &file, const QString &title, const JobOptions &options) override
     {
+        JobAnswer out;
+        Connection c;
+        if (!c.http()) {
+            out.kind = c.gaveUp() ? JobAnswer::Kind::NotAnswering : JobAnswer::Kind::ServiceDown;
+            return out;
+        }
         const QByteArray name = baseName(printer);
         cups_option_t *list = nullptr;
         int count = 0;
         // The options of a printer's instance ("name/instance") lie under those the dialog chose.
         const int slash = printer.indexOf(QLatin1Char('/'));
         if (slash > 0) {
-            if (cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), printer.mid(slash + 1).toUtf8().constData())) {
+            if (cups_dest_t *dest = cupsGetNamedDest(c.http(), name.constData(), printer.mid(slash + 1).toUtf8().constData())) {
                 for (int i = 0; i < dest->num_options; ++i)
                     count = cupsAddOption(dest->options[i].name, dest->options[i].value, count, &list);
                 cupsFreeDests(1, dest);
@@ -112,8 +204,7 @@ public:
         }
         if (options.grayscale)
             add(QStringLiteral("print-color-mode"), QStringLiteral("monochrome"));
-        JobAnswer out;
-        out.jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), QFile::encodeName(file).constData(), title.toUtf8().constData(),
+        out.jobId = cupsPrintFile2(c.http(), name.constData(), QFile::encodeName(file).constData(), title.toUtf8().constData(),
                                    count, list);
         cupsFreeOptions(count, list);
         if (out.jobId > 0) {
@@ -122,6 +213,10 @@ public:
         }
         const ipp_status_t status = cupsLastError();
         out.message = QString::fromUtf8(cupsLastErrorString());
+        if (c.gaveUp()) {
+            out.kind = JobAnswer::Kind::NotAnswering;
+            return out;
+        }
         if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
             out.kind = JobAnswer::Kind::Refused;
             return out;
@@ -136,8 +231,11 @@ public:
         case QueueState::Kind::ServiceDown:
             out.kind = JobAnswer::Kind::ServiceDown;
             break;
+        case QueueState::Kind::NotAnswering:
+            out.kind = JobAnswer::Kind::NotAnswering;
+            break;
         case QueueState::Kind::Unknown:
-            out.kind = knownDestination(name) ? JobAnswer::Kind::Failed : JobAnswer::Kind::NoSuchPrinter;
+            out.kind = knownDestination(c.http(), name) ? JobAnswer::Kind::Failed : JobAnswer::Kind::NoSuchPrinter;
             break;
         default:
             out.kind = JobAnswer::Kind::Failed;
@@ -153,9 +251,9 @@ private:
         return d.instance ? name + QLatin1Char('/') + QString::fromUtf8(d.instance) : name;
     }
     // True when libcups knows a printer of this name (one of the service's, or one found on the network).
-    static bool knownDestination(const QByteArray &name)
+    static bool knownDestination(http_t *http, const QByteArray &name)
     {
-        cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+        cups_dest_t *dest = cupsGetNamedDest(http, name.constData(), nullptr);
         cupsFreeDests(dest ? 1 : 0, dest);
         return dest != nullptr;
     }
@@ -166,7 +264,21 @@ private:
 
 PrintSystem *g_replacement = nullptr;
 
+// A question to the print service, which may never be answered: a task's work that owns what it uses may be
+// left waiting for it after a stop.
+template <class Question> auto asked(Question &&question)
+{
+    const MayNotAnswer waiting;
+    return question();
+}
+
 QString quoted(const QString &printer) { return QStringLiteral("\"%1\"").arg(printer); }
+
+QString notAnsweringWhatToDo()
+{
+    return QStringLiteral("Wait a moment and try again. If it still does not answer, restart the print service (CUPS), or ask "
+                          "whoever looks after this computer to see to it.");
+}
 
 QString saying(const QString &message)
 {
@@ -183,6 +295,20 @@ PrintSystem &printSystem()
 
 void setPrintSystem(PrintSystem *system) { g_replacement = system; }
 
+int printServiceWaitMs() { return g_waitMs; }
+void setPrintServiceWaitMs(int ms) { g_waitMs = std::max(1, ms); }
+
+PrintService PrintSystem::ask()
+{
+    PrintService out;
+    out.defaultPrinter = defaultPrinter();
+    if (!out.defaultPrinter.isEmpty())
+        out.printers << out.defaultPrinter;
+    else if (!running())
+        out.state = PrintService::State::NotRunning;
+    return out;
+}
+
 PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, const QString &title, const JobOptions &options,
                             const Progress &progress)
 {
@@ -190,9 +316,9 @@ PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, cons
     PrintOutcome out;
     out.printer = printer;
     // A queue that takes nothing is told before a page is written.
-    const QueueState before = system.queueState(printer);
-    if (before.kind == QueueState::Kind::ServiceDown) {
-        out.kind = PrintOutcome::Kind::ServiceDown;
+    const QueueState before = asked([&] { return system.queueState(printer); });
+    if (before.kind == QueueState::Kind::ServiceDown || before.kind == QueueState::Kind::NotAnswering) {
+        out.kind = before.kind == QueueState::Kind::ServiceDown ? PrintOutcome::Kind::ServiceDown : PrintOutcome::Kind::NotAnswering;
         return out;
     }
     if (before.kind == QueueState::Kind::Refusing) {
@@ -226,24 +352,27 @@ PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, cons
     const QPageSize paper(QSizeF(std::min(pages.width, pages.height), std::max(pages.width, pages.height)), QPageSize::Point);
     if (job.media.isEmpty() && paper.id() != QPageSize::Custom)
         job.media = paper.key();
-    const JobAnswer answer = system.submit(printer, file, title, job);
+    const JobAnswer answer = asked([&] { return system.submit(printer, file, title, job); });
     out.message = answer.message;
     switch (answer.kind) {
     case JobAnswer::Kind::Taken: {
-        const QueueState after = system.queueState(printer);
+        const QueueState after = asked([&] { return system.queueState(printer); });
         out.kind = after.kind == QueueState::Kind::Stopped ? PrintOutcome::Kind::Waiting : PrintOutcome::Kind::Printed;
         out.message = after.message;
         break;
     }
     case JobAnswer::Kind::Refused:
         out.kind = PrintOutcome::Kind::Refused;
-        out.message = system.queueState(printer).message;
+        out.message = asked([&] { return system.queueState(printer); }).message;
         break;
     case JobAnswer::Kind::NoSuchPrinter:
         out.kind = PrintOutcome::Kind::NoSuchPrinter;
         break;
     case JobAnswer::Kind::ServiceDown:
         out.kind = PrintOutcome::Kind::ServiceDown;
+        break;
+    case JobAnswer::Kind::NotAnswering:
+        out.kind = PrintOutcome::Kind::NotAnswering;
         break;
     case JobAnswer::Kind::Failed:
         out.kind = PrintOutcome::Kind::Failed;
@@ -276,6 +405,10 @@ QString printOutcomeText(const PrintOutcome &o, const QString &what)
                               "cannot be reached.\n\nStart the print service (CUPS), or ask whoever looks after this computer to "
                               "start it, and print again.")
             .arg(what, printer);
+    case PrintOutcome::Kind::NotAnswering:
+        return QStringLiteral("%1 was not printed: the print service of this computer does not answer, so the printer %2 cannot be "
+                              "reached.\n\n%3")
+            .arg(what, printer, notAnsweringWhatToDo());
     case PrintOutcome::Kind::NoSpoolFile:
         return QStringLiteral("%1 was not printed: its pages could not be written for the printer in the temporary folder \"%2\"%3.\n\n"
                               "Make room on the disk of that folder, or see that the folder is there and can be written, then "
@@ -288,12 +421,23 @@ QString printOutcomeText(const PrintOutcome &o, const QString &what)
         .arg(what, printer, o.message.isEmpty() ? QString() : QStringLiteral(": ") + o.message);
 }
 
-QString noPrinterText(bool serviceRunning, const QString &soWhat)
+QString noPrinterText(const PrintService &service, const QString &soWhat)
 {
-    if (serviceRunning)
-        return QStringLiteral("No printer is installed on this computer, so %1").arg(soWhat);
-    return QStringLiteral("The print service of this computer is not running, so no printer can be reached and %1\n\nStart the "
-                          "print service (CUPS), or ask whoever looks after this computer to start it.")
+    switch (service.state) {
+    case PrintService::State::NotRunning:
+        return QStringLiteral("The print service of this computer is not running, so no printer can be reached and %1\n\nStart the "
+                              "print service (CUPS), or ask whoever looks after this computer to start it.")
+            .arg(soWhat);
+    case PrintService::State::NotAnswering:
+        return QStringLiteral("The print service of this computer does not answer, so no printer can be reached and %1\n\n%2")
+            .arg(soWhat, notAnsweringWhatToDo());
+    case PrintService::State::Answers:
+        break;
+    }
+    if (!service.printers.isEmpty())
+        return QString();
+    return QStringLiteral("No printer is installed on this computer, so %1\n\nInstall a printer in the computer's printer settings, "
+                          "or ask whoever looks after this computer to install one.")
         .arg(soWhat);
 }
 

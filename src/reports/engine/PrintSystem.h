@@ -9,6 +9,7 @@
 
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace Reports {
@@ -30,22 +31,39 @@ struct QueueState {
         Stopped,       // takes jobs but holds them until the printer is started again
         Refusing,      // takes no jobs
         Unknown,       // the print service does not know the printer (or could not say)
-        ServiceDown,   // the print service does not answer
+        ServiceDown,   // the print service is not running
+        NotAnswering,  // the print service took the question but gave no answer in time
     } kind = Kind::Unknown;
     QString message;   // the print system's own words on the printer's state, when it has some
 };
 
 // The print system's answer to a job handed over.
 struct JobAnswer {
-    enum class Kind { Taken, Refused, NoSuchPrinter, ServiceDown, Failed } kind = Kind::Failed;
+    enum class Kind { Taken, Refused, NoSuchPrinter, ServiceDown, NotAnswering, Failed } kind = Kind::Failed;
     int jobId = 0;
     QString message;   // the print system's words on a job not taken
 };
 
+// What the print service said when asked which printers there are.
+struct PrintService {
+    enum class State {
+        Answers,        // it answered (perhaps with no printer at all)
+        NotRunning,     // it is not running (nothing takes the question)
+        NotAnswering,   // it took the question but gave no answer in time
+    } state = State::Answers;
+    QStringList printers;     // every printer it offers ("name", or "name/instance")
+    QString defaultPrinter;   // the one that prints when none is chosen; empty when there is no printer
+};
+
 // The computer's print system, as the program uses it. Tests put a print system of their own in its place.
+// Every question may wait on the print service: it is asked off the window's thread, and a service that does
+// not answer is given up after printServiceWaitMs().
 class PrintSystem {
 public:
     virtual ~PrintSystem() = default;
+    // Which printers there are and which is the default (from defaultPrinter and running unless a print
+    // system says more).
+    virtual PrintService ask();
     // True when the print service answers.
     virtual bool running() = 0;
     // The printer that prints when none is chosen: the computer's default printer, else the first it has; empty
@@ -57,6 +75,10 @@ public:
 };
 
 PrintSystem &printSystem();
+// How long the computer's print system waits for an answer of the print service before it gives up, in ms;
+// tests make it short.
+int printServiceWaitMs();
+void setPrintServiceWaitMs(int ms);
 // Puts `system` in the place of the computer's print system (nullptr: the computer's again). The caller keeps
 // it alive while it is in place.
 void setPrintSystem(PrintSystem *system);
@@ -69,7 +91,8 @@ struct PrintOutcome {
         Cancelled,       // stopped before the job was handed over: nothing was sent
         Refused,         // the printer's queue takes no jobs
         NoSuchPrinter,   // the print service does not know the printer
-        ServiceDown,     // the print service does not answer
+        ServiceDown,     // the print service is not running
+        NotAnswering,    // the print service gave no answer in time
         NoSpoolFile,     // its spool file could not be written in the temporary folder (a full disk, say)
         Failed,          // the job could not be made or handed over
     } kind = Kind::Failed;
@@ -90,8 +113,9 @@ PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, cons
 // Empty for a print that was printed or cancelled.
 QString printOutcomeText(const PrintOutcome &outcome, const QString &what);
 
-// The words for a computer on which no printer can be reached (the print service not running, or no printer
-// installed), followed by `soWhat`, which ends the sentence ("the slip is shown in the preview.").
-QString noPrinterText(bool serviceRunning, const QString &soWhat);
+// The words for a computer on which no printer can be reached (the print service not running or not
+// answering, or no printer installed), followed by `soWhat`, which ends the sentence ("the slip is shown in
+// the preview."); what to do follows. Empty when the service offers a printer.
+QString noPrinterText(const PrintService &service, const QString &soWhat);
 
 } // namespace Reports

@@ -1,4 +1,5 @@
 #include "export/SpreadsheetExport.h"
+#include "export/WorkbookCheck.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -449,6 +450,35 @@ QString newFileName(const QString &dir, const QString &what, const QDateTime &wh
     return d.filePath(name);
 }
 
+namespace {
+// The words for a workbook that could not be written. Where a folder is at fault they name it and say what to
+// do: the temporary folder, where the library keeps the workbook's parts while it packs them, or the workbook's
+// own folder, where the packed file goes (LXW_NO_ERROR: its renaming there failed).
+QString notWritten(const QString &file, lxw_error err)
+{
+    const QString name = QDir::toNativeSeparators(file);
+    QString why;
+    switch (err) {
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        why = QStringLiteral("its parts could not be kept in the temporary folder \"%1\"").arg(QDir::toNativeSeparators(QDir::tempPath()));
+        break;
+    case LXW_NO_ERROR:
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        why = QStringLiteral("it could not be saved in the folder \"%1\"").arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+        break;
+    default:
+        return QStringLiteral("The spreadsheet \"%1\" could not be written: %2").arg(name, QString::fromUtf8(lxw_strerror(err)));
+    }
+    return QStringLiteral("The spreadsheet \"%1\" could not be written: %2, and no file was made.\n\nMake room on the disk of "
+                          "that folder, or see that the folder is there and can be written, then export again.")
+        .arg(name, why);
+}
+} // namespace
+
 QString write(const Sheet &sheet, const QString &what, const Reports::Progress &progress,
               const std::function<void(const QString &step)> &step)
 {
@@ -477,6 +507,11 @@ QString write(const Sheet &sheet, const QString &what, const Reports::Progress &
     if (!wb)
         throw ExportError(QStringLiteral("The spreadsheet \"%1\" could not be started.").arg(QDir::toNativeSeparators(file)));
     lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    if (!ws) {   // its rows' temporary file could not be made
+        lxw_workbook_free(wb);
+        QFile::remove(part);
+        throw ExportError(notWritten(file, LXW_ERROR_CREATING_TMPFILE));
+    }
     const QVector<double> widths = fittedWidths(sheet);
     const QVector<double> printed = printedWidths(sheet, widths);
     int firstPrinted = 1;
@@ -554,16 +589,22 @@ QString write(const Sheet &sheet, const QString &what, const Reports::Progress &
     }
     if (err == LXW_NO_ERROR)
         err = closed;
-    if (stopped || err != LXW_NO_ERROR)
+    // What the library could not keep in the temporary folder it does not always hear of: the workbook is read
+    // back before it takes its name.
+    QString notWhole;
+    if (!stopped && err == LXW_NO_ERROR)
+        notWhole = firstPartNotWhole(part);
+    if (stopped || err != LXW_NO_ERROR || !notWhole.isEmpty())
         QFile::remove(part);
     if (stopped)
         throw Reports::Stopped();
     if (err != LXW_NO_ERROR)
-        throw ExportError(QStringLiteral("The spreadsheet \"%1\" could not be written: %2")
-                              .arg(QDir::toNativeSeparators(file), QString::fromUtf8(lxw_strerror(err))));
+        throw ExportError(notWritten(file, err));
+    if (!notWhole.isEmpty())
+        throw ExportError(notWritten(file, LXW_ERROR_CREATING_TMPFILE));
     if (!QFile::rename(part, file)) {
         QFile::remove(part);
-        throw ExportError(QStringLiteral("The spreadsheet \"%1\" could not be written.").arg(QDir::toNativeSeparators(file)));
+        throw ExportError(notWritten(file, LXW_NO_ERROR));
     }
     return file;
 }
