@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <functional>
 
 class RecordingPrintSystem : public Reports::PrintSystem {
 public:
@@ -20,6 +21,7 @@ public:
     Reports::QueueState state{Reports::QueueState::Kind::Ready, QString()};
     Reports::JobAnswer answer{Reports::JobAnswer::Kind::Taken, 7, QString()};
     QVector<Job> handed;                      // every job handed over, taken or not
+    std::function<void(const QString &file)> whileHanded;   // sees each job's spool file as it is handed over
 
     RecordingPrintSystem() { Reports::setPrintSystem(this); }
     ~RecordingPrintSystem() override { Reports::setPrintSystem(nullptr); }
@@ -34,6 +36,8 @@ public:
     }
     Reports::JobAnswer submit(const QString &name, const QString &file, const QString &title, const Reports::JobOptions &options) override
     {
+        if (whileHanded)
+            whileHanded(file);
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
         text.waitForFinished(30000);
