@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,6 +141,14 @@ void Database::close()
     m_ownPrintTables = false;
     m_file.clear();
     m_identityKnown = false;
+    // What went with the connection goes after it (a print's file once the connection no longer reads it).
+    const QHash<QString, std::shared_ptr<void>> kept = std::exchange(m_kept, {});
+}
+
+void Database::keepWhileOpen(const QString &key, std::shared_ptr<void> thing)
+{
+    std::shared_ptr<void> earlier = std::exchange(m_kept[key], std::move(thing));
+    earlier.reset();
 }
 
 void Database::noteFileIdentity()
@@ -300,7 +309,7 @@ static DbError openError(const QSqlError &e, const QString &file)
     return DbError(err.number(), QStringLiteral("%1: \"%2\"").arg(err.text(), QDir::toNativeSeparators(file)));
 }
 
-void Database::open(const QString &file)
+void Database::open(const QString &file, Access access)
 {
     close();
     const QFileInfo fi(file);
@@ -310,7 +319,8 @@ void Database::open(const QString &file)
     m_conn = QStringLiteral("orch-%1-%2").arg(m_role).arg(g_serial.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conn);
     db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs) +
+                         (access == Access::ReadOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     if (!db.open()) {
         DbError err = openError(db.lastError(), file);
         db = QSqlDatabase();

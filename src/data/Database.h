@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVector>
+#include <memory>
 #include <stdexcept>
 
 class DbError : public std::runtime_error {
@@ -72,7 +73,9 @@ public:
     // Opens `file`, replacing any earlier connection of this role. The file must exist and be
     // an SQLite database; otherwise DbError, and the role is left with no connection at all. A connection
     // of the role "company" to a school's database keeps the print tables for itself (Schema::printTables).
-    void open(const QString &file);
+    // ReadOnly opens a connection that never writes the file (a reader of a print on a thread of its own).
+    enum class Access { ReadWrite, ReadOnly };
+    void open(const QString &file, Access access = Access::ReadWrite);
     // Creates a new, empty database file (used by the schema builder) and opens it.
     void create(const QString &file);
     void close();
@@ -136,6 +139,11 @@ public:
     // The error number of a write refused because the file was deleted or replaced.
     static constexpr qint64 ErrFileGone = 3024;
 
+    // Keeps `thing` for as long as this connection stays open on its file: it is let go, after the connection,
+    // when the connection closes or opens another file (the print put in place on a school's connection goes
+    // with the school). One thing per `key`: keeping another under the same key lets the earlier one go.
+    void keepWhileOpen(const QString &key, std::shared_ptr<void> thing);
+
 private:
     void requireOpen() const;
     // Raises ErrFileGone when the file at m_file is no longer the file this connection opened.
@@ -154,6 +162,7 @@ private:
     bool m_identityKnown = false;
     bool m_inTransaction = false;
     bool m_ownPrintTables = false;
+    QHash<QString, std::shared_ptr<void>> m_kept;
 };
 
 // A transaction for the length of a scope: rolled back unless commit() was called.

@@ -24,14 +24,6 @@ TaskRunner &runner()
     return r;
 }
 
-// The print made within its task, kept by the program while `Printing` reads it: a task that reads it later
-// (a PDF, a printer job) opens it again on a connection of its own.
-std::unique_ptr<PrintFile> &currentPrint()
-{
-    static std::unique_ptr<PrintFile> p;
-    return p;
-}
-
 QString captionOf(LayoutPart part)
 {
     switch (part) {
@@ -155,10 +147,8 @@ bool ShowCompiledReport(ReportKind kind, Reports::LinesMaker make, const QString
     }
     if (!ended || nothing || !print)
         return false;
-    print->putInPlace(db);
-    if (firstPage)
-        firstPage->readFrom(db);
-    currentPrint() = std::move(print);
+    // The school's connection holds the print from now on; the viewer reads it on connections of its own.
+    PrintFile::putInPlace(std::move(print), db);
     App::ReportCode = kind;
     if (opener())
         opener()();

@@ -68,7 +68,8 @@ bool runTask(const QString &caption, const std::function<void(TaskControl &)> &w
 
 // The program's report viewer, shown after a print when no opener replaces it, given the layouter of the
 // report in the print table with its first page laid out (none when the report has no layout or its first
-// page failed: the viewer then reads the print table itself). The report windows' library installs
+// page failed: the viewer then reads the print table itself). The layouter read the print on the task's own
+// connection, closed by then: the viewer reads the rest on a connection of its own to the print's file. The report windows' library installs
 // frmCRViewer::showReport as it starts; a program without windows has no viewer, and a print there fills the
 // print table and sets the report code only.
 using ViewerShower = std::function<void(std::unique_ptr<PageLayouter> firstPage)>;

@@ -308,13 +308,21 @@ void frmCRViewer::bindReport(std::unique_ptr<Reports::PageLayouter> firstPage)
     m_layoutTimer->stop();
     m_layouter.reset();
     m_layoutFailed = false;
+    m_reader.close();
     m_model = Reports::PageModel();
     refreshShown();
     try {
+        // The print the school's connection holds, read on the window's own connection to its file (none before
+        // the first print: the connection's own empty table).
+        m_printFile = Reports::printFileOf(App::CompanyDatabase());
+        if (!m_printFile.isEmpty())
+            Reports::openPrintFile(m_reader, m_printFile);
+        Database &rows = m_printFile.isEmpty() ? App::CompanyDatabase() : m_reader;
         if (firstPage) {
             m_layouter = std::move(firstPage);
+            m_layouter->readFrom(rows);
         } else if (Reports::hasLayout(App::ReportCode)) {
-            m_layouter = Reports::printTableLayouter(App::CompanyDatabase(), App::ReportCode);
+            m_layouter = Reports::printTableLayouter(rows, App::ReportCode);
             m_layouter->layOutPages(1);
         }
     } catch (const std::exception &e) {
@@ -374,7 +382,7 @@ bool frmCRViewer::afterTheLayout(const QString &caption, const std::function<voi
         // A step of the layout failed (a page that could not be kept, say) and what it left is not the
         // report: the report is laid out again from its print, whole, or the failure is told again.
         try {
-            m_layouter = Reports::printTableLayouter(App::CompanyDatabase(), App::ReportCode);
+            m_layouter = Reports::printTableLayouter(m_printFile.isEmpty() ? App::CompanyDatabase() : m_reader, App::ReportCode);
         } catch (const std::exception &e) {
             layoutFailed(e);
             return false;
@@ -383,8 +391,7 @@ bool frmCRViewer::afterTheLayout(const QString &caption, const std::function<voi
     }
     if (!layoutFinished()) {
         m_layoutTimer->stop();
-        const QString file = Reports::printFileOf(App::CompanyDatabase());
-        if (file.isEmpty()) {
+        if (m_printFile.isEmpty()) {
             // The connection's own print table, empty until a print is put in place: nothing to read.
             try {
                 m_layouter->finish();
@@ -405,20 +412,20 @@ bool frmCRViewer::afterTheLayout(const QString &caption, const std::function<voi
             // While the task lays the pages out, the view shows the page it showed, held apart from the layout.
             if (layingOut)
                 holdShownPage();
-            Database &school = App::CompanyDatabase();
-            const QString file = layingOut ? Reports::printFileOf(school) : QString();
+            Database &own = m_reader;
+            const QString file = m_printFile;
             Reports::PageLayouter *layouter = m_layouter.get();
             ended = Reports::runTask(layingOut ? QStringLiteral("Laying out the pages...") : caption, [&](TaskControl &task) {
                 if (layingOut) {
                     try {
-                        // The print read on a connection of this thread; the window's connection again afterwards.
+                        // The print read on a connection of this thread; the window's own again afterwards.
                         Database reader(QStringLiteral("print-reader"));
                         Reports::openPrintFile(reader, file);
                         struct ReadBack {
                             Reports::PageLayouter *layouter;
-                            Database &school;
-                            ~ReadBack() { layouter->readFrom(school); }
-                        } readBack{layouter, school};
+                            Database &own;
+                            ~ReadBack() { layouter->readFrom(own); }
+                        } readBack{layouter, own};
                         layouter->readFrom(reader);
                         if (!layouter->finish([&task](double part) { return task.progress(qint64(part * 1000), 1000); }))
                             return;   // stopped: the layout goes on in the background

@@ -151,6 +151,10 @@ private:
 
     Reports::PageModel m_model;                       // pages not laid out here (slips), or none
     Reports::PageModel m_shown;                       // what the page view shows: m_model, or the layout's pages
+    // The print shown: its file, which the school's connection holds, and the window's own read-only connection
+    // to it (a task opens one of its own); the layouter reads through it, so it goes after the layouter.
+    QString m_printFile;
+    Database m_reader{QStringLiteral("print-viewer")};
     std::unique_ptr<Reports::PageLayouter> m_layouter;   // the report of the print table, laid out in steps
     QTimer *m_layoutTimer = nullptr;
     bool m_busy = false, m_closeAsked = false;

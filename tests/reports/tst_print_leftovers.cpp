@@ -1,69 +1,101 @@
-// Print files in the temporary folder left by a copy of the program that was killed: the next copy's first
-// print there removes them, and never a print file of a copy still running, nor one of a process number that
-// is running without having printed. The other copies are this test program started again as a child
-// ("--print-and-wait": makes a print, says its file and waits to be killed).
+// A print's files (its table, the viewer's pages, a printer job's file) are the user's alone, in the program's
+// private folder; a print goes when its school closes; and what a killed copy of the program left there goes
+// with the next print of any copy, never a running copy's. The other copies are this test program started again
+// as a child ("--print-and-wait": makes a print and a printer job, says their files and waits to be killed).
+#include "AppState.h"
+#include "PrintSystem.h"
 #include "PrintTable.h"
+#include "RecordingPrintSystem.h"
+#include "Report.h"
+#include "ReportHandOff.h"
+#include "TestSupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Reports;
 
 namespace {
 
-PrintLines someLines()
+PrintLines someLines(int n = 200)
 {
     PrintLines lines;
-    for (int i = 0; i < 50; ++i)
-        lines.push_back(PrintLine().set(QStringLiteral("T1"), QStringLiteral("line %1").arg(i)).set(QStringLiteral("N1"), i));
+    for (int i = 1; i <= n; ++i)
+        lines << PrintLine().set("N1", i).set("T2", QStringLiteral("R-%1").arg(i)).set("T4", QStringLiteral("Student %1").arg(i)).set("N2", 100);
     return lines;
 }
 
-// The child: one print made and kept, its file said on the output, then waiting until it is killed.
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
+}
+
+// What the copy keeps in the temporary folder `temp`: every file there, folders' included (relative paths).
+QStringList kept(const QString &temp)
+{
+    QStringList out;
+    const QDir dir(temp);
+    for (const QFileInfo &f : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        out << f.fileName();
+        if (f.isDir())
+            for (const QString &inner : QDir(f.absoluteFilePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+                out << f.fileName() + QLatin1Char('/') + inner;
+    }
+    return out;
+}
+
+// The child: a print made and kept, a printer job handed over and held there, their files said on the output,
+// then waiting until it is killed.
 int printAndWait()
 {
     PrintFile print;
     print.write(someLines(), {});
     std::printf("%s\n", qPrintable(print.path()));
     std::fflush(stdout);
-    for (;;)
-        ::pause();
+    const auto layouter = printTableLayouter(print.db(), rptFeesRegister);
+    layouter->layOutPages(1);
+    RecordingPrintSystem system;
+    system.whileHanded = [](const QString &file) {
+        std::printf("%s\n", qPrintable(file));
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    };
+    printOnPrinter(layouter->model().slice(0, 1), QStringLiteral("Office"), QStringLiteral("Report"), {});
+    return 1;
 }
 
-// Another copy of the program printing into `folder` (its temporary folder).
+// Another copy of the program printing into `temp` (its temporary folder).
 class OtherCopy {
 public:
-    explicit OtherCopy(const QString &folder)
+    explicit OtherCopy(const QString &temp)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), folder);
+        env.insert(QStringLiteral("TMPDIR"), temp);
         m_p.setProcessEnvironment(env);
         m_p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--print-and-wait")});
     }
-    ~OtherCopy()
+    ~OtherCopy() { kill(); }
+    // The next file it says it made (empty when it failed).
+    QString nextFile()
     {
-        m_p.kill();
-        m_p.waitForFinished(5000);
-    }
-    // The print file it made, once it says so (empty when it failed).
-    QString printFile()
-    {
-        while (!m_p.canReadLine() && m_p.waitForReadyRead(30000)) {
+        while (!m_p.canReadLine() && m_p.waitForReadyRead(60000)) {
         }
         return QString::fromLocal8Bit(m_p.readLine()).trimmed();
     }
-    qint64 pid() const { return m_p.processId(); }
     void kill()
     {
         m_p.kill();
-        m_p.waitForFinished(5000);
+        m_p.waitForFinished(10000);
     }
     QByteArray errors() { return m_p.readAllStandardError(); }
 
@@ -71,83 +103,145 @@ private:
     QProcess m_p;
 };
 
-bool touch(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
-}
-
 } // namespace
 
 class TestPrintLeftovers : public QObject {
     Q_OBJECT
 private slots:
-    void aKilledCopysPrintsGoRunningCopiesKeepTheirs();
+    void init();
+    void cleanup();
+    void everyFileOfAPrintIsTheUsersAlone();
+    void aPrintGoesWithItsSchool_data();
+    void aPrintGoesWithItsSchool();
+    void aKilledCopysFilesGoWithTheNextPrintOfAnyCopy();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_temp;
+    std::unique_ptr<TestSupport::ProgramFolder> m_pf;
+    QByteArray m_oldTemp;
+    Database &db() { return App::CompanyDatabase(); }
 };
 
-void TestPrintLeftovers::aKilledCopysPrintsGoRunningCopiesKeepTheirs()
+void TestPrintLeftovers::init()
 {
-    QTemporaryDir tmp;
-    QVERIFY(tmp.isValid());
-    const QDir folder(tmp.path());
-    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    // The school's folder outside the temporary folder the test looks into.
+    m_pf = std::make_unique<TestSupport::ProgramFolder>();
+    m_pf->openCompany();
+    m_temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temp->isValid());
+    m_oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(m_temp->path()));
+    Reports::setViewerOpener([] {});
+}
 
-    OtherCopy running(tmp.path());
-    const QString runningPrint = running.printFile();
-    QVERIFY2(QFileInfo::exists(runningPrint), running.errors().constData());
+void TestPrintLeftovers::cleanup()
+{
+    Reports::setViewerOpener({});
+    m_pf.reset();
+    qputenv("TMPDIR", m_oldTemp);
+    m_temp.reset();
+}
 
-    OtherCopy killed(tmp.path());
-    const QString killedPrint = killed.printFile();
-    QVERIFY2(QFileInfo::exists(killedPrint), killed.errors().constData());
-    const qint64 killedPid = killed.pid();
-    killed.kill();
-    QVERIFY(QFileInfo::exists(killedPrint));   // what a killed copy leaves behind
+void TestPrintLeftovers::everyFileOfAPrintIsTheUsersAlone()
+{
+    fillPrintTable(db(), someLines(3000), "FEES REGISTER", Heading::Company);
+    const QString print = printFileOf(db());
+    const QString folder = QFileInfo(print).absolutePath();
+    QCOMPARE(QFileInfo(folder).absolutePath(), QFileInfo(m_temp->path()).absoluteFilePath());
+    QCOMPARE(modeOf(folder), mode_t(0700));   // only this user enters it
+    QCOMPARE(modeOf(print), mode_t(0600));
+    QCOMPARE(QFileInfo(folder).ownerId(), uint(::geteuid()));
+    // Nothing in the names tells them: not the process, not a count.
+    for (const QString &name : {QFileInfo(print).fileName(), QFileInfo(folder).fileName()})
+        QVERIFY2(!name.contains(QString::number(QCoreApplication::applicationPid())), qPrintable(name));
 
-    // Files of process numbers that took no lock: one that no longer runs (a program that has ended) and
-    // one that runs (this test's parent, which prints nothing).
-    QProcess ended;
-    ended.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--exit")});
-    QVERIFY(ended.waitForStarted());
-    const qint64 endedPid = ended.processId();
-    QVERIFY(ended.waitForFinished(10000));
-    const QString endedPrint = folder.filePath(QStringLiteral("orchardine-report-%1-3.db").arg(endedPid));
-    const QString parentPrint = folder.filePath(QStringLiteral("orchardine-report-%1-1.db").arg(::getppid()));
-    const QString unrelated = folder.filePath(QStringLiteral("orchardine-notes.db"));
-    for (const QString &f : {endedPrint, parentPrint, unrelated})
-        QVERIFY(touch(f));
-
-    // This copy's first print in the folder.
-    PrintFile mine;
-    mine.write(someLines(), {});
-    QVERIFY(QFileInfo::exists(mine.path()));
-
-    QVERIFY2(!QFileInfo::exists(killedPrint), qPrintable(killedPrint));
-    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("orchardine-report-%1.lock").arg(killedPid))));
-    QVERIFY(!QFileInfo::exists(endedPrint));
-    QVERIFY(QFileInfo::exists(runningPrint));
-    QVERIFY(QFileInfo::exists(parentPrint));
-    QVERIFY(QFileInfo::exists(unrelated));
-    // The running copy's print is whole: it still reads.
+    // The viewer's pages and a printer job's file are kept beside it, the user's alone as well.
+    const auto layouter = printTableLayouter(db(), rptFeesRegister);
+    layouter->layOutPages(4);
+    QString spool;
+    mode_t spoolMode = 0;
     {
-        Database check(QStringLiteral("check"));
-        check.open(runningPrint);
-        QCOMPARE(check.scalar(QStringLiteral("SELECT COUNT(*) FROM Lines")).toLongLong(), 50LL);
+        RecordingPrintSystem system;
+        system.whileHanded = [&](const QString &file) {
+            spool = file;
+            spoolMode = modeOf(file);
+        };
+        QVERIFY(printOnPrinter(layouter->model().slice(0, 2), QStringLiteral("Office"), QStringLiteral("Report"), {}).sent());
+        QCOMPARE(system.handed.size(), 1);
+        QCOMPARE(system.handed.first().pages.size(), 2);
     }
+    QCOMPARE(QFileInfo(spool).absolutePath(), folder);
+    QCOMPARE(spoolMode, mode_t(0600));
+    QVERIFY(!QFileInfo::exists(spool));   // gone once handed over
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    // The print and the lock; the pages' file too, where the system does not keep it without any name at all.
+    QVERIFY2(files.size() >= 2, qPrintable(files.join(", ")));
+    for (const QString &f : files)
+        QVERIFY2(modeOf(QDir(folder).filePath(f)) == 0600, qPrintable(f));
+}
+
+void TestPrintLeftovers::aPrintGoesWithItsSchool_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("signed out") << "close";
+    QTest::newRow("another school opened") << "other";
+}
+
+void TestPrintLeftovers::aPrintGoesWithItsSchool()
+{
+    QFETCH(QString, how);
+    QVERIFY(ShowCompiledReport(rptFeesRegister, someLines(), "FIRST"));
+    QVERIFY(ShowCompiledReport(rptFeesRegister, someLines(), "SECOND"));
+    const QString print = printFileOf(db());
+    QVERIFY(QFileInfo::exists(print));
+    QCOMPARE(QDir(QFileInfo(print).absolutePath()).entryList({QStringLiteral("report-*")}, QDir::Files).size(), 1);   // the first has gone
+    if (how == QLatin1String("close")) {
+        db().close();
+    } else {
+        const QString other = m_pf->makeCompany(QStringLiteral("Data 2"), QStringLiteral("Other School"));
+        db().open(App::companyDatabaseFile(other));
+        QVERIFY(!db().scalar("SELECT COUNT(*) FROM Printing").toBool());   // the other school has no print
+    }
+    QVERIFY(!QFileInfo::exists(print));
+    QCOMPARE(kept(m_temp->path()), QStringList());   // nothing of the school is left in the temporary folder
+}
+
+void TestPrintLeftovers::aKilledCopysFilesGoWithTheNextPrintOfAnyCopy()
+{
+    // This copy has printed already: the sweep is not one of a first print only.
+    fillPrintTable(db(), someLines(), "EARLIER", Heading::Company);
+
+    OtherCopy running(m_temp->path());
+    const QString runningPrint = running.nextFile();
+    QVERIFY2(QFileInfo::exists(runningPrint), running.errors().constData());
+    OtherCopy killed(m_temp->path());
+    const QString killedPrint = killed.nextFile();
+    const QString killedSpool = killed.nextFile();
+    QVERIFY2(QFileInfo::exists(killedPrint), killed.errors().constData());
+    QVERIFY2(QFileInfo::exists(killedSpool), killed.errors().constData());
+    killed.kill();
+    QVERIFY(QFileInfo::exists(killedPrint) && QFileInfo::exists(killedSpool));   // what a killed copy leaves behind
+
+    fillPrintTable(db(), someLines(), "NEXT", Heading::Company);
+    QVERIFY2(!QFileInfo::exists(QFileInfo(killedPrint).absolutePath()), qPrintable(kept(m_temp->path()).join(", ")));
+    QVERIFY(!QFileInfo::exists(killedSpool));
+    // The running copy's print is whole: it still reads.
+    Database check(QStringLiteral("check"));
+    check.open(runningPrint, Database::Access::ReadOnly);
+    QCOMPARE(check.scalar(QStringLiteral("SELECT COUNT(*) FROM Printing")).toLongLong(), 200LL);
 }
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--print-and-wait") == 0) {
         try {
             return printAndWait();
-        } catch (const DbError &e) {
-            std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
             return 1;
         }
     }
-    if (argc > 1 && qstrcmp(argv[1], "--exit") == 0)
-        return 0;
     TestPrintLeftovers t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -14,6 +14,17 @@ using Reports::Heading;
 using Reports::PrintLine;
 using Reports::PrintLines;
 
+namespace {
+// `n` characters outside the Basic Multilingual Plane, each two UTF-16 units.
+QString emoji(int n)
+{
+    QString out;
+    for (int i = 0; i < n; ++i)
+        out += QString::fromUcs4(U"\U0001F600", 1);
+    return out;
+}
+} // namespace
+
 class TestPrintTable : public QObject {
     Q_OBJECT
 private slots:
@@ -23,6 +34,8 @@ private slots:
     void rowsKeepOrderTitleAndHeading();
     void aLineSettingAColumnTwiceKeepsTheLastValue();
     void aLongPrintKeepsEveryLineInOrder();
+    void everyLineHasItsOwnTitleAndHeading_data();
+    void everyLineHasItsOwnTitleAndHeading();
     void failedFillKeepsThePreviousReport_data();
     void failedFillKeepsThePreviousReport();
     void handOffOfNoLines_data();
@@ -163,6 +176,47 @@ void TestPrintTable::aLongPrintKeepsEveryLineInOrder()
     QCOMPARE(column("T16"), QStringList(lines.size(), "LONG"));
 }
 
+void TestPrintTable::everyLineHasItsOwnTitleAndHeading_data()
+{
+    // Runs of lines that set the column themselves (a count above 0) and lines that take it from the print
+    // (below 0), all setting T1 besides: runs shorter and longer than the engine writes in one step.
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVector<int>>("runs");
+    QTest::newRow("its own title, then the print's") << "T16" << QVector<int>{1, -1};
+    QTest::newRow("the print's title, then its own, then the print's") << "T16" << QVector<int>{-1, 1, -2};
+    QTest::newRow("its own school name, then the heading's") << "C1" << QVector<int>{1, -1, 1};
+    QTest::newRow("long runs of each") << "T16" << QVector<int>{70, -130, 3, -64, 65, -1};
+    QTest::newRow("long runs of each, the heading") << "C1" << QVector<int>{-65, 64, -3, 129};
+}
+
+void TestPrintTable::everyLineHasItsOwnTitleAndHeading()
+{
+    QFETCH(QString, column);
+    QFETCH(QVector<int>, runs);
+    PrintLines lines;
+    QStringList expected, t1;
+    for (int run : runs)
+        for (int i = 0; i < std::abs(run); ++i) {
+            const QString name = QStringLiteral("line %1").arg(lines.size() + 1);
+            PrintLine line = PrintLine().set("T1", name);
+            if (run > 0)
+                line.set(column, QStringLiteral("OWN %1").arg(lines.size() + 1));
+            expected << (run > 0 ? QStringLiteral("OWN %1").arg(lines.size() + 1) : column == "C1" ? QStringLiteral("Test School")
+                                                                                                        : QStringLiteral("TITLE"));
+            t1 << name;
+            lines << line;
+        }
+    Reports::fillPrintTable(db(), lines, "TITLE", Heading::Company);
+    QCOMPARE(this->column("T1"), t1);
+    QCOMPARE(this->column(column), expected);
+    // The layouts read the same.
+    const Reports::ReportData data = Reports::readReportData(db(), Reports::layoutForKind(rptFeesRegister));
+    const int at = int(data.columns.indexOf(column));
+    QVERIFY(at >= 0);
+    for (int r = 0; r < data.rows.size(); ++r)
+        QCOMPARE(data.rows[r][at].toString(), expected[r]);
+}
+
 void TestPrintTable::failedFillKeepsThePreviousReport_data()
 {
     QTest::addColumn<PrintLines>("lines");
@@ -177,6 +231,10 @@ void TestPrintTable::failedFillKeepsThePreviousReport_data()
         << (PrintLines(100, good) << PrintLine().set("T1", QString(256, 'd')) << PrintLines(100, good)) << "" << false << "T1";
     // A limit counts characters, not the bytes the file keeps them in.
     QTest::newRow("T2 over 255 characters of three bytes") << PrintLines{PrintLine().set("T2", QString(256, QChar(0x0928)))} << "" << false << "T2";
+    // ... and a character outside the Basic Multilingual Plane as one.
+    QTest::newRow("T3 over 255 characters of two UTF-16 units") << PrintLines{PrintLine().set("T3", emoji(256))} << "" << false << "T3";
+    QTest::newRow("title over 255 characters of two UTF-16 units") << PrintLines{good} << emoji(256) << false << "T16";
+    QTest::newRow("T37 over 50 characters of two UTF-16 units") << PrintLines{PrintLine().set("T37", emoji(51))} << "" << false << "T37";
     QTest::newRow("C40 over 255") << PrintLines{PrintLine().set("C40", QString(300, 'c'))} << "" << false << "C40";
     QTest::newRow("no company row") << PrintLines{good} << "" << true << "Company";
 }
@@ -204,6 +262,10 @@ void TestPrintTable::failedFillKeepsThePreviousReport()
                             Heading::None);
     QCOMPARE(column("T16"), QStringList{QString(255, 'A')});
     QCOMPARE(column("T2"), QStringList{QString(255, QChar(0x0928))});
+    Reports::fillPrintTable(db(), {PrintLine().set("T37", emoji(50)).set("T3", emoji(255))}, emoji(255), Heading::None);
+    QCOMPARE(column("T16"), QStringList{emoji(255)});
+    QCOMPARE(column("T3"), QStringList{emoji(255)});
+    QCOMPARE(column("T37"), QStringList{emoji(50)});
 }
 
 void TestPrintTable::handOffOfNoLines_data()
@@ -285,12 +347,12 @@ void TestPrintTable::twoCopiesPrintingAtOnceEachReadTheirOwn()
     // At once: while this copy's print is being made, the other prints whole and saves a change to the school
     // without waiting for it; this copy reads its previous print until the new one is put in place.
     {
-        Reports::PrintFile again;
-        again.write(print("again", 2500), Reports::printTableExtras(db(), "AGAIN", Heading::Company));
+        auto again = std::make_unique<Reports::PrintFile>();
+        again->write(print("again", 2500), Reports::printTableExtras(db(), "AGAIN", Heading::Company));
         Reports::fillPrintTable(other, print("theirs", 1000), "THEIRS", Heading::Company);
         other.exec(QStringLiteral("UPDATE Company SET City = 'Dehradun'"));
         QCOMPARE(printed(db()), whole("mine", "MINE", 3000));
-        again.putInPlace(db());
+        Reports::PrintFile::putInPlace(std::move(again), db());
     }
     QCOMPARE(printed(db()), whole("again", "AGAIN", 2500));
     QCOMPARE(printed(other), whole("theirs", "THEIRS", 1000));

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 class RecordingPrintSystem : public Reports::PrintSystem {
@@ -30,6 +31,7 @@ public:
     // While true, a question about the queue gets no answer (a print service that stopped answering).
     std::atomic<bool> holdTheQueue{false};
     std::atomic<int> heldQuestions{0};        // questions waiting for an answer now
+    std::function<void(const QString &file)> whileHanded;   // sees each job's spool file as it is handed over
 
     RecordingPrintSystem() { Reports::setPrintSystem(this); }
     ~RecordingPrintSystem() override { Reports::setPrintSystem(nullptr); }
@@ -72,6 +74,8 @@ public:
     Reports::JobAnswer submit(const QString &name, const QString &file, const QString &title, const Reports::JobOptions &options) override
     {
         note();
+        if (whileHanded)
+            whileHanded(file);
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
         text.waitForFinished(30000);

@@ -486,8 +486,9 @@ void PageBuilder::storePage(int p)
     if (p != m_stored.size())
         return;
     if (!m_pageFile) {
-        m_pageFile = std::make_unique<QTemporaryFile>();
-        if (!m_pageFile->open())
+        // The user's alone, in the program's private folder, like the print it is laid out from.
+        m_pageFile = std::make_unique<PrivateFile>(QStringLiteral("pages-XXXXXX"));
+        if (!m_pageFile->isOpen())
             throw printFolderError(DbError(SQLITE_CANTOPEN, QStringLiteral("its pages cannot be kept there: %1").arg(m_pageFile->errorString())));
     }
     QByteArray bytes;

@@ -8,7 +8,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QTemporaryFile>
+#include "PrivateFolder.h"
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -119,7 +119,7 @@ private:
     // The kept pages are read by whichever thread wants a page (the viewer's paint, a PDF written off the
     // window's thread): one at a time.
     std::mutex m_pagesLock;
-    std::unique_ptr<QTemporaryFile> m_pageFile;
+    std::unique_ptr<PrivateFile> m_pageFile;
     QVector<QPair<qint64, qint64>> m_stored;   // (offset, length) of pages [0, m_stored.size())
     struct Cached {
         int page;

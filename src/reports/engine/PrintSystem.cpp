@@ -1,12 +1,12 @@
 #include "PrintSystem.h"
 #include "PrintTable.h"
+#include "PrivateFolder.h"
 #include "TaskControl.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPageSize>
 #include <QSizeF>
-#include <QTemporaryDir>
 
 #include <cups/cups.h>
 
@@ -326,13 +326,16 @@ PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, cons
         out.message = before.message;
         return out;
     }
-    QTemporaryDir spool(QDir::temp().filePath(QStringLiteral("orchardine-print-XXXXXX")));
-    if (!spool.isValid()) {
+    // The job's file is the user's alone, in the program's private folder; the PDF takes its place whole (the
+    // writing keeps the file's mode) and goes to the printer only then.
+    PrivateFile spool(QStringLiteral("job-XXXXXX.pdf"));
+    if (!spool.isOpen()) {
         out.kind = PrintOutcome::Kind::NoSpoolFile;
         out.message = spool.errorString();
         return out;
     }
-    const QString file = spool.filePath(QStringLiteral("print.pdf"));
+    spool.close();
+    const QString file = spool.fileName();
     try {
         renderPageModelToPdf(pages, file, title, progress);
     } catch (const Stopped &) {

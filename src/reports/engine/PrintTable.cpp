@@ -105,6 +105,17 @@ char *grow(QByteArray &out, qsizetype n)
     return out.data() + at;
 }
 
+// The characters of `text` as a column's limit counts them: one for each, a character outside the Basic
+// Multilingual Plane (a pair of UTF-16 units) included.
+qsizetype characters(QStringView text)
+{
+    qsizetype pairs = 0;
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            ++pairs;
+    return text.size() - pairs;
+}
+
 void pack(QByteArray &out, quint16 column, const QVariant &value)
 {
     // A cell is written straight into its place: a print packs millions of cells.
@@ -136,7 +147,7 @@ void pack(QByteArray &out, quint16 column, const QVariant &value)
             return;
         }
         // Kept as the engine stores it (UTF-8), with its length in characters as a column's limit counts them.
-        const qint32 size = qint32(text.size());
+        const qint32 size = qint32(characters(text));
         const qsizetype cellAt = out.size();
         char *at = start(Text, 2 * qsizetype(sizeof(qint32)) + 3 * text.size());
         std::memcpy(at, &size, sizeof size);
@@ -468,7 +479,7 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
 
     // Each line is bound straight from its packed cells: a print of millions of lines makes no value twice.
     // Lines that set the same columns wait until a step writes kLinesPerStep of them at once.
-    std::map<QVector<quint16>, Statement> statements;   // by the line's columns
+    std::map<std::pair<QVector<quint16>, int>, Statement> statements;   // by the line's columns, its own first
     Statement *current = nullptr;
     QVector<quint16> ids, currentIds;
     QVarLengthArray<RawCell, 16> cells;
@@ -513,7 +524,7 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
             case Other: {
                 const QVariant v = valueOf(c);
                 if (v.typeId() == QMetaType::QString)
-                    tooLong(i, v.toString().size());
+                    tooLong(i, characters(v.toString()));
                 rc = bindValue(stmt, first + i, v);
                 break;
             }
@@ -570,16 +581,20 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
             cells.push_back(c);
             return true;
         });
+        // The extras a line takes follow its own cells. A statement binds them once, so the lines it writes
+        // are those whose own cells and extras are the same columns: a line that sets the title itself and
+        // one that takes it from the extras have statements of their own, however alike their columns.
+        const int own = int(ids.size());
         QVarLengthArray<int, 16> extras;
         for (int k = 0; k < extraIds.size(); ++k)
             if (!ids.contains(extraIds[k])) {
                 ids << extraIds[k];
                 extras.append(k);
             }
-        if (!current || ids != currentIds) {
+        if (!current || ids != currentIds || own != current->own) {
             if (current)
                 flush();
-            auto it = statements.find(ids);
+            auto it = statements.find({ids, own});
             if (it == statements.end()) {
                 Statement s;
                 QStringList names, marks;
@@ -601,15 +616,15 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
                     s.sql += s.values;
                 if (sqlite3_prepare_v2(engine, s.sql.constData(), int(s.sql.size()), &s.stmt, nullptr) != SQLITE_OK)
                     engineFailed(engine);
-                s.own = int(ids.size() - extras.size());
+                s.own = own;
                 for (int j = 0; j < extras.size(); ++j) {
                     const QVariant &v = extraValues[extras[j]];
                     if (v.typeId() == QMetaType::QString)
-                        tooLongFor(s.limits[s.own + j], ids[s.own + j], v.toString().size());
+                        tooLongFor(s.limits[s.own + j], ids[s.own + j], characters(v.toString()));
                     s.extras << extras[j];
                 }
                 bindExtras(s, s.stmt, 1);
-                it = statements.try_emplace(ids, std::move(s)).first;
+                it = statements.try_emplace({ids, own}, std::move(s)).first;
             }
             current = &it->second;
             currentIds = ids;
@@ -650,13 +665,7 @@ void fillPrintTable(Database &db, const PrintLines &lines, const QString &title,
     }
     auto print = std::make_unique<PrintFile>();
     print->write(lines, extras, progress);
-    print->putInPlace(db);
-    // The file stays in the folder until the next print filled here, so that a task may read it on a connection
-    // of its own (printFileOf) as it reads a print shown after a report window's Print.
-    static QMutex keptLock;
-    static std::unique_ptr<PrintFile> kept;
-    const QMutexLocker lock(&keptLock);
-    kept = std::move(print);
+    PrintFile::putInPlace(std::move(print), db);
 }
 
 QVector<QPair<QString, QVariant>> printTableExtras(Database &db, const QString &title, Heading heading)
@@ -723,12 +732,24 @@ bool hasColumn(const QStringList &columns, const QString &name)
     return std::any_of(columns.cbegin(), columns.cend(), [&](const QString &c) { return c.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-// Makes `Printing` of the temporary schema of `db` the view of the print in `schema`: every column of the
-// school's print table (a line's own, the value every line takes, or Null where the print sets none) and the
-// lines' rowid.
-void makePrintingView(Database &db, const QString &schema)
+// Makes `Printing` the view of a print. In the print's own file (`attached` empty), for any connection that
+// opens it: every column of the school's print table (a line's own, the value every line takes, or Null where
+// the print sets none) and the lines' rowid. On a school's connection, where the print is attached as
+// `attached`: a view of the connection's temporary schema over the file's, in place of the connection's own
+// empty table or of the previous print's view.
+void makePrintingView(Database &db, const QString &attached)
 {
-    const QStringList lines = columnsOf(db, schema, kLinesTable), same = columnsOf(db, schema, kSameTable);
+    if (!attached.isEmpty()) {
+        const Row kind = db.first(QStringLiteral("SELECT type FROM sqlite_temp_master WHERE name = 'Printing' COLLATE NOCASE")).value_or(Row());
+        if (kind.text(QStringLiteral("type")) == QLatin1String("table"))
+            db.exec(QStringLiteral("DROP TABLE temp.\"Printing\""));
+        else if (kind.text(QStringLiteral("type")) == QLatin1String("view"))
+            db.exec(QStringLiteral("DROP VIEW temp.\"Printing\""));
+        db.exec(QStringLiteral("CREATE TEMP VIEW \"Printing\" AS SELECT * FROM %1.\"Printing\"").arg(quoted(attached)));
+        return;
+    }
+    const QString main = QStringLiteral("main");
+    const QStringList lines = columnsOf(db, main, kLinesTable), same = columnsOf(db, main, kSameTable);
     const Schema::Table *full = Schema::findCompanyTable(QStringLiteral("Printing"));
     QStringList select;
     for (const Schema::Column &c : full->columns)
@@ -736,15 +757,11 @@ void makePrintingView(Database &db, const QString &schema)
                    : hasColumn(same, c.name) ? QStringLiteral("s.%1 AS %1").arg(quoted(c.name))
                                              : QStringLiteral("NULL AS %1").arg(quoted(c.name)));
     select << QStringLiteral("l.rowid AS rowid");
-    QString from = QStringLiteral("%1.%2 AS l").arg(quoted(schema), quoted(kLinesTable));
+    // Named without their schema: the view reads its own file's tables wherever the file is attached.
+    QString from = QStringLiteral("%1 AS l").arg(quoted(kLinesTable));
     if (!same.isEmpty())
-        from += QStringLiteral(", %1.%2 AS s").arg(quoted(schema), quoted(kSameTable));
-    const Row kind = db.first(QStringLiteral("SELECT type FROM sqlite_temp_master WHERE name = 'Printing' COLLATE NOCASE")).value_or(Row());
-    if (kind.text(QStringLiteral("type")) == QLatin1String("table"))
-        db.exec(QStringLiteral("DROP TABLE temp.\"Printing\""));
-    else if (kind.text(QStringLiteral("type")) == QLatin1String("view"))
-        db.exec(QStringLiteral("DROP VIEW temp.\"Printing\""));
-    db.exec(QStringLiteral("CREATE TEMP VIEW \"Printing\" AS SELECT %1 FROM %2").arg(select.join(QStringLiteral(", ")), from));
+        from += QStringLiteral(", %1 AS s").arg(quoted(kSameTable));
+    db.exec(QStringLiteral("CREATE VIEW \"Printing\" AS SELECT %1 FROM %2").arg(select.join(QStringLiteral(", ")), from));
 }
 
 bool aboutTheFolder(qint64 number)
@@ -774,37 +791,26 @@ DbError printFolderError(const DbError &e)
                                    .arg(printFolder(), e.text()));
 }
 
-PrintFile::PrintFile() : m_db(QStringLiteral("print"))
+PrintFile::PrintFile() : m_file(std::make_unique<PrivateFile>(QStringLiteral("report-XXXXXX.db"))), m_db(QStringLiteral("print"))
 {
-    const QDir folder(QDir::tempPath());
-    m_path = folder.filePath(QStringLiteral("orchardine-report-%1-%2.db").arg(QCoreApplication::applicationPid()).arg(++g_printSerial));
-    QFile::remove(m_path);   // left by an earlier program that had the same process number
     try {
-        if (!folder.exists())
-            throw DbError(SQLITE_CANTOPEN, QStringLiteral("the folder is not there"));
-        if (holdPrintFolder(folder.path()))
-            m_heldFolder = folder.path();
-        m_db.create(m_path);
+        if (!m_file->isOpen())
+            throw DbError(SQLITE_CANTOPEN, m_file->errorString());
+        // Made empty (the user's alone, a name of its own), then the engine's: it makes a database of it.
+        m_file->close();
+        m_db.open(m_file->fileName());
         // A print's file is made again from the lines if anything goes wrong: no journal, no waiting for the disk.
         engineExec(m_db, QStringLiteral("PRAGMA journal_mode=OFF"));
         engineExec(m_db, QStringLiteral("PRAGMA synchronous=OFF"));
     } catch (const DbError &e) {
         m_db.close();
-        QFile::remove(m_path);
-        if (!m_heldFolder.isEmpty())
-            releasePrintFolder(m_heldFolder);
         throw printFolderError(DbError(aboutTheFolder(e.number()) ? e.number() : SQLITE_CANTOPEN, e.text()));
     }
 }
 
-PrintFile::~PrintFile()
-{
-    m_db.close();
-    if (!m_path.isEmpty())
-        QFile::remove(m_path);
-    if (!m_heldFolder.isEmpty())
-        releasePrintFolder(m_heldFolder);
-}
+PrintFile::~PrintFile() = default;
+
+QString PrintFile::path() const { return m_file->fileName(); }
 
 void PrintFile::write(const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extras, const Progress &progress)
 {
@@ -855,7 +861,8 @@ void PrintFile::write(const PrintLines &lines, const QVector<QPair<QString, QVar
             m_db.exec(Schema::createSql(sameTable));
             writeTable(m_db, kSameTable, {same}, {}, printLimits());
         }
-        makePrintingView(m_db, QStringLiteral("main"));
+        // Any connection that opens the file reads the print as `Printing`.
+        makePrintingView(m_db, QString());
         tx.commit();
     } catch (const DbError &e) {
         throw printFolderError(e);
@@ -877,13 +884,13 @@ QVector<QPair<QString, QString>> attachedPrints(Database &school)
 }
 } // namespace
 
-void PrintFile::putInPlace(Database &school)
+void PrintFile::putInPlace(std::unique_ptr<PrintFile> print, Database &school)
 {
-    m_db.close();
+    print->m_db.close();
     const QVector<QPair<QString, QString>> earlier = attachedPrints(school);
     const QString schema = QStringLiteral("print%1").arg(++g_printSerial);
     try {
-        engineExec(school, QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), m_path);
+        engineExec(school, QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), print->path());
     } catch (const DbError &e) {
         throw printFolderError(e);
     }
@@ -898,12 +905,13 @@ void PrintFile::putInPlace(Database &school)
         }
         throw;
     }
-    // The previous print goes (its file goes with the object that made it).
     for (const auto &e : earlier)
         try {
             engineExec(school, QStringLiteral("DETACH DATABASE %1").arg(quoted(e.first)));
         } catch (const DbError &) {
         }
+    // The school's connection holds the print from now on, in place of the previous one, whose file goes.
+    school.keepWhileOpen(QStringLiteral("Printing"), std::shared_ptr<PrintFile>(std::move(print)));
 }
 
 namespace {
@@ -927,11 +935,9 @@ QVariant valueRead(const EngineQuery &q, int i)
 
 PrintRows printRowsOf(Database &db, const QString &table)
 {
-    const QString printing = QStringLiteral("Printing");
-    if (table.compare(printing, Qt::CaseInsensitive) == 0 &&
-        db.first(QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'view' AND name = 'Printing' COLLATE NOCASE"))) {
-        // The view of a print's file reads its lines in the file's schema: the one attached as the print on a
-        // school's connection, the file itself on a connection of its own.
+    if (table.compare(QLatin1String("Printing"), Qt::CaseInsensitive) == 0) {
+        // The view of a print reads its lines in the print's file: the one attached as the print on a school's
+        // connection, the file itself on a connection of its own.
         const QVector<QPair<QString, QString>> attached = attachedPrints(db);
         const QString schema = attached.isEmpty() ? QStringLiteral("main") : attached.last().first;
         PrintRows rows{quoted(schema) + QLatin1Char('.') + quoted(kLinesTable), columnsOf(db, schema, kLinesTable), {}};
@@ -961,10 +967,7 @@ void openPrintFile(Database &reader, const QString &file)
         // Gone with its folder while it was shown: told as a fault of the folder, to be printed again.
         if (!QFileInfo::exists(file))
             throw DbError(SQLITE_CANTOPEN, QStringLiteral("the report's file is no longer there"));
-        reader.open(file);
-        Transaction tx(reader);
-        makePrintingView(reader, QStringLiteral("main"));
-        tx.commit();
+        reader.open(file, Database::Access::ReadOnly);
     } catch (const DbError &e) {
         reader.close();
         throw printFolderError(e);

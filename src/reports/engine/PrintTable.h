@@ -3,17 +3,19 @@
 //
 // The company database's `Printing` holds the output lines of the last report printed: one row per line,
 // in the order of the window's list. Each connection of the program to a school reads a `Printing` of its
-// own, outside the school's file: a print is made in a database file of its own in the temporary folder
-// (PrintFile, off the window's thread) and then put in place of the previous print, so a failed or stopped
-// print leaves the previous report whole. Rows keep their order through the engine's rowid; readers order by it.
+// own, outside the school's file: a print is made in a database file of its own in the program's private
+// temporary folder (PrintFile, off the window's thread) and then put in place of the previous print, so a
+// failed or stopped print leaves the previous report whole; it goes when the school's connection closes. Rows keep their order through the engine's rowid; readers order by it.
 #include "Database.h"
 #include "PageModel.h"
+#include "PrivateFolder.h"
 #include "ReportKind.h"
 #include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <initializer_list>
+#include <memory>
 
 namespace Reports {
 
@@ -74,14 +76,16 @@ void fillPrintTable(Database &db, const PrintLines &lines, const QString &title,
 // heading, read once.
 QVector<QPair<QString, QVariant>> printTableExtras(Database &db, const QString &title, Heading heading);
 
-// A report's print, made in a database file of its own in the temporary folder by a connection of the thread
-// that makes it (a print is made off the window's thread, the school's connection untouched meanwhile). The
-// file's table of lines holds only the columns the print's lines set; the title and the heading, which every
-// line takes, are kept once beside it (on each line only where some line sets that column itself). Its `Printing`
-// (a view of the connection's temporary schema) shows every column of the school's `Printing`, a column the
-// print does not set reading as Null, and the rows in written order (rowid). A print stopped or failed while
-// it is made leaves nothing behind: the file goes with the object. Once made, putInPlace() makes it the print
-// that `Printing` of a school's connection reads, in place of the previous one.
+// A report's print, made in a database file of its own by a connection of the thread that makes it (a print is
+// made off the window's thread, the school's connection untouched meanwhile). The file is the user's alone, in
+// the program's private folder (PrivateFile: 0600, a name no one can guess, in a folder only this user may
+// enter). Its table of lines holds only the columns the print's lines set; the title and the heading, which
+// every line takes, are kept once beside it (on each line only where some line sets that column itself). Its
+// view `Printing`, which any connection that opens the file reads, shows every column of the school's
+// `Printing`, a column the print does not set reading as Null, and the rows in written order (rowid). The
+// object owns the file: a print stopped or failed while it is made leaves nothing behind. Once made,
+// putInPlace() hands it to the school's connection, whose `Printing` then reads it until the next print or
+// until the school closes, when the file goes.
 class PrintFile {
 public:
     // A new, empty print file. Throws DbError (naming the temporary folder and what to do) when it cannot be made.
@@ -98,16 +102,15 @@ public:
     Database &db() { return m_db; }
     // Closes the file's own connection (on the thread that made it, before another thread takes the print).
     void closeConnection();
-    // Makes this print the one `Printing` of the school's connection `school` reads, on the thread of
-    // `school`, and lets the previous one go; the file's own connection is closed first. The school's
-    // connection holds the file open: the file may go from the folder (with this object) while it is read.
-    // Throws DbError, `school` then keeps its previous print.
-    void putInPlace(Database &school);
-    QString path() const { return m_path; }
+    // Makes `print` the one `Printing` of the school's connection `school` reads, on the thread of `school`;
+    // the connection holds it from then on (Database::keepWhileOpen) and the previous print goes, its file
+    // with it. The print's own connection is closed first. A reader of its own (openPrintFile) goes on reading
+    // a print that has gone. Throws DbError; `school` then keeps its previous print, and `print` goes.
+    static void putInPlace(std::unique_ptr<PrintFile> print, Database &school);
+    QString path() const;
 
 private:
-    QString m_path;
-    QString m_heldFolder;   // where this print holds the program's lock (holdPrintFolder)
+    std::unique_ptr<PrivateFile> m_file;
     Database m_db;
 };
 
@@ -125,17 +128,10 @@ PrintRows printRowsOf(Database &db, const QString &table);
 // The file of the print that `Printing` of the school's connection `school` reads, or an empty text while it
 // reads the connection's own empty table (no print was put in place on it).
 QString printFileOf(Database &school);
-// Opens `reader`, a connection of the calling thread, on the print file `file` (printFileOf): its `Printing`
-// reads the print's rows as the school's connection does, without a lock that would hold that connection.
-// Throws DbError (naming the temporary folder when the file cannot be opened there).
+// Opens `reader`, a read-only connection of the calling thread, on the print file `file` (printFileOf): its
+// `Printing` reads the print's rows as the school's connection does, without a lock that would hold that
+// connection. Throws DbError (naming the temporary folder when the file cannot be opened there).
 void openPrintFile(Database &reader, const QString &file);
-// This copy's lock on its print files in `folder`, held while it has any there (one hold per print file): the
-// first hold of a folder removes the print files there that copies of the program no longer running left behind
-// (a killed copy, say), never one of a running copy. PrintFile holds it while its file is there. False when no
-// lock could be had (a folder that cannot be written).
-bool holdPrintFolder(const QString &folder);
-void releasePrintFolder(const QString &folder);
-
 // The folder prints are made in (the system's temporary folder), as the clerk is told it.
 QString printFolder();
 // `e`, an error of the engine about a print file, told as one of the temporary folder when it is one

@@ -1,0 +1,53 @@
+#pragma once
+// This running copy's own folder in the system's temporary folder, for whatever the program keeps of a school
+// outside the school's folder (a print, its laid-out pages, a printer job's file, a check's copy of the school):
+// only this user may enter it (mode 0700), its name is not to be guessed, and a lock file in it (QLockFile)
+// tells the other copies that its copy is running. Each file made there (PrivateFile) is the user's alone
+// (0600), made anew under a name of its own: never an existing file, never one a link points to. The folder
+// goes with the last file in it. A copy that was killed leaves its folder behind; the next file any copy makes
+// removes it (and every other folder whose copy no longer runs), never a folder of a running copy.
+#include <QString>
+#include <QTemporaryFile>
+#include <memory>
+
+class PrivateFolder {
+public:
+    // The copy's folder in the temporary folder as it is named now (QDir::tempPath()), shared by everything the
+    // copy keeps there until the last of it lets the folder go; made when there is none. The folders that
+    // copies no longer running left in the temporary folder are removed first. Null, with `error` set (when
+    // given) to what the system said, when the folder cannot be made.
+    static std::shared_ptr<PrivateFolder> hold(QString *error = nullptr);
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder &) = delete;
+    PrivateFolder &operator=(const PrivateFolder &) = delete;
+
+    QString path() const;
+    // Removes from `tempFolder` the folders of copies of the program that no longer run (their lock free:
+    // killed, or the computer started again); a folder of a running copy, or of another user, stays.
+    static void removeLeftovers(const QString &tempFolder);
+
+    struct Impl;
+
+private:
+    explicit PrivateFolder(std::unique_ptr<Impl> d);
+    std::unique_ptr<Impl> d;
+};
+
+namespace PrivateFolderDetail {
+// The folder a PrivateFile holds, made before the file and let go after it.
+struct Hold {
+    Hold() : folder(PrivateFolder::hold(&why)) {}
+    QString why;   // what the system said when the folder could not be made
+    std::shared_ptr<PrivateFolder> folder;
+};
+} // namespace PrivateFolderDetail
+
+// A file of this copy's private folder (PrivateFolder): made and opened at once, empty, 0600, under the name
+// `pattern` with its "XXXXXX" replaced by letters no one can guess ("report-XXXXXX.db"); removed when the
+// object goes (the folder with it, when it was the last thing there). isOpen() is false, errorString() saying
+// why, when the folder or the file could not be made. It may be closed and written again by its name.
+class PrivateFile : private PrivateFolderDetail::Hold, public QTemporaryFile {
+public:
+    explicit PrivateFile(const QString &pattern);
+    ~PrivateFile() override;
+};

@@ -1,0 +1,195 @@
+// The copy's private folder in the temporary folder: files there are the user's alone under names no one can
+// guess, the folder goes with its last file, and a killed copy's folder is removed by the next file any copy
+// makes, never a running copy's. The other copies are this test program started again as a child
+// ("--hold-and-wait": makes a file, says its name and waits to be killed).
+#include "PrivateFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int holdAndWait()
+{
+    PrivateFile file(QStringLiteral("held-XXXXXX.db"));
+    if (!file.isOpen() || file.write("rows") != 4 || !file.flush())
+        return 1;
+    std::printf("%s\n", qPrintable(file.fileName()));
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
+// Another copy of the program keeping a file in `temp` (its temporary folder).
+class OtherCopy {
+public:
+    explicit OtherCopy(const QString &temp)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), temp);
+        m_p.setProcessEnvironment(env);
+        m_p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-and-wait")});
+    }
+    ~OtherCopy() { kill(); }
+    QString file()
+    {
+        while (!m_p.canReadLine() && m_p.waitForReadyRead(30000)) {
+        }
+        return QString::fromLocal8Bit(m_p.readLine()).trimmed();
+    }
+    void kill()
+    {
+        m_p.kill();
+        m_p.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_p;
+};
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
+}
+
+} // namespace
+
+class TestPrivateFolder : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void filesAreTheUsersAloneAndGoWithTheirFolder();
+    void aKilledCopysFolderGoesWithTheNextFileOfAnyCopy();
+    void aFolderThatCannotBeMadeIsSaid();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;   // a temporary folder of each test's own
+    QTemporaryDir &temp() { return *m_folder; }
+    QByteArray m_oldTemp;
+};
+
+void TestPrivateFolder::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp().path()));
+}
+
+void TestPrivateFolder::cleanup()
+{
+    qputenv("TMPDIR", m_oldTemp);
+    m_folder.reset();
+}
+
+void TestPrivateFolder::filesAreTheUsersAloneAndGoWithTheirFolder()
+{
+    QString folder;
+    {
+        PrivateFile first(QStringLiteral("report-XXXXXX.db"));
+        PrivateFile second(QStringLiteral("report-XXXXXX.db"));
+        QVERIFY2(first.isOpen(), qPrintable(first.errorString()));
+        QVERIFY(second.isOpen());
+        folder = QFileInfo(first.fileName()).absolutePath();
+        QCOMPARE(QFileInfo(second.fileName()).absolutePath(), folder);   // one folder for the copy
+        QCOMPARE(QFileInfo(folder).absolutePath(), QFileInfo(temp().path()).absoluteFilePath());
+        QCOMPARE(modeOf(folder), mode_t(0700));
+        QCOMPARE(modeOf(first.fileName()), mode_t(0600));
+        QVERIFY(first.fileName() != second.fileName());
+        const QString name = QFileInfo(first.fileName()).fileName();
+        QVERIFY2(name.startsWith(QLatin1String("report-")) && name.endsWith(QLatin1String(".db")) && !name.contains(QLatin1String("XXXXXX")),
+                 qPrintable(name));
+        // The file may be written again by its name once closed (an engine opens it so).
+        first.close();
+        QFile again(first.fileName());
+        QVERIFY(again.open(QIODevice::WriteOnly) && again.write("x") == 1);
+        again.close();
+        QCOMPARE(modeOf(first.fileName()), mode_t(0600));
+    }
+    // Gone with its last file: nothing of the copy is left in the temporary folder.
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(QDir(temp().path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestPrivateFolder::aKilledCopysFolderGoesWithTheNextFileOfAnyCopy()
+{
+    OtherCopy running(temp().path());
+    const QString runningFile = running.file();
+    QVERIFY(QFileInfo::exists(runningFile));
+    OtherCopy killed(temp().path());
+    const QString killedFile = killed.file();
+    QVERIFY(QFileInfo::exists(killedFile));
+    killed.kill();
+    QVERIFY(QFileInfo::exists(killedFile));   // what a killed copy leaves behind
+    const QString killedFolder = QFileInfo(killedFile).absolutePath();
+    // A folder of ours whose copy is making it (no lock yet), and another program's file: both stay.
+    const QString beingMade = QDir(temp().path()).filePath(QStringLiteral("orchardine-private-abcdef"));
+    QVERIFY(QDir().mkpath(beingMade));
+    const QString unrelated = QDir(temp().path()).filePath(QStringLiteral("orchardine-notes.db"));
+    QFile u(unrelated);
+    QVERIFY(u.open(QIODevice::WriteOnly));
+    u.close();
+
+    {
+        // This copy's file: the killed copy's folder goes, whichever copy makes the next file, and again with
+        // every file made after it.
+        PrivateFile mine(QStringLiteral("page-XXXXXX"));
+        QVERIFY(mine.isOpen());
+        QVERIFY2(!QFileInfo::exists(killedFolder), qPrintable(killedFolder));
+        QVERIFY(QFileInfo::exists(runningFile));
+        QVERIFY(QFileInfo::exists(beingMade));
+        QVERIFY(QFileInfo::exists(unrelated));
+
+        OtherCopy killedLater(temp().path());
+        const QString laterFile = killedLater.file();
+        QVERIFY(QFileInfo::exists(laterFile));
+        killedLater.kill();
+        PrivateFile next(QStringLiteral("page-XXXXXX"));   // this copy's folder is held already
+        QVERIFY(!QFileInfo::exists(QFileInfo(laterFile).absolutePath()));
+        QVERIFY(QFileInfo::exists(runningFile));
+    }
+    // The running copy's file is whole.
+    QFile r(runningFile);
+    QVERIFY(r.open(QIODevice::ReadOnly));
+    QCOMPARE(r.readAll(), QByteArray("rows"));
+}
+
+void TestPrivateFolder::aFolderThatCannotBeMadeIsSaid()
+{
+    // No room for the folder's lock (a file-size limit stands in for a full disk): no file, the reason said,
+    // and nothing left behind.
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &none);
+    PrivateFile file(QStringLiteral("report-XXXXXX.db"));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(!file.isOpen());
+    QVERIFY2(file.errorString().contains(QLatin1String("lock file")), qPrintable(file.errorString()));
+    QCOMPARE(QDir(temp().path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::signal(SIGXFSZ, SIG_IGN);   // a write over the limit fails rather than ending the program
+    if (argc > 1 && qstrcmp(argv[1], "--hold-and-wait") == 0)
+        return holdAndWait();
+    TestPrivateFolder t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_private_folder.moc"
