@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class QObject;
 class QProgressDialog;
 class QWidget;
 
@@ -29,6 +30,11 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
 
 // True while a task runs (a second one is not started from the window that waits for it).
 bool running();
+
+// Runs `step` on the window's thread once no task runs: at once when none does, else after the running task
+// has ended and its box is gone (nothing when `context` is gone by then). A question that may start work of
+// its own (a refresh, say) waits this way rather than open over a task's box.
+void afterTasks(QObject *context, std::function<void()> step);
 
 // When the box appears after a task has started and how often its bar is brought up to date, in ms.
 // Tests make the box appear at once; benchmarks that press nothing make it never appear.
