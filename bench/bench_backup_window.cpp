@@ -1,5 +1,6 @@
-// How long the Backup and the Restore windows go without answering while they work, on a demo school of
-// 20,000 students (ORCH_BENCH_STUDENTS gives another size). A timer of the window's thread that asks to
+// How long the Backup and the Restore windows go without answering while they work, and the company list
+// while it refreshes a school (F7, "Refresh Database"), on a demo school of 20,000 students
+// (ORCH_BENCH_STUDENTS gives another size). A timer of the window's thread that asks to
 // fire every 2 ms notes the longest stretch between two of its firings, from the command's click to the
 // box that ends the work ("longest_unanswered_ms", the most over the runs, and when it ended,
 // "it_ended_at_ms", from the click): while the thread is held
@@ -7,12 +8,17 @@
 // restore are driven through the windows as a clerk would drive them: the school picked, the folder or
 // the file chosen, the command pressed, the closing box answered. Each restore puts the school back
 // over a school that differs in nearly every page (the school with half its receipt lines deleted and
-// the file rebuilt, put in place outside the timing), so that it rewrites the whole file.
+// the file rebuilt, put in place outside the timing), so that it rewrites the whole file. The refresh is
+// timed both ways in the same run: as it ran before it became a task (the check, the rebuilding of indexes
+// and the rewrite called on the window's thread, BM_RefreshOnWindowThread) and as the list runs it now (a
+// task with the one progress box, BM_RefreshWindow); its closing box is answered.
 #include "BenchMain.h"
 #include "RestoreTarget.h"
 #include "AppState.h"
 #include "BackupRestore.h"
+#include "CompanyListView.h"
 #include "CompanyWindowParts.h"
+#include "Compaction.h"
 #include "Database.h"
 #include "DemoSchool.h"
 #include "Messages.h"
@@ -190,8 +196,39 @@ void BM_RestoreWindow(benchmark::State &state)
     state.counters["it_ended_at_ms"] = double(endedAt);
 }
 
+// The refresh of the school, timed by the meter from its start to its closing box. `asATask`: as the company
+// list runs it; else its work called on the window's thread, as it was before it became a task.
+void refresh(benchmark::State &state, bool asATask)
+{
+    const QString live = App::companyDatabaseFile(school().folder);
+    qint64 longest = 0, endedAt = 0;
+    for (auto _ : state) {
+        Msg::ScriptGuard guard;
+        Unanswered meter;
+        if (asATask) {
+            CompanyListView::refreshCompanyFile(live, ErrorForm::Vendor);
+        } else {
+            trapped(ErrorForm::Vendor, [&] { CompactRepairAccessDB(live); });
+            Msg::box(QStringLiteral("Company has been refreshed successfully"));
+        }
+        if (meter.longest() > longest) {
+            longest = meter.longest();
+            endedAt = meter.longestEndedAt();
+        }
+        if (!shown(guard, QStringLiteral("Company has been refreshed successfully")))
+            state.SkipWithError(qPrintable(QStringLiteral("the refresh failed: ") + guard.shown().value(0).text));
+    }
+    state.counters["longest_unanswered_ms"] = double(longest);
+    state.counters["it_ended_at_ms"] = double(endedAt);
+}
+
+void BM_RefreshOnWindowThread(benchmark::State &state) { refresh(state, false); }
+void BM_RefreshWindow(benchmark::State &state) { refresh(state, true); }
+
 } // namespace
 
+BENCHMARK(BM_RefreshOnWindowThread)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_RefreshWindow)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_BackupWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RestoreWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -201,7 +238,8 @@ int main(int argc, char **argv)
     const auto goals = [] {
         bool met = true;
         for (const auto &[name, what] : {std::pair{"BM_BackupWindow", "longest unanswered during a backup / 100 ms"},
-                                         std::pair{"BM_RestoreWindow", "longest unanswered during a restore / 100 ms"}}) {
+                                         std::pair{"BM_RestoreWindow", "longest unanswered during a restore / 100 ms"},
+                                         std::pair{"BM_RefreshWindow", "longest unanswered during a refresh / 100 ms"}}) {
             const double ms = Bench::results().counter(name, "longest_unanswered_ms");
             if (ms >= 0)
                 met = Bench::printRatio(what, ms, 100, "ms", Bench::atMost(1.0)) && met;

@@ -2,12 +2,14 @@
 #include "AppState.h"
 #include "Database.h"
 #include "DatabaseCheck.h"
+#include "TaskControl.h"
 #include "WriteGate.h"
 
 #include <QDir>
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
+#include <optional>
 #include <sqlite3.h>
 
 QString compactionTempFile(const QString &file)
@@ -18,9 +20,51 @@ QString compactionTempFile(const QString &file)
 
 namespace {
 
+// What a refresh asks of its task: whether to stop, and to name the step under way.
+class Steps {
+public:
+    explicit Steps(TaskControl *task) : m_task(task) {}
+    bool stopped() const { return m_task && m_task->stopped(); }
+    // Names the step that begins now; false when a stop was asked for (the step is not to begin).
+    bool begin(const QString &caption) const
+    {
+        if (m_task)
+            m_task->setCaption(caption);
+        return !stopped();
+    }
+    // Makes every statement on `db` end at once, interrupted, once a stop is asked for.
+    void interrupt(sqlite3 *db) const
+    {
+        if (m_task)
+            sqlite3_progress_handler(
+                db, 1000, [](void *task) { return static_cast<const TaskControl *>(task)->stopped() ? 1 : 0; }, m_task);
+    }
+
+private:
+    TaskControl *m_task;
+};
+
+// The thorough check of `file` (DatabaseCheck::fileFinding) on a read-only connection of its own that a stop
+// interrupts; nothing when a stop was asked for.
+std::optional<DatabaseCheck::Finding> checkedUnlessStopped(const QString &file, const Steps &steps)
+{
+    if (QString header = DatabaseCheck::headerProblem(file); !header.isEmpty())
+        return DatabaseCheck::Finding{header, false};
+    DatabaseCheck::Connection c;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return DatabaseCheck::Finding{c.error(), false};
+    waitForLocksInSteps(c.db);
+    steps.interrupt(c.db);
+    DatabaseCheck::Finding found = DatabaseCheck::findingOf(c.db);
+    if (steps.stopped())
+        return std::nullopt;
+    return found;
+}
+
 // Rebuilds every index of `file` from its table in one transaction, which is kept only when the
-// database then passes the thorough check; otherwise it is undone and the damage refused.
-void rebuildIndexes(const QString &file)
+// database then passes the thorough check; otherwise it is undone and the damage refused. False when it
+// was undone because a stop was asked for.
+bool rebuildIndexes(const QString &file, const Steps &steps)
 {
     DatabaseCheck::Connection c;
     const int opened = sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READWRITE, nullptr);
@@ -28,6 +72,7 @@ void rebuildIndexes(const QString &file)
         throw DbError(opened, c.error());
     sqlite3 *const db = c.db;
     waitForLocksInSteps(db);
+    steps.interrupt(db);
     const auto exec = [db](const char *sql) {
         const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
@@ -41,9 +86,15 @@ void rebuildIndexes(const QString &file)
         still = DatabaseCheck::problemOf(db, DatabaseCheck::Depth::Thorough);
     } catch (const DbError &e) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (steps.stopped())
+            return false;
         if (e.number() == SQLITE_BUSY || e.number() == SQLITE_LOCKED)
             throw;
         still = e.text();
+    }
+    if (steps.stopped()) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
     }
     if (!still.isEmpty()) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -51,13 +102,15 @@ void rebuildIndexes(const QString &file)
                       DatabaseCheck::damagedText(file, still, QStringLiteral("Rebuilding its indexes did not mend it; it was left as it was.")));
     }
     exec("COMMIT");
+    return true;
 }
 
 } // namespace
 
-void CompactRepairAccessDB(const QString &file, const QString &password)
+bool CompactRepairAccessDB(const QString &file, const QString &password, TaskControl *task)
 {
     Q_UNUSED(password);
+    const Steps steps(task);
     const QFileInfo fi(file);
     if (file.isEmpty() || !fi.isFile())
         throw DbError(3024, QStringLiteral("Could not find file '%1'.").arg(file));
@@ -80,18 +133,29 @@ void CompactRepairAccessDB(const QString &file, const QString &password)
     try {
         // A damaged database (an empty file too) is not rewritten: a rewrite could lose what is left.
         // Damage in the indexes alone is mended first: the tables hold every record whole.
-        const DatabaseCheck::Finding found = DatabaseCheck::fileFinding(fi.absoluteFilePath());
-        if (!found.found.isEmpty()) {
-            if (!found.indexesOnly)
+        if (!steps.begin(QStringLiteral("Checking the school's database")))
+            return false;
+        const std::optional<DatabaseCheck::Finding> found = checkedUnlessStopped(fi.absoluteFilePath(), steps);
+        if (!found)
+            return false;
+        if (!found->found.isEmpty()) {
+            if (!found->indexesOnly)
                 throw DbError(DatabaseCheck::ErrDamaged,
-                              DatabaseCheck::damagedText(fi.absoluteFilePath(), found.found,
+                              DatabaseCheck::damagedText(fi.absoluteFilePath(), found->found,
                                                          QStringLiteral("It was not refreshed and was left as it was.")));
-            rebuildIndexes(fi.absoluteFilePath());
+            if (!steps.begin(QStringLiteral("Rebuilding the indexes of the school's database")) ||
+                !rebuildIndexes(fi.absoluteFilePath(), steps))
+                return false;
         }
+        if (!steps.begin(QStringLiteral("Rewriting the school's database without its free space")))
+            return false;
         db.open(fi.absoluteFilePath());
+        steps.interrupt(db.engine());
         db.exec(QStringLiteral("VACUUM"));
     } catch (const DbError &e) {
-        // Nothing was changed; the refresh is refused plainly.
+        // Nothing was changed: a stop is no failure; anything else refuses the refresh plainly.
+        if (steps.stopped())
+            return false;
         if (busy(e))
             throw DbError(3045, QStringLiteral("Could not use '%1'; file already in use. Another program is working in this "
                                                "company's database: close it there and try again.")
@@ -99,6 +163,7 @@ void CompactRepairAccessDB(const QString &file, const QString &password)
         throw;
     }
     db.close();
+    return true;
 }
 
 namespace {

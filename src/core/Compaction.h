@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+class TaskControl;
+
 // Compacts `file` in place: the database is checked and rewritten without its free space inside one
 // transaction of the engine, so the file never stops being a whole database and another copy of the
 // program working on it loses nothing (its saves wait for the rewrite or are refused as busy). Damage
@@ -17,7 +19,10 @@
 // with a text that points to the last good backup. On any failure the file is left as it was and
 // DbError is thrown with the engine's number and text. A temporary file left by an older crash is
 // removed first. `password` is accepted for the callers' sake; SQLite files carry none.
-void CompactRepairAccessDB(const QString &file, const QString &password = QString());
+// Long work, for a thread of its own: given `task`, each step (the check, the rebuilding of indexes, the
+// rewrite) is named there, and a stop asked there ends the step under way at once and leaves the file as it
+// was. True when the file was refreshed, false when it was left as it was because a stop was asked for.
+bool CompactRepairAccessDB(const QString &file, const QString &password = QString(), TaskControl *task = nullptr);
 
 // The temporary file an older compaction left beside `file` (removed when found).
 QString compactionTempFile(const QString &file);

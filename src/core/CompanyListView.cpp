@@ -2,14 +2,17 @@
 #include "AppState.h"
 #include "Compaction.h"
 #include "InputHelpers.h"
+#include "LongTask.h"
 #include "SystemColors.h"
 #include "Workspace.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 const QString kLockedStyle = QStringLiteral("QLineEdit { background-color: #E0E0E0; color: #800000; }");
@@ -64,7 +67,9 @@ CompanyEntry CompanyListView::selected() const
         it = m_list->topLevelItem(0);
     if (!it)
         return e;
-    e.name = it->text(0);
+    e.unread = it->data(0, Qt::UserRole).toString();
+    if (e.isRead())
+        e.name = it->text(0);
     e.file = it->text(1);
     e.folder = it->text(2);
     e.sessionStart = QDate::fromString(it->text(3), QStringLiteral("dd-MM-yyyy"));
@@ -81,16 +86,42 @@ bool CompanyListView::select(const QString &folder)
     return false;
 }
 
+namespace {
+// What a row shows of `e`: a school that could not be read by its folder's name and the plain word why.
+void showRow(QTreeWidgetItem *item, const CompanyEntry &e)
+{
+    const QString name = e.isRead() ? e.name : QStringLiteral("%1 (%2)").arg(QDir(e.folder).dirName(), e.unread);
+    for (const auto &[column, text] : {std::pair{0, name}, {1, e.file}, {2, e.folder}, {3, e.sessionFrom()}})
+        item->setText(column, text);
+    item->setData(0, Qt::UserRole, e.unread);
+    item->setToolTip(0, e.isRead() ? QString() : QDir::toNativeSeparators(e.folder) + QStringLiteral(": ") + e.unread);
+}
+} // namespace
+
 void CompanyListView::fill(const QVector<CompanyEntry> &rows)
 {
     m_list->clear();
     QList<QTreeWidgetItem *> items;
     items.reserve(rows.size());
-    for (const CompanyEntry &e : rows)
-        items << new QTreeWidgetItem(QStringList{e.name, e.file, e.folder, e.sessionFrom()});
+    for (const CompanyEntry &e : rows) {
+        auto *item = new QTreeWidgetItem;
+        showRow(item, e);
+        items << item;
+    }
     m_list->addTopLevelItems(items);
     if (!items.isEmpty())
         m_list->setCurrentItem(items.front());
+}
+
+void CompanyListView::readUnread(QVector<CompanyEntry> &rows)
+{
+    if (std::all_of(rows.cbegin(), rows.cend(), [](const CompanyEntry &e) { return e.isRead(); }) || LongTask::running())
+        return;
+    // The schools another program keeps busy are waited for as a save waits, off the window's thread, with
+    // the one progress box: the window keeps answering, and Cancel lists them unread.
+    LongTask::run(m_window->isVisible() ? m_window : nullptr, m_window->windowTitle(),
+                  QStringLiteral("Waiting for a school that another program is saving into"),
+                  [&rows](TaskControl &task) { CompanyWalk::readAgain(rows, task.stopFunction()); });
 }
 
 bool CompanyListView::listFolder(const QString &text)
@@ -98,7 +129,9 @@ bool CompanyListView::listFolder(const QString &text)
     const QString folder = CompanyWalk::resolveFolder(text);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
-    fill(CompanyWalk::walk(folder));
+    QVector<CompanyEntry> rows = CompanyWalk::walk(folder);
+    readUnread(rows);
+    fill(rows);
     return true;
 }
 
@@ -163,7 +196,17 @@ bool CompanyListView::refreshCompanyFile(const QString &file, ErrorForm errors)
     // A window that holds an entry not saved keeps the school as it is until the entry is saved or cancelled.
     if (Workspace::toldEntriesInProgress(QStringLiteral("The refresh")))
         return false;
-    if (!trapped(errors, [&] { CompactRepairAccessDB(file, QStringLiteral("quietmaple")); }))
+    // Long work (the thorough check, the rebuilding of indexes, the rewrite): a task with the one progress box,
+    // the window answering meanwhile. A stop leaves the file as it was and says nothing more.
+    if (LongTask::running())
+        return false;
+    bool refreshed = false;
+    if (!trapped(errors, [&] {
+            LongTask::run(QApplication::activeWindow(), QStringLiteral("Refresh Database"), QStringLiteral("Checking the school's database"),
+                          [&](TaskControl &task) { refreshed = CompactRepairAccessDB(file, QStringLiteral("quietmaple"), &task); });
+        }))
+        return false;
+    if (!refreshed)
         return false;
     Msg::box(QStringLiteral("Company has been refreshed successfully"));
     return true;
@@ -173,7 +216,24 @@ void CompanyListView::pickSelected()
 {
     if (rowCount() == 0)
         return;
-    emit picked(selected());
+    CompanyEntry e = selected();
+    if (!e.isRead()) {
+        // A school listed unread is read again, waited for as a save waits, before it is picked.
+        QVector<CompanyEntry> again{e};
+        readUnread(again);
+        QTreeWidgetItem *item = m_list->currentItem() ? m_list->currentItem() : m_list->topLevelItem(0);
+        if (!again.isEmpty())
+            showRow(item, again.front());
+        if (again.isEmpty() || !again.front().isRead()) {
+            Msg::box(QStringLiteral("The school in \"%1\" could not be read: another program kept its database busy for "
+                                    "longer than a save waits.\rTry again in a moment.")
+                         .arg(QDir::toNativeSeparators(e.folder)),
+                     Msg::kProgramTitle, Msg::Icon::Information);
+            return;
+        }
+        e = again.front();
+    }
+    emit picked(e);
 }
 
 bool CompanyListView::eventFilter(QObject *watched, QEvent *event)

@@ -25,11 +25,14 @@ public:
     // Shows the stored data folder in the box and lists it; a folder that does not exist gives
     // "Path is not Valid" / "Please Enter a valid path" (no icon, no title). Trapped (short form).
     void listStoredFolder();
-    // Lists `text` (a folder as typed or stored) into the list; false when it does not exist.
+    // Lists `text` (a folder as typed or stored) into the list; false when it does not exist. A school that
+    // other programs keep busy is waited for as a save waits (a task, with the one progress box, when the
+    // walk's moment does not do) and listed, unread with a plain word beside it when the wait did not do.
     bool listFolder(const QString &text);
 
     int rowCount() const;
-    // Name, file and folder of the selected row; empty when the list is empty.
+    // Name, file and folder of the selected row; empty when the list is empty. A school listed unread has
+    // no name and says why in `unread`.
     CompanyEntry selected() const;
     // Selects the row of the company in `folder`; false when none is listed.
     bool select(const QString &folder);
@@ -38,8 +41,9 @@ public:
 
     // The refresh of the company database `file` (F7 after its question): compacted, damage that lies only
     // in indexes mended, "Company has been refreshed successfully"; a failure is reported in `errors`.
-    // Nothing starts while a window holds an entry not saved: the clerk is told which. True when it was
-    // refreshed.
+    // Nothing starts while a window holds an entry not saved: the clerk is told which. The refresh runs as a
+    // task with the one progress box (LongTask), the window answering meanwhile; a stop leaves the file as it
+    // was and says nothing more. True when it was refreshed.
     static bool refreshCompanyFile(const QString &file, ErrorForm errors);
 
     // The folder chooser behind F3 (tests replace it). Returns an empty text when cancelled.
@@ -55,6 +59,8 @@ protected:
 
 private:
     void fill(const QVector<CompanyEntry> &rows);
+    // Reads again the schools of `rows` that could not be read (CompanyWalk::readAgain) as a task.
+    void readUnread(QVector<CompanyEntry> &rows);
     void unlockPathBox();
     void lockPathBox();
     void chooseFolder(ErrorForm form);

@@ -1,74 +1,91 @@
 #include "CompanyWalk.h"
 #include "AppState.h"
 #include "Database.h"
+#include "DatabaseCheck.h"
 
-#include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <algorithm>
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace CompanyWalk {
 
 namespace {
-QAtomicInt g_serial;
 
-// One private read-only connection per file: the walk never takes a write lock, and a file
-// another program holds locked is skipped after a short wait instead of blocking the list.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const QString &file)
-    {
-        m_name = QStringLiteral("orch-walk-%1").arg(g_serial.fetchAndAddRelaxed(1));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=250"));
-        m_ok = db.open();
-    }
-    ~ReadOnlyFile()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool ok() const { return m_ok; }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-    bool m_ok = false;
+// How long a reading may still wait for another program's lock, and whether it was asked to stop.
+struct Patience {
+    QDeadlineTimer until;
+    const std::function<bool()> *stopped = nullptr;
 };
-} // namespace
 
-bool readCompany(const QString &file, CompanyEntry &out)
+// The engine's busy handler of the walk's connections: short, even steps, as a save waits, until the
+// reading's time is up or a stop was asked for.
+int waitInSteps(void *patience, int)
 {
-    if (!QFileInfo(file).isFile())
-        return false;
-    ReadOnlyFile f(file);
-    if (!f.ok())
-        return false;
-    bool found = false;
-    {
-        QSqlQuery q(f.db());
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT CompanyName FROM Company")) || !q.next())
-            return false;
-        out.name = textValue(q.value(0));
-        out.file = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
-        out.folder = QFileInfo(out.file).absolutePath();
-        out.sessionStart = QDate();
-        found = true;
-        QSqlQuery fy(f.db());
-        fy.setForwardOnly(true);
-        if (fy.exec(QStringLiteral("SELECT StartDate FROM FinancialYear")) && fy.next())
-            out.sessionStart = dateFrom(fy.value(0));
-    }
-    return found;
+    const auto *p = static_cast<const Patience *>(patience);
+    if (p->until.hasExpired() || (p->stopped && *p->stopped && (*p->stopped)()))
+        return 0;
+    ::usleep(LockWaitStepUs);
+    return 1;
 }
 
-static void walkInto(const QString &folder, QVector<CompanyEntry> &out, int depth)
+bool isBusy(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// The first value of the first row of `sql` on `db`: SQLITE_ROW with `value` set, SQLITE_DONE for no row,
+// or the engine's error.
+int firstValue(sqlite3 *db, const char *sql, QVariant &value)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            value = sqlite3_column_type(stmt, 0) == SQLITE_NULL
+                        ? QVariant()
+                        : QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+        else if (rc != SQLITE_DONE)
+            rc = sqlite3_errcode(db);
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+// Reads the first company of `file` on a read-only connection of its own: the walk never takes a write lock.
+Read readOne(const QString &file, CompanyEntry &out, Patience patience)
+{
+    if (!QFileInfo(file).isFile())
+        return Read::NotACompany;
+    out = CompanyEntry();
+    out.file = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    out.folder = QFileInfo(out.file).absolutePath();
+    DatabaseCheck::Connection c;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return Read::NotACompany;
+    sqlite3_busy_handler(c.db, &waitInSteps, &patience);
+    QVariant name;
+    const int rc = firstValue(c.db, "SELECT CompanyName FROM Company", name);
+    if (rc != SQLITE_ROW) {
+        if (!isBusy(rc))
+            return Read::NotACompany;
+        out.unread = busyText();
+        return Read::Busy;
+    }
+    out.name = textValue(name);
+    // The school is read; its date is not worth another wait.
+    QVariant start;
+    if (firstValue(c.db, "SELECT StartDate FROM FinancialYear", start) == SQLITE_ROW)
+        out.sessionStart = dateFrom(start);
+    return Read::Company;
+}
+
+void walkInto(const QString &folder, QVector<CompanyEntry> &out, int depth, const Patience &patience)
 {
     // Guards against folder loops made by links.
     if (depth > 64)
@@ -81,20 +98,52 @@ static void walkInto(const QString &folder, QVector<CompanyEntry> &out, int dept
     if (QFileInfo(file).isFile() && dir.entryList({QString::fromLatin1(App::kCompanyFile)}, QDir::Files | QDir::Hidden)
                                         .contains(QString::fromLatin1(App::kCompanyFile), Qt::CaseSensitive)) {
         CompanyEntry e;
-        if (readCompany(file, e))
+        if (readOne(file, e, patience) != Read::NotACompany)
             out.push_back(e);
     }
     const QStringList subs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     for (const QString &s : subs)
-        walkInto(dir.filePath(s), out, depth + 1);
+        walkInto(dir.filePath(s), out, depth + 1, patience);
 }
 
-QVector<CompanyEntry> walk(const QString &folder)
+} // namespace
+
+QString busyText() { return QStringLiteral("not read: another program kept this school busy"); }
+
+Read readCompany(const QString &file, CompanyEntry &out, int waitMs, const std::function<bool()> &stopped)
+{
+    return readOne(file, out, {QDeadlineTimer(std::max(waitMs, 0)), &stopped});
+}
+
+QVector<CompanyEntry> walk(const QString &folder, int waitMs)
 {
     QVector<CompanyEntry> out;
+    // One wait for the whole walk: a school kept busy takes the time that is left, at most.
     if (!folder.isEmpty())
-        walkInto(folder, out, 0);
+        walkInto(folder, out, 0, {QDeadlineTimer(std::max(waitMs, 0)), nullptr});
     return out;
+}
+
+int readAgain(QVector<CompanyEntry> &entries, const std::function<bool()> &stopped)
+{
+    int unread = 0;
+    for (qsizetype i = 0; i < entries.size();) {
+        CompanyEntry &e = entries[i];
+        if (!e.isRead()) {
+            CompanyEntry again;
+            const Read r = (stopped && stopped()) ? Read::Busy : readCompany(e.file, again, LockWaitMs, stopped);
+            if (r == Read::NotACompany) {
+                entries.remove(i);
+                continue;
+            }
+            if (r == Read::Company)
+                e = again;
+            else
+                ++unread;
+        }
+        ++i;
+    }
+    return unread;
 }
 
 QString storedDataFolder()

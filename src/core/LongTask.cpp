@@ -271,4 +271,23 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     return !stopped;
 }
 
+void afterTasks(QObject *context, std::function<void()> step)
+{
+    if (!g_running) {
+        step();
+        return;
+    }
+    // A task runs in a loop of its own on this thread: the step comes once that loop has ended.
+    auto *poll = new QTimer(context);
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, step = std::move(step)] {
+        if (g_running)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        step();
+    });
+    poll->start();
+}
+
 } // namespace LongTask

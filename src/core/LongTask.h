@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class QObject;
 class QProgressDialog;
 class QWidget;
 
@@ -37,6 +38,11 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
 bool running();
 // How many works left after a stop are still running; each ends on its own.
 int leftRunning();
+
+// Runs `step` on the window's thread once no task runs: at once when none does, else after the running task
+// has ended and its box is gone (nothing when `context` is gone by then). A question that may start work of
+// its own (a refresh, say) waits this way rather than open over a task's box.
+void afterTasks(QObject *context, std::function<void()> step);
 
 // When the box appears after a task has started and how often its bar is brought up to date, in ms.
 // Tests make the box appear at once; benchmarks that press nothing make it never appear.

@@ -6,6 +6,7 @@
 #include "DatabaseCheck.h"
 #include "FormKit.h"
 #include "InputHelpers.h"
+#include "LongTask.h"
 #include "Messages.h"
 #include "PickLists.h"
 #include "Rights.h"
@@ -128,7 +129,7 @@ void offerRefresh(QPointer<QWidget> main, const QString &file, const QString &te
         auto *again = new QTimer(main);
         again->setInterval(250);
         QObject::connect(again, &QTimer::timeout, main, [again, main, file, text] {
-            if (QApplication::activeModalWidget() || !Workspace::windowsWithEntryInProgress().isEmpty())
+            if (QApplication::activeModalWidget() || LongTask::running() || !Workspace::windowsWithEntryInProgress().isEmpty())
                 return;
             again->stop();
             again->deleteLater();
@@ -184,12 +185,17 @@ void tellCheckFound(QWidget *main, SchoolCheck *check)
 void checkAfterSignIn(QWidget *main, SchoolCheck *check)
 {
     check->setParent(main);
+    // What it found is told once no task's box is up (a print's, say): its question never opens over a task,
+    // and a refresh never starts while a task still reads the school.
+    const auto tell = [main = QPointer<QWidget>(main), check] {
+        LongTask::afterTasks(check, [main, check] { tellCheckFound(main, check); });
+    };
     if (check->hasVerdict() && !check->found().isEmpty())
-        QTimer::singleShot(0, check, [main = QPointer<QWidget>(main), check] { tellCheckFound(main, check); });
+        QTimer::singleShot(0, check, tell);
     // What it finds from now on (damage in indexes is told before the verdict, which may find more).
-    QObject::connect(check, &SchoolCheck::checked, main, [main = QPointer<QWidget>(main), check](const QString &found, bool) {
+    QObject::connect(check, &SchoolCheck::checked, main, [tell](const QString &found, bool) {
         if (!found.isEmpty())
-            tellCheckFound(main, check);
+            tell();
     });
 }
 

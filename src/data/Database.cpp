@@ -194,9 +194,8 @@ void Database::requireSameFile() const
 }
 
 namespace {
-// How long a statement waits for a lock that another program holds before it is refused as busy.
-constexpr int kBusyWaitMs = 5000;
-constexpr int kBusyStepUs = 2000;
+constexpr int kBusyWaitMs = LockWaitMs;
+constexpr int kBusyStepUs = LockWaitStepUs;
 
 // Waits for another program's lock in short, even steps. A copy of the program that saves at full
 // speed takes the lock again and again and leaves only short gaps between its saves; a wait whose

@@ -10,14 +10,18 @@
 #include "Database.h"
 #include "DemoSchool.h"
 #include "Maintenance.h"
+#include "Messages.h"
 #include "CrashHarness.h"
 #include "TestSupport.h"
+#include "frmCompanyMaster.h"
+#include "frmSelectCompany.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <QTreeWidget>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -92,6 +96,7 @@ private slots:
     void deletionWaitsAsASaveWaits();
     void nothingSavedIsLost_data();
     void nothingSavedIsLost();
+    void listsNeverDropTheSchool();
 };
 
 void TestCompanyOpsWhileSaving::deletedCompanyTakesNoMoreSaves()
@@ -317,6 +322,52 @@ void TestCompanyOpsWhileSaving::nothingSavedIsLost()
     const QList<qint64> all = other.saved();
     const QList<qint64> missing = missingFrom(live, all);
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 of %2 receipts lost").arg(missing.size()).arg(all.size())));
+}
+
+void TestCompanyOpsWhileSaving::listsNeverDropTheSchool()
+{
+    // The company list and the company picker opened again and again while the other copy saves receipts at full
+    // speed: the school is waited for as a save waits and listed by its name every time, beside the other school.
+    constexpr int kOpenings = 10;
+    TestSupport::ProgramFolder pf;
+    const QString folder = QDir(pf.path()).filePath(QStringLiteral("Data/Data 1"));
+    DemoSchool::make(folder, 300, 3);
+    App::CompanyDatabase().close();
+    pf.makeCompany(QStringLiteral("Data/Data 2"), QStringLiteral("Bravo"));
+    App::CompanyDatabase().close();
+    {
+        Database db(QStringLiteral("t-path"));
+        db.open(App::companiesDatabaseFile());
+        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = 'Data'"));
+    }
+    OtherCopy other(App::companyDatabaseFile(folder));
+    QVERIFY(other.started());
+    QVERIFY2(other.readUntil([&] { return other.saved().size() >= 5; }), other.err.constData());
+
+    const auto listed = [](QWidget *window) {
+        QStringList out;
+        const QTreeWidget *lv1 = window->findChild<QTreeWidget *>(QStringLiteral("lv1"));
+        for (int i = 0; lv1 && i < lv1->topLevelItemCount(); ++i)
+            out << lv1->topLevelItem(i)->text(0);
+        return out;
+    };
+    const QStringList expected{DemoSchool::schoolName(), QStringLiteral("Bravo")};
+    Msg::ScriptGuard boxes;
+    for (int i = 0; i < kOpenings; ++i) {
+        const qsizetype soFar = other.saved().size();
+        if (i % 2 == 0) {
+            frmSelectCompany picker;
+            picker.load();
+            QCOMPARE(listed(&picker), expected);
+        } else {
+            frmCompanyMaster list;
+            list.load();
+            QCOMPARE(listed(&list), expected);
+        }
+        QVERIFY(boxes.shown().isEmpty());
+        // The other copy saved on meanwhile.
+        QVERIFY2(other.readUntil([&] { return other.saved().size() >= soFar + 2; }), other.err.constData());
+    }
 }
 
 QTEST_MAIN(TestCompanyOpsWhileSaving)

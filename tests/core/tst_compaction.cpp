@@ -5,6 +5,8 @@
 #include "DatabaseCheck.h"
 #include "DemoSchool.h"
 #include "EntryHolder.h"
+#include "LongTask.h"
+#include "../reports/ProgressStopper.h"
 #include "TestSupport.h"
 #include "frmCompanyMaster.h"
 
@@ -30,6 +32,8 @@ private slots:
     void indexRebuildThatCannotMendIsRefused();
     void currentCompanyIsReopened();
     void refreshKeyInTheList();
+    void refreshIsATaskThatStops_data();
+    void refreshIsATaskThatStops();
 
 private:
     static QByteArray digest(const QString &file);
@@ -305,6 +309,56 @@ void TestCompaction::refreshKeyInTheList()
     QVERIFY(boxes.last().text.startsWith("Error No. : "));
     QVERIFY(!boxes.last().text.contains("vendor"));
     QCOMPARE(QFileInfo(App::companyDatabaseFile(folder)).size(), qint64(4096));
+}
+
+void TestCompaction::refreshIsATaskThatStops_data()
+{
+    QTest::addColumn<bool>("indexDamage");
+    QTest::addColumn<QString>("stopAt");   // the step the clerk stops; empty: none
+    QTest::newRow("stopped while checking") << false << "Checking the school's database";
+    QTest::newRow("stopped while rebuilding indexes") << true << "Rebuilding the indexes of the school's database";
+    QTest::newRow("stopped while rewriting") << false << "Rewriting the school's database without its free space";
+    QTest::newRow("indexes rebuilt and rewritten to the end") << true << "";
+}
+
+void TestCompaction::refreshIsATaskThatStops()
+{
+    // F7 and Yes in the company list: the refresh runs as a task with the one progress box, which names each
+    // step while the window answers. Escape on the box stops the step under way: the file is left exactly as
+    // it was, and nothing more is said. Left alone, it mends the indexes and says so.
+    QFETCH(bool, indexDamage);
+    QFETCH(QString, stopAt);
+    {
+        Database db(QStringLiteral("t"));
+        db.open(App::companiesDatabaseFile());
+        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
+    }
+    const QString file = DemoSchool::make(QDir(m_prog->path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
+    App::CompanyDatabase().close();
+    if (indexDamage)
+        TestSupport::damageIndexLeaf(file, QStringLiteral("ix_FeesVoucher_ReceiptNo"));
+    const QByteArray before = digest(file);
+    LongTask::setTiming(0, 0);   // the box at once, each step taken in by the window before the next
+    struct Timing {
+        ~Timing() { LongTask::setTiming(250, 100); }
+    } timing;
+    Msg::ScriptGuard boxes;
+    frmCompanyMaster w;
+    w.load();
+    boxes.answer(QMessageBox::Yes);
+    ProgressStopper stopper(stopAt, ProgressStopper::How::Escape);
+    QTest::keyClick(w.findChild<QTreeWidget *>("lv1"), Qt::Key_F7);
+    QVERIFY(!LongTask::running());
+    if (!stopAt.isEmpty()) {
+        QVERIFY2(stopper.stoppedAt >= 0, "the box never named the step");
+        QCOMPARE(boxes.shown().size(), 1);   // the question alone
+        QCOMPARE(digest(file), before);
+    } else {
+        QCOMPARE(boxes.shown().size(), 2);
+        QCOMPARE(boxes.last().text, QStringLiteral("Company has been refreshed successfully"));
+        QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Thorough), QString());
+    }
+    QVERIFY(!QFileInfo::exists(compactionTempFile(file)));
 }
 
 QTEST_MAIN(TestCompaction)

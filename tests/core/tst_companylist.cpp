@@ -21,7 +21,7 @@ private slots:
     void init();
     void cleanup();
     void walkOrderAndSkips();
-    void lockedDatabaseIsSkipped();
+    void busySchoolIsListedUnread();
     void dataFolder_data();
     void dataFolder();
     void windowListsAndOpens();
@@ -113,8 +113,11 @@ void TestCompanyList::walkOrderAndSkips()
     QCOMPARE(QFileInfo(root + "/E/Corebook12.mdb").size(), qint64(4096));
 }
 
-void TestCompanyList::lockedDatabaseIsSkipped()
+void TestCompanyList::busySchoolIsListedUnread()
 {
+    // A school whose database another program holds for longer than the walk's moment is in the list, in its
+    // place, with the plain word; read again it stays unread while held (and at once when the reading is
+    // stopped), and is read by its name once the other program is done.
     const QString root = QDir(m_prog->path()).filePath("Data");
     const QString locked = makeAt("Data/A", "Locked");
     makeAt("Data/B", "Free");
@@ -123,8 +126,21 @@ void TestCompanyList::lockedDatabaseIsSkipped()
     holder.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
     holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
     holder.exec(QStringLiteral("UPDATE Company SET City = 'x'"));
-    QCOMPARE(names(CompanyWalk::walk(root)), QStringList({"Free"}));
+    QVector<CompanyEntry> found = CompanyWalk::walk(root);
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found[0].folder, QDir::cleanPath(locked));
+    QCOMPARE(found[0].file, QDir::cleanPath(App::companyDatabaseFile(locked)));
+    QCOMPARE(found[0].unread, CompanyWalk::busyText());
+    QCOMPARE(found[0].name, QString());
+    QCOMPARE(names(found), QStringList({"", "Free"}));
+    QVERIFY(found[1].isRead());
+    QCOMPARE(CompanyWalk::readAgain(found, [] { return true; }), 1);
+    QVERIFY(!found[0].isRead());
     holder.rollback();
+    holder.close();
+    QCOMPARE(CompanyWalk::readAgain(found, [] { return false; }), 0);
+    QCOMPARE(names(found), QStringList({"Locked", "Free"}));
+    QCOMPARE(found[0].sessionFrom(), QStringLiteral("01-04-2024"));
 }
 
 void TestCompanyList::dataFolder_data()

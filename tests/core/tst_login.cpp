@@ -5,6 +5,7 @@
 #include "DatabaseCheck.h"
 #include "DemoSchool.h"
 #include "EntryHolder.h"
+#include "LongTask.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "Workspace.h"
@@ -25,6 +26,9 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QTest>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <future>
 #include <optional>
 #include <sqlite3.h>
 
@@ -49,6 +53,7 @@ private slots:
     void aSaveWaitsAMomentAtMost();
     void otherDamageIsToldAfterIndexDamage();
     void refreshWaitsForAnEntryInProgress();
+    void damageQuestionWaitsForATask();
     void mainWindowClosedShowsTheList();
     void userListDropsDownOnce();
     void keysInTheDroppedUserList_data();
@@ -713,6 +718,47 @@ void TestLogin::refreshWaitsForAnEntryInProgress()
     QCOMPARE(boxes.shown().at(2).title, QStringLiteral("Refresh Database"));
     QCOMPARE(boxes.last().text, QStringLiteral("Company has been refreshed successfully"));
     QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Thorough), QString());
+    main->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
+}
+
+void TestLogin::damageQuestionWaitsForATask()
+{
+    // The check after sign-in finds index damage while a task runs (a print, say): its question does not open
+    // over the task's box, whose work still reads the school; it comes once the task has ended.
+    const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
+    const QString file = demoSchool(folder, true);
+    const QByteArray damaged = fileDigest(file);
+    App::CurrentCompanyFolder = folder;
+    Msg::ScriptGuard boxes;
+    boxes.answer(QMessageBox::No);
+    QMainWindow *main = signInAsAdmin();
+    QVERIFY(main);
+    auto *check = main->findChild<SchoolCheck *>();
+    QVERIFY(check);
+    QSignalSpy checked(check, &SchoolCheck::checked);
+
+    // The task ends once the check has told what it found and the window has gone round its events again.
+    std::promise<void> end;
+    int askedDuringTheTask = -1;
+    QTimer watch;
+    watch.setInterval(0);
+    QDeadlineTimer limit(60000);   // a check that never tells fails the test rather than hangs it
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (askedDuringTheTask >= 0 || (checked.isEmpty() && !limit.hasExpired()))
+            return;
+        askedDuringTheTask = checked.isEmpty() ? 100 : int(boxes.shown().size());
+        end.set_value();
+    });
+    watch.start();
+    std::shared_future<void> ended = end.get_future().share();
+    LongTask::run(main, QStringLiteral("Report"), QStringLiteral("Reading the school"), [ended](TaskControl &) { ended.wait(); });
+    watch.stop();
+    QCOMPARE(askedDuringTheTask, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 30000);
+    QCOMPARE(boxes.last().title, QStringLiteral("Refresh Database"));
+    QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
+    QCOMPARE(fileDigest(file), damaged);
     main->close();
     QTRY_VERIFY(!Workspace::mainWindow());
 }

@@ -1,6 +1,8 @@
 // The company picker: what a pick hands to the window that asked, for each caller code.
 #include "AppState.h"
 #include "CompanyListView.h"
+#include "CompanyWalk.h"
+#include "LongTask.h"
 #include "TestSupport.h"
 #include "frmLogin.h"
 #include "frmSelectCompany.h"
@@ -10,7 +12,10 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QSignalSpy>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
+#include <sqlite3.h>
 
 // A small asking window, as the company windows are.
 class AskingWindow : public QWidget, public CompanyPickTarget {
@@ -31,6 +36,8 @@ private slots:
     void otherCodesKeepThePickerOpen();
     void loginCode();
     void emptyListAndEscape();
+    void busySchoolIsNeverLeftOut_data();
+    void busySchoolIsNeverLeftOut();
 
 private:
     QTreeWidget *list(frmSelectCompany *p) { return p->findChild<QTreeWidget *>("lv1"); }
@@ -56,6 +63,7 @@ void TestPicker::cleanup()
         if (!w->parentWidget())
             open << w;
     qDeleteAll(open);
+    LongTask::setTiming(250, 100);
     m_prog.reset();
 }
 
@@ -191,6 +199,89 @@ void TestPicker::emptyListAndEscape()
     QTest::keyClick(list(p), Qt::Key_Escape);
     QTRY_VERIFY(!CompanyPicker::openPicker());
     QVERIFY(asking.picks.isEmpty());
+}
+
+// Another program holds a school's database (in the middle of a long write) while the picker lists: the picker
+// waits for it as a save waits, with the one progress box, the window answering meanwhile. A school still busy
+// after the wait, or when the wait is stopped, is listed with a plain word beside it, never left out; its pick
+// reads it again, and tells plainly when it still cannot.
+void TestPicker::busySchoolIsNeverLeftOut_data()
+{
+    QTest::addColumn<QString>("whileWaiting");   // what happens once the box shows: release, nothing, Escape
+    QTest::newRow("released during the wait: listed by its name") << "release";
+    QTest::newRow("held past the wait: listed with the word") << "";
+    QTest::newRow("wait stopped with Escape: listed with the word") << "escape";
+}
+
+void TestPicker::busySchoolIsNeverLeftOut()
+{
+    QFETCH(QString, whileWaiting);
+    LongTask::setTiming(0, 20);
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(App::companyDatabaseFile(m_a)).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+             SQLITE_OK);
+    struct Close {
+        sqlite3 *c;
+        ~Close() { sqlite3_close_v2(c); }
+    } closeOther{other};
+    const auto hold = [other] { return sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE Company SET City = City", nullptr, nullptr, nullptr); };
+    const auto release = [other] { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); };
+    QCOMPARE(hold(), SQLITE_OK);
+
+    // What the clerk does each time the box shows (the program answers while it waits).
+    QString action = whileWaiting;
+    int boxesSeen = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QProgressDialog *>(w);
+            if (!box || box->objectName() != QLatin1String("progressWindow") || !box->isVisible() || box->property("seen").toBool())
+                continue;
+            box->setProperty("seen", true);
+            ++boxesSeen;
+            if (action == QLatin1String("release"))
+                release();
+            else if (action == QLatin1String("escape"))
+                QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    watch.start();
+
+    Msg::ScriptGuard boxes;
+    AskingWindow asking;
+    frmSelectCompany *p = CompanyPicker::ask(PickCompanyForBackup, &asking);
+    QCOMPARE(boxesSeen, 1);
+    QTreeWidget *lv1 = list(p);
+    QCOMPARE(lv1->topLevelItemCount(), 2);
+    QCOMPARE(lv1->topLevelItem(0)->text(2), m_a);
+    QCOMPARE(lv1->topLevelItem(1)->text(0), QStringLiteral("Bravo"));
+    QVERIFY(boxes.shown().isEmpty());
+    if (whileWaiting == QLatin1String("release")) {
+        QCOMPARE(lv1->topLevelItem(0)->text(0), QStringLiteral("Alpha"));
+        return;
+    }
+    QCOMPARE(lv1->topLevelItem(0)->text(0), QStringLiteral("Data 1 (%1)").arg(CompanyWalk::busyText()));
+
+    // Picked while still held: read again, and told plainly; the picker stays open.
+    lv1->setCurrentItem(lv1->topLevelItem(0));
+    action = QStringLiteral("escape");
+    QTest::keyClick(lv1, Qt::Key_Return);
+    QCOMPARE(boxesSeen, 2);
+    QVERIFY(asking.picks.isEmpty());
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY2(boxes.last().text.contains(QLatin1String("could not be read")), qPrintable(boxes.last().text));
+    QVERIFY(p->isVisible());
+
+    // Picked once the other program is done: read, and handed over by its name.
+    action.clear();
+    release();
+    QPointer<frmSelectCompany> guard(p);
+    QTest::keyClick(lv1, Qt::Key_Return);
+    QTRY_VERIFY(guard.isNull());
+    QCOMPARE(asking.picks.size(), 1);
+    QCOMPARE(asking.picks.front().name, QStringLiteral("Alpha"));
+    QCOMPARE(asking.picks.front().folder, m_a);
 }
 
 QTEST_MAIN(TestPicker)

@@ -10,6 +10,7 @@
 #include "frmCRViewer.h"
 #include "export/SpreadsheetExport.h"
 #include "mgButton.h"
+#include "WriteGate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QTreeWidget>
 #include <QProcess>
 #include <QtTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -210,6 +212,61 @@ private slots:
         QCOMPARE(wb.cellText("A1"), QStringLiteral("DEFAULTERS "));
         QCOMPARE(wb.cellText("J7"), QStringLiteral("8500"));
         QVERIFY(boxes.shown().isEmpty());
+    }
+
+    // A list is no save: the defaulters list's OK writes its working table as a print writes its rows, so it
+    // neither passes the gate of the school's saves (which refuses them while the check after sign-in runs)
+    // nor waits for the school's write lock (which another copy of the program holds in the middle of a save).
+    void defaultersListIsNoSave_data()
+    {
+        QTest::addColumn<bool>("gateRefuses");
+        QTest::addColumn<bool>("otherCopySaving");
+        QTest::newRow("saves refused by the gate") << true << false;
+        QTest::newRow("another copy in the middle of a save") << false << true;
+    }
+    void defaultersListIsNoSave()
+    {
+        QFETCH(bool, gateRefuses);
+        QFETCH(bool, otherCopySaving);
+        Database &db = App::CompanyDatabase();
+        const int owner = 0;
+        if (gateRefuses)
+            setWriteGate(db, &owner, [] { throw DbError(3050, QStringLiteral("saves wait")); });
+        struct Ungate {
+            Database &db;
+            const void *owner;
+            ~Ungate() { clearWriteGate(db, owner); }
+        } ungate{db, &owner};
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(db.fileName()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        struct Close {
+            sqlite3 *c;
+            ~Close()
+            {
+                sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close_v2(c);
+            }
+        } closeOther{other};
+        if (otherCopySaving)
+            QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE Company SET City = City", nullptr, nullptr, nullptr), SQLITE_OK);
+
+        Msg::ScriptGuard boxes;
+        frmDefaultersList w;
+        w.show();
+        tick(child<QTreeWidget>(&w, "lv3"), {"I", "II"});
+        tick(child<QTreeWidget>(&w, "lv2"), {"Apr", "May", "Jun"});
+        click(&w, "cmdOK");
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().isEmpty() ? QString() : boxes.last().text));
+        QCOMPARE(rowsOf(child<QTreeWidget>(&w, "lv1")), (QStringList{"2|Apr, May|A102|2|Bilal |Imran Khan|I|A|0135-2|98200|2500.00",
+                                                                     "1|May, Jun|A101|1|Asha Rao|Ravi Rao|I|A|0135-1|98100|1900.00",
+                                                                     "5|Apr, May, Jun|B201|1|Esha Paul|John Paul|II|A|0135-5|98500|3600.00",
+                                                                     "||" + T + "||||||||8000.00"}));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Printing2")).toInt(), 5);
+        // What the list stands beside: a save is refused by the gate, or waits for the other copy.
+        if (gateRefuses)
+            QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("UPDATE Company SET City = City")));
+        if (otherCopySaving)
+            QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     }
 
     void demandRegisterMonths()

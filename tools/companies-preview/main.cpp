@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     App::SetProgramColours();
     const QString folder = makeSchool(home.path());
     CompanyEntry entry;
-    CompanyWalk::readCompany(App::companyDatabaseFile(folder), entry);
+    CompanyWalk::readCompany(App::companyDatabaseFile(folder), entry, LockWaitMs);
 
     QWidget *w = nullptr;
     auto pick = [&](DialogCallerCode code, CompanyPickTarget *t) { t->receiveCompanyPick(CompanyPicker::buildPick(code, entry)); };

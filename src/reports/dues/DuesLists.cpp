@@ -227,7 +227,9 @@ ListTable mergeDefaulterRows(Database &db, const QVector<UnpaidRow> &rows, const
         m.amount = Money::roundPaise(m.amount);
 
     {
-        Transaction tx(db);
+        // A list is no save: its working table is the connection's own, as a print's rows are, so it is written
+        // without the school's write lock and without the gate of the school's saves.
+        Transaction tx(db, db.printWrites());
         db.exec(QStringLiteral("DELETE FROM Printing2"));
         // Up to 64 rows per statement.
         constexpr int kBatch = 64;

@@ -95,7 +95,8 @@ QVector<UnpaidRow> unpaidMonthRows(Database &db, const QVector<qint64> &classIds
 // The headers of the defaulters list (and of its working rows).
 QVector<Column> defaulterColumns();
 // Merges the working rows per student (months joined by ", ", amounts summed), writes the merged rows to
-// the scratch table Printing2 in one transaction (the previous rows go), and lists the students whose sum
+// the scratch table Printing2 in one transaction (the previous rows go) of the connection's own print tables,
+// as a print's rows are written (no lock on the school, no gate of its saves), and lists the students whose sum
 // is above 0 and within the typed bounds, in the order of their first working row, with a totals row.
 // Throws DbError; on a failure Printing2 keeps its previous rows.
 ListTable mergeDefaulterRows(Database &db, const QVector<UnpaidRow> &rows, const QString &minText, const QString &maxText);
