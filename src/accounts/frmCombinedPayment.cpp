@@ -137,6 +137,7 @@ frmCombinedPayment::frmCombinedPayment(QWidget *parent) : QWidget(parent)
         LVDr->headerItem()->setTextAlignment(6, Qt::AlignRight);
     }
     StripeListView(LVDr);
+    Form::keepRowCursor(LVDr);
 
     label(this, QStringLiteral("Long Narration [F4]"), 240, 7000, 2000);
     txtLongNarration = box(this, QStringLiteral("txtLongNarration"), 240, 7240, 8400);
@@ -164,7 +165,7 @@ frmCombinedPayment::frmCombinedPayment(QWidget *parent) : QWidget(parent)
         setTabOrder(order[i], order[i + 1]);
     LVDr->setFocusPolicy(Qt::ClickFocus);
 
-    installKeyFilter(txtAmount, KeyFilterKind::Numeric);
+    installKeyFilter(txtAmount, KeyFilterKind::Amount);
     installKeyFilter(txtVchNo, KeyFilterKind::Numeric);
     // Save checks the number itself: leaving the box for Save or Close tells nothing twice.
     Form::checkOnLeaving(txtVchNo, [this] { return vchNoTakenOnLeaving(); }, {cmdSave, cmdClose});

@@ -60,7 +60,7 @@ frmItems::frmItems(QWidget *parent) : QWidget(parent)
 
     installEnterAsTab(this);
     installKeyFilter(txtItemName, KeyFilterKind::SqlSafe);
-    installKeyFilter(txtSalePrice, KeyFilterKind::Numeric);
+    installKeyFilter(txtSalePrice, KeyFilterKind::Amount);
     for (QWidget *w : std::initializer_list<QWidget *>{txtItemName, txtSalePrice, cmdSave})
         w->installEventFilter(this);
 

@@ -125,8 +125,10 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
         setTabOrder(order[i - 1], order[i]);
 
     installEnterAsTab(this);
-    for (QLineEdit *b : {txtQty, txtPrice, txtSubTotal, txtVchNo})
+    for (QLineEdit *b : {txtQty, txtVchNo})
         installKeyFilter(b, KeyFilterKind::Numeric);
+    for (QLineEdit *b : {txtPrice, txtSubTotal})
+        installKeyFilter(b, KeyFilterKind::Amount);
     // Save checks the number itself: leaving the box for Save or Close tells nothing twice.
     Form::checkOnLeaving(txtVchNo, [this] { return vchNoTakenOnLeaving(); }, {cmdNew, cmdClose});
     for (QWidget *w : std::initializer_list<QWidget *>{dtpDate, txtVchNo, txtRegnNo, cboItemName, txtQty, txtPrice, txtSubTotal, lv1,

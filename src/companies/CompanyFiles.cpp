@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "CompanyWalk.h"
 #include "clsHuffman.h"
+#include "Refusal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -153,15 +154,28 @@ void unpackTemplate(const QString &folder)
 {
     const QString tpl = App::templateFile();
     if (!QFileInfo(tpl).isFile())
-        fail(ErrPathNotFound, QStringLiteral("The company template \"%1\" is missing.").arg(QDir::toNativeSeparators(tpl)));
+        throw Refused(Refusal{QStringLiteral("The company template \"%1\" is missing. No school was made; the program's files need to be "
+                                             "installed again.")
+                                  .arg(QDir::toNativeSeparators(tpl)),
+                              QString(), Refusal::Title::Program});
     clsHuffman huffman;
+    QString problem;
     try {
         // The template holds every table of a company database and no school yet.
-        huffman.DecodeFile(tpl, App::companyDatabaseFile(folder), [](const QString &file) {
-            return DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Thorough, DatabaseCheck::Holds::NoSchool);
+        huffman.DecodeFile(tpl, App::companyDatabaseFile(folder), [&problem](const QString &file) {
+            problem = DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Thorough, DatabaseCheck::Holds::NoSchool);
+            return problem;
         });
     } catch (const HuffmanError &e) {
-        fail(e.number(), QStringLiteral("The company template cannot be used: %1").arg(e.description()));
+        // Said of the template by its file, in words: the packer's number tells the office nothing.
+        const QString file = QDir::toNativeSeparators(tpl);
+        if (e.kind() == HuffmanError::Kind::NotADatabase)
+            throw Refused(Refusal{QStringLiteral("The company template \"%1\" does not hold an intact empty school database (%2). "
+                                                 "No school was made; the program's files need to be installed again.")
+                                      .arg(file, problem),
+                                  QString(), Refusal::Title::Program});
+        throw Refused(Refusal{QStringLiteral("The company template \"%1\" cannot be used: %2. No school was made.").arg(file, e.description()),
+                              QString(), Refusal::Title::Program});
     }
 }
 

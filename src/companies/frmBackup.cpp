@@ -287,6 +287,12 @@ frmRestore::frmRestore(QWidget *parent) : QWidget(parent, Qt::Window)
         showFolder(QDir::cleanPath(QDir(m_dir).filePath(it->text())));
     });
     connect(File1, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) { File1_Click(it->text()); });
+    // The file shown selected is the file chosen, however it was selected (the arrow keys, Space).
+    connect(File1, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem *> chosen = File1->selectedItems();
+        if (!chosen.isEmpty())
+            File1_Click(chosen.first()->text());
+    });
     // A file chosen by keys (Return) or a double-click: the next step is Restore It.
     connect(File1, &QListWidget::itemActivated, this, [this](QListWidgetItem *it) {
         File1_Click(it->text());

@@ -61,6 +61,7 @@ frmChangeSession::frmChangeSession(QWidget *parent) : QWidget(parent, Qt::Window
     lv1->setHeaderLabels({QStringLiteral("ClassID"), QStringLiteral("Class"), QStringLiteral("ClassID1"), QStringLiteral("Higher Class")});
     lv1->setColumnHidden(0, true);
     lv1->setColumnHidden(2, true);
+    Form::keepRowCursor(lv1);
     lv1->header()->resizeSection(1, tw(5400));
     lv1->installEventFilter(this);
     StripeListView(lv1);

@@ -25,6 +25,7 @@ QTreeWidget *list(QWidget *parent, const QString &name, const QStringList &heads
     l->setRootIsDecorated(false);
     l->setHeaderLabels(heads);
     l->setColumnHidden(1, true);
+    Form::keepRowCursor(l);
     return l;
 }
 } // namespace

@@ -235,7 +235,7 @@ void SchoolCheck::passSave()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_ended.wait_for(lock, std::chrono::milliseconds(SaveWaitMs), [this] { return m_done.load() || m_damaged; }))
-        throw DbError(ErrCheckRunning, QStringLiteral("The check of the school's database made after sign-in has not ended yet, "
+        throw DbWait(ErrCheckRunning, QStringLiteral("The check of the school's database made after sign-in has not ended yet, "
                                                       "so nothing was saved; the entry is still there. Save it again in a moment."));
     if (m_damaged && m_damageAnswered.load() < m_damageFound)
         throw DbError(DatabaseCheck::ErrDamaged,

@@ -386,6 +386,66 @@ void fitFigures(QLineEdit *box)
     new FigureFit(box);
 }
 
+namespace {
+// Moves the current place of a list out of a hidden column to the first shown column of its row. The
+// toolkit moves a current place in a hidden column by the keys without selecting where it lands, so
+// the selection would stay on the row where it was while the keys (and Return) went on.
+class RowCursor : public QObject {
+public:
+    explicit RowCursor(QTreeView *list) : QObject(list), m_list(list)
+    {
+        list->installEventFilter(this);
+        watch();
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        // A key or the focus may find the current place in a column hidden since it was set there.
+        if (o == m_list && (e->type() == QEvent::KeyPress || e->type() == QEvent::FocusIn)) {
+            watch();
+            toShownColumn();
+        }
+        return false;
+    }
+
+private:
+    void watch()
+    {
+        QItemSelectionModel *model = m_list->selectionModel();
+        if (!model || model == m_watched)
+            return;
+        m_watched = model;
+        connect(model, &QItemSelectionModel::currentChanged, this, [this] { toShownColumn(); });
+    }
+    void toShownColumn()
+    {
+        QItemSelectionModel *model = m_list->selectionModel();
+        const QModelIndex current = m_list->currentIndex();
+        if (!model || !current.isValid() || !m_list->isColumnHidden(current.column()))
+            return;
+        const QHeaderView *header = m_list->header();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int column = header->logicalIndex(visual);
+            if (!m_list->isColumnHidden(column)) {
+                // The selection stays as it is: the row was selected when the current place came to it.
+                model->setCurrentIndex(current.sibling(current.row(), column), QItemSelectionModel::NoUpdate);
+                return;
+            }
+        }
+    }
+
+    QTreeView *m_list;
+    QPointer<QItemSelectionModel> m_watched;
+};
+} // namespace
+
+void keepRowCursor(QTreeView *list)
+{
+    if (!list || list->property("orchRowCursor").toBool())
+        return;
+    list->setProperty("orchRowCursor", true);
+    new RowCursor(list);
+}
+
 void fitHeadings(QTreeView *list)
 {
     QHeaderView *header = list->header();
@@ -412,6 +472,7 @@ QTreeWidget *reportList(QWidget *parent, const QString &name, const QStringList 
     l->setHeaderLabels(columns);
     l->header()->setStretchLastSection(false);
     fitHeadings(l);
+    keepRowCursor(l);
     for (int i = 0; i < columns.size() && i < widths.size(); ++i) {
         if (widths[i] == 0)
             l->setColumnHidden(i, true);

@@ -105,6 +105,11 @@ QTreeWidget *reportList(QWidget *parent, const QString &name, const QStringList 
 void fitHeadings(QTreeView *list);
 // The text a heading of `header` shows in its column: whole, or shortened with "…" (for tests).
 QString shownHeading(const QHeaderView *header, int section);
+// The row the keys move to in `list` is the row shown selected: its current place never rests in a
+// hidden column (a row's hidden id), where the toolkit would move the current row by the keys and
+// leave the selection behind. Report lists and the form kit's lists have it from the start; so has
+// every other list of the program.
+void keepRowCursor(QTreeView *list);
 // The record grids' design settings (selection colours, grid lines, flat look, sortable columns).
 void styleRecordGrid(ZereZive *grid);
 // The master grids (fee heads, routes): the record grids' settings, columns that can be swapped,

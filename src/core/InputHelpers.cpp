@@ -30,6 +30,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 void SqlSafeKeyFilter(int &KeyAscii)
 {
     if (KeyAscii == 93 || KeyAscii == 39 || KeyAscii == 35 || KeyAscii == 91)
@@ -82,7 +84,22 @@ QString shortened(const QString &text)
     return Numbers::quoted(text);
 }
 
-Admitted admitted(KeyFilterKind kind, const QString &pasted, const QString &rest, const QString &boxName)
+// The digits an amount text has before its point, leading zeros not counted.
+int digitsBeforePoint(const QString &text)
+{
+    int n = 0;
+    for (QChar c : text) {
+        if (c == QLatin1Char('.'))
+            break;
+        if (c.isDigit() && (n > 0 || c != QLatin1Char('0')))
+            ++n;
+    }
+    return n;
+}
+constexpr int kAmountDigits = 13;
+
+// `rest` is the box's text without its selection; the text goes in at `at` of it.
+Admitted admitted(KeyFilterKind kind, const QString &pasted, const QString &rest, qsizetype at, const QString &boxName)
 {
     // The refusal names the box the text was pasted into, when it has a caption.
     const QString thisBox = boxName.isEmpty() ? QStringLiteral("this box") : QStringLiteral("the box \"%1\"").arg(boxName);
@@ -92,7 +109,8 @@ Admitted admitted(KeyFilterKind kind, const QString &pasted, const QString &rest
     for (QChar &c : t)
         if (c.unicode() < 32 || c.unicode() == 127)
             c = QLatin1Char(' ');
-    if (kind == KeyFilterKind::Numeric || kind == KeyFilterKind::DateEntry)
+    const bool number = kind == KeyFilterKind::Numeric || kind == KeyFilterKind::Amount;
+    if (number || kind == KeyFilterKind::DateEntry)
         t = t.trimmed();
     QString kept;
     for (QChar c : std::as_const(t)) {
@@ -100,11 +118,12 @@ Admitted admitted(KeyFilterKind kind, const QString &pasted, const QString &rest
         switch (kind) {
         case KeyFilterKind::SqlSafe: SqlSafeKeyFilter(k); break;
         case KeyFilterKind::Phone: PhoneKeyFilter(k); break;
-        case KeyFilterKind::Numeric: NumericKeyFilter(k, rest + kept); break;
+        case KeyFilterKind::Numeric:
+        case KeyFilterKind::Amount: NumericKeyFilter(k, rest + kept); break;
         case KeyFilterKind::DateEntry: DateEntryKeyPress(k, nullptr); break;
         }
         if (k == 0) {
-            if (kind == KeyFilterKind::Numeric)
+            if (number)
                 return {QString(), QStringLiteral("\"%1\" is not pasted: %2 takes only digits and one decimal point.")
                                        .arg(shortened(t), thisBox)};
             if (kind == KeyFilterKind::DateEntry)
@@ -112,6 +131,14 @@ Admitted admitted(KeyFilterKind kind, const QString &pasted, const QString &rest
             continue;
         }
         kept += c;
+    }
+    if (kind == KeyFilterKind::Amount) {
+        QString result = rest;
+        result.insert(std::clamp<qsizetype>(at, 0, rest.size()), kept);
+        if (digitsBeforePoint(result) > kAmountDigits)
+            return {QString(), QStringLiteral("\"%1\" is not pasted: %2 takes an amount of at most %3 digits before the point.")
+                                   .arg(shortened(t), thisBox)
+                                   .arg(kAmountDigits)};
     }
     return {kept, QString()};
 }
@@ -162,6 +189,7 @@ public:
             case KeyFilterKind::SqlSafe: SqlSafeKeyFilter(k); break;
             case KeyFilterKind::Phone: PhoneKeyFilter(k); break;
             case KeyFilterKind::Numeric: NumericKeyFilter(k, withoutSelection(box)); break;
+            case KeyFilterKind::Amount: amountKey(k, box); break;
             case KeyFilterKind::DateEntry: DateEntryKeyPress(k, box); break;
             }
             if (k == 0)
@@ -178,13 +206,30 @@ private:
             rest.remove(box->selectionStart(), box->selectedText().size());
         return rest;
     }
+    // Where typed or pasted text goes in the box's text without its selection.
+    static qsizetype insertionPoint(const QLineEdit *box)
+    {
+        return box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
+    }
+    // A key typed into an amount box: the numeric filter, and no digit beyond the thirteenth before the point.
+    static void amountKey(int &k, const QLineEdit *box)
+    {
+        const QString rest = withoutSelection(box);
+        NumericKeyFilter(k, rest);
+        if (k >= '0' && k <= '9') {
+            QString result = rest;
+            result.insert(insertionPoint(box), QChar(k));
+            if (digitsBeforePoint(result) > kAmountDigits)
+                k = 0;
+        }
+    }
 
     // Puts `text` in place of the selection (at the cursor) as the box's rules allow.
     void paste(QLineEdit *box, const QString &text)
     {
         if (box->isReadOnly() || text.isEmpty())
             return;
-        const Admitted a = admitted(m_kind, text, withoutSelection(box), searchBoxName(box));
+        const Admitted a = admitted(m_kind, text, withoutSelection(box), insertionPoint(box), searchBoxName(box));
         if (!a.refusal.isEmpty()) {
             Msg::box(a.refusal, Msg::kProgramTitle, Msg::Icon::Information);
             box->setFocus();
@@ -217,7 +262,8 @@ private:
         // Text moved within the box keeps the characters it has.
         if (!de->mimeData() || !de->mimeData()->hasText() || box->isReadOnly() || de->source() == box)
             return false;
-        const Admitted a = admitted(m_kind, de->mimeData()->text(), box->text(), searchBoxName(box));
+        const Admitted a = admitted(m_kind, de->mimeData()->text(), box->text(), box->cursorPositionAt(de->position().toPoint()),
+                                    searchBoxName(box));
         if (!a.refusal.isEmpty()) {
             de->ignore();
             Msg::box(a.refusal, Msg::kProgramTitle, Msg::Icon::Information);

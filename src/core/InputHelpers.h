@@ -26,7 +26,9 @@ void NumericKeyFilter(int &KeyAscii, const QString &current = QString());
 // Keeps digits, comma, hyphen, point and Backspace.
 void PhoneKeyFilter(int &KeyAscii);
 
-enum class KeyFilterKind { SqlSafe, Numeric, Phone, DateEntry };
+// Amount: the numeric filter, and at most 13 digits before the point (the largest amount a school keeps);
+// a digit typed beyond them is swallowed, a text pasted that would make more is refused naming the box.
+enum class KeyFilterKind { SqlSafe, Numeric, Phone, DateEntry, Amount };
 // Applies a key filter to every character typed into `box` (Enter, Tab, Escape and the
 // navigation keys pass, so the window can move between fields; so do the editing keys Ctrl+A,
 // Ctrl+C, Ctrl+X, Ctrl+Z and the like). Text pasted (Ctrl+V, Shift+Insert, the box's menu, the

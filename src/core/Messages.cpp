@@ -161,7 +161,14 @@ void StandardErrorMessage(qint64 number, const QString &description, ErrorForm f
 
 void StandardErrorMessage(const std::exception &e, ErrorForm form)
 {
-    if (auto *db = dynamic_cast<const DbError *>(&e))
+    // A wait or a refusal is no error: its words alone, without a number.
+    if (auto *wait = dynamic_cast<const DbWait *>(&e))
+        Msg::box(wait->text(), Msg::kProgramTitle, Msg::Icon::Information);
+    else if (auto *refused = dynamic_cast<const Refused *>(&e))
+        Msg::box(refused->message(),
+                 refused->refusal().title == Refusal::Title::Own ? Msg::Title(refused->refusal().ownTitle) : Msg::kProgramTitle,
+                 Msg::Icon::Information);
+    else if (auto *db = dynamic_cast<const DbError *>(&e))
         StandardErrorMessage(db->number(), db->text(), form);
     else
         StandardErrorMessage(5, QString::fromUtf8(e.what()), form);

@@ -91,6 +91,7 @@ frmCompanyMaster::frmCompanyMaster(QWidget *parent) : QWidget(parent, Qt::Window
     lv1->header()->resizeSection(3, tw(2500));
     lv1->setColumnHidden(1, true);
     lv1->setColumnHidden(2, true);
+    Form::keepRowCursor(lv1);
 
     label(QStringLiteral("Label1"), QStringLiteral("This school's database is currently stored at the following path"), panel,
           twRect(120, 4080, 6375, 255));

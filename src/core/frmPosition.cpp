@@ -101,6 +101,7 @@ frmPosition::frmPosition(QWidget *parent) : QWidget(parent)
     lv1->setRootIsDecorated(false);
     lv1->setHeaderLabels({QStringLiteral("PositionID"), QStringLiteral("Position Name")});
     lv1->setColumnHidden(0, true);
+    Form::keepRowCursor(lv1);
     lv1->header()->resizeSection(1, tw(14500));
     lv1->setFont(QFont(QStringLiteral("DejaVu Sans"), 9, QFont::Bold));
 

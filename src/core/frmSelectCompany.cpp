@@ -135,6 +135,7 @@ frmSelectCompany::frmSelectCompany(QWidget *parent) : QWidget(parent, Qt::Window
     lv1->header()->resizeSection(2, tw(4100));
     lv1->header()->resizeSection(3, tw(2000));
     lv1->setColumnHidden(1, true);
+    Form::keepRowCursor(lv1);
 
     m_view = new CompanyListView(this, txtDefaultPath, lv1, {ErrorForm::VendorInformation, ErrorForm::VendorInformation});
     connect(m_view, &CompanyListView::picked, this, [this](const CompanyEntry &e) { pick(e); });

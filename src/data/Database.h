@@ -26,6 +26,14 @@ private:
     QString m_text;
 };
 
+// A step that was not done because something it needs is still busy (a check still running, say):
+// nothing was lost, and the same step a moment later goes through. It is told as a plain notice, not
+// as an error with the engine's number.
+class DbWait : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // Null-safe readers of one value, as Row reads its columns and as readers of a cursor read theirs:
 // a Null text reads as empty text, a Null or non-numeric amount as 0, a Null id as 0.
 QString textValue(const QVariant &v);

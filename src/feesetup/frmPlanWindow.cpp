@@ -91,7 +91,7 @@ frmPlanWindow::frmPlanWindow(PlanKind kind, QWidget *parent) : FeeEntryWindow(pa
     StripeListView(lvClass);
     StripeListView(lvCategory);
     installEnterAsTab(this);
-    installKeyFilter(txtValue, KeyFilterKind::Numeric);
+    installKeyFilter(txtValue, KeyFilterKind::Amount);
     for (QLineEdit *f : {txtSearch1, txtSearch2, txtSearch3, txtSearch4}) {
         installKeyFilter(f, KeyFilterKind::SqlSafe);
         f->installEventFilter(this);

@@ -21,6 +21,7 @@ QTreeWidget *checkList(QWidget *parent, const QString &name, int left, int top, 
     l->setAllColumnsShowFocus(true);
     l->header()->setSectionsMovable(false);
     l->setSortingEnabled(false);
+    Form::keepRowCursor(l);
     return l;
 }
 

@@ -50,7 +50,7 @@ frmFeesTransaction::frmFeesTransaction(QWidget *parent) : FeeReceiptWindow(paren
     StripeListView(lv2);
     installEnterAsTab(this);
     for (QLineEdit *b : {txtOldBalance, txtTotalFees, txtLateFees, txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt, txtBalAmt})
-        installKeyFilter(b, KeyFilterKind::Numeric);
+        installKeyFilter(b, KeyFilterKind::Amount);
     // Installed after Enter-as-Tab, so these handlers see a key first.
     filterInputs();
     checkReceiptNoOnLeaving([] { return qint64(0); });

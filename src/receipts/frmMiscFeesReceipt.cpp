@@ -96,7 +96,7 @@ frmMiscFeesReceipt::frmMiscFeesReceipt(QWidget *parent) : ReceiptWindow(parent)
     installEnterAsTab(this);
     for (QLineEdit *b : {txtAmount, txtOldBalance, txtTotalFees, txtLateFees, txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt,
                          txtBalAmt})
-        installKeyFilter(b, KeyFilterKind::Numeric);
+        installKeyFilter(b, KeyFilterKind::Amount);
     for (QWidget *w : findChildren<QWidget *>())
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w) || qobject_cast<QTreeWidget *>(w) ||
             w == cmdAddItem)

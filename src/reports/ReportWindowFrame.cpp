@@ -170,7 +170,15 @@ void widenForFigures(QTreeWidget *list)
     }
     // The width the rows have: the list less its frame and a scroll bar.
     const int room = list->width() - 2 * list->frameWidth() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    int excess = after - std::max(before, room);
+    // What the text columns can give back, down to half their width.
+    int spare = 0;
+    for (int c : std::as_const(textColumns))
+        spare += list->columnWidth(c) - list->columnWidth(c) / 2;
+    // Columns a little wider than the list (the last figure under the scroll bar) all come into sight;
+    // a list designed far wider than itself is scrolled sideways, and only the widening is given back.
+    int excess = after - room;
+    if (excess > spare)
+        excess = after - std::max(before, room);
     if (excess <= 0)
         return;
     // The widest text columns first.
@@ -319,6 +327,7 @@ QTreeWidget *ReportWindowFrame::makeList(const QString &name, int left, int top,
     // numbered heading "1".
     l->setHeaderLabels({QString()});
     Form::fitHeadings(l);
+    Form::keepRowCursor(l);
     // Every other row in the stripe colour.
     QPalette p = l->palette();
     p.setColor(QPalette::AlternateBase, picGrdClr);

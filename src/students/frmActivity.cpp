@@ -65,6 +65,7 @@ frmActivity::frmActivity(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < 5; ++i)
         lv1->setColumnWidth(i, tw(w1[i]));
     lv1->setColumnHidden(0, true);
+    Form::keepRowCursor(lv1);
     lv1->headerItem()->setTextAlignment(4, Qt::AlignCenter);
     StripeListView(lv1);
 
@@ -102,6 +103,7 @@ frmActivity::frmActivity(QWidget *parent) : QWidget(parent)
     lv2->setColumnWidth(0, tw(5400));
     lv2->setColumnWidth(1, tw(2400));
     lv2->setColumnHidden(2, true);
+    Form::keepRowCursor(lv2);
     StripeListView(lv2);
 
     cmdAdd = Form::button(this, QStringLiteral("cmdAdd"), kAdd, 9420, 780, 1860, 540);

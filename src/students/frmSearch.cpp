@@ -63,6 +63,7 @@ frmSearch::frmSearch(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < 6; ++i)
         lv1->setColumnWidth(i, tw(widths[i]));
     lv1->setColumnHidden(0, true);
+    Form::keepRowCursor(lv1);
     lv1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StripeListView(lv1);
 

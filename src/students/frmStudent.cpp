@@ -286,7 +286,7 @@ frmStudent::frmStudent(QWidget *parent) : QWidget(parent)
         if (n == QLatin1String("txtPhone1"))
             k = KeyFilterKind::Phone;
         else if (n == QLatin1String("txtOldBalance"))
-            k = KeyFilterKind::Numeric;
+            k = KeyFilterKind::Amount;
         else if (n == QLatin1String("txtDOB") || n == QLatin1String("txtFatherDOB") || n == QLatin1String("txtMotherDOB") ||
                  n == QLatin1String("txtAnniversary") || n == QLatin1String("txtDOA"))
             k = KeyFilterKind::DateEntry;

@@ -103,12 +103,12 @@ void TestCombinedWindow::receiptForSeveralStudents()
     c<QDateEdit>("dtpDate")->setFocus();
     settle();
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("txtVchNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtVchNo"));
     QCOMPARE(box("txtVchNo")->text(), QStringLiteral("1"));
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtRegnNo"));
     typeLine(QStringLiteral("A1"), QStringLiteral("1000"), QStringLiteral("Books"));
-    QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtRegnNo"));
     typeLine(QStringLiteral("B2"), QStringLiteral("250.5"));
     typeLine(QStringLiteral("A1"), QStringLiteral("0.125"));
     QCOMPARE(box("txtTotalDrAmount")->text(), QStringLiteral("1250.62"));
@@ -118,7 +118,7 @@ void TestCombinedWindow::receiptForSeveralStudents()
     box("txtLongNarration")->setFocus();
     type(QStringLiteral("Term fees"));
     key(Qt::Key_F2);
-    QCOMPARE(focusName(), QStringLiteral("cmdSave"));
+    QTRY_COMPARE(focusName(), QStringLiteral("cmdSave"));
     key(Qt::Key_F2);   // F2 on Save saves
     QCOMPARE(texts(g), QStringList{QStringLiteral("Receipt Transaction Saved")});
     const Row h = *s->db().first(QStringLiteral("SELECT * FROM Voucher"));
@@ -156,7 +156,7 @@ void TestCombinedWindow::lineRefusals()
         box("txtRegnNo")->setFocus();
         box("txtRegnNo")->setText(QString::fromLatin1(regn));
         key(Qt::Key_Return);
-        QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+        QTRY_COMPARE(focusName(), QStringLiteral("txtRegnNo"));
         QVERIFY(box("txtStudent1")->text().isEmpty());
         box("txtAmount")->setText(QStringLiteral("5"));
         QTest::mouseClick(btn("cmdAddItemDr"), Qt::LeftButton);
@@ -428,7 +428,7 @@ void TestCombinedWindow::typedNumberNoneCanFollow()
     box("txtLongNarration")->setFocus();
     settle();
     QCOMPARE(texts(g), QStringList{refusal});
-    QCOMPARE(focusName(), QStringLiteral("txtVchNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtVchNo"));
     // Put in the box without the cursor passing through it, the number is refused at Save.
     box("txtLongNarration")->setFocus();
     settle();
@@ -437,7 +437,7 @@ void TestCombinedWindow::typedNumberNoneCanFollow()
     QTest::mouseClick(btn("cmdSave"), Qt::LeftButton);
     settle();
     QCOMPARE(texts(g), QStringList{refusal});
-    QCOMPARE(focusName(), QStringLiteral("txtVchNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtVchNo"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 0);
     QCOMPARE(w->lines().size(), 1);
 }

@@ -56,22 +56,22 @@ void TestItemsWindow::addByKeyboard()
     open();
     QCOMPARE(gridRows(w->lv1), (QStringList{"4||9", "2|Notebook|12.5", "1|Pencil|5", "3|Uniform|450"}));
     QCOMPARE(w->cmdSave->caption(), QStringLiteral("&Save"));
-    QCOMPARE(focusName(), QStringLiteral("txtItemName"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtItemName"));
     QTest::keyClicks(w->txtItemName, QStringLiteral("Ink'[#]pot"));   // ] ' # [ never reach the box
     QCOMPARE(w->txtItemName->text(), QStringLiteral("Inkpot"));
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("txtSalePrice"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtSalePrice"));
     QTest::keyClicks(w->txtSalePrice, QStringLiteral("1a2.5"));
     QCOMPARE(w->txtSalePrice->text(), QStringLiteral("12.5"));
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("cmdSave"));
+    QTRY_COMPARE(focusName(), QStringLiteral("cmdSave"));
     key(Qt::Key_Space);
     QCOMPARE(g.last().text, QStringLiteral("New Item has been Added."));
     QCOMPARE(g.last().title, QStringLiteral("Item Entry"));
     QCOMPARE(readItem(s->db(), 5)->name, QStringLiteral("Inkpot"));
     QCOMPARE(readItem(s->db(), 5)->salePrice, 12.5);
     QCOMPARE(w->txtItemName->text(), QString());
-    QCOMPARE(focusName(), QStringLiteral("txtItemName"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtItemName"));
     QCOMPARE(w->lv1->Rows(), 5);
     QCOMPARE(w->lv1->CellText(1, 1), QStringLiteral("Inkpot"));
     // An empty rate is stored as 0.
@@ -98,7 +98,7 @@ void TestItemsWindow::updateAndDelete()
     QCOMPARE(w->txtItemID->text(), QStringLiteral("2"));
     QCOMPARE(w->txtItemName->text(), QStringLiteral("Notebook"));
     QCOMPARE(w->txtSalePrice->text(), QStringLiteral("12.5"));
-    QCOMPARE(focusName(), QStringLiteral("txtItemName"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtItemName"));
     w->txtItemName->setText(QStringLiteral("Ruled notebook"));
     w->txtSalePrice->setText(QStringLiteral("14"));
     w->cmdSave_Click();
@@ -137,7 +137,7 @@ void TestItemsWindow::refusals()
     open();
     w->cmdSave_Click();
     QCOMPARE(g.last().text, QStringLiteral("Fill up Item Name"));
-    QCOMPARE(focusName(), QStringLiteral("txtItemName"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtItemName"));
     s->db().exec(QStringLiteral("DELETE FROM Items"));
     w->FillItemList();
     w->lv1->setFocus();

@@ -106,22 +106,22 @@ void TestSaleWindow::clerkByKeyboard()
     QCOMPARE(w->mode(), EntryMode::Adding);
     QCOMPARE(w->cmdNew->caption(), QStringLiteral("&Save"));
     QCOMPARE(w->cmdClose->caption(), QStringLiteral("&Cancel"));
-    QCOMPARE(focusName(), QStringLiteral("dtpDate"));
+    QTRY_COMPARE(focusName(), QStringLiteral("dtpDate"));
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("txtVchNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtVchNo"));
     QCOMPARE(w->txtVchNo->text(), QStringLiteral("1"));
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("cboTerms"));
+    QTRY_COMPARE(focusName(), QStringLiteral("cboTerms"));
     key(Qt::Key_Down);   // Credit
     QCOMPARE(w->cboTerms->currentText(), kCredit);
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtRegnNo"));
     type(QStringLiteral("A-1"));
     key(Qt::Key_Return);
     QCOMPARE(w->txtStudent1->text(), QStringLiteral("Asha"));
     QCOMPARE(w->txtStudent2->text(), QStringLiteral("Ravi"));
     // The locked student boxes are passed over: the item list, opened, with its first item chosen.
-    QCOMPARE(focusName(), QStringLiteral("cboItemName"));
+    QTRY_COMPARE(focusName(), QStringLiteral("cboItemName"));
     QCOMPARE(w->cboItemName->currentText(), QStringLiteral("Notebook"));
     w->cboItemName->hidePopup();
     settle();
@@ -132,14 +132,14 @@ void TestSaleWindow::clerkByKeyboard()
     QTest::keyClick(w->cboItemName, Qt::Key_Return);   // the rate of the item, and on to Qty
     settle();
     QCOMPARE(w->txtPrice->text(), QStringLiteral("12.5"));
-    QCOMPARE(focusName(), QStringLiteral("txtQty"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtQty"));
     type(QStringLiteral("3"));
     QCOMPARE(w->txtSubTotal->text(), QStringLiteral("37.5"));
     QVERIFY(w->cmdAddItem->isEnabled());
     key(Qt::Key_Return);
     key(Qt::Key_Return);
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("cmdAddItem"));
+    QTRY_COMPARE(focusName(), QStringLiteral("cmdAddItem"));
     key(Qt::Key_Space);
     QCOMPARE(w->lv1->topLevelItemCount(), 1);
     QCOMPARE(w->txtTotalAmount->text(), QStringLiteral("37.5"));
@@ -166,10 +166,10 @@ void TestSaleWindow::clerkByKeyboard()
     settle();
     QTest::keyClick(w->cboItemName, Qt::Key_F2);   // to the narration
     settle();
-    QCOMPARE(focusName(), QStringLiteral("txtLongNarration"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtLongNarration"));
     type(QStringLiteral("Term one"));
     key(Qt::Key_F2);   // to Save
-    QCOMPARE(focusName(), QStringLiteral("cmdNew"));
+    QTRY_COMPARE(focusName(), QStringLiteral("cmdNew"));
     key(Qt::Key_F2);   // Save
     QVERIFY2(texts(g).contains(QStringLiteral("Material Transaction Saved")), qPrintable(texts(g).join('|')));
     QCOMPARE(w->mode(), EntryMode::Idle);
@@ -241,7 +241,7 @@ void TestSaleWindow::lookups()
     w->txtRegnNo->setText(regn);
     key(Qt::Key_Return);
     QCOMPARE(g.last().text, message);
-    QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtRegnNo"));
     QVERIFY(!w->student());
     QCOMPARE(w->txtStudent1->text(), QString());
     w->cboItemName->hidePopup();
@@ -315,7 +315,7 @@ void TestSaleWindow::linesAndTotals()
     key(Qt::Key_Delete);   // nothing left: nothing happens
     w->cmdNew_Click();
     QCOMPARE(g.last().text, QStringLiteral("No Items has been entered"));
-    QCOMPARE(focusName(), QStringLiteral("cboItemName"));
+    QTRY_COMPARE(focusName(), QStringLiteral("cboItemName"));
     // The item without a name is not offered.
     QCOMPARE(w->cboItemName->count(), 3);
     w->cboItemName->hidePopup();
@@ -553,7 +553,7 @@ void TestSaleWindow::droppedListTakesEnterAndTab()
     QVERIFY(!list->isVisible());
     QCOMPARE(w->cboItemName->currentText(), QStringLiteral("Pencil"));
     QCOMPARE(w->txtPrice->text(), QStringLiteral("5"));
-    QCOMPARE(focusName(), QStringLiteral("txtQty"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtQty"));
     type(QStringLiteral("2"));
     QCOMPARE(w->txtSubTotal->text(), QStringLiteral("10"));
     QCOMPARE(g.shown().size(), 0);
@@ -575,10 +575,10 @@ void TestSaleWindow::dateBoxEnterAndTabActOnce()
     w->cmdNew_Click();
     w->dtpDate->setFocus();
     settle();
-    QCOMPARE(focusName(), QStringLiteral("dtpDate"));
+    QTRY_COMPARE(focusName(), QStringLiteral("dtpDate"));
     QTest::keyClick(w->windowHandle(), Qt::Key(key));
     settle();
-    QCOMPARE(focusName(), QStringLiteral("txtVchNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtVchNo"));
     QCOMPARE(g.shown().size(), 0);
 }
 
@@ -639,7 +639,7 @@ void TestSaleWindow::numberingInTheWindow()
     w->cboTerms->setFocus();
     settle();
     QCOMPARE(g.last().text, QStringLiteral("Vch No Already exists"));
-    QCOMPARE(focusName(), QStringLiteral("txtVchNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtVchNo"));
     g.clear();
     // A number after which none could follow is refused as it is left, and at Save.
     const QString tooLarge =
@@ -649,7 +649,7 @@ void TestSaleWindow::numberingInTheWindow()
     w->cboTerms->setFocus();
     settle();
     QCOMPARE(texts(g), QStringList{tooLarge});
-    QCOMPARE(focusName(), QStringLiteral("txtVchNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtVchNo"));
     g.clear();
     w->txtRegnNo->setText(QStringLiteral("A-1"));
     QVERIFY(w->LookupStudent());
@@ -676,7 +676,7 @@ void TestSaleWindow::numberingInTheWindow()
     QCOMPARE(w->txtVchNo->palette().color(QPalette::Base), QColor(0xE0, 0xE0, 0xE0));
     w->dtpDate->setFocus();
     key(Qt::Key_Tab);
-    QCOMPARE(focusName(), QStringLiteral("cboTerms"));
+    QTRY_COMPARE(focusName(), QStringLiteral("cboTerms"));
 }
 
 void TestSaleWindow::closingAsks()

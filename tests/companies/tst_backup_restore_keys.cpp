@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTemporaryDir>
@@ -208,9 +209,17 @@ void tst_backup_restore_keys::restoreByKeys()
     key(Qt::Key_Return);
     // The school picked: the keyboard goes to the list of backup files.
     QTRY_COMPARE(focus(), QStringLiteral("frmRestore/File1"));
-    key(Qt::Key_Down);
+    // The file shown selected is the file chosen, whether Space or the arrow keys selected it.
+    auto *chosen = w->findChild<QLabel *>(QStringLiteral("Label1_1"));
+    auto *files = w->findChild<QListWidget *>(QStringLiteral("File1"));
+    QCOMPARE(files->count(), 1);
+    QCOMPARE(chosen->text(), QString());
+    key(Qt::Key_Space);
+    QCOMPARE(files->selectedItems().size(), 1);
+    QCOMPARE(QDir::fromNativeSeparators(chosen->text()), file);
+    QCOMPARE(focus(), QStringLiteral("frmRestore/File1"));
     key(Qt::Key_Return);
-    QCOMPARE(QDir::fromNativeSeparators(w->findChild<QLabel *>(QStringLiteral("Label1_1"))->text()), file);
+    QCOMPARE(QDir::fromNativeSeparators(chosen->text()), file);
     QCOMPARE(focus(), QStringLiteral("frmRestore/cmdRestore"));
 
     // Alt+X leaves a window: here the restore's is reached by Tab and left again.

@@ -251,13 +251,24 @@ void tst_companies::create_failureLeavesNothing()
         setDataFolder(QDir(pf.path()).filePath(QStringLiteral("nowhere")));
     const QStringList before = listing(pf.path());
     bool failed = false;
+    QString message;
     try {
         createCompany(sampleCompany());
     } catch (const DbError &e) {
         failed = true;
-        QVERIFY(!e.text().isEmpty());
+        message = e.text();
+    } catch (const Refused &e) {
+        failed = true;
+        message = e.message();
     }
     QVERIFY(failed);
+    QVERIFY(!message.isEmpty());
+    // A template that cannot be used is named by its file, in words and without the packer's number.
+    if (fault.startsWith(QLatin1String("template"))) {
+        QVERIFY2(message.contains(QStringLiteral("The company template \"%1\"").arg(QDir::toNativeSeparators(App::templateFile()))),
+                 qPrintable(message));
+        QVERIFY2(!message.contains(QLatin1String("2147221504")) && !message.contains(QLatin1String("backup")), qPrintable(message));
+    }
     App::CompaniesDatabase().close();
     QCOMPARE(listing(pf.path()), before);
     QCOMPARE(count(registerDb(), "SELECT COUNT(*) FROM Company"), 0);

@@ -198,7 +198,7 @@ void tst_company_keys::listShowsTheSchoolsOnceAWindowCloses()
     QMetaObject::invokeMethod(create->findChild<QWidget *>(QStringLiteral("cmdAdd")), "clicked");
     WindowDriver::settleClosing();
     QVERIFY(!KeysOnly::shownWindow(QStringLiteral("frmCreateCompany")));
-    QCOMPARE(QApplication::activeWindow(), &other);
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
     QCOMPARE(lv1->topLevelItemCount(), 1);
     QCOMPARE(lv1->topLevelItem(0)->text(0), QStringLiteral("Hill View"));
 }

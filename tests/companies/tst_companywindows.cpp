@@ -36,6 +36,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace CompanyFixture;
@@ -105,6 +106,7 @@ private slots:
     void schoolLifeCycle();
     void createRefusesEmptyBoxes_data();
     void createRefusesEmptyBoxes();
+    void createFailureShowsErrorAndKeepsWindow_data();
     void createFailureShowsErrorAndKeepsWindow();
     void backupWithoutPickOrPath();
     void backupNamesOfSessionsDiffer();
@@ -468,22 +470,46 @@ void tst_companywindows::createRefusesEmptyBoxes()
     QCOMPARE(texts(guard), QStringList{message});
     QCOMPARE(guard.last().title, QStringLiteral("Create School "));
     QCOMPARE(guard.last().icon, Msg::Icon::Information);
-    QCOMPARE(QApplication::focusWidget(), child<QWidget>(w, empty.toLatin1().constData()));
+    QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>(w, empty.toLatin1().constData()));
     QVERIFY(listing(QDir(m_pf->path()).filePath(QStringLiteral("Data"))).isEmpty());
 }
 
+void tst_companywindows::createFailureShowsErrorAndKeepsWindow_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("template missing") << "missing";
+    QTest::newRow("template without an intact database") << "damaged";
+}
+
+// A template that cannot be used is told by its file, in words: no error number.
 void tst_companywindows::createFailureShowsErrorAndKeepsWindow()
 {
+    QFETCH(QString, fault);
     Msg::ScriptGuard guard;
     QFile::remove(App::templateFile());
+    if (fault == QLatin1String("damaged")) {
+        // A packed file that holds no database.
+        QTemporaryDir work;
+        const QString text = QDir(work.path()).filePath(QStringLiteral("notes.txt"));
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        clsHuffman h;
+        h.EncodeFile(text, App::templateFile());
+    }
     QWidget *w = open("frmCreateCompany");
     type(w, "txtCompanyName", "School");
     type(w, "txtUserName", "u");
     type(w, "txtPassword", "p");
     press(w, "cmdAdd");
     QCOMPARE(guard.shown().size(), 1);
-    QVERIFY(guard.last().text.startsWith(QStringLiteral("Error No. : ")));
-    QVERIFY(guard.last().text.contains(QStringLiteral("template")));
+    QVERIFY2(guard.last().text.startsWith(QStringLiteral("The company template \"%1\"").arg(QDir::toNativeSeparators(App::templateFile()))),
+             qPrintable(guard.last().text));
+    QVERIFY2(!guard.last().text.contains(QStringLiteral("Error No.")), qPrintable(guard.last().text));
+    QCOMPARE(guard.last().icon, Msg::Icon::Information);
+    if (fault == QLatin1String("damaged"))
+        QVERIFY2(guard.last().text.contains(QStringLiteral("does not hold an intact empty school database")), qPrintable(guard.last().text));
     QVERIFY(Workspace::openInstance(QStringLiteral("frmCreateCompany")));
     QCOMPARE(child<mgButton>(w, "cmdAdd")->caption(), QStringLiteral("Create School"));
     QVERIFY(listing(QDir(m_pf->path()).filePath(QStringLiteral("Data"))).isEmpty());
@@ -897,7 +923,7 @@ void tst_companywindows::transferRefusals()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     press(w, "cmdGo");
     QCOMPARE(guard.last().text, QStringLiteral("Invalid Session..!"));
-    QCOMPARE(QApplication::focusWidget(), child<QWidget>(w, "txtSessionName"));
+    QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>(w, "txtSessionName"));
     guard.clear();
     press(w, "txtTransfer");
     QCOMPARE(guard.last().text, QStringLiteral("Invalid New Session..!"));

@@ -362,10 +362,10 @@ void TestGridInput::tabMovesTheFocusOn()
     Fixture f;
     f.startAt(1, 0);
     f.rec.attach(*f.g);
-    QVERIFY(f.g->hasFocus());
+    QTRY_VERIFY(f.g->hasFocus());
     QTest::keyClick(f.g, Qt::Key_Tab);
-    QVERIFY(!f.g->hasFocus());
-    QCOMPARE(QApplication::focusWidget()->objectName(), QString("other"));
+    QTRY_VERIFY(!f.g->hasFocus());
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), QString("other"));
     QCOMPARE(f.g->Row(), 1);
     QVERIFY(!f.rec.log.join(' ').contains("KeyDown"));
 }

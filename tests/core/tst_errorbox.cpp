@@ -17,6 +17,8 @@ private slots:
     void titles_data();
     void titles();
     void trappedEndsAndReportsOnce();
+    void waitsAndRefusalsAreNoErrors_data();
+    void waitsAndRefusalsAreNoErrors();
     void scriptAnswersQuestions();
     void untypedQuestionTakesNoKeyTypedAhead_data();
     void untypedQuestionTakesNoKeyTypedAhead();
@@ -133,6 +135,34 @@ void TestErrorBox::trappedEndsAndReportsOnce()
 
     QVERIFY(trapped(ErrorForm::Short, [&] { ++steps; }));
     QCOMPARE(boxes.shown().size(), 1);
+}
+
+// A step that waits for something still busy, or a rule's refusal, is no error: in every form of the error
+// box it is told in its own words with the information icon, without "Error No." and a number.
+void TestErrorBox::waitsAndRefusalsAreNoErrors_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::newRow("short") << int(ErrorForm::Short);
+    QTest::newRow("vendor") << int(ErrorForm::Vendor);
+    QTest::newRow("short info") << int(ErrorForm::ShortInformation);
+}
+
+void TestErrorBox::waitsAndRefusalsAreNoErrors()
+{
+    QFETCH(int, form);
+    Msg::ScriptGuard boxes;
+    const QString wait = QStringLiteral("The check has not ended yet, so nothing was saved. Save it again in a moment.");
+    QVERIFY(!trapped(ErrorForm(form), [&] { throw DbWait(3050, wait); }));
+    QVERIFY(!trapped(ErrorForm(form), [&] { throw Refused(QStringLiteral("The template is missing.")); }));
+    QVERIFY(!trapped(ErrorForm(form), [&] { throw Refused(Refusal{QStringLiteral("Pick one."), QString(), Refusal::Title::Own, QStringLiteral("Pick")}); }));
+    QCOMPARE(boxes.shown().size(), 3);
+    QCOMPARE(boxes.shown()[0].text, wait);
+    QCOMPARE(boxes.shown()[1].text, QStringLiteral("The template is missing."));
+    QCOMPARE(boxes.shown()[2].text, QStringLiteral("Pick one."));
+    QCOMPARE(boxes.shown()[2].title, QStringLiteral("Pick"));
+    for (const Msg::Box &b : boxes.shown())
+        QCOMPARE(b.icon, Msg::Icon::Information);
+    QCOMPARE(boxes.shown()[0].title, QStringLiteral("Orchardine"));
 }
 
 void TestErrorBox::scriptAnswersQuestions()

@@ -168,6 +168,15 @@ void TestInputHelpers::editingKeysAndPaste_data()
     row("numeric: dropped grouped number", K::Numeric, {"drop"}, "1,250", "", "1,250", true);
     row("numeric: dropped second point", K::Numeric, {"type:12.5", "drop"}, ".5", "12.5", ".5", true);
     row("name: dropped", K::SqlSafe, {"drop"}, "O'Neil", "ONeil", "O'Neil");
+    // An amount box takes at most 13 digits before the point, typed or pasted.
+    row("amount: 13 digits pasted", K::Amount, {"^V"}, "1234567890123.45", "1234567890123.45", "1234567890123.45");
+    row("amount: 14 digits pasted", K::Amount, {"^V"}, "12345678901234", "", "12345678901234", true);
+    row("amount: pasted after 12 typed digits", K::Amount, {"type:123456789012", "^V"}, "34", "123456789012", "34", true);
+    row("amount: pasted behind the point", K::Amount, {"type:1234567890123.", "^V"}, "45", "1234567890123.45", "45");
+    row("amount: leading zeros count for nothing", K::Amount, {"^V"}, "0001234567890123", "0001234567890123", "0001234567890123");
+    row("amount: the 14th digit typed is swallowed", K::Amount, {"type:12345678901234"}, "", "1234567890123", "");
+    row("amount: over the selection", K::Amount, {"type:1234567890123", "^A", "^V"}, "99", "99", "99");
+    row("amount: dropped, too long", K::Amount, {"drop"}, "99999999999999", "", "99999999999999", true);
 }
 
 void TestInputHelpers::editingKeysAndPaste()
@@ -242,6 +251,10 @@ void TestInputHelpers::refusedPasteNamesTheBox_data()
         << "Receipt Amt" << int(KeyFilterKind::Numeric) << QString(9990, QLatin1Char('9')) + "-123456789"
         << "\"999999999999999999999999...23456789 (10000 characters)\" is not pasted: the box \"Receipt Amt\" takes only digits "
            "and one decimal point.";
+    QTest::newRow("10,000 digits into an amount box")
+        << "Late Fees" << int(KeyFilterKind::Amount) << QString(10000, QLatin1Char('9'))
+        << "\"999999999999999999999999...99999999 (10000 characters)\" is not pasted: the box \"Late Fees\" takes an amount of at "
+           "most 13 digits before the point.";
 }
 
 // A paste the box refuses says what was refused (shortened when long) and into which box.
@@ -266,7 +279,7 @@ void TestInputHelpers::refusedPasteNamesTheBox()
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(box->text(), QString());
     QCOMPARE(WindowDriver::texts(g), QStringList{message});
-    QVERIFY(box->hasFocus());
+    QTRY_VERIFY(box->hasFocus());
 }
 
 void TestInputHelpers::amountBoxShowsTheWholeFigure_data()
@@ -431,12 +444,12 @@ void TestInputHelpers::dateBoxTyping()
         before->setFocus();
         QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
     }
-    QVERIFY(box->hasFocus());
+    QTRY_VERIFY(box->hasFocus());
     WindowDriver::type(typed);
     if (leaveBy)
         QTest::keyClick(w.windowHandle(), Qt::Key(leaveBy), leaveBy == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
     QCOMPARE(box->date(), date);
-    QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
     // What is typed next goes into the box that has the focus, never into the date.
     if (focus != QLatin1String("date")) {
         WindowDriver::type(QStringLiteral("2026-27"));

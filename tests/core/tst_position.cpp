@@ -258,9 +258,9 @@ void TestPosition::searchAndKeys()
     QCOMPARE(search->text(), QStringLiteral("Head"));
     search->setFocus();
     QTest::keyClick(search, Qt::Key_Down);
-    QVERIFY(lv1->hasFocus());
+    QTRY_VERIFY(lv1->hasFocus());
     QTest::keyClick(lv1, Qt::Key_Backspace);
-    QVERIFY(search->hasFocus());
+    QTRY_VERIFY(search->hasFocus());
     // Space opens the selected position.
     QTest::keyClick(lv1, Qt::Key_Space);
     QCOMPARE(w.findChild<QLineEdit *>("txtPositionName")->text(), QStringLiteral("Head"));

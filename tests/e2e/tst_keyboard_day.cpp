@@ -76,14 +76,14 @@ class TestKeyboardDay : public QObject {
     {
         for (int i = 0; i < 30 && focusName() != name; ++i)
             press(Qt::Key_Tab, Qt::ShiftModifier);
-        QCOMPARE(focusName(), name);
+        QTRY_COMPARE(focusName(), name);
     }
     // Tab until the control named has the focus (a few presses at most).
     void tabTo(const QString &name)
     {
         for (int i = 0; i < 30 && focusName() != name; ++i)
             press(Qt::Key_Tab);
-        QCOMPARE(focusName(), name);
+        QTRY_COMPARE(focusName(), name);
     }
     qint64 count(const QString &sql) { return s->count(sql); }
     // Answers the boxes as the clerk does: the slip (or bill) question as `slipYes` says, OK otherwise.
@@ -188,7 +188,7 @@ void TestKeyboardDay::everyWindowOpensWithTheKeyboardInIt()
     if (Workspace::openInstance(window) == w && w->isVisible()) {
         QCOMPARE(Workspace::openWindow(window), w);
         settleClosing();
-        QCOMPARE(focusName(), moved);
+        QTRY_COMPARE(focusName(), moved);
     }
 }
 
@@ -206,17 +206,17 @@ void TestKeyboardDay::feeReceiptsOneAfterAnother()
         press(Qt::Key_Return);   // Add
         QCOMPARE(focusAt(), QStringLiteral("frmFeesTransaction/dtpDate"));
         press(Qt::Key_Return);
-        QCOMPARE(focusName(), QStringLiteral("txtReceiptNo"));
+        QTRY_COMPARE(focusName(), QStringLiteral("txtReceiptNo"));
         press(Qt::Key_Return);
-        QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+        QTRY_COMPARE(focusName(), QStringLiteral("txtRegnNo"));
         type(QStringLiteral("A-1"));
         press(Qt::Key_Return);   // the student and the months still due
-        QCOMPARE(focusName(), QStringLiteral("lv2"));
+        QTRY_COMPARE(focusName(), QStringLiteral("lv2"));
         press(Qt::Key_Space);    // the first month due ticked
         press(Qt::Key_Return);
-        QCOMPARE(focusName(), QStringLiteral("cmdOK"));
+        QTRY_COMPARE(focusName(), QStringLiteral("cmdOK"));
         press(Qt::Key_Return);   // the grid
-        QCOMPARE(focusName(), QStringLiteral("lv1"));
+        QTRY_COMPARE(focusName(), QStringLiteral("lv1"));
         press(Qt::Key_S, Qt::AltModifier);
         QCOMPARE(texts(g), (QStringList{QStringLiteral("New Fees has been Added."), QStringLiteral("Do you want to Print Slip")}));
         if (receipt == 2) {
@@ -245,20 +245,20 @@ void TestKeyboardDay::miscReceiptsOneAfterAnother()
         QCOMPARE(focusAt(), QStringLiteral("frmMiscFeesReceipt/dtpDate"));
         press(Qt::Key_Return);
         press(Qt::Key_Return);
-        QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+        QTRY_COMPARE(focusName(), QStringLiteral("txtRegnNo"));
         type(receipt == 1 ? QStringLiteral("A-1") : QStringLiteral("D-4"));
         press(Qt::Key_Return);
-        QCOMPARE(focusName(), QStringLiteral("cboFeesName"));   // its list open
+        QTRY_COMPARE(focusName(), QStringLiteral("cboFeesName"));   // its list open
         for (int i = 0; i < 3; ++i)
             press(Qt::Key_Down);
         press(Qt::Key_Return);   // Tuition
-        QCOMPARE(focusName(), QStringLiteral("txtAmount"));
+        QTRY_COMPARE(focusName(), QStringLiteral("txtAmount"));
         type(receipt == 1 ? QStringLiteral("1500") : QStringLiteral("700"));
         press(Qt::Key_Return);
-        QCOMPARE(focusName(), QStringLiteral("cmdAddItem"));
+        QTRY_COMPARE(focusName(), QStringLiteral("cmdAddItem"));
         press(Qt::Key_Return);   // the line added; the fee head list again
         press(Qt::Key_Escape);   // its list shut
-        QCOMPARE(focusName(), QStringLiteral("cboFeesName"));
+        QTRY_COMPARE(focusName(), QStringLiteral("cboFeesName"));
         press(Qt::Key_S, Qt::AltModifier);
         QCOMPARE(texts(g), (QStringList{QStringLiteral("New Fees has been Added."), QStringLiteral("Do you want to Print Slip")}));
         QCOMPARE(focusAt(), QStringLiteral("frmMiscFeesReceipt/cmdAdd"));
@@ -310,16 +310,16 @@ void TestKeyboardDay::paymentVouchersOneAfterAnother()
         g.clear();
         type(QStringLiteral("15062024"));   // a day of the school's financial year
         press(Qt::Key_Return);
-        QCOMPARE(focusName(), QStringLiteral("txtVchNo"));
+        QTRY_COMPARE(focusName(), QStringLiteral("txtVchNo"));
         press(Qt::Key_Return);
-        QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+        QTRY_COMPARE(focusName(), QStringLiteral("txtRegnNo"));
         type(voucher == 1 ? QStringLiteral("A-1") : QStringLiteral("D-4"));
         press(Qt::Key_Return);
-        QCOMPARE(focusName(), QStringLiteral("txtAmount"));
+        QTRY_COMPARE(focusName(), QStringLiteral("txtAmount"));
         type(voucher == 1 ? QStringLiteral("250") : QStringLiteral("75"));
         press(Qt::Key_Return);
         press(Qt::Key_Return);
-        QCOMPARE(focusName(), QStringLiteral("cmdAddItemDr"));
+        QTRY_COMPARE(focusName(), QStringLiteral("cmdAddItemDr"));
         press(Qt::Key_Return);   // the line added
         press(Qt::Key_S, Qt::AltModifier);
         QCOMPARE(texts(g), QStringList{QStringLiteral("Payment Transaction Saved")});
@@ -345,12 +345,12 @@ void TestKeyboardDay::materialIssuesOneAfterAnother()
         tabTo(QStringLiteral("txtRegnNo"));
         type(voucher == 1 ? QStringLiteral("A-1") : QStringLiteral("D-4"));
         press(Qt::Key_Return);
-        QCOMPARE(focusName(), QStringLiteral("cboItemName"));
+        QTRY_COMPARE(focusName(), QStringLiteral("cboItemName"));
         if (QApplication::activePopupWidget())
             press(Qt::Key_Escape);
         press(Qt::Key_N);   // Notebook
         press(Qt::Key_Return);
-        QCOMPARE(focusName(), QStringLiteral("txtQty"));
+        QTRY_COMPARE(focusName(), QStringLiteral("txtQty"));
         type(QString::number(voucher + 1));
         tabTo(QStringLiteral("cmdAddItem"));
         press(Qt::Key_Return);   // the line added
@@ -413,7 +413,7 @@ void TestKeyboardDay::reportPrintedToPdf()
     QVERIFY(progress.shown);   // every print is one task under the box, which shows at once here
     QVERIFY(frmCRViewer::instance());
     QCOMPARE(focusAt(), QStringLiteral("frmCRViewer/CRViewer1"));
-    QCOMPARE(QApplication::activeWindow(), main.data());
+    QTRY_COMPARE(QApplication::activeWindow(), main.data());
     press(Qt::Key_E, Qt::AltModifier);
     QVERIFY2(g.shown().isEmpty(), qPrintable(texts(g).join(QLatin1Char('|'))));
     QFile f(pdf);
@@ -539,7 +539,7 @@ void TestKeyboardDay::typedNumberRefusedOnce()
     else
         press(leaving == QLatin1String("Alt+U") ? Qt::Key_U : Qt::Key_S, Qt::AltModifier);
     QCOMPARE(texts(g), QStringList{refusal});
-    QCOMPARE(focusName(), box);
+    QTRY_COMPARE(focusName(), box);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")), receiptsBefore);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher WHERE ReceiptNo = 1")), 1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Voucher")), 0);

@@ -95,7 +95,7 @@ void TestMissingChoice::printNamesTheMissingChoice()
     settle();
     QCOMPARE(texts(g), QStringList{message});
     QCOMPARE(g.last().title, w->windowTitle());
-    QCOMPARE(focusName(), list);
+    QTRY_COMPARE(focusName(), list);
     QCOMPARE(workbooks(), workbooksBefore);
     QCOMPARE(viewerShown, viewerBefore);
 

@@ -119,7 +119,7 @@ void TestSearchBoxes::tooLongTextIsRefusedInPlainWords()
     QCOMPARE(b->text().size(), 10000);
     QCOMPARE(texts(g).join(QStringLiteral(" | ")), QStringLiteral("The text in \"%1\" is too long or complex for a search.").arg(name));
     QCOMPARE(g.last().title, w->windowTitle());
-    QCOMPARE(focusName(), box);
+    QTRY_COMPARE(focusName(), box);
     QCOMPARE(shown(), before);
     // The focus leaves the box and comes back, as it does when the box of the message closes: the
     // same text is not refused again.

@@ -206,7 +206,7 @@ void TestFeeSetupWindows::feeHeads()
     QTRY_VERIFY(w->cboFrequency->hasFocus());
     w->chkMonth[0]->setFocus();
     QTest::keyClick(w->chkMonth[0], Qt::Key_Return);
-    QVERIFY(w->chkMonth[1]->hasFocus());
+    QTRY_VERIFY(w->chkMonth[1]->hasFocus());
     WindowDriver::typeInto(w->txtName, "Tuition Fee");
     w->cboFrequency->setCurrentIndex(3);
     QCOMPARE(w->findChild<QLabel *>("lblMsg")->text(), QStringLiteral("Select All Months"));

@@ -406,7 +406,7 @@ void TestReceiptModify::windowOpensStoredReceipt()
     QCOMPARE(w->txtConcessionAmt->text(), QStringLiteral("200"));
     QCOMPARE(w->txtOldBalance->text(), QStringLiteral("50"));
     QVERIFY(!w->hasEntryInProgress());
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("dtpDate"));
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), QStringLiteral("dtpDate"));
 }
 
 void TestReceiptModify::clerkChangesMonthsAndUpdates()
@@ -423,7 +423,7 @@ void TestReceiptModify::clerkChangesMonthsAndUpdates()
     QVERIFY(w->hasEntryInProgress());
     QTest::keyClick(w->lv2, Qt::Key_Return);
     settle();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->cmdOK));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->cmdOK));
     QTest::keyClick(w->cmdOK, Qt::Key_Space);
     settle();
     QCOMPARE(w->lv1->columnCount(), 4);   // Fees Head, ID, Apr, Total
@@ -442,7 +442,7 @@ void TestReceiptModify::clerkChangesMonthsAndUpdates()
     settle();
     QCOMPARE(w->txtNetFees->text(), QStringLiteral("970"));
     // Enter moved on to the concession rate, whose text is selected for typing over.
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->txtConcessionRate));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->txtConcessionRate));
     QCOMPARE(w->txtConcessionRate->selectedText(), w->txtConcessionRate->text());
     QTest::mouseClick(w->cmdUpdate, Qt::LeftButton);
     settle();
@@ -519,7 +519,7 @@ void TestReceiptModify::monthTicksChangedWithoutOK()
     QCOMPARE(g.shown().size(), 1);
     QVERIFY(g.last().text.contains(QStringLiteral("press OK")));
     QCOMPARE(snapshot(s->db(), r1), before);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->cmdOK));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->cmdOK));
     // A stored total that no longer matches today's fees is worked out again and shown first.
     s->db().exec(QStringLiteral("UPDATE FeesPlan SET FeesValue = 1100 WHERE FeesID = 1"));
     month(QStringLiteral("Jul"))->setCheckState(0, Qt::Unchecked);
@@ -598,7 +598,7 @@ void TestReceiptModify::amountTooLargeNamesItsBox()
         Msg::ScriptGuard g;
         w->cmdUpdate_Click();
         QCOMPARE(texts(g), QStringList{message});
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b));
     }
     QCOMPARE(snapshot(s->db(), r1), before);
 }

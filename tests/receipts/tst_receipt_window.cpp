@@ -109,21 +109,21 @@ void TestReceiptWindow::clerkByKeyboard()
     QTest::keyClick(w.get(), Qt::Key_A, Qt::AltModifier);   // &Add
     settle();
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
-    QCOMPARE(focusName(), QStringLiteral("dtpDate"));
+    QTRY_COMPARE(focusName(), QStringLiteral("dtpDate"));
     QCOMPARE(w->txtReceiptNo->text(), QStringLiteral("1"));
     QCOMPARE(w->cboPaymentMode->currentText(), QStringLiteral("Cash"));
     QVERIFY(w->chkSelectAll->isChecked());
     w->dtpDate->setDate(QDate(2024, 5, 10));
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("txtReceiptNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtReceiptNo"));
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtRegnNo"));
     type(QStringLiteral("A-1"));
     key(Qt::Key_Return);
     // The student is on the window and the focus is on the month list.
     QCOMPARE(w->txtStudent1->text(), QStringLiteral("Asha "));
     QCOMPARE(w->txtRollNo->text(), QStringLiteral("3"));
-    QCOMPARE(focusName(), QStringLiteral("lv2"));
+    QTRY_COMPARE(focusName(), QStringLiteral("lv2"));
     QCOMPARE(w->lv2->topLevelItemCount(), 12);
     QCOMPARE(w->lv2->topLevelItem(0)->text(0), QStringLiteral("Apr"));
     QCOMPARE(w->lv2->topLevelItem(11)->text(1), QStringLiteral("3"));
@@ -134,9 +134,9 @@ void TestReceiptWindow::clerkByKeyboard()
     key(Qt::Key_Space);
     QCOMPARE(w->lv2->topLevelItem(1)->checkState(0), Qt::Checked);
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("cmdOK"));
+    QTRY_COMPARE(focusName(), QStringLiteral("cmdOK"));
     key(Qt::Key_Return);   // OK
-    QCOMPARE(focusName(), QStringLiteral("lv1"));
+    QTRY_COMPARE(focusName(), QStringLiteral("lv1"));
     QCOMPARE(w->lv1->topLevelItemCount(), 3);
     QCOMPARE(w->lv1->topLevelItem(2)->text(1), QStringLiteral("     Totals"));
     QCOMPARE(w->lv1->topLevelItem(2)->text(4), QStringLiteral("2300.00"));
@@ -145,23 +145,23 @@ void TestReceiptWindow::clerkByKeyboard()
     QCOMPARE(w->txtReason->text(), QStringLiteral("Sibling"));
     // Late fees of 25, confirmed with Enter, raise the net.
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("txtLateFees"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtLateFees"));
     type(QStringLiteral("2x5"));   // the letter is swallowed
     key(Qt::Key_Return);
     QCOMPARE(w->txtLateFees->text(), QStringLiteral("25"));
     QCOMPARE(w->txtNetFees->text(), QStringLiteral("2175"));
-    QCOMPARE(focusName(), QStringLiteral("txtConcessionRate"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtConcessionRate"));
     // Through the concession amount and net fees to the amount received: 2000.
     for (const char *next : {"txtConcessionAmt", "txtNetFees", "txtReceiptAmt"}) {
         key(Qt::Key_Return);
-        QCOMPARE(focusName(), QLatin1String(next));
+        QTRY_COMPARE(focusName(), QLatin1String(next));
     }
     type(QStringLiteral("2000"));
     key(Qt::Key_Return);
     QCOMPARE(w->txtBalAmt->text(), QStringLiteral("175"));
     for (const char *next : {"cboPaymentMode", "txtBankName", "txtChequeNo", "txtChequeDate", "txtReason", "cmdAdd"}) {
         key(Qt::Key_Return);
-        QCOMPARE(focusName(), QLatin1String(next));
+        QTRY_COMPARE(focusName(), QLatin1String(next));
     }
     key(Qt::Key_Return);   // Save
     QCOMPARE(texts(g), (QStringList{QStringLiteral("New Fees has been Added."), QStringLiteral("Do you want to Print Slip")}));
@@ -287,7 +287,7 @@ void TestReceiptWindow::saveRefusalFocusesItsBox()
         workspace.area.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&workspace.area));
         settle();
-        QCOMPARE(focusName(), focus);
+        QTRY_COMPARE(focusName(), focus);
     }
     QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), before);
 }
@@ -365,7 +365,7 @@ void TestReceiptWindow::lookups()
     QCOMPARE(w->txtStudent1->text(), name);
     QCOMPARE(w->lv2->topLevelItemCount(), months);
     if (!message.isEmpty())
-        QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+        QTRY_COMPARE(focusName(), QStringLiteral("txtRegnNo"));
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
 }
 
@@ -432,14 +432,14 @@ void TestReceiptWindow::savingKeepsScreenAndTables()
     g.clear();
     w->cmdAdd_Click();
     QCOMPARE(g.last().text, QStringLiteral("Receipt No. 1 has already been used. Please enter another Receipt No."));
-    QCOMPARE(focusName(), QStringLiteral("txtReceiptNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtReceiptNo"));
     // So is a number after which no other could follow: stored, it would stop every later number.
     w->txtReceiptNo->setText(QStringLiteral("9223372036854775807"));
     g.clear();
     w->cmdAdd_Click();
     QCOMPARE(g.last().text, QStringLiteral("Receipt No. 9223372036854775807 is too large: no further Receipt No. could follow it. "
                                            "Please enter a smaller Receipt No."));
-    QCOMPARE(focusName(), QStringLiteral("txtReceiptNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtReceiptNo"));
     QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 1);
     w->txtReceiptNo->setText(QStringLiteral("2"));
     // Stored: the slip box fails on the way (no answer for it), still the window goes back to idle.
@@ -476,7 +476,7 @@ void TestReceiptWindow::changedMonthsAskForOK()
     w->lv2->topLevelItem(2)->setCheckState(0, Qt::Checked);
     w->cmdAdd_Click();
     QVERIFY(g.last().text.startsWith(QStringLiteral("The months ticked have changed")));
-    QCOMPARE(focusName(), QStringLiteral("cmdOK"));
+    QTRY_COMPARE(focusName(), QStringLiteral("cmdOK"));
     QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 0);
     // Built again, the lines are those of April and June.
     w->cmdOK_Click();
@@ -619,12 +619,12 @@ void TestReceiptWindow::miscByKeyboard()
     m.dtpDate->setDate(QDate(2024, 4, 5));
     key(Qt::Key_Return);
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtRegnNo"));
     // A discontinued student is refused and the focus stays for another number.
     type(QStringLiteral("B-2"));
     key(Qt::Key_Return);
     QCOMPARE(g.last().text, QStringLiteral("Student has been discontinued and fees can not be entered"));
-    QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtRegnNo"));
     QVERIFY(m.txtStudentID->text().isEmpty());
     // Save with the student but no fee line.
     m.txtRegnNo->selectAll();
@@ -650,10 +650,10 @@ void TestReceiptWindow::miscByKeyboard()
     // Return in the open list chooses the entry and moves on, as Enter does from the closed list.
     key(Qt::Key_Return);
     QCOMPARE(m.cboFeesName->currentText(), QStringLiteral("Tuition"));
-    QCOMPARE(focusName(), QStringLiteral("txtAmount"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtAmount"));
     type(QStringLiteral("1500"));
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("cmdAddItem"));
+    QTRY_COMPARE(focusName(), QStringLiteral("cmdAddItem"));
     key(Qt::Key_Return);   // Add Item
     m.cboFeesName->hidePopup();
     QCOMPARE(m.lv1->topLevelItemCount(), 1);
@@ -906,7 +906,7 @@ void TestReceiptWindow::refusedLookupKeepsTheStudent()
     if (enter) {
         QCOMPARE(g.last().text, message);
         QCOMPARE(regn->text(), QStringLiteral("A-1"));   // the student's own number again
-        QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+        QTRY_COMPARE(focusName(), QStringLiteral("txtRegnNo"));
     }
     rw->cmdAdd_Click();
     if (!enter) {
@@ -969,7 +969,7 @@ void TestReceiptWindow::concessionRateAboveAHundred()
     QVERIFY(readNumber(w->txtReceiptAmt->text()) < 0);
     w->cmdAdd_Click();
     QCOMPARE(g.last().text, QStringLiteral("Concession Amt can not be more than the Total Fees and Late Fees."));
-    QCOMPARE(focusName(), QStringLiteral("txtConcessionAmt"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtConcessionAmt"));
     QCOMPARE(count("SELECT COUNT(*) FROM FeesVoucher"), 0);
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
 }
@@ -1026,7 +1026,7 @@ void TestReceiptWindow::pickComesBackToTheWindowThatAsked()
     settle();
     auto *search = qobject_cast<frmSearch *>(Workspace::openInstance(QStringLiteral("frmSearch")));
     QVERIFY(search);
-    QCOMPARE(area.activeSubWindow()->widget(), search);
+    QTRY_COMPARE(area.activeSubWindow() ? area.activeSubWindow()->widget() : nullptr, search);
     // The clerk looks at the fee plan on the way and comes back to the search.
     QMdiSubWindow *searchSub = area.activeSubWindow();
     area.setActiveSubWindow(planSub);
@@ -1039,8 +1039,8 @@ void TestReceiptWindow::pickComesBackToTheWindowThatAsked()
     QCOMPARE(w->txtRegnNo->text(), QStringLiteral("D-4"));
     QCOMPARE(w->lv2->topLevelItemCount(), paid ? 0 : 12);
     QCOMPARE(texts(g), paid ? QStringList{QStringLiteral("Fees has been deposited for all months of this particular student")} : QStringList());
-    QVERIFY(area.activeSubWindow());
-    QCOMPARE(area.activeSubWindow(), sub);
+    QTRY_VERIFY(area.activeSubWindow());
+    QTRY_COMPARE(area.activeSubWindow(), sub);
     QCOMPARE(strip.highlighted.data(), w.get());
     QVERIFY(!Workspace::openInstance(QStringLiteral("frmSearch")));
 }

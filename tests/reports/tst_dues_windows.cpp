@@ -440,7 +440,7 @@ private slots:
         pickSecond(classes);
         // Return moves on as it does from any field; a mouse pick leaves the focus in the list.
         if (mouse) {
-            QVERIFY(classes->hasFocus());
+            QTRY_VERIFY(classes->hasFocus());
             QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
         }
         // The category list gets the focus and drops open.

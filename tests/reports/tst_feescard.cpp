@@ -263,7 +263,7 @@ void tst_feescard::windowLookupAndCard()
     QCOMPARE(id->text(), QStringLiteral("12"));
     QTest::qWait(0);
     QApplication::processEvents();
-    QVERIFY(regn->hasFocus());
+    QTRY_VERIFY(regn->hasFocus());
 
     QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
     QCOMPARE(lv1->topLevelItemCount(), 5);

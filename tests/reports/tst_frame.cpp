@@ -255,6 +255,29 @@ void tst_frame::widenedColumnKeepsTheOthersInSight()
     QVERIFY2(total <= room, qPrintable(QStringLiteral("%1 > %2").arg(total).arg(room)));
     QVERIFY(lv->columnWidth(3) < tw(3600));   // the remarks gave room, cut with "…"
     QVERIFY(lv->columnWidth(3) >= tw(3600) / 2);
+
+    // Columns designed a little wider than the list (the student balances): the last figure is not left
+    // under the scroll bar, though no figure needed widening.
+    ReportWindowFrame::setListColumns(lv, {{QStringLiteral("ID"), 0}, {QStringLiteral("Name"), 3000}, {QStringLiteral("Father"), 3000},
+                                           {QStringLiteral("Class"), 1500}, {QStringLiteral("Balance Fees"), 1500, Qt::AlignRight}});
+    ReportWindowFrame::addListRow(lv, {QStringLiteral("1"), QStringLiteral("Asha Rawat"), QStringLiteral("Sunil Rawat"), QStringLiteral("VII"),
+                                       QStringLiteral("1250.00")});
+    ReportWindowFrame::listFilled(lv);
+    total = 0;
+    for (int c = 1; c < lv->columnCount(); ++c)
+        total += lv->columnWidth(c);
+    QVERIFY2(total <= room, qPrintable(QStringLiteral("%1 > %2").arg(total).arg(room)));
+    QCOMPARE(lv->columnWidth(4), tw(1500));
+
+    // Columns designed far wider than the list are scrolled sideways: the names keep their width.
+    ReportWindowFrame::setListColumns(lv, {{QStringLiteral("ID"), 0}, {QStringLiteral("Name"), 3000}, {QStringLiteral("Father"), 3000},
+                                           {QStringLiteral("Route"), 3000}, {QStringLiteral("Total Fees"), 2222, Qt::AlignRight},
+                                           {QStringLiteral("Net Fees"), 2222, Qt::AlignRight}});
+    ReportWindowFrame::addListRow(lv, {QStringLiteral("1"), QStringLiteral("Asha Rawat"), QStringLiteral("Sunil Rawat"), QStringLiteral("Rajpur"),
+                                       QStringLiteral("1250.00"), QStringLiteral("1250.00")});
+    ReportWindowFrame::listFilled(lv);
+    for (int c = 1; c <= 3; ++c)
+        QCOMPARE(lv->columnWidth(c), tw(3000));
 }
 
 // Criteria, OK, the list: the list is one Tab after OK; the totals under it are no stops of Tab; the list
@@ -273,17 +296,17 @@ void tst_frame::listIsOneTabAfterOk()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.cmdOK->setFocus();
     QTest::keyClick(w.cmdOK, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.lv1));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.lv1));
     QVERIFY(w.lv1->currentItem());
     QVERIFY(w.lv1->currentItem()->isSelected());
     QTest::keyClick(w.lv1, Qt::Key_Tab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.cmdOK));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.cmdOK));
     // Tab from the list goes on to Print: never through the totals.
     for (QLineEdit *t : std::as_const(w.totals))
         QVERIFY2(!(t->focusPolicy() & Qt::TabFocus), qPrintable(t->objectName()));
     w.lv1->setFocus();
     QTest::keyClick(w.lv1, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.cmdPrint));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.cmdPrint));
 }
 
 void tst_frame::periodFromFirstAndLastReceipt()
@@ -321,7 +344,7 @@ void tst_frame::enterMovesOnLikeTab()
     QTRY_VERIFY(w.txtSearch->hasFocus());
     QTest::keyClick(w.txtSearch, Qt::Key_Return);
     QTRY_VERIFY(!w.txtSearch->hasFocus());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.cboSearch));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.cboSearch));
 }
 
 void tst_frame::activationRegistersInTheStrip()

@@ -227,7 +227,7 @@ void TestHomeWindow::refreshOnActivationOnly()
     box.close();
     area.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&area));
-    QCOMPARE(area.activeSubWindow(), homeFrame);
+    QTRY_COMPARE(area.activeSubWindow(), homeFrame);
     QCOMPARE(home->refreshes(), first + 1);
 
     // Closing its frame only hides the dashboard: lists and dates stay.

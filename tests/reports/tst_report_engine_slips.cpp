@@ -8,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,6 +112,8 @@ private slots:
     void faultyLayoutFileIsRefused_data();
     void faultyLayoutFileIsRefused();
     void buildPlacesTheLayoutFiles();
+    void schoolsLayoutKeepsHeadsOnOneLine_data();
+    void schoolsLayoutKeepsHeadsOnOneLine();
 
 private:
     QStringList slipRows(const QString &column)
@@ -372,6 +375,56 @@ void TestSlips::buildPlacesTheLayoutFiles()
         QCOMPARE(built.readAll(), source.readAll());
         Reports::loadLayout(built.fileName());   // and it parses
     }
+}
+
+void TestSlips::schoolsLayoutKeepsHeadsOnOneLine_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::newRow("as shipped") << QString();
+    QTest::newRow("font 10, a line added") << "10";
+    QTest::newRow("font 12, a line added") << "12";
+}
+
+// A school's own slip layout with a larger font: the narrow "S.No." column keeps its head on the line of the
+// other heads, whole (set a little smaller) or shortened with "…"; it is never broken into "S.No" and ".".
+void TestSlips::schoolsLayoutKeepsHeadsOnOneLine()
+{
+    QFETCH(QString, font);
+    if (!font.isEmpty()) {
+        const QString file = QDir(m_pf->path()).filePath("Fees.rpt");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString layout = QString::fromUtf8(f.readAll());
+        f.close();
+        layout.replace(QStringLiteral("font \"Liberation Sans\" 8.5"), QStringLiteral("font \"Liberation Sans\" ") + font);
+        layout.replace(QStringLiteral("text center 10 bold : FEE RECEIPT"),
+                       QStringLiteral("text center 10 bold : FEE RECEIPT\ntext center : Session 2026-27"));
+        QVERIFY(layout.contains(QStringLiteral("Session 2026-27")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(layout.toUtf8());
+    }
+    QVERIFY(Reports::PrintSlip(Reports::kFeesSlipFile, SlipDestination::ByOption, 3, slipLines()));
+    QCOMPARE(m_out.runs, 1);
+    const QVector<Reports::PageItem> &items = m_out.pages.pages.value(0).items;
+    double headLine = -1;
+    for (const Reports::PageItem &it : items)
+        if (it.kind == Reports::PageItem::Text && it.text == QLatin1String("Particulars"))
+            headLine = it.pos.y();
+    QVERIFY(headLine > 0);
+    QStringList onHeadLine;
+    for (const Reports::PageItem &it : items) {
+        if (it.kind != Reports::PageItem::Text)
+            continue;
+        QVERIFY2(it.text != QLatin1String(".") && it.text != QLatin1String("S.No") && !it.text.startsWith(QLatin1Char('.')),
+                 qPrintable(it.text));
+        if (qAbs(it.pos.y() - headLine) < 0.01)
+            onHeadLine << it.text;
+    }
+    QVERIFY2(onHeadLine.contains(QStringLiteral("Amount")), qPrintable(onHeadLine.join('|')));
+    const QStringList serial = onHeadLine.filter(QRegularExpression(QStringLiteral("^S\\.(No\\.|.*…)$")));
+    QVERIFY2(serial.size() == 1, qPrintable(onHeadLine.join('|')));
+    if (font.isEmpty())
+        QCOMPARE(serial.first(), QStringLiteral("S.No."));
 }
 
 QTEST_MAIN(TestSlips)

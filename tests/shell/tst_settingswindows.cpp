@@ -245,7 +245,7 @@ void TestSettingsWindows::keys()
     name->setFocus();
     QTest::keyClick(name, Qt::Key_Return);
     QCoreApplication::processEvents();
-    QCOMPARE(QApplication::focusWidget(), c.findChild<QLineEdit *>(QStringLiteral("txtDealsIn")));
+    QTRY_COMPARE(QApplication::focusWidget(), c.findChild<QLineEdit *>(QStringLiteral("txtDealsIn")));
     // Escape closes the options window (its Close button is the cancel button).
     frmOptions o;
     o.show();

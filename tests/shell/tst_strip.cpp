@@ -258,7 +258,7 @@ void TestStrip::windowFocusedAsItIsAddedShowsItsHeading()
     ShellFixture f;
     DuesReports::registerWindows(&Workspace::registerWindow);
     QApplication::setActiveWindow(f.main);
-    QVERIFY(f.main->isActiveWindow());
+    QTRY_VERIFY(f.main->isActiveWindow());
     for (const QString &step : steps) {
         if (step == QLatin1String("close")) {
             f.main->workspace()->activeSubWindow()->close();

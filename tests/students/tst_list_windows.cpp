@@ -227,12 +227,12 @@ void TestListWindows::lookupByKeyboard()
     QCOMPARE(w->txtName->text(), QStringLiteral("Yellow"));
     QTest::keyClick(w->txtName, Qt::Key_Return);
     settle();
-    QCOMPARE(QApplication::focusWidget(), w->cmdSave);
+    QTRY_COMPARE(QApplication::focusWidget(), w->cmdSave);
     QTest::keyClick(w->cmdSave, Qt::Key_Space);
     settle();
     QCOMPARE(g.last().text, QStringLiteral("New House has been Added."));
     QCOMPARE(g.last().title, QStringLiteral("House Entry"));
-    QCOMPARE(QApplication::focusWidget(), w->txtName);
+    QTRY_COMPARE(QApplication::focusWidget(), w->txtName);
     QCOMPARE(gridColumn(w->lv1, 1), (QStringList{"Green", "Red", "Yellow"}));
     // Enter on Save saves: with the name box empty it asks for a name.
     QTest::keyClick(w->txtName, Qt::Key_Return);
@@ -240,11 +240,11 @@ void TestListWindows::lookupByKeyboard()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     settle();
     QCOMPARE(g.last().text, QStringLiteral("Fill up House Name"));
-    QCOMPARE(QApplication::focusWidget(), w->txtName);
+    QTRY_COMPARE(QApplication::focusWidget(), w->txtName);
     QTest::keyClick(w->txtName, Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     settle();
-    QCOMPARE(QApplication::focusWidget(), w->lv1);
+    QTRY_COMPARE(QApplication::focusWidget(), w->lv1);
     QTest::keyClick(w->lv1, Qt::Key_Down);
     QTest::keyClick(w->lv1, Qt::Key_Down);
     settle();
@@ -258,7 +258,7 @@ void TestListWindows::lookupByKeyboard()
     settle();
     QTest::keyClick(w->lv1, Qt::Key_Return);
     settle();
-    QCOMPARE(QApplication::focusWidget(), w->txtSearch);   // the house window: search box, then Close
+    QTRY_COMPARE(QApplication::focusWidget(), w->txtSearch);   // the house window: search box, then Close
     QTest::keyClicks(w->txtSearch, QStringLiteral("y"));
     QCOMPARE(gridColumn(w->lv1, 1), QStringList{"Yellow"});
     QCOMPARE(s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM House")).toInt(), 2);
@@ -324,7 +324,7 @@ void TestListWindows::addressBookTypedFilters()
     QCOMPARE(w->lv1->Rows(), 2);
     QTest::keyClick(w->txtSearch1, Qt::Key_Return);
     settle();
-    QCOMPARE(QApplication::focusWidget(), w->cboSearch2);
+    QTRY_COMPARE(QApplication::focusWidget(), w->cboSearch2);
     QCOMPARE(g.shown().size(), 0);
 }
 

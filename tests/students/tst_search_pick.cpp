@@ -136,7 +136,7 @@ void TestSearchPick::pickByEnterDoesNotMoveReceiverFocus()
     QTest::keyClick(w->lv1, Qt::Key_Return);
     settle();
     QCOMPARE(fees.picks, 1);
-    QCOMPARE(fees.focusWidget(), fees.box("txtRegnNo"));
+    QTRY_COMPARE(fees.focusWidget(), fees.box("txtRegnNo"));
 }
 
 void TestSearchPick::pickWithoutTarget_data()
@@ -238,9 +238,9 @@ void TestSearchPick::keysInTheSearchBoxes()
     w->txtSearch->setFocus();
     QTest::keyClick(w->txtSearch, Qt::Key_Return);
     settle();
-    QCOMPARE(QApplication::focusWidget(), w->txtSearch2);
+    QTRY_COMPARE(QApplication::focusWidget(), w->txtSearch2);
     QTest::keyClick(w->txtSearch2, Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), w->lv1);
+    QTRY_COMPARE(QApplication::focusWidget(), w->lv1);
     // A quote typed in a box is searched as typed.
     w->txtSearch3->setText(QStringLiteral("'"));
     QCOMPARE(w->lv1->topLevelItemCount(), 0);
@@ -271,7 +271,7 @@ void TestSearchPick::closingComesBackToTheWindowThatAsked()
     auto *asking = new ReceiptStandIn(SearchForFeesReceipt);
     QMdiSubWindow *askingSub = workspace.add(asking);
     settle();
-    QCOMPARE(area.activeSubWindow(), askingSub);
+    QTRY_COMPARE(area.activeSubWindow(), askingSub);
     QPointer<QWidget> opened;
     if (viaSearch) {
         workspace.hostChildren();
@@ -283,7 +283,7 @@ void TestSearchPick::closingComesBackToTheWindowThatAsked()
     }
     settle();
     QVERIFY(opened);
-    QCOMPARE(area.activeSubWindow()->widget(), opened.data());
+    QTRY_COMPARE(area.activeSubWindow() ? area.activeSubWindow()->widget() : nullptr, opened.data());
     if (viaSearch)
         QVERIFY(static_cast<frmSearch *>(opened.data())->pick());
     else
@@ -291,7 +291,7 @@ void TestSearchPick::closingComesBackToTheWindowThatAsked()
     settleClosing();
     QVERIFY(opened.isNull());
     QCOMPARE(area.subWindowList().size(), 2);
-    QCOMPARE(area.activeSubWindow(), askingSub);
+    QTRY_COMPARE(area.activeSubWindow(), askingSub);
     QCOMPARE(asking->picks, viaSearch ? 1 : 0);
     QCOMPARE(g.shown().size(), 0);
 }

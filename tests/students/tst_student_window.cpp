@@ -94,19 +94,19 @@ void TestStudentWindow::admitByKeyboard()
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
     QCOMPARE(w->cmdClose->caption(), QStringLiteral("&Cancel"));
     QCOMPARE(w->lblLastRegnNo->text(), QStringLiteral("Last Adm. No. = A-100"));
-    QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtRegnNo"));
     type(QStringLiteral("A-101"));
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("txtRollNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtRollNo"));
     type(QStringLiteral("7"));
     key(Qt::Key_Return);
     type(QStringLiteral("Zoë [Ñúñez] #1"));   // ] [ # are swallowed
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("cboClassName"));
+    QTRY_COMPARE(focusName(), QStringLiteral("cboClassName"));
     QCOMPARE(w->cboClassName->currentText(), QStringLiteral("I"));   // entering selects the first entry
     key(Qt::Key_Down);
     key(Qt::Key_Return);                                              // class II
-    QCOMPARE(focusName(), QStringLiteral("cboSectionName"));
+    QTRY_COMPARE(focusName(), QStringLiteral("cboSectionName"));
     key(Qt::Key_Return);                                              // section A
     QCOMPARE(w->cboRouteName->currentText(), QStringLiteral("N.A."));
     key(Qt::Key_Return);                                              // route N.A.
@@ -114,12 +114,12 @@ void TestStudentWindow::admitByKeyboard()
     key(Qt::Key_Return);                                              // category General
     key(Qt::Key_Down);
     key(Qt::Key_Return);                                              // house Green
-    QCOMPARE(focusName(), QStringLiteral("txtAddress1"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtAddress1"));
     type(QStringLiteral("House 9"));
     key(Qt::Key_Return);
     key(Qt::Key_Return);
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("txtPhone1"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtPhone1"));
     type(QStringLiteral("98-76,5a/"));                                // phone keys only
     box("txtFName")->setText(QStringLiteral("Ravi D'Souza"));         // pasted: the apostrophe stays
     box("txtDOB")->setText(QStringLiteral("5-3-2015"));
@@ -183,7 +183,7 @@ void TestStudentWindow::saveRefusalsKeepEntry()
     click(w->cmdAdd);
     QCOMPARE(g.shown().size(), 1);
     QCOMPARE(g.last().text, message);
-    QCOMPARE(focusName(), focus);
+    QTRY_COMPARE(focusName(), focus);
     QCOMPARE(w->cmdAdd->caption(), QStringLiteral("&Save"));
     QCOMPARE(s->db().scalar(QStringLiteral("SELECT COUNT(*) FROM Student")).toInt(), 0);
 }
@@ -229,7 +229,7 @@ void TestStudentWindow::impossibleDateKeepsFocus()
         QCOMPARE(g.shown().size(), 1);
         QCOMPARE(g.last().text, QStringLiteral("Date not valid!!!"));
         QCOMPARE(g.last().icon, Msg::Icon::Information);
-        QCOMPARE(focusName(), QLatin1String(name));
+        QTRY_COMPARE(focusName(), QLatin1String(name));
         box(name)->setText(QStringLiteral("28-02-2025"));
         g.clear();
         key(Qt::Key_Return);
@@ -250,7 +250,7 @@ void TestStudentWindow::admissionNumberInUse()
     g.clear();
     key(Qt::Key_Tab);
     QCOMPARE(g.last().text, QStringLiteral("Regn No. Already exists"));
-    QCOMPARE(focusName(), QStringLiteral("txtRegnNo"));
+    QTRY_COMPARE(focusName(), QStringLiteral("txtRegnNo"));
     QCOMPARE(box("txtRegnNo")->text(), QStringLiteral("R'7"));
     // Save checks again.
     box("txtFirstName")->setText(QStringLiteral("Asha"));
@@ -524,8 +524,8 @@ void TestStudentWindow::f3OpensListAndRefills()
     QCOMPARE(items, (QStringList{"N.A.", "Blue", "Green", "Red"}));
     QCOMPARE(w->cboHouseName->currentText(), QStringLiteral("N.A."));   // the earlier choice is lost
     QCOMPARE(w->cboCasteName->currentText(), QStringLiteral("OBC"));    // the others keep theirs
-    QCOMPARE(focusName(), QStringLiteral("cboHouseName"));
-    QVERIFY(QApplication::activePopupWidget());   // the refilled list dropped down
+    QTRY_COMPARE(focusName(), QStringLiteral("cboHouseName"));
+    QTRY_VERIFY(QApplication::activePopupWidget());   // the refilled list dropped down
     QApplication::activePopupWidget()->close();
     QTest::keyClick(w->cboRouteName, Qt::Key_F3);
     QCOMPARE(opened.last(), QStringLiteral("frmRoute"));
@@ -533,11 +533,11 @@ void TestStudentWindow::f3OpensListAndRefills()
     w->cboSectionName->setFocus();
     settle();
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("cboRouteName"));
-    QVERIFY(QApplication::activePopupWidget());
+    QTRY_COMPARE(focusName(), QStringLiteral("cboRouteName"));
+    QTRY_VERIFY(QApplication::activePopupWidget());
     key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("cboCasteName"));
-    QVERIFY(QApplication::activePopupWidget());
+    QTRY_COMPARE(focusName(), QStringLiteral("cboCasteName"));
+    QTRY_VERIFY(QApplication::activePopupWidget());
     key(Qt::Key_F3);
     QCOMPARE(opened.last(), QStringLiteral("frmCaste"));
     QCOMPARE(w->lookupToRefill(), 7);
@@ -557,7 +557,7 @@ void TestStudentWindow::refillOnWorkspaceActivation()
     QVERIFY(QTest::qWaitForWindowActive(&area));
     area.setActiveSubWindow(studentSub);
     settle();
-    QCOMPARE(QApplication::focusWidget(), student->cmdAdd);   // the keyboard is in the window, on Add
+    QTRY_COMPARE(QApplication::focusWidget(), student->cmdAdd);   // the keyboard is in the window, on Add
     emit student->cmdAdd->clicked();
     QTest::keyClick(student->cboClassName, Qt::Key_F3);
     QCOMPARE(student->lookupToRefill(), 2);

@@ -245,12 +245,13 @@ double PageBuilder::layColumnHeads(QVector<PageItem> &out)
     double y = 0;
     rule(out, y + 1);
     y += 2;
-    // A head wider than its column goes on to a second (and third) line; the heads sit on the bottom line.
+    // A head wider than its column goes on to a second (and third) line, broken at its blanks; a word a little
+    // wider than its column is set smaller, a wider one cut with "…". The heads sit on the bottom line.
     QVector<QStringList> heads;
     int lines = 1;
     for (int i = 0; i < m_columns.size(); ++i) {
         const double cw = m_columns[i].width * kMm - 2 * kCellPad;
-        QStringList h = m_columns[i].head.isEmpty() ? QStringList() : wrapText(m_columns[i].head, cw, m_measure, f);
+        QStringList h = m_columns[i].head.isEmpty() ? QStringList() : headLines(m_columns[i].head, cw, m_measure, f);
         while (h.size() > 3)
             h[2] += QLatin1Char(' ') + h.takeAt(3);
         lines = std::max(lines, int(h.size()));
@@ -261,7 +262,7 @@ double PageBuilder::layColumnHeads(QVector<PageItem> &out)
         const double x0 = m_colX[i] + kCellPad, cw = col.width * kMm - 2 * kCellPad;
         const int first = lines - int(heads[i].size());
         for (int k = 0; k < heads[i].size(); ++k) {
-            out.push_back(placedText(m_measure, f, heads[i][k], x0, cw, col.align, y + (first + k) * lh));
+            out.push_back(placedHead(m_measure, f, heads[i][k], x0, cw, col.align, y + (first + k) * lh));
         }
     }
     y += lines * lh;

@@ -113,6 +113,51 @@ QStringList wrapText(const QString &text, double width, TextMeasure &m, int font
     return out;
 }
 
+PageItem placedHead(TextMeasure &m, int font, const QString &text, double left, double width, Align align, double top)
+{
+    const double w = m.width(font, text);
+    if (w > width && w > 0) {
+        const double size = m.size(font);
+        const double s = std::floor(size * width / w / kFigureStep) * kFigureStep;
+        const double smallest = size * 0.8 - 1e-9;
+        if (s >= smallest) {
+            double t = s;
+            int f = m.sized(font, t);
+            double sw = m.width(f, text);
+            while (sw > width && t - kFigureStep >= smallest) {
+                t -= kFigureStep;
+                f = m.sized(font, t);
+                sw = m.width(f, text);
+            }
+            if (sw <= width) {
+                PageItem it = placedText(m, f, text, left, width, align, top);
+                it.pos.setY(top + m.baseline(font));
+                it.fit = PageItem::Shrunk;
+                return it;
+            }
+        }
+    }
+    return placedText(m, font, text, left, width, align, top);
+}
+
+QStringList headLines(const QString &text, double width, TextMeasure &m, int font)
+{
+    QStringList out;
+    QString line;
+    for (const QString &w : text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString tryLine = line.isEmpty() ? w : line + QLatin1Char(' ') + w;
+        if (!line.isEmpty() && m.width(font, tryLine) > width) {
+            out << line;
+            line = w;
+        } else {
+            line = tryLine;
+        }
+    }
+    if (!line.isEmpty())
+        out << line;
+    return out;
+}
+
 QStringList fittedLines(const QString &text, double width, TextMeasure &m, int font)
 {
     if (fits(m, font, text, width))

@@ -124,6 +124,7 @@ QTreeWidget *frmHome::makeList(QWidget *page, const QString &name, const QString
     l->header()->setStretchLastSection(false);
     l->setColumnWidth(0, tw(firstWidth));
     l->setColumnWidth(1, tw(secondWidth));
+    Form::keepRowCursor(l);
     return l;
 }
 
