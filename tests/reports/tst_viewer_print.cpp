@@ -208,8 +208,11 @@ void TestViewerPrint::stoppedPrintSendsNothing()
     QVERIFY(pagesWhenStopped >= 3 && pagesWhenStopped < v->model().pageCount());
     QVERIFY(system.handed.isEmpty());
     QVERIFY(g.shown().isEmpty());
-    // No spool file is left behind.
-    QCOMPARE(QDir(spool.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    // No spool file is left behind (the report's own files stay beside it while the report is shown).
+    QStringList jobs;
+    for (const QFileInfo &f : QDir(spool.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        jobs += QDir(f.absoluteFilePath()).entryList({QStringLiteral("job-*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(jobs, QStringList());
     if (stop == Stop::ViewerClosed) {
         WindowDriver::settleClosing();
         QVERIFY(!v);
