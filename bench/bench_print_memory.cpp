@@ -14,6 +14,11 @@
 // file_mb_after (the school's database), backup_mb_before / backup_mb_after (a backup packed before and
 // after the print).
 //
+// The run's own baseline of page 1 (the "_bare" runs): the same print's steps in a child without the viewer:
+// the list asked as the window asks it, the print's lines made, written into a print file of their own and the
+// first page laid out. Ratios: the peak at most 700 MB; page 1 at most 1.25 times its baseline; the school's
+// file no larger after the print.
+//
 //   QT_QPA_PLATFORM=offscreen bench_print_memory            (makes a demo school of 20,000 students)
 //   ORCH_BENCH_SCHOOL=/path/to/company/folder bench_print_memory   (a copy of that school instead)
 #include "BenchMain.h"
@@ -21,6 +26,8 @@
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "DemoSchool.h"
+#include "PrintTable.h"
+#include "Report.h"
 #include "ReportHandOff.h"
 #include "clsHuffman.h"
 #include "collection/CollectionPrint.h"
@@ -71,21 +78,46 @@ int printChild(const QString &report, const QString &file)
     const Usage start = usage();
     QElapsedTimer clock;
     clock.start();
-    if (report == QLatin1String("daybook")) {
+    const bool bareSteps = report.endsWith(QLatin1String("-bare"));
+    // Without the viewer: the lines written into a print file of their own and the first page laid out here.
+    const auto bare = [&](ReportKind kind, const QString &title, Reports::Heading heading, Reports::PrintLines lines) {
+        Reports::PrintFile print;
+        print.write(lines, Reports::printTableExtras(db, title, heading));
+        lines = Reports::PrintLines();
+        Reports::printTableLayouter(print.db(), kind)->layOutPages(1);
+    };
+    if (report.startsWith(QLatin1String("daybook"))) {
         const Registers::DayBook book = Registers::queryDayBook(db, {from, to, {}, {}, {}, {}, {}}, Registers::DayBookLayout::Plain);
-        Registers::printCrossTable(book.list, Registers::dayBookSummaryTitle(from, to), 1);
+        const QString title = Registers::dayBookSummaryTitle(from, to);
+        if (bareSteps)
+            bare(rptFeesSummary, title, Reports::Heading::None, Registers::crossTableLines(book.list, 1));
+        else
+            Registers::printCrossTable(book.list, title, 1);
     } else {
         FeesRegister::Filter filter;
         filter.from = from;
         filter.to = to;
         const QVector<FeesRegister::Receipt> list = FeesRegister::listReceipts(db, filter);
-        CollectionPrint::printFeesRegister(list, FeesRegister::totals(list, 0, int(list.size())), from, to);
+        const FeesRegister::Amounts totals = FeesRegister::totals(list, 0, int(list.size()));
+        if (bareSteps)
+            bare(rptFeesRegister, CollectionPrint::feesRegisterTitle(from, to), Reports::Heading::Company,
+                 CollectionPrint::feesRegisterLines(list, totals));
+        else
+            CollectionPrint::printFeesRegister(list, totals, from, to);
     }
     const double page1 = clock.elapsed() / 1000.0;
     const Usage atPage1 = usage();
+    if (bareSteps) {
+        App::CompanyDatabase().close();
+        std::printf("peak_mb %.1f\nbefore_mb %.1f\npage1_s %.2f\npage1_cpu_s %.2f\n", LargeSchool::statusMb("VmHWM"), before, page1,
+                    atPage1.cpuS - start.cpuS);
+        return 0;
+    }
     frmCRViewer *viewer = frmCRViewer::instance();
-    if (!viewer)
+    if (!viewer) {
+        std::fprintf(stderr, "no viewer came after the print\n");
         return 1;
+    }
     const QString pdf = QDir(program.path()).filePath(QStringLiteral("report.pdf"));
     viewer->writePdf(pdf);   // every page laid out, then written
     const int pages = viewer->pageCount();
@@ -141,7 +173,29 @@ void BM_Print(benchmark::State &state, const char *report)
     }
 }
 BENCHMARK_CAPTURE(BM_Print, daybook_summary, "daybook")->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Print, daybook_summary_bare, "daybook-bare")->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Print, fees_register, "register")->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Print, fees_register_bare, "register-bare")->Unit(benchmark::kSecond)->Iterations(1);
+
+constexpr double kPeakGoalMb = 700;
+
+int goals()
+{
+    for (const char *name : {"BM_Print/daybook_summary", "BM_Print/fees_register"}) {
+        if (!Bench::results().find(name))
+            continue;   // left out by a filter (or failed: its FAILED line says so)
+        const std::string n(name + 9);
+        const auto counter = [name](const char *key) { return Bench::results().counter(name, key); };
+        Bench::printRatio(n + ": peak / 700 MB", counter("peak_mb"), kPeakGoalMb, "MB", Bench::atMost(1));
+        const std::string bare = std::string(name) + "_bare";
+        if (Bench::results().find(bare))
+            Bench::printRatio(n + ": page 1 / its steps without the viewer", counter("page1_s") * 1000,
+                              Bench::results().counter(bare, "page1_s") * 1000, "ms", Bench::atMost(1.25));
+        Bench::printRatio(n + ": school's file after / before the print", counter("file_mb_after"), counter("file_mb_before"), "MB",
+                          Bench::atMost(1));
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -151,5 +205,5 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         return printChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
-    return Bench::run(argc, argv, Bench::Windows::Yes, {[] { LargeSchool::file(); }, nullptr, {}});
+    return Bench::run(argc, argv, Bench::Windows::Yes, {.before = [] { LargeSchool::file(); }, .after = goals});
 }
