@@ -8,7 +8,12 @@
 //   ratio: <what>: <figure> / <figure> = <ratio>x; goal <at most|at least> <goal>x: met|NOT MET
 // so that a reader (or grep '^ratio:') compares it with its goal at a glance. Every ratio has a goal.
 // A run that ends in an error (SkipWithError: its results differ from its anchor's, say) is named
-// again after the ratios, one line each beginning "FAILED:", and the program's exit code is 1.
+// again after the ratios, one line each beginning "FAILED:".
+//
+// The exit code of every benchmark program, this main's or its own (through exitCode()):
+//   0  every goal met and every run ended well;
+//   1  a goal not met (its ratio line says NOT MET) or a run failed (a FAILED line names it);
+//   2  nothing was measured: the program's arguments were wrong or what it measures could not be set up.
 #pragma once
 
 #include <QApplication>
@@ -32,6 +37,17 @@ struct Goal {
 inline Goal atMost(double limit) { return {Goal::AtMost, limit}; }
 inline Goal atLeast(double limit) { return {Goal::AtLeast, limit}; }
 
+// How many ratio lines said NOT MET so far.
+inline int &missedGoals()
+{
+    static int n = 0;
+    return n;
+}
+
+// The exit code of a program whose own steps ended with `code` (0, or 1 for a failure of its own): 1 as well
+// when a goal was missed.
+inline int exitCode(int code) { return code == 0 && missedGoals() > 0 ? 1 : code; }
+
 // The one ratio line: `what` names the two figures as "this / that", each measured the same way in the
 // same run; `unit` is their unit; `goal` what the ratio is held to. Returns whether the goal is met.
 inline bool printRatio(const std::string &what, double over, double under, const char *unit, Goal goal)
@@ -40,6 +56,7 @@ inline bool printRatio(const std::string &what, double over, double under, const
     if (!(under > 0) || !(over >= 0)) {
         std::printf("ratio: %s: not measured; goal %s %gx: NOT MET\n", what.c_str(), held, goal.limit);
         std::fflush(stdout);
+        ++missedGoals();
         return false;
     }
     const double r = over / under;
@@ -47,6 +64,8 @@ inline bool printRatio(const std::string &what, double over, double under, const
     std::printf("ratio: %s: %.4g %s / %.4g %s = %.2fx; goal %s %gx: %s\n", what.c_str(), over, unit, under, unit, r,
                 held, goal.limit, met ? "met" : "NOT MET");
     std::fflush(stdout);
+    if (!met)
+        ++missedGoals();
     return met;
 }
 
@@ -126,13 +145,14 @@ private:
     std::vector<std::string> m_failed;
 };
 
-// Names every run that ended in an error, one line each; returns 1 when there was one, else `code`.
+// Names every run that ended in an error, one line each; returns the exit code (exitCode(`code`), 1 when a
+// run failed).
 inline int failedRuns(const std::vector<std::string> &failed, int code)
 {
     for (const std::string &f : failed)
         std::printf("FAILED: %s\n", f.c_str());
     std::fflush(stdout);
-    return failed.empty() ? code : 1;
+    return failed.empty() || code == 2 ? exitCode(code) : 1;
 }
 
 inline Results &results()
@@ -186,7 +206,7 @@ inline int run(int argc, char **argv, Windows windows, const Steps &steps = {})
         app = std::make_unique<QCoreApplication>(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+        return 2;
     if (steps.before)
         steps.before();
     benchmark::RunSpecifiedBenchmarks(steps.reporter ? steps.reporter : &results());

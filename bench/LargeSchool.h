@@ -3,8 +3,10 @@
 #include "AppState.h"
 #include "DemoSchool.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace LargeSchool {
@@ -42,6 +44,23 @@ inline const QString &file()
     };
     static School s;
     return s.file;
+}
+
+// That school open as the program's school, and the dates of its first and last receipt (a whole fee year).
+struct Year {
+    QDate from, to;
+};
+inline const Year &openYear()
+{
+    static const Year year = [] {
+        const QString f = file();
+        App::CurrentCompanyFolder = QFileInfo(f).absolutePath();
+        App::CompanyDatabase().open(f);
+        Database &db = App::CompanyDatabase();
+        return Year{dateFrom(db.scalar(QStringLiteral("SELECT MIN(Date) FROM FeesVoucher"))),
+                    dateFrom(db.scalar(QStringLiteral("SELECT MAX(Date) FROM FeesVoucher")))};
+    }();
+    return year;
 }
 
 } // namespace LargeSchool

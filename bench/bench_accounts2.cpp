@@ -208,6 +208,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!g_ledgerRuns.empty())
@@ -236,7 +238,7 @@ int main(int argc, char **argv)
             Bench::printRatio("student balances, plain grouped statement / grouped computation (medians)", plain * 1000,
                               grouped * 1000, "ms", Bench::atLeast(0.5));
         }
-        return same && plainSame ? 0 : 1;
+        return Bench::exitCode(same && plainSame ? 0 : 1);
     }
     return 0;
 }

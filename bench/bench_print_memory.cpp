@@ -19,6 +19,11 @@
 // file_mb_after (the school's database), backup_mb_before / backup_mb_after (a backup packed before and
 // after the print).
 //
+// The run's own baseline of page 1 (the "_bare" runs): the same print's steps in a child without the viewer:
+// the list asked as the window asks it, the print's lines made, written into a print file of their own and the
+// first page laid out. Ratios: the peak at most 700 MB; page 1 at most 1.25 times its baseline; the school's
+// file no larger after the print.
+//
 //   QT_QPA_PLATFORM=offscreen bench_print_memory            (makes a demo school of 20,000 students)
 //   ORCH_BENCH_SCHOOL=/path/to/company/folder bench_print_memory   (a copy of that school instead)
 #include "BenchMain.h"
@@ -26,6 +31,8 @@
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "DemoSchool.h"
+#include "PrintTable.h"
+#include "Report.h"
 #include "ReportHandOff.h"
 #include "clsHuffman.h"
 #include "collection/CollectionPrint.h"
@@ -100,21 +107,46 @@ int printChild(const QString &report, const QString &file)
     const Usage start = usage();
     QElapsedTimer clock;
     clock.start();
-    if (report == QLatin1String("daybook")) {
+    const bool bareSteps = report.endsWith(QLatin1String("-bare"));
+    // Without the viewer: the lines written into a print file of their own and the first page laid out here.
+    const auto bare = [&](ReportKind kind, const QString &title, Reports::Heading heading, Reports::PrintLines lines) {
+        Reports::PrintFile print;
+        print.write(lines, Reports::printTableExtras(db, title, heading));
+        lines = Reports::PrintLines();
+        Reports::printTableLayouter(print.db(), kind)->layOutPages(1);
+    };
+    if (report.startsWith(QLatin1String("daybook"))) {
         const Registers::DayBook book = Registers::queryDayBook(db, {from, to, {}, {}, {}, {}, {}}, Registers::DayBookLayout::Plain);
-        Registers::printCrossTable(book.list, Registers::dayBookSummaryTitle(from, to), 1);
+        const QString title = Registers::dayBookSummaryTitle(from, to);
+        if (bareSteps)
+            bare(rptFeesSummary, title, Reports::Heading::None, Registers::crossTableLines(book.list, 1));
+        else
+            Registers::printCrossTable(book.list, title, 1);
     } else {
         FeesRegister::Filter filter;
         filter.from = from;
         filter.to = to;
         const QVector<FeesRegister::Receipt> list = FeesRegister::listReceipts(db, filter);
-        CollectionPrint::printFeesRegister(list, FeesRegister::totals(list, 0, int(list.size())), from, to);
+        const FeesRegister::Amounts totals = FeesRegister::totals(list, 0, int(list.size()));
+        if (bareSteps)
+            bare(rptFeesRegister, CollectionPrint::feesRegisterTitle(from, to), Reports::Heading::Company,
+                 CollectionPrint::feesRegisterLines(list, totals));
+        else
+            CollectionPrint::printFeesRegister(list, totals, from, to);
     }
     const double page1 = clock.elapsed() / 1000.0;
     const Usage atPage1 = usage();
+    if (bareSteps) {
+        App::CompanyDatabase().close();
+        std::printf("peak_mb %.1f\nbefore_mb %.1f\npage1_s %.2f\npage1_cpu_s %.2f\n", LargeSchool::statusMb("VmHWM"), before, page1,
+                    atPage1.cpuS - start.cpuS);
+        return 0;
+    }
     frmCRViewer *viewer = frmCRViewer::instance();
-    if (!viewer)
+    if (!viewer) {
+        std::fprintf(stderr, "no viewer came after the print\n");
         return 1;
+    }
     const QString pdf = QDir(school.program.path()).filePath(QStringLiteral("report.pdf"));
     viewer->writePdf(pdf);   // every page laid out, then written
     const int pages = viewer->pageCount();
@@ -207,7 +239,39 @@ void BM_Print(benchmark::State &state, const char *report)
     }
 }
 BENCHMARK_CAPTURE(BM_Print, daybook_summary, "daybook")->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Print, daybook_summary_bare, "daybook-bare")->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Print, fees_register, "register")->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Print, fees_register_bare, "register-bare")->Unit(benchmark::kSecond)->Iterations(1);
+
+constexpr double kPeakGoalMb = 700;
+
+int goals()
+{
+    for (const char *name : {"BM_Print/daybook_summary", "BM_Print/fees_register"}) {
+        if (!Bench::results().find(name))
+            continue;   // left out by a filter (or failed: its FAILED line says so)
+        const std::string n(name + 9);
+        const auto counter = [name](const char *key) { return Bench::results().counter(name, key); };
+        Bench::printRatio(n + ": peak / 700 MB", counter("peak_mb"), kPeakGoalMb, "MB", Bench::atMost(1));
+        const std::string bare = std::string(name) + "_bare";
+        if (Bench::results().find(bare))
+            Bench::printRatio(n + ": page 1 / its steps without the viewer", counter("page1_s") * 1000,
+                              Bench::results().counter(bare, "page1_s") * 1000, "ms", Bench::atMost(1.25));
+        Bench::printRatio(n + ": school's file after / before the print", counter("file_mb_after"), counter("file_mb_before"), "MB",
+                          Bench::atMost(1));
+    }
+    // The program after three stopped prints no larger than with the first viewer open (a tenth more at
+    // most): what the stopped prints made is let go.
+    const std::string stopped = "BM_Print/daybook_summary_three_stopped";
+    if (Bench::results().find(stopped)) {
+        Bench::printRatio("daybook_summary_three_stopped: peak / 700 MB", Bench::results().counter(stopped, "peak_mb"), kPeakGoalMb,
+                          "MB", Bench::atMost(1));
+        Bench::printRatio("memory after three stopped day-book summaries / with the first viewer open",
+                          Bench::results().counter(stopped, "after_stops_mb"), Bench::results().counter(stopped, "first_mb"), "MB",
+                          Bench::atMost(1.1));
+    }
+    return 0;
+}
 
 // The memory the three stopped day-book summaries leave with the program, the first viewer open.
 void BM_StoppedPrints(benchmark::State &state)
@@ -238,22 +302,5 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         return stopsChild(QString::fromLocal8Bit(argv[2]));
     }
-    // The goals: each print's peak at most 700 MB; the program after three stopped prints no larger than with
-    // the first viewer open (a tenth more at most), what the stopped prints made let go.
-    const auto goals = [] {
-        bool met = true;
-        const std::string stopped = "BM_Print/daybook_summary_three_stopped";
-        for (const std::string name : {"BM_Print/daybook_summary", "BM_Print/fees_register", stopped.c_str()}) {
-            const double peak = Bench::results().counter(name, "peak_mb");
-            if (peak >= 0)
-                met = Bench::printRatio("peak of " + name + " / 700 MB", peak, 700, "MB", Bench::atMost(1)) && met;
-        }
-        const double first = Bench::results().counter(stopped, "first_mb");
-        if (first >= 0)
-            met = Bench::printRatio("memory after three stopped day-book summaries / with the first viewer open",
-                                    Bench::results().counter(stopped, "after_stops_mb"), first, "MB", Bench::atMost(1.1))
-                  && met;
-        return met ? 0 : 1;
-    };
-    return Bench::run(argc, argv, Bench::Windows::Yes, {[] { LargeSchool::file(); }, nullptr, goals});
+    return Bench::run(argc, argv, Bench::Windows::Yes, {.before = [] { LargeSchool::file(); }, .after = goals});
 }

@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 int g_showAfterMs = 250;
@@ -28,7 +30,9 @@ constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
 // While the box is there, a stop meant for it that reaches another window stops the work as Cancel does and
 // goes no further: Alt+F4 pressed as the box appears closes no main window, Escape no report window. Before
 // the box shows, the keys and clicks meant for the program's windows are held back (the box's modality
-// starts only once it shows). Message boxes keep their keys.
+// starts only once it shows): the keys typed are kept, and reach their windows once the work has ended by
+// itself (the letters typed on into a search box whose change started a list's reading, say); a stop drops
+// them. Message boxes keep their keys.
 class StopGuard : public QObject {
 public:
     explicit StopGuard(QProgressDialog *box) : m_box(box) { qApp->installEventFilter(this); }
@@ -58,14 +62,20 @@ protected:
             return true;
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        case QEvent::KeyRelease: {
+            const bool escape = static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+            if (escape && event->type() != QEvent::KeyRelease) {
                 if (event->type() == QEvent::KeyPress)
                     emit box->canceled();
                 event->accept();
                 return true;
             }
-            return !box->isVisible();
-        case QEvent::KeyRelease:
+            if (box->isVisible())
+                return false;
+            if (!escape && event->type() != QEvent::ShortcutOverride)
+                m_held.emplace_back(QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone()));
+            return true;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -77,9 +87,15 @@ protected:
         }
     }
 
+public:
+    // The keys held back so far, in the order they came, each with the window's control it was meant for.
+    using Held = std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>>;
+    Held takeHeld() { return std::exchange(m_held, {}); }
+
 private:
     QPointer<QProgressDialog> m_box;
     bool m_released = false;
+    Held m_held;
 };
 
 // Escape and the box's close are Cancel, as its Cancel button is (a dialog would only hide itself and let the
@@ -265,7 +281,13 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     if (box->wasCanceled())
         control.stop();
     const bool stopped = control.stopped();
+    StopGuard::Held held = box->guard ? box->guard->takeHeld() : StopGuard::Held();
     box.reset();
+    // The keys typed while the work ran reach their controls now, unless the work was stopped.
+    if (!stopped && !job->failure)
+        for (auto &[receiver, event] : held)
+            if (receiver)
+                QCoreApplication::postEvent(receiver, event.release());
     if (job->failure)
         std::rethrow_exception(job->failure);
     return !stopped;

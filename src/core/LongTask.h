@@ -7,7 +7,8 @@
 // the start; Cancel, Escape, the box's close and Alt+F4 (on the box or on any window of the program, before
 // the box shows too) ask the work to stop. Until the work has ended or been stopped nothing else of the program takes a key
 // or a click: the box is modal to the whole program, and before it shows the keys and clicks meant for the
-// program's windows are held back. The work's own thread opens any database connection it needs (a
+// program's windows are held back (the keys typed reach their windows once the work has ended by itself; a
+// stop drops them). The work's own thread opens any database connection it needs (a
 // connection belongs to the thread that opened it).
 #include "TaskControl.h"
 

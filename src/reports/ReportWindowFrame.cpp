@@ -7,6 +7,9 @@
 #include "FormKit.h"
 #include "Workspace.h"
 #include "TextFit.h"
+#include "AppState.h"
+#include "LongTask.h"
+#include "StopStatements.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,6 +58,21 @@ namespace {
 class ListRowItem : public QTreeWidgetItem {
 public:
     explicit ListRowItem(QStringList texts) : QTreeWidgetItem(UserType), m_texts(std::move(texts)) {}
+    // The text of a cell as the list shows it, without a round trip through a QVariant: the list's fill
+    // measures every figure of a large list.
+    static QString text(const QTreeWidgetItem *row, int column)
+    {
+        const auto *own = dynamic_cast<const ListRowItem *>(row);
+        if (!own || own->m_textSet)
+            return row->text(column);
+        return column >= 0 && column < own->m_texts.size() ? own->m_texts[column] : QString();
+    }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            m_textSet = true;
+        QTreeWidgetItem::setData(column, role, value);
+    }
     QVariant data(int column, int role) const override
     {
         const QVariant set = QTreeWidgetItem::data(column, role);
@@ -79,6 +97,7 @@ public:
 
 private:
     QStringList m_texts;
+    bool m_textSet = false;   // a text set on the row later, kept by the toolkit's item
 };
 } // namespace
 
@@ -143,15 +162,14 @@ void widenForFigures(QTreeWidget *list)
         bool anyText = false;
         QStringList candidates;
         for (int r = 0; r < rows; ++r) {
-            const QString t = list->topLevelItem(r)->text(c);
-            if (t.isEmpty())
+            const QString t = ListRowItem::text(list->topLevelItem(r), c);
+            // A text shorter than the longest figure so far matters only while no figure was found.
+            if (t.isEmpty() || (longest > 0 && t.size() < longest))
                 continue;
             if (!Reports::isFigure(t)) {
                 anyText = true;
                 continue;
             }
-            if (t.size() < longest)
-                continue;
             if (t.size() > longest) {
                 longest = t.size();
                 candidates.clear();
@@ -196,6 +214,16 @@ void widenForFigures(QTreeWidget *list)
     }
 }
 } // namespace
+
+void ReportWindowFrame::fillList(QTreeWidget *list, const QList<QTreeWidgetItem *> &rows)
+{
+    list->setUpdatesEnabled(false);
+    list->clear();
+    // One insertion for all: the list's model tells its view once, not once per row.
+    list->addTopLevelItems(rows);
+    list->setUpdatesEnabled(true);
+    listFilled(list);
+}
 
 void ReportWindowFrame::listFilled(QTreeWidget *list)
 {
@@ -400,6 +428,31 @@ bool ReportWindowFrame::trappedSearch(std::initializer_list<QLineEdit *> boxes, 
 bool ReportWindowFrame::trappedVendor(const std::function<void()> &work)
 {
     return trapped(ErrorForm::Vendor, work);
+}
+
+bool ReportWindowFrame::readInTask(QWidget *window, std::function<void(Database &)> read)
+{
+    // One task at a time: a read asked for while another task holds the program (a refresh on an activation
+    // the box's closing brings, say) is left out, the list as it was.
+    if (LongTask::running())
+        return false;
+    if (!EnsureCompanyDatabase())
+        throw DbError(3420, QStringLiteral("The school's database is not open."));
+    const QString file = App::CompanyDatabase().fileName();
+    // The work owns all it uses: the school's file by name, the read by value.
+    return LongTask::run(window, window ? window->windowTitle() : QString(), QStringLiteral("Reading the list..."), [file, read = std::move(read)](TaskControl &task) {
+        // A connection of the school's own kind: a list that keeps a working table keeps it for itself.
+        Database school(QStringLiteral("company"));
+        school.open(file);
+        const StopStatements stop(school, task.stopFunction());
+        try {
+            read(school);
+        } catch (const DbError &) {
+            if (!task.stopped())
+                throw;
+            // The query ended because the clerk stopped it: nothing was read, nothing to tell.
+        }
+    });
 }
 
 bool ReportWindowFrame::hasChoice(QComboBox *list, const QString &what)

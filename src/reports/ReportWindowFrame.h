@@ -35,7 +35,11 @@
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <optional>
+#include <type_traits>
 
+class Database;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -84,12 +88,14 @@ public:
         for (const auto &c : table.columns)
             columns.push_back({c.caption, c.widthTwips, c.align});
         setListColumns(list, columns);
-        list->setUpdatesEnabled(false);
+        QList<QTreeWidgetItem *> rows;
+        rows.reserve(table.rows.size());
         for (const auto &r : table.rows)
-            addListRow(list, r.cells, r.id > 0 ? QVariant(r.id) : QVariant());
-        list->setUpdatesEnabled(true);
-        listFilled(list);
+            rows << newListRow(list, r.cells, r.id > 0 ? QVariant(r.id) : QVariant());
+        fillList(list, rows);
     }
+    // Puts `rows` (made by newListRow) into the emptied `list` at once and ends as listFilled() does.
+    static void fillList(QTreeWidget *list, const QList<QTreeWidgetItem *> &rows);
 
     // The record behind the current row of `list` (its item data); 0 for none or a totals row.
     static qint64 currentRecord(const QTreeWidget *list);
@@ -98,6 +104,33 @@ public:
     // A double-click (and, when asked, Enter or Space) on a row of `list` opens the receipt behind
     // it; nothing on a totals row or in an empty list.
     static void openReceiptsFrom(QTreeWidget *list, OpenOn on = OpenOn::DoubleClickEnterSpace);
+
+    // Reads the rows of a list as one task of the program (LongTask.h): `read(school)` runs on a thread of its
+    // own, `school` being that thread's own connection to the window's school, while the window's thread keeps
+    // answering and shows the program's one progress box ("Reading the list...", over `window` and titled with its
+    // caption) within a moment of the press.
+    // Cancel, Escape, the box's close and Alt+F4 stop it at any moment, a query under way included. Returns what
+    // `read` returned, or nothing when it was stopped: the window then keeps the list it showed. A failure of
+    // `read` is thrown again here, on the window's thread, for the window's trapped handler to report. `read`
+    // holds what it needs by value (the filter, the layout chosen), never the window or its controls:
+    //
+    //     const ReceiptFilter f = ...;   // read from the window's boxes
+    //     std::optional<ReceiptBook> book = readRows(this, [f](Database &school) { return queryReceiptBook(school, f); });
+    //     if (!book)
+    //         return;                    // stopped: the list stays as it was
+    //     showTable(lv1, book->list);
+    template <class Read>
+    static auto readRows(QWidget *window, Read read) -> std::optional<std::decay_t<std::invoke_result_t<Read &, Database &>>>
+    {
+        using Rows = std::decay_t<std::invoke_result_t<Read &, Database &>>;
+        // Shared with the task, which owns its copy of `read`: nothing of the window is reached from there.
+        auto rows = std::make_shared<std::optional<Rows>>();
+        if (!readInTask(window, [rows, read = std::move(read)](Database &school) mutable { rows->emplace(read(school)); }) || !*rows)
+            return std::nullopt;
+        return std::move(*rows);
+    }
+    // The task under readRows(): true when `read` ran to its end.
+    static bool readInTask(QWidget *window, std::function<void(Database &)> read);
 
 protected:
     enum class InputColours { No, Yes };
@@ -133,6 +166,10 @@ protected:
     // pattern is unfinished makes it wait, a text too long for a search is refused naming the box
     // (searchTrapped, SearchTrapped.h). Returns true when `work` ran to its end.
     bool trappedSearch(std::initializer_list<QLineEdit *> boxes, const std::function<void()> &work);
+
+    // Reads the rows of a list as one task (readRows(QWidget *, Read) above), the box standing over this window.
+    template <class Read>
+    auto readRows(Read read) { return readRows(this, std::move(read)); }
 
     // True when `list` has an entry chosen. Otherwise says which choice is missing ("Please select a
     // Category.", titled with the window's caption), puts the focus on `list` and returns false.

@@ -71,6 +71,7 @@ private slots:
     void everyStopReachesTheWork_data();
     void everyStopReachesTheWork();
     void keysForTheWindowsAreHeldBackBeforeTheBoxShows();
+    void keysTypedOnReachTheirBoxWhenTheWorkEnds();
     void theBoxShowsTheWorksStep();
     void aStopLeavesAWorkThatMayBeLeft();
     void aStopGivesTheWindowBackWhileTheWorkEnds();
@@ -163,6 +164,32 @@ void TestLongTask::keysForTheWindowsAreHeldBackBeforeTheBoxShows()
     QCOMPARE(edit->text(), QString());
     QTest::keyClicks(edit, QStringLiteral("4"));
     QCOMPARE(edit->text(), QStringLiteral("4"));
+}
+
+// Letters typed on into a search box while the reading its change started runs reach the box once the
+// reading has ended by itself, in the order typed.
+void TestLongTask::keysTypedOnReachTheirBoxWhenTheWorkEnds()
+{
+    LongTask::setTiming(1 << 30, 1);   // the box never shows
+    QMainWindow main;
+    auto *edit = new QLineEdit(&main);
+    main.setCentralWidget(edit);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    edit->setFocus();
+    std::atomic<bool> typed{false};
+    whenRunning(false, [&](QProgressDialog *) {
+        QTest::keyClicks(edit, QStringLiteral("sha"));
+        typed = true;
+    });
+    const bool done = LongTask::run(&main, QStringLiteral("Test"), QStringLiteral("Reading..."), [&typed](TaskControl &c) {
+        while (!typed && !c.stopped())
+            std::this_thread::yield();
+    });
+    QVERIFY(done);
+    QTRY_COMPARE(edit->text(), QStringLiteral("sha"));
+    QTest::keyClicks(edit, QStringLiteral("!"));
+    QCOMPARE(edit->text(), QStringLiteral("sha!"));
 }
 
 void TestLongTask::theBoxShowsTheWorksStep()

@@ -3,6 +3,7 @@
 // its bar at least `fraction` of the way, its Cancel button is clicked, Escape pressed on it, or the
 // window closed (what the window manager does on Alt+F4 or the title bar's close). It watches whenever
 // the program answers during the task; `stoppedAt` is the bar's value then (-1 until it has acted).
+// `afterwards`, when set, runs once right after (another program letting go of the school, say).
 #include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 struct ProgressStopper {
     enum class How { Cancel, Escape, Close };
@@ -17,6 +19,7 @@ struct ProgressStopper {
     How how;
     double fraction;
     int stoppedAt = -1;
+    std::function<void()> afterwards;
     QTimer timer;
 
     ProgressStopper(QString stepCaption, How way, double atFraction = 0) : caption(std::move(stepCaption)), how(way), fraction(atFraction)
@@ -63,6 +66,8 @@ private:
                 d->close();
                 break;
             }
+            if (afterwards)
+                afterwards();
             return;
         }
     }

@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <functional>
+
 using namespace Home;
 using SummaryFixture::kFrom;
 using SummaryFixture::kTo;
@@ -72,6 +74,7 @@ private slots:
     void dayTotalsFollowSaves();
     void dayTotalsTellWhatChanged_data();
     void dayTotalsTellWhatChanged();
+    void dayTotalsReadOnAnotherConnection();
 
 private:
     // The lists the day totals give for several periods are those read whole from the database.
@@ -362,6 +365,46 @@ void TestHomeRules::dayTotalsTellWhatChanged()
     QCOMPARE(refresh(), changed ? Work::Saves : Work::None);
     sameAsDatabase(totals, db);
     QCOMPARE(refresh(), Work::None);
+}
+
+// The parts read whole on a connection of a task's own (the dashboard's refresh) and handed in: the same
+// figures; a save of another program while they were read is seen by the next refresh.
+void TestHomeRules::dayTotalsReadOnAnotherConnection()
+{
+    using Work = DayTotals::Work;
+    SummaryFixture::School s;
+    Database &db = s.db();
+    DayTotals totals;
+    Database task(QStringLiteral("task"));
+    task.open(db.fileName());
+    const auto readElsewhere = [&](const std::function<void()> &meanwhile) {
+        const QVector<DayTotals::Part> parts = totals.partsToRead();
+        QVector<DayTotals::Days> days;
+        for (DayTotals::Part p : parts)
+            days << DayTotals::readWhole(task, p);
+        meanwhile();
+        for (int i = 0; i < parts.size(); ++i)
+            totals.bring(parts[i], days[i]);
+        totals.finish(db);
+    };
+    QCOMPARE(totals.plan(db, kFrom, kTo), Work::Everything);
+    QCOMPARE(totals.partsToRead().size(), 4);
+    readElsewhere([] {});
+    sameAsDatabase(totals, db);
+    QCOMPARE(totals.plan(db, kFrom, kTo), Work::None);
+    QVERIFY(totals.partsToRead().isEmpty());
+
+    // Another copy of the program saves while the parts are read.
+    totals.forget();
+    QCOMPARE(totals.plan(db, kFrom, kTo), Work::Everything);
+    readElsewhere([&] {
+        Database other(QStringLiteral("other copy"));
+        other.open(db.fileName());
+        other.exec(QStringLiteral("UPDATE FeesTransaction SET FeesValue = 1 WHERE VoucherID = 1 AND Month = 'Apr'"));
+    });
+    QCOMPARE(totals.plan(db, kFrom, kTo), Work::Everything);
+    readElsewhere([] {});
+    sameAsDatabase(totals, db);
 }
 
 void TestHomeRules::dailySummaryPrint()

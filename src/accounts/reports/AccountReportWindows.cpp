@@ -159,13 +159,19 @@ void frmPaymentRegister::Refill()
         setWindowTitle(lblHeader->text());
         const RegisterFilters f{txtRegnNo->text(), txtStudent1->text(), txtStudent2->text(), txtStudent3->text(),
                                 txtShortNarration->text(), txtSectionName->text()};
-        RegisterList list = paymentRegister(App::CompanyDatabase(), m_kind, dtpFromDate->date(), dtpToDate->date(), f);
-        lv1->clear();
+        std::optional<RegisterList> read = readRows([kind = m_kind, from = dtpFromDate->date(), to = dtpToDate->date(), f](Database &school) {
+            return paymentRegister(school, kind, from, to, f);
+        });
+        if (!read)
+            return;   // stopped: the list stays as it was
+        RegisterList &list = *read;
+        QList<QTreeWidgetItem *> rows;
+        rows.reserve(list.lines.size());
         for (const RegisterLine &l : list.lines)
-            addListRow(lv1, {QString::number(l.voucherId), l.date, l.vchNo, l.regnNo, l.student1, l.student2, l.student3, l.remarks,
-                             fixed2(l.amountPaise)},
-                       l.voucherId);
-        listFilled(lv1);
+            rows << newListRow(lv1, {QString::number(l.voucherId), l.date, l.vchNo, l.regnNo, l.student1, l.student2, l.student3, l.remarks,
+                                     fixed2(l.amountPaise)},
+                               l.voucherId);
+        fillList(lv1, rows);
         txtTotalDr->setText(grouped2(list.totalPaise));
         m_list = std::move(list);
         m_filled = true;
@@ -234,13 +240,19 @@ void frmSaleRegister::Refill()
     trappedSearch({txtRegnNo, txtStudent1, txtStudent2, txtStudent3, txtShortNarration, txtSectionName}, [&] {
         const MaterialFilters f{txtRegnNo->text(), txtStudent1->text(), txtStudent2->text(), txtStudent3->text(),
                                 txtShortNarration->text(), txtSectionName->text()};
-        MaterialList list = materialRegister(App::CompanyDatabase(), dtpFromDate->date(), dtpToDate->date(), f);
-        lv1->clear();
+        std::optional<MaterialList> read = readRows([from = dtpFromDate->date(), to = dtpToDate->date(), f](Database &school) {
+            return materialRegister(school, from, to, f);
+        });
+        if (!read)
+            return;   // stopped: the list stays as it was
+        MaterialList &list = *read;
+        QList<QTreeWidgetItem *> rows;
+        rows.reserve(list.lines.size());
         for (const MaterialLine &l : list.lines)
-            addListRow(lv1, {QString::number(l.voucherId), l.date, l.vchNo, l.terms, l.regnNo, l.student1, l.student2, l.student3,
-                             l.itemName, l.qty, l.price, l.subtotal},
-                       l.voucherId);
-        listFilled(lv1);
+            rows << newListRow(lv1, {QString::number(l.voucherId), l.date, l.vchNo, l.terms, l.regnNo, l.student1, l.student2, l.student3,
+                                     l.itemName, l.qty, l.price, l.subtotal},
+                               l.voucherId);
+        fillList(lv1, rows);
         txtQty->setText(list.totalQty);
         txtSubTotal->setText(list.totalSubtotal);
         m_list = std::move(list);
@@ -342,14 +354,18 @@ void frmStudentLedger::FillStudentLedger()
     if (id == 0)
         return;
     trappedShort([&] {
-        Ledger l = studentLedger(App::CompanyDatabase(), id, cboShowItems->isChecked());
-        lv2->clear();
+        std::optional<Ledger> read = readRows([id, items = cboShowItems->isChecked()](Database &school) { return studentLedger(school, id, items); });
+        if (!read)
+            return;   // stopped: the ledger stays as it was
+        Ledger &l = *read;
+        QList<QTreeWidgetItem *> rows;
+        rows.reserve(l.lines.size());
         for (const LedgerLine &x : l.lines)
-            addListRow(lv2, {QString::number(x.voucherId), x.date, x.tranType, x.vchNo, x.remarks,
-                             x.charge ? fixed2(x.amountPaise) : QString(), x.charge ? QString() : fixed2(x.amountPaise), x.items,
-                             x.itemLines},
-                       x.voucherId);
-        listFilled(lv2);
+            rows << newListRow(lv2, {QString::number(x.voucherId), x.date, x.tranType, x.vchNo, x.remarks,
+                                     x.charge ? fixed2(x.amountPaise) : QString(), x.charge ? QString() : fixed2(x.amountPaise), x.items,
+                                     x.itemLines},
+                               x.voucherId);
+        fillList(lv2, rows);
         txtTotalDr->setText(fixed2(l.chargesPaise));
         txtTotalCr->setText(fixed2(l.receiptsPaise));
         txtBalance->setText(fixed2(l.balancePaise()));
@@ -417,13 +433,17 @@ void frmStudentBalances::Refill()
     searchTrapped(this, {txtRegnNo, txtStudent1, txtStudent2, txtStudent3, txtSectionName, txtCategoryName, txtRouteName, txtHouseName}, ErrorForm::Vendor, [&] {
         const BalanceFilters f{txtRegnNo->text(), txtStudent1->text(), txtStudent2->text(), txtStudent3->text(),
                                txtSectionName->text(), txtCategoryName->text(), txtRouteName->text(), txtHouseName->text()};
-        BalanceList list = studentBalances(App::CompanyDatabase(), dtpToDate->date(), f);
-        lv1->clear();
+        std::optional<BalanceList> read = readRows([asOn = dtpToDate->date(), f](Database &school) { return studentBalances(school, asOn, f); });
+        if (!read)
+            return;   // stopped: the list stays as it was
+        BalanceList &list = *read;
+        QList<QTreeWidgetItem *> rows;
+        rows.reserve(list.lines.size());
         for (const BalanceLine &l : list.lines)
-            addListRow(lv1, {QString::number(l.studentId), l.regnNo, l.name, l.father, l.className, l.section, l.category, l.route,
-                             l.house, fixed2(l.balancePaise)},
-                       l.studentId);
-        listFilled(lv1);
+            rows << newListRow(lv1, {QString::number(l.studentId), l.regnNo, l.name, l.father, l.className, l.section, l.category, l.route,
+                                     l.house, fixed2(l.balancePaise)},
+                               l.studentId);
+        fillList(lv1, rows);
         txtBalance->setText(fixed2(list.totalPaise));
         m_list = std::move(list);
         m_asOn = dtpToDate->date();

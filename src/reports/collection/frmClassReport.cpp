@@ -44,8 +44,8 @@ frmClassReport::frmClassReport(QWidget *parent) : ReportWindowFrame(QStringLiter
     cboSearch3->setCurrentIndex(0);
 
     const auto relist = [this] {
-        BuildStudentQuery();
-        FillStudentList();
+        if (BuildStudentQuery())
+            FillStudentList();
     };
     connect(cmdOK, &CommandButton::clicked, this, relist);
     connect(txtSearch, &QLineEdit::textChanged, this, relist);
@@ -66,14 +66,23 @@ ClassReport::Choice frmClassReport::currentChoice() const
     return c;
 }
 
-void frmClassReport::BuildStudentQuery()
+bool frmClassReport::BuildStudentQuery()
 {
-    m_rows.clear();
-    m_queryFailed = !trappedSearch({txtSearch, txtSearch1, txtSearch2}, [&] {
-        if (!EnsureCompanyDatabase())
-            throw DbError(0, QStringLiteral("The school's database is not open."));
-        m_rows = ClassReport::listStudents(App::CompanyDatabase(), currentChoice());
+    bool stopped = false;
+    QVector<ClassReport::StudentRow> rows;
+    const bool listed = trappedSearch({txtSearch, txtSearch1, txtSearch2}, [&] {
+        std::optional<QVector<ClassReport::StudentRow>> read =
+            readRows([choice = currentChoice()](Database &school) { return ClassReport::listStudents(school, choice); });
+        if (read)
+            rows = std::move(*read);
+        else
+            stopped = true;
     });
+    if (stopped)
+        return false;
+    m_rows = std::move(rows);
+    m_queryFailed = !listed;
+    return true;
 }
 
 void frmClassReport::FillStudentList()
@@ -84,10 +93,12 @@ void frmClassReport::FillStudentList()
         txtNetFees->clear();
         return;
     }
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(m_rows.size());
     for (const auto &r : m_rows)
-        addListRow(lv1, ClassReport::rowTexts(r), r.studentId);
+        rows << newListRow(lv1, ClassReport::rowTexts(r), r.studentId);
+    fillList(lv1, rows);
     txtNetFees->setText(QString::number(m_rows.size()));
-    listFilled(lv1);
 }
 
 void frmClassReport::printReport()

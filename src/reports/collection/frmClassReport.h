@@ -10,7 +10,8 @@ public:
     explicit frmClassReport(QWidget *parent = nullptr);
 
     // Lists the students of the choice now in the choosers and boxes.
-    void BuildStudentQuery();
+    // Reads the students of the choice; false when the clerk stopped the read (the list stays as it was).
+    bool BuildStudentQuery();
     void FillStudentList();
     void printReport();
 

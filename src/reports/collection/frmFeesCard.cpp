@@ -102,14 +102,15 @@ void frmFeesCard::showCard()
     const FeesCard::Student s = *m_found;
     const QDate from = dtpFromDate->date();
     const QDate to = dtpToDate->date();
-    QVector<FeesCard::GridRow> grid;
-    QVector<FeesCard::ReceiptRow> receipts;
+    // The month grid and the receipts, read in one task.
+    std::optional<std::pair<QVector<FeesCard::GridRow>, QVector<FeesCard::ReceiptRow>>> card;
     const bool ok = trappedShort([&] {
-        if (!EnsureCompanyDatabase())
-            throw DbError(0, QStringLiteral("The school's database is not open."));
-        grid = FeesCard::monthGrid(App::CompanyDatabase(), s.studentId, from, to);
-        receipts = FeesCard::receiptList(App::CompanyDatabase(), s.studentId);
+        card = readRows([id = s.studentId, from, to](Database &school) {
+            return std::make_pair(FeesCard::monthGrid(school, id, from, to), FeesCard::receiptList(school, id));
+        });
     });
+    if (ok && !card)
+        return;   // stopped: the card stays as it was
     lv1->clear();
     lv2->clear();
     m_grid.clear();
@@ -119,6 +120,7 @@ void frmFeesCard::showCard()
         m_shown.reset();
         return;
     }
+    auto &[grid, receipts] = *card;
     for (const FeesCard::GridRow &r : grid)
         addListRow(lv1, FeesCard::gridTexts(r), r.totals ? QVariant() : QVariant(r.feesId));
     for (const FeesCard::ReceiptRow &r : receipts)

@@ -132,18 +132,20 @@ void frmFeesRegister::LoadRegister()
     f.text1 = txtSearch->text();
     f.item2 = cboSearch1->currentText();
     f.text2 = txtSearch1->text();
-    QVector<FeesRegister::Receipt> receipts;
+    std::optional<QVector<FeesRegister::Receipt>> receipts;
+    bool stopped = false;
     const bool ok = trappedSearch({txtSearch, txtSearch1}, [&] {
-        if (!EnsureCompanyDatabase())
-            throw DbError(0, QStringLiteral("The school's database is not open."));
-        receipts = FeesRegister::listReceipts(App::CompanyDatabase(), f);
+        receipts = readRows([f](Database &school) { return FeesRegister::listReceipts(school, f); });
+        stopped = !receipts;
     });
+    if (stopped)
+        return;   // the list stays as it was
     if (!ok) {
         // Never a stale list, nor zeros that look like figures.
         clearListing();
         return;
     }
-    m_receipts = std::move(receipts);
+    m_receipts = std::move(*receipts);
     m_listed = f;
     m_hasListing = true;
     if (chkEnableFastSearch->isChecked()) {
@@ -182,12 +184,14 @@ void frmFeesRegister::FillRegisterRows()
 void frmFeesRegister::FillRegisterPage(int page)
 {
     fraWindow->show();
-    lv1->setUpdatesEnabled(false);
-    lv1->clear();
     const int n = int(m_receipts.size());
     const auto [first, end] = FeesRegister::pageRange(n, page);
+    QList<QTreeWidgetItem *> rows;
     for (int i = first; i < end; ++i)
-        addListRow(lv1, FeesRegister::rowTexts(m_receipts[i]), m_receipts[i].voucherId);
+        rows << newListRow(lv1, FeesRegister::rowTexts(m_receipts[i]), m_receipts[i].voucherId);
+    lv1->setUpdatesEnabled(false);
+    lv1->clear();
+    lv1->addTopLevelItems(rows);
     lv1->setUpdatesEnabled(true);
     m_first = first;
     m_end = end;

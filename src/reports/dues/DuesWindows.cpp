@@ -28,11 +28,13 @@ void showDuesList(QTreeWidget *list, const Dues::ListTable &table)
     for (const Dues::Column &c : table.columns)
         columns.push_back({c.header, c.widthTwips < 0 ? 1440 : c.widthTwips, c.rightAligned ? Qt::AlignRight : Qt::AlignLeft});
     ReportWindowFrame::setListColumns(list, columns);
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(table.rows.size());
     for (const QStringList &r : table.rows) {
         const QVariant id = r.value(0).isEmpty() ? QVariant() : QVariant(r.value(0).toLongLong());
-        ReportWindowFrame::addListRow(list, r, id);
+        rows << ReportWindowFrame::newListRow(list, r, id);
     }
-    ReportWindowFrame::listFilled(list);
+    ReportWindowFrame::fillList(list, rows);
 }
 
 } // namespace DuesReports
@@ -191,7 +193,12 @@ void frmFeesDues::runOK()
         ProgressBar1->show();
     }
     trappedShort([&] {
-        m_list = Dues::feesDuesList(App::CompanyDatabase(), f);
+        std::optional<Dues::ListTable> list = readRows([f](Database &school) { return Dues::feesDuesList(school, f); });
+        if (!list) {
+            ProgressBar1->hide();   // stopped: the list stays as it was
+            return;
+        }
+        m_list = std::move(*list);
         showDuesList(lv1, m_list);
         if (!f.months.isEmpty())
             ProgressBar1->setValue(12);
@@ -277,13 +284,27 @@ void frmDefaultersList::runOK()
     for (const auto &m : ticked(lv2))
         months.push_back(int(m.second));
     const bool old = chkShowOldBalance->isChecked();
-    m_working.clear();
-    trappedShort([&] { m_working = Dues::unpaidMonthRows(App::CompanyDatabase(), classIds, months, old); });
-    trappedShort([&] {
-        lv1->clear();
-        m_list = Dues::ListTable{Dues::defaulterColumns(), {}, false};
-        m_list = Dues::mergeDefaulterRows(App::CompanyDatabase(), m_working, txtMin->text(), txtMax->text());
+    bool stopped = false;
+    const bool listed = trappedShort([&] {
+        // The unpaid months and the list made of them in one task, on the task's own connection.
+        auto read = readRows([classIds, months, old, min = txtMin->text(), max = txtMax->text()](Database &school) {
+            QVector<Dues::UnpaidRow> working = Dues::unpaidMonthRows(school, classIds, months, old);
+            Dues::ListTable list = Dues::mergeDefaulterRows(school, working, min, max);
+            return std::make_pair(std::move(working), std::move(list));
+        });
+        if (!read) {
+            stopped = true;
+            return;
+        }
+        m_working = std::move(read->first);
+        m_list = std::move(read->second);
     });
+    if (stopped)
+        return;   // the list stays as it was
+    if (!listed) {
+        m_working.clear();
+        m_list = Dues::ListTable{Dues::defaulterColumns(), {}, false};
+    }
     showDuesList(lv1, m_list);
 }
 
@@ -333,14 +354,23 @@ frmDemandRegister::frmDemandRegister() : ReportWindowFrame(QStringLiteral("frmDe
 
 void frmDemandRegister::runOK()
 {
-    lv1->clear();
-    m_monthText = cboMonth->currentText();
     const int month = cboMonth->currentIndex() + 1;
-    trappedShort([&] {
-        m_list = Dues::ListTable{};
-        m_list = Dues::demandRegister(App::CompanyDatabase(), month);
+    bool stopped = false;
+    const bool listed = trappedShort([&] {
+        std::optional<Dues::ListTable> list = readRows([month](Database &school) { return Dues::demandRegister(school, month); });
+        if (!list) {
+            stopped = true;   // the list stays as it was
+            return;
+        }
+        m_list = std::move(*list);
+        m_monthText = cboMonth->currentText();
         showDuesList(lv1, m_list);
     });
+    if (!listed && !stopped) {
+        lv1->clear();
+        m_list = Dues::ListTable{};
+        m_monthText = cboMonth->currentText();
+    }
 }
 
 void frmDemandRegister::runPrint()
@@ -390,15 +420,24 @@ frmFeesReceivable::frmFeesReceivable() : ReportWindowFrame(QStringLiteral("frmFe
 
 void frmFeesReceivable::runOK()
 {
-    lv1->clear();
-    m_classText = cboClassName->currentText();
     const qint64 classId = GetComboID(cboClassName), categoryId = GetComboID(cboCategoryName);
-    trappedShort([&] {
-        m_list = Dues::ListTable{Dues::receivableColumns(), {}, false};
-        showDuesList(lv1, m_list);
-        m_list = Dues::feesReceivableList(App::CompanyDatabase(), classId, categoryId);
+    bool stopped = false;
+    const bool listed = trappedShort([&] {
+        std::optional<Dues::ListTable> list =
+            readRows([classId, categoryId](Database &school) { return Dues::feesReceivableList(school, classId, categoryId); });
+        if (!list) {
+            stopped = true;   // the list stays as it was
+            return;
+        }
+        m_list = std::move(*list);
+        m_classText = cboClassName->currentText();
         showDuesList(lv1, m_list);
     });
+    if (!listed && !stopped) {
+        m_list = Dues::ListTable{Dues::receivableColumns(), {}, false};
+        m_classText = cboClassName->currentText();
+        showDuesList(lv1, m_list);
+    }
 }
 
 void frmFeesReceivable::runPrint()
@@ -462,8 +501,10 @@ void frmBalanceFeesReport::runOK()
                                 txtSearch1->text(), txtSearch2->text(), txtSearch3->text()};
     // A failed search keeps the list and the total as they were.
     searchTrapped(this, {txtSearch, txtSearch5, txtSearch4, txtSearch1, txtSearch2, txtSearch3}, ErrorForm::VendorTrailing, [&] {
-        Dues::BalanceList found = Dues::balanceFeesList(App::CompanyDatabase(), s);
-        m_list = std::move(found);
+        std::optional<Dues::BalanceList> found = readRows([s](Database &school) { return Dues::balanceFeesList(school, s); });
+        if (!found)
+            return;
+        m_list = std::move(*found);
         showDuesList(lv1, m_list.table);
         txtTotalCr->setText(m_list.totalText);
     });

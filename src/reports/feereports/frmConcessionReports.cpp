@@ -48,9 +48,12 @@ void frmFeesHeadWiseConcession::Form_Activate()
 void frmFeesHeadWiseConcession::LoadConcessions()
 {
     trappedSearch({txtSearch, txtSearch1, txtSearch2}, [this] {
-        ListTable t = queryHeadWiseConcession(App::CompanyDatabase(), {txtSearch->text(), txtSearch1->text(), txtSearch2->text()});
-        showTable(lv1, t);
-        m_shown = std::move(t);
+        const HeadWiseFilter filter{txtSearch->text(), txtSearch1->text(), txtSearch2->text()};
+        std::optional<ListTable> t = readRows([filter](Database &school) { return queryHeadWiseConcession(school, filter); });
+        if (!t)
+            return;
+        showTable(lv1, *t);
+        m_shown = std::move(*t);
     });
 }
 
@@ -117,8 +120,10 @@ void frmConcessionRegister::QueryConcessionRegister()
     trappedSearch({txtSearch, txtSearch1}, [this] {
         const ConcessionChoice choice{dtpFromDate->date(), dtpToDate->date(), cboSearch->currentIndex(), txtSearch->text(),
                                       cboSearch1->currentIndex(), txtSearch1->text()};
-        ListTable t = queryConcessionRegister(App::CompanyDatabase(), choice);
-        m_result = std::move(t);
+        std::optional<ListTable> t = readRows([choice](Database &school) { return queryConcessionRegister(school, choice); });
+        if (!t)
+            return;
+        m_result = std::move(*t);
         m_from = choice.from;
         m_to = choice.to;
         if (chkEnableFastSearch->isChecked()) {

@@ -44,10 +44,14 @@ frmFeesStructure::frmFeesStructure() : ReportWindowFrame(QStringLiteral("frmFees
 void frmFeesStructure::LoadStructure()
 {
     trappedShort([this] {
-        ListTable t = FeeReports::queryFeesStructure(App::CompanyDatabase(), GetComboID(cboClassName), GetComboID(cboCategoryName),
-                                                     GetComboID(cboRouteName));
-        showTable(lv1, t);
-        m_shown = std::move(t);
+        std::optional<ListTable> t = readRows(
+            [classId = GetComboID(cboClassName), categoryId = GetComboID(cboCategoryName), routeId = GetComboID(cboRouteName)](Database &school) {
+                return FeeReports::queryFeesStructure(school, classId, categoryId, routeId);
+            });
+        if (!t)
+            return;
+        showTable(lv1, *t);
+        m_shown = std::move(*t);
         m_title = FeeReports::feesStructureTitle(cboClassName->currentText(), cboCategoryName->currentText(), cboRouteName->currentText());
     });
 }
@@ -80,9 +84,12 @@ frmFeesCategoryWiseDetails::frmFeesCategoryWiseDetails()
 void frmFeesCategoryWiseDetails::LoadDetails()
 {
     trappedShort([this] {
-        ListTable t = FeeReports::queryCategoryWise(App::CompanyDatabase(), GetComboID(cboCategoryName));
-        showTable(lv1, t);
-        m_shown = std::move(t);
+        std::optional<ListTable> t =
+            readRows([categoryId = GetComboID(cboCategoryName)](Database &school) { return FeeReports::queryCategoryWise(school, categoryId); });
+        if (!t)
+            return;
+        showTable(lv1, *t);
+        m_shown = std::move(*t);
         m_title = FeeReports::categoryWiseTitle(cboCategoryName->currentText());
     });
 }

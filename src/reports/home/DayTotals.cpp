@@ -130,8 +130,10 @@ DayTotals::Work DayTotals::plan(Database &db, const QDate &from, const QDate &to
     m_from = from;
     m_to = to;
     State now;
+    m_planned = State{};
     try {
         now = stateOf(db);
+        m_planned = now;
     } catch (const DbError &) {
         forget();
         return Work::Everything;
@@ -196,7 +198,7 @@ DayTotals::Work DayTotals::plan(Database &db, const QDate &from, const QDate &to
     return periodChanged ? Work::Period : Work::None;
 }
 
-DayTotals::Days DayTotals::readWhole(Database &db, Part part) const
+DayTotals::Days DayTotals::readWhole(Database &db, Part part)
 {
     Days days;
     auto groups = [&](const QString &sql, int groupColumn) {
@@ -286,6 +288,23 @@ void DayTotals::bring(Database &db, Part part)
             apply(part, n);
 }
 
+QVector<DayTotals::Part> DayTotals::partsToRead() const
+{
+    QVector<Part> parts;
+    for (int p = 0; p < 4; ++p)
+        if (!m_fresh[p])
+            parts << Part(p);
+    return parts;
+}
+
+void DayTotals::bring(Part part, Days days)
+{
+    const int p = int(part);
+    m_applied[p] = true;
+    m_days[p] = std::move(days);
+    m_fresh[p] = true;
+}
+
 void DayTotals::finish(Database &db)
 {
     // A part left out of this refresh missed the rows noted for it.
@@ -296,6 +315,10 @@ void DayTotals::finish(Database &db)
     m_noted.clear();
     try {
         m_state = stateOf(db);
+        // What another program wrote since plan() looked (while the parts were read, perhaps on another
+        // connection) is seen by the next plan(): the figures stand for the database as plan() found it.
+        m_state.dataVersion = m_planned.dataVersion;
+        m_state.schemaVersion = m_planned.schemaVersion;
         m_haveState = true;
     } catch (const DbError &) {
         m_haveState = false;

@@ -70,6 +70,13 @@ public:
     // sorts it first, as the database does).
     using Days = QMap<QString, QMap<QString, Sum>>;
 
+    // The parts bring() would read whole. Their reading may be done elsewhere, by readWhole() on a
+    // connection of a task's own to the same school, and handed in with bring(part, days).
+    QVector<Part> partsToRead() const;
+    void bring(Part part, Days days);
+    // The figures of one part as the database holds them, per date.
+    static Days readWhole(Database &db, Part part);
+
 private:
     struct State {
         QString connection;
@@ -87,13 +94,13 @@ private:
     };
 
     static State stateOf(Database &db);
+    State m_planned;             // the state plan() found
     // The table the triggers of this instance note rows in (in the connection's TEMP schema).
     QString notedTable() const;
     // Puts the triggers on `db` (taking them off the connection they were on); false when they
     // cannot be put, and then none is left.
     bool track(Database &db);
     void untrack();
-    Days readWhole(Database &db, Part part) const;
     void apply(Part part, const Noted &n);
 
     Days m_days[4];

@@ -3,6 +3,7 @@
 #include "InputHelpers.h"
 #include "Messages.h"
 #include "ReportHandOff.h"
+#include "ReportWindowFrame.h"
 #include "FormKit.h"
 #include "Workspace.h"
 
@@ -27,6 +28,9 @@
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QTreeWidget>
+
+#include <exception>
+#include <optional>
 
 frmHome::frmHome(QWidget *parent) : QWidget(parent)
 {
@@ -188,6 +192,38 @@ void frmHome::RefreshDashboard()
     m_lastWork = m_totals.plan(db, from, to);
     if (m_lastWork == Work::None)
         return;
+    const bool read = m_lastWork != Work::Period;
+    // The parts read whole (all four the first time: seconds at a large school) are read as one task of the
+    // program, on the task's own connection; each part's failure is told by its own step below. Stopped, the
+    // dashboard keeps what it showed.
+    struct Read {
+        QVector<Part> parts;
+        QVector<Home::DayTotals::Days> days;
+        QVector<std::exception_ptr> failures;
+    };
+    std::optional<Read> whole;
+    if (read && !m_totals.partsToRead().isEmpty()) {
+        bool stopped = false;
+        const bool ok = trapped(ErrorForm::Short, [&] {
+            whole = ReportWindowFrame::readRows(this, [parts = m_totals.partsToRead()](Database &school) {
+                Read r;
+                for (Part p : parts) {
+                    r.parts << p;
+                    try {
+                        r.days << Home::DayTotals::readWhole(school, p);
+                        r.failures << std::exception_ptr();
+                    } catch (const DbError &) {
+                        r.days << Home::DayTotals::Days();
+                        r.failures << std::current_exception();
+                    }
+                }
+                return r;
+            });
+            stopped = !whole;
+        });
+        if (!ok || stopped)
+            return;
+    }
     // Each step empties its lists first, so a failing one shows nothing rather than old figures.
     auto step = [](ErrorForm form, std::initializer_list<QTreeWidget *> lists, const std::function<void()> &work) {
         for (QTreeWidget *l : lists)
@@ -206,10 +242,17 @@ void frmHome::RefreshDashboard()
     m_months.clear();
     m_from = from;
     m_to = to;
-    const bool read = m_lastWork != Work::Period;
     auto bring = [&](Part part) {
-        if (read)
-            m_totals.bring(db, part);
+        if (!read)
+            return;
+        const qsizetype i = whole ? whole->parts.indexOf(part) : -1;
+        if (i < 0) {
+            m_totals.bring(db, part);   // the rows this connection saved, applied
+            return;
+        }
+        if (whole->failures[i])
+            std::rethrow_exception(whole->failures[i]);
+        m_totals.bring(part, std::move(whole->days[i]));
     };
     step(ErrorForm::Short, {lv1}, [&] {
         bring(Part::Summary);

@@ -68,10 +68,12 @@ void frmFeesDayBook::LoadDayBook()
         const ReceiptFilter f{dtpFromDate->date(), dtpToDate->date(), txtSearch->text(), txtSearch1->text(), txtSearch2->text(),
                               txtSearch3->text(), txtSearch4->text()};
         const DayBookLayout layout = chkStudentDetails->isChecked() ? DayBookLayout::StudentDetails : DayBookLayout::Plain;
-        DayBook book = queryDayBook(App::CompanyDatabase(), f, layout);
-        showTable(lv1, book.list);
-        txtTotalDr->setText(book.totalText());
-        m_shown = std::move(book);
+        std::optional<DayBook> book = readRows([f, layout](Database &school) { return queryDayBook(school, f, layout); });
+        if (!book)
+            return;
+        showTable(lv1, book->list);
+        txtTotalDr->setText(book->totalText());
+        m_shown = std::move(*book);
         m_filledFor = f;
         m_filled = true;
     });

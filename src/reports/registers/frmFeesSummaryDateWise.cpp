@@ -32,9 +32,12 @@ void frmFeesSummaryDateWise::LoadDateWise()
 {
     trappedSearch({txtSearch}, [this] {
         const QDate from = dtpFromDate->date(), to = dtpToDate->date();
-        DateWiseSummary s = queryDateWise(App::CompanyDatabase(), from, to, txtSearch->text());
-        showTable(lv1, s.list);
-        m_shown = std::move(s);
+        std::optional<DateWiseSummary> s =
+            readRows([from, to, typed = txtSearch->text()](Database &school) { return queryDateWise(school, from, to, typed); });
+        if (!s)
+            return;
+        showTable(lv1, s->list);
+        m_shown = std::move(*s);
         m_from = from;
         m_to = to;
         m_filled = true;

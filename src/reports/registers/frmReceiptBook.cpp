@@ -51,11 +51,13 @@ void frmReceiptBook::LoadReceiptBook()
     searchTrapped(this, {txtSearch, txtSearch1, txtSearch2, txtSearch3, txtSearch4}, ErrorForm::Vendor, [this] {
         const ReceiptFilter f{dtpFromDate->date(), dtpToDate->date(), txtSearch->text(), txtSearch1->text(), txtSearch2->text(),
                               txtSearch3->text(), txtSearch4->text()};
-        // The list changes only once the query has succeeded.
-        ReceiptBook book = queryReceiptBook(App::CompanyDatabase(), f);
-        showTable(lv1, book.list);
-        txtTotalDr->setText(book.totalText());
-        m_shown = std::move(book);
+        // The list changes only once the query has succeeded (and was not stopped).
+        std::optional<ReceiptBook> book = readRows([f](Database &school) { return queryReceiptBook(school, f); });
+        if (!book)
+            return;
+        showTable(lv1, book->list);
+        txtTotalDr->setText(book->totalText());
+        m_shown = std::move(*book);
         m_filledFor = f;
     });
 }

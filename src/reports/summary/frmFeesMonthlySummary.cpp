@@ -36,17 +36,31 @@ frmFeesMonthlySummary::frmFeesMonthlySummary(QWidget *parent)
 
 void frmFeesMonthlySummary::FillMonthlySummary()
 {
-    // The list shows either a complete summary or nothing: a failed query leaves it empty.
-    lv1->clear();
-    m_list = {};
-    trappedSearch({txtSearch}, [&] {
-        Summary::SummaryList list = Summary::monthlySummaryList(
-            Summary::monthlySummary(App::CompanyDatabase(), txtSearch->text(), dtpFromDate->date(), dtpToDate->date()));
-        for (const Summary::SummaryRow &row : list.rows)
-            addListRow(lv1, Summary::rowTexts(row), row.key ? QVariant(*row.key) : QVariant());
-        m_list = std::move(list);
+    // The list shows either a complete summary or nothing: a failed query leaves it empty, a read the clerk
+    // stopped leaves it as it was.
+    bool stopped = false;
+    const bool listed = trappedSearch({txtSearch}, [&] {
+        std::optional<Summary::SummaryList> list =
+            readRows([typed = txtSearch->text(), from = dtpFromDate->date(), to = dtpToDate->date()](Database &school) {
+                return Summary::monthlySummaryList(Summary::monthlySummary(school, typed, from, to));
+            });
+        if (!list) {
+            stopped = true;
+            return;
+        }
+        QList<QTreeWidgetItem *> rows;
+        for (const Summary::SummaryRow &row : list->rows)
+            rows << newListRow(lv1, Summary::rowTexts(row), row.key ? QVariant(*row.key) : QVariant());
+        fillList(lv1, rows);
+        m_list = std::move(*list);
     });
-    listFilled(lv1);
+    if (stopped)
+        return;
+    if (!listed) {
+        lv1->clear();
+        m_list = {};
+        listFilled(lv1);
+    }
 }
 
 void frmFeesMonthlySummary::Print()

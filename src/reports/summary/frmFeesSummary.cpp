@@ -44,9 +44,7 @@ frmFeesSummary::frmFeesSummary(QWidget *parent) : ReportWindowFrame(QStringLiter
 void frmFeesSummary::FillSummary(bool oldBalance)
 {
     // Columns and rows are built together from one result: a failure leaves an empty list under no
-    // stale headings.
-    lv1->clear();
-    m_list = {};
+    // stale headings; a read the clerk stopped leaves the list as it was.
     Summary::FeesSummaryChoice choice;
     choice.from = dtpFromDate->date();
     choice.to = dtpToDate->date();
@@ -55,8 +53,16 @@ void frmFeesSummary::FillSummary(bool oldBalance)
         choice.section = cboSectionName->currentText();
     choice.feesTyped = txtSearch->text();
     choice.classTyped = txtSearch1->text();
-    trappedSearch({txtSearch, txtSearch1}, [&] {
-        Summary::SummaryList list = Summary::feesSummaryList(Summary::feesSummary(App::CompanyDatabase(), choice), oldBalance);
+    bool stopped = false;
+    const bool listed = trappedSearch({txtSearch, txtSearch1}, [&] {
+        std::optional<Summary::SummaryList> read = readRows([choice, oldBalance](Database &school) {
+            return Summary::feesSummaryList(Summary::feesSummary(school, choice), oldBalance);
+        });
+        if (!read) {
+            stopped = true;
+            return;
+        }
+        Summary::SummaryList &list = *read;
         QVector<ListColumn> columns;
         const int n = int(list.headers.size());
         for (int c = 0; c < n; ++c) {
@@ -70,12 +76,20 @@ void frmFeesSummary::FillSummary(bool oldBalance)
             columns.push_back(col);
         }
         setListColumns(lv1, columns);
+        QList<QTreeWidgetItem *> rows;
         for (const Summary::SummaryRow &row : list.rows)
-            addListRow(lv1, Summary::rowTexts(row), row.key ? QVariant(*row.key) : QVariant());
+            rows << newListRow(lv1, Summary::rowTexts(row), row.key ? QVariant(*row.key) : QVariant());
+        lv1->addTopLevelItems(rows);
         m_list = std::move(list);
         m_from = choice.from;
         m_to = choice.to;
     });
+    if (stopped)
+        return;
+    if (!listed) {
+        lv1->clear();
+        m_list = {};
+    }
     if (m_list.isEmpty())
         setListColumns(lv1, {});
     listFilled(lv1);
