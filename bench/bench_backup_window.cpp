@@ -55,14 +55,18 @@ struct School {
         App::CompanyDatabase().close();
         backups = QDir(pf.path()).filePath(QStringLiteral("Backups"));
         QDir().mkpath(backups);
-        const QString live = App::companyDatabaseFile(folder);
+    }
+    // The backup each restore puts back, and the school it is made over, made once before the first restore.
+    void prepareRestore()
+    {
+        if (!other.isEmpty())
+            return;
         backupFile = QDir(backups).filePath(QStringLiteral("school.bk"));
         {
             clsHuffman h;
             Companies::backupCompany(folder, backupFile, h);
         }
-        // The school that each restore is made over.
-        other = makeRestoreTarget(live, backups);
+        other = makeRestoreTarget(App::companyDatabaseFile(folder), backups);
     }
 };
 
@@ -163,6 +167,7 @@ void BM_BackupWindow(benchmark::State &state)
 void BM_RestoreWindow(benchmark::State &state)
 {
     School &s = school();
+    s.prepareRestore();
     const QString live = App::companyDatabaseFile(s.folder);
     qint64 longest = 0, endedAt = 0;
     bool ended = false;

@@ -2,6 +2,7 @@
 #include "AppState.h"
 #include "Database.h"
 #include "DatabaseCheck.h"
+#include "LockWait.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "LockWait.h"
 #include "WriteGate.h"
 #include "NextNumber.h"
 #include "Schema.h"
@@ -194,6 +195,7 @@ void Database::requireSameFile() const
 }
 
 namespace {
+// How long a statement waits for a lock that another program holds before it is refused as busy.
 constexpr int kBusyWaitMs = LockWaitMs;
 constexpr int kBusyStepUs = LockWaitStepUs;
 

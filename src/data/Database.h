@@ -224,11 +224,6 @@ bool matchesPattern(const QString &value, const QString &pattern);
 QVariant dateValue(const QDate &d);
 QDate dateFrom(const QVariant &v);
 
-// How long a statement of the program waits for another program's lock before it is refused as busy, and
-// the step of that wait: a copy of the program that saves at full speed leaves only short gaps between its
-// saves, which a wait in short, even steps finds.
-inline constexpr int LockWaitMs = 5000;
-inline constexpr int LockWaitStepUs = 2000;
 // A connection of the engine's own waits for another program's lock as the program's connections do:
-// in short, even steps, up to LockWaitMs, before a statement is refused as busy.
+// in short, even steps, up to five seconds, before a statement is refused as busy.
 void waitForLocksInSteps(sqlite3 *engine);

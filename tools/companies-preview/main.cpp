@@ -7,6 +7,7 @@
 #include "CompanyFiles.h"
 #include "CompanyWalk.h"
 #include "Database.h"
+#include "LockWait.h"
 #include "Schema.h"
 #include "clsHuffman.h"
 #include "frmBackup.h"
