@@ -2,12 +2,12 @@
 // guess, the folder goes with its last file, and a killed copy's folder is removed by the next file any copy
 // makes, never a running copy's. The other copies are this test program started again as a child
 // ("--hold-and-wait": makes a file, says its name and waits to be killed).
+#include "ChildCopy.h"
 #include "PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -28,39 +28,6 @@ int holdAndWait()
     std::fflush(stdout);
     for (;;)
         ::pause();
-}
-
-// Another copy of the program keeping a file in `temp` (its temporary folder).
-class OtherCopy {
-public:
-    explicit OtherCopy(const QString &temp)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), temp);
-        m_p.setProcessEnvironment(env);
-        m_p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-and-wait")});
-    }
-    ~OtherCopy() { kill(); }
-    QString file()
-    {
-        while (!m_p.canReadLine() && m_p.waitForReadyRead(30000)) {
-        }
-        return QString::fromLocal8Bit(m_p.readLine()).trimmed();
-    }
-    void kill()
-    {
-        m_p.kill();
-        m_p.waitForFinished(10000);
-    }
-
-private:
-    QProcess m_p;
-};
-
-mode_t modeOf(const QString &path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
 }
 
 } // namespace
@@ -125,11 +92,11 @@ void TestPrivateFolder::filesAreTheUsersAloneAndGoWithTheirFolder()
 
 void TestPrivateFolder::aKilledCopysFolderGoesWithTheNextFileOfAnyCopy()
 {
-    OtherCopy running(temp().path());
-    const QString runningFile = running.file();
+    ChildCopy running(temp().path(), QStringLiteral("--hold-and-wait"));
+    const QString runningFile = running.nextFile();
     QVERIFY(QFileInfo::exists(runningFile));
-    OtherCopy killed(temp().path());
-    const QString killedFile = killed.file();
+    ChildCopy killed(temp().path(), QStringLiteral("--hold-and-wait"));
+    const QString killedFile = killed.nextFile();
     QVERIFY(QFileInfo::exists(killedFile));
     killed.kill();
     QVERIFY(QFileInfo::exists(killedFile));   // what a killed copy leaves behind
@@ -152,8 +119,8 @@ void TestPrivateFolder::aKilledCopysFolderGoesWithTheNextFileOfAnyCopy()
         QVERIFY(QFileInfo::exists(beingMade));
         QVERIFY(QFileInfo::exists(unrelated));
 
-        OtherCopy killedLater(temp().path());
-        const QString laterFile = killedLater.file();
+        ChildCopy killedLater(temp().path(), QStringLiteral("--hold-and-wait"));
+        const QString laterFile = killedLater.nextFile();
         QVERIFY(QFileInfo::exists(laterFile));
         killedLater.kill();
         PrivateFile next(QStringLiteral("page-XXXXXX"));   // this copy's folder is held already

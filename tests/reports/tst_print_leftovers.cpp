@@ -3,6 +3,7 @@
 // with the next print of any copy, never a running copy's. The other copies are this test program started again
 // as a child ("--print-and-wait": makes a print and a printer job, says their files and waits to be killed).
 #include "AppState.h"
+#include "ChildCopy.h"
 #include "PrintSystem.h"
 #include "PrintTable.h"
 #include "RecordingPrintSystem.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -31,12 +31,6 @@ PrintLines someLines(int n = 200)
     for (int i = 1; i <= n; ++i)
         lines << PrintLine().set("N1", i).set("T2", QStringLiteral("R-%1").arg(i)).set("T4", QStringLiteral("Student %1").arg(i)).set("N2", 100);
     return lines;
-}
-
-mode_t modeOf(const QString &path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
 }
 
 // What the copy keeps in the temporary folder `temp`: every file there, folders' included (relative paths).
@@ -74,35 +68,6 @@ int printAndWait()
     return 1;
 }
 
-// Another copy of the program printing into `temp` (its temporary folder).
-class OtherCopy {
-public:
-    explicit OtherCopy(const QString &temp)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), temp);
-        m_p.setProcessEnvironment(env);
-        m_p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--print-and-wait")});
-    }
-    ~OtherCopy() { kill(); }
-    // The next file it says it made (empty when it failed).
-    QString nextFile()
-    {
-        while (!m_p.canReadLine() && m_p.waitForReadyRead(60000)) {
-        }
-        return QString::fromLocal8Bit(m_p.readLine()).trimmed();
-    }
-    void kill()
-    {
-        m_p.kill();
-        m_p.waitForFinished(10000);
-    }
-    QByteArray errors() { return m_p.readAllStandardError(); }
-
-private:
-    QProcess m_p;
-};
-
 } // namespace
 
 class TestPrintLeftovers : public QObject {
@@ -111,7 +76,6 @@ private slots:
     void init();
     void cleanup();
     void everyFileOfAPrintIsTheUsersAlone();
-    void aPrintGoesWithItsSchool_data();
     void aPrintGoesWithItsSchool();
     void aKilledCopysFilesGoWithTheNextPrintOfAnyCopy();
 
@@ -180,30 +144,26 @@ void TestPrintLeftovers::everyFileOfAPrintIsTheUsersAlone()
         QVERIFY2(modeOf(QDir(folder).filePath(f)) == 0600, qPrintable(f));
 }
 
-void TestPrintLeftovers::aPrintGoesWithItsSchool_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::newRow("signed out") << "close";
-    QTest::newRow("another school opened") << "other";
-}
-
 void TestPrintLeftovers::aPrintGoesWithItsSchool()
 {
-    QFETCH(QString, how);
-    QVERIFY(ShowCompiledReport(rptFeesRegister, someLines(), "FIRST"));
-    QVERIFY(ShowCompiledReport(rptFeesRegister, someLines(), "SECOND"));
-    const QString print = printFileOf(db());
-    QVERIFY(QFileInfo::exists(print));
-    QCOMPARE(QDir(QFileInfo(print).absolutePath()).entryList({QStringLiteral("report-*")}, QDir::Files).size(), 1);   // the first has gone
-    if (how == QLatin1String("close")) {
-        db().close();
-    } else {
-        const QString other = m_pf->makeCompany(QStringLiteral("Data 2"), QStringLiteral("Other School"));
-        db().open(App::companyDatabaseFile(other));
-        QVERIFY(!db().scalar("SELECT COUNT(*) FROM Printing").toBool());   // the other school has no print
+    // Signed out, and another school opened: the last print goes with its school, nothing of it left behind.
+    for (const bool signOut : {true, false}) {
+        if (!db().isOpen())
+            db().open(App::companyDatabaseFile(App::CurrentCompanyFolder));
+        QVERIFY(ShowCompiledReport(rptFeesRegister, someLines(), "FIRST"));
+        QVERIFY(ShowCompiledReport(rptFeesRegister, someLines(), "SECOND"));
+        const QString print = printFileOf(db());
+        QVERIFY(QFileInfo::exists(print));
+        QCOMPARE(QDir(QFileInfo(print).absolutePath()).entryList({QStringLiteral("report-*")}, QDir::Files).size(), 1);   // the first has gone
+        if (signOut) {
+            db().close();
+        } else {
+            db().open(App::companyDatabaseFile(m_pf->makeCompany(QStringLiteral("Data 2"), QStringLiteral("Other School"))));
+            QVERIFY(!db().scalar("SELECT COUNT(*) FROM Printing").toBool());   // the other school has no print
+        }
+        QVERIFY(!QFileInfo::exists(print));
+        QCOMPARE(kept(m_temp->path()), QStringList());
     }
-    QVERIFY(!QFileInfo::exists(print));
-    QCOMPARE(kept(m_temp->path()), QStringList());   // nothing of the school is left in the temporary folder
 }
 
 void TestPrintLeftovers::aKilledCopysFilesGoWithTheNextPrintOfAnyCopy()
@@ -211,10 +171,10 @@ void TestPrintLeftovers::aKilledCopysFilesGoWithTheNextPrintOfAnyCopy()
     // This copy has printed already: the sweep is not one of a first print only.
     fillPrintTable(db(), someLines(), "EARLIER", Heading::Company);
 
-    OtherCopy running(m_temp->path());
+    ChildCopy running(m_temp->path(), QStringLiteral("--print-and-wait"));
     const QString runningPrint = running.nextFile();
     QVERIFY2(QFileInfo::exists(runningPrint), running.errors().constData());
-    OtherCopy killed(m_temp->path());
+    ChildCopy killed(m_temp->path(), QStringLiteral("--print-and-wait"));
     const QString killedPrint = killed.nextFile();
     const QString killedSpool = killed.nextFile();
     QVERIFY2(QFileInfo::exists(killedPrint), killed.errors().constData());
