@@ -10,6 +10,7 @@
 
 int main(int argc, char **argv)
 {
+    App::takeFileSizeLimitAsFullDisk();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orchardine"));
     App::SetProgramColours();

@@ -1,6 +1,7 @@
 #include "AppState.h"
 
 #include <QCoreApplication>
+#include <csignal>
 #include <sqlite3.h>
 #include <QDir>
 #include <QFileInfo>
@@ -63,6 +64,8 @@ const bool g_engineCountsNoMemory = [] {
     return true;
 }();
 } // namespace
+
+void takeFileSizeLimitAsFullDisk() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void giveMemoryBack()
 {

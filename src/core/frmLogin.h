@@ -1,14 +1,15 @@
 #pragma once
 // The sign-in window "Login Here": the users of the current company, the password compared
 // without regard to letter case, then the main window.
+#include "Compaction.h"
 #include "FormKit.h"
 #include "RecordLookups.h"
 #include "Users.h"
 #include <QPointer>
+#include <optional>
 #include <QWidget>
 
 class QComboBox;
-class SchoolCheck;
 class QLineEdit;
 class QPushButton;
 
@@ -25,12 +26,18 @@ public:
     // connection to it stays open and the window is not to be shown.
     bool load();
     void signIn();
+    // How a save on the window's thread waits for the check after sign-in: under the program's one progress
+    // box, whose Cancel leaves the entry unsaved.
+    static SchoolCheck::SaveWaiter saveWaiter();
     void cancel();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The check of the school `file` on the school's connection, its saves waiting under the progress box;
+    // `quickCheckedAt` as SchoolCheck takes it.
+    SchoolCheck *newCheck(const QString &file, std::optional<quint32> quickCheckedAt);
     QComboBox *cboUserName;
     QLineEdit *txtPassword;
     CommandButton *cmdOK;

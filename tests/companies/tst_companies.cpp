@@ -14,6 +14,9 @@
 #include <QSqlQuery>
 #include <QRegularExpression>
 #include <QTest>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <csignal>
@@ -104,6 +107,8 @@ private slots:
     void check_besideWork_data();
     void check_besideWork();
     void check_besideWorkWhileSaving();
+    void check_copyOutlivesNoKill();
+    void check_withoutRoomIsTold();
     void backup_unwritableTarget();
     void backup_diskFills();
     void inUse_backupRestoreDeleteRefused();
@@ -803,15 +808,18 @@ void tst_companies::check_besideWork_data()
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("found");
     QTest::addColumn<bool>("indexesOnly");
-    QTest::newRow("whole") << "" << "" << false;
+    // Whether the school's look-ups are known sound before the verdict: -1 when that depends on where the
+    // overwritten pages lie.
+    QTest::addColumn<int>("lookupsSound");
+    QTest::newRow("whole") << "" << "" << false << 1;
     QTest::newRow("index leaf of ix_FeesVoucher_ReceiptNo") << "index ix_FeesVoucher_ReceiptNo"
-                                                            << "missing from index ix_FeesVoucher_ReceiptNo" << true;
-    QTest::newRow("index leaf of ix_Student_RegnNo") << "index ix_Student_RegnNo" << "missing from index ix_Student_RegnNo" << true;
+                                                            << "missing from index ix_FeesVoucher_ReceiptNo" << true << 0;
+    QTest::newRow("index leaf of ix_Student_RegnNo") << "index ix_Student_RegnNo" << "missing from index ix_Student_RegnNo" << true << 0;
     QTest::newRow("index leaf of the largest table") << "index ix_FeesTransaction_VoucherID"
-                                                     << "missing from index ix_FeesTransaction_VoucherID" << true;
-    QTest::newRow("index leaf and later pages") << "index ix_FeesVoucher_ReceiptNo+pages" << "the database is damaged" << false;
-    QTest::newRow("later pages overwritten") << "pages" << "the database is damaged" << false;
-    QTest::newRow("column dropped") << "column" << "the column ShortNarration of the table Tran is missing" << false;
+                                                     << "missing from index ix_FeesTransaction_VoucherID" << true << 0;
+    QTest::newRow("index leaf and later pages") << "index ix_FeesVoucher_ReceiptNo+pages" << "the database is damaged" << false << 0;
+    QTest::newRow("later pages overwritten") << "pages" << "the database is damaged" << false << 0;
+    QTest::newRow("column dropped") << "column" << "the column ShortNarration of the table Tran is missing" << false << -1;
 }
 
 void tst_companies::check_besideWork()
@@ -821,6 +829,7 @@ void tst_companies::check_besideWork()
     QFETCH(QString, damage);
     QFETCH(QString, found);
     QFETCH(bool, indexesOnly);
+    QFETCH(int, lookupsSound);
     TestSupport::ProgramFolder pf;
     const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
     if (damage.startsWith(QLatin1String("index "))) {
@@ -844,15 +853,31 @@ void tst_companies::check_besideWork()
     // Damage in the indexes of a table is told as soon as that table's check found it, before the verdict.
     std::vector<DatabaseCheck::Finding> told;
     std::mutex toldMutex;
+    // The look-ups are known sound (when they are) while the copy is being checked: the temporary folder
+    // holds no name of it even then.
+    int soundCalls = 0;
+    QStringList inFolderWhileChecking{QStringLiteral("(not looked at)")};
     // Small steps: the copy takes many read transactions.
-    const std::optional<DatabaseCheck::Finding> f =
-        DatabaseCheck::besideWork(file, stop, &figures, 16, [&](const DatabaseCheck::Finding &index) {
+    const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(
+        file, stop, &figures, 16,
+        [&](const DatabaseCheck::Finding &index) {
             const std::lock_guard<std::mutex> lock(toldMutex);
             told.push_back(index);
+        },
+        [&] {
+            ++soundCalls;
+            inFolderWhileChecking = QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         });
     qputenv("TMPDIR", tmpBefore);
     QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(f.has_value());
+    QCOMPARE(f->notRun, QString());
+    QVERIFY(soundCalls <= 1);
+    if (lookupsSound >= 0)
+        QCOMPARE(soundCalls, lookupsSound);
+    QCOMPARE(figures.lookupsSound, soundCalls == 1);
+    if (soundCalls)
+        QCOMPARE(inFolderWhileChecking, QStringList());
     if (found.isEmpty())
         QCOMPARE(f->found, QString());
     else
@@ -910,6 +935,91 @@ void tst_companies::check_besideWorkWhileSaving()
 
     stop.store(true);
     QVERIFY(!DatabaseCheck::besideWork(file, stop).has_value());
+}
+
+namespace {
+// The files and folders in `folder`.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+} // namespace
+
+void tst_companies::check_copyOutlivesNoKill()
+{
+    // A program killed at any moment of the check leaves nothing of the school in the temporary folder: its
+    // copy never has a name there.
+    TestSupport::ProgramFolder pf;
+    const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
+    QTemporaryDir temp;
+    QRandomGenerator rng(56);
+    for (int round = 0; round < 12; ++round) {
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            qputenv("TMPDIR", QFile::encodeName(temp.path()));
+            const std::atomic<bool> stop{false};
+            for (bool told = false;; told = true) {
+                if (!told && ::write(ready[1], "c", 1) != 1)
+                    ::_exit(3);
+                DatabaseCheck::besideWork(file, stop, nullptr, 4);
+            }
+        }
+        ::close(ready[1]);
+        char c = 0;
+        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+        ::close(ready[0]);
+        // Somewhere in the copy, the comparison of the indexes or the check.
+        QThread::usleep(rng.bounded(400000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(entriesOf(temp.path()), QStringList());
+    }
+}
+
+void tst_companies::check_withoutRoomIsTold()
+{
+    // The program's start takes a limit on the size of its files as a full disk: the check's copy of the
+    // school does not fit, and the check says that it could not be made and why, naming the temporary
+    // folder, instead of the program being ended by the system's signal. Nothing is left there.
+    TestSupport::ProgramFolder pf;
+    const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
+    QTemporaryDir temp;
+    int said[2];
+    QVERIFY(::pipe(said) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(said[0]);
+        App::takeFileSizeLimitAsFullDisk();
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const rlimit limit{rlim_t(QFileInfo(file).size() / 2), rlim_t(QFileInfo(file).size() / 2)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::atomic<bool> stop{false};
+        const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(file, stop);
+        const QByteArray text = f ? f->notRun.toUtf8() : QByteArrayLiteral("(no verdict)");
+        if (::write(said[1], text.constData(), size_t(text.size())) != text.size())
+            ::_exit(3);
+        ::_exit(f && !f->notRun.isEmpty() && f->found.isEmpty() ? 1 : 2);
+    }
+    ::close(said[1]);
+    QByteArray text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, int(n));
+    ::close(said[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("ended by signal %1").arg(WIFSIGNALED(status) ? WTERMSIG(status) : 0)));
+    QCOMPARE(WEXITSTATUS(status), 1);
+    QVERIFY2(text.contains("there is no room for its copy of the school"), text.constData());
+    QVERIFY2(text.contains(QFile::encodeName(QDir::toNativeSeparators(temp.path()))), text.constData());
+    QCOMPARE(entriesOf(temp.path()), QStringList());
 }
 
 void tst_companies::backup_unwritableTarget()
@@ -979,7 +1089,7 @@ void tst_companies::backup_diskFills()
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
+            App::takeFileSizeLimitAsFullDisk();
             rlimit rl{rlim_t(limit), rlim_t(limit)};
             ::setrlimit(RLIMIT_FSIZE, &rl);
             int code = 0;
