@@ -17,83 +17,40 @@
 // made by orchardine-demo; they are copied, never changed. Built from an older tree, the same file measures
 // the program as it was (it uses only what both have).
 #include "BenchMain.h"
-#include "AppState.h"
 #include "Compaction.h"
-#include "DemoSchool.h"
 #include "Messages.h"
-#include "ProgramWindows.h"
 #include "ReceiptBenchSchool.h"
 #include "ReceiptLogic.h"
-#include "TestSupport.h"
-#include "Workspace.h"
-#include "frmLogin.h"
+#include "SignInBench.h"
 
-#include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QLineEdit>
-#include <QMainWindow>
-#include <QThread>
 
 namespace {
 
 bool g_wrong = false;
 
-// A copy of the demo school of `students` in `folder`; its file.
-QString schoolIn(const QString &folder, int students)
-{
-    const QString demo = qEnvironmentVariable("ORCH_BENCH_DEMO_DIR");
-    const QString made = QDir(demo).filePath(QStringLiteral("s%1/Corebook12.mdb").arg(students));
-    if (!demo.isEmpty() && QFile::exists(made)) {
-        QDir().mkpath(folder);
-        const QString file = QDir(folder).filePath(QStringLiteral("Corebook12.mdb"));
-        QFile::copy(made, file);
-        return file;
-    }
-    return DemoSchool::make(folder, students, 1).file;
-}
-
-void processFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    do
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    while (t.elapsed() < ms);
-}
-
+// A run: the school of `state.range(0)` students, the Return `state.range(1)` ms after the sign-in window opened.
 void BM_SaveAfterSignIn(benchmark::State &state)
 {
-    const int students = int(state.range(0));
-    const int typing = int(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
-        TestSupport::ProgramFolder prog;
-        const QString folder = QDir(prog.path()).filePath(QStringLiteral("Demo"));
-        const QString file = schoolIn(folder, students);
-        registerProgramWindows();
-        App::CurrentCompanyFolder = folder;
         Receipts::ReceiptEntry entry;
         qint64 nextNo = 0;
+        const SignInBench::School school(int(state.range(0)));
         {
             Database db(QStringLiteral("bench-entry"));
-            db.open(file);
+            db.open(school.file);
             const qint64 student = db.scalar(QStringLiteral("SELECT MIN(StudentID) FROM Student WHERE OT1 = 'Active'")).toLongLong();
             entry = BenchSchool::fourMonthEntry(db, student);
             nextNo = Receipts::nextReceiptNo(db).value_or(1);
         }
         Msg::ScriptGuard boxes;
-        frmLogin *login = frmLogin::openForCurrentCompany();
+        frmLogin *login = SignInBench::typedSignIn(int(state.range(1)));
         if (!login) {
             g_wrong = true;
             state.SkipWithError("the school was refused at sign-in");
             return;
         }
-        auto *users = login->findChild<QComboBox *>(QStringLiteral("cboUserName"));
-        users->setCurrentIndex(users->findText(QStringLiteral("admin")));
-        login->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(QStringLiteral("admin"));
-        processFor(typing);
         state.ResumeTiming();
 
         QElapsedTimer clock;
@@ -120,7 +77,7 @@ void BM_SaveAfterSignIn(benchmark::State &state)
         double longestLater = 0;
         int later = 0;
         while (check && !check->isDone() && clock.elapsed() < 120000) {
-            processFor(100);
+            SignInBench::processFor(100);
             longestLater = std::max(longestLater, saveReceipt());
             ++later;
         }
@@ -128,15 +85,7 @@ void BM_SaveAfterSignIn(benchmark::State &state)
 
         state.PauseTiming();
         const bool ended = check && check->isDone();
-        if (main)
-            main->close();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->close();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        App::CompanyDatabase().close();
+        SignInBench::closeAll();
         if (!ended || refused > 0 || !boxes.shown().isEmpty())
             g_wrong = true;
         if (!ended) {
@@ -152,14 +101,7 @@ void BM_SaveAfterSignIn(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_SaveAfterSignIn)
-    ->Args({5000, 0})
-    ->Args({20000, 0})
-    ->Args({5000, 1500})
-    ->Args({20000, 1500})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_SaveAfterSignIn)->Apply(SignInBench::sizesAndTyping);
 
 int after()
 {
@@ -170,12 +112,10 @@ int after()
             const std::string where = std::string(size) + " students, Return " + typing + " ms after the sign-in window";
             Bench::printRatio("first save's wait after sign-in / its goal (1 s), " + where, r.counter(run, "first_save_ms"), 1000,
                               "ms", Bench::atMost(1));
-            Bench::printRatio("saves refused on a whole school / none, " + where, r.counter(run, "refused"), 1, "saves",
+            Bench::printRatio("saves refused on a whole school / one save, " + where, r.counter(run, "refused"), 1, "saves",
                               Bench::atMost(0));
         }
-    if (g_wrong)
-        std::printf("a save was refused on a whole school, a box came, or the check did not end\n");
-    return g_wrong ? 1 : 0;
+    return g_wrong ? (std::printf("a save was refused on a whole school, a box came, or the check did not end\n"), 1) : 0;
 }
 
 } // namespace

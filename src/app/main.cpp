@@ -2,6 +2,7 @@
 // ProgramWindows.cpp) before the splash window is shown.
 #include "AppState.h"
 #include "ControlMessages.h"
+#include "FileSizeLimit.h"
 #include "KeyboardReturn.h"
 #include "ProgramWindows.h"
 #include "frmSplash.h"

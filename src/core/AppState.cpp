@@ -1,7 +1,6 @@
 #include "AppState.h"
 
 #include <QCoreApplication>
-#include <csignal>
 #include <sqlite3.h>
 #include <QDir>
 #include <QFileInfo>
@@ -64,8 +63,6 @@ const bool g_engineCountsNoMemory = [] {
     return true;
 }();
 } // namespace
-
-void takeFileSizeLimitAsFullDisk() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void giveMemoryBack()
 {

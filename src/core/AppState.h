@@ -5,7 +5,6 @@
 #include "ReportKind.h"
 #include <QString>
 #include <cstdint>
-#include <optional>
 
 class QColor;
 
@@ -52,11 +51,6 @@ void reset();
 // frees hundreds of megabytes.
 void giveMemoryBack();
 
-// At start: a write past the largest file the system lets the program write (a limit set with ulimit -f)
-// fails as a write to a full disk does, each writer saying so plainly, instead of ending the program with
-// the system's signal.
-void takeFileSizeLimitAsFullDisk();
-
 // The program folder: ORCHARDINE_HOME when set; else the executable's folder when it can be
 // written; else the per-user data folder, filled from the shipped files on first use.
 QString ProgramFolder();
@@ -81,9 +75,8 @@ bool OpenCompanyDatabase();
 // it, stays with a connection kept.
 bool KeepOrOpenCompanyDatabase();
 // The open of a company for sign-in: the database is checked first, and a damaged one is not opened
-// (the box names the file, what the check found and the restore of the last good backup). `quickCheckedAt`,
-// when given, receives the file's change counter as the check passed it (when it could be read).
-bool OpenCheckedCompanyDatabase(std::optional<quint32> *quickCheckedAt = nullptr);
+// (the box names the file, what the check found and the restore of the last good backup).
+bool OpenCheckedCompanyDatabase();
 bool OpenTargetCompanyDatabase();
 bool OpenCompaniesDatabase();
 

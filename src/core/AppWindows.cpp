@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "frmLogin.h"
 #include "DatabaseCheck.h"
 #include "Messages.h"
 
@@ -56,6 +57,8 @@ bool KeepOrOpenCompanyDatabase()
         return true;
     return OpenCompanyDatabase();
 }
+
+bool OpenCheckedCompanyDatabase() { return OpenCheckedCompanyDatabase(nullptr); }
 
 bool OpenCheckedCompanyDatabase(std::optional<quint32> *quickCheckedAt)
 {

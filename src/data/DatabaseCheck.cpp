@@ -2,6 +2,7 @@
 #include "Database.h"
 #include "Schema.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -250,18 +251,28 @@ QString fileProblem(const QString &file, Depth depth, Holds holds)
     return onOwnConnection(file, [&](sqlite3 *db) { return Finding{problemOf(db, depth, holds), false}; }).found;
 }
 
+namespace {
+quint32 bigEndian32(const unsigned char *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
+
+// The change counter of the database open on `db`, read under the read lock of a transaction begun on it.
+std::optional<quint32> changeCounterOf(sqlite3 *db)
+{
+    sqlite3_file *fh = nullptr;
+    unsigned char head[28];
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &fh) != SQLITE_OK || !fh || !fh->pMethods
+        || fh->pMethods->xRead(fh, head, sizeof head, 0) != SQLITE_OK)
+        return std::nullopt;
+    return bigEndian32(head + 24);
+}
+} // namespace
+
 QString quickProblem(const QString &file, std::optional<quint32> &changeCounter, Holds holds)
 {
     changeCounter.reset();
     return onOwnConnection(file, [&](sqlite3 *db) {
                // One read transaction: the counter read is that of the pages checked.
-               if (sqlite3_exec(db, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr) == SQLITE_OK) {
-                   sqlite3_file *fh = nullptr;
-                   unsigned char head[28];
-                   if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &fh) == SQLITE_OK && fh && fh->pMethods
-                       && fh->pMethods->xRead(fh, head, sizeof head, 0) == SQLITE_OK)
-                       changeCounter = quint32(head[24]) << 24 | quint32(head[25]) << 16 | quint32(head[26]) << 8 | head[27];
-               }
+               if (sqlite3_exec(db, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr) == SQLITE_OK)
+                   changeCounter = changeCounterOf(db);
                Finding f{problemOf(db, Depth::Quick, holds), false};
                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
                return f;
@@ -289,7 +300,6 @@ qint64 nowUs()
 
 namespace {
 
-quint32 bigEndian32(const unsigned char *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
 
 // The threads that share a large read of the copy, and the check of the copy.
 int checkThreads() { return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 4); }
@@ -322,12 +332,12 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    // The file and the buffers, made (and the buffers touched) before any lock on the school is taken. The
-    // buffers are small: fresh memory is slow to come by. False, with the system's word in `error`, when
-    // no file could be made.
-    bool open(int threads, QString &error)
+    // The file in the folder `in` and the buffers, made (and the buffers touched) before any lock on the
+    // school is taken. The buffers are small: fresh memory is slow to come by. False, with the system's word
+    // in `error`, when no file could be made.
+    bool open(const QString &in, int threads, QString &error)
     {
-        const QByteArray folder = QFile::encodeName(QDir::tempPath());
+        const QByteArray folder = QFile::encodeName(in);
         m_fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
             // A file system that makes no file without a name: the name goes before the first byte.
@@ -371,6 +381,27 @@ int openFollowingHandles(const char *path, int flags, int mode)
     if (std::strncmp(path, "/proc/self/fd/", 14) == 0)
         flags &= ~O_NOFOLLOW;
     return reinterpret_cast<int (*)(const char *, int, int)>(g_systemOpen)(path, flags, mode);
+}
+
+// The copies of schools that an earlier version of the program left in the temporary folder `folder` when it
+// was ended in the middle of its check (it named its copy "orchardine-check-" and six characters), removed the
+// first time this program checks a school there: one not written for ten minutes is left over (a check of
+// that version wrote its copy without pause and took its name out as soon as the copy was written).
+void removeEarlierCopies(const QString &folder)
+{
+    static std::mutex mutex;
+    static QStringList swept;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (swept.contains(folder))
+            return;
+        swept << folder;
+    }
+    const QDir dir(folder);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-600);
+    for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("orchardine-check-??????")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (f.isFile() && !f.isSymLink() && f.lastModified().toUTC() < before && f.ownerId() == ::getuid())
+            QFile::remove(f.absoluteFilePath());
 }
 
 // The engine's way to files for the connections to a copy: the system's own, except that a name is taken as
@@ -560,6 +591,25 @@ bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops
     return true;
 }
 
+// `work` run at once on `first` and on `count - 1` connections more, each opened by `open` and worked on a
+// thread of its own, until all have ended; what the engine said of one that could not be opened (nothing ran
+// then), else nothing.
+std::optional<QString> onThreads(Connection &first, int count, const std::function<bool(Connection &)> &open,
+                                 const std::function<void(Connection *)> &work)
+{
+    std::vector<Connection> theirs(size_t(std::max(0, count - 1)));
+    for (Connection &c : theirs)
+        if (!open(c))
+            return c.error();
+    std::vector<std::thread> others;
+    for (Connection &c : theirs)
+        others.emplace_back(work, &c);
+    work(&first);
+    for (std::thread &t : others)
+        t.join();
+    return std::nullopt;
+}
+
 // The thorough check (findingOf) of the copy `file` of a database, its parts at once on threads of their
 // own, each on a connection of its own to the copy: the quick check of every page and record, and the
 // check of each table with its indexes. Together they are the engine's integrity check. The quick check
@@ -691,16 +741,8 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
         }
     };
     const int threads = int(std::min<size_t>(parts.size(), size_t(checkThreads())));
-    std::vector<Connection> theirs(size_t(threads - 1));
-    for (Connection &c : theirs)
-        if (!openCopy(c, file, stops))
-            return Finding{{}, false, QStringLiteral("its copy of the school could not be read: %1").arg(c.error())};
-    std::vector<std::thread> others;
-    for (int i = 1; i < threads; ++i)
-        others.emplace_back(work, &theirs[size_t(i - 1)]);
-    work(&first);
-    for (std::thread &t : others)
-        t.join();
+    if (const std::optional<QString> unread = onThreads(first, threads, [&](Connection &c) { return openCopy(c, file, stops); }, work))
+        return Finding{{}, false, QStringLiteral("its copy of the school could not be read: %1").arg(*unread)};
     if (stop.load())
         return std::nullopt;
     // The rest reads the tables and columns, which the parts being stopped does not stop.
@@ -839,17 +881,6 @@ void waitUnlessStopped(sqlite3 *db, const std::atomic<bool> &stop)
         const_cast<std::atomic<bool> *>(&stop));
 }
 
-// The change counter of the database open on `db`, read under the read lock of a transaction begun on it.
-std::optional<quint32> changeCounterOf(sqlite3 *db)
-{
-    sqlite3_file *fh = nullptr;
-    unsigned char head[28];
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &fh) != SQLITE_OK || !fh || !fh->pMethods
-        || fh->pMethods->xRead(fh, head, sizeof head, 0) != SQLITE_OK)
-        return std::nullopt;
-    return quint32(head[24]) << 24 | quint32(head[25]) << 16 | quint32(head[26]) << 8 | head[27];
-}
-
 // How the comparison of every index with its table came out.
 struct IndexComparison {
     enum Outcome { Agree, Disagree, Unknown } outcome = Unknown;
@@ -885,11 +916,15 @@ IndexComparison compareIndexes(const QString &file, bool live, const std::atomic
     addEntriesFunction(first.db);
     // A part read on `db` (in a read transaction of its own on the school's file): its numbers, and the
     // change counter it read.
-    const auto readPart = [live](sqlite3 *db, const QByteArray &sql, qint64 lo, qint64 hi, std::optional<quint32> &at) {
+    // A part that could not have the file (another program kept it for the whole wait) ends the comparison on
+    // the school's file: the copy is waited for instead.
+    std::atomic<bool> abandoned{false};
+    const auto readPart = [live, &abandoned](sqlite3 *db, const QByteArray &sql, qint64 lo, qint64 hi, std::optional<quint32> &at) {
         if (!live)
             return numbersOf(db, sql, lo, hi);
         if (sqlite3_exec(db, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            abandoned.store(true);
             return std::optional<std::vector<qint64>>();
         }
         at = changeCounterOf(db);
@@ -1089,22 +1124,13 @@ IndexComparison compareIndexes(const QString &file, bool live, const std::atomic
     std::atomic<size_t> next{0};
     const auto run = [&](Connection *own) {
         addEntriesFunction(own->db);
-        for (size_t i; (i = next.fetch_add(1)) < work.size() && !stop.load();)
+        for (size_t i; (i = next.fetch_add(1)) < work.size() && !stop.load() && !abandoned.load();)
             results[i] = readPart(own->db, work[i].sql, work[i].lo, work[i].hi, readAt[i]);
     };
-    const int count = std::max(1, std::min(threads, int(work.size())));
-    std::vector<Connection> theirs(size_t(count - 1));
-    for (Connection &c : theirs)
-        if (!open(c))
-            return out;
-    std::vector<std::thread> others;
-    for (int i = 1; i < count; ++i)
-        others.emplace_back(run, &theirs[size_t(i - 1)]);
-    run(&first);
-    for (std::thread &t : others)
-        t.join();
-    if (stop.load())
+    if (onThreads(first, std::min(threads, int(work.size())), open, run))
         return out;
+    if (stop.load() || abandoned.load())
+        return IndexComparison{};
     if (live) {
         // One state of the file throughout, or no comparison at all.
         setUpAt.insert(setUpAt.end(), readAt.begin(), readAt.end());
@@ -1174,8 +1200,10 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     fig = BesideFigures{};
     if (QString header = headerProblem(file); !header.isEmpty())
         return Finding{header, false};
-    const QString folder = QDir::toNativeSeparators(QDir::tempPath());
+    // The system's temporary folder, as the environment names it when it is not there.
+    const QString folder = QDir::toNativeSeparators(QDir::tempPath().isEmpty() ? qEnvironmentVariable("TMPDIR") : QDir::tempPath());
     const auto notRun = [&](const QString &why) { return Finding{{}, false, why}; };
+    removeEarlierCopies(QDir::fromNativeSeparators(folder));
     // What the school's look-ups depend on, first: every index holding exactly its table's rows, read on the
     // school's file itself, and every page and record whole.
     std::atomic<bool> toldSound{false};
@@ -1199,7 +1227,7 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     // The copy's file and buffers are made before any lock is taken, so that no step waits for them.
     CopyFile copy;
     QString why;
-    if (!copy.open(checkThreads(), why))
+    if (!copy.open(QDir::fromNativeSeparators(folder), checkThreads(), why))
         return notRun(QStringLiteral("its copy of the school could not be made in the temporary folder \"%1\" (%2)").arg(folder, why));
     Connection src;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)

@@ -6,6 +6,7 @@
 #include "CompanyFiles.h"
 #include "CompanyFixture.h"
 #include "DatabaseCheck.h"
+#include "FileSizeLimit.h"
 #include "Schema.h"
 #include "DemoSchool.h"
 #include "Maintenance.h"
@@ -14,12 +15,14 @@
 #include <QSqlQuery>
 #include <QRegularExpression>
 #include <QTest>
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -943,35 +946,65 @@ QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
+
+// A child process that runs `body` with the write end of a pipe (and ends when it returns), the checks of
+// the school's copy made in the temporary folder `temp`; the child's number and the pipe's read end.
+std::pair<pid_t, int> checkingChild(const QString &temp, const std::function<int(int out)> &body)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {-1, -1};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        ::_exit(body(pipeEnds[1]));
+    }
+    ::close(pipeEnds[1]);
+    return {child, pipeEnds[0]};
+}
 } // namespace
 
 void tst_companies::check_copyOutlivesNoKill()
 {
     // A program killed at any moment of the check leaves nothing of the school in the temporary folder: its
-    // copy never has a name there.
+    // copy never has a name there. What an earlier version left there (a named copy, not written for an hour)
+    // goes with the first check made in that folder.
     TestSupport::ProgramFolder pf;
     const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
     QTemporaryDir temp;
+    {
+        QFile left(QDir(temp.path()).filePath(QStringLiteral("orchardine-check-Ab12Cd")));
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write(QByteArray(8192, 'p'));
+        QVERIFY(left.flush());
+        QVERIFY(left.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    {
+        const auto [child, out] = checkingChild(temp.path(), [&file](int) {
+            const std::atomic<bool> stop{false};
+            return DatabaseCheck::besideWork(file, stop) ? 0 : 1;
+        });
+        QVERIFY(child > 0);
+        ::close(out);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QCOMPARE(entriesOf(temp.path()), QStringList());
+    }
     QRandomGenerator rng(56);
     for (int round = 0; round < 12; ++round) {
-        int ready[2];
-        QVERIFY(::pipe(ready) == 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const auto [child, ready] = checkingChild(temp.path(), [&file](int out) {
             const std::atomic<bool> stop{false};
-            for (bool told = false;; told = true) {
-                if (!told && ::write(ready[1], "c", 1) != 1)
-                    ::_exit(3);
+            if (::write(out, "c", 1) != 1)
+                return 3;
+            for (;;)
                 DatabaseCheck::besideWork(file, stop, nullptr, 4);
-            }
-        }
-        ::close(ready[1]);
+        });
+        QVERIFY(child > 0);
         char c = 0;
-        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
-        ::close(ready[0]);
+        QCOMPARE(::read(ready, &c, 1), ssize_t(1));
+        ::close(ready);
         // Somewhere in the copy, the comparison of the indexes or the check.
         QThread::usleep(rng.bounded(400000));
         ::kill(child, SIGKILL);
@@ -990,29 +1023,23 @@ void tst_companies::check_withoutRoomIsTold()
     TestSupport::ProgramFolder pf;
     const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
     QTemporaryDir temp;
-    int said[2];
-    QVERIFY(::pipe(said) == 0);
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        ::close(said[0]);
+    const auto [child, said] = checkingChild(temp.path(), [&file](int out) {
         App::takeFileSizeLimitAsFullDisk();
-        qputenv("TMPDIR", QFile::encodeName(temp.path()));
         const rlimit limit{rlim_t(QFileInfo(file).size() / 2), rlim_t(QFileInfo(file).size() / 2)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const std::atomic<bool> stop{false};
         const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(file, stop);
         const QByteArray text = f ? f->notRun.toUtf8() : QByteArrayLiteral("(no verdict)");
-        if (::write(said[1], text.constData(), size_t(text.size())) != text.size())
-            ::_exit(3);
-        ::_exit(f && !f->notRun.isEmpty() && f->found.isEmpty() ? 1 : 2);
-    }
-    ::close(said[1]);
+        if (::write(out, text.constData(), size_t(text.size())) != text.size())
+            return 3;
+        return f && !f->notRun.isEmpty() && f->found.isEmpty() ? 1 : 2;
+    });
+    QVERIFY(child > 0);
     QByteArray text;
     char buffer[512];
-    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; (n = ::read(said, buffer, sizeof buffer)) > 0;)
         text.append(buffer, int(n));
-    ::close(said[0]);
+    ::close(said);
     int status = 0;
     ::waitpid(child, &status, 0);
     QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("ended by signal %1").arg(WIFSIGNALED(status) ? WTERMSIG(status) : 0)));
@@ -1055,7 +1082,8 @@ void tst_companies::backup_unwritableTarget()
 void tst_companies::backup_diskFills()
 {
     // A disk that fills during the backup: the backup runs in a child process whose file size
-    // limit stops the backup file half-way, or just short of its end.
+    // limit stops the backup file half-way, or just short of its end. The program's start takes the limit
+    // as a full disk, and the backup says so as it says a full disk.
     TestSupport::ProgramFolder pf;
     makeTemplate();
     const QString folder = schoolWithStudents();
@@ -1097,8 +1125,9 @@ void tst_companies::backup_diskFills()
                 clsHuffman h;
                 backupCompany(folder, target, h);
                 code = 2;   // the backup claimed success
-            } catch (const DbError &) {
-                code = 1;
+            } catch (const DbError &e) {
+                // Said as a full disk is.
+                code = e.text().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) ? 1 : 4;
             } catch (...) {
                 code = 3;
             }

@@ -715,8 +715,8 @@ void TestLogin::checkThatCannotRunIsTold()
 void TestLogin::otherDamageIsToldAfterIndexDamage()
 {
     // Damage in an index is told as soon as its table's check found it; damage elsewhere that the verdict
-    // finds afterwards is told again, as damage the refresh cannot mend, and saves stay refused until the
-    // clerk has answered that too.
+    // finds afterwards is told again, as damage the refresh cannot mend, and saves stay refused for as long
+    // as the school is open.
     const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
     const QString file = DemoSchool::make(folder, 300, 3).file;
     TestSupport::damageIndexLeaf(file, QStringLiteral("ix_FeesVoucher_ReceiptNo"));
@@ -740,15 +740,19 @@ void TestLogin::otherDamageIsToldAfterIndexDamage()
         QVERIFY(told.first().at(1).toBool());
     QVERIFY2(told.last().at(0).toString().contains(QLatin1String("the database is damaged")), qPrintable(told.last().at(0).toString()));
     QVERIFY(!check.indexesOnly());
-    const auto save = [] { App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'")); };
-    try {
-        save();
-        QFAIL("a save went through before the clerk had answered the damage");
-    } catch (const DbError &e) {
-        QCOMPARE(e.number(), qint64(DatabaseCheck::ErrDamaged));
-    }
+    // Damage the refresh cannot mend: no save goes, before the clerk has answered or after, each refused alike.
+    const auto refusal = [] {
+        try {
+            App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
+        } catch (const DbError &e) {
+            return e.number() == DatabaseCheck::ErrDamaged ? e.text() : QString();
+        }
+        return QString();
+    };
+    const QString before = refusal();
+    QVERIFY2(before.contains(QLatin1String("the refresh cannot mend it")), qPrintable(before));
     check.answered();
-    save();
+    QCOMPARE(refusal(), before);
 }
 
 void TestLogin::refreshWaitsForAnEntryInProgress()
