@@ -7,7 +7,8 @@
 //   BM_PacedBesideCheck    a save every 200 ms (a quick clerk) while the check runs;
 //   BM_SavesBesideOneRead  for comparison, the saves while the engine's integrity check runs on the file itself
 //                          in one read transaction, as a check without steps would hold it.
-// Each run's counters: the check's time (check_ms, copy_ms, of it), its read transactions (steps), the copies
+// Each run's counters: the check's time (check_ms; copy_ms and indexes_ms, the comparison of every index with
+// its table that follows the copy, of it), its read transactions (steps), the copies
 // begun anew (restarts), its longest read transaction (longest_step_ms), the saves made (saves), the longest
 // (longest_save_ms) and the median (median_save_ms) of their times, and the saves refused (refused).
 // At the end: the longest save beside the check as a multiple of the median save alone, and against a
@@ -127,13 +128,14 @@ void checkBeside(benchmark::State &state, School &s, const std::function<void()>
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     check.join();
     const double total = t.nsecsElapsed() / 1e6;
-    if (!f || !f->found.isEmpty()) {
+    if (!f || !f->found.isEmpty() || !f->notRun.isEmpty() || !fig.lookupsSound) {
         g_wrong = true;
-        state.SkipWithError(f ? qPrintable(f->found) : "the check came to no verdict");
+        state.SkipWithError(!f ? "the check came to no verdict" : !f->notRun.isEmpty() ? qPrintable(f->notRun) : qPrintable(f->found));
         return;
     }
     state.counters["check_ms"] = total;
     state.counters["copy_ms"] = double(fig.copyMs);
+    state.counters["indexes_ms"] = double(fig.indexesMs);
     state.counters["steps"] = fig.steps;
     state.counters["restarts"] = fig.restarts;
     state.counters["longest_step_ms"] = fig.longestStepUs / 1000.0;

@@ -18,6 +18,7 @@
 #include "DemoSchool.h"
 #include "Messages.h"
 #include "ProgramWindows.h"
+#include "SignInBench.h"
 #include "TestSupport.h"
 #include "Workspace.h"
 #include "frmLogin.h"
@@ -34,32 +35,14 @@ namespace {
 
 bool g_wrong = false;
 
-// A copy of the demo school of `students` in `folder`; its file.
-QString schoolIn(const QString &folder, int students)
-{
-    const QString demo = qEnvironmentVariable("ORCH_BENCH_DEMO_DIR");
-    const QString made = QDir(demo).filePath(QStringLiteral("s%1/Corebook12.mdb").arg(students));
-    if (!demo.isEmpty() && QFile::exists(made)) {
-        QDir().mkpath(folder);
-        const QString file = QDir(folder).filePath(QStringLiteral("Corebook12.mdb"));
-        QFile::copy(made, file);
-        return file;
-    }
-    return DemoSchool::make(folder, students, 1).file;
-}
-
 void BM_DamageTold(benchmark::State &state)
 {
     const int students = int(state.range(0));
     const int typing = int(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
-        TestSupport::ProgramFolder prog;
-        const QString folder = QDir(prog.path()).filePath(QStringLiteral("Demo"));
-        const QString file = schoolIn(folder, students);
-        TestSupport::damageIndexLeaf(file, QStringLiteral("ix_FeesVoucher_ReceiptNo"));
-        registerProgramWindows();
-        App::CurrentCompanyFolder = folder;
+        const SignInBench::School school(students);
+        TestSupport::damageIndexLeaf(school.file, QStringLiteral("ix_FeesVoucher_ReceiptNo"));
 
         QElapsedTimer clock;
         qint64 toldAt = -1;
@@ -72,20 +55,12 @@ void BM_DamageTold(benchmark::State &state)
             }
             return QMessageBox::No;
         };
-        frmLogin *login = frmLogin::openForCurrentCompany();
+        frmLogin *login = SignInBench::typedSignIn(typing);
         if (!login) {
             g_wrong = true;
             state.SkipWithError("the school was refused at sign-in");
             return;
         }
-        auto *users = login->findChild<QComboBox *>(QStringLiteral("cboUserName"));
-        users->setCurrentIndex(users->findText(QStringLiteral("admin")));
-        login->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(QStringLiteral("admin"));
-        QElapsedTimer typed;
-        typed.start();
-        do
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        while (typed.elapsed() < typing);
         state.ResumeTiming();
 
         clock.start();
@@ -97,15 +72,7 @@ void BM_DamageTold(benchmark::State &state)
         }
 
         state.PauseTiming();
-        if (QMainWindow *main = Workspace::mainWindow())
-            main->close();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->close();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        App::CompanyDatabase().close();
+        SignInBench::closeAll();
         if (toldAt < 0 || title != QLatin1String("Refresh Database")) {
             g_wrong = true;
             state.SkipWithError(toldAt < 0 ? "no box within two minutes" : qPrintable("another box: " + title));
@@ -118,14 +85,7 @@ void BM_DamageTold(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_DamageTold)
-    ->Args({5000, 0})
-    ->Args({20000, 0})
-    ->Args({5000, 1500})
-    ->Args({20000, 1500})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_DamageTold)->Apply(SignInBench::sizesAndTyping);
 
 int after()
 {

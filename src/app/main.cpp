@@ -2,6 +2,7 @@
 // ProgramWindows.cpp) before the splash window is shown.
 #include "AppState.h"
 #include "ControlMessages.h"
+#include "FileSizeLimit.h"
 #include "KeyboardReturn.h"
 #include "ProgramWindows.h"
 #include "frmSplash.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    App::takeFileSizeLimitAsFullDisk();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orchardine"));
     App::SetProgramColours();

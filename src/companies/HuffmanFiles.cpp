@@ -14,6 +14,7 @@
 #else
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -104,7 +105,8 @@ public:
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0) {
-                m_error.store(w < 0 ? errno : ENOSPC);
+                // The largest file the system lets the program write is a full disk as far as the backup goes.
+                m_error.store(w < 0 && errno != EFBIG ? errno : ENOSPC);
                 return false;
             }
             bytes += w;
@@ -144,7 +146,15 @@ void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint
     if (!out.open(QIODevice::WriteOnly))
         fail(Kind::FileAccess, name,
              QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(dest), out.errorString()));
-    const auto writeFailed = [&](const QString &why) {
+    const auto writeFailed = [&](QString why) {
+        // A file that reached the largest size the system lets the program write (a limit set with ulimit -f;
+        // a short write says no more) is said as a full disk.
+#ifdef Q_OS_UNIX
+        rlimit limit{};
+        if (errno == EFBIG
+            || (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && out.size() >= qint64(limit.rlim_cur)))
+            why = QString::fromLocal8Bit(std::strerror(ENOSPC));
+#endif
         fail(Kind::FileAccess, name,
              QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(dest), why));
     };

@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "frmLogin.h"
 #include "DatabaseCheck.h"
 #include "Messages.h"
 
@@ -57,14 +58,19 @@ bool KeepOrOpenCompanyDatabase()
     return OpenCompanyDatabase();
 }
 
-bool OpenCheckedCompanyDatabase()
+bool OpenCheckedCompanyDatabase() { return OpenCheckedCompanyDatabase(nullptr); }
+
+bool OpenCheckedCompanyDatabase(std::optional<quint32> *quickCheckedAt)
 {
     const QString file = App::companyDatabaseFile(App::CurrentCompanyFolder);
+    std::optional<quint32> checkedAt;
+    if (quickCheckedAt)
+        quickCheckedAt->reset();
     // No folder, or no file in it: the open reports it as ever.
     if (!App::CurrentCompanyFolder.isEmpty() && QFileInfo(file).isFile()) {
         QString found;
         try {
-            found = DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Quick);
+            found = DatabaseCheck::quickProblem(file, checkedAt);
         } catch (const DbError &e) {
             App::CompanyDatabase().close();
             StandardErrorMessage(e.number(), e.text(), ErrorForm::Vendor);
@@ -79,7 +85,11 @@ bool OpenCheckedCompanyDatabase()
             return false;
         }
     }
-    return OpenCompanyDatabase();
+    if (!OpenCompanyDatabase())
+        return false;
+    if (quickCheckedAt)
+        *quickCheckedAt = checkedAt;
+    return true;
 }
 
 bool OpenTargetCompanyDatabase() { return openCompanyFolder(App::TargetCompanyDatabase(), App::TargetCompanyFolder); }

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <optional>
+#include <QThread>
+#include <QCoreApplication>
 #include <sqlite3.h>
 
 QString compactionTempFile(const QString &file)
@@ -174,48 +176,74 @@ QString fileStamp(const QString &file)
 }
 } // namespace
 
-SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded)
+SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded, std::optional<quint32> quickCheckedAt)
     : QObject(parent), m_file(file), m_guarded(guarded)
 {
     m_stamp = fileStamp(m_file);
     if (m_guarded)
         setWriteGate(*m_guarded, this, [this] { passSave(); });
-    m_thread = std::thread([this] {
-        // Damage found is told at once: saves are refused from here on until the clerk has answered it.
-        const auto tell = [this](const QString &found, bool indexesOnly) {
-            if (!found.isEmpty()) {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                m_damaged = true;
-                ++m_damageFound;
-            }
-            m_ended.notify_all();
+    m_thread = std::thread([this, quickCheckedAt] {
+        bool toldIndexDamage = false;
+        const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(
+            m_file, m_stop, nullptr, DatabaseCheck::PagesPerStep,
+            [&](const DatabaseCheck::Finding &index) {
+                // Damage in indexes is told at once: saves are refused from here on until the clerk has answered.
+                toldIndexDamage = true;
+                publish(index.found, true, false, true);
+            },
+            [this] {
+                {
+                    const std::lock_guard<std::mutex> lock(m_mutex);
+                    m_lookupsSound = true;
+                }
+                m_changed.notify_all();
+            },
+            quickCheckedAt);
+        const bool stopped = m_stop.load() || !f;
+        const bool couldNotRun = !stopped && !f->notRun.isEmpty();
+        // The verdict, unless it only says again what was told (damage in indexes alone), is published
+        // with the end of the check: no save waiting at the gate sees the end before what was found.
+        const bool tell = !stopped && !couldNotRun && !(toldIndexDamage && f->indexesOnly);
+        publish(tell ? f->found : QString(), tell && f->indexesOnly, true, tell);
+        if (couldNotRun) {
+            const QString why = f->notRun;
             QMetaObject::invokeMethod(
                 this,
-                [this, found, indexesOnly] {
-                    m_hasVerdict = true;
-                    m_found = found;
-                    m_indexesOnly = indexesOnly;
-                    if (!found.isEmpty())
-                        ++m_damageShown;
-                    emit checked(found, indexesOnly);
+                [this, why] {
+                    m_notRunWhy = why;
+                    emit notRun(why);
                 },
                 Qt::QueuedConnection);
-        };
-        bool toldIndexDamage = false;
-        const std::optional<DatabaseCheck::Finding> f =
-            DatabaseCheck::besideWork(m_file, m_stop, nullptr, DatabaseCheck::PagesPerStep, [&](const DatabaseCheck::Finding &index) {
-                toldIndexDamage = true;
-                tell(index.found, true);
-            });
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_done.store(true);
         }
-        m_ended.notify_all();
-        // The verdict, unless it only says again what was told: damage in indexes alone.
-        if (f && !m_stop.load() && !(toldIndexDamage && f->indexesOnly))
-            tell(f->found, f->indexesOnly);
     });
+}
+
+void SchoolCheck::publish(const QString &found, bool indexesOnly, bool last, bool tell)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!found.isEmpty()) {
+            ++m_damageFound;
+            if (!indexesOnly)
+                m_unmendable = true;
+        }
+        if (last)
+            m_done.store(true);
+    }
+    m_changed.notify_all();
+    if (!tell)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, found, indexesOnly] {
+            m_hasVerdict = true;
+            m_found = found;
+            m_indexesOnly = indexesOnly;
+            if (!found.isEmpty())
+                ++m_damageShown;
+            emit checked(found, indexesOnly);
+        },
+        Qt::QueuedConnection);
 }
 
 SchoolCheck::~SchoolCheck()
@@ -227,17 +255,51 @@ SchoolCheck::~SchoolCheck()
         m_thread.join();
 }
 
+bool SchoolCheck::savesMayGo() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return savesMayGoLocked();
+}
+
 void SchoolCheck::answered() { m_damageAnswered.store(m_damageShown); }
 
 bool SchoolCheck::fileChangedSinceStart() const { return fileStamp(m_file) != m_stamp; }
 
 void SchoolCheck::passSave()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_ended.wait_for(lock, std::chrono::milliseconds(SaveWaitMs), [this] { return m_done.load() || m_damaged; }))
-        throw DbWait(ErrCheckRunning, QStringLiteral("The check of the school's database made after sign-in has not ended yet, "
-                                                      "so nothing was saved; the entry is still there. Save it again in a moment."));
-    if (m_damaged && m_damageAnswered.load() < m_damageFound)
+    int damageBefore = 0;
+    bool mayGo = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        mayGo = savesMayGoLocked();
+        damageBefore = m_damageFound;
+    }
+    if (!mayGo) {
+        // The save waits for what its look-ups depend on, however long the check takes; on the window's
+        // thread under the progress box, which the clerk may cancel.
+        const auto waitFor = [this](const std::function<bool()> &stopped) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            while (!savesMayGoLocked() && !stopped())
+                m_changed.wait_for(lock, std::chrono::milliseconds(50));
+        };
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (m_waiter && app && QThread::currentThread() == app->thread()) {
+            if (!m_waiter([&](TaskControl &task) { waitFor([&task] { return task.stopped(); }); }))
+                throw DbWait(ErrCheckRunning, QStringLiteral("The save was stopped while it waited for the check of the school's "
+                                                              "database made after sign-in, so nothing was saved; the entry is "
+                                                              "still there. Save it again."));
+        } else {
+            waitFor([] { return false; });
+        }
+    }
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_unmendable)
+        throw DbError(DatabaseCheck::ErrDamaged,
+                      QStringLiteral("The check of the school's database made after sign-in found it damaged, and the refresh "
+                                     "cannot mend it, so nothing was saved. Save nothing more in this school: close it and "
+                                     "restore its last good backup with \"Restore My Data\" on the company list."));
+    // Damage found while the save waited: its look-ups were made before anyone knew.
+    if (m_damageFound > 0 && (m_damageAnswered.load() < m_damageFound || m_damageFound > damageBefore))
         throw DbError(DatabaseCheck::ErrDamaged,
                       QStringLiteral("The check of the school's database made after sign-in found it damaged: a look-up may "
                                      "have found the wrong record, so nothing was saved. Answer what the check found first."));

@@ -5,7 +5,9 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class TaskControl;
@@ -28,67 +30,94 @@ bool CompactRepairAccessDB(const QString &file, const QString &password = QStrin
 QString compactionTempFile(const QString &file);
 
 class Database;
+class TaskControl;
 
 // The thorough check of a school's database made once the school is opened for sign-in, on a thread of its
 // own beside the clerk's work (DatabaseCheck::besideWork: the clerk's saves wait a moment at most for its
 // reads). It starts at once; deleting the object stops the check and waits for its thread.
-// Given `guarded` (the school's connection), every save on it passes the check first: a save made before
-// the verdict waits a moment for it (SaveWaitMs) and is refused when none came, the entry staying where it
-// is; a save made after damage was found is refused until the clerk has answered what was found
-// (answered()): a look-up through a damaged index may have found another student's record, and no save
-// acts on it unseen. The window's thread waits no more than the moment either way.
+// Given `guarded` (the school's connection), every save on it passes the check first. A save's look-ups went
+// through the school's indexes: a save made before the check knows them sound (every index holding exactly
+// its table's rows, which the check finds first, in a fraction of its time) waits for that, or for the
+// verdict, and then goes; on the window's thread it waits under the program's one progress box (the save
+// waiter that the windows set), whose Cancel leaves the entry unsaved. It is refused only for damage found:
+// a save that was waiting when damage was found, and every save until the clerk has answered what was
+// found (answered()), since a look-up through a damaged index may have found another student's record;
+// and every save into a school whose damage the refresh cannot mend, for as long as it stays open.
 class SchoolCheck : public QObject {
     Q_OBJECT
 public:
-    explicit SchoolCheck(const QString &file, QObject *parent = nullptr, Database *guarded = nullptr);
+    // `quickCheckedAt`: the file's change counter when a quick check passed it (DatabaseCheck::quickProblem),
+    // which spares saves the wait for the quick check of the copy when nothing was written since.
+    explicit SchoolCheck(const QString &file, QObject *parent = nullptr, Database *guarded = nullptr,
+                         std::optional<quint32> quickCheckedAt = std::nullopt);
     ~SchoolCheck() override;
     SchoolCheck(const SchoolCheck &) = delete;
     SchoolCheck &operator=(const SchoolCheck &) = delete;
     QString file() const { return m_file; }
     // True once the check has ended (with or without a verdict).
     bool isDone() const { return m_done.load(); }
+    // True once the school's look-ups are known sound, or damage was found, or the check ended: saves wait
+    // no longer.
+    bool savesMayGo() const;
     // True once checked() was emitted; found() and indexesOnly() then hold what it said last.
     bool hasVerdict() const { return m_hasVerdict; }
     QString found() const { return m_found; }
     bool indexesOnly() const { return m_indexesOnly; }
-    // The clerk has seen (and answered) what the check found: saves go on again.
+    // Why the check could not be made, once notRun() was emitted; empty before.
+    QString notRunWhy() const { return m_notRunWhy; }
+    // The clerk has seen (and answered) what the check found: saves go on again, unless the refresh cannot
+    // mend the damage.
     void answered();
     // True when the file was written (by anyone) since the check began: its verdict may not hold for it.
     bool fileChangedSinceStart() const;
-    // The longest a save waits for the verdict, in milliseconds: a moment, for the window waits with it.
-    static constexpr int SaveWaitMs = 200;
-    // The number of a save refused while the check is still running (one refused after damage was found
-    // has DatabaseCheck::ErrDamaged).
+    // How a save made on the window's thread waits: runs `wait` (which returns once saves may go, or once
+    // the task was asked to stop) as the program's long work under its one progress box, and returns false
+    // when the clerk stopped it. Without a waiter a save waits on its own thread.
+    using SaveWaiter = std::function<bool(const std::function<void(TaskControl &)> &wait)>;
+    void setSaveWaiter(SaveWaiter waiter) { m_waiter = std::move(waiter); }
+    // The number of a save that the clerk stopped while it waited for the check (one refused for damage
+    // found has DatabaseCheck::ErrDamaged).
     static constexpr qint64 ErrCheckRunning = 3050;
 
 signals:
     // On the object's thread, when the check came to a verdict: what it found (empty when the database is
     // whole) and whether the damage lies only in indexes (the refresh mends it). Damage in the indexes of
     // a table is told as soon as it is certain, before the verdict; should the verdict find other damage
-    // besides, it is told again with that. A check stopped, or one that could not read the file, says
-    // nothing.
+    // besides, it is told again with that. A check stopped, or one that could not be made, says nothing.
     void checked(const QString &found, bool indexesOnly);
+    // On the object's thread, when the check could not be made: why (no room for its copy of the school in
+    // the temporary folder, say). Saves go on: the quick check of the school's opening passed it.
+    void notRun(const QString &why);
 
 private:
     // The gate of every save on the guarded connection (above).
     void passSave();
+    // Under m_mutex: whether saves wait no longer.
+    bool savesMayGoLocked() const { return m_lookupsSound || m_damageFound > 0 || m_done.load(); }
+    // On the check's thread: damage found (`found` not empty) published under m_mutex, and the check ended
+    // when `last`; waiting saves are woken once it is published. Then told on the object's thread.
+    void publish(const QString &found, bool indexesOnly, bool last, bool tell);
 
     QString m_file;
     QString m_stamp;   // the file's size and time of its last change when the check began
     Database *m_guarded = nullptr;
+    SaveWaiter m_waiter;   // used on the object's thread only
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_done{false};
-    // Set by the check's thread, under m_mutex: damage was found, and how many times it was told (damage
-    // in indexes told at once, then other damage the verdict found besides).
-    bool m_damaged = false;
+    // Set by the check's thread, under m_mutex: the look-ups are known sound; damage was found, how many
+    // times it was told (damage in indexes told at once, then other damage the verdict found besides), and
+    // whether any of it is more than the refresh can mend.
+    bool m_lookupsSound = false;
     int m_damageFound = 0;
+    bool m_unmendable = false;
     // On the object's thread: how many of those the clerk was shown, and had answered when last asked.
     int m_damageShown = 0;
     std::atomic<int> m_damageAnswered{0};
-    std::mutex m_mutex;
-    std::condition_variable m_ended;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
     bool m_hasVerdict = false;
     QString m_found;
     bool m_indexesOnly = false;
+    QString m_notRunWhy;
     std::thread m_thread;
 };

@@ -83,13 +83,32 @@ frmLogin *frmLogin::openForCurrentCompany()
     return login;
 }
 
+SchoolCheck::SaveWaiter frmLogin::saveWaiter()
+{
+    return [](const std::function<void(TaskControl &)> &wait) {
+        return LongTask::run(nullptr, QStringLiteral("Saving"),
+                             QStringLiteral("The check of the school's database made after sign-in is under way: the save "
+                                            "waits for it..."),
+                             wait);
+    };
+}
+
+SchoolCheck *frmLogin::newCheck(const QString &file, std::optional<quint32> quickCheckedAt)
+{
+    auto *check = new SchoolCheck(file, this, &App::CompanyDatabase(), quickCheckedAt);
+    // A save made before the check knows the school's look-ups sound waits for it under the progress box.
+    check->setSaveWaiter(saveWaiter());
+    return check;
+}
+
 bool frmLogin::load()
 {
     move(tw(20), tw(20));
     bool opened = false;
+    std::optional<quint32> quickCheckedAt;
     trapped(ErrorForm::Vendor, [&] {
         cboUserName->clear();
-        if (!OpenCheckedCompanyDatabase())
+        if (!OpenCheckedCompanyDatabase(&quickCheckedAt))
             return;
         FillCombo(cboUserName, PickLists::users, false, QString());
         opened = true;
@@ -98,7 +117,7 @@ bool frmLogin::load()
         // The thorough check begins while the clerk types the password: damage in the indexes, which the
         // quick check passes, is found by the time the main window is up. Saves wait for its verdict.
         delete m_check;
-        m_check = new SchoolCheck(App::CompanyDatabase().fileName(), this, &App::CompanyDatabase());
+        m_check = newCheck(App::CompanyDatabase().fileName(), quickCheckedAt);
     }
     if (!opened) {
         // Nothing of a school that was refused stays open.
@@ -182,6 +201,16 @@ void tellCheckFound(QWidget *main, SchoolCheck *check)
 
 // The check of the school began when the sign-in window opened it; it now belongs to the main window,
 // for as long as that is open, and tells what it found as soon as the main window is up.
+// Tells that the check after sign-in could not be made, and why.
+void tellCheckNotRun(const SchoolCheck *check)
+{
+    Msg::box(QStringLiteral("The school's database \"%1\" could not be checked thoroughly after sign-in: %2.\rThe quick check "
+                            "made when the school was opened found it whole, and work goes on. To have it checked "
+                            "thoroughly, see to that and sign in again.")
+                 .arg(QDir::toNativeSeparators(check->file()), check->notRunWhy()),
+             QStringLiteral("Check After Sign-in"), Msg::Icon::Information);
+}
+
 void checkAfterSignIn(QWidget *main, SchoolCheck *check)
 {
     check->setParent(main);
@@ -192,6 +221,9 @@ void checkAfterSignIn(QWidget *main, SchoolCheck *check)
     };
     if (check->hasVerdict() && !check->found().isEmpty())
         QTimer::singleShot(0, check, tell);
+    if (!check->notRunWhy().isEmpty())
+        QTimer::singleShot(0, check, [check] { tellCheckNotRun(check); });
+    QObject::connect(check, &SchoolCheck::notRun, main, [check] { tellCheckNotRun(check); });
     // What it finds from now on (damage in indexes is told before the verdict, which may find more).
     QObject::connect(check, &SchoolCheck::checked, main, [tell](const QString &found, bool) {
         if (!found.isEmpty())
@@ -206,7 +238,8 @@ void frmLogin::signIn()
     trapped(ErrorForm::Vendor, [&] {
         // A company that cannot be opened leaves no connection: nobody signs in. The window's opening
         // checked the database already when it left a connection open; it is checked again only when not.
-        if (!(App::CompanyDatabase().isOpen() ? OpenCompanyDatabase() : OpenCheckedCompanyDatabase()))
+        std::optional<quint32> quickCheckedAt;
+        if (!(App::CompanyDatabase().isOpen() ? OpenCompanyDatabase() : OpenCheckedCompanyDatabase(&quickCheckedAt)))
             return;
         if (checkSignIn(GetComboID(cboUserName), txtPassword->text()) != SignInResult::Accepted) {
             Msg::box(QStringLiteral("Access Denied.\rUsername and password do not match\rPlease try again"),
@@ -221,7 +254,7 @@ void frmLogin::signIn()
         if (m_check && (m_check->file() != file || m_check->fileChangedSinceStart()))
             delete m_check;
         if (!m_check)
-            m_check = new SchoolCheck(file, this, &App::CompanyDatabase());
+            m_check = newCheck(file, quickCheckedAt);
         QMainWindow *main = Workspace::showMainWindow();
         if (main) {
             main->setWindowTitle(main->windowTitle() + schoolCaptionSuffix());

@@ -1,14 +1,19 @@
 #pragma once
 // The sign-in window "Login Here": the users of the current company, the password compared
 // without regard to letter case, then the main window.
+#include "Compaction.h"
 #include "FormKit.h"
 #include "RecordLookups.h"
 #include "Users.h"
 #include <QPointer>
+#include <optional>
 #include <QWidget>
 
+// The open of a company for sign-in (OpenCheckedCompanyDatabase, AppWindows.cpp), `quickCheckedAt` receiving
+// the file's change counter as its quick check passed it (when it could be read), for the check after sign-in.
+bool OpenCheckedCompanyDatabase(std::optional<quint32> *quickCheckedAt);
+
 class QComboBox;
-class SchoolCheck;
 class QLineEdit;
 class QPushButton;
 
@@ -25,12 +30,18 @@ public:
     // connection to it stays open and the window is not to be shown.
     bool load();
     void signIn();
+    // How a save on the window's thread waits for the check after sign-in: under the program's one progress
+    // box, whose Cancel leaves the entry unsaved.
+    static SchoolCheck::SaveWaiter saveWaiter();
     void cancel();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The check of the school `file` on the school's connection, its saves waiting under the progress box;
+    // `quickCheckedAt` as SchoolCheck takes it.
+    SchoolCheck *newCheck(const QString &file, std::optional<quint32> quickCheckedAt);
     QComboBox *cboUserName;
     QLineEdit *txtPassword;
     CommandButton *cmdOK;

@@ -2,6 +2,7 @@
 #include "Database.h"
 #include "Schema.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,10 +17,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace DatabaseCheck {
@@ -247,6 +251,35 @@ QString fileProblem(const QString &file, Depth depth, Holds holds)
     return onOwnConnection(file, [&](sqlite3 *db) { return Finding{problemOf(db, depth, holds), false}; }).found;
 }
 
+namespace {
+quint32 bigEndian32(const unsigned char *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
+
+// The change counter of the database open on `db`, read under the read lock of a transaction begun on it.
+std::optional<quint32> changeCounterOf(sqlite3 *db)
+{
+    sqlite3_file *fh = nullptr;
+    unsigned char head[28];
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &fh) != SQLITE_OK || !fh || !fh->pMethods
+        || fh->pMethods->xRead(fh, head, sizeof head, 0) != SQLITE_OK)
+        return std::nullopt;
+    return bigEndian32(head + 24);
+}
+} // namespace
+
+QString quickProblem(const QString &file, std::optional<quint32> &changeCounter, Holds holds)
+{
+    changeCounter.reset();
+    return onOwnConnection(file, [&](sqlite3 *db) {
+               // One read transaction: the counter read is that of the pages checked.
+               if (sqlite3_exec(db, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr) == SQLITE_OK)
+                   changeCounter = changeCounterOf(db);
+               Finding f{problemOf(db, Depth::Quick, holds), false};
+               sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+               return f;
+           })
+        .found;
+}
+
 Finding fileFinding(const QString &file, Holds holds)
 {
     return onOwnConnection(file, [&](sqlite3 *db) { return findingOf(db, holds); });
@@ -267,31 +300,63 @@ qint64 nowUs()
 
 namespace {
 
-quint32 bigEndian32(const unsigned char *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
 
 // The threads that share a large read of the copy, and the check of the copy.
 int checkThreads() { return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 4); }
 
+// The threads of the machine this program may run on (all of them, unless it was kept to fewer).
+int machineThreads()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
 // The copy of the school's pages that the check reads: a file of its own in the system's temporary folder,
-// which only the program's user may read and which goes with the object. The pages pass through the
-// system's file cache and a small buffer for each thread of the copy; the check's connections read them
-// from there. A copy held in the program's own memory would need fresh memory the size of the school,
-// which the system gives page by page and which alone took seconds at 20,000 students.
+// which only the program's user may read, which has no name there from before its first byte (made
+// without one where the file system can, else its name taken out at once) and which goes with the object,
+// or with the program however it ends. The check's connections reach it through the program's handle
+// (path()). The pages pass through the system's file cache and a small buffer for each thread of the copy;
+// the check's connections read them from there. A copy held in the program's own memory would need fresh
+// memory the size of the school, which the system gives page by page and which alone took seconds at
+// 20,000 students.
 class CopyFile {
 public:
-    // The file and the buffers, made (and the buffers touched) before any lock on the school is taken. The
-    // buffers are small: fresh memory is slow to come by.
-    bool open(int threads)
+    CopyFile() = default;
+    CopyFile(const CopyFile &) = delete;
+    CopyFile &operator=(const CopyFile &) = delete;
+    ~CopyFile()
     {
-        m_file.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("orchardine-check-XXXXXX")));
-        if (!m_file.open())
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // The file in the folder `in` and the buffers, made (and the buffers touched) before any lock on the
+    // school is taken. The buffers are small: fresh memory is slow to come by. False, with the system's word
+    // in `error`, when no file could be made.
+    bool open(const QString &in, int threads, QString &error)
+    {
+        const QByteArray folder = QFile::encodeName(in);
+        m_fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            // A file system that makes no file without a name: the name goes before the first byte.
+            QByteArray name = folder + "/orchardine-check-XXXXXX";
+            m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (m_fd >= 0)
+                ::unlink(name.constData());
+        }
+        if (m_fd < 0) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
             return false;
+        }
         buffers.assign(size_t(threads), std::vector<char>(size_t(256) << 10));
         olds = buffers;
         return true;
     }
-    int fd() const { return int(m_file.handle()); }
-    QString path() const { return m_file.fileName(); }
+    int fd() const { return m_fd; }
+    // The name by which the check's connections open the copy: the program's own handle of it.
+    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
     // Makes the file `size` bytes long; false when the system refused.
     bool resize(qint64 size)
     {
@@ -304,8 +369,68 @@ public:
     qint64 written = 0;
 
 private:
-    QTemporaryFile m_file;
+    int m_fd = -1;
 };
+
+// The system's open as the engine calls it, and the same for the program's own handles (/proc/self/fd/N, a
+// link to a file that may have no name): the engine opens files without following links, and a handle's
+// link is followed.
+sqlite3_syscall_ptr g_systemOpen = nullptr;
+int openFollowingHandles(const char *path, int flags, int mode)
+{
+    if (std::strncmp(path, "/proc/self/fd/", 14) == 0)
+        flags &= ~O_NOFOLLOW;
+    return reinterpret_cast<int (*)(const char *, int, int)>(g_systemOpen)(path, flags, mode);
+}
+
+// The copies of schools that an earlier version of the program left in the temporary folder `folder` when it
+// was ended in the middle of its check (it named its copy "orchardine-check-" and six characters), removed the
+// first time this program checks a school there: one not written for ten minutes is left over (a check of
+// that version wrote its copy without pause and took its name out as soon as the copy was written).
+void removeEarlierCopies(const QString &folder)
+{
+    static std::mutex mutex;
+    static QStringList swept;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (swept.contains(folder))
+            return;
+        swept << folder;
+    }
+    const QDir dir(folder);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-600);
+    for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("orchardine-check-??????")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (f.isFile() && !f.isSymLink() && f.lastModified().toUTC() < before && f.ownerId() == ::getuid())
+            QFile::remove(f.absoluteFilePath());
+}
+
+// The engine's way to files for the connections to a copy: the system's own, except that a name is taken as
+// it is given (the system's resolves links, and the link to a file that has no name leads nowhere).
+sqlite3_vfs *copyFiles()
+{
+    static sqlite3_vfs vfs;
+    static std::once_flag made;
+    std::call_once(made, [] {
+        sqlite3_vfs *system = sqlite3_vfs_find(nullptr);
+        if (system->iVersion >= 3 && system->xGetSystemCall && system->xSetSystemCall) {
+            g_systemOpen = system->xGetSystemCall(system, "open");
+            if (g_systemOpen)
+                system->xSetSystemCall(system, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openFollowingHandles));
+        }
+        vfs = *system;
+        vfs.pNext = nullptr;
+        vfs.zName = "orchardine-copy";
+        vfs.xFullPathname = [](sqlite3_vfs *, const char *name, int size, char *out) {
+            const size_t n = std::strlen(name);
+            if (name[0] != '/' || n + 1 > size_t(size))
+                return SQLITE_CANTOPEN;
+            std::memcpy(out, name, n + 1);
+            return SQLITE_OK;
+        };
+        sqlite3_vfs_register(&vfs, 0);
+    });
+    return &vfs;
+}
 
 // Writes `len` bytes of `from` at `offset` of the file `fd`: SQLITE_OK, or the engine's code of the failure.
 int writeAt(int fd, const char *from, qint64 len, qint64 offset)
@@ -315,7 +440,8 @@ int writeAt(int fd, const char *from, qint64 len, qint64 offset)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return n < 0 && (errno == ENOSPC || errno == EDQUOT) ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+            // No room on the disk, or the largest file the system lets the program write.
+            return n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) ? SQLITE_FULL : SQLITE_IOERR_WRITE;
         from += n;
         len -= n;
         offset += n;
@@ -366,7 +492,7 @@ int copyInParts(sqlite3_file *fh, CopyFile &to, qint64 len, qint64 offset)
 
 // The copy of the pages of the database open on `src` made by besideWork into `to`. The engine's answer:
 // SQLITE_DONE when the copy is whole.
-int copyInSteps(sqlite3 *src, CopyFile &to, const std::atomic<bool> &stop, BesideFigures &fig, qint64 pagesPerStep)
+int copyInSteps(sqlite3 *src, CopyFile &to, const std::atomic<bool> &stop, BesideFigures &fig, qint64 pagesPerStep, quint32 &copiedAt)
 {
     // The pages are read through the engine's own file handle, under the engine's read lock (a second
     // handle of the program on the file would drop the engine's locks when closed).
@@ -437,8 +563,10 @@ int copyInSteps(sqlite3 *src, CopyFile &to, const std::atomic<bool> &stop, Besid
         at += len;
         ++fig.steps;
         fig.longestStepUs = std::max(fig.longestStepUs, nowUs() - t0);
-        if (at >= size)
+        if (at >= size) {
+            copiedAt = counter;
             return SQLITE_DONE;
+        }
         // The lock is let go (EndRead): room for a save that waits for the file.
     }
     return SQLITE_INTERRUPT;
@@ -449,8 +577,10 @@ int copyInSteps(sqlite3 *src, CopyFile &to, const std::atomic<bool> &stop, Besid
 bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops[2])
 {
     const QByteArray uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toUtf8() + "?immutable=1";
-    if (sqlite3_open_v2(uri.constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(uri.constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, copyFiles()->zName) != SQLITE_OK)
         return false;
+    // Read through the system's file cache mapped into the program, not a call to the system for every page.
+    sqlite3_exec(c.db, "PRAGMA mmap_size = 4294967296", nullptr, nullptr, nullptr);
     sqlite3_progress_handler(
         c.db, 1000,
         [](void *s) {
@@ -459,6 +589,25 @@ bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops
         },
         const_cast<const std::atomic<bool> **>(stops));
     return true;
+}
+
+// `work` run at once on `first` and on `count - 1` connections more, each opened by `open` and worked on a
+// thread of its own, until all have ended; what the engine said of one that could not be opened (nothing ran
+// then), else nothing.
+std::optional<QString> onThreads(Connection &first, int count, const std::function<bool(Connection &)> &open,
+                                 const std::function<void(Connection *)> &work)
+{
+    std::vector<Connection> theirs(size_t(std::max(0, count - 1)));
+    for (Connection &c : theirs)
+        if (!open(c))
+            return c.error();
+    std::vector<std::thread> others;
+    for (Connection &c : theirs)
+        others.emplace_back(work, &c);
+    work(&first);
+    for (std::thread &t : others)
+        t.join();
+    return std::nullopt;
 }
 
 // The thorough check (findingOf) of the copy `file` of a database, its parts at once on threads of their
@@ -471,13 +620,14 @@ bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops
 // it) as soon as that table's check found it. No verdict when `stop` was set meanwhile or the copy could
 // not be read.
 std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> &stop,
-                                   const std::function<void(const Finding &)> &onIndexDamage)
+                                   const std::function<void(const Finding &)> &onIndexDamage, const QStringList &suspects,
+                                   const std::function<void()> &onPagesSound)
 {
     std::atomic<bool> enough{false};
     const std::atomic<bool> *stops[2] = {&stop, &enough};
     Connection first;
     if (!openCopy(first, file, stops))
-        return std::nullopt;
+        return Finding{{}, false, QStringLiteral("its copy of the school could not be read: %1").arg(first.error())};
     QString error;
     const QStringList tables = firstColumn(first.db, "SELECT name FROM sqlite_master WHERE type = 'table'", error);
     if (!error.isEmpty())
@@ -496,9 +646,25 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
         sized.emplace_back(rows, QStringLiteral("PRAGMA integrity_check('%1')").arg(quoted).toUtf8());
     }
     std::stable_sort(sized.begin(), sized.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    std::vector<QByteArray> parts{QByteArrayLiteral("PRAGMA quick_check(2147483647)")};
+    // The tables whose indexes the comparison found disagreeing go first: what they hold is told soonest.
+    std::vector<QByteArray> parts;
+    const auto isSuspect = [&](const QByteArray &part) {
+        for (const QString &t : suspects) {
+            QString quoted = t;
+            quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+            if (part == QStringLiteral("PRAGMA integrity_check('%1')").arg(quoted).toUtf8())
+                return true;
+        }
+        return false;
+    };
     for (auto &p : sized)
-        parts.push_back(std::move(p.second));
+        if (isSuspect(p.second))
+            parts.push_back(p.second);
+    parts.push_back(QByteArrayLiteral("PRAGMA quick_check(2147483647)"));
+    for (auto &p : sized)
+        if (!isSuspect(p.second))
+            parts.push_back(std::move(p.second));
+    const size_t quickPart = size_t(std::find(parts.begin(), parts.end(), QByteArrayLiteral("PRAGMA quick_check(2147483647)")) - parts.begin());
     struct Part {
         bool done = false;
         PagesCheck found;
@@ -522,7 +688,7 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
         }
         // Damage of indexes alone is told once the quick check (every page and record of every table)
         // found nothing; any other damage at once.
-        const bool quickClean = done[0].done && done[0].found.text.isEmpty();
+        const bool quickClean = done[quickPart].done && done[quickPart].found.text.isEmpty();
         if (!otherDamage && !(indexDamage && quickClean)) {
             // Damage in the indexes of a table whose own check found its pages and records whole is certain
             // before the quick check has gone through the other tables: it is told at once, and the check
@@ -564,26 +730,19 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
             }
             if (enough.load() || stop.load())
                 return;
-            const std::lock_guard<std::mutex> lock(mutex);
-            done[i] = {true, std::move(found)};
-            decide();
+            const bool pagesWhole = i == quickPart && found.text.isEmpty();
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                done[i] = {true, std::move(found)};
+                decide();
+            }
+            if (pagesWhole && onPagesSound)
+                onPagesSound();
         }
     };
     const int threads = int(std::min<size_t>(parts.size(), size_t(checkThreads())));
-    // Every connection of the check is open before its threads start; the copy's name then goes from the
-    // folder (the connections read it through their open handles, and the file goes with the last of them),
-    // so that no copy of the school's data is left behind by a program killed while it checks.
-    std::vector<Connection> theirs(size_t(threads - 1));
-    for (Connection &c : theirs)
-        if (!openCopy(c, file, stops))
-            return std::nullopt;
-    ::unlink(QFile::encodeName(file).constData());
-    std::vector<std::thread> others;
-    for (int i = 1; i < threads; ++i)
-        others.emplace_back(work, &theirs[size_t(i - 1)]);
-    work(&first);
-    for (std::thread &t : others)
-        t.join();
+    if (const std::optional<QString> unread = onThreads(first, threads, [&](Connection &c) { return openCopy(c, file, stops); }, work))
+        return Finding{{}, false, QStringLiteral("its copy of the school could not be read: %1").arg(*unread)};
     if (stop.load())
         return std::nullopt;
     // The rest reads the tables and columns, which the parts being stopped does not stop.
@@ -599,25 +758,120 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
 
 } // namespace
 
-std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures, int pagesPerStep,
-                                  const std::function<void(const Finding &)> &onIndexDamage)
+namespace {
+
+quint64 mix64(quint64 x)
 {
-    BesideFigures local;
-    BesideFigures &fig = figures ? *figures : local;
-    fig = BesideFigures{};
-    if (QString header = headerProblem(file); !header.isEmpty())
-        return Finding{header, false};
-    // The copy's file and buffers are made before any lock is taken, so that no step waits for them.
-    CopyFile copy;
-    if (!copy.open(checkThreads()))
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+// The digest of one entry (the values of an index's columns and the row number), the same whether the
+// values are read from the table or from the index: a number kept as an integer in one and as a real in the
+// other (as a column of real numbers keeps whole values) counts as the same number.
+quint64 entryDigest(int argc, sqlite3_value **argv)
+{
+    quint64 h = 0x9E3779B97F4A7C15ULL * quint64(argc + 1);
+    for (int i = 0; i < argc; ++i) {
+        sqlite3_value *v = argv[i];
+        int type = sqlite3_value_type(v);
+        quint64 word = 0;
+        if (type == SQLITE_FLOAT) {
+            const double d = sqlite3_value_double(v);
+            if (d >= -9.2e18 && d <= 9.2e18 && double(qint64(d)) == d) {
+                type = SQLITE_INTEGER;
+                word = quint64(qint64(d));
+            } else {
+                std::memcpy(&word, &d, sizeof word);
+            }
+        } else if (type == SQLITE_INTEGER) {
+            word = quint64(sqlite3_value_int64(v));
+        }
+        h = mix64(h ^ (quint64(type) << 56 | quint64(i)));
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            const auto *p = static_cast<const unsigned char *>(type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(v))
+                                                                                   : sqlite3_value_blob(v));
+            const int n = sqlite3_value_bytes(v);
+            h = mix64(h ^ quint64(n));
+            int k = 0;
+            for (; k + 8 <= n; k += 8) {
+                quint64 w;
+                std::memcpy(&w, p + k, 8);
+                h = mix64(h ^ w);
+            }
+            quint64 w = 0;
+            if (n > k)
+                std::memcpy(&w, p + k, size_t(n - k));
+            h = mix64(h ^ w);
+        } else if (type != SQLITE_NULL) {
+            h = mix64(h ^ word);
+        }
+    }
+    return h;
+}
+
+// The aggregate "orchardine_entries(v1, ..., vn)": the sum of the digests of the entries it was given, so
+// that the same entries in any order give the same sum.
+void addEntriesFunction(sqlite3 *db)
+{
+    sqlite3_create_function_v2(
+        db, "orchardine_entries", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+        [](sqlite3_context *c, int argc, sqlite3_value **argv) {
+            if (auto *sum = static_cast<quint64 *>(sqlite3_aggregate_context(c, sizeof(quint64))))
+                *sum += entryDigest(argc, argv);
+        },
+        [](sqlite3_context *c) {
+            auto *sum = static_cast<quint64 *>(sqlite3_aggregate_context(c, 0));
+            sqlite3_result_int64(c, sum ? qint64(*sum) : 0);
+        },
+        nullptr);
+}
+
+QString quotedName(QString name)
+{
+    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// Runs `sql` (with `lo` and `hi` bound to ?1 and ?2 when it has them) on `db`: its first row as numbers, or
+// nothing when it failed.
+std::optional<std::vector<qint64>> numbersOf(sqlite3 *db, const QByteArray &sql, qint64 lo, qint64 hi)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
         return std::nullopt;
-    Connection src;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return std::nullopt;
-    // A lock that another program holds is waited for in short steps, as the program's connections
-    // wait, but no longer once the check is asked to stop (the school closing waits for nothing).
+    if (sqlite3_bind_parameter_count(st) >= 1)
+        sqlite3_bind_int64(st, 1, lo);
+    if (sqlite3_bind_parameter_count(st) >= 2)
+        sqlite3_bind_int64(st, 2, hi);
+    std::optional<std::vector<qint64>> out;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        out.emplace();
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            out->push_back(sqlite3_column_int64(st, i));
+    } else if (rc == SQLITE_DONE) {
+        out.emplace();
+    }
+    if (sqlite3_finalize(st) != SQLITE_OK)
+        out.reset();
+    return out;
+}
+
+} // namespace
+
+namespace {
+
+// A lock that another program holds is waited for in short steps, as the program's connections wait, but no
+// longer once the check is asked to stop (the school closing waits for nothing).
+void waitUnlessStopped(sqlite3 *db, const std::atomic<bool> &stop)
+{
     sqlite3_busy_handler(
-        src.db,
+        db,
         [](void *s, int tries) {
             if (static_cast<const std::atomic<bool> *>(s)->load() || tries >= 2500)
                 return 0;
@@ -625,9 +879,364 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
             return 1;
         },
         const_cast<std::atomic<bool> *>(&stop));
+}
+
+// How the comparison of every index with its table came out.
+struct IndexComparison {
+    enum Outcome { Agree, Disagree, Unknown } outcome = Unknown;
+    QStringList suspects;           // the tables whose indexes disagree, or could not be compared
+    std::optional<quint32> at;      // the change counter of the school's file that every part read (live)
+};
+
+// The comparison that besideWork makes of every index of the database file `file` with its table, on
+// `threads` connections of its own: the same entries, counted and summed under a 64-bit digest (the table
+// read in parts by row number, every index's entries made from its rows; each index read from itself alone,
+// in parts of its first column where that holds whole numbers). `live`: the file is the school's own, which
+// other programs may write meanwhile: each part is read in a short read transaction of its own (a save of
+// theirs waits for one part at most), and the comparison holds only when every part read the file at one
+// change counter (Unknown otherwise). Else `file` is a copy nobody writes.
+IndexComparison compareIndexes(const QString &file, bool live, const std::atomic<bool> &stop, int threads)
+{
+    IndexComparison out;
+    QStringList &suspects = out.suspects;
+    std::atomic<bool> enough{false};
+    const std::atomic<bool> *stops[2] = {&stop, &enough};
+    const auto open = [&](Connection &c) {
+        if (!live)
+            return openCopy(c, file, stops);
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return false;
+        waitUnlessStopped(c.db, stop);
+        sqlite3_exec(c.db, "PRAGMA mmap_size = 4294967296", nullptr, nullptr, nullptr);
+        return true;
+    };
+    Connection first;
+    if (!open(first))
+        return out;
+    addEntriesFunction(first.db);
+    // A part read on `db` (in a read transaction of its own on the school's file): its numbers, and the
+    // change counter it read.
+    // A part that could not have the file (another program kept it for the whole wait) ends the comparison on
+    // the school's file: the copy is waited for instead.
+    std::atomic<bool> abandoned{false};
+    const auto readPart = [live, &abandoned](sqlite3 *db, const QByteArray &sql, qint64 lo, qint64 hi, std::optional<quint32> &at) {
+        if (!live)
+            return numbersOf(db, sql, lo, hi);
+        if (sqlite3_exec(db, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            abandoned.store(true);
+            return std::optional<std::vector<qint64>>();
+        }
+        at = changeCounterOf(db);
+        std::optional<std::vector<qint64>> r = numbersOf(db, sql, lo, hi);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return r;
+    };
+
+    // Every index of plain columns, by table; a table with an index of another kind (on an expression, or
+    // on some rows only) is not compared here.
+    struct Index {
+        QString name, columns;   // the columns as a list for SQL, the row number last
+        QString leading;         // the first column
+        bool unique = false;
+    };
+    struct Table {
+        QString name;
+        std::vector<Index> indexes;
+        qint64 lo = 0, hi = -1;  // its smallest and largest row number
+    };
+    std::vector<Table> tables;
+    std::vector<std::optional<quint32>> setUpAt;   // the counters the setting up read
+    if (live && sqlite3_exec(first.db, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return out;
+    struct EndRead {
+        sqlite3 *db;
+        bool live;
+        ~EndRead()
+        {
+            if (live)
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    };
+    std::optional<EndRead> setUpRead{EndRead{first.db, live}};
+    if (live)
+        setUpAt.push_back(changeCounterOf(first.db));
+    QString error;
+    const QStringList indexNames = firstColumn(first.db, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY tbl_name, name", error);
+    if (!error.isEmpty())
+        return out;
+    for (const QString &name : indexNames) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT m.tbl_name, l.\"unique\", l.partial FROM sqlite_master m, pragma_index_list(m.tbl_name) l "
+                                              "WHERE m.name = ?1 AND m.type = 'index' AND l.name = m.name").toUtf8();
+        if (sqlite3_prepare_v2(first.db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            return out;
+        const QByteArray n = name.toUtf8();
+        sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        QString table;
+        bool unique = false, partial = true;
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            unique = sqlite3_column_int(st, 1) != 0;
+            partial = sqlite3_column_int(st, 2) != 0;
+        }
+        sqlite3_finalize(st);
+        if (table.isEmpty())
+            return out;
+        auto t = std::find_if(tables.begin(), tables.end(), [&](const Table &x) { return x.name == table; });
+        if (t == tables.end()) {
+            tables.push_back({table, {}, 0, -1});
+            t = tables.end() - 1;
+        }
+        QStringList columns;
+        bool plain = !partial;
+        if (sqlite3_prepare_v2(first.db, "SELECT cid, name FROM pragma_index_info(?1) ORDER BY seqno", -1, &st, nullptr) != SQLITE_OK)
+            return out;
+        sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            if (sqlite3_column_int(st, 0) < 0 || sqlite3_column_type(st, 1) == SQLITE_NULL)
+                plain = false;
+            else
+                columns << quotedName(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))));
+        }
+        sqlite3_finalize(st);
+        if (!plain || columns.isEmpty()) {
+            if (!suspects.contains(table))
+                suspects << table;
+            continue;
+        }
+        t->indexes.push_back({name, columns.join(QLatin1String(", ")) + QStringLiteral(", rowid"), columns.front(), unique});
+    }
+
+    struct Work {
+        size_t table;
+        int index = -1;          // the index read, or -1 for a part of the table
+        bool duplicates = false; // the search for two equal entries of a unique index
+        qint64 lo = 0, hi = 0;
+        qint64 size = 0;         // the rows it reads (for the order of the work)
+        QByteArray sql;
+    };
+    std::vector<Work> work;
+    constexpr qint64 rowsPerPart = 32768;
+    const qint64 mostParts = std::max(4, 4 * threads);
+    const auto partsOf = [&](qint64 rows) { return std::clamp<qint64>((rows + rowsPerPart - 1) / rowsPerPart, 1, mostParts); };
+    // The entries must come from the index itself, not from the rows it points at.
+    const auto covering = [&](const QByteArray &read) {
+        sqlite3_stmt *st = nullptr;
+        bool found = false;
+        if (sqlite3_prepare_v2(first.db, ("EXPLAIN QUERY PLAN " + read).constData(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                found = found || QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3))).contains(QLatin1String("COVERING INDEX"));
+        sqlite3_finalize(st);
+        return found;
+    };
+    for (size_t i = 0; i < tables.size(); ++i) {
+        Table &t = tables[i];
+        if (t.indexes.empty())
+            continue;
+        const QString table = quotedName(t.name);
+        const std::optional<std::vector<qint64>> range =
+            numbersOf(first.db, QStringLiteral("SELECT min(rowid), max(rowid), count(*) > 0 FROM %1").arg(table).toUtf8(), 0, 0);
+        if (!range || range->size() != 3) {
+            suspects << t.name;
+            t.indexes.clear();
+            continue;
+        }
+        if ((*range)[2]) {
+            t.lo = (*range)[0];
+            t.hi = (*range)[1];
+        }
+        const qint64 rows = t.hi >= t.lo ? t.hi - t.lo + 1 : 0;
+        bool compared = true;
+        for (int k = 0; compared && k < int(t.indexes.size()); ++k) {
+            const Index &x = t.indexes[size_t(k)];
+            const QString select = QStringLiteral("SELECT count(*), orchardine_entries(%1) FROM %2 INDEXED BY %3")
+                                       .arg(x.columns, table, quotedName(x.name));
+            // A large index whose first column holds whole numbers is read in parts of them: the entries without
+            // one first, then ranges of them, the last taking whatever sorts after numbers (texts, blobs).
+            std::vector<std::pair<QByteArray, std::pair<qint64, qint64>>> reads;
+            const qint64 parts = partsOf(rows);
+            std::optional<std::vector<qint64>> bounds;
+            if (parts > 1)
+                bounds = numbersOf(first.db,
+                                   QStringLiteral("SELECT min(%1), max(%1), typeof(min(%1)) = 'integer' AND typeof(max(%1)) = 'integer' "
+                                                  "FROM %2 INDEXED BY %3 WHERE %1 IS NOT NULL")
+                                       .arg(x.leading, table, quotedName(x.name))
+                                       .toUtf8(),
+                                   0, 0);
+            if (bounds && bounds->size() == 3 && (*bounds)[2] && (*bounds)[1] - (*bounds)[0] >= parts) {
+                const qint64 lo = (*bounds)[0], hi = (*bounds)[1], each = (hi - lo) / parts + 1;
+                reads.push_back({(select + QStringLiteral(" WHERE %1 IS NULL").arg(x.leading)).toUtf8(), {0, 0}});
+                for (qint64 p = 0; p < parts; ++p) {
+                    const qint64 from = lo + p * each;
+                    if (p == parts - 1)
+                        reads.push_back({(select + QStringLiteral(" WHERE %1 >= ?1").arg(x.leading)).toUtf8(), {from, 0}});
+                    else
+                        reads.push_back({(select + QStringLiteral(" WHERE %1 >= ?1 AND %1 < ?2").arg(x.leading)).toUtf8(), {from, from + each}});
+                }
+            } else {
+                reads.push_back({select.toUtf8(), {0, 0}});
+            }
+            for (const auto &r : reads)
+                if (!covering(r.first))
+                    compared = false;
+            if (!compared)
+                break;
+            for (const auto &r : reads)
+                work.push_back({i, k, false, r.second.first, r.second.second, std::max<qint64>(1, rows / qint64(reads.size())), r.first});
+            if (x.unique) {
+                QString keys = x.columns;
+                keys.chop(int(QStringLiteral(", rowid").size()));
+                QStringList notNull;
+                for (const QString &c : keys.split(QStringLiteral(", ")))
+                    notNull << c + QStringLiteral(" IS NOT NULL");
+                work.push_back({i, k, true, 0, 0, rows,
+                                QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 INDEXED BY %2 WHERE %3 GROUP BY %4 HAVING count(*) > 1)")
+                                    .arg(table, quotedName(x.name), notNull.join(QStringLiteral(" AND ")), keys)
+                                    .toUtf8()});
+            }
+        }
+        if (!compared) {
+            suspects << t.name;
+            t.indexes.clear();
+            std::erase_if(work, [i](const Work &w) { return w.table == i; });
+            continue;
+        }
+        QStringList sums;
+        for (const Index &x : t.indexes)
+            sums << QStringLiteral("orchardine_entries(%1)").arg(x.columns);
+        const QByteArray part =
+            QStringLiteral("SELECT count(*), %1 FROM %2 NOT INDEXED WHERE rowid BETWEEN ?1 AND ?2").arg(sums.join(QStringLiteral(", ")), table).toUtf8();
+        const qint64 parts = partsOf(rows);
+        const qint64 each = rows > 0 ? (rows + parts - 1) / parts : 1;
+        for (qint64 p = 0; p < parts; ++p) {
+            const qint64 lo = p == 0 ? std::numeric_limits<qint64>::min() : t.lo + p * each;
+            const qint64 hi = p == parts - 1 ? std::numeric_limits<qint64>::max() : t.lo + (p + 1) * each - 1;
+            work.push_back({i, -1, false, lo, hi, std::min(rows, each), part});
+        }
+    }
+    setUpRead.reset();
+    // The longest work first: the whole takes about as long as its longest piece.
+    std::stable_sort(work.begin(), work.end(), [](const Work &a, const Work &b) { return a.size > b.size; });
+
+    std::vector<std::optional<std::vector<qint64>>> results(work.size());
+    std::vector<std::optional<quint32>> readAt(work.size());
+    std::atomic<size_t> next{0};
+    const auto run = [&](Connection *own) {
+        addEntriesFunction(own->db);
+        for (size_t i; (i = next.fetch_add(1)) < work.size() && !stop.load() && !abandoned.load();)
+            results[i] = readPart(own->db, work[i].sql, work[i].lo, work[i].hi, readAt[i]);
+    };
+    if (onThreads(first, std::min(threads, int(work.size())), open, run))
+        return out;
+    if (stop.load() || abandoned.load())
+        return IndexComparison{};
+    if (live) {
+        // One state of the file throughout, or no comparison at all.
+        setUpAt.insert(setUpAt.end(), readAt.begin(), readAt.end());
+        for (const std::optional<quint32> &at : setUpAt)
+            if (!at || *at != *setUpAt.front())
+                return IndexComparison{};
+        out.at = setUpAt.front();
+    }
+
+    // Each index against its table: as many entries, and the same.
+    struct Sums {
+        bool failed = false;
+        qint64 rows = 0;
+        std::vector<quint64> table;
+        std::vector<std::pair<qint64, quint64>> index;   // entries, their sum
+        bool duplicates = false;
+    };
+    std::vector<Sums> sums(tables.size());
+    for (size_t i = 0; i < tables.size(); ++i) {
+        sums[i].table.assign(tables[i].indexes.size(), 0);
+        sums[i].index.assign(tables[i].indexes.size(), {0, 0});
+    }
+    for (size_t w = 0; w < work.size(); ++w) {
+        Sums &s = sums[work[w].table];
+        const std::optional<std::vector<qint64>> &r = results[w];
+        const size_t n = tables[work[w].table].indexes.size();
+        if (!r || r->empty()) {
+            s.failed = true;
+        } else if (work[w].duplicates) {
+            s.duplicates = s.duplicates || (*r)[0] != 0;
+        } else if (work[w].index >= 0) {
+            if (r->size() != 2) {
+                s.failed = true;
+            } else {
+                auto &x = s.index[size_t(work[w].index)];
+                x.first += (*r)[0];
+                x.second += quint64((*r)[1]);
+            }
+        } else if (r->size() != n + 1) {
+            s.failed = true;
+        } else {
+            s.rows += (*r)[0];
+            for (size_t k = 0; k < n; ++k)
+                s.table[k] += quint64((*r)[k + 1]);
+        }
+    }
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const Sums &s = sums[i];
+        bool agree = !s.failed && !s.duplicates;
+        for (size_t k = 0; agree && k < s.index.size(); ++k)
+            agree = s.index[k].first == s.rows && s.index[k].second == s.table[k];
+        if (!agree && !suspects.contains(tables[i].name))
+            suspects << tables[i].name;
+    }
+    out.outcome = suspects.isEmpty() ? IndexComparison::Agree : IndexComparison::Disagree;
+    return out;
+}
+
+} // namespace
+
+std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures, int pagesPerStep,
+                                  const std::function<void(const Finding &)> &onIndexDamage,
+                                  const std::function<void()> &onLookupsSound, std::optional<quint32> quickCheckedAt)
+{
+    BesideFigures local;
+    BesideFigures &fig = figures ? *figures : local;
+    fig = BesideFigures{};
+    if (QString header = headerProblem(file); !header.isEmpty())
+        return Finding{header, false};
+    // The system's temporary folder, as the environment names it when it is not there.
+    const QString folder = QDir::toNativeSeparators(QDir::tempPath().isEmpty() ? qEnvironmentVariable("TMPDIR") : QDir::tempPath());
+    const auto notRun = [&](const QString &why) { return Finding{{}, false, why}; };
+    removeEarlierCopies(QDir::fromNativeSeparators(folder));
+    // What the school's look-ups depend on, first: every index holding exactly its table's rows, read on the
+    // school's file itself, and every page and record whole.
+    std::atomic<bool> toldSound{false};
+    bool indexesSound = false;
+    const auto pagesSound = [&] {
+        if (indexesSound && !toldSound.exchange(true)) {
+            fig.lookupsSound = true;
+            if (onLookupsSound)
+                onLookupsSound();
+        }
+    };
+    qint64 indexesStarted = nowUs();
+    const IndexComparison onFile = compareIndexes(file, true, stop, machineThreads());
+    fig.indexesMs = (nowUs() - indexesStarted) / 1000;
+    if (stop.load())
+        return std::nullopt;
+    indexesSound = onFile.outcome == IndexComparison::Agree;
+    if (quickCheckedAt && onFile.at == quickCheckedAt)
+        pagesSound();
+
+    // The copy's file and buffers are made before any lock is taken, so that no step waits for them.
+    CopyFile copy;
+    QString why;
+    if (!copy.open(QDir::fromNativeSeparators(folder), checkThreads(), why))
+        return notRun(QStringLiteral("its copy of the school could not be made in the temporary folder \"%1\" (%2)").arg(folder, why));
+    Connection src;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return notRun(QStringLiteral("the school's file could not be read (%1)").arg(src.error()));
+    waitUnlessStopped(src.db, stop);
 
     const qint64 started = nowUs();
-    const int rc = copyInSteps(src.db, copy, stop, fig, std::max(1, pagesPerStep));
+    quint32 copiedAt = 0;
+    const int rc = copyInSteps(src.db, copy, stop, fig, std::max(1, pagesPerStep), copiedAt);
     fig.copyMs = (nowUs() - started) / 1000;
     sqlite3_close_v2(src.db);
     src.db = nullptr;
@@ -635,17 +1244,40 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
         return std::nullopt;
     if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
         return Finding{QStringLiteral("the database is damaged:\r") + QString::fromUtf8(sqlite3_errstr(rc)), false};
+    if (rc == SQLITE_FULL)
+        return notRun(QStringLiteral("there is no room for its copy of the school (%1 MB) in the temporary folder \"%2\"")
+                          .arg((QFileInfo(file).size() + (1 << 20) - 1) >> 20)
+                          .arg(folder));
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return notRun(QStringLiteral("another program kept the school's file busy for a minute"));
+    if (rc == SQLITE_CANTOPEN)
+        return notRun(QStringLiteral("the school's file is kept with a write-ahead log, which this program does not read beside its work"));
     if (rc != SQLITE_DONE)
-        return std::nullopt;
+        return notRun(QStringLiteral("its copy of the school could not be made in the temporary folder \"%1\" (%2)")
+                          .arg(folder, QString::fromUtf8(sqlite3_errstr(rc))));
 
+    // The comparison made again on the copy when the file was written between the two (or it could not be
+    // made on the file).
+    QStringList suspects = onFile.suspects;
+    if (onFile.outcome == IndexComparison::Unknown || onFile.at != copiedAt) {
+        indexesStarted = nowUs();
+        const IndexComparison onCopy = compareIndexes(copy.path(), false, stop, machineThreads());
+        fig.indexesMs += (nowUs() - indexesStarted) / 1000;
+        if (stop.load())
+            return std::nullopt;
+        indexesSound = onCopy.outcome == IndexComparison::Agree;
+        suspects = onCopy.suspects;
+        if (quickCheckedAt && copiedAt == *quickCheckedAt)
+            pagesSound();
+    }
     // The copy is private to the check's own connections, which hold nothing of the school's file; the
     // check ends early when asked to stop.
     const qint64 checkStarted = nowUs();
     std::optional<Finding> f;
     try {
-        f = copyFinding(copy.path(), stop, onIndexDamage);
-    } catch (const DbError &) {
-        return std::nullopt;
+        f = copyFinding(copy.path(), stop, onIndexDamage, suspects, pagesSound);
+    } catch (const DbError &e) {
+        return notRun(QStringLiteral("its copy of the school could not be read (%1)").arg(e.text()));
     }
     fig.checkMs = (nowUs() - checkStarted) / 1000;
     if (stop.load())

@@ -61,6 +61,9 @@ struct Finding {
     QString found;              // as problemOf says it; empty when the database is whole
     bool indexesOnly = false;   // every page, record, table and column is whole and only entries of
                                 // indexes disagree with their tables: rebuilding the indexes mends it
+    QString notRun;             // besideWork only: why the check could not be made at all (its copy of
+                                // the school could not be made in the temporary folder, say); nothing
+                                // is found then
 };
 
 // problemOf (thorough) on `db`, and whether what it found lies only in indexes (the quick check and
@@ -75,6 +78,8 @@ constexpr int PagesPerStep = 1024;
 // What besideWork did (for the benchmarks).
 struct BesideFigures {
     int steps = 0;              // read transactions on the file
+    qint64 indexesMs = 0;       // the comparison of every index with its table, after the copy
+    bool lookupsSound = false;  // it found every index holding its table's rows
     int restarts = 0;           // copies begun anew after another connection wrote between two steps
     qint64 longestStepUs = 0;   // the longest of them
     qint64 copyMs = 0;          // the copy, from its start to its end
@@ -82,20 +87,40 @@ struct BesideFigures {
 };
 
 // The thorough check (findingOf) of the company database file `file` made while the program goes on
-// working in it: the pages are copied into a file of the check's own in the system's temporary folder
-// (gone when the check ends), PagesPerStep at a time, each step in a read transaction of its own, so a save of the program waits for one step at most and is never
-// refused as busy; the copy is then checked holding nothing of the file. A save of another connection
-// between two steps (the file's change counter tells) begins the copy anew, with steps twice as large
-// each time, so that the copy ends even while saves follow one another (at worst in one step). For a
-// thread of its own: no verdict (std::nullopt) when `stop` was set meanwhile, when the file could not
-// be read or copied (no room in the temporary folder), or when it is kept with a write-ahead log (the program keeps none); a file that is no
-// database is found as headerProblem says.
+// working in it: the pages are copied into a file of the check's own in the system's temporary folder,
+// PagesPerStep at a time, each step in a read transaction of its own, so a save of the program waits for
+// one step at most and is never refused as busy; the copy is then checked holding nothing of the file. The
+// copy has no name in the folder from before its first byte (only the check's own handle reaches it), so
+// nothing of the school stays there after the check, however the program ends. A save of another
+// connection between two steps (the file's change counter tells) begins the copy anew, with steps twice as
+// large each time, so that the copy ends even while saves follow one another (at worst in one step). For a
+// thread of its own: no verdict (std::nullopt) when `stop` was set meanwhile; a Finding that says why in
+// `notRun` when the check could not be made (the copy could not be made or read: no room in the temporary
+// folder, say; a file kept with a write-ahead log, which the program never keeps, or held busy by another
+// program for a minute); a file that is no database is found as headerProblem says.
+// First of all, every index is compared with its table as a whole (the same entries, counted and summed
+// under a 64-bit digest, on every thread the machine has), which takes a fraction of the thorough check's
+// time: on the school's file itself in short read transactions (a save waits for one of them at most),
+// before the copy, and again on the copy when the file was written meanwhile. Once every index holds
+// exactly its table's rows and the pages and records are known whole (a quick check passed the file in the
+// state compared: `quickCheckedAt` is the file's change counter when it passed; else the quick check of the
+// copy, which the thorough check makes first), `onLookupsSound` is called (once, on one of the check's
+// threads): a look-up through any index finds what its table holds. Tables whose indexes disagree are
+// checked first.
 // Damage in the indexes of a table whose own check found its pages and records whole is told at once to
 // `onIndexDamage` (called once, on one of the check's threads, with findings of indexes alone), at the
 // latest with the verdict, which may still find other damage.
 std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures = nullptr,
                                   int pagesPerStep = PagesPerStep,
-                                  const std::function<void(const Finding &)> &onIndexDamage = {});
+                                  const std::function<void(const Finding &)> &onIndexDamage = {},
+                                  const std::function<void()> &onLookupsSound = {},
+                                  std::optional<quint32> quickCheckedAt = std::nullopt);
+
+
+// The quick check (problemOf) of the database file `file`, read on a connection of its own after
+// headerProblem, in one read transaction: `changeCounter` receives the file's change counter as it was
+// checked (for besideWork's `quickCheckedAt`).
+QString quickProblem(const QString &file, std::optional<quint32> &changeCounter, Holds holds = Holds::School);
 
 // The first part of problemOf: what the engine's check of the pages of the database open on `db`
 // found (at most MaxFindingsShown findings and how many there were in all); empty when it found

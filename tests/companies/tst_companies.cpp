@@ -6,6 +6,7 @@
 #include "CompanyFiles.h"
 #include "CompanyFixture.h"
 #include "DatabaseCheck.h"
+#include "FileSizeLimit.h"
 #include "Schema.h"
 #include "DemoSchool.h"
 #include "Maintenance.h"
@@ -14,9 +15,14 @@
 #include <QSqlQuery>
 #include <QRegularExpression>
 #include <QTest>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -104,6 +110,8 @@ private slots:
     void check_besideWork_data();
     void check_besideWork();
     void check_besideWorkWhileSaving();
+    void check_copyOutlivesNoKill();
+    void check_withoutRoomIsTold();
     void backup_unwritableTarget();
     void backup_diskFills();
     void inUse_backupRestoreDeleteRefused();
@@ -814,15 +822,18 @@ void tst_companies::check_besideWork_data()
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("found");
     QTest::addColumn<bool>("indexesOnly");
-    QTest::newRow("whole") << "" << "" << false;
+    // Whether the school's look-ups are known sound before the verdict: -1 when that depends on where the
+    // overwritten pages lie.
+    QTest::addColumn<int>("lookupsSound");
+    QTest::newRow("whole") << "" << "" << false << 1;
     QTest::newRow("index leaf of ix_FeesVoucher_ReceiptNo") << "index ix_FeesVoucher_ReceiptNo"
-                                                            << "missing from index ix_FeesVoucher_ReceiptNo" << true;
-    QTest::newRow("index leaf of ix_Student_RegnNo") << "index ix_Student_RegnNo" << "missing from index ix_Student_RegnNo" << true;
+                                                            << "missing from index ix_FeesVoucher_ReceiptNo" << true << 0;
+    QTest::newRow("index leaf of ix_Student_RegnNo") << "index ix_Student_RegnNo" << "missing from index ix_Student_RegnNo" << true << 0;
     QTest::newRow("index leaf of the largest table") << "index ix_FeesTransaction_VoucherID"
-                                                     << "missing from index ix_FeesTransaction_VoucherID" << true;
-    QTest::newRow("index leaf and later pages") << "index ix_FeesVoucher_ReceiptNo+pages" << "the database is damaged" << false;
-    QTest::newRow("later pages overwritten") << "pages" << "the database is damaged" << false;
-    QTest::newRow("column dropped") << "column" << "the column ShortNarration of the table Tran is missing" << false;
+                                                     << "missing from index ix_FeesTransaction_VoucherID" << true << 0;
+    QTest::newRow("index leaf and later pages") << "index ix_FeesVoucher_ReceiptNo+pages" << "the database is damaged" << false << 0;
+    QTest::newRow("later pages overwritten") << "pages" << "the database is damaged" << false << 0;
+    QTest::newRow("column dropped") << "column" << "the column ShortNarration of the table Tran is missing" << false << -1;
 }
 
 void tst_companies::check_besideWork()
@@ -832,6 +843,7 @@ void tst_companies::check_besideWork()
     QFETCH(QString, damage);
     QFETCH(QString, found);
     QFETCH(bool, indexesOnly);
+    QFETCH(int, lookupsSound);
     TestSupport::ProgramFolder pf;
     const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
     if (damage.startsWith(QLatin1String("index "))) {
@@ -855,15 +867,31 @@ void tst_companies::check_besideWork()
     // Damage in the indexes of a table is told as soon as that table's check found it, before the verdict.
     std::vector<DatabaseCheck::Finding> told;
     std::mutex toldMutex;
+    // The look-ups are known sound (when they are) while the copy is being checked: the temporary folder
+    // holds no name of it even then.
+    int soundCalls = 0;
+    QStringList inFolderWhileChecking{QStringLiteral("(not looked at)")};
     // Small steps: the copy takes many read transactions.
-    const std::optional<DatabaseCheck::Finding> f =
-        DatabaseCheck::besideWork(file, stop, &figures, 16, [&](const DatabaseCheck::Finding &index) {
+    const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(
+        file, stop, &figures, 16,
+        [&](const DatabaseCheck::Finding &index) {
             const std::lock_guard<std::mutex> lock(toldMutex);
             told.push_back(index);
+        },
+        [&] {
+            ++soundCalls;
+            inFolderWhileChecking = QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         });
     qputenv("TMPDIR", tmpBefore);
     QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(f.has_value());
+    QCOMPARE(f->notRun, QString());
+    QVERIFY(soundCalls <= 1);
+    if (lookupsSound >= 0)
+        QCOMPARE(soundCalls, lookupsSound);
+    QCOMPARE(figures.lookupsSound, soundCalls == 1);
+    if (soundCalls)
+        QCOMPARE(inFolderWhileChecking, QStringList());
     if (found.isEmpty())
         QCOMPARE(f->found, QString());
     else
@@ -923,6 +951,115 @@ void tst_companies::check_besideWorkWhileSaving()
     QVERIFY(!DatabaseCheck::besideWork(file, stop).has_value());
 }
 
+namespace {
+// The files and folders in `folder`.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A child process that runs `body` with the write end of a pipe (and ends when it returns), the checks of
+// the school's copy made in the temporary folder `temp`; the child's number and the pipe's read end.
+std::pair<pid_t, int> checkingChild(const QString &temp, const std::function<int(int out)> &body)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {-1, -1};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        ::_exit(body(pipeEnds[1]));
+    }
+    ::close(pipeEnds[1]);
+    return {child, pipeEnds[0]};
+}
+} // namespace
+
+void tst_companies::check_copyOutlivesNoKill()
+{
+    // A program killed at any moment of the check leaves nothing of the school in the temporary folder: its
+    // copy never has a name there. What an earlier version left there (a named copy, not written for an hour)
+    // goes with the first check made in that folder.
+    TestSupport::ProgramFolder pf;
+    const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
+    QTemporaryDir temp;
+    {
+        QFile left(QDir(temp.path()).filePath(QStringLiteral("orchardine-check-Ab12Cd")));
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write(QByteArray(8192, 'p'));
+        QVERIFY(left.flush());
+        QVERIFY(left.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    {
+        const auto [child, out] = checkingChild(temp.path(), [&file](int) {
+            const std::atomic<bool> stop{false};
+            return DatabaseCheck::besideWork(file, stop) ? 0 : 1;
+        });
+        QVERIFY(child > 0);
+        ::close(out);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QCOMPARE(entriesOf(temp.path()), QStringList());
+    }
+    QRandomGenerator rng(56);
+    for (int round = 0; round < 12; ++round) {
+        const auto [child, ready] = checkingChild(temp.path(), [&file](int out) {
+            const std::atomic<bool> stop{false};
+            if (::write(out, "c", 1) != 1)
+                return 3;
+            for (;;)
+                DatabaseCheck::besideWork(file, stop, nullptr, 4);
+        });
+        QVERIFY(child > 0);
+        char c = 0;
+        QCOMPARE(::read(ready, &c, 1), ssize_t(1));
+        ::close(ready);
+        // Somewhere in the copy, the comparison of the indexes or the check.
+        QThread::usleep(rng.bounded(400000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(entriesOf(temp.path()), QStringList());
+    }
+}
+
+void tst_companies::check_withoutRoomIsTold()
+{
+    // The program's start takes a limit on the size of its files as a full disk: the check's copy of the
+    // school does not fit, and the check says that it could not be made and why, naming the temporary
+    // folder, instead of the program being ended by the system's signal. Nothing is left there.
+    TestSupport::ProgramFolder pf;
+    const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
+    QTemporaryDir temp;
+    const auto [child, said] = checkingChild(temp.path(), [&file](int out) {
+        App::takeFileSizeLimitAsFullDisk();
+        const rlimit limit{rlim_t(QFileInfo(file).size() / 2), rlim_t(QFileInfo(file).size() / 2)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::atomic<bool> stop{false};
+        const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(file, stop);
+        const QByteArray text = f ? f->notRun.toUtf8() : QByteArrayLiteral("(no verdict)");
+        if (::write(out, text.constData(), size_t(text.size())) != text.size())
+            return 3;
+        return f && !f->notRun.isEmpty() && f->found.isEmpty() ? 1 : 2;
+    });
+    QVERIFY(child > 0);
+    QByteArray text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(said, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, int(n));
+    ::close(said);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("ended by signal %1").arg(WIFSIGNALED(status) ? WTERMSIG(status) : 0)));
+    QCOMPARE(WEXITSTATUS(status), 1);
+    QVERIFY2(text.contains("there is no room for its copy of the school"), text.constData());
+    QVERIFY2(text.contains(QFile::encodeName(QDir::toNativeSeparators(temp.path()))), text.constData());
+    QCOMPARE(entriesOf(temp.path()), QStringList());
+}
+
 void tst_companies::backup_unwritableTarget()
 {
     TestSupport::ProgramFolder pf;
@@ -956,7 +1093,8 @@ void tst_companies::backup_unwritableTarget()
 void tst_companies::backup_diskFills()
 {
     // A disk that fills during the backup: the backup runs in a child process whose file size
-    // limit stops the backup file half-way, or just short of its end.
+    // limit stops the backup file half-way, or just short of its end. The program's start takes the limit
+    // as a full disk, and the backup says so as it says a full disk.
     TestSupport::ProgramFolder pf;
     makeTemplate();
     const QString folder = schoolWithStudents();
@@ -990,7 +1128,7 @@ void tst_companies::backup_diskFills()
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
+            App::takeFileSizeLimitAsFullDisk();
             rlimit rl{rlim_t(limit), rlim_t(limit)};
             ::setrlimit(RLIMIT_FSIZE, &rl);
             int code = 0;
@@ -998,8 +1136,9 @@ void tst_companies::backup_diskFills()
                 clsHuffman h;
                 backupCompany(folder, target, h);
                 code = 2;   // the backup claimed success
-            } catch (const DbError &) {
-                code = 1;
+            } catch (const DbError &e) {
+                // Said as a full disk is.
+                code = e.text().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) ? 1 : 4;
             } catch (...) {
                 code = 3;
             }

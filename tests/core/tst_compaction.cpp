@@ -34,6 +34,7 @@ private slots:
     void refreshKeyInTheList();
     void refreshIsATaskThatStops_data();
     void refreshIsATaskThatStops();
+    void noSaveGoesAtADamageVerdict();
 
 private:
     static QByteArray digest(const QString &file);
@@ -359,6 +360,50 @@ void TestCompaction::refreshIsATaskThatStops()
         QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Thorough), QString());
     }
     QVERIFY(!QFileInfo::exists(compactionTempFile(file)));
+}
+
+void TestCompaction::noSaveGoesAtADamageVerdict()
+{
+    // The school's header counts free pages that are nowhere: only the quick check of the whole file finds it,
+    // and the refresh cannot mend it. A save made the moment the check begins waits for what it depends on
+    // (nothing vouched for the pages here) and is refused at the verdict, every time: the verdict is published
+    // before the check is seen to have ended. Every later save is refused with the same words, the damage
+    // answered or not, for as long as the check guards the school.
+    const QString file = App::companyDatabaseFile(m_prog->makeCompany());
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(36));
+        const char five[4] = {0, 0, 0, 5};
+        QCOMPARE(f.write(five, 4), qint64(4));
+    }
+    const QByteArray damaged = digest(file);
+    Database db(QStringLiteral("t-saver"));
+    db.open(file);
+    const auto refusal = [&db]() -> QString {
+        try {
+            db.exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
+        } catch (const DbError &e) {
+            return e.number() == DatabaseCheck::ErrDamaged ? e.text() : QStringLiteral("refused with %1: %2").arg(e.number()).arg(e.text());
+        }
+        return QStringLiteral("saved");
+    };
+    QString first;
+    for (int round = 0; round < 60; ++round) {
+        SchoolCheck check(file, nullptr, &db);
+        const QString atOnce = refusal();
+        if (first.isEmpty())
+            first = atOnce;
+        QVERIFY2(atOnce == first, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(atOnce)));
+        QVERIFY2(atOnce.contains(QLatin1String("the refresh cannot mend it")), qPrintable(atOnce));
+        QVERIFY2(atOnce.contains(QLatin1String("Restore My Data")), qPrintable(atOnce));
+        QTRY_VERIFY(check.hasVerdict());
+        QVERIFY(!check.indexesOnly());
+        check.answered();
+        QCOMPARE(refusal(), first);
+    }
+    db.close();
+    QCOMPARE(digest(file), damaged);
 }
 
 QTEST_MAIN(TestCompaction)

@@ -11,6 +11,7 @@
 #include "Workspace.h"
 #include "frmCompanyMaster.h"
 #include "frmLogin.h"
+#include "LongTask.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QFileInfo>
 #include <QStyle>
@@ -50,7 +53,8 @@ private slots:
     void damageAfterSignInIsTold();
     void savesWaitForTheCheck_data();
     void savesWaitForTheCheck();
-    void aSaveWaitsAMomentAtMost();
+    void aSaveWaitsForTheCheckUnderTheBox();
+    void checkThatCannotRunIsTold();
     void otherDamageIsToldAfterIndexDamage();
     void refreshWaitsForAnEntryInProgress();
     void damageQuestionWaitsForATask();
@@ -464,6 +468,19 @@ void TestLogin::damageAfterSignInIsTold()
              qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("the refresh cannot mend it")), qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("Restore the school's last good backup with \"Restore My Data\"")), qPrintable(text));
+    // Answered: the school still takes no save, each refused with the same plain reason.
+    QStringList refusals;
+    for (int i = 0; i < 2; ++i) {
+        try {
+            App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
+            QFAIL("a save went into a school whose damage the refresh cannot mend");
+        } catch (const DbError &e) {
+            QCOMPARE(e.number(), qint64(DatabaseCheck::ErrDamaged));
+            refusals << e.text();
+        }
+    }
+    QCOMPARE(refusals.front(), refusals.back());
+    QVERIFY2(refusals.front().contains(QLatin1String("the refresh cannot mend it, so nothing was saved")), qPrintable(refusals.front()));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), damaged);
     main->close();
@@ -575,16 +592,16 @@ void TestLogin::savesWaitForTheCheck()
     QVERIFY(main);
     auto *check = main->findChild<SchoolCheck *>();
     QVERIFY(check);
+    // The save waits for the check (under the progress box), however long it takes, and is refused only for
+    // damage found.
     const Tried atOnce = trySave();
-    // The window waits a moment, not for the whole check (a loaded machine gives it some slack).
-    QVERIFY2(atOnce.ms < 1500, qPrintable(QString::number(atOnce.ms)));
     if (!atOnce.saved) {
-        QVERIFY2(atOnce.error == SchoolCheck::ErrCheckRunning || atOnce.error == DatabaseCheck::ErrDamaged, qPrintable(atOnce.text));
+        QCOMPARE(atOnce.error, qint64(DatabaseCheck::ErrDamaged));
         QVERIFY2(atOnce.text.contains(QLatin1String("nothing was saved")), qPrintable(atOnce.text));
         QCOMPARE(changed(), QString());
     }
     if (damagedIndex.isEmpty()) {
-        QVERIFY2(atOnce.saved || atOnce.error == SchoolCheck::ErrCheckRunning, qPrintable(atOnce.text));
+        QVERIFY2(atOnce.saved, qPrintable(atOnce.text));
         QTRY_VERIFY_WITH_TIMEOUT(check->isDone(), 30000);
         save();
         QCOMPARE(boxes.shown().size(), 0);
@@ -598,10 +615,8 @@ void TestLogin::savesWaitForTheCheck()
         QCOMPARE(boxes.last().title, QStringLiteral("Refresh Database"));
         QVERIFY(boxes.last().text.contains(damagedIndex));
         QCOMPARE(int(whileAsked.size()), int(boxes.shown().size()));
-        for (const Tried &t : whileAsked) {
+        for (const Tried &t : whileAsked)
             QVERIFY2(!t.saved && t.error == DatabaseCheck::ErrDamaged, qPrintable(t.text));
-            QVERIFY2(t.ms < 1000, qPrintable(QString::number(t.ms)));
-        }
         QCOMPARE(changed(), QString());
         // Answered: saves go on (a refresh would mend the index first; "No" leaves it as it is, and the
         // engine itself refuses to change an entry of the damaged index).
@@ -616,44 +631,97 @@ void TestLogin::savesWaitForTheCheck()
     QTRY_VERIFY(!Workspace::mainWindow());
 }
 
-void TestLogin::aSaveWaitsAMomentAtMost()
+void TestLogin::aSaveWaitsForTheCheckUnderTheBox()
 {
-    // While the check cannot end (another program holds the school), a save waits a moment and is refused,
-    // saying so and changing nothing; once the check has ended the same save goes.
+    // While the check cannot go on (another program holds the school), a save made on the window's thread
+    // waits under the progress box, however long: Cancel there leaves the entry unsaved and says so; let the
+    // check go on and the save goes as soon as the school's look-ups are known sound.
     const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
     const QString file = DemoSchool::make(folder, 300, 3).file;
     App::CurrentCompanyFolder = folder;
     QVERIFY(OpenCompanyDatabase());
+    const auto save = [] { App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'")); };
+    const auto city = [] { return App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(); };
+    const QString before = city();
     DatabaseCheck::Connection holder;
     QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &holder.db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     QCOMPARE(sqlite3_exec(holder.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     SchoolCheck check(file, nullptr, &App::CompanyDatabase());
-    const auto save = [] { App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'")); };
-    for (int i = 0; i < 2; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            save();
-            QFAIL("a save went through before the check had ended");
-        } catch (const DbError &e) {
-            QCOMPARE(e.number(), SchoolCheck::ErrCheckRunning);
-            QVERIFY2(e.text().contains(QLatin1String("nothing was saved")), qPrintable(e.text()));
-        }
-        QVERIFY2(clock.elapsed() >= SchoolCheck::SaveWaitMs - 20 && clock.elapsed() < 1500,
-                 qPrintable(QString::number(clock.elapsed())));
+    check.setSaveWaiter(frmLogin::saveWaiter());
+    LongTask::setTiming(0, 10);
+    // What to do once the box is up: press its Cancel, or let the other program go.
+    std::function<void(QProgressDialog *)> whenUp;
+    bool boxSeen = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QProgressDialog *>(w); box && box->isVisible() && !boxSeen) {
+                boxSeen = true;
+                whenUp(box);
+            }
+    });
+    watch.start();
+
+    whenUp = [](QProgressDialog *box) { QTest::keyClick(box, Qt::Key_Escape); };
+    try {
+        save();
+        QFAIL("a save went through before the check knew the school's look-ups sound");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), SchoolCheck::ErrCheckRunning);
+        QVERIFY2(e.text().contains(QLatin1String("nothing was saved")), qPrintable(e.text()));
     }
-    QVERIFY(!check.isDone());
-    QCOMPARE(sqlite3_exec(holder.db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-    QTRY_VERIFY_WITH_TIMEOUT(check.isDone(), 30000);
-    save();
+    QVERIFY(boxSeen);
+    QVERIFY(!check.savesMayGo());
+
+    boxSeen = false;
+    whenUp = [&holder](QProgressDialog *) { sqlite3_exec(holder.db, "ROLLBACK", nullptr, nullptr, nullptr); };
+    try {
+        save();
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(QStringLiteral("refused with %1: %2").arg(e.number()).arg(e.text())));
+    }
+    QVERIFY(boxSeen);
+    QVERIFY(check.savesMayGo());
+    QVERIFY(before != QLatin1String("Mussoorie"));
+    QCOMPARE(city(), QStringLiteral("Mussoorie"));
+    LongTask::setTiming(250, 100);
+}
+
+void TestLogin::checkThatCannotRunIsTold()
+{
+    // No temporary folder for the check's copy of the school: the clerk is told that the school was not
+    // checked thoroughly and why, naming the folder; saves go on.
+    const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
+    DemoSchool::make(folder, 300, 3);
+    App::CurrentCompanyFolder = folder;
+    const QString missing = QDir(m_prog->path()).filePath(QStringLiteral("no-such-folder"));
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(missing));
+    Msg::ScriptGuard boxes;
+    QMainWindow *main = signInAsAdmin();
+    QVERIFY(main);
+    auto *check = main->findChild<SchoolCheck *>();
+    QVERIFY(check);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty(), 30000);
+    qputenv("TMPDIR", tmpBefore);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().title, QStringLiteral("Check After Sign-in"));
+    QVERIFY2(boxes.last().text.contains(QLatin1String("could not be checked thoroughly")), qPrintable(boxes.last().text));
+    QVERIFY2(boxes.last().text.contains(QDir::toNativeSeparators(missing)), qPrintable(boxes.last().text));
+    QVERIFY(check->isDone());
+    QVERIFY(!check->hasVerdict());
+    App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
     QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("Mussoorie"));
+    main->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
 }
 
 void TestLogin::otherDamageIsToldAfterIndexDamage()
 {
     // Damage in an index is told as soon as its table's check found it; damage elsewhere that the verdict
-    // finds afterwards is told again, as damage the refresh cannot mend, and saves stay refused until the
-    // clerk has answered that too.
+    // finds afterwards is told again, as damage the refresh cannot mend, and saves stay refused for as long
+    // as the school is open.
     const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
     const QString file = DemoSchool::make(folder, 300, 3).file;
     TestSupport::damageIndexLeaf(file, QStringLiteral("ix_FeesVoucher_ReceiptNo"));
@@ -677,15 +745,19 @@ void TestLogin::otherDamageIsToldAfterIndexDamage()
         QVERIFY(told.first().at(1).toBool());
     QVERIFY2(told.last().at(0).toString().contains(QLatin1String("the database is damaged")), qPrintable(told.last().at(0).toString()));
     QVERIFY(!check.indexesOnly());
-    const auto save = [] { App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'")); };
-    try {
-        save();
-        QFAIL("a save went through before the clerk had answered the damage");
-    } catch (const DbError &e) {
-        QCOMPARE(e.number(), qint64(DatabaseCheck::ErrDamaged));
-    }
+    // Damage the refresh cannot mend: no save goes, before the clerk has answered or after, each refused alike.
+    const auto refusal = [] {
+        try {
+            App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
+        } catch (const DbError &e) {
+            return e.number() == DatabaseCheck::ErrDamaged ? e.text() : QString();
+        }
+        return QString();
+    };
+    const QString before = refusal();
+    QVERIFY2(before.contains(QLatin1String("the refresh cannot mend it")), qPrintable(before));
     check.answered();
-    save();
+    QCOMPARE(refusal(), before);
 }
 
 void TestLogin::refreshWaitsForAnEntryInProgress()

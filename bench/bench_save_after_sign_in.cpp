@@ -1,0 +1,126 @@
+// How long a save waits after sign-in while the thorough check of the school runs, as the program runs: a
+// whole demo school of 5,000 or 20,000 students, the sign-in window's Return (at once after the window
+// opened it, or 1500 ms later, a clerk typing the password), the real main window, and at once a fee receipt
+// of 12 lines saved on the window's thread as the receipt window saves it. A save refused is made again at
+// once, as a clerk would press Save again, until it lands. Then a receipt every 100 ms until the check has
+// ended.
+//   BM_SaveAfterSignIn/N/T counters: first_save_ms (from the main window shown to the first receipt saved,
+//                          its waits and saves made again included), refused (saves refused on the way, the
+//                          first and the later ones: a whole school refuses none), longest_later_ms (the
+//                          longest of the later receipts beside the check), later (how many), check_ms (the
+//                          Return to the end of the check).
+// At the end: the first save's wait against its goal (1 s) at each size, and the saves refused (goal 0); the
+// exit code is 1 when a save was refused or the check did not end within two minutes.
+//
+//   bench_save_after_sign_in [--benchmark_filter=...]        (taskset -c 0,1 for a two-core office PC)
+// ORCH_BENCH_DEMO_DIR, when set, names a folder whose sub-folders "s5000" and "s20000" hold demo schools
+// made by orchardine-demo; they are copied, never changed. Built from an older tree, the same file measures
+// the program as it was (it uses only what both have).
+#include "BenchMain.h"
+#include "Compaction.h"
+#include "Messages.h"
+#include "ReceiptBenchSchool.h"
+#include "ReceiptLogic.h"
+#include "SignInBench.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+bool g_wrong = false;
+
+// A run: the school of `state.range(0)` students, the Return `state.range(1)` ms after the sign-in window opened.
+void BM_SaveAfterSignIn(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Receipts::ReceiptEntry entry;
+        qint64 nextNo = 0;
+        const SignInBench::School school(int(state.range(0)));
+        {
+            Database db(QStringLiteral("bench-entry"));
+            db.open(school.file);
+            const qint64 student = db.scalar(QStringLiteral("SELECT MIN(StudentID) FROM Student WHERE OT1 = 'Active'")).toLongLong();
+            entry = BenchSchool::fourMonthEntry(db, student);
+            nextNo = Receipts::nextReceiptNo(db).value_or(1);
+        }
+        Msg::ScriptGuard boxes;
+        frmLogin *login = SignInBench::typedSignIn(int(state.range(1)));
+        if (!login) {
+            g_wrong = true;
+            state.SkipWithError("the school was refused at sign-in");
+            return;
+        }
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        login->signIn();
+        QMainWindow *main = Workspace::mainWindow();
+        auto *check = main ? main->findChild<SchoolCheck *>() : nullptr;
+        int refused = 0;
+        // A receipt saved as the receipt window saves it: made again at once when refused.
+        const auto saveReceipt = [&] {
+            QElapsedTimer t;
+            t.start();
+            for (;;) {
+                entry.receiptNo = QString::number(nextNo);
+                if (Receipts::saveReceipt(App::CompanyDatabase(), entry).ok())
+                    break;
+                ++refused;
+                QCoreApplication::processEvents();
+            }
+            ++nextNo;
+            return double(t.nsecsElapsed()) / 1e6;
+        };
+        const double first = saveReceipt();
+        double longestLater = 0;
+        int later = 0;
+        while (check && !check->isDone() && clock.elapsed() < 120000) {
+            SignInBench::processFor(100);
+            longestLater = std::max(longestLater, saveReceipt());
+            ++later;
+        }
+        const qint64 checkMs = clock.elapsed();
+
+        state.PauseTiming();
+        const bool ended = check && check->isDone();
+        SignInBench::closeAll();
+        if (!ended || refused > 0 || !boxes.shown().isEmpty())
+            g_wrong = true;
+        if (!ended) {
+            state.SkipWithError("no main window, or the check did not end within two minutes");
+            return;
+        }
+        state.counters["first_save_ms"] = first;
+        state.counters["refused"] = refused;
+        state.counters["longest_later_ms"] = longestLater;
+        state.counters["later"] = later;
+        state.counters["check_ms"] = double(checkMs);
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_SaveAfterSignIn)->Apply(SignInBench::sizesAndTyping);
+
+int after()
+{
+    const Bench::Results &r = Bench::results();
+    for (const char *typing : {"0", "1500"})
+        for (const char *size : {"5000", "20000"}) {
+            const std::string run = std::string("BM_SaveAfterSignIn/") + size + "/" + typing;
+            const std::string where = std::string(size) + " students, Return " + typing + " ms after the sign-in window";
+            Bench::printRatio("first save's wait after sign-in / its goal (1 s), " + where, r.counter(run, "first_save_ms"), 1000,
+                              "ms", Bench::atMost(1));
+            Bench::printRatio("saves refused on a whole school / one save, " + where, r.counter(run, "refused"), 1, "saves",
+                              Bench::atMost(0));
+        }
+    return g_wrong ? (std::printf("a save was refused on a whole school, a box came, or the check did not end\n"), 1) : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return Bench::run(argc, argv, Bench::Windows::Yes, {.after = after});
+}
