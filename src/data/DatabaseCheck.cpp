@@ -881,6 +881,9 @@ void waitUnlessStopped(sqlite3 *db, const std::atomic<bool> &stop)
         const_cast<std::atomic<bool> *>(&stop));
 }
 
+// The longest a part of the comparison made on the school's file may hold it, in milliseconds.
+constexpr int LivePartMs = 100;
+
 // How the comparison of every index with its table came out.
 struct IndexComparison {
     enum Outcome { Agree, Disagree, Unknown } outcome = Unknown;
@@ -928,8 +931,16 @@ IndexComparison compareIndexes(const QString &file, bool live, const std::atomic
             return std::optional<std::vector<qint64>>();
         }
         at = changeCounterOf(db);
+        // A part holds the school's file for a moment at most (another program's save waits for it): one that
+        // takes longer (a machine busy with other work) ends the comparison on the file.
+        const qint64 deadline = nowUs() + qint64(LivePartMs) * 1000;
+        sqlite3_progress_handler(
+            db, 1000, [](void *d) { return nowUs() > *static_cast<const qint64 *>(d) ? 1 : 0; }, const_cast<qint64 *>(&deadline));
         std::optional<std::vector<qint64>> r = numbersOf(db, sql, lo, hi);
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (!r)
+            abandoned.store(true);
         return r;
     };
 
@@ -1017,8 +1028,9 @@ IndexComparison compareIndexes(const QString &file, bool live, const std::atomic
         QByteArray sql;
     };
     std::vector<Work> work;
-    constexpr qint64 rowsPerPart = 32768;
-    const qint64 mostParts = std::max(4, 4 * threads);
+    // Small parts on the school's file, each a short read transaction.
+    const qint64 rowsPerPart = live ? 4096 : 32768;
+    const qint64 mostParts = live ? 1024 : std::max(4, 4 * threads);
     const auto partsOf = [&](qint64 rows) { return std::clamp<qint64>((rows + rowsPerPart - 1) / rowsPerPart, 1, mostParts); };
     // The entries must come from the index itself, not from the rows it points at.
     const auto covering = [&](const QByteArray &read) {
