@@ -1268,10 +1268,11 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
         return notRun(QStringLiteral("its copy of the school could not be made in the temporary folder \"%1\" (%2)")
                           .arg(folder, QString::fromUtf8(sqlite3_errstr(rc))));
 
-    // The comparison made again on the copy when the file was written between the two (or it could not be
-    // made on the file).
+    // The comparison made again on the copy when the file was written between the two. One that could not be
+    // made on the file (a machine too busy for short parts) is not made again: the thorough check decides,
+    // and tells damage no later than it would have.
     QStringList suspects = onFile.suspects;
-    if (onFile.outcome == IndexComparison::Unknown || onFile.at != copiedAt) {
+    if (onFile.outcome != IndexComparison::Unknown && onFile.at != copiedAt) {
         indexesStarted = nowUs();
         const IndexComparison onCopy = compareIndexes(copy.path(), false, stop, machineThreads());
         fig.indexesMs += (nowUs() - indexesStarted) / 1000;
