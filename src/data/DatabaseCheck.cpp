@@ -881,6 +881,9 @@ void waitUnlessStopped(sqlite3 *db, const std::atomic<bool> &stop)
         const_cast<std::atomic<bool> *>(&stop));
 }
 
+// The longest a part of the comparison made on the school's file may hold it, in milliseconds.
+constexpr int LivePartMs = 100;
+
 // How the comparison of every index with its table came out.
 struct IndexComparison {
     enum Outcome { Agree, Disagree, Unknown } outcome = Unknown;
@@ -928,8 +931,16 @@ IndexComparison compareIndexes(const QString &file, bool live, const std::atomic
             return std::optional<std::vector<qint64>>();
         }
         at = changeCounterOf(db);
+        // A part holds the school's file for a moment at most (another program's save waits for it): one that
+        // takes longer (a machine busy with other work) ends the comparison on the file.
+        const qint64 deadline = nowUs() + qint64(LivePartMs) * 1000;
+        sqlite3_progress_handler(
+            db, 1000, [](void *d) { return nowUs() > *static_cast<const qint64 *>(d) ? 1 : 0; }, const_cast<qint64 *>(&deadline));
         std::optional<std::vector<qint64>> r = numbersOf(db, sql, lo, hi);
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (!r)
+            abandoned.store(true);
         return r;
     };
 
@@ -1017,8 +1028,9 @@ IndexComparison compareIndexes(const QString &file, bool live, const std::atomic
         QByteArray sql;
     };
     std::vector<Work> work;
-    constexpr qint64 rowsPerPart = 32768;
-    const qint64 mostParts = std::max(4, 4 * threads);
+    // Small parts on the school's file, each a short read transaction.
+    const qint64 rowsPerPart = live ? 4096 : 32768;
+    const qint64 mostParts = live ? 1024 : std::max(4, 4 * threads);
     const auto partsOf = [&](qint64 rows) { return std::clamp<qint64>((rows + rowsPerPart - 1) / rowsPerPart, 1, mostParts); };
     // The entries must come from the index itself, not from the rows it points at.
     const auto covering = [&](const QByteArray &read) {
@@ -1256,10 +1268,11 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
         return notRun(QStringLiteral("its copy of the school could not be made in the temporary folder \"%1\" (%2)")
                           .arg(folder, QString::fromUtf8(sqlite3_errstr(rc))));
 
-    // The comparison made again on the copy when the file was written between the two (or it could not be
-    // made on the file).
+    // The comparison made again on the copy when the file was written between the two. One that could not be
+    // made on the file (a machine too busy for short parts) is not made again: the thorough check decides,
+    // and tells damage no later than it would have.
     QStringList suspects = onFile.suspects;
-    if (onFile.outcome == IndexComparison::Unknown || onFile.at != copiedAt) {
+    if (onFile.outcome != IndexComparison::Unknown && onFile.at != copiedAt) {
         indexesStarted = nowUs();
         const IndexComparison onCopy = compareIndexes(copy.path(), false, stop, machineThreads());
         fig.indexesMs += (nowUs() - indexesStarted) / 1000;
