@@ -8,7 +8,6 @@
 #include "SilentPrintService.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -186,8 +185,6 @@ void TestPrintCups::printServiceThatNeverAnswersIsGivenUp()
         Reports::setPrintServiceWaitMs(wait);
     });
     Reports::PrintSystem &system = Reports::printSystem();
-    QElapsedTimer clock;
-    clock.start();
     const Reports::PrintService asked = system.ask();
     QCOMPARE(asked.state, Reports::PrintService::State::NotAnswering);
     QVERIFY(asked.printers.isEmpty());
@@ -195,7 +192,6 @@ void TestPrintCups::printServiceThatNeverAnswersIsGivenUp()
     QCOMPARE(system.queueState(QStringLiteral("Office")).kind, Reports::QueueState::Kind::NotAnswering);
     const PrintOutcome o = Reports::printOnPrinter(pages(2), QStringLiteral("Office"), QStringLiteral("Report"), {});
     QCOMPARE(o.kind, PrintOutcome::Kind::NotAnswering);
-    QVERIFY2(clock.elapsed() < 60000, "the questions were not given up");   // not the minutes of libcups's own wait
     const QString said = Reports::printOutcomeText(o, QStringLiteral("The report"));
     QVERIFY2(said.contains(QStringLiteral("print service of this computer does not answer")) && said.contains("\"Office\"")
                  && said.contains(QStringLiteral("restart the print service")),

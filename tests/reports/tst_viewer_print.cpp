@@ -313,7 +313,7 @@ void TestViewerPrint::aServiceThatStopsAnsweringNeverTakesTheWindow()
 
 // The computer's print service on a socket that takes every question and never answers: it is given up after
 // its wait and told as not answering with what to do; and a stop on the box gives the window back at once, the
-// question left to be given up on its own.
+// question left to end on its own.
 void TestViewerPrint::aServiceThatNeverAnswers()
 {
     frmCRViewer *v = viewerOf(300);
@@ -338,7 +338,7 @@ void TestViewerPrint::aServiceThatNeverAnswers()
     QVERIFY(g.last().text.contains("restart the print service"));
 
     g.clear();
-    Reports::setPrintServiceWaitMs(3000);
+    Reports::setPrintServiceWaitMs(10 * 60 * 1000);
     whenUp("progressWindow", [](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); });
     v->printReport();
     QVERIFY(g.shown().isEmpty());
@@ -346,6 +346,8 @@ void TestViewerPrint::aServiceThatNeverAnswers()
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QTest::keyClick(v->findChild<QWidget *>("CRViewer1"), Qt::Key_PageDown);
     QCOMPARE(v->currentPage(), 1);
+    // The service going, the question left behind ends on its own, telling nobody.
+    silent.close();
     QTRY_COMPARE_WITH_TIMEOUT(LongTask::leftRunning(), 0, 30000);
     QVERIFY(g.shown().isEmpty());
 }

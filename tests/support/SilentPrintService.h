@@ -24,10 +24,13 @@ public:
             m_fd = -1;
         }
     }
-    ~SilentPrintService()
+    ~SilentPrintService() { close(); }
+    // The service goes: the questions waiting in its queue are cut off.
+    void close()
     {
         if (m_fd >= 0)
             ::close(m_fd);
+        m_fd = -1;
         ::unlink(m_path.toLocal8Bit().constData());
     }
     SilentPrintService(const SilentPrintService &) = delete;
