@@ -378,13 +378,17 @@ private:
 };
 } // namespace
 
-void fitFigures(QLineEdit *box)
+// Gives `w` the behaviour `Behaviour` (an object it owns) once, however often it is asked for.
+template <class Behaviour, class W>
+void installOnce(W *w, const char *flag)
 {
-    if (!box || box->property("orchFitFigures").toBool())
+    if (!w || w->property(flag).toBool())
         return;
-    box->setProperty("orchFitFigures", true);
-    new FigureFit(box);
+    w->setProperty(flag, true);
+    new Behaviour(w);
 }
+
+void fitFigures(QLineEdit *box) { installOnce<FigureFit>(box, "orchFitFigures"); }
 
 namespace {
 // Moves the current place of a list out of a hidden column to the first shown column of its row. The
@@ -438,13 +442,7 @@ private:
 };
 } // namespace
 
-void keepRowCursor(QTreeView *list)
-{
-    if (!list || list->property("orchRowCursor").toBool())
-        return;
-    list->setProperty("orchRowCursor", true);
-    new RowCursor(list);
-}
+void keepRowCursor(QTreeView *list) { installOnce<RowCursor>(list, "orchRowCursor"); }
 
 void fitHeadings(QTreeView *list)
 {

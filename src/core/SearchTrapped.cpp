@@ -105,6 +105,27 @@ QString searchBoxName(const QLineEdit *box)
 
 bool searchTrapped(QWidget *window, std::initializer_list<QLineEdit *> boxes, ErrorForm form, const std::function<void()> &work)
 {
+    // The box last refused and its text: a window that searches again with the same text (as the
+    // focus comes back to the box after the refusal) is not told again.
+    static QPointer<QLineEdit> refusedBox;
+    static QString refusedText;
+    const auto refuse = [&](QLineEdit *box, const QString &message) {
+        if (box && box == refusedBox && box->text() == refusedText)
+            return false;
+        refusedBox = box;
+        refusedText = box ? box->text() : QString();
+        Msg::box(message, Msg::titleOf(Refusal{message}, window ? window->windowTitle() : QString()), Msg::Icon::Information);
+        if (box)
+            box->setFocus();
+        return false;
+    };
+    // Characters that are no text (bytes of no valid UTF-8) are said first: no "]" can make them a search.
+    for (QLineEdit *b : boxes)
+        if (SearchClause::holdsBrokenText(b->text())) {
+            if (window)
+                hideNote(window);
+            return refuse(b, SearchClause::brokenTextMessage(searchBoxName(b)));
+        }
     // A pattern still being written: the search waits for the rest, with a note at the box.
     for (QLineEdit *b : boxes) {
         if (SearchClause::unfinished(b->text())) {
@@ -115,10 +136,6 @@ bool searchTrapped(QWidget *window, std::initializer_list<QLineEdit *> boxes, Er
     if (window)
         hideNote(window);
 
-    // The box last refused and its text: a window that searches again with the same text (as the
-    // focus comes back to the box after the refusal) is not told again.
-    static QPointer<QLineEdit> refusedBox;
-    static QString refusedText;
     std::optional<SearchRefused> refused;
     const bool done = trapped(form, [&] {
         try {
@@ -132,24 +149,16 @@ bool searchTrapped(QWidget *window, std::initializer_list<QLineEdit *> boxes, Er
             refusedBox = nullptr;
         return done;
     }
-    // The first box whose text no search can take.
+    // The first box whose text no search can take, and why.
     QLineEdit *box = nullptr;
+    QString message = refused->message();
     for (QLineEdit *b : boxes) {
-        try {
-            SearchClause::check(b->text());
-        } catch (const SearchRefused &) {
+        const QString why = SearchClause::refusal(b->text(), searchBoxName(b));
+        if (!why.isEmpty()) {
             box = b;
+            message = why;
             break;
-        } catch (const std::exception &) {
         }
     }
-    if (box && box == refusedBox && box->text() == refusedText)
-        return false;
-    refusedBox = box;
-    refusedText = box ? box->text() : QString();
-    const QString message = box ? SearchClause::tooLongMessage(searchBoxName(box)) : refused->message();
-    Msg::box(message, Msg::titleOf(Refusal{message}, window ? window->windowTitle() : QString()), Msg::Icon::Information);
-    if (box)
-        box->setFocus();
-    return false;
+    return refuse(box, message);
 }

@@ -770,7 +770,9 @@ QString likePrefix(const QString &typed)
         } else {
             const qsizetype close = typed.indexOf(QLatin1Char(']'), i + 1);
             if (close < 0)
-                throw DbError(93, QStringLiteral("Invalid pattern string"));
+                throw DbError(93, QStringLiteral("Invalid pattern string: the \"[\" at character %1 opens a set of characters that no "
+                                                 "\"]\" closes.")
+                                      .arg(i + 1));
             QString members = typed.mid(i + 1, close - i - 1);
             i = close;
             const bool negated = members.startsWith(QLatin1Char('!')) && members.size() > 1;

@@ -5,8 +5,29 @@ namespace {
 
 // The engine's pattern of the typed text (likePrefix), refused when the engine would refuse it: a
 // pattern longer than its limit fails with "LIKE or GLOB pattern too complex" at the first row.
+// True when `typed` holds what no keyboard types: the replacement character that bytes of no valid UTF-8
+// became, or half of a character (a surrogate without its pair).
+bool brokenText(const QString &typed)
+{
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const QChar c = typed[i];
+        if (c == QChar::ReplacementCharacter)
+            return true;
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= typed.size() || !typed[i + 1].isLowSurrogate())
+                return true;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString patternOf(const QString &typed)
 {
+    if (brokenText(typed))
+        throw SearchRefused(SearchClause::brokenTextMessage());
     QString pattern = likePrefix(typed);
     if (pattern.toUtf8().size() > SearchClause::kLongestPattern)
         throw SearchRefused(SearchClause::tooLongMessage());
@@ -47,6 +68,29 @@ bool SearchClause::unfinished(const QString &typed)
         return e.number() == 93;
     }
     return false;
+}
+
+bool SearchClause::holdsBrokenText(const QString &typed) { return brokenText(typed); }
+
+QString SearchClause::brokenTextMessage(const QString &boxName)
+{
+    const QString what = boxName.isEmpty() ? QStringLiteral("This text") : QStringLiteral("The text in \"%1\"").arg(boxName);
+    return QStringLiteral("%1 holds characters that are not text (shown as \"\uFFFD\"): it was pasted from bytes that are not "
+                          "valid UTF-8. Please type it again.")
+        .arg(what);
+}
+
+QString SearchClause::refusal(const QString &typed, const QString &boxName)
+{
+    if (brokenText(typed))
+        return brokenTextMessage(boxName);
+    try {
+        (void)patternOf(typed);
+    } catch (const SearchRefused &) {
+        return tooLongMessage(boxName);
+    } catch (const DbError &) {
+    }
+    return QString();
 }
 
 QString SearchClause::tooLongMessage() { return QStringLiteral("This text is too long or complex for a search."); }

@@ -12,8 +12,9 @@
 //     db.query("SELECT StudentID FROM Student WHERE " + name.sql(), {name.value()});
 //
 // A typed text the look-up cannot take is refused when the clause is made: an unclosed "[" throws
-// DbError 93 "Invalid pattern string"; a text whose pattern is longer than the engine takes throws
-// SearchRefused with a plain message for the clerk.
+// DbError 93 "Invalid pattern string" with what is wrong; a text whose pattern is longer than the engine takes,
+// and a text holding characters that are no text (bytes that were no valid UTF-8), throw SearchRefused with a
+// plain message for the clerk.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -61,6 +62,13 @@ public:
     // holds it ("Student Name") when it is known.
     static QString tooLongMessage();
     static QString tooLongMessage(const QString &boxName);
+    // The refusal of a text that holds characters no keyboard types: what was left of bytes that were no
+    // valid UTF-8 ("\uFFFD") or half of a character. With the box's name when it is known.
+    static QString brokenTextMessage(const QString &boxName = QString());
+    static bool holdsBrokenText(const QString &typed);
+    // Why `typed` cannot be searched for, said of the box `boxName`; empty when it can (an unfinished
+    // pattern can: it waits for its "]").
+    static QString refusal(const QString &typed, const QString &boxName);
     // The longest pattern the engine takes, in bytes (its own limit, unless a connection lowers it).
     static constexpr int kLongestPattern = 50000;
 

@@ -4,6 +4,7 @@
 // repair of empty fields.
 #include "BackupRestore.h"
 #include "CompanyFiles.h"
+#include "Refusal.h"
 #include "CompanyFixture.h"
 #include "DatabaseCheck.h"
 #include "FileSizeLimit.h"

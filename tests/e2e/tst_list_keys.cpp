@@ -1,11 +1,17 @@
-// The lists of the program driven by keys, as the office drives them: OK, Tab into the list, the arrow
-// keys. After each key the row shown selected is the current row, and Return opens that very row: never
-// a receipt, a voucher or a ledger other than the one the clerk sees marked. A click on a row and then
-// the keys again keep it so.
+// The lists of the program driven by keys in the main window, as the office drives them: OK, Tab into the
+// list, the arrow keys. After each key the row shown selected is the current row, and Return opens that
+// very row: never a receipt, a voucher or a ledger other than the one the clerk sees marked. A click on a
+// row and then the keys again keep it so. And the day book's Summary starts by its key wherever the
+// keyboard is in the window.
 #include "HostedWindows.h"
+#include "MdiMain.h"
+#include "ReportHandOff.h"
 #include "ReportWindowFrame.h"
 #include "WindowDriver.h"
 #include "WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
 
 #include <QApplication>
 #include <QDateEdit>
@@ -55,24 +61,37 @@ Marked marked(const QTreeWidget *list)
 class TestListKeys : public QObject {
     Q_OBJECT
     std::unique_ptr<DemoCompany> school;
-    std::unique_ptr<HostedWindows> windows;
+    QPointer<MdiMain> main;
+    int viewers = 0;
 
 private slots:
     void initTestCase()
     {
         school = std::make_unique<DemoCompany>(60, 7);
-        windows = std::make_unique<HostedWindows>();
+        Workspace::clearWindows();
+        registerProgramWindows();
         for (const char *key : {"frmFeesTransactionModify", "frmMiscFeesReceipt", "frmStudentLedger"})
             standIn(QString::fromLatin1(key));
+        Reports::setViewerOpener([this] { ++viewers; });
+        main = new MdiMain;
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        settleClosing();
     }
     void cleanupTestCase()
     {
+        Reports::setViewerOpener({});
         closeEveryWindow();
-        windows.reset();
+        delete main.data();
+        settleClosing();
+        Workspace::clearWindows();
         school.reset();
     }
     void theMarkedRowIsTheRowThatOpens_data();
     void theMarkedRowIsTheRowThatOpens();
+    void summaryStartsByItsKey_data();
+    void summaryStartsByItsKey();
 };
 
 void TestListKeys::theMarkedRowIsTheRowThatOpens_data()
@@ -158,6 +177,45 @@ void TestListKeys::theMarkedRowIsTheRowThatOpens()
         QTRY_COMPARE(OpenedRecord::opened, openedBefore + 1);
         QCOMPARE(OpenedRecord::lastId, shown);
     }
+    QCOMPARE(texts(boxes), QStringList());
+    if (w)
+        w->close();
+    settleClosing();
+}
+
+void TestListKeys::summaryStartsByItsKey_data()
+{
+    QTest::addColumn<QString>("place");   // where the keyboard is when Alt+S is pressed
+    for (const char *place : {"cmdOK", "lv1", "txtSearch", "dtpFromDate", "chkStudentDetails"})
+        QTest::newRow(place) << QString::fromLatin1(place);
+}
+
+void TestListKeys::summaryStartsByItsKey()
+{
+    QFETCH(QString, place);
+    Msg::ScriptGuard boxes;
+    QPointer<QWidget> w = Workspace::openWindow(QStringLiteral("frmFeesDayBook"));
+    QVERIFY(w);
+    settle();
+    // The plain day book: the box unticked by Space, then OK by its key.
+    auto *details = w->findChild<QCheckBox *>(QStringLiteral("chkStudentDetails"));
+    QVERIFY(details);
+    details->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(focusName(), QStringLiteral("chkStudentDetails"));
+    if (details->isChecked())
+        key(Qt::Key_Space);
+    QVERIFY(!details->isChecked());
+    key(Qt::Key_O, Qt::AltModifier);
+    auto *lv1 = w->findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    QTRY_VERIFY(lv1->topLevelItemCount() > 1);
+    QWidget *at = w->findChild<QWidget *>(place);
+    QVERIFY(at);
+    at->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(focusName(), place);
+    const int before = viewers;
+    key(Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(viewers, before + 1);
+    QCOMPARE(App::ReportCode, rptFeesSummary);
     QCOMPARE(texts(boxes), QStringList());
     if (w)
         w->close();

@@ -1,7 +1,7 @@
 // The search boxes of the program's windows, driven as the office drives them. A text too long for
-// any search (10,000 "#", each a set of digits in the pattern) pasted into a box is refused once, in
-// plain words that name the box, titled with the window's caption, the focus goes back to that box and
-// the window's lists keep what they showed. A pattern still being written (a "[" not yet closed) asks
+// any search (10,000 "#", each a set of digits in the pattern), or one holding what bytes of no valid
+// UTF-8 became, pasted into a box is refused once, in plain words that name the box, titled with the
+// window's caption, the focus goes back to that box and the window's lists keep what they showed. A pattern still being written (a "[" not yet closed) asks
 // for nothing: the search waits with a note at the box until the "]" comes. The engine's error never shows.
 #include "HostedWindows.h"
 #include "SchoolBuilder.h"
@@ -127,6 +127,18 @@ void TestSearchBoxes::tooLongTextIsRefusedInPlainWords()
     b->setFocus();
     settle();
     QCOMPARE(g.shown().size(), 1);
+    b->clear();
+    settle();
+
+    // Bytes pasted that were no valid UTF-8 (they arrive as "\uFFFD"): refused in words that say so.
+    g.clear();
+    const QStringList cleared = shown();
+    b->setFocus();
+    b->insert(QStringLiteral("Ra") + QChar(QChar::ReplacementCharacter) + QStringLiteral("[x"));
+    settle();
+    QCOMPARE(texts(g).join(QStringLiteral(" | ")), SearchClause::brokenTextMessage(name));
+    QCOMPARE(shown(), cleared);
+    QTRY_COMPARE(focusName(), box);
     b->clear();
     settle();
     w->close();

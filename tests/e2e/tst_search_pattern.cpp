@@ -326,7 +326,11 @@ void TestSearchPattern::unclosedSetIsRefused()
         QFAIL("an unclosed set was taken");
     } catch (const DbError &e) {
         QCOMPARE(e.number(), qint64(93));
-        QCOMPARE(e.text(), QStringLiteral("Invalid pattern string"));
+        // What is wrong, and where.
+        QVERIFY2(e.text().startsWith(QStringLiteral("Invalid pattern string: the \"[\" at character %1 opens a set of characters "
+                                                    "that no \"]\" closes.")
+                                         .arg(typed.lastIndexOf(QLatin1Char('[')) + 1)),
+                 qPrintable(e.text()));
     }
 }
 

@@ -251,7 +251,7 @@ double PageBuilder::layColumnHeads(QVector<PageItem> &out)
     int lines = 1;
     for (int i = 0; i < m_columns.size(); ++i) {
         const double cw = m_columns[i].width * kMm - 2 * kCellPad;
-        QStringList h = m_columns[i].head.isEmpty() ? QStringList() : headLines(m_columns[i].head, cw, m_measure, f);
+        QStringList h = m_columns[i].head.isEmpty() ? QStringList() : wrapText(m_columns[i].head, cw, m_measure, f, LongWords::Kept);
         while (h.size() > 3)
             h[2] += QLatin1Char(' ') + h.takeAt(3);
         lines = std::max(lines, int(h.size()));

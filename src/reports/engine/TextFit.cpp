@@ -78,7 +78,7 @@ void breakWord(const QString &word, double width, TextMeasure &m, int font, QStr
 }
 } // namespace
 
-QStringList wrapText(const QString &text, double width, TextMeasure &m, int font)
+QStringList wrapText(const QString &text, double width, TextMeasure &m, int font, LongWords longWords)
 {
     QStringList out;
     QString norm = text;
@@ -100,7 +100,7 @@ QStringList wrapText(const QString &text, double width, TextMeasure &m, int font
                 line = tryLine;
             }
             // A word wider than the whole box is never cut: it goes on over as many lines as it needs.
-            if (!fits(m, font, line, width) && !line.contains(QLatin1Char(' '))) {
+            if (longWords == LongWords::Broken && !fits(m, font, line, width) && !line.contains(QLatin1Char(' '))) {
                 breakWord(line, width, m, font, out);
                 line = out.takeLast();
             }
@@ -138,24 +138,6 @@ PageItem placedHead(TextMeasure &m, int font, const QString &text, double left, 
         }
     }
     return placedText(m, font, text, left, width, align, top);
-}
-
-QStringList headLines(const QString &text, double width, TextMeasure &m, int font)
-{
-    QStringList out;
-    QString line;
-    for (const QString &w : text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString tryLine = line.isEmpty() ? w : line + QLatin1Char(' ') + w;
-        if (!line.isEmpty() && m.width(font, tryLine) > width) {
-            out << line;
-            line = w;
-        } else {
-            line = tryLine;
-        }
-    }
-    if (!line.isEmpty())
-        out << line;
-    return out;
 }
 
 QStringList fittedLines(const QString &text, double width, TextMeasure &m, int font)

@@ -109,15 +109,13 @@ PageItem placedText(TextMeasure &m, int font, QString text, double left, double 
 
 // The lines of `text` in a box `width` wide: broken at blanks, and at the line breaks it holds. A figure
 // that fits set smaller stays whole; a word wider than the box is broken between its characters, so no
-// line is ever cut.
-QStringList wrapText(const QString &text, double width, TextMeasure &m, int font);
+// line is ever cut (LongWords::Broken), or keeps a line of its own for placedText to cut with an ellipsis
+// (LongWords::Kept: a column's head such as "S.No." broken between its characters reads as two words).
+enum class LongWords { Broken, Kept };
+QStringList wrapText(const QString &text, double width, TextMeasure &m, int font, LongWords longWords = LongWords::Broken);
 // A line of a column's head placed as placedText places a text, except that a head a little too wide for
 // its column is set smaller (down to four fifths of its size, on the line of its font) before it is cut.
 PageItem placedHead(TextMeasure &m, int font, const QString &text, double left, double width, Align align, double top);
-// The lines of a column's head in a box `width` wide: broken at blanks only, never inside a word (a head
-// such as "S.No." broken between its characters reads as two words); a word wider than the box keeps a
-// line of its own, and placedText cuts it with an ellipsis.
-QStringList headLines(const QString &text, double width, TextMeasure &m, int font);
 // The lines of a one-line text in a box `width` wide: the text itself when it fits (a figure also when it
 // fits set smaller), otherwise its lines as wrapText breaks them: a text is never cut, whatever the layout.
 QStringList fittedLines(const QString &text, double width, TextMeasure &m, int font);
