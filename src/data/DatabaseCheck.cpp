@@ -1216,26 +1216,6 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     const QString folder = QDir::toNativeSeparators(QDir::tempPath().isEmpty() ? qEnvironmentVariable("TMPDIR") : QDir::tempPath());
     const auto notRun = [&](const QString &why) { return Finding{{}, false, why}; };
     removeEarlierCopies(QDir::fromNativeSeparators(folder));
-    // What the school's look-ups depend on, first: every index holding exactly its table's rows, read on the
-    // school's file itself, and every page and record whole.
-    std::atomic<bool> toldSound{false};
-    bool indexesSound = false;
-    const auto pagesSound = [&] {
-        if (indexesSound && !toldSound.exchange(true)) {
-            fig.lookupsSound = true;
-            if (onLookupsSound)
-                onLookupsSound();
-        }
-    };
-    qint64 indexesStarted = nowUs();
-    const IndexComparison onFile = compareIndexes(file, true, stop, machineThreads());
-    fig.indexesMs = (nowUs() - indexesStarted) / 1000;
-    if (stop.load())
-        return std::nullopt;
-    indexesSound = onFile.outcome == IndexComparison::Agree;
-    if (quickCheckedAt && onFile.at == quickCheckedAt)
-        pagesSound();
-
     // The copy's file and buffers are made before any lock is taken, so that no step waits for them.
     CopyFile copy;
     QString why;
@@ -1268,30 +1248,54 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
         return notRun(QStringLiteral("its copy of the school could not be made in the temporary folder \"%1\" (%2)")
                           .arg(folder, QString::fromUtf8(sqlite3_errstr(rc))));
 
-    // The comparison made again on the copy when the file was written between the two. One that could not be
-    // made on the file (a machine too busy for short parts) is not made again: the thorough check decides,
-    // and tells damage no later than it would have.
-    QStringList suspects = onFile.suspects;
-    if (onFile.outcome != IndexComparison::Unknown && onFile.at != copiedAt) {
-        indexesStarted = nowUs();
-        const IndexComparison onCopy = compareIndexes(copy.path(), false, stop, machineThreads());
-        fig.indexesMs += (nowUs() - indexesStarted) / 1000;
-        if (stop.load())
-            return std::nullopt;
-        indexesSound = onCopy.outcome == IndexComparison::Agree;
-        suspects = onCopy.suspects;
-        if (quickCheckedAt && copiedAt == *quickCheckedAt)
-            pagesSound();
+    // What the school's look-ups depend on: every index holding exactly its table's rows, compared on the copy
+    // on threads of its own while the thorough check begins (which tells damage no later for it), and every
+    // page and record whole (the quick check of sign-in, when the copy is of the state it passed; else the
+    // quick part of the thorough check). Both known: the look-ups are sound.
+    std::atomic<bool> indexesSound{false}, pagesWhole{false}, toldSound{false};
+    const auto lookupsSound = [&] {
+        if (indexesSound.load() && pagesWhole.load() && !toldSound.exchange(true)) {
+            fig.lookupsSound = true;
+            if (onLookupsSound)
+                onLookupsSound();
+        }
+    };
+    std::atomic<bool> compareStop{false};
+    std::thread comparing([&] {
+        const qint64 indexesStarted = nowUs();
+        const IndexComparison onCopy = compareIndexes(copy.path(), false, compareStop, machineThreads());
+        fig.indexesMs = (nowUs() - indexesStarted) / 1000;
+        indexesSound.store(onCopy.outcome == IndexComparison::Agree);
+        lookupsSound();
+    });
+    struct Joined {
+        std::thread &t;
+        std::atomic<bool> &stop;
+        ~Joined()
+        {
+            stop.store(true);
+            t.join();
+        }
+    } joined{comparing, compareStop};
+    if (quickCheckedAt && copiedAt == *quickCheckedAt) {
+        pagesWhole.store(true);
+        lookupsSound();
     }
+    const auto pagesSound = [&] {
+        pagesWhole.store(true);
+        lookupsSound();
+    };
     // The copy is private to the check's own connections, which hold nothing of the school's file; the
     // check ends early when asked to stop.
     const qint64 checkStarted = nowUs();
     std::optional<Finding> f;
     try {
-        f = copyFinding(copy.path(), stop, onIndexDamage, suspects, pagesSound);
+        f = copyFinding(copy.path(), stop, onIndexDamage, {}, pagesSound);
     } catch (const DbError &e) {
         return notRun(QStringLiteral("its copy of the school could not be read (%1)").arg(e.text()));
     }
+    // The verdict is there: the comparison is no longer waited for.
+    compareStop.store(stop.load() || f.has_value());
     fig.checkMs = (nowUs() - checkStarted) / 1000;
     if (stop.load())
         return std::nullopt;
