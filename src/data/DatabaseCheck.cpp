@@ -881,69 +881,27 @@ void waitUnlessStopped(sqlite3 *db, const std::atomic<bool> &stop)
         const_cast<std::atomic<bool> *>(&stop));
 }
 
-// The longest a part of the comparison made on the school's file may hold it, in milliseconds.
-constexpr int LivePartMs = 100;
-
 // How the comparison of every index with its table came out.
 struct IndexComparison {
     enum Outcome { Agree, Disagree, Unknown } outcome = Unknown;
     QStringList suspects;           // the tables whose indexes disagree, or could not be compared
-    std::optional<quint32> at;      // the change counter of the school's file that every part read (live)
 };
 
-// The comparison that besideWork makes of every index of the database file `file` with its table, on
-// `threads` connections of its own: the same entries, counted and summed under a 64-bit digest (the table
-// read in parts by row number, every index's entries made from its rows; each index read from itself alone,
-// in parts of its first column where that holds whole numbers). `live`: the file is the school's own, which
-// other programs may write meanwhile: each part is read in a short read transaction of its own (a save of
-// theirs waits for one part at most), and the comparison holds only when every part read the file at one
-// change counter (Unknown otherwise). Else `file` is a copy nobody writes.
-IndexComparison compareIndexes(const QString &file, bool live, const std::atomic<bool> &stop, int threads)
+// The comparison that besideWork makes of every index of the copy `file` with its table, on `threads`
+// connections of its own: the same entries, counted and summed under a 64-bit digest (the table read in parts
+// by row number, every index's entries made from its rows; each index read from itself alone, in parts of its
+// first column where that holds whole numbers).
+IndexComparison compareIndexes(const QString &file, const std::atomic<bool> &stop, int threads)
 {
     IndexComparison out;
     QStringList &suspects = out.suspects;
     std::atomic<bool> enough{false};
     const std::atomic<bool> *stops[2] = {&stop, &enough};
-    const auto open = [&](Connection &c) {
-        if (!live)
-            return openCopy(c, file, stops);
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            return false;
-        waitUnlessStopped(c.db, stop);
-        sqlite3_exec(c.db, "PRAGMA mmap_size = 4294967296", nullptr, nullptr, nullptr);
-        return true;
-    };
+    const auto open = [&](Connection &c) { return openCopy(c, file, stops); };
     Connection first;
     if (!open(first))
         return out;
     addEntriesFunction(first.db);
-    // A part read on `db` (in a read transaction of its own on the school's file): its numbers, and the
-    // change counter it read.
-    // A part that could not have the file (another program kept it for the whole wait) ends the comparison on
-    // the school's file: the copy is waited for instead.
-    std::atomic<bool> abandoned{false};
-    const auto readPart = [live, &abandoned](sqlite3 *db, const QByteArray &sql, qint64 lo, qint64 hi, std::optional<quint32> &at) {
-        if (!live)
-            return numbersOf(db, sql, lo, hi);
-        if (sqlite3_exec(db, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            abandoned.store(true);
-            return std::optional<std::vector<qint64>>();
-        }
-        at = changeCounterOf(db);
-        // A part holds the school's file for a moment at most (another program's save waits for it): one that
-        // takes longer (a machine busy with other work) ends the comparison on the file.
-        const qint64 deadline = nowUs() + qint64(LivePartMs) * 1000;
-        sqlite3_progress_handler(
-            db, 1000, [](void *d) { return nowUs() > *static_cast<const qint64 *>(d) ? 1 : 0; }, const_cast<qint64 *>(&deadline));
-        std::optional<std::vector<qint64>> r = numbersOf(db, sql, lo, hi);
-        sqlite3_progress_handler(db, 0, nullptr, nullptr);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        if (!r)
-            abandoned.store(true);
-        return r;
-    };
-
     // Every index of plain columns, by table; a table with an index of another kind (on an expression, or
     // on some rows only) is not compared here.
     struct Index {
@@ -957,21 +915,6 @@ IndexComparison compareIndexes(const QString &file, bool live, const std::atomic
         qint64 lo = 0, hi = -1;  // its smallest and largest row number
     };
     std::vector<Table> tables;
-    std::vector<std::optional<quint32>> setUpAt;   // the counters the setting up read
-    if (live && sqlite3_exec(first.db, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return out;
-    struct EndRead {
-        sqlite3 *db;
-        bool live;
-        ~EndRead()
-        {
-            if (live)
-                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        }
-    };
-    std::optional<EndRead> setUpRead{EndRead{first.db, live}};
-    if (live)
-        setUpAt.push_back(changeCounterOf(first.db));
     QString error;
     const QStringList indexNames = firstColumn(first.db, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY tbl_name, name", error);
     if (!error.isEmpty())
@@ -1028,9 +971,8 @@ IndexComparison compareIndexes(const QString &file, bool live, const std::atomic
         QByteArray sql;
     };
     std::vector<Work> work;
-    // Small parts on the school's file, each a short read transaction.
-    const qint64 rowsPerPart = live ? 4096 : 32768;
-    const qint64 mostParts = live ? 1024 : std::max(4, 4 * threads);
+    constexpr qint64 rowsPerPart = 32768;
+    const qint64 mostParts = std::max(4, 4 * threads);
     const auto partsOf = [&](qint64 rows) { return std::clamp<qint64>((rows + rowsPerPart - 1) / rowsPerPart, 1, mostParts); };
     // The entries must come from the index itself, not from the rows it points at.
     const auto covering = [&](const QByteArray &read) {
@@ -1127,30 +1069,20 @@ IndexComparison compareIndexes(const QString &file, bool live, const std::atomic
             work.push_back({i, -1, false, lo, hi, std::min(rows, each), part});
         }
     }
-    setUpRead.reset();
     // The longest work first: the whole takes about as long as its longest piece.
     std::stable_sort(work.begin(), work.end(), [](const Work &a, const Work &b) { return a.size > b.size; });
 
     std::vector<std::optional<std::vector<qint64>>> results(work.size());
-    std::vector<std::optional<quint32>> readAt(work.size());
     std::atomic<size_t> next{0};
     const auto run = [&](Connection *own) {
         addEntriesFunction(own->db);
-        for (size_t i; (i = next.fetch_add(1)) < work.size() && !stop.load() && !abandoned.load();)
-            results[i] = readPart(own->db, work[i].sql, work[i].lo, work[i].hi, readAt[i]);
+        for (size_t i; (i = next.fetch_add(1)) < work.size() && !stop.load();)
+            results[i] = numbersOf(own->db, work[i].sql, work[i].lo, work[i].hi);
     };
     if (onThreads(first, std::min(threads, int(work.size())), open, run))
         return out;
-    if (stop.load() || abandoned.load())
+    if (stop.load())
         return IndexComparison{};
-    if (live) {
-        // One state of the file throughout, or no comparison at all.
-        setUpAt.insert(setUpAt.end(), readAt.begin(), readAt.end());
-        for (const std::optional<quint32> &at : setUpAt)
-            if (!at || *at != *setUpAt.front())
-                return IndexComparison{};
-        out.at = setUpAt.front();
-    }
 
     // Each index against its table: as many entries, and the same.
     struct Sums {
@@ -1216,26 +1148,6 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     const QString folder = QDir::toNativeSeparators(QDir::tempPath().isEmpty() ? qEnvironmentVariable("TMPDIR") : QDir::tempPath());
     const auto notRun = [&](const QString &why) { return Finding{{}, false, why}; };
     removeEarlierCopies(QDir::fromNativeSeparators(folder));
-    // What the school's look-ups depend on, first: every index holding exactly its table's rows, read on the
-    // school's file itself, and every page and record whole.
-    std::atomic<bool> toldSound{false};
-    bool indexesSound = false;
-    const auto pagesSound = [&] {
-        if (indexesSound && !toldSound.exchange(true)) {
-            fig.lookupsSound = true;
-            if (onLookupsSound)
-                onLookupsSound();
-        }
-    };
-    qint64 indexesStarted = nowUs();
-    const IndexComparison onFile = compareIndexes(file, true, stop, machineThreads());
-    fig.indexesMs = (nowUs() - indexesStarted) / 1000;
-    if (stop.load())
-        return std::nullopt;
-    indexesSound = onFile.outcome == IndexComparison::Agree;
-    if (quickCheckedAt && onFile.at == quickCheckedAt)
-        pagesSound();
-
     // The copy's file and buffers are made before any lock is taken, so that no step waits for them.
     CopyFile copy;
     QString why;
@@ -1268,30 +1180,54 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
         return notRun(QStringLiteral("its copy of the school could not be made in the temporary folder \"%1\" (%2)")
                           .arg(folder, QString::fromUtf8(sqlite3_errstr(rc))));
 
-    // The comparison made again on the copy when the file was written between the two. One that could not be
-    // made on the file (a machine too busy for short parts) is not made again: the thorough check decides,
-    // and tells damage no later than it would have.
-    QStringList suspects = onFile.suspects;
-    if (onFile.outcome != IndexComparison::Unknown && onFile.at != copiedAt) {
-        indexesStarted = nowUs();
-        const IndexComparison onCopy = compareIndexes(copy.path(), false, stop, machineThreads());
-        fig.indexesMs += (nowUs() - indexesStarted) / 1000;
-        if (stop.load())
-            return std::nullopt;
-        indexesSound = onCopy.outcome == IndexComparison::Agree;
-        suspects = onCopy.suspects;
-        if (quickCheckedAt && copiedAt == *quickCheckedAt)
-            pagesSound();
+    // What the school's look-ups depend on: every index holding exactly its table's rows, compared on the copy
+    // on threads of its own while the thorough check begins (which tells damage no later for it), and every
+    // page and record whole (the quick check of sign-in, when the copy is of the state it passed; else the
+    // quick part of the thorough check). Both known: the look-ups are sound.
+    std::atomic<bool> indexesSound{false}, pagesWhole{false}, toldSound{false};
+    const auto lookupsSound = [&] {
+        if (indexesSound.load() && pagesWhole.load() && !toldSound.exchange(true)) {
+            fig.lookupsSound = true;
+            if (onLookupsSound)
+                onLookupsSound();
+        }
+    };
+    std::atomic<bool> compareStop{false};
+    std::thread comparing([&] {
+        const qint64 indexesStarted = nowUs();
+        const IndexComparison onCopy = compareIndexes(copy.path(), compareStop, machineThreads());
+        fig.indexesMs = (nowUs() - indexesStarted) / 1000;
+        indexesSound.store(onCopy.outcome == IndexComparison::Agree);
+        lookupsSound();
+    });
+    struct Joined {
+        std::thread &t;
+        std::atomic<bool> &stop;
+        ~Joined()
+        {
+            stop.store(true);
+            t.join();
+        }
+    } joined{comparing, compareStop};
+    if (quickCheckedAt && copiedAt == *quickCheckedAt) {
+        pagesWhole.store(true);
+        lookupsSound();
     }
+    const auto pagesSound = [&] {
+        pagesWhole.store(true);
+        lookupsSound();
+    };
     // The copy is private to the check's own connections, which hold nothing of the school's file; the
     // check ends early when asked to stop.
     const qint64 checkStarted = nowUs();
     std::optional<Finding> f;
     try {
-        f = copyFinding(copy.path(), stop, onIndexDamage, suspects, pagesSound);
+        f = copyFinding(copy.path(), stop, onIndexDamage, {}, pagesSound);
     } catch (const DbError &e) {
         return notRun(QStringLiteral("its copy of the school could not be read (%1)").arg(e.text()));
     }
+    // The verdict is there: the comparison is no longer waited for.
+    compareStop.store(stop.load() || f.has_value());
     fig.checkMs = (nowUs() - checkStarted) / 1000;
     if (stop.load())
         return std::nullopt;

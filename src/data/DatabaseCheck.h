@@ -98,15 +98,12 @@ struct BesideFigures {
 // `notRun` when the check could not be made (the copy could not be made or read: no room in the temporary
 // folder, say; a file kept with a write-ahead log, which the program never keeps, or held busy by another
 // program for a minute); a file that is no database is found as headerProblem says.
-// First of all, every index is compared with its table as a whole (the same entries, counted and summed
-// under a 64-bit digest, on every thread the machine has), which takes a fraction of the thorough check's
-// time: on the school's file itself in short read transactions (a save waits for one of them at most),
-// before the copy, and again on the copy when the file was written meanwhile. Once every index holds
-// exactly its table's rows and the pages and records are known whole (a quick check passed the file in the
-// state compared: `quickCheckedAt` is the file's change counter when it passed; else the quick check of the
-// copy, which the thorough check makes first), `onLookupsSound` is called (once, on one of the check's
-// threads): a look-up through any index finds what its table holds. Tables whose indexes disagree are
-// checked first.
+// Beside the thorough check of the copy, every index of the copy is compared with its table as a whole (the
+// same entries, counted and summed under a 64-bit digest, on every thread the machine has), which takes a
+// fraction of the thorough check's time. Once every index holds exactly its table's rows and the pages and
+// records are known whole (a quick check passed the file in the state copied: `quickCheckedAt` is the file's
+// change counter when it passed; else the quick part of the thorough check), `onLookupsSound` is called (once,
+// on one of the check's threads): a look-up through any index finds what its table holds.
 // Damage in the indexes of a table whose own check found its pages and records whole is told at once to
 // `onIndexDamage` (called once, on one of the check's threads, with findings of indexes alone), at the
 // latest with the verdict, which may still find other damage.
