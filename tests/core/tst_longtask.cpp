@@ -60,6 +60,17 @@ std::function<void(TaskControl &)> untilStopped(std::atomic<qint64> &steps)
         }
     };
 }
+// A window whose one control is a box with the keyboard, shown.
+QLineEdit *typedInto(QMainWindow &main)
+{
+    auto *edit = new QLineEdit(&main);
+    main.setCentralWidget(edit);
+    main.show();
+    if (!QTest::qWaitForWindowExposed(&main))
+        return nullptr;
+    edit->setFocus();
+    return edit;
+}
 } // namespace
 
 class TestLongTask : public QObject {
@@ -148,11 +159,8 @@ void TestLongTask::keysForTheWindowsAreHeldBackBeforeTheBoxShows()
 {
     LongTask::setTiming(1 << 30, 1);   // the box never shows
     QMainWindow main;
-    auto *edit = new QLineEdit(&main);
-    main.setCentralWidget(edit);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    edit->setFocus();
+    QLineEdit *edit = typedInto(main);
+    QVERIFY(edit);
     std::atomic<qint64> steps{0};
     whenRunning(false, [&](QProgressDialog *) {
         QTest::keyClicks(edit, QStringLiteral("123"));
@@ -172,11 +180,8 @@ void TestLongTask::keysTypedOnReachTheirBoxWhenTheWorkEnds()
 {
     LongTask::setTiming(1 << 30, 1);   // the box never shows
     QMainWindow main;
-    auto *edit = new QLineEdit(&main);
-    main.setCentralWidget(edit);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    edit->setFocus();
+    QLineEdit *edit = typedInto(main);
+    QVERIFY(edit);
     std::atomic<bool> typed{false};
     whenRunning(false, [&](QProgressDialog *) {
         QTest::keyClicks(edit, QStringLiteral("sha"));

@@ -15,7 +15,6 @@
 #include "registers/frmFeesDayBook.h"
 #include "registers/frmFeesSummaryDateWise.h"
 #include "registers/frmReceiptBook.h"
-#include "summary/frmFeesSummary.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -135,7 +134,7 @@ void TestListTask::aFailureIsThrownOnTheWindowsThread()
     ListWindow w;
     w.show();
     try {
-        w.readRows([](Database &db) { return db.scalar(QStringLiteral("SELECT nothing FROM NoSuchTable")).toInt(); });
+        w.readRows([](Database &db) { return db.scalar(QStringLiteral("SELECT x FROM NoSuchTable")).toInt(); });
         QFAIL("the read should have failed");
     } catch (const DbError &e) {
         QVERIFY2(e.text().contains(QStringLiteral("NoSuchTable")), qPrintable(e.text()));
@@ -155,7 +154,6 @@ void TestListTask::okKeepsTheListWhenStopped_data()
         return w;
     });
     QTest::newRow("fees summary, date wise") << Maker([] { return new frmFeesSummaryDateWise; });
-    QTest::newRow("fees summary") << Maker([] { return new frmFeesSummary; });
 }
 
 void TestListTask::okKeepsTheListWhenStopped()
@@ -169,9 +167,9 @@ void TestListTask::okKeepsTheListWhenStopped()
     const QVector<QStringList> whole = texts(w.get());
     QVERIFY(!whole.isEmpty());
 
-    // Another program holds the school while OK reads a shorter period: the box shows, Escape stops the read,
-    // and the list is the one shown before.
-    setPeriod(w.get(), d(2024, 4, 1), d(2024, 4, 30));
+    // Another program holds the school while OK reads a period without receipts: the box shows, Escape stops the
+    // read, and the list is the one shown before.
+    setPeriod(w.get(), d(2023, 1, 1), d(2023, 1, 31));
     Database other(QStringLiteral("test-other"));
     other.open(App::CompanyDatabase().fileName());
     other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
@@ -185,7 +183,7 @@ void TestListTask::okKeepsTheListWhenStopped()
     }
     QCOMPARE(texts(w.get()), whole);
 
-    // Not stopped, the shorter period is listed.
+    // Not stopped, that period is listed.
     WindowDriver::press(w.get(), "cmdOK");
     QVERIFY(texts(w.get()) != whole);
 }

@@ -284,27 +284,13 @@ void frmDefaultersList::runOK()
     for (const auto &m : ticked(lv2))
         months.push_back(int(m.second));
     const bool old = chkShowOldBalance->isChecked();
-    bool stopped = false;
-    const bool listed = trappedShort([&] {
-        // The unpaid months and the list made of them in one task, on the task's own connection.
-        auto read = readRows([classIds, months, old, min = txtMin->text(), max = txtMax->text()](Database &school) {
-            QVector<Dues::UnpaidRow> working = Dues::unpaidMonthRows(school, classIds, months, old);
-            Dues::ListTable list = Dues::mergeDefaulterRows(school, working, min, max);
-            return std::make_pair(std::move(working), std::move(list));
-        });
-        if (!read) {
-            stopped = true;
-            return;
-        }
-        m_working = std::move(read->first);
-        m_list = std::move(read->second);
-    });
-    if (stopped)
-        return;   // the list stays as it was
-    if (!listed) {
-        m_working.clear();
+    m_working.clear();
+    trappedShort([&] { m_working = Dues::unpaidMonthRows(App::CompanyDatabase(), classIds, months, old); });
+    trappedShort([&] {
+        lv1->clear();
         m_list = Dues::ListTable{Dues::defaulterColumns(), {}, false};
-    }
+        m_list = Dues::mergeDefaulterRows(App::CompanyDatabase(), m_working, txtMin->text(), txtMax->text());
+    });
     showDuesList(lv1, m_list);
 }
 
@@ -420,24 +406,15 @@ frmFeesReceivable::frmFeesReceivable() : ReportWindowFrame(QStringLiteral("frmFe
 
 void frmFeesReceivable::runOK()
 {
+    lv1->clear();
+    m_classText = cboClassName->currentText();
     const qint64 classId = GetComboID(cboClassName), categoryId = GetComboID(cboCategoryName);
-    bool stopped = false;
-    const bool listed = trappedShort([&] {
-        std::optional<Dues::ListTable> list =
-            readRows([classId, categoryId](Database &school) { return Dues::feesReceivableList(school, classId, categoryId); });
-        if (!list) {
-            stopped = true;   // the list stays as it was
-            return;
-        }
-        m_list = std::move(*list);
-        m_classText = cboClassName->currentText();
+    trappedShort([&] {
+        m_list = Dues::ListTable{Dues::receivableColumns(), {}, false};
+        showDuesList(lv1, m_list);
+        m_list = Dues::feesReceivableList(App::CompanyDatabase(), classId, categoryId);
         showDuesList(lv1, m_list);
     });
-    if (!listed && !stopped) {
-        m_list = Dues::ListTable{Dues::receivableColumns(), {}, false};
-        m_classText = cboClassName->currentText();
-        showDuesList(lv1, m_list);
-    }
 }
 
 void frmFeesReceivable::runPrint()
