@@ -1,6 +1,6 @@
 // The spreadsheet export helper: what lands in the workbook (read back from the file), the names of
 // new workbooks, failures that leave nothing behind, and the message when no program opens the file.
-#include "FileSizeLimit.h"
+#include "WriteSizeLimit.h"
 #include "Messages.h"
 #include "dues/DuesExport.h"
 #include "export/ExportAndOpen.h"

@@ -5,7 +5,7 @@
 // the printer) the clerk
 // is told plainly which folder and what to do, the previous report stays whole and nothing crashes.
 #include "AppState.h"
-#include "FileSizeLimit.h"
+#include "WriteSizeLimit.h"
 #include "Messages.h"
 #include "RecordingPrintSystem.h"
 #include "PrintTable.h"
