@@ -259,6 +259,12 @@ void TestReceiptWindow::saveRefusalFocusesItsBox()
         b->setFocus();
         b->selectAll();
         QTest::keyClicks(b, typed);
+        // An amount box keeps no 14th digit before the point; Save's own check is reached with the text put in
+        // by the program, as a stored or computed text would be.
+        if (typed.size() > 13 && !typed.contains(QLatin1Char('.'))) {
+            QCOMPARE(b->text(), typed.left(13));
+            b->setText(typed);
+        }
         QCOMPARE(b->text(), typed);
     }
     // Each box the window shows is read and closed with OK once it is up, noting the control that has the
