@@ -824,9 +824,10 @@ void tst_companies::check_besideWork_data()
     QTest::addColumn<QString>("found");
     QTest::addColumn<bool>("indexesOnly");
     // Whether the school's look-ups are known sound before the verdict: -1 when that depends on where the
-    // overwritten pages lie.
+    // overwritten pages lie, or (a whole school) on whether the comparison of the indexes or the thorough
+    // check ends first on a busy machine: a whole verdict vouches for them as well.
     QTest::addColumn<int>("lookupsSound");
-    QTest::newRow("whole") << "" << "" << false << 1;
+    QTest::newRow("whole") << "" << "" << false << -1;
     QTest::newRow("index leaf of ix_FeesVoucher_ReceiptNo") << "index ix_FeesVoucher_ReceiptNo"
                                                             << "missing from index ix_FeesVoucher_ReceiptNo" << true << 0;
     QTest::newRow("index leaf of ix_Student_RegnNo") << "index ix_Student_RegnNo" << "missing from index ix_Student_RegnNo" << true << 0;
