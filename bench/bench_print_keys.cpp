@@ -116,7 +116,7 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
     state.counters["still_at_s"] = stillAtS;
     for (size_t i = 0; i < steps.size(); ++i) {
         const qint64 end = i + 1 < steps.size() ? steps[i + 1].first : qint64(page1S * 1000);
-        std::printf("  %s, step \"%s\": %.3f s\n", state.name().c_str(), qPrintable(steps[i].second), (end - steps[i].first) / 1000.0);
+        std::printf("  %s, step \"%s\": %.3f s\n", qPrintable(window->objectName()), qPrintable(steps[i].second), (end - steps[i].first) / 1000.0);
     }
     if (ends == Ends::Workbook) {
         state.counters["file_s"] = page1S;
