@@ -1,6 +1,7 @@
 // How long the Backup and the Restore windows go without answering while they work, and the company list
 // while it refreshes a school (F7, "Refresh Database"), on a demo school of 20,000 students
-// (ORCH_BENCH_STUDENTS gives another size). A timer of the window's thread that asks to
+// (ORCH_BENCH_STUDENTS gives another size; ORCH_BENCH_DEMO_DIR, when set, names a folder whose sub-folders
+// "s5000" and "s20000" hold demo schools made by orchardine-demo, copied, never changed). A timer of the window's thread that asks to
 // fire every 2 ms notes the longest stretch between two of its firings, from the command's click to the
 // box that ends the work ("longest_unanswered_ms", the most over the runs, and when it ended,
 // "it_ended_at_ms", from the click): while the thread is held
@@ -14,6 +15,7 @@
 // task with the one progress box, BM_RefreshWindow); its closing box is answered.
 #include "BenchMain.h"
 #include "RestoreTarget.h"
+#include "SignInBench.h"
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "CompanyListView.h"
@@ -26,12 +28,16 @@
 #include "Workspace.h"
 #include "clsHuffman.h"
 #include "frmBackup.h"
+#include "frmCompanyMaster.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTreeWidget>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -51,7 +57,13 @@ struct School {
     School()
     {
         folder = QDir(pf.path()).filePath(QStringLiteral("Data/Data 1"));
-        DemoSchool::make(folder, students(), 1);
+        {
+            // The company list lists the schools of the program folder.
+            Database db(QStringLiteral("bench-path"));
+            db.open(App::companiesDatabaseFile());
+            db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {pf.path()});
+        }
+        SignInBench::schoolIn(folder, students());
         App::CompanyDatabase().close();
         backups = QDir(pf.path()).filePath(QStringLiteral("Backups"));
         QDir().mkpath(backups);
@@ -87,6 +99,12 @@ public:
         m_timer.start(2);
     }
     ~Unanswered() { m_timer.stop(); }
+    // Measures from now on only.
+    void restart()
+    {
+        m_clock.restart();
+        m_last = m_longest = m_longestAt = 0;
+    }
     qint64 longest()
     {
         tick();
@@ -202,7 +220,8 @@ void BM_RestoreWindow(benchmark::State &state)
 }
 
 // The refresh of the school, timed by the meter from its start to its closing box. `asATask`: as the company
-// list runs it; else its work called on the window's thread, as it was before it became a task.
+// list runs it, F7 pressed on the list (the meter starting at the key); else its work called on the window's
+// thread, as it was before it became a task.
 void refresh(benchmark::State &state, bool asATask)
 {
     const QString live = App::companyDatabaseFile(school().folder);
@@ -211,7 +230,15 @@ void refresh(benchmark::State &state, bool asATask)
         Msg::ScriptGuard guard;
         Unanswered meter;
         if (asATask) {
-            CompanyListView::refreshCompanyFile(live, ErrorForm::Vendor);
+            // F7 on the company list, shown with the school in it, and Yes to its question, as the clerk does.
+            frmCompanyMaster list;
+            list.load();
+            list.show();
+            QCoreApplication::processEvents();
+            guard.answer(QMessageBox::Yes);
+            meter.restart();
+            QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+            QApplication::sendEvent(list.findChild<QTreeWidget *>(QStringLiteral("lv1")), &f7);
         } else {
             trapped(ErrorForm::Vendor, [&] { CompactRepairAccessDB(live); });
             Msg::box(QStringLiteral("Company has been refreshed successfully"));

@@ -572,15 +572,25 @@ int copyInSteps(sqlite3 *src, CopyFile &to, const std::atomic<bool> &stop, Besid
     return SQLITE_INTERRUPT;
 }
 
+// How a connection to the copy reads its pages.
+enum class Reads {
+    Mapped,   // the system's file cache mapped into the program: for reads that go from page to page at random
+    Copied,   // a call to the system for each page: for reads from the first page of a table or index to its last
+};
+
 // A read-only connection of its own to the copy `file` (which nobody changes, so it is read without
 // locks); the statements it runs end early once `stop` or `enough` is set.
-bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops[2])
+bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops[2], Reads reads)
 {
     const QByteArray uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toUtf8() + "?immutable=1";
     if (sqlite3_open_v2(uri.constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, copyFiles()->zName) != SQLITE_OK)
         return false;
-    // Read through the system's file cache mapped into the program, not a call to the system for every page.
-    sqlite3_exec(c.db, "PRAGMA mmap_size = 4294967296", nullptr, nullptr, nullptr);
+    // A page mapped into the program costs the system a fault the first time each connection touches it, and
+    // the faults of the threads of one program wait for one another: worth it for the seeks of the thorough
+    // check, which come back to the same pages; a read from end to end touches each page once and is quicker
+    // by the system's calls.
+    if (reads == Reads::Mapped)
+        sqlite3_exec(c.db, "PRAGMA mmap_size = 4294967296", nullptr, nullptr, nullptr);
     sqlite3_progress_handler(
         c.db, 1000,
         [](void *s) {
@@ -589,6 +599,13 @@ bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops
         },
         const_cast<const std::atomic<bool> **>(stops));
     return true;
+}
+
+// The engine's thorough check of the table `table` and its indexes.
+QByteArray tableCheckSql(QString table)
+{
+    table.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("PRAGMA integrity_check('%1')").arg(table).toUtf8();
 }
 
 // `work` run at once on `first` and on `count - 1` connections more, each opened by `open` and worked on a
@@ -626,7 +643,7 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
     std::atomic<bool> enough{false};
     const std::atomic<bool> *stops[2] = {&stop, &enough};
     Connection first;
-    if (!openCopy(first, file, stops))
+    if (!openCopy(first, file, stops, Reads::Mapped))
         return Finding{{}, false, QStringLiteral("its copy of the school could not be read: %1").arg(first.error())};
     QString error;
     const QStringList tables = firstColumn(first.db, "SELECT name FROM sqlite_master WHERE type = 'table'", error);
@@ -641,20 +658,15 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
         const qint64 rows = firstColumn(first.db, QStringLiteral("SELECT max(rowid) FROM \"%1\"").arg(quoted).toUtf8().constData(), ignored)
                                 .value(0)
                                 .toLongLong();
-        quoted = t;
-        quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-        sized.emplace_back(rows, QStringLiteral("PRAGMA integrity_check('%1')").arg(quoted).toUtf8());
+        sized.emplace_back(rows, tableCheckSql(t));
     }
     std::stable_sort(sized.begin(), sized.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     // The tables whose indexes the comparison found disagreeing go first: what they hold is told soonest.
     std::vector<QByteArray> parts;
     const auto isSuspect = [&](const QByteArray &part) {
-        for (const QString &t : suspects) {
-            QString quoted = t;
-            quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-            if (part == QStringLiteral("PRAGMA integrity_check('%1')").arg(quoted).toUtf8())
+        for (const QString &t : suspects)
+            if (part == tableCheckSql(t))
                 return true;
-        }
         return false;
     };
     for (auto &p : sized)
@@ -741,7 +753,7 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
         }
     };
     const int threads = int(std::min<size_t>(parts.size(), size_t(checkThreads())));
-    if (const std::optional<QString> unread = onThreads(first, threads, [&](Connection &c) { return openCopy(c, file, stops); }, work))
+    if (const std::optional<QString> unread = onThreads(first, threads, [&](Connection &c) { return openCopy(c, file, stops, Reads::Mapped); }, work))
         return Finding{{}, false, QStringLiteral("its copy of the school could not be read: %1").arg(*unread)};
     if (stop.load())
         return std::nullopt;
@@ -890,14 +902,16 @@ struct IndexComparison {
 // The comparison that besideWork makes of every index of the copy `file` with its table, on `threads`
 // connections of its own: the same entries, counted and summed under a 64-bit digest (the table read in parts
 // by row number, every index's entries made from its rows; each index read from itself alone, in parts of its
-// first column where that holds whole numbers).
-IndexComparison compareIndexes(const QString &file, const std::atomic<bool> &stop, int threads)
+// first column where that holds whole numbers). A table whose indexes disagree with it is told to `onDisagree`
+// (on the thread that found it) as soon as its own part of the comparison has ended.
+IndexComparison compareIndexes(const QString &file, const std::atomic<bool> &stop, int threads,
+                               const std::function<void(const QString &)> &onDisagree = {})
 {
     IndexComparison out;
     QStringList &suspects = out.suspects;
     std::atomic<bool> enough{false};
     const std::atomic<bool> *stops[2] = {&stop, &enough};
-    const auto open = [&](Connection &c) { return openCopy(c, file, stops); };
+    const auto open = [&](Connection &c) { return openCopy(c, file, stops, Reads::Copied); };
     Connection first;
     if (!open(first))
         return out;
@@ -1069,66 +1083,79 @@ IndexComparison compareIndexes(const QString &file, const std::atomic<bool> &sto
             work.push_back({i, -1, false, lo, hi, std::min(rows, each), part});
         }
     }
-    // The longest work first: the whole takes about as long as its longest piece.
-    std::stable_sort(work.begin(), work.end(), [](const Work &a, const Work &b) { return a.size > b.size; });
+    // The tables from the smallest up, so that each table's comparison ends as early as it can (what disagrees
+    // is told soonest); within a table the longest work first. The largest table comes last, in parts of
+    // about the same length, so the whole still takes about as long as its longest piece.
+    std::vector<qint64> tableRows(tables.size(), 0);
+    for (const Work &w : work)
+        if (w.index < 0)
+            tableRows[w.table] += w.size;
+    std::stable_sort(work.begin(), work.end(), [&](const Work &a, const Work &b) {
+        if (a.table != b.table && tableRows[a.table] != tableRows[b.table])
+            return tableRows[a.table] < tableRows[b.table];
+        if (a.table != b.table)
+            return a.table < b.table;
+        return a.size > b.size;
+    });
 
     std::vector<std::optional<std::vector<qint64>>> results(work.size());
+    // Whether the indexes of table `t` agree with it, once every piece of its work has been read: as many
+    // entries in each index as rows in the table, the same entries, and no two equal entries in a unique one.
+    const auto agrees = [&](size_t t) {
+        const size_t n = tables[t].indexes.size();
+        qint64 rows = 0;
+        std::vector<quint64> table(n, 0);
+        std::vector<std::pair<qint64, quint64>> index(n, {0, 0});   // entries, their sum
+        for (size_t w = 0; w < work.size(); ++w) {
+            if (work[w].table != t)
+                continue;
+            const std::optional<std::vector<qint64>> &r = results[w];
+            if (!r || r->empty())
+                return false;
+            if (work[w].duplicates) {
+                if ((*r)[0] != 0)
+                    return false;
+            } else if (work[w].index >= 0) {
+                if (r->size() != 2)
+                    return false;
+                auto &x = index[size_t(work[w].index)];
+                x.first += (*r)[0];
+                x.second += quint64((*r)[1]);
+            } else {
+                if (r->size() != n + 1)
+                    return false;
+                rows += (*r)[0];
+                for (size_t k = 0; k < n; ++k)
+                    table[k] += quint64((*r)[k + 1]);
+            }
+        }
+        for (size_t k = 0; k < n; ++k)
+            if (index[k].first != rows || index[k].second != table[k])
+                return false;
+        return true;
+    };
+    std::vector<std::atomic<int>> unread(tables.size());
+    for (const Work &w : work)
+        ++unread[w.table];
     std::atomic<size_t> next{0};
     const auto run = [&](Connection *own) {
         addEntriesFunction(own->db);
-        for (size_t i; (i = next.fetch_add(1)) < work.size() && !stop.load();)
+        for (size_t i; (i = next.fetch_add(1)) < work.size() && !stop.load();) {
             results[i] = numbersOf(own->db, work[i].sql, work[i].lo, work[i].hi);
+            // The last piece of a table read: a table whose indexes disagree is told at once.
+            const size_t t = work[i].table;
+            if (--unread[t] == 0 && onDisagree && !stop.load() && !agrees(t))
+                onDisagree(tables[t].name);
+        }
     };
     if (onThreads(first, std::min(threads, int(work.size())), open, run))
         return out;
     if (stop.load())
         return IndexComparison{};
 
-    // Each index against its table: as many entries, and the same.
-    struct Sums {
-        bool failed = false;
-        qint64 rows = 0;
-        std::vector<quint64> table;
-        std::vector<std::pair<qint64, quint64>> index;   // entries, their sum
-        bool duplicates = false;
-    };
-    std::vector<Sums> sums(tables.size());
-    for (size_t i = 0; i < tables.size(); ++i) {
-        sums[i].table.assign(tables[i].indexes.size(), 0);
-        sums[i].index.assign(tables[i].indexes.size(), {0, 0});
-    }
-    for (size_t w = 0; w < work.size(); ++w) {
-        Sums &s = sums[work[w].table];
-        const std::optional<std::vector<qint64>> &r = results[w];
-        const size_t n = tables[work[w].table].indexes.size();
-        if (!r || r->empty()) {
-            s.failed = true;
-        } else if (work[w].duplicates) {
-            s.duplicates = s.duplicates || (*r)[0] != 0;
-        } else if (work[w].index >= 0) {
-            if (r->size() != 2) {
-                s.failed = true;
-            } else {
-                auto &x = s.index[size_t(work[w].index)];
-                x.first += (*r)[0];
-                x.second += quint64((*r)[1]);
-            }
-        } else if (r->size() != n + 1) {
-            s.failed = true;
-        } else {
-            s.rows += (*r)[0];
-            for (size_t k = 0; k < n; ++k)
-                s.table[k] += quint64((*r)[k + 1]);
-        }
-    }
-    for (size_t i = 0; i < tables.size(); ++i) {
-        const Sums &s = sums[i];
-        bool agree = !s.failed && !s.duplicates;
-        for (size_t k = 0; agree && k < s.index.size(); ++k)
-            agree = s.index[k].first == s.rows && s.index[k].second == s.table[k];
-        if (!agree && !suspects.contains(tables[i].name))
+    for (size_t i = 0; i < tables.size(); ++i)
+        if (!tables[i].indexes.empty() && !agrees(i) && !suspects.contains(tables[i].name))
             suspects << tables[i].name;
-    }
     out.outcome = suspects.isEmpty() ? IndexComparison::Agree : IndexComparison::Disagree;
     return out;
 }
@@ -1180,10 +1207,11 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
         return notRun(QStringLiteral("its copy of the school could not be made in the temporary folder \"%1\" (%2)")
                           .arg(folder, QString::fromUtf8(sqlite3_errstr(rc))));
 
-    // What the school's look-ups depend on: every index holding exactly its table's rows, compared on the copy
-    // on threads of its own while the thorough check begins (which tells damage no later for it), and every
-    // page and record whole (the quick check of sign-in, when the copy is of the state it passed; else the
-    // quick part of the thorough check). Both known: the look-ups are sound.
+    // What the school's look-ups depend on comes first, with every thread of the machine to itself: every
+    // index holding exactly its table's rows (the comparison), and every page and record whole (the quick
+    // check of sign-in, when the copy is of the state it passed; else the quick part of the thorough check).
+    // Both known: the look-ups are sound. The thorough check follows on fewer threads, the tables whose
+    // indexes disagree first; the comparison would only slow it, and it the comparison.
     std::atomic<bool> indexesSound{false}, pagesWhole{false}, toldSound{false};
     const auto lookupsSound = [&] {
         if (indexesSound.load() && pagesWhole.load() && !toldSound.exchange(true)) {
@@ -1192,42 +1220,54 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
                 onLookupsSound();
         }
     };
-    std::atomic<bool> compareStop{false};
-    std::thread comparing([&] {
-        const qint64 indexesStarted = nowUs();
-        const IndexComparison onCopy = compareIndexes(copy.path(), compareStop, machineThreads());
-        fig.indexesMs = (nowUs() - indexesStarted) / 1000;
-        indexesSound.store(onCopy.outcome == IndexComparison::Agree);
-        lookupsSound();
-    });
-    struct Joined {
-        std::thread &t;
-        std::atomic<bool> &stop;
-        ~Joined()
-        {
-            stop.store(true);
-            t.join();
-        }
-    } joined{comparing, compareStop};
-    if (quickCheckedAt && copiedAt == *quickCheckedAt) {
-        pagesWhole.store(true);
-        lookupsSound();
-    }
     const auto pagesSound = [&] {
         pagesWhole.store(true);
         lookupsSound();
     };
+    if (quickCheckedAt && copiedAt == *quickCheckedAt)
+        pagesSound();
+    // Damage in indexes is told once, by whichever finds it first: the thorough check of a table whose indexes
+    // the comparison found disagreeing (made at once, on the thread that found it), or the thorough check.
+    std::atomic<bool> toldIndexDamage{false};
+    const std::function<void(const Finding &)> tellIndexDamage = [&](const Finding &index) {
+        if (onIndexDamage && !toldIndexDamage.exchange(true))
+            onIndexDamage(index);
+    };
+    const auto checkTableAtOnce = [&](const QString &table) {
+        if (!onIndexDamage || toldIndexDamage.load())
+            return;
+        const std::atomic<bool> never{false};
+        const std::atomic<bool> *stops[2] = {&stop, &never};
+        Connection own;
+        if (!openCopy(own, copy.path(), stops, Reads::Mapped))
+            return;
+        PagesCheck found;
+        try {
+            found = checkPages(own.db, tableCheckSql(table));
+        } catch (const DbError &) {
+            return;
+        }
+        // The table's own pages and records whole, and only entries of its indexes wrong: damage in indexes
+        // alone, certain before the rest of the school is checked. Anything else is the verdict's to tell.
+        if (!stop.load() && !found.findings.isEmpty() && std::all_of(found.findings.begin(), found.findings.end(), aboutIndexEntries))
+            tellIndexDamage(Finding{findingsText(found.findings, false), true});
+    };
+    const qint64 indexesStarted = nowUs();
+    const IndexComparison onCopy = compareIndexes(copy.path(), stop, machineThreads(), checkTableAtOnce);
+    fig.indexesMs = (nowUs() - indexesStarted) / 1000;
+    if (stop.load())
+        return std::nullopt;
+    indexesSound.store(onCopy.outcome == IndexComparison::Agree);
+    lookupsSound();
     // The copy is private to the check's own connections, which hold nothing of the school's file; the
     // check ends early when asked to stop.
     const qint64 checkStarted = nowUs();
     std::optional<Finding> f;
     try {
-        f = copyFinding(copy.path(), stop, onIndexDamage, {}, pagesSound);
+        f = copyFinding(copy.path(), stop, tellIndexDamage, onCopy.suspects, pagesSound);
     } catch (const DbError &e) {
         return notRun(QStringLiteral("its copy of the school could not be read (%1)").arg(e.text()));
     }
-    // The verdict is there: the comparison is no longer waited for.
-    compareStop.store(stop.load() || f.has_value());
     fig.checkMs = (nowUs() - checkStarted) / 1000;
     if (stop.load())
         return std::nullopt;

@@ -78,7 +78,7 @@ constexpr int PagesPerStep = 1024;
 // What besideWork did (for the benchmarks).
 struct BesideFigures {
     int steps = 0;              // read transactions on the file
-    qint64 indexesMs = 0;       // the comparison of every index with its table, after the copy
+    qint64 indexesMs = 0;       // the comparison of every index with its table, after the copy and before the check
     bool lookupsSound = false;  // it found every index holding its table's rows
     int restarts = 0;           // copies begun anew after another connection wrote between two steps
     qint64 longestStepUs = 0;   // the longest of them
@@ -98,15 +98,17 @@ struct BesideFigures {
 // `notRun` when the check could not be made (the copy could not be made or read: no room in the temporary
 // folder, say; a file kept with a write-ahead log, which the program never keeps, or held busy by another
 // program for a minute); a file that is no database is found as headerProblem says.
-// Beside the thorough check of the copy, every index of the copy is compared with its table as a whole (the
-// same entries, counted and summed under a 64-bit digest, on every thread the machine has), which takes a
-// fraction of the thorough check's time. Once every index holds exactly its table's rows and the pages and
-// records are known whole (a quick check passed the file in the state copied: `quickCheckedAt` is the file's
-// change counter when it passed; else the quick part of the thorough check), `onLookupsSound` is called (once,
-// on one of the check's threads): a look-up through any index finds what its table holds.
+// Before the thorough check of the copy, every index of the copy is compared with its table as a whole (the
+// same entries, counted and summed under a 64-bit digest, on every thread the machine has, the smaller tables
+// first), which takes a fraction of the thorough check's time; the thorough check follows, the tables whose
+// indexes disagree first. Once every index holds exactly its table's rows and the pages and records are known
+// whole (a quick check passed the file in the state copied: `quickCheckedAt` is the file's change counter
+// when it passed; else the quick part of the thorough check), `onLookupsSound` is called (once, on one of the
+// check's threads): a look-up through any index finds what its table holds.
 // Damage in the indexes of a table whose own check found its pages and records whole is told at once to
-// `onIndexDamage` (called once, on one of the check's threads, with findings of indexes alone), at the
-// latest with the verdict, which may still find other damage.
+// `onIndexDamage` (called once, on one of the check's threads, with findings of indexes alone): a table whose
+// indexes the comparison found disagreeing is checked thoroughly as soon as its comparison has ended, and
+// the damage is told at the latest with the verdict, which may still find other damage.
 std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures = nullptr,
                                   int pagesPerStep = PagesPerStep,
                                   const std::function<void(const Finding &)> &onIndexDamage = {},
