@@ -34,7 +34,7 @@ void showDuesList(QTreeWidget *list, const Dues::ListTable &table)
         const QVariant id = r.value(0).isEmpty() ? QVariant() : QVariant(r.value(0).toLongLong());
         rows << ReportWindowFrame::newListRow(list, r, id);
     }
-    ReportWindowFrame::fillList(list, rows);
+    ReportWindowFrame::fillList(list, rows, [cells = table.rows](int row, int column) { return cells[row].value(column); });
 }
 
 } // namespace DuesReports
