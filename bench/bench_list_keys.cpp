@@ -3,7 +3,8 @@
 // receipts a page, and with fast search off: every receipt of the year in the list), the Receipt Book and the
 // Fees Day Book (with the students' details, as the window opens, and plain), each for the whole fee year; the
 // Defaulters List (every class, every month ticked) and the Yearly Fees Receivable (the class and category with
-// the most students). The windows are the program's own, a new one for each press.
+// the most students); and the first opening of the home screen (its refresh as it is first shown). The windows
+// are the program's own, a new one for each press.
 //
 // A timer firing every 5 ms while the window's thread answers (Bench::AnswerWatch) tells when the box was first
 // on the screen and when the list first held rows. Counters: box_s (-1: no box), rows_s, from the press to the
@@ -29,6 +30,9 @@
 #include "dues/DuesLists.h"
 #include "dues/DuesWindows.h"
 #include "InputHelpers.h"
+#include "home/DayTotals.h"
+#include "home/HomeFigures.h"
+#include "home/frmHome.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,8 +48,11 @@ namespace {
 // What a window is set to before OK: the whole year in its dates, and what its entry below chooses.
 using Prepare = std::function<void(QWidget *window, const LargeSchool::Year &year)>;
 
-// Makes the window, prepares it, presses OK and measures.
-void measure(benchmark::State &state, const std::function<QWidget *()> &make, const Prepare &prepare)
+// What is pressed: OK, unless the entry says otherwise.
+using Press = std::function<void(QWidget *window)>;
+
+// Makes the window, prepares it, presses OK (or what `press` does) and measures.
+void measure(benchmark::State &state, const std::function<QWidget *()> &make, const Prepare &prepare, const Press &press)
 {
     const LargeSchool::Year &s = LargeSchool::openYear();
     double boxS = -1, rowsS = -1, readyS = 0, stillMs = 0;
@@ -61,7 +68,10 @@ void measure(benchmark::State &state, const std::function<QWidget *()> &make, co
         state.ResumeTiming();
 
     Bench::AnswerWatch watch([list] { return list->topLevelItemCount() > 0; });
-        Bench::click(window.get(), "cmdOK");
+        if (press)
+            press(window.get());
+        else
+            Bench::click(window.get(), "cmdOK");
         watch.noteEnd();
         watch.look();
         readyS = watch.elapsedMs() / 1000.0;
@@ -128,6 +138,7 @@ struct Pressed {
     std::function<QWidget *()> make;
     Prepare prepare;
     std::function<qsizetype(Database &db, const QDate &from, const QDate &to)> read;
+    Press press = {};
 };
 Registers::ReceiptFilter year(const QDate &from, const QDate &to) { return {from, to, {}, {}, {}, {}, {}}; }
 const std::vector<Pressed> &pressed()
@@ -170,13 +181,24 @@ const std::vector<Pressed> &pressed()
              const auto [classId, categoryId] = largestClassAndCategory(db);
              return Dues::feesReceivableList(db, classId, categoryId).rows.size();
          }},
+        // The home screen as it is first shown: its refresh reads every part of its figures whole. The anchor:
+        // those parts and the roll read on this thread, as its first opening did.
+        {"BM_HomeFirstOpening", [] { return new frmHome; }, [](QWidget *, const LargeSchool::Year &) {},
+         [](Database &db, const QDate &, const QDate &) {
+             qsizetype n = Home::classStrength(db).size() + Home::routeStrength(db).size();
+             using Part = Home::DayTotals::Part;
+             for (Part p : {Part::Summary, Part::Classes, Part::FeeHeads, Part::Months})
+                 n += Home::DayTotals::readWhole(db, p).size();
+             return n;
+         },
+         [](QWidget *window) { static_cast<frmHome *>(window)->RefreshDashboard(); }},
     };
     return p;
 }
 
 const bool g_registered = [] {
     for (const Pressed &p : pressed()) {
-        benchmark::RegisterBenchmark(p.name, [&p](benchmark::State &state) { measure(state, p.make, p.prepare); })
+        benchmark::RegisterBenchmark(p.name, [&p](benchmark::State &state) { measure(state, p.make, p.prepare, p.press); })
             ->Unit(benchmark::kSecond)
             ->Iterations(1);
         benchmark::RegisterBenchmark((std::string(p.name) + "_OnTheWindowsThread").c_str(), [&p](benchmark::State &state) {

@@ -217,6 +217,22 @@ protected:
     // Reads the rows of a list as one task (readRows(QWidget *, Read) above), the box standing over this window.
     template <class Read>
     auto readRows(Read read) { return readRows(this, std::move(read)); }
+    // The same for a read whose result carries its list as `list` (a table as showTable takes it): the list's
+    // rows are made ready in the task too. Gives the result and its ready rows, or nothing when stopped:
+    //
+    //     auto read = readListed([f](Database &school) { return queryDayBook(school, f, layout); });
+    //     if (!read)
+    //         return;
+    //     showTable(lv1, read->first.list, std::move(read->second));
+    template <class Read>
+    auto readListed(Read read)
+    {
+        return readRows(this, [read = std::move(read)](Database &school) mutable {
+            auto result = read(school);
+            ReadyRows rows = readyRows(result.list);
+            return std::pair{std::move(result), std::move(rows)};
+        });
+    }
 
     // True when `list` has an entry chosen. Otherwise says which choice is missing ("Please select a
     // Category.", titled with the window's caption), puts the focus on `list` and returns false.

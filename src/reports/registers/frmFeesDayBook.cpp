@@ -68,11 +68,7 @@ void frmFeesDayBook::LoadDayBook()
         const ReceiptFilter f{dtpFromDate->date(), dtpToDate->date(), txtSearch->text(), txtSearch1->text(), txtSearch2->text(),
                               txtSearch3->text(), txtSearch4->text()};
         const DayBookLayout layout = chkStudentDetails->isChecked() ? DayBookLayout::StudentDetails : DayBookLayout::Plain;
-        auto read = readRows([f, layout](Database &school) {
-            DayBook book = queryDayBook(school, f, layout);
-            ReadyRows rows = readyRows(book.list);
-            return std::pair{std::move(book), std::move(rows)};
-        });
+        auto read = readListed([f, layout](Database &school) { return queryDayBook(school, f, layout); });
         if (!read)
             return;
         showTable(lv1, read->first.list, std::move(read->second));

@@ -52,11 +52,7 @@ void frmReceiptBook::LoadReceiptBook()
         const ReceiptFilter f{dtpFromDate->date(), dtpToDate->date(), txtSearch->text(), txtSearch1->text(), txtSearch2->text(),
                               txtSearch3->text(), txtSearch4->text()};
         // The list changes only once the query has succeeded (and was not stopped).
-        auto read = readRows([f](Database &school) {
-            ReceiptBook book = queryReceiptBook(school, f);
-            ReadyRows rows = readyRows(book.list);
-            return std::pair{std::move(book), std::move(rows)};
-        });
+        auto read = readListed([f](Database &school) { return queryReceiptBook(school, f); });
         if (!read)
             return;
         showTable(lv1, read->first.list, std::move(read->second));
