@@ -37,6 +37,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -61,7 +62,8 @@ void measure(benchmark::State &state, const std::function<QWidget *()> &make, co
         state.PauseTiming();
         std::unique_ptr<QWidget> window(make());
         prepare(window.get(), s);
-        window->show();
+        if (!press)
+            window->show();   // a press of its own shows the window itself
         auto *list = window->findChild<QTreeWidget *>(QStringLiteral("lv1"));
         list->clear();
         QCoreApplication::processEvents();
@@ -181,7 +183,8 @@ const std::vector<Pressed> &pressed()
              const auto [classId, categoryId] = largestClassAndCategory(db);
              return Dues::feesReceivableList(db, classId, categoryId).rows.size();
          }},
-        // The home screen as it is first shown: its refresh reads every part of its figures whole. The anchor:
+        // The home screen as it is first shown: the refresh of its first activation reads every part of its
+        // figures whole. The anchor:
         // those parts and the roll read on this thread, as its first opening did.
         {"BM_HomeFirstOpening", [] { return new frmHome; }, [](QWidget *, const LargeSchool::Year &) {},
          [](Database &db, const QDate &, const QDate &) {
@@ -191,7 +194,16 @@ const std::vector<Pressed> &pressed()
                  n += Home::DayTotals::readWhole(db, p).size();
              return n;
          },
-         [](QWidget *window) { static_cast<frmHome *>(window)->RefreshDashboard(); }},
+         [](QWidget *window) {
+             // Shown and made active, as the main window first shows it: its refresh runs on that activation.
+             auto *home = static_cast<frmHome *>(window);
+             home->show();
+             home->activateWindow();
+             QElapsedTimer waited;
+             waited.start();
+             while (home->refreshes() == 0 && waited.elapsed() < 60000)
+                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+         }},
     };
     return p;
 }
