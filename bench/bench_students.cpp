@@ -1,6 +1,12 @@
 // The student search and the address book on the 5,000-student demo school: one refresh after a
 // typed letter (the query, the page of 18 rows, the counts and page links), against a bare prefix
 // query that reads the same rows, in the same run. The letters alternate so every step refreshes.
+//
+// The ratios come from the two taken by turns ("..._ByTurns"): each letter's bare query, then the
+// window's refresh for the same letter, each timed by the processor time of this thread. Taken apart,
+// half a second each at different moments of a busy machine, the two met different loads and caches, and
+// their ratio moved from run to run by more than the goal's margin (1.26x to 2.22x with nothing
+// changed); by turns they meet the machine alike.
 #include "BenchMain.h"
 #include "AppState.h"
 #include "Database.h"
@@ -17,6 +23,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <functional>
 
 namespace {
 
@@ -73,6 +82,87 @@ void barePrefix(benchmark::State &state, const QString &columns, Test test = Tes
         }
     }
     state.counters["rows_avg"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
+}
+
+// The rows a letter selects read by the bare prefix test, column by column; returns how many.
+qint64 readBare(Database &db, const QString &columns, const QString &letter)
+{
+    QSqlQuery q = db.cursor(QStringLiteral("SELECT %1 FROM Student WHERE FirstName LIKE ? ESCAPE '\\'").arg(columns), {letter + QLatin1Char('%')});
+    const int n = q.record().count();
+    qint64 rows = 0;
+    while (q.next()) {
+        for (int c = 0; c < n; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++rows;
+    }
+    return rows;
+}
+
+double threadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The bare query and the window's refresh of each letter by turns: counters anchor_ms and refresh_ms, the
+// processor time of each per letter.
+void byTurns(benchmark::State &state, const QString &columns, const std::function<qsizetype(const QString &)> &refresh)
+{
+    school();
+    Database &db = App::CompanyDatabase();
+    int i = 0;
+    double anchor = 0, window = 0;
+    for (auto _ : state) {
+        const QString &letter = kLetters[i++ % 2];
+        const double t0 = threadSeconds();
+        const qint64 bare = readBare(db, columns, letter);
+        const double t1 = threadSeconds();
+        const qsizetype shown = refresh(letter);
+        const double t2 = threadSeconds();
+        anchor += t1 - t0;
+        window += t2 - t1;
+        if (bare != shown) {
+            state.SkipWithError("the window found other rows than the bare query");
+            return;
+        }
+    }
+    state.counters["anchor_ms"] = anchor * 1000 / double(state.iterations());
+    state.counters["refresh_ms"] = window * 1000 / double(state.iterations());
+}
+
+void BM_StudentSearch_ByTurns(benchmark::State &state)
+{
+    school();
+    frmSearch w;
+    byTurns(state, QStringLiteral("StudentID, FirstName, ClassName, RegnNo, FName, City1"), [&w](const QString &letter) {
+        w.txtSearch->setText(letter);
+        return w.resultIds().size();
+    });
+}
+BENCHMARK(BM_StudentSearch_ByTurns)->Unit(benchmark::kMillisecond);
+
+void BM_AddressBook_ByTurns(benchmark::State &state)
+{
+    school();
+    frmAddressBook w;
+    byTurns(state, kAddressColumns, [&w](const QString &letter) {
+        w.txtSearch1->setText(letter);   // "Student Name"
+        return w.resultIds().size();
+    });
+}
+BENCHMARK(BM_AddressBook_ByTurns)->Unit(benchmark::kMillisecond);
+
+int byTurnsGoals()
+{
+    for (const auto &[run, what] : {std::pair{"BM_StudentSearch_ByTurns", "student search refresh / bare prefix query of its rows, by turns"},
+                                    std::pair{"BM_AddressBook_ByTurns", "address book refresh / bare prefix query of its rows, by turns"}}) {
+        if (!Bench::results().find(run))
+            continue;   // left out by a filter
+        Bench::printRatio(std::string(what) + " (processor time)", Bench::results().counter(run, "refresh_ms"),
+                          Bench::results().counter(run, "anchor_ms"), "ms", Bench::atMost(2));
+    }
+    return 0;
 }
 
 void BM_BarePrefixQuery_SearchColumns(benchmark::State &state)
@@ -135,9 +225,6 @@ int main(int argc, char **argv)
 {
     // The goal holds each window's refresh to at most twice the bare prefix query of the rows it shows
     // (LIKE 'A%'); the pattern test of the look-up's characters is part of what the window's time pays for.
-    return Bench::run(argc, argv, Bench::Windows::Yes,
-                      {.ratios = {{"student search refresh / bare prefix query of its rows", "BM_StudentSearch_TypedLetter",
-                                   "BM_BarePrefixQuery_SearchColumns", Bench::atMost(2)},
-                                  {"address book refresh / bare prefix query of its rows", "BM_AddressBook_TypedLetter",
-                                   "BM_BarePrefixQuery_AddressColumns", Bench::atMost(2)}}});
+    // The runs apart are shown for what each costs; the ratios are those of the runs by turns.
+    return Bench::run(argc, argv, Bench::Windows::Yes, {.after = byTurnsGoals});
 }

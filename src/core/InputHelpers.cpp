@@ -2,6 +2,7 @@
 #include "SearchTrapped.h"
 #include "AppState.h"
 #include "FormKit.h"
+#include "LongTask.h"
 #include "Messages.h"
 #include "Numbers.h"
 #include "RecordLookups.h"
@@ -502,9 +503,11 @@ public:
             m_hadFocus = true;
             if (reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && !first))
                 return false;
-            // Once the focus has settled (a click that gave it opens the list by itself).
+            // Once the focus has settled (a click that gave it opens the list by itself). Never while a task of the
+            // program runs (a list's reading started before the focus settled): the list would stand open over its
+            // progress box and take the keys and clicks meant for it.
             QTimer::singleShot(0, m_cbo, [c = m_cbo] {
-                if (c->hasFocus() && !c->view()->isVisible() && !QApplication::activePopupWidget())
+                if (c->hasFocus() && !c->view()->isVisible() && !QApplication::activePopupWidget() && !LongTask::running())
                     ComboDropDown(c);
             });
             return false;

@@ -18,6 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
 #include <QTreeWidget>
 
@@ -103,7 +106,11 @@ private:
 
 QTreeWidgetItem *ReportWindowFrame::newListRow(const QTreeWidget *list, const QStringList &texts, const QVariant &id)
 {
-    const int n = list->columnCount();
+    return newListRow(list->columnCount(), texts, id);
+}
+
+QTreeWidgetItem *ReportWindowFrame::newListRow(int n, const QStringList &texts, const QVariant &id)
+{
     QStringList all = texts.mid(0, n);
     while (all.size() < n)
         all << QString();
@@ -144,45 +151,64 @@ namespace {
 // the widest figure it holds is widened to it. Other texts keep the column's width; when the widening would
 // push the list's last columns past its right edge, the columns of plain text (names, remarks; they show
 // "…" where they are cut) give the width back, down to half their width, so every figure stays in sight.
-void widenForFigures(QTreeWidget *list)
+//
+// Two steps: the cells are looked through for the longest figures of each column (the walk over every cell,
+// done where the texts are: on a thread of its own for a long list), then those few are measured and the
+// columns set (on the window's thread).
+
+// What the walk found in one shown column.
+struct FigureColumn {
+    int column = 0;
+    bool anyText = false;     // a text that is no figure
+    QStringList candidates;   // the longest figures (those of one length are about as wide as each other)
+};
+
+QVector<FigureColumn> findFigures(int rows, const QVector<int> &columns, const ReportWindowFrame::CellTexts &text)
 {
-    const int rows = list->topLevelItemCount();
-    if (rows == 0)
-        return;
-    const QFontMetrics fm(list->font());
-    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 2;
-    int before = 0, after = 0;
-    QVector<int> textColumns;
-    for (int c = 0; c < list->columnCount(); ++c) {
-        if (list->isColumnHidden(c))
-            continue;
-        before += list->columnWidth(c);
-        // Figures of one length are about as wide as each other: only the longest are measured.
+    QVector<FigureColumn> out;
+    out.reserve(columns.size());
+    for (int c : columns) {
+        FigureColumn f;
+        f.column = c;
         qsizetype longest = 0;
-        bool anyText = false;
-        QStringList candidates;
         for (int r = 0; r < rows; ++r) {
-            const QString t = ListRowItem::text(list->topLevelItem(r), c);
+            const QString t = text(r, c);
             // A text shorter than the longest figure so far matters only while no figure was found.
             if (t.isEmpty() || (longest > 0 && t.size() < longest))
                 continue;
             if (!Reports::isFigure(t)) {
-                anyText = true;
+                f.anyText = true;
                 continue;
             }
             if (t.size() > longest) {
                 longest = t.size();
-                candidates.clear();
+                f.candidates.clear();
             }
-            if (candidates.size() < 32)
-                candidates << t;
+            if (f.candidates.size() < 32)
+                f.candidates << t;
         }
+        out << f;
+    }
+    return out;
+}
+
+void widenForFigures(QTreeWidget *list, const QVector<FigureColumn> &found)
+{
+    const QFontMetrics fm(list->font());
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 2;
+    int before = 0, after = 0;
+    QVector<int> textColumns;
+    for (const FigureColumn &f : found) {
+        const int c = f.column;
+        if (c >= list->columnCount() || list->isColumnHidden(c))
+            continue;
+        before += list->columnWidth(c);
         int need = 0;
-        for (const QString &t : std::as_const(candidates))
+        for (const QString &t : f.candidates)
             need = std::max(need, fm.horizontalAdvance(t) + margin);
         if (need > list->columnWidth(c))
             list->setColumnWidth(c, need);
-        else if (anyText && candidates.isEmpty())
+        else if (f.anyText && f.candidates.isEmpty())
             textColumns << c;
         after += list->columnWidth(c);
     }
@@ -213,21 +239,54 @@ void widenForFigures(QTreeWidget *list)
             break;
     }
 }
+
+// Up to this many cells are looked through at once on the window's thread (a few milliseconds); a longer
+// list's are looked through on a thread of their own.
+constexpr qint64 kCellsLookedThroughAtOnce = 50000;
+constexpr const char *kFigureWalk = "orchFigureWalk";   // the list's fills, counted: a walk's answer is for the last only
+
+void lookForFigures(QTreeWidget *list, ReportWindowFrame::CellTexts texts)
+{
+    const int fill = list->property(kFigureWalk).toInt() + 1;
+    list->setProperty(kFigureWalk, fill);
+    const int rows = list->topLevelItemCount();
+    if (rows == 0)
+        return;
+    QVector<int> columns;
+    for (int c = 0; c < list->columnCount(); ++c)
+        if (!list->isColumnHidden(c))
+            columns << c;
+    if (!texts || qint64(rows) * columns.size() <= kCellsLookedThroughAtOnce) {
+        if (!texts)
+            texts = [list](int row, int column) { return ListRowItem::text(list->topLevelItem(row), column); };
+        widenForFigures(list, findFigures(rows, columns, texts));
+        return;
+    }
+    // The walk holds the texts by value; its answer comes back to the window's thread, for the list as it is
+    // then filled only.
+    QThreadPool::globalInstance()->start([list = QPointer<QTreeWidget>(list), fill, rows, columns, texts = std::move(texts)] {
+        QVector<FigureColumn> found = findFigures(rows, columns, texts);
+        QMetaObject::invokeMethod(qApp, [list, fill, found = std::move(found)] {
+            if (list && list->property(kFigureWalk).toInt() == fill)
+                widenForFigures(list, found);
+        }, Qt::QueuedConnection);
+    });
+}
 } // namespace
 
-void ReportWindowFrame::fillList(QTreeWidget *list, const QList<QTreeWidgetItem *> &rows)
+void ReportWindowFrame::fillList(QTreeWidget *list, const QList<QTreeWidgetItem *> &rows, CellTexts texts)
 {
     list->setUpdatesEnabled(false);
     list->clear();
     // One insertion for all: the list's model tells its view once, not once per row.
     list->addTopLevelItems(rows);
     list->setUpdatesEnabled(true);
-    listFilled(list);
+    listFilled(list, std::move(texts));
 }
 
-void ReportWindowFrame::listFilled(QTreeWidget *list)
+void ReportWindowFrame::listFilled(QTreeWidget *list, CellTexts texts)
 {
-    widenForFigures(list);
+    lookForFigures(list, std::move(texts));
     list->scrollToTop();
     if (list->topLevelItemCount() > 0 && !list->currentItem())
         list->setCurrentItem(list->topLevelItem(0));

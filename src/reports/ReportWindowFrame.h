@@ -71,31 +71,78 @@ public:
     static QTreeWidgetItem *addListRow(QTreeWidget *list, const QStringList &texts, const QVariant &id = QVariant());
     // The same row, not yet in the list: many rows go in faster with list->addTopLevelItems().
     static QTreeWidgetItem *newListRow(const QTreeWidget *list, const QStringList &texts, const QVariant &id = QVariant());
+    // The same for a list of `columns` columns, made on any thread.
+    static QTreeWidgetItem *newListRow(int columns, const QStringList &texts, const QVariant &id = QVariant());
     // The item data of a row (its record id); an invalid QVariant for none.
     static QVariant rowId(const QTreeWidgetItem *row);
     // The texts of every row of a list, column by column (what the list shows; for tests and checks).
     static QVector<QStringList> listTexts(const QTreeWidget *list);
 
-    // The list's rows have been replaced: stripes and scroll position start again.
-    static void listFilled(QTreeWidget *list);
+    // The texts of a list's cells by row and column, readable on any thread: made from what the rows were made
+    // from, held by value (shared, not copied), never from the list's items.
+    using CellTexts = std::function<QString(int row, int column)>;
+    // The list's rows have been replaced: stripes and scroll position start again, and a column narrower than
+    // the widest figure it holds is widened to it. With `texts`, a long list's figures are looked for on a
+    // thread of their own and its columns widen once they are known: the window never waits for a walk over
+    // every cell of a large school's year.
+    static void listFilled(QTreeWidget *list, CellTexts texts = {});
     // Replaces the columns and rows of `list` with a computed table: `table.columns` (caption,
     // widthTwips, align) and `table.rows` (id: the record behind the row, 0 for none; cells: one
     // text per column).
     template <class Table>
     static void showTable(QTreeWidget *list, const Table &table)
     {
+        showTable(list, table, readyRows(table));
+    }
+    // A list's rows made ready away from the window's thread (in the list's task): the rows, in no list yet,
+    // and the texts of their cells for the figure walk. Rows never put into a list go with it.
+    class ReadyRows {
+    public:
+        ReadyRows() = default;
+        ReadyRows(ReadyRows &&other) noexcept : m_items(std::exchange(other.m_items, {})), m_texts(std::move(other.m_texts)) {}
+        ReadyRows &operator=(ReadyRows &&other) noexcept
+        {
+            if (this != &other) {
+                qDeleteAll(m_items);
+                m_items = std::exchange(other.m_items, {});
+                m_texts = std::move(other.m_texts);
+            }
+            return *this;
+        }
+        ReadyRows(const ReadyRows &) = delete;
+        ReadyRows &operator=(const ReadyRows &) = delete;
+        ~ReadyRows() { qDeleteAll(m_items); }
+
+    private:
+        friend class ReportWindowFrame;
+        QList<QTreeWidgetItem *> m_items;
+        CellTexts m_texts;
+    };
+    // The rows of a computed table (as showTable takes it) made ready, on any thread: a list's task makes the
+    // many rows of a large school's year there, and the window's thread only puts them in.
+    template <class Table>
+    static ReadyRows readyRows(const Table &table)
+    {
+        ReadyRows out;
+        const int columns = int(table.columns.size());
+        out.m_items.reserve(table.rows.size());
+        for (const auto &r : table.rows)
+            out.m_items << newListRow(columns, r.cells, r.id > 0 ? QVariant(r.id) : QVariant());
+        out.m_texts = [cells = table.rows](int row, int column) { return cells[row].cells.value(column); };
+        return out;
+    }
+    // showTable() with the table's rows made ready by readyRows(table).
+    template <class Table>
+    static void showTable(QTreeWidget *list, const Table &table, ReadyRows rows)
+    {
         QVector<ListColumn> columns;
         for (const auto &c : table.columns)
             columns.push_back({c.caption, c.widthTwips, c.align});
         setListColumns(list, columns);
-        QList<QTreeWidgetItem *> rows;
-        rows.reserve(table.rows.size());
-        for (const auto &r : table.rows)
-            rows << newListRow(list, r.cells, r.id > 0 ? QVariant(r.id) : QVariant());
-        fillList(list, rows);
+        fillList(list, std::exchange(rows.m_items, {}), std::move(rows.m_texts));
     }
     // Puts `rows` (made by newListRow) into the emptied `list` at once and ends as listFilled() does.
-    static void fillList(QTreeWidget *list, const QList<QTreeWidgetItem *> &rows);
+    static void fillList(QTreeWidget *list, const QList<QTreeWidgetItem *> &rows, CellTexts texts = {});
 
     // The record behind the current row of `list` (its item data); 0 for none or a totals row.
     static qint64 currentRecord(const QTreeWidget *list);
@@ -170,6 +217,22 @@ protected:
     // Reads the rows of a list as one task (readRows(QWidget *, Read) above), the box standing over this window.
     template <class Read>
     auto readRows(Read read) { return readRows(this, std::move(read)); }
+    // The same for a read whose result carries its list as `list` (a table as showTable takes it): the list's
+    // rows are made ready in the task too. Gives the result and its ready rows, or nothing when stopped:
+    //
+    //     auto read = readListed([f](Database &school) { return queryDayBook(school, f, layout); });
+    //     if (!read)
+    //         return;
+    //     showTable(lv1, read->first.list, std::move(read->second));
+    template <class Read>
+    auto readListed(Read read)
+    {
+        return readRows(this, [read = std::move(read)](Database &school) mutable {
+            auto result = read(school);
+            ReadyRows rows = readyRows(result.list);
+            return std::pair{std::move(result), std::move(rows)};
+        });
+    }
 
     // True when `list` has an entry chosen. Otherwise says which choice is missing ("Please select a
     // Category.", titled with the window's caption), puts the focus on `list` and returns false.

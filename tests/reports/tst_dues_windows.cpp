@@ -11,6 +11,8 @@
 #include "export/SpreadsheetExport.h"
 #include "mgButton.h"
 #include "WriteGate.h"
+#include "LongTask.h"
+#include "WindowDriver.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -267,6 +269,115 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("UPDATE Company SET City = City")));
         if (otherCopySaving)
             QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+
+    // OK in the defaulters list and in the yearly fees receivable reads as one task: pressed by its key, the
+    // progress box shows, Escape on it stops the read (another copy of the program holds the school meanwhile)
+    // and the window keeps the list it showed, and the defaulters' Printing2 its rows; OK not stopped lists the
+    // new choice.
+    void okKeepsTheListWhenStopped_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("defaulters list") << "frmDefaultersList";
+        QTest::newRow("fees receivable") << "frmFeesReceivable";
+    }
+    void okKeepsTheListWhenStopped()
+    {
+        QFETCH(QString, window);
+        const bool defaulters = window == QLatin1String("frmDefaultersList");
+        Database &db = App::CompanyDatabase();
+        LongTask::setTiming(0, 0);   // the box at once
+        struct Timing {
+            ~Timing() { LongTask::setTiming(250, 100); }
+        } timing;
+        Msg::ScriptGuard boxes;
+        std::unique_ptr<QWidget> w;
+        if (defaulters)
+            w = std::make_unique<frmDefaultersList>();
+        else
+            w = std::make_unique<frmFeesReceivable>();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto *lv1 = child<QTreeWidget>(w.get(), "lv1");
+        auto *ok = child<QWidget>(w.get(), "cmdOK");
+        const auto pressOk = [&] {
+            // The window active again once a box has gone, as a window manager makes it.
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            ok->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(WindowDriver::focusName(), QStringLiteral("cmdOK"));
+            WindowDriver::key(Qt::Key_Return);
+        };
+        const auto printing2 = [&db] {
+            QStringList out;
+            for (const Row &r : db.query(QStringLiteral("SELECT N1, T1, N2 FROM Printing2 ORDER BY rowid")))
+                out << r.text(QStringLiteral("N1")) + QLatin1Char('|') + r.text(QStringLiteral("T1")) + QLatin1Char('|') + r.text(QStringLiteral("N2"));
+            return out;
+        };
+        auto *classes = defaulters ? nullptr : child<QComboBox>(w.get(), "cboClassName");
+        auto *categories = defaulters ? nullptr : child<QComboBox>(w.get(), "cboCategoryName");
+        QStringList first, second;
+        if (defaulters) {
+            tick(child<QTreeWidget>(w.get(), "lv3"), {"I", "II"});
+            tick(child<QTreeWidget>(w.get(), "lv2"), {"Apr", "May", "Jun"});
+            child<QCheckBox>(w.get(), "chkShowOldBalance")->setChecked(true);
+            child<QLineEdit>(w.get(), "txtMin")->setText(QStringLiteral("2500"));
+            first = {"2|Apr, May|A102|2|Bilal |Imran Khan|I|A|0135-2|98200|2500.00", "1|May, Jun|A101|1|Asha Rao|Ravi Rao|I|A|0135-1|98100|2500.00",
+                     "5|Apr, May, Jun|B201|1|Esha Paul|John Paul|II|A|0135-5|98500|3500.00", "||" + T + "||||||||8500.00"};
+            second = {"2|Apr, May|A102|2|Bilal |Imran Khan|I|A|0135-2|98200|2500.00", "1|May, Jun|A101|1|Asha Rao|Ravi Rao|I|A|0135-1|98100|1900.00",
+                      "5|Apr, May, Jun|B201|1|Esha Paul|John Paul|II|A|0135-5|98500|3600.00", "||" + T + "||||||||8000.00"};
+        } else {
+            // The class list drops open as the window opens: its first class and the first category, picked by Return.
+            QTRY_VERIFY(classes->view()->isVisible());
+            WindowDriver::key(Qt::Key_Return);
+            QTRY_VERIFY(categories->view()->isVisible());
+            WindowDriver::key(Qt::Key_Return);
+            QTRY_VERIFY(!categories->view()->isVisible());
+            QCOMPARE(classes->currentText(), QStringLiteral("I"));
+            QCOMPARE(categories->currentText(), QStringLiteral("General"));
+            first = {"1|A101|Asha|Ravi Rao|13100|50|1150|11900", "2|A102|Bilal|Imran Khan|12500|0|0|12500",
+                     "|||" + T + "|25600.00|50.00|1150.00|24400.00"};
+        }
+        pressOk();
+        QCOMPARE(rowsOf(lv1), first);
+        const QStringList merged = printing2();
+        if (defaulters)
+            QCOMPARE(merged.size(), 5);
+
+        // Another choice, and another copy of the program holding the school while OK reads it: Escape on the box.
+        if (defaulters) {
+            child<QCheckBox>(w.get(), "chkShowOldBalance")->setChecked(false);
+            child<QLineEdit>(w.get(), "txtMin")->clear();
+        } else {
+            classes->setCurrentIndex(classes->findText(QStringLiteral("II")));
+            categories->setCurrentIndex(categories->findText(QStringLiteral("Staff Ward")));
+        }
+        Database other(QStringLiteral("test-other"));
+        other.open(db.fileName());
+        other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        {
+            ProgressStopper escape(QStringLiteral("Reading the list..."), ProgressStopper::How::Escape);
+            escape.afterwards = [&other] { other.exec(QStringLiteral("ROLLBACK")); };
+            pressOk();
+            QVERIFY(escape.stoppedAt >= 0);
+        }
+        QVERIFY2(boxes.shown().isEmpty(), "a stop is told nothing");
+        QCOMPARE(rowsOf(lv1), first);
+        QCOMPARE(printing2(), merged);
+
+        // Not stopped, the new choice is listed.
+        pressOk();
+        if (defaulters) {
+            QCOMPARE(rowsOf(lv1), second);
+            QVERIFY(printing2() != merged);
+        } else {
+            const QStringList rows = rowsOf(lv1);
+            QCOMPARE(rows.size(), 3);
+            QVERIFY(rows.value(0).contains(QStringLiteral("Farah")));
+            QVERIFY(rows.value(1).contains(QStringLiteral("Gita")));
+        }
+        QVERIFY(boxes.shown().isEmpty());
     }
 
     void demandRegisterMonths()

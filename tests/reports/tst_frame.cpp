@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QThreadPool>
 #include <QPointer>
 #include <QStyle>
 #include <QTest>
@@ -228,6 +229,45 @@ void tst_frame::figuresShowWhole()
     ReportWindowFrame::addListRow(short_.lv1, {QStringLiteral("1"), QStringLiteral("Asha"), QStringLiteral("10.00")});
     ReportWindowFrame::listFilled(short_.lv1);
     QCOMPARE(short_.lv1->columnWidth(2), 100);
+
+    // A list too long to look through at once on the window's thread (a large school's year) is filled at once,
+    // and its figure column widens to the long amount of its last row once the walk over its cells has found
+    // it. A list filled again before the walk's answer came takes nothing of it.
+    SampleReport longOne;
+    lv = longOne.lv1;
+    const QString amount = QStringLiteral("7777777761439.77");
+    struct Table {
+        struct Column {
+            QString caption;
+            int widthTwips;
+            Qt::Alignment align;
+        };
+        struct Row {
+            qint64 id;
+            QStringList cells;
+        };
+        QVector<Column> columns;
+        QVector<Row> rows;
+    };
+    const auto table = [](int rows, const QString &last) {
+        Table t;
+        t.columns = {{QStringLiteral("ID"), 0, Qt::AlignLeft}, {QStringLiteral("Name"), 3000, Qt::AlignLeft}, {QStringLiteral("Amount"), 1500, Qt::AlignRight}};
+        for (int r = 1; r <= rows; ++r)
+            t.rows.push_back({r, {QString::number(r), QStringLiteral("Asha Rawat"), r == rows ? last : QStringLiteral("10.00")}});
+        return t;
+    };
+    const Table longList = table(40000, amount);
+    ReportWindowFrame::showTable(lv, longList);
+    QCOMPARE(lv->topLevelItemCount(), 40000);
+    QCOMPARE(lv->topLevelItem(39999)->text(2), amount);
+    QTRY_VERIFY2(lv->columnWidth(2) >= fm.horizontalAdvance(amount), qPrintable(QString::number(lv->columnWidth(2))));
+
+    // Filled again at once with short amounts: the earlier walk's answer (had it come late) is not taken.
+    ReportWindowFrame::showTable(lv, longList);
+    ReportWindowFrame::showTable(lv, table(40000, QStringLiteral("10.00")));
+    QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() == 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(lv->columnWidth(2), tw(1500));
 }
 
 // A column widened for a long number takes its room from the columns of plain text, so the last column

@@ -178,7 +178,7 @@ void frmFeesRegister::FillRegisterRows()
     m_first = 0;
     m_end = int(m_receipts.size());
     ShowRegisterTotals();
-    listFilled(lv1);
+    listFilled(lv1, [listed](int row, int column) { return FeesRegister::cellText(listed->receipts[row], column); });
 }
 
 void frmFeesRegister::FillRegisterPage(int page)

@@ -207,10 +207,11 @@ QVector<Column> defaulterColumns()
             {QStringLiteral("Mobile"), 1800, false},   {QStringLiteral("Pending Amt"), 1500, true}};
 }
 
-ListTable mergeDefaulterRows(Database &db, const QVector<UnpaidRow> &rows, const QString &minText, const QString &maxText)
+DefaulterMerge mergeDefaulters(const QVector<UnpaidRow> &rows, const QString &minText, const QString &maxText)
 {
     // One merged row per student, in the order of his first working row.
-    QVector<UnpaidRow> merged;
+    DefaulterMerge out;
+    QVector<UnpaidRow> &merged = out.merged;
     QHash<qint64, int> at;
     for (const UnpaidRow &r : rows) {
         const auto it = at.constFind(r.studentId);
@@ -226,32 +227,7 @@ ListTable mergeDefaulterRows(Database &db, const QVector<UnpaidRow> &rows, const
     for (UnpaidRow &m : merged)
         m.amount = Money::roundPaise(m.amount);
 
-    {
-        // A list is no save: its working table is the connection's own, as a print's rows are, so it is written
-        // without the school's write lock and without the gate of the school's saves.
-        Transaction tx(db, db.printWrites());
-        db.exec(QStringLiteral("DELETE FROM Printing2"));
-        // Up to 64 rows per statement.
-        constexpr int kBatch = 64;
-        const QString head = QStringLiteral("INSERT INTO Printing2 (N1, T1, T2, T3, T4, T5, T6, T7, T8, T9, N2) VALUES ");
-        const QString one = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        for (int from = 0; from < merged.size(); from += kBatch) {
-            const int n = std::min(kBatch, int(merged.size()) - from);
-            QStringList values;
-            QVariantList params;
-            params.reserve(n * 11);
-            for (int i = from; i < from + n; ++i) {
-                const UnpaidRow &m = merged[i];
-                values << one;
-                params << m.studentId << m.month << m.regnNo << m.rollNo << m.name << m.father << m.className << m.section << m.phone
-                       << m.mobile << m.amount;
-            }
-            db.exec(head + values.join(QStringLiteral(", ")), params);
-        }
-        tx.commit();
-    }
-
-    ListTable t;
+    ListTable &t = out.list;
     t.columns = defaulterColumns();
     const double min = leadingNumber(minText), max = leadingNumber(maxText);
     for (const UnpaidRow &m : merged) {
@@ -261,7 +237,40 @@ ListTable mergeDefaulterRows(Database &db, const QVector<UnpaidRow> &rows, const
                           m.mobile, fixed2(m.amount)});
     }
     appendTotalsRow(t, 2, 10);
-    return t;
+    return out;
+}
+
+void writeDefaulterRows(Database &db, const QVector<UnpaidRow> &merged)
+{
+    // A list is no save: its working table is the connection's own, as a print's rows are, so it is written
+    // without the school's write lock and without the gate of the school's saves.
+    Transaction tx(db, db.printWrites());
+    db.exec(QStringLiteral("DELETE FROM Printing2"));
+    // Up to 64 rows per statement.
+    constexpr int kBatch = 64;
+    const QString head = QStringLiteral("INSERT INTO Printing2 (N1, T1, T2, T3, T4, T5, T6, T7, T8, T9, N2) VALUES ");
+    const QString one = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (int from = 0; from < merged.size(); from += kBatch) {
+        const int n = std::min(kBatch, int(merged.size()) - from);
+        QStringList values;
+        QVariantList params;
+        params.reserve(n * 11);
+        for (int i = from; i < from + n; ++i) {
+            const UnpaidRow &m = merged[i];
+            values << one;
+            params << m.studentId << m.month << m.regnNo << m.rollNo << m.name << m.father << m.className << m.section << m.phone
+                   << m.mobile << m.amount;
+        }
+        db.exec(head + values.join(QStringLiteral(", ")), params);
+    }
+    tx.commit();
+}
+
+ListTable mergeDefaulterRows(Database &db, const QVector<UnpaidRow> &rows, const QString &minText, const QString &maxText)
+{
+    DefaulterMerge m = mergeDefaulters(rows, minText, maxText);
+    writeDefaulterRows(db, m.merged);
+    return std::move(m.list);
 }
 
 // --- Demand register -------------------------------------------------------------------------------

@@ -94,11 +94,19 @@ QVector<UnpaidRow> unpaidMonthRows(Database &db, const QVector<qint64> &classIds
 
 // The headers of the defaulters list (and of its working rows).
 QVector<Column> defaulterColumns();
-// Merges the working rows per student (months joined by ", ", amounts summed), writes the merged rows to
-// the scratch table Printing2 in one transaction (the previous rows go) of the connection's own print tables,
-// as a print's rows are written (no lock on the school, no gate of its saves), and lists the students whose sum
-// is above 0 and within the typed bounds, in the order of their first working row, with a totals row.
+// The working rows merged per student, in the order of his first working row (months joined by ", ",
+// amounts summed and rounded to paise), and the list of those whose sum is above 0 and within the typed
+// bounds, with a totals row. Reads no database: a list's task works it out on its own thread.
+struct DefaulterMerge {
+    QVector<UnpaidRow> merged;   // one per student, listed or not: the rows of Printing2
+    ListTable list;
+};
+DefaulterMerge mergeDefaulters(const QVector<UnpaidRow> &rows, const QString &minText, const QString &maxText);
+// Writes the merged rows to the scratch table Printing2 in one transaction (the previous rows go) of the
+// connection's own print tables, as a print's rows are written (no lock on the school, no gate of its saves).
 // Throws DbError; on a failure Printing2 keeps its previous rows.
+void writeDefaulterRows(Database &db, const QVector<UnpaidRow> &merged);
+// Both: merges the working rows, writes them to Printing2 and returns the list.
 ListTable mergeDefaulterRows(Database &db, const QVector<UnpaidRow> &rows, const QString &minText, const QString &maxText);
 
 // --- Demand register -------------------------------------------------------------------------------

@@ -34,7 +34,7 @@ void showDuesList(QTreeWidget *list, const Dues::ListTable &table)
         const QVariant id = r.value(0).isEmpty() ? QVariant() : QVariant(r.value(0).toLongLong());
         rows << ReportWindowFrame::newListRow(list, r, id);
     }
-    ReportWindowFrame::fillList(list, rows);
+    ReportWindowFrame::fillList(list, rows, [cells = table.rows](int row, int column) { return cells[row].value(column); });
 }
 
 } // namespace DuesReports
@@ -284,12 +284,25 @@ void frmDefaultersList::runOK()
     for (const auto &m : ticked(lv2))
         months.push_back(int(m.second));
     const bool old = chkShowOldBalance->isChecked();
-    m_working.clear();
-    trappedShort([&] { m_working = Dues::unpaidMonthRows(App::CompanyDatabase(), classIds, months, old); });
+    const QString minText = txtMin->text(), maxText = txtMax->text();
+    // The unpaid months are found and merged in the list's task; the merged rows go into this connection's own
+    // Printing2 here, where the list is shown.
+    std::optional<Dues::DefaulterMerge> merge;
+    bool stopped = false;
+    if (!trappedShort([&] {
+            merge = readRows([classIds, months, old, minText, maxText](Database &school) {
+                return Dues::mergeDefaulters(Dues::unpaidMonthRows(school, classIds, months, old), minText, maxText);
+            });
+            stopped = !merge;
+        }))
+        merge = Dues::mergeDefaulters({}, minText, maxText);   // told: the merge goes on without working rows
+    else if (stopped)
+        return;   // the list and Printing2 stay as they were
+    lv1->clear();
+    m_list = Dues::ListTable{Dues::defaulterColumns(), {}, false};
     trappedShort([&] {
-        lv1->clear();
-        m_list = Dues::ListTable{Dues::defaulterColumns(), {}, false};
-        m_list = Dues::mergeDefaulterRows(App::CompanyDatabase(), m_working, txtMin->text(), txtMax->text());
+        Dues::writeDefaulterRows(App::CompanyDatabase(), merge->merged);
+        m_list = std::move(merge->list);
     });
     showDuesList(lv1, m_list);
 }
@@ -406,15 +419,25 @@ frmFeesReceivable::frmFeesReceivable() : ReportWindowFrame(QStringLiteral("frmFe
 
 void frmFeesReceivable::runOK()
 {
-    lv1->clear();
-    m_classText = cboClassName->currentText();
+    const QString classText = cboClassName->currentText();
     const qint64 classId = GetComboID(cboClassName), categoryId = GetComboID(cboCategoryName);
-    trappedShort([&] {
-        m_list = Dues::ListTable{Dues::receivableColumns(), {}, false};
-        showDuesList(lv1, m_list);
-        m_list = Dues::feesReceivableList(App::CompanyDatabase(), classId, categoryId);
+    bool stopped = false;
+    const bool listed = trappedShort([&] {
+        std::optional<Dues::ListTable> list = readRows([classId, categoryId](Database &school) { return Dues::feesReceivableList(school, classId, categoryId); });
+        if (!list) {
+            stopped = true;   // the list stays as it was
+            return;
+        }
+        m_list = std::move(*list);
+        m_classText = classText;
         showDuesList(lv1, m_list);
     });
+    if (!listed && !stopped) {
+        // Told: the columns without rows, never the list of another choice.
+        m_list = Dues::ListTable{Dues::receivableColumns(), {}, false};
+        m_classText = classText;
+        showDuesList(lv1, m_list);
+    }
 }
 
 void frmFeesReceivable::runPrint()

@@ -62,7 +62,6 @@ private:
     QLineEdit *txtMin = nullptr, *txtMax = nullptr;
     QCheckBox *chkShowOldBalance = nullptr;
     QLabel *imgPhoto = nullptr;
-    QVector<Dues::UnpaidRow> m_working;   // the unpaid-month rows of the last OK
     Dues::ListTable m_list;
 };
 

@@ -68,12 +68,12 @@ void frmFeesDayBook::LoadDayBook()
         const ReceiptFilter f{dtpFromDate->date(), dtpToDate->date(), txtSearch->text(), txtSearch1->text(), txtSearch2->text(),
                               txtSearch3->text(), txtSearch4->text()};
         const DayBookLayout layout = chkStudentDetails->isChecked() ? DayBookLayout::StudentDetails : DayBookLayout::Plain;
-        std::optional<DayBook> book = readRows([f, layout](Database &school) { return queryDayBook(school, f, layout); });
-        if (!book)
+        auto read = readListed([f, layout](Database &school) { return queryDayBook(school, f, layout); });
+        if (!read)
             return;
-        showTable(lv1, book->list);
-        txtTotalDr->setText(book->totalText());
-        m_shown = std::move(*book);
+        showTable(lv1, read->first.list, std::move(read->second));
+        txtTotalDr->setText(read->first.totalText());
+        m_shown = std::move(read->first);
         m_filledFor = f;
         m_filled = true;
     });

@@ -52,12 +52,12 @@ void frmReceiptBook::LoadReceiptBook()
         const ReceiptFilter f{dtpFromDate->date(), dtpToDate->date(), txtSearch->text(), txtSearch1->text(), txtSearch2->text(),
                               txtSearch3->text(), txtSearch4->text()};
         // The list changes only once the query has succeeded (and was not stopped).
-        std::optional<ReceiptBook> book = readRows([f](Database &school) { return queryReceiptBook(school, f); });
-        if (!book)
+        auto read = readListed([f](Database &school) { return queryReceiptBook(school, f); });
+        if (!read)
             return;
-        showTable(lv1, book->list);
-        txtTotalDr->setText(book->totalText());
-        m_shown = std::move(*book);
+        showTable(lv1, read->first.list, std::move(read->second));
+        txtTotalDr->setText(read->first.totalText());
+        m_shown = std::move(read->first);
         m_filledFor = f;
     });
 }
