@@ -49,6 +49,7 @@ private slots:
     void printGoesThroughTheDialogOfOurs();
     void aServiceThatStopsAnsweringNeverTakesTheWindow();
     void aServiceThatNeverAnswers();
+    void aJobStoppedWhileHandedOverMayStillPrint();
 
 private:
     frmCRViewer *viewerOf(int rows);
@@ -290,22 +291,22 @@ void TestViewerPrint::aServiceThatStopsAnsweringNeverTakesTheWindow()
     frmCRViewer *v = viewerOf(300);
     QVERIFY(v);
     RecordingPrintSystem system;
-    system.holdTheQueue = true;
+    system.queue.hold();
     Msg::ScriptGuard g;
     whenUp("printDialog", [](QWidget *d) { QTest::keyClick(d, Qt::Key_Return); });
     whenUp("progressWindow", [](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); },
            [&](QWidget *box) {
-               return system.heldQuestions > 0 && static_cast<QProgressDialog *>(box)->labelText() == "Printing the report...";
+               return system.queue.waiting > 0 && static_cast<QProgressDialog *>(box)->labelText() == "Printing the report...";
            });
     v->printReport();
-    QCOMPARE(system.heldQuestions.load(), 1);   // still unanswered
+    QCOMPARE(system.queue.waiting.load(), 1);   // still unanswered
     QCOMPARE(LongTask::leftRunning(), 1);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QVERIFY(g.shown().isEmpty());
     // The viewer answers at once.
     QTest::keyClick(v->findChild<QWidget *>("CRViewer1"), Qt::Key_PageDown);
     QCOMPARE(v->currentPage(), 1);
-    system.holdTheQueue = false;
+    system.queue.letGo();
     QTRY_COMPARE(LongTask::leftRunning(), 0);
     QVERIFY(system.handed.isEmpty());
     QVERIFY(!system.askedOnTheWindowsThread);
@@ -324,7 +325,10 @@ void TestViewerPrint::aServiceThatNeverAnswers()
     const QByteArray server = qgetenv("CUPS_SERVER");
     qputenv("CUPS_SERVER", QFile::encodeName(silent.path()));
     const int wait = Reports::printServiceWaitMs();
+    // The environment is put back only once no left question may still read it (the library reads it).
     const auto restore = qScopeGuard([&] {
+        silent.close();
+        QTest::qWaitFor([] { return LongTask::leftRunning() == 0; }, 30000);
         server.isNull() ? qunsetenv("CUPS_SERVER") : qputenv("CUPS_SERVER", server);
         Reports::setPrintServiceWaitMs(wait);
     });
@@ -350,6 +354,30 @@ void TestViewerPrint::aServiceThatNeverAnswers()
     silent.close();
     QTRY_COMPARE_WITH_TIMEOUT(LongTask::leftRunning(), 0, 30000);
     QVERIFY(g.shown().isEmpty());
+}
+
+// A print service slow to take the job: a stop while the job is being handed over gives the window back at once
+// and says plainly that the report may still print, and where to look; the job left there does print.
+void TestViewerPrint::aJobStoppedWhileHandedOverMayStillPrint()
+{
+    frmCRViewer *v = viewerOf(3);
+    QVERIFY(v);
+    RecordingPrintSystem system;
+    system.jobs.hold();
+    Msg::ScriptGuard g;
+    whenUp("printDialog", [](QWidget *d) { QTest::keyClick(d, Qt::Key_Return); });
+    whenUp("progressWindow", [](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); },
+           [&](QWidget *) { return system.jobs.waiting > 0; });
+    v->printReport();
+    QCOMPARE(LongTask::leftRunning(), 1);
+    QCOMPARE(g.shown().size(), 1);
+    const QString told = g.shown().first().text;
+    QVERIFY2(told.contains(QStringLiteral("it may still print on the printer \"Office\"")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("printer's queue")), qPrintable(told));
+    QCOMPARE(g.shown().first().icon, Msg::Icon::Warning);
+    system.jobs.letGo();
+    QTRY_COMPARE(LongTask::leftRunning(), 0);
+    QCOMPARE(system.handed.size(), 1);
 }
 
 QTEST_MAIN(TestViewerPrint)
