@@ -55,7 +55,7 @@ bool inUse(const QString &folder)
     for (const QFileInfo &process : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (process.ownerId() != me || process.fileName().toLongLong() <= 0)
             continue;
-        for (const QFileInfo &fd : QDir(process.filePath() + QStringLiteral("/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        for (const QFileInfo &fd : QDir(process.filePath() + QStringLiteral("/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
             if (fd.symLinkTarget().startsWith(inside))
                 return true;
     }

@@ -442,6 +442,9 @@ void TestCompaction::aStopInsideAStepLeavesTheFileAsItWas()
     const auto unset = qScopeGuard([] { setRefreshStopLook({}); });
     QVERIFY(!CompactRepairAccessDB(file, QString(), &task));
     QCOMPARE(stoppedIn, step);
+    // The statement under way ended at the stop: the step run whole looks hundreds of times (about 370 to
+    // 2,000 at this size), a step stopped at its third look hardly more than that.
+    QVERIFY2(looks <= 10, qPrintable(QString::number(looks)));
     QCOMPARE(digest(file), before);
     QVERIFY(!QFileInfo::exists(file + QStringLiteral("-journal")));
     QVERIFY(!QFileInfo::exists(compactionTempFile(file)));

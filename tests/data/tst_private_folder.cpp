@@ -6,7 +6,6 @@
 #include "PrivateFolder.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QProcess>
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +17,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <utime.h>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -201,10 +202,9 @@ void TestPrivateFolder::earlierVersionsLeftoversGo()
             QVERIFY(open.open(QIODevice::Append));
         }
         if (left != QLatin1String("job folder new")) {
-            const QDateTime before = QDateTime::currentDateTime().addSecs(-120);
-            QFile dir(temp.filePath(folder));
-            QVERIFY(dir.open(QIODevice::ReadOnly));
-            QVERIFY(dir.setFileTime(before, QFileDevice::FileModificationTime));
+            const time_t before = ::time(nullptr) - 120;   // last changed two minutes ago
+            const utimbuf times{before, before};
+            QCOMPARE(::utime(QFile::encodeName(temp.filePath(folder)).constData(), &times), 0);
         }
     } else {
         made << QStringLiteral("orchardine-report-%1-1.db").arg(pid) << QStringLiteral("orchardine-report-%1-1.db-journal").arg(pid);

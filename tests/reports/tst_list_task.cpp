@@ -205,7 +205,14 @@ void TestListTask::aStoppedReadingLetsTheWindowClose()
     {
         Msg::ScriptGuard boxes;
         ProgressStopper escape(kReading, ProgressStopper::How::Escape);
-        escape.afterwards = [w] { QTimer::singleShot(0, w, [w] { w->close(); }); };
+        // From the stop on, the clerk tries to close the window until it goes.
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (escape.stoppedAt >= 0 && w)
+                w->close();
+        });
+        closer.start();
         WindowDriver::press(w, "cmdOK");
         QVERIFY(escape.stoppedAt >= 0);
         QVERIFY(!LongTask::running());
