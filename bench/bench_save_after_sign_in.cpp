@@ -9,8 +9,9 @@
 //                          first and the later ones: a whole school refuses none), longest_later_ms (the
 //                          longest of the later receipts beside the check), later (how many), check_ms (the
 //                          Return to the end of the check).
-// At the end: the first save's wait against its goal (1 s) at each size, and the saves refused (goal 0); the
-// exit code is 1 when a save was refused or the check did not end within two minutes.
+// At the end: the first save's wait against its goal (1 s) at each size, the saves refused (goal 0), and at
+// 20,000 students the longest later save beside the check against its goal (250 ms), for each run made; the
+// exit code is 1 when a goal was missed, a save was refused or the check did not end within two minutes.
 //
 //   bench_save_after_sign_in [--benchmark_filter=...]        (taskset -c 0,1 for a two-core office PC)
 // ORCH_BENCH_DEMO_DIR, when set, names a folder whose sub-folders "s5000" and "s20000" hold demo schools
@@ -109,11 +110,16 @@ int after()
     for (const char *typing : {"0", "1500"})
         for (const char *size : {"5000", "20000"}) {
             const std::string run = std::string("BM_SaveAfterSignIn/") + size + "/" + typing;
+            if (!r.find(run))
+                continue;   // left out by a filter
             const std::string where = std::string(size) + " students, Return " + typing + " ms after the sign-in window";
             Bench::printRatio("first save's wait after sign-in / its goal (1 s), " + where, r.counter(run, "first_save_ms"), 1000,
                               "ms", Bench::atMost(1));
             Bench::printRatio("saves refused on a whole school / one save, " + where, r.counter(run, "refused"), 1, "saves",
                               Bench::atMost(0));
+            if (std::string(size) == "20000")
+                Bench::printRatio("longest save beside the check / its goal (250 ms), " + where, r.counter(run, "longest_later_ms"),
+                                  250, "ms", Bench::atMost(1));
         }
     return g_wrong ? (std::printf("a save was refused on a whole school, a box came, or the check did not end\n"), 1) : 0;
 }

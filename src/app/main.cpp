@@ -2,6 +2,7 @@
 // ProgramWindows.cpp) before the splash window is shown.
 #include "AppState.h"
 #include "ControlMessages.h"
+#include "DatabaseCheck.h"
 #include "FileSizeLimit.h"
 #include "KeyboardReturn.h"
 #include "ProgramWindows.h"
@@ -12,6 +13,7 @@
 int main(int argc, char **argv)
 {
     App::takeFileSizeLimitAsFullDisk();
+    DatabaseCheck::prepareEngine();   // before any connection opens and any thread starts
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orchardine"));
     App::SetProgramColours();

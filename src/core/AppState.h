@@ -5,6 +5,7 @@
 #include "ReportKind.h"
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class QColor;
 
@@ -75,8 +76,10 @@ bool OpenCompanyDatabase();
 // it, stays with a connection kept.
 bool KeepOrOpenCompanyDatabase();
 // The open of a company for sign-in: the database is checked first, and a damaged one is not opened
-// (the box names the file, what the check found and the restore of the last good backup).
-bool OpenCheckedCompanyDatabase();
+// (the box names the file, what the check found and the restore of the last good backup). `quickCheckedAt`,
+// when given, receives the file's change counter as its quick check passed it (when it could be read), for
+// the check after sign-in.
+bool OpenCheckedCompanyDatabase(std::optional<quint32> *quickCheckedAt = nullptr);
 bool OpenTargetCompanyDatabase();
 bool OpenCompaniesDatabase();
 

@@ -58,8 +58,6 @@ bool KeepOrOpenCompanyDatabase()
     return OpenCompanyDatabase();
 }
 
-bool OpenCheckedCompanyDatabase() { return OpenCheckedCompanyDatabase(nullptr); }
-
 bool OpenCheckedCompanyDatabase(std::optional<quint32> *quickCheckedAt)
 {
     const QString file = App::companyDatabaseFile(App::CurrentCompanyFolder);

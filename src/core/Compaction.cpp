@@ -22,6 +22,8 @@ QString compactionTempFile(const QString &file)
 
 namespace {
 
+std::function<void(const QString &)> g_stopLook;   // tests: sees each look for a stop inside a step
+
 // What a refresh asks of its task: whether to stop, and to name the step under way.
 class Steps {
 public:
@@ -30,6 +32,7 @@ public:
     // Names the step that begins now; false when a stop was asked for (the step is not to begin).
     bool begin(const QString &caption) const
     {
+        m_caption = caption;
         if (m_task)
             m_task->setCaption(caption);
         return !stopped();
@@ -39,11 +42,19 @@ public:
     {
         if (m_task)
             sqlite3_progress_handler(
-                db, 1000, [](void *task) { return static_cast<const TaskControl *>(task)->stopped() ? 1 : 0; }, m_task);
+                db, 1000,
+                [](void *self) {
+                    const auto *steps = static_cast<const Steps *>(self);
+                    if (g_stopLook)
+                        g_stopLook(steps->m_caption);
+                    return steps->stopped() ? 1 : 0;
+                },
+                const_cast<Steps *>(this));
     }
 
 private:
     TaskControl *m_task;
+    mutable QString m_caption;
 };
 
 // The thorough check of `file` (DatabaseCheck::fileFinding) on a read-only connection of its own that a stop
@@ -108,6 +119,8 @@ bool rebuildIndexes(const QString &file, const Steps &steps)
 }
 
 } // namespace
+
+void setRefreshStopLook(std::function<void(const QString &step)> look) { g_stopLook = std::move(look); }
 
 bool CompactRepairAccessDB(const QString &file, const QString &password, TaskControl *task)
 {

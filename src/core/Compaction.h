@@ -25,6 +25,9 @@ class TaskControl;
 // rewrite) is named there, and a stop asked there ends the step under way at once and leaves the file as it
 // was. True when the file was refreshed, false when it was left as it was because a stop was asked for.
 bool CompactRepairAccessDB(const QString &file, const QString &password = QString(), TaskControl *task = nullptr);
+// Tests: `look` is called on the refresh's thread each time a statement of a step looks whether a stop was asked
+// for (every thousand steps of the engine), with the step's caption; unset with an empty function.
+void setRefreshStopLook(std::function<void(const QString &step)> look);
 
 // The temporary file an older compaction left beside `file` (removed when found).
 QString compactionTempFile(const QString &file);
@@ -37,9 +40,9 @@ class TaskControl;
 // reads). It starts at once; deleting the object stops the check and waits for its thread.
 // Given `guarded` (the school's connection), every save on it passes the check first. A save's look-ups went
 // through the school's indexes: a save made before the check knows them sound (every index holding exactly
-// its table's rows, which the check finds first, in a fraction of its time) waits for that, or for the
-// verdict, and then goes; on the window's thread it waits under the program's one progress box (the save
-// waiter that the windows set), whose Cancel leaves the entry unsaved. It is refused only for damage found:
+// its table's rows, which the check usually finds before its verdict, in a fraction of its time) waits for
+// that, or for the verdict, and then goes; on the window's thread it waits under the program's one progress
+// box (the save waiter that the windows set), whose Cancel leaves the entry unsaved. It is refused only for damage found:
 // a save that was waiting when damage was found, and every save until the clerk has answered what was
 // found (answered()), since a look-up through a damaged index may have found another student's record;
 // and every save into a school whose damage the refresh cannot mend, for as long as it stays open.

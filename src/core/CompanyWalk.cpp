@@ -16,22 +16,9 @@ namespace CompanyWalk {
 
 namespace {
 
-// How long a reading may still wait for another program's lock, and whether it was asked to stop.
-struct Patience {
-    QDeadlineTimer until;
-    const std::function<bool()> *stopped = nullptr;
-};
-
-// The engine's busy handler of the walk's connections: short, even steps, as a save waits, until the
-// reading's time is up or a stop was asked for.
-int waitInSteps(void *patience, int)
-{
-    const auto *p = static_cast<const Patience *>(patience);
-    if (p->until.hasExpired() || (p->stopped && *p->stopped && (*p->stopped)()))
-        return 0;
-    ::usleep(LockWaitStepUs);
-    return 1;
-}
+// How long a reading may still wait for another program's lock (in the short, even steps a save waits in),
+// and whether it was asked to stop.
+using Patience = LockPatience;
 
 bool isBusy(int rc)
 {
@@ -69,7 +56,7 @@ Read readOne(const QString &file, CompanyEntry &out, Patience patience)
     DatabaseCheck::Connection c;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return Read::NotACompany;
-    sqlite3_busy_handler(c.db, &waitInSteps, &patience);
+    waitForLocksInSteps(c.db, &patience);
     QVariant name;
     const int rc = firstValue(c.db, "SELECT CompanyName FROM Company", name);
     if (rc != SQLITE_ROW) {
@@ -113,7 +100,7 @@ QString busyText() { return QStringLiteral("not read: another program kept this 
 
 Read readCompany(const QString &file, CompanyEntry &out, int waitMs, const std::function<bool()> &stopped)
 {
-    return readOne(file, out, {QDeadlineTimer(std::max(waitMs, 0)), &stopped});
+    return readOne(file, out, {stopped, QDeadlineTimer(std::max(waitMs, 0))});
 }
 
 QVector<CompanyEntry> walk(const QString &folder, int waitMs)
@@ -121,7 +108,7 @@ QVector<CompanyEntry> walk(const QString &folder, int waitMs)
     QVector<CompanyEntry> out;
     // One wait for the whole walk: a school kept busy takes the time that is left, at most.
     if (!folder.isEmpty())
-        walkInto(folder, out, 0, {QDeadlineTimer(std::max(waitMs, 0)), nullptr});
+        walkInto(folder, out, 0, {{}, QDeadlineTimer(std::max(waitMs, 0))});
     return out;
 }
 

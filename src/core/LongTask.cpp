@@ -4,11 +4,13 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <limits>
@@ -27,24 +29,34 @@ std::atomic<int> g_left{0};   // works left after a stop that have not ended yet
 
 constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
 
+// Text typed into a box: printable characters, with no Ctrl or Alt (a shortcut or a command key is no text).
+bool typesText(const QKeyEvent *key)
+{
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key->text();
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); });
+}
+
 // While the box is there, a stop meant for it that reaches another window stops the work as Cancel does and
-// goes no further: Alt+F4 pressed as the box appears closes no main window, Escape no report window. Before
-// the box shows, the keys and clicks meant for the program's windows are held back (the box's modality
-// starts only once it shows): the keys typed are kept, and reach their windows once the work has ended by
-// itself (the letters typed on into a search box whose change started a list's reading, say); a stop drops
-// them. Message boxes keep their keys.
+// goes no further: Alt+F4 pressed as the box appears closes no main window, Escape no report window. While
+// the box is not shown (before it shows, and after a stop while a work that may not be left ends), the keys
+// and clicks meant for the program's windows are held back and no window of the program closes. Of the keys
+// held, only text typed into a box is kept: it reaches that box once the work has ended by itself, if the box
+// still has the keyboard and takes text (the letters typed on into a search box whose change started a list's
+// reading, say). Return, Space, Delete and the command keys are dropped: they would act on a window the work
+// has changed meanwhile (a second press of OK, a button that now has the keyboard). A stop drops everything
+// held. Message boxes keep their keys.
 class StopGuard : public QObject {
 public:
     explicit StopGuard(QProgressDialog *box) : m_box(box) { qApp->installEventFilter(this); }
     ~StopGuard() override { qApp->removeEventFilter(this); }
-    // The program's windows take keys and clicks again (a stopped work that is still ending holds nothing).
-    void release() { m_released = true; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         QProgressDialog *box = m_box;
-        if (m_released || !box || !watched->isWidgetType())
+        if (!box || !watched->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(watched);
         const QWidget *window = w->window();
@@ -72,8 +84,8 @@ protected:
             }
             if (box->isVisible())
                 return false;
-            if (!escape && event->type() != QEvent::ShortcutOverride)
-                m_held.emplace_back(QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone()));
+            if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(w) && typesText(static_cast<QKeyEvent *>(event)))
+                m_held.emplace_back(QPointer<QLineEdit>(static_cast<QLineEdit *>(w)), std::unique_ptr<QEvent>(event->clone()));
             return true;
         }
         case QEvent::MouseButtonPress:
@@ -88,14 +100,18 @@ protected:
     }
 
 public:
-    // The keys held back so far, in the order they came, each with the window's control it was meant for.
-    using Held = std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>>;
-    Held takeHeld() { return std::exchange(m_held, {}); }
+    // The text held back so far reaches its box, in the order it was typed, if that box still has the keyboard
+    // and takes text; the rest is dropped.
+    void replayText()
+    {
+        for (auto &[edit, key] : std::exchange(m_held, {}))
+            if (edit && edit == QApplication::focusWidget() && edit->isEnabled() && !edit->isReadOnly())
+                QCoreApplication::postEvent(edit, key.release());
+    }
 
 private:
     QPointer<QProgressDialog> m_box;
-    bool m_released = false;
-    Held m_held;
+    std::vector<std::pair<QPointer<QLineEdit>, std::unique_ptr<QEvent>>> m_held;
 };
 
 // Escape and the box's close are Cancel, as its Cancel button is (a dialog would only hide itself and let the
@@ -168,9 +184,11 @@ QProgressDialog *makeBox(QWidget *parent, const QString &title, const QString &c
 
 bool run(QWidget *parent, const QString &title, const QString &caption, const std::function<void(TaskControl &)> &work)
 {
+    // A task started while another waits (from a step its loop ran) leaves the outer one running when it ends.
     struct Running {
+        const bool before = g_running;
         Running() { g_running = true; }
-        ~Running() { g_running = false; }
+        ~Running() { g_running = before; }
     } running;
 
     auto job = std::make_shared<Job>();
@@ -181,22 +199,24 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
         control.acknowledge(control.state().changes);
         control.setLockstep(true);
     }
-    std::unique_ptr<ProgressDialog> box(static_cast<ProgressDialog *>(makeBox(parent, title, caption)));
+    // The box is a child of `parent`: if that window goes while the task runs, the box goes with it.
+    const QPointer<ProgressDialog> box(static_cast<ProgressDialog *>(makeBox(parent, title, caption)));
     box->setRange(0, 0);
     QEventLoop loop;
     // A stop reaches the work at once. A work that may be left is left there and then; one that may not ends
-    // soon after (it reads the stop between its steps) and is waited for with the box gone, the program's
-    // windows taking keys and clicks again meanwhile.
+    // soon after (it reads the stop between its steps and in its waits for a lock) and is waited for with the
+    // box gone, the program's windows still held (such a work reaches its caller's state: the window that
+    // waits for it must not close meanwhile).
     const auto stopAsked = [&] {
         control.stop();
-        if (control.leavable()) {
+        if (control.leavable())
             loop.quit();
-        } else if (box->guard) {
-            box->guard->release();
+        else if (box)
             box->hide();
-        }
     };
-    QObject::connect(box.get(), &QProgressDialog::canceled, box.get(), stopAsked);
+    QObject::connect(box.data(), &QProgressDialog::canceled, box.data(), stopAsked);
+    // A box gone with its window stops the work too.
+    QObject::connect(box.data(), &QObject::destroyed, &loop, [&control] { control.stop(); });
 
     {
         const std::lock_guard<std::mutex> hold(job->lock);
@@ -231,6 +251,8 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     QTimer reader;
     reader.setInterval(std::max(g_everyMs, 1));
     QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (!box)
+            return;
         if (box->wasCanceled() && (!control.stopped() || control.leavable()))
             stopAsked();
         const TaskControl::State s = control.state();
@@ -251,7 +273,7 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
             // The report is taken in once the window's thread has gone round its events twice with it shown:
             // whatever watches the box has seen it, and what it pressed has reached the box.
             const quint64 shown = s.changes;
-            QTimer::singleShot(0, box.get(), [job, shown, b = box.get()] {
+            QTimer::singleShot(0, box.data(), [job, shown, b = box.data()] {
                 QTimer::singleShot(0, b, [job, shown] { job->control.acknowledge(shown); });
             });
         }
@@ -272,22 +294,19 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     if (left) {
         // It ends on its own, holding what it needs; what it throws then is nobody's.
         thread.detach();
-        box.reset();
+        delete box.data();
         return false;
     }
     thread.join();   // it has ended, or it reaches nothing but its own (the loop left for the program's end)
     // A stop pressed as the work ended, not yet looked at, is seen before anything is kept.
     QCoreApplication::processEvents();
-    if (box->wasCanceled())
+    if (!box || box->wasCanceled())
         control.stop();
     const bool stopped = control.stopped();
-    StopGuard::Held held = box->guard ? box->guard->takeHeld() : StopGuard::Held();
-    box.reset();
-    // The keys typed while the work ran reach their controls now, unless the work was stopped.
-    if (!stopped && !job->failure)
-        for (auto &[receiver, event] : held)
-            if (receiver)
-                QCoreApplication::postEvent(receiver, event.release());
+    // The text typed while the work ran reaches its box now, unless the work was stopped or failed.
+    if (box && box->guard && !stopped && !job->failure)
+        box->guard->replayText();
+    delete box.data();
     if (job->failure)
         std::rethrow_exception(job->failure);
     return !stopped;

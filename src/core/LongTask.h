@@ -7,9 +7,9 @@
 // the start; Cancel, Escape, the box's close and Alt+F4 (on the box or on any window of the program, before
 // the box shows too) ask the work to stop. Until the work has ended or been stopped nothing else of the program takes a key
 // or a click: the box is modal to the whole program, and before it shows the keys and clicks meant for the
-// program's windows are held back (the keys typed reach their windows once the work has ended by itself; a
-// stop drops them). The work's own thread opens any database connection it needs (a
-// connection belongs to the thread that opened it).
+// program's windows are held back (text typed into a box reaches that box once the work has ended by itself,
+// if it still has the keyboard; other keys and a stop drop them). The work's own thread opens any database
+// connection it needs (a connection belongs to the thread that opened it).
 #include "TaskControl.h"
 
 #include <QString>
@@ -31,8 +31,10 @@ namespace LongTask {
 // A stop gives the window back at once, whatever the work still waits for. A work that owns all it uses
 // (TaskControl::mayBeLeft) and waits in a call that may never be answered (MayNotAnswer) is left there: false
 // is returned at once, the caller may go on, close its window or start the next task, and the work ends on its
-// own later, its outcome and anything it throws dropped. Any other work is waited for, the box gone and the
-// program's windows taking keys and clicks meanwhile; it reads the stop between its steps, so that is a moment.
+// own later, its outcome and anything it throws dropped. Any other work reaches its caller's state and is
+// waited for, the box gone and the program's windows still held (no window closes meanwhile); it reads the stop
+// between its steps, in its statements and in its waits for another program's lock (StopStatements), so that
+// is a moment. If `parent` goes meanwhile, the work is stopped and false returned.
 bool run(QWidget *parent, const QString &title, const QString &caption, const std::function<void(TaskControl &)> &work);
 
 // True while a task runs (a second one is not started from the window that waits for it).

@@ -221,9 +221,11 @@ void checkAfterSignIn(QWidget *main, SchoolCheck *check)
     };
     if (check->hasVerdict() && !check->found().isEmpty())
         QTimer::singleShot(0, check, tell);
+    // That it could not run is told the same way (never over a task's box, nor inside a save's wait).
+    const auto tellNotRun = [check] { LongTask::afterTasks(check, [check] { tellCheckNotRun(check); }); };
     if (!check->notRunWhy().isEmpty())
-        QTimer::singleShot(0, check, [check] { tellCheckNotRun(check); });
-    QObject::connect(check, &SchoolCheck::notRun, main, [check] { tellCheckNotRun(check); });
+        QTimer::singleShot(0, check, tellNotRun);
+    QObject::connect(check, &SchoolCheck::notRun, main, tellNotRun);
     // What it finds from now on (damage in indexes is told before the verdict, which may find more).
     QObject::connect(check, &SchoolCheck::checked, main, [tell](const QString &found, bool) {
         if (!found.isEmpty())

@@ -9,10 +9,6 @@
 #include <optional>
 #include <QWidget>
 
-// The open of a company for sign-in (OpenCheckedCompanyDatabase, AppWindows.cpp), `quickCheckedAt` receiving
-// the file's change counter as its quick check passed it (when it could be read), for the check after sign-in.
-bool OpenCheckedCompanyDatabase(std::optional<quint32> *quickCheckedAt);
-
 class QComboBox;
 class QLineEdit;
 class QPushButton;

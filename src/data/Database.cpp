@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "DatabaseCheck.h"
 #include "LockWait.h"
 #include "WriteGate.h"
 #include "NextNumber.h"
@@ -195,18 +196,17 @@ void Database::requireSameFile() const
 }
 
 namespace {
-// How long a statement waits for a lock that another program holds before it is refused as busy.
-constexpr int kBusyWaitMs = LockWaitMs;
-constexpr int kBusyStepUs = LockWaitStepUs;
-
 // Waits for another program's lock in short, even steps. A copy of the program that saves at full
 // speed takes the lock again and again and leaves only short gaps between its saves; a wait whose
 // steps grow, as the engine's own does, would sleep through those gaps until it gives up.
-int waitForLock(void *, int tries)
+int waitForLock(void *patience, int tries)
 {
-    if (qint64(tries) * kBusyStepUs >= qint64(kBusyWaitMs) * 1000)
+    const auto *p = static_cast<const LockPatience *>(patience);
+    if (p && p->stopped && p->stopped())
         return 0;
-    ::usleep(kBusyStepUs);
+    if (p && !p->until.isForever() ? p->until.hasExpired() : qint64(tries) * LockWaitStepUs >= qint64(LockWaitMs) * 1000)
+        return 0;
+    ::usleep(LockWaitStepUs);
     return 1;
 }
 
@@ -226,7 +226,10 @@ void waitForLocksInSteps(QSqlDatabase &db)
 }
 } // namespace
 
-void waitForLocksInSteps(sqlite3 *engine) { sqlite3_busy_handler(engine, &waitForLock, nullptr); }
+void waitForLocksInSteps(sqlite3 *engine, const LockPatience *patience)
+{
+    sqlite3_busy_handler(engine, &waitForLock, const_cast<LockPatience *>(patience));
+}
 
 sqlite3 *Database::engine() const { return isOpen() ? engineOf(handle()) : nullptr; }
 
@@ -312,6 +315,7 @@ static DbError openError(const QSqlError &e, const QString &file)
 
 void Database::open(const QString &file, Access access)
 {
+    DatabaseCheck::prepareEngine();
     close();
     const QFileInfo fi(file);
     if (file.isEmpty() || !fi.exists() || !fi.isFile())
@@ -320,7 +324,7 @@ void Database::open(const QString &file, Access access)
     m_conn = QStringLiteral("orch-%1-%2").arg(m_role).arg(g_serial.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conn);
     db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs) +
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitMs) +
                          (access == Access::ReadOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     if (!db.open()) {
         DbError err = openError(db.lastError(), file);

@@ -3,6 +3,7 @@
 //
 // Every value reaches SQL as a bound parameter. Failures raise DbError, which carries the
 // engine's own error number and text for the standard error box.
+#include "LockWait.h"
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -224,6 +225,3 @@ bool matchesPattern(const QString &value, const QString &pattern);
 QVariant dateValue(const QDate &d);
 QDate dateFrom(const QVariant &v);
 
-// A connection of the engine's own waits for another program's lock as the program's connections do:
-// in short, even steps, up to five seconds, before a statement is refused as busy.
-void waitForLocksInSteps(sqlite3 *engine);

@@ -405,7 +405,8 @@ void removeEarlierCopies(const QString &folder)
 }
 
 // The engine's way to files for the connections to a copy: the system's own, except that a name is taken as
-// it is given (the system's resolves links, and the link to a file that has no name leads nowhere).
+// it is given (the system's resolves links, and the link to a file that has no name leads nowhere). Made once,
+// by prepareEngine (the engine's system calls are changed only before any connection is open).
 sqlite3_vfs *copyFiles()
 {
     static sqlite3_vfs vfs;
@@ -878,21 +879,6 @@ std::optional<std::vector<qint64>> numbersOf(sqlite3 *db, const QByteArray &sql,
 
 namespace {
 
-// A lock that another program holds is waited for in short steps, as the program's connections wait, but no
-// longer once the check is asked to stop (the school closing waits for nothing).
-void waitUnlessStopped(sqlite3 *db, const std::atomic<bool> &stop)
-{
-    sqlite3_busy_handler(
-        db,
-        [](void *s, int tries) {
-            if (static_cast<const std::atomic<bool> *>(s)->load() || tries >= 2500)
-                return 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            return 1;
-        },
-        const_cast<std::atomic<bool> *>(&stop));
-}
-
 // How the comparison of every index with its table came out.
 struct IndexComparison {
     enum Outcome { Agree, Disagree, Unknown } outcome = Unknown;
@@ -1183,7 +1169,10 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     Connection src;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return notRun(QStringLiteral("the school's file could not be read (%1)").arg(src.error()));
-    waitUnlessStopped(src.db, stop);
+    // A lock that another program holds is waited for as the program's connections wait, but no longer once
+    // the check is asked to stop (the school closing waits for nothing).
+    const LockPatience patience{[&stop] { return stop.load(); }};
+    waitForLocksInSteps(src.db, &patience);
 
     const qint64 started = nowUs();
     quint32 copiedAt = 0;
@@ -1272,6 +1261,17 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     if (stop.load())
         return std::nullopt;
     return f;
+}
+
+void prepareEngine() { copyFiles(); }
+
+std::optional<bool> indexesAgree(const QString &file, int threads)
+{
+    const std::atomic<bool> stop{false};
+    const IndexComparison c = compareIndexes(file, stop, std::max(1, threads));
+    if (c.outcome == IndexComparison::Unknown)
+        return std::nullopt;
+    return c.outcome == IndexComparison::Agree;
 }
 
 QString damagedText(const QString &file, const QString &found, const QString &outcome)

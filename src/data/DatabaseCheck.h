@@ -115,6 +115,15 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
                                   const std::function<void()> &onLookupsSound = {},
                                   std::optional<quint32> quickCheckedAt = std::nullopt);
 
+// Readies the engine for the check's copies (their connections open the program's own handles): called once,
+// before any connection of the program is open and before any thread starts, by the program's start and by
+// the first open of the data layer. Later calls do nothing.
+void prepareEngine();
+
+// The comparison that besideWork makes of every index of the database `file` with its table, on `threads`
+// connections of its own: true when every index holds exactly its table's rows, false when one does not,
+// nothing when it could not be made.
+std::optional<bool> indexesAgree(const QString &file, int threads = 1);
 
 // The quick check (problemOf) of the database file `file`, read on a connection of its own after
 // headerProblem, in one read transaction: `changeCounter` receives the file's change counter as it was

@@ -1,12 +1,18 @@
 #include "PrivateFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
 #include <mutex>
+#include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +29,71 @@ Folders &folders()
 {
     static Folders *const f = new Folders;
     return *f;
+}
+
+// True when process `pid` runs (of this user or of another: a number taken by another user's process is not
+// free for ours either).
+bool runs(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH); }
+
+// True when the lock file `path` of an earlier version's copy is held (flock, which the system lets go the
+// moment its process ends, however it ends).
+bool lockHeld(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+// True when a process of this user has a file of `folder` open (a copy writing or handing over a print job).
+bool inUse(const QString &folder)
+{
+    const QString inside = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
+    const uint me = ::geteuid();
+    for (const QFileInfo &process : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (process.ownerId() != me || process.fileName().toLongLong() <= 0)
+            continue;
+        for (const QFileInfo &fd : QDir(process.filePath() + QStringLiteral("/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget().startsWith(inside))
+                return true;
+    }
+    return false;
+}
+
+// Removes what earlier versions of the program left in `temp` when they ended without tidying up (killed, a
+// power cut), this user's only: their print files ("orchardine-report-<process>-<n>.db", with the lock
+// "orchardine-report-<process>.lock" each copy held while it had some) once that copy no longer runs, and their
+// printer jobs' folders ("orchardine-print-XXXXXX") that no copy is writing or handing over any more.
+void removeEarlierVersionsLeftovers(const QDir &temp)
+{
+    static const QRegularExpression reportFile(QStringLiteral("^orchardine-report-(\\d+)(?:-\\d+\\.db.*|\\.lock)$"));
+    const uint me = ::geteuid();
+    QHash<qint64, bool> ended;   // by process: its files may go
+    const QFileInfoList files = temp.entryInfoList({QStringLiteral("orchardine-report-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &f : files) {
+        const QRegularExpressionMatch m = reportFile.match(f.fileName());
+        if (!m.hasMatch() || f.ownerId() != me || f.isSymLink())
+            continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        if (!ended.contains(pid)) {
+            const QString lock = temp.filePath(QStringLiteral("orchardine-report-%1.lock").arg(pid));
+            ended.insert(pid, QFileInfo::exists(lock) ? !lockHeld(lock) : !runs(pid));
+        }
+    }
+    for (const QFileInfo &f : files) {
+        const QRegularExpressionMatch m = reportFile.match(f.fileName());
+        if (m.hasMatch() && ended.value(m.captured(1).toLongLong()) && f.ownerId() == me && !f.isSymLink())
+            QFile::remove(f.absoluteFilePath());
+    }
+    // A job's folder whose copy is between two steps is a moment old: one unchanged for a minute is left over.
+    const QDateTime aMinuteAgo = QDateTime::currentDateTimeUtc().addSecs(-60);
+    for (const QFileInfo &folder : temp.entryInfoList({QStringLiteral("orchardine-print-*")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
+        if (folder.ownerId() != me || folder.lastModified().toUTC() > aMinuteAgo || inUse(folder.absoluteFilePath()))
+            continue;
+        QDir(folder.absoluteFilePath()).removeRecursively();
+    }
 }
 } // namespace
 
@@ -92,6 +163,7 @@ void PrivateFolder::removeLeftovers(const QString &tempFolder)
         if (lock.tryLock(0))
             QDir(folder.absoluteFilePath()).removeRecursively();
     }
+    removeEarlierVersionsLeftovers(temp);
 }
 
 PrivateFile::PrivateFile(const QString &pattern)

@@ -23,7 +23,9 @@ public:
 
     QString path() const;
     // Removes from `tempFolder` the folders of copies of the program that no longer run (their lock free:
-    // killed, or the computer started again); a folder of a running copy, or of another user, stays.
+    // killed, or the computer started again), and the print files and printer jobs' folders that earlier
+    // versions of the program left there when they ended without tidying up; what a running copy still uses,
+    // or another user's, stays.
     static void removeLeftovers(const QString &tempFolder);
 
     struct Impl;

@@ -498,8 +498,12 @@ bool ReportWindowFrame::readInTask(QWidget *window, std::function<void(Database 
     if (!EnsureCompanyDatabase())
         throw DbError(3420, QStringLiteral("The school's database is not open."));
     const QString file = App::CompanyDatabase().fileName();
-    // The work owns all it uses: the school's file by name, the read by value.
+    // The work owns all it uses: the school's file by name, the read by value. A stop leaves it at once (the
+    // clerk may close the window straight away); it ends on its own a moment later, its rows kept by nobody.
     return LongTask::run(window, window ? window->windowTitle() : QString(), QStringLiteral("Reading the list..."), [file, read = std::move(read)](TaskControl &task) {
+        task.mayBeLeft();
+        // A reading may wait for another program's lock, as long as that program holds it.
+        const MayNotAnswer waiting;
         // A connection of the school's own kind: a list that keeps a working table keeps it for itself.
         Database school(QStringLiteral("company"));
         school.open(file);

@@ -38,7 +38,8 @@ void printOrPreview(const PageModel &pages, bool toPrinter, const QString &slipN
             auto handed = std::make_shared<Handed<PrintOutcome>>();
             runTask(QStringLiteral("Printing the slip..."), [handed, pages, printer = service.defaultPrinter, title](TaskControl &task) {
                 task.mayBeLeft();
-                handed->set(printOnPrinter(pages, printer, title, JobOptions(), task.progressFunction()));
+                handed->set(printOnPrinter(pages, printer, title, JobOptions(), task.progressFunction(),
+                                           [handed](const PrintOutcome &stopped) { handed->set(stopped); }));
             });
             outcome = handed->take().value_or(outcome);
             frmCRViewer::tellPrintOutcome(outcome, QStringLiteral("The slip of %1").arg(slipName),

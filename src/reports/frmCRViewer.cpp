@@ -25,8 +25,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QPrinter>
-#include <QPrintEngine>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -606,57 +604,6 @@ bool frmCRViewer::hasPagesToWrite(const QString &how)
     return false;
 }
 
-namespace {
-// How the print dialog set `printer` up, for a job of `pages`.
-Reports::JobOptions jobOptions(QPrinter &printer, const Reports::PageModel &pages)
-{
-    Reports::JobOptions o;
-    o.copies = std::max(1, printer.copyCount());
-    o.collate = printer.collateCopies();
-    using Sides = Reports::JobOptions::Sides;
-    switch (printer.duplex()) {
-    case QPrinter::DuplexNone:
-        o.sides = Sides::OneSided;
-        break;
-    case QPrinter::DuplexAuto:   // turned over on the pages' long side, as they are read
-        o.sides = pages.landscape ? Sides::ShortEdge : Sides::LongEdge;
-        break;
-    case QPrinter::DuplexLongSide:
-        o.sides = Sides::LongEdge;
-        break;
-    case QPrinter::DuplexShortSide:
-        o.sides = Sides::ShortEdge;
-        break;
-    }
-    o.grayscale = printer.colorMode() == QPrinter::GrayScale;
-    // The options chosen on the dialog's printer properties, which Qt's print support keeps under this key as
-    // name, value, name, value...
-    const QStringList chosen = printer.printEngine()->property(QPrintEngine::PrintEnginePropertyKey(0xfe00)).toStringList();
-    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
-        o.further.push_back({chosen[i], chosen[i + 1]});
-    return o;
-}
-} // namespace
-
-bool frmCRViewer::printPages(QPrinter &printer, const Reports::PageModel &pages)
-{
-    if (printer.outputFormat() == QPrinter::NativeFormat)
-        return printOnPrinter(printer.printerName(), jobOptions(printer, pages), pages);
-    // The dialog's print to a file: the file is written as an export writes it.
-    bool printed = false;
-    runBusy([&] {
-        try {
-            printed = Reports::runTask(QStringLiteral("Printing the report..."), [&](TaskControl &task) {
-                Reports::renderPageModelToPdf(pages, printer.outputFileName(), QStringLiteral("Report"), task.progressFunction());
-            });
-        } catch (const Reports::Stopped &) {
-        } catch (const std::exception &e) {
-            Msg::box(QString::fromUtf8(e.what()));
-        }
-    });
-    return printed;
-}
-
 bool frmCRViewer::printOnPrinter(const QString &printer, const Reports::JobOptions &options, const Reports::PageModel &pages)
 {
     // The spool file written and handed to the print service off the window's thread, by a work that owns
@@ -665,7 +612,8 @@ bool frmCRViewer::printOnPrinter(const QString &printer, const Reports::JobOptio
     runBusy([&] {
         Reports::runTask(QStringLiteral("Printing the report..."), [handed, pages, printer, options](TaskControl &task) {
             task.mayBeLeft();
-            handed->set(Reports::printOnPrinter(pages, printer, QStringLiteral("Report"), options, task.progressFunction()));
+            handed->set(Reports::printOnPrinter(pages, printer, QStringLiteral("Report"), options, task.progressFunction(),
+                                                [handed](const Reports::PrintOutcome &stopped) { handed->set(stopped); }));
         });
     });
     Reports::PrintOutcome outcome;
@@ -683,6 +631,8 @@ void frmCRViewer::tellPrintOutcome(const Reports::PrintOutcome &outcome, const Q
         return;
     if (outcome.sent())
         Msg::box(text, Msg::kProgramTitle, Msg::Icon::Information);
+    else if (outcome.kind == Reports::PrintOutcome::Kind::MayStillPrint)   // not to be printed again before the queue is seen
+        Msg::box(text, Msg::kProgramTitle, Msg::Icon::Warning);
     else
         Msg::box(notPrinted.isEmpty() ? text : text + QStringLiteral("\n\n") + notPrinted, Msg::kProgramTitle, Msg::Icon::Warning);
 }

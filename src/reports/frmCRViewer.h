@@ -18,7 +18,6 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QPushButton;
-class QPrinter;
 class TaskControl;
 
 namespace Reports {
@@ -100,10 +99,6 @@ public:
     // Writes the PDF file without asking (the export's own step), a progress bar showing the pages written
     // of the pages when it takes long. Throws std::runtime_error (Reports::Stopped when cancelled).
     void writePdf(const QString &file);
-    // Prints `pages` on `printer` as its print dialog set it up (the print's own step, after the dialog): on a
-    // printer through printOnPrinter, to a file as the export writes it. False when cancelled (nothing is sent
-    // or written) or failed (the failure is told).
-    bool printPages(QPrinter &printer, const Reports::PageModel &pages);
     // Prints `pages` on the print system's `printer`: the pages are written into a spool file, a progress bar
     // showing the pages written of the pages when it takes long, and the file goes to the printer only once it
     // is complete, so a cancelled print sends nothing. A print the printer or the print system refuses is told

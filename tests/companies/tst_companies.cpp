@@ -5,6 +5,7 @@
 #include "BackupRestore.h"
 #include "CompanyFiles.h"
 #include "Refusal.h"
+#include "ChildCopy.h"
 #include "CompanyFixture.h"
 #include "DatabaseCheck.h"
 #include "FileSizeLimit.h"
@@ -22,6 +23,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -110,6 +112,8 @@ private slots:
     void check_findsColumnOfAnotherKind();
     void check_besideWork_data();
     void check_besideWork();
+    void check_indexesAgree_data();
+    void check_indexesAgree();
     void check_besideWorkWhileSaving();
     void check_copyOutlivesNoKill();
     void check_withoutRoomIsTold();
@@ -838,6 +842,31 @@ void tst_companies::check_besideWork_data()
     QTest::newRow("column dropped") << "column" << "the column ShortNarration of the table Tran is missing" << false << -1;
 }
 
+void tst_companies::check_indexesAgree_data()
+{
+    QTest::addColumn<QString>("damagedIndex");   // empty: none
+    QTest::addColumn<int>("threads");
+    QTest::newRow("whole, one thread") << "" << 1;
+    QTest::newRow("whole, four threads") << "" << 4;
+    QTest::newRow("index leaf of ix_FeesVoucher_ReceiptNo") << "ix_FeesVoucher_ReceiptNo" << 4;
+    QTest::newRow("index leaf of ix_Student_RegnNo") << "ix_Student_RegnNo" << 1;
+    QTest::newRow("index leaf of the largest table") << "ix_FeesTransaction_VoucherID" << 4;
+}
+
+void tst_companies::check_indexesAgree()
+{
+    // The comparison that lets saves go before the thorough check has ended: it vouches for a whole demo
+    // school (else every save would wait for the whole check), and for no school with an index that has lost
+    // entries (which the engine's quick check does not see).
+    QFETCH(QString, damagedIndex);
+    QFETCH(int, threads);
+    TestSupport::ProgramFolder pf;
+    const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
+    if (!damagedIndex.isEmpty())
+        TestSupport::damageIndexLeaf(file, damagedIndex);
+    QCOMPARE(DatabaseCheck::indexesAgree(file, threads), std::optional<bool>(damagedIndex.isEmpty()));
+}
+
 void tst_companies::check_besideWork()
 {
     // The check made beside the program's work finds what the thorough check finds, and tells damage
@@ -960,29 +989,13 @@ QStringList entriesOf(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-// A child process that runs `body` with the write end of a pipe (and ends when it returns), the checks of
-// the school's copy made in the temporary folder `temp`; the child's number and the pipe's read end.
-std::pair<pid_t, int> checkingChild(const QString &temp, const std::function<int(int out)> &body)
-{
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return {-1, -1};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        qputenv("TMPDIR", QFile::encodeName(temp));
-        ::_exit(body(pipeEnds[1]));
-    }
-    ::close(pipeEnds[1]);
-    return {child, pipeEnds[0]};
-}
 } // namespace
 
 void tst_companies::check_copyOutlivesNoKill()
 {
     // A program killed at any moment of the check leaves nothing of the school in the temporary folder: its
     // copy never has a name there. What an earlier version left there (a named copy, not written for an hour)
-    // goes with the first check made in that folder.
+    // goes with the first check made in that folder. The program is this test started again ("--check").
     TestSupport::ProgramFolder pf;
     const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
     QTemporaryDir temp;
@@ -994,36 +1007,18 @@ void tst_companies::check_copyOutlivesNoKill()
         QVERIFY(left.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     }
     {
-        const auto [child, out] = checkingChild(temp.path(), [&file](int) {
-            const std::atomic<bool> stop{false};
-            return DatabaseCheck::besideWork(file, stop) ? 0 : 1;
-        });
-        QVERIFY(child > 0);
-        ::close(out);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ChildCopy once(temp.path(), QStringLiteral("--check"), {file});
+        QCOMPARE(once.ended(), 0);
         QCOMPARE(entriesOf(temp.path()), QStringList());
     }
     QRandomGenerator rng(56);
     for (int round = 0; round < 12; ++round) {
-        const auto [child, ready] = checkingChild(temp.path(), [&file](int out) {
-            const std::atomic<bool> stop{false};
-            if (::write(out, "c", 1) != 1)
-                return 3;
-            for (;;)
-                DatabaseCheck::besideWork(file, stop, nullptr, 4);
-        });
-        QVERIFY(child > 0);
-        char c = 0;
-        QCOMPARE(::read(ready, &c, 1), ssize_t(1));
-        ::close(ready);
+        ChildCopy checking(temp.path(), QStringLiteral("--check-forever"), {file});
+        QCOMPARE(checking.nextFile(), QStringLiteral("checking"));
         // Somewhere in the copy, the comparison of the indexes or the check.
         QThread::usleep(rng.bounded(400000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        QVERIFY(WIFSIGNALED(status));
+        checking.kill();
+        QVERIFY(checking.killedBySignal());
         QCOMPARE(entriesOf(temp.path()), QStringList());
     }
 }
@@ -1032,31 +1027,16 @@ void tst_companies::check_withoutRoomIsTold()
 {
     // The program's start takes a limit on the size of its files as a full disk: the check's copy of the
     // school does not fit, and the check says that it could not be made and why, naming the temporary
-    // folder, instead of the program being ended by the system's signal. Nothing is left there.
+    // folder, instead of the program being ended by the system's signal. Nothing is left there. The program
+    // is this test started again ("--check-without-room").
     TestSupport::ProgramFolder pf;
     const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
     QTemporaryDir temp;
-    const auto [child, said] = checkingChild(temp.path(), [&file](int out) {
-        App::takeFileSizeLimitAsFullDisk();
-        const rlimit limit{rlim_t(QFileInfo(file).size() / 2), rlim_t(QFileInfo(file).size() / 2)};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const std::atomic<bool> stop{false};
-        const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(file, stop);
-        const QByteArray text = f ? f->notRun.toUtf8() : QByteArrayLiteral("(no verdict)");
-        if (::write(out, text.constData(), size_t(text.size())) != text.size())
-            return 3;
-        return f && !f->notRun.isEmpty() && f->found.isEmpty() ? 1 : 2;
-    });
-    QVERIFY(child > 0);
-    QByteArray text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(said, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, int(n));
-    ::close(said);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("ended by signal %1").arg(WIFSIGNALED(status) ? WTERMSIG(status) : 0)));
-    QCOMPARE(WEXITSTATUS(status), 1);
+    ChildCopy child(temp.path(), QStringLiteral("--check-without-room"), {file});
+    const int code = child.ended();
+    const QByteArray text = child.rest();
+    QVERIFY2(code >= 0, "ended by a signal");
+    QCOMPARE(code, 1);
     QVERIFY2(text.contains("there is no room for its copy of the school"), text.constData());
     QVERIFY2(text.contains(QFile::encodeName(QDir::toNativeSeparators(temp.path()))), text.constData());
     QCOMPARE(entriesOf(temp.path()), QStringList());
@@ -1460,5 +1440,38 @@ void tst_companies::repair_missingTable()
     QCOMPARE(r.valuesFilled, 1);
 }
 
-QTEST_GUILESS_MAIN(tst_companies)
+namespace {
+// The checks of another copy of the program (this test started again) for the tests above: a whole check of
+// `file`; checks of it without end, once it has said "checking"; a check under a file-size limit of half the
+// school, saying why it could not run.
+int checkAsAnotherCopy(const char *how, const QString &file)
+{
+    const std::atomic<bool> stop{false};
+    if (qstrcmp(how, "--check") == 0)
+        return DatabaseCheck::besideWork(file, stop) ? 0 : 1;
+    if (qstrcmp(how, "--check-forever") == 0) {
+        std::printf("checking\n");
+        std::fflush(stdout);
+        for (;;)
+            DatabaseCheck::besideWork(file, stop, nullptr, 4);
+    }
+    App::takeFileSizeLimitAsFullDisk();
+    const rlimit limit{rlim_t(QFileInfo(file).size() / 2), rlim_t(QFileInfo(file).size() / 2)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(file, stop);
+    std::printf("%s\n", f ? qPrintable(f->notRun) : "(no verdict)");
+    std::fflush(stdout);
+    return f && !f->notRun.isEmpty() && f->found.isEmpty() ? 1 : 2;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrncmp(argv[1], "--check", 7) == 0)
+        return checkAsAnotherCopy(argv[1], QString::fromLocal8Bit(argv[2]));
+    tst_companies t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_companies.moc"

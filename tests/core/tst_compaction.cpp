@@ -2,6 +2,7 @@
 // the database is untouched and no temporary file is left.
 #include "AppState.h"
 #include "Compaction.h"
+#include "TaskControl.h"
 #include "DatabaseCheck.h"
 #include "DemoSchool.h"
 #include "EntryHolder.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QTreeWidget>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 
 class TestCompaction : public QObject {
@@ -35,6 +37,8 @@ private slots:
     void refreshIsATaskThatStops_data();
     void refreshIsATaskThatStops();
     void noSaveGoesAtADamageVerdict();
+    void aStopInsideAStepLeavesTheFileAsItWas_data();
+    void aStopInsideAStepLeavesTheFileAsItWas();
 
 private:
     static QByteArray digest(const QString &file);
@@ -404,6 +408,46 @@ void TestCompaction::noSaveGoesAtADamageVerdict()
     }
     db.close();
     QCOMPARE(digest(file), damaged);
+}
+
+void TestCompaction::aStopInsideAStepLeavesTheFileAsItWas_data()
+{
+    QTest::addColumn<bool>("indexDamage");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("inside the check") << false << "Checking the school's database";
+    QTest::newRow("inside REINDEX") << true << "Rebuilding the indexes of the school's database";
+    QTest::newRow("inside VACUUM") << false << "Rewriting the school's database without its free space";
+}
+
+void TestCompaction::aStopInsideAStepLeavesTheFileAsItWas()
+{
+    // The stop comes while a statement of the step is under way (its third look for a stop): the statement is
+    // interrupted, what it changed rolled back, and the file is byte for byte as it was, no journal left.
+    QFETCH(bool, indexDamage);
+    QFETCH(QString, step);
+    const QString file = DemoSchool::make(QDir(m_prog->path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
+    App::CompanyDatabase().close();
+    if (indexDamage)
+        TestSupport::damageIndexLeaf(file, QStringLiteral("ix_FeesVoucher_ReceiptNo"));
+    const QByteArray before = digest(file);
+    TaskControl task;
+    int looks = 0;
+    QString stoppedIn;
+    setRefreshStopLook([&](const QString &now) {
+        if (now == step && ++looks == 3) {
+            stoppedIn = now;
+            task.stop();
+        }
+    });
+    const auto unset = qScopeGuard([] { setRefreshStopLook({}); });
+    QVERIFY(!CompactRepairAccessDB(file, QString(), &task));
+    QCOMPARE(stoppedIn, step);
+    // The statement under way ended at the stop: the step run whole looks hundreds of times (about 370 to
+    // 2,000 at this size), a step stopped at its third look hardly more than that.
+    QVERIFY2(looks <= 10, qPrintable(QString::number(looks)));
+    QCOMPARE(digest(file), before);
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral("-journal")));
+    QVERIFY(!QFileInfo::exists(compactionTempFile(file)));
 }
 
 QTEST_MAIN(TestCompaction)

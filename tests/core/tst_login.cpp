@@ -58,6 +58,7 @@ private slots:
     void otherDamageIsToldAfterIndexDamage();
     void refreshWaitsForAnEntryInProgress();
     void damageQuestionWaitsForATask();
+    void checkNotRunWaitsForATask();
     void mainWindowClosedShowsTheList();
     void userListDropsDownOnce();
     void keysInTheDroppedUserList_data();
@@ -831,6 +832,43 @@ void TestLogin::damageQuestionWaitsForATask()
     QCOMPARE(boxes.last().title, QStringLiteral("Refresh Database"));
     QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
     QCOMPARE(fileDigest(file), damaged);
+    main->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
+}
+
+void TestLogin::checkNotRunWaitsForATask()
+{
+    // The check after sign-in cannot run (no temporary folder for its copy) while a task runs: that is told once
+    // the task has ended, never over its box.
+    const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
+    DemoSchool::make(folder, 300, 3);
+    App::CurrentCompanyFolder = folder;
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(QDir(m_prog->path()).filePath(QStringLiteral("no-such-folder"))));
+    Msg::ScriptGuard boxes;
+    QMainWindow *main = signInAsAdmin();
+    QVERIFY(main);
+    auto *check = main->findChild<SchoolCheck *>();
+    QVERIFY(check);
+    // The task ends once the check has ended and the window has gone round its events a few times more.
+    std::atomic<bool> end{false};
+    int toldDuringTheTask = -1, turnsAfter = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (end || !check->isDone() || ++turnsAfter < 20)
+            return;
+        toldDuringTheTask = int(boxes.shown().size());
+        end = true;
+        end.notify_all();
+    });
+    watch.start();
+    LongTask::run(main, QStringLiteral("Report"), QStringLiteral("Reading the school"), [&end](TaskControl &) { end.wait(false); });
+    watch.stop();
+    qputenv("TMPDIR", tmpBefore);
+    QCOMPARE(toldDuringTheTask, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 30000);
+    QCOMPARE(boxes.last().title, QStringLiteral("Check After Sign-in"));
     main->close();
     QTRY_VERIFY(!Workspace::mainWindow());
 }

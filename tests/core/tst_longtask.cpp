@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressDialog>
+#include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QTimer>
 
@@ -82,10 +84,13 @@ private slots:
     void everyStopReachesTheWork_data();
     void everyStopReachesTheWork();
     void keysForTheWindowsAreHeldBackBeforeTheBoxShows();
-    void keysTypedOnReachTheirBoxWhenTheWorkEnds();
+    void keysTypedDuringTheWork_data();
+    void keysTypedDuringTheWork();
     void theBoxShowsTheWorksStep();
     void aStopLeavesAWorkThatMayBeLeft();
-    void aStopGivesTheWindowBackWhileTheWorkEnds();
+    void aStopNeverLetsTheWindowGoWhileTheWorkEnds_data();
+    void aStopNeverLetsTheWindowGoWhileTheWorkEnds();
+    void aTaskInsideATaskLeavesTheOuterRunning();
 };
 
 void TestLongTask::workRunsOffTheWindowsThreadToItsEnd()
@@ -96,12 +101,15 @@ void TestLongTask::workRunsOffTheWindowsThreadToItsEnd()
     std::atomic<int> ticks{0};
     QTimer ticker;
     ticker.setInterval(0);
-    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        ticks.notify_all();
+    });
     ticker.start();
-    const bool done = LongTask::run(nullptr, QStringLiteral("Test"), QStringLiteral("Working..."), [&](TaskControl &c) {
+    const bool done = LongTask::run(nullptr, QStringLiteral("Test"), QStringLiteral("Working..."), [&](TaskControl &) {
         workThread = std::this_thread::get_id();
-        while (ticks.load() < 5 && !c.stopped())
-            std::this_thread::yield();
+        for (int seen = ticks; seen < 5; seen = ticks)
+            ticks.wait(seen);
     });
     QVERIFY(done);
     QVERIFY(workThread != windowThread);
@@ -174,27 +182,80 @@ void TestLongTask::keysForTheWindowsAreHeldBackBeforeTheBoxShows()
     QCOMPARE(edit->text(), QStringLiteral("4"));
 }
 
-// Letters typed on into a search box while the reading its change started runs reach the box once the
-// reading has ended by itself, in the order typed.
-void TestLongTask::keysTypedOnReachTheirBoxWhenTheWorkEnds()
+// What was typed while the work ran, before its box showed: letters typed on into a search box whose change
+// started a reading reach that box once the reading has ended by itself, in the order typed; nothing else is
+// replayed (a key that would act on a window the work has changed meanwhile: a second press of a button).
+void TestLongTask::keysTypedDuringTheWork_data()
 {
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("expected");   // what the box holds at the end
+    QTest::newRow("text into its box") << "text" << "sha";
+    QTest::newRow("Return on a button") << "return" << "abc";
+    QTest::newRow("Space on a button") << "space" << "abc";
+    QTest::newRow("Delete in the box") << "delete" << "abc";
+    QTest::newRow("Ctrl+A then text in the box") << "ctrl" << "abcx";
+    QTest::newRow("the box has lost the keyboard") << "moved" << "abc";
+    QTest::newRow("the box is disabled") << "disabled" << "abc";
+}
+
+void TestLongTask::keysTypedDuringTheWork()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, expected);
     LongTask::setTiming(1 << 30, 1);   // the box never shows
     QMainWindow main;
-    QLineEdit *edit = typedInto(main);
-    QVERIFY(edit);
+    auto *central = new QWidget(&main);
+    auto *edit = new QLineEdit(QStringLiteral("abc"), central);
+    auto *other = new QLineEdit(central);
+    auto *button = new QPushButton(QStringLiteral("OK"), central);
+    button->setAutoDefault(true);   // Return presses it, as OK in the program's windows
+    auto *layout = new QVBoxLayout(central);
+    for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(other), static_cast<QWidget *>(button)})
+        layout->addWidget(w);
+    main.setCentralWidget(central);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    int presses = 0;
+    connect(button, &QPushButton::clicked, [&presses] { ++presses; });
+    const bool onButton = row == QLatin1String("return") || row == QLatin1String("space");
+    (onButton ? static_cast<QWidget *>(button) : edit)->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == (onButton ? static_cast<QWidget *>(button) : edit));
+    edit->setCursorPosition(row == QLatin1String("text") ? 0 : 3);
+    if (row == QLatin1String("text"))
+        edit->clear();
+
     std::atomic<bool> typed{false};
     whenRunning(false, [&](QProgressDialog *) {
-        QTest::keyClicks(edit, QStringLiteral("sha"));
+        if (row == QLatin1String("return"))
+            QTest::keyClick(button, Qt::Key_Return);
+        else if (row == QLatin1String("space"))
+            QTest::keyClick(button, Qt::Key_Space);
+        else if (row == QLatin1String("delete")) {
+            edit->setCursorPosition(0);
+            QTest::keyClick(edit, Qt::Key_Delete);
+        } else if (row == QLatin1String("ctrl")) {
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);   // would select all, and the x replace it
+            QTest::keyClicks(edit, QStringLiteral("x"));
+        } else {
+            QTest::keyClicks(edit, QStringLiteral("sha"));
+        }
+        if (row == QLatin1String("moved"))
+            other->setFocus();
+        else if (row == QLatin1String("disabled"))
+            edit->setEnabled(false);
         typed = true;
+        typed.notify_all();
     });
-    const bool done = LongTask::run(&main, QStringLiteral("Test"), QStringLiteral("Reading..."), [&typed](TaskControl &c) {
-        while (!typed && !c.stopped())
-            std::this_thread::yield();
-    });
+    const bool done = LongTask::run(&main, QStringLiteral("Test"), QStringLiteral("Reading..."), [&typed](TaskControl &) { typed.wait(false); });
     QVERIFY(done);
-    QTRY_COMPARE(edit->text(), QStringLiteral("sha"));
-    QTest::keyClicks(edit, QStringLiteral("!"));
-    QCOMPARE(edit->text(), QStringLiteral("sha!"));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(edit->text(), expected);
+    QCOMPARE(other->text(), QString());
+    QCOMPARE(presses, 0);
+    if (row == QLatin1String("text")) {
+        QTest::keyClicks(edit, QStringLiteral("!"));
+        QCOMPARE(edit->text(), QStringLiteral("sha!"));
+    }
 }
 
 void TestLongTask::theBoxShowsTheWorksStep()
@@ -213,14 +274,14 @@ void TestLongTask::theBoxShowsTheWorksStep()
                 value = d->value();
                 maximum = d->maximum();
                 shownHalf.store(true);
+                shownHalf.notify_all();
             }
     });
     look->start();
     LongTask::run(nullptr, QStringLiteral("Test"), QStringLiteral("Preparing..."), [&](TaskControl &c) {
         c.setCaption(QStringLiteral("Writing page 5..."));
         c.progress(5, 10);
-        while (!shownHalf.load() && !c.stopped())
-            std::this_thread::yield();
+        shownHalf.wait(false);
     });
     delete look;
     QCOMPARE(caption, QStringLiteral("Writing page 5..."));
@@ -247,8 +308,7 @@ void TestLongTask::aStopLeavesAWorkThatMayBeLeft()
         {
             const MayNotAnswer waiting;
             hanging->inTheCall = true;
-            while (!hanging->answered)
-                std::this_thread::yield();
+            hanging->answered.wait(false);
         }
         hanging->after = true;
         throw std::runtime_error("The answer came too late.");
@@ -271,44 +331,81 @@ void TestLongTask::aStopLeavesAWorkThatMayBeLeft()
     QCOMPARE(steps.load(), qint64(100));
     QCOMPARE(LongTask::leftRunning(), 1);
     hanging->answered = true;
+    hanging->answered.notify_all();
     QTRY_COMPARE(LongTask::leftRunning(), 0);
     QVERIFY(hanging->after);
 }
 
-// A work that did not say it may be left is waited for after a stop, but with the box gone: the program's
-// windows take keys while it ends.
-void TestLongTask::aStopGivesTheWindowBackWhileTheWorkEnds()
+// A work that did not say it may be left reaches its caller's state (the window that waits for it): after a
+// stop it is waited for with the box gone, and meanwhile the window is never closed from under it by the
+// clerk (its close is a stop, the keys typed go nowhere). A window that goes all the same (deleted by the
+// program) takes the box with it: the work is stopped and the caller told so, nothing of the box touched again.
+void TestLongTask::aStopNeverLetsTheWindowGoWhileTheWorkEnds_data()
 {
-    TypingWindow w;
-    QVERIFY(QTest::qWaitForWindowExposed(&w.main));
-    QLineEdit *edit = w.edit;
-    edit->setFocus();
-    std::atomic<bool> typed{false};
-    QString seen;
-    QWidget *modal = nullptr;
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("the clerk closes the window") << false;
+    QTest::newRow("the window is deleted") << true;
+}
+
+void TestLongTask::aStopNeverLetsTheWindowGoWhileTheWorkEnds()
+{
+    QFETCH(bool, deleted);
+    QPointer<QMainWindow> main = new QMainWindow;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    QLineEdit *edit = typedInto(*main);
+    QVERIFY(edit);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
     whenRunning(true, [&](QProgressDialog *box) {
         QTest::keyClick(box, Qt::Key_Escape);
-        // Then, while the work still runs, nothing holds the program's windows and they take what is typed.
-        QTimer::singleShot(0, [&] {
-            modal = QApplication::activeModalWidget();
-            QTest::keyClicks(edit, QStringLiteral("34"));
-            seen = edit->text();
-            typed = true;
+        // Then, while the work still ends, the clerk types, presses Ctrl+F4 and closes the window.
+        QTimer::singleShot(0, [&, ended] {
+            if (deleted) {
+                delete main.data();
+            } else {
+                QTest::keyClicks(edit, QStringLiteral("34"));
+                QTest::keyClick(edit, Qt::Key_F4, Qt::ControlModifier);
+                main->close();
+            }
+            *ended = true;
+            ended->notify_all();
         });
     });
     std::atomic<bool> sawTheStop{false};
-    const bool done = LongTask::run(&w.main, QStringLiteral("Test"), QStringLiteral("Working..."), [&](TaskControl &c) {
-        while (!c.stopped())
-            std::this_thread::yield();
-        sawTheStop = true;
-        while (!typed)   // a work that takes its time to end
-            std::this_thread::yield();
+    const bool done = LongTask::run(main, QStringLiteral("Test"), QStringLiteral("Working..."), [&sawTheStop, ended](TaskControl &c) {
+        // A work that takes its time to end after the stop.
+        ended->wait(false);
+        sawTheStop = c.stopped();
     });
     QVERIFY(!done);
     QVERIFY(sawTheStop);
-    QCOMPARE(modal, nullptr);
-    QCOMPARE(seen, QStringLiteral("34"));
+    QVERIFY(!LongTask::running());
     QCOMPARE(LongTask::leftRunning(), 0);
+    if (deleted) {
+        QVERIFY(!main);
+        return;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(main && main->isVisible(), "the window closed while its work still ran");
+    QCOMPARE(edit->text(), QString());
+    delete main.data();
+}
+
+// A task started while another waits (from a step that task's loop ran) leaves the outer one running when it
+// ends: what waits for no task (the damage question) still waits.
+void TestLongTask::aTaskInsideATaskLeavesTheOuterRunning()
+{
+    LongTask::setTiming(1 << 30, 1);   // no box: a step of the outer task's loop runs the inner task
+    bool runningAfterInner = false;
+    std::atomic<bool> innerEnded{false};
+    whenRunning(false, [&](QProgressDialog *) {
+        QVERIFY(LongTask::run(nullptr, QStringLiteral("Test"), QStringLiteral("Inner..."), [](TaskControl &) {}));
+        runningAfterInner = LongTask::running();
+        innerEnded = true;
+        innerEnded.notify_all();
+    });
+    QVERIFY(LongTask::run(nullptr, QStringLiteral("Test"), QStringLiteral("Outer..."), [&innerEnded](TaskControl &) { innerEnded.wait(false); }));
+    QVERIFY2(runningAfterInner, "the outer task was taken as ended");
+    QVERIFY(!LongTask::running());
 }
 
 QTEST_MAIN(TestLongTask)

@@ -6,6 +6,7 @@
 #include "PrivateFolder.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -13,7 +14,11 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <utime.h>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +45,8 @@ private slots:
     void filesAreTheUsersAloneAndGoWithTheirFolder();
     void aKilledCopysFolderGoesWithTheNextFileOfAnyCopy();
     void aFolderThatCannotBeMadeIsSaid();
+    void earlierVersionsLeftoversGo_data();
+    void earlierVersionsLeftoversGo();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;   // a temporary folder of each test's own
@@ -147,6 +154,81 @@ void TestPrivateFolder::aFolderThatCannotBeMadeIsSaid()
     QVERIFY(!file.isOpen());
     QVERIFY2(file.errorString().contains(QLatin1String("lock file")), qPrintable(file.errorString()));
     QCOMPARE(QDir(temp().path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// What earlier versions of the program left in the temporary folder (print files named by their process,
+// with a lock each copy held while it had some; printer jobs' folders) goes with the sweep once its copy no
+// longer runs; what a running copy still has goes nowhere.
+void TestPrivateFolder::earlierVersionsLeftoversGo_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("goes");
+    QTest::newRow("print file of an ended copy, no lock") << "ended" << true;
+    QTest::newRow("print file and the free lock of an ended copy") << "free lock" << true;
+    QTest::newRow("print file and the held lock of a running copy") << "held lock" << false;
+    QTest::newRow("print file of a running copy, no lock") << "running" << false;
+    QTest::newRow("job folder left over") << "job folder" << true;
+    QTest::newRow("job folder whose file a copy writes") << "job folder open" << false;
+    QTest::newRow("job folder made a moment ago") << "job folder new" << false;
+}
+
+void TestPrivateFolder::earlierVersionsLeftoversGo()
+{
+    QFETCH(QString, left);
+    QFETCH(bool, goes);
+    const QDir temp(m_folder->path());
+    const auto make = [&](const QString &name) {
+        QFile f(temp.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write("students") == 8;
+    };
+    // A process number that ran and has ended.
+    QProcess done;
+    done.start(QStringLiteral("true"));
+    QVERIFY(done.waitForStarted());
+    const qint64 endedPid = done.processId();
+    QVERIFY(done.waitForFinished());
+    const qint64 pid = left == QLatin1String("ended") || left == QLatin1String("free lock") ? endedPid : qint64(::getppid());
+
+    QStringList made;
+    int lockFd = -1;
+    QFile open;
+    if (left.startsWith(QLatin1String("job folder"))) {
+        const QString folder = QStringLiteral("orchardine-print-aB3xYz");
+        QVERIFY(temp.mkdir(folder));
+        QVERIFY(make(folder + QStringLiteral("/job.pdf")));
+        made << folder;
+        if (left == QLatin1String("job folder open")) {
+            open.setFileName(temp.filePath(folder + QStringLiteral("/job.pdf")));
+            QVERIFY(open.open(QIODevice::Append));
+        }
+        if (left != QLatin1String("job folder new")) {
+            const time_t before = ::time(nullptr) - 120;   // last changed two minutes ago
+            const utimbuf times{before, before};
+            QCOMPARE(::utime(QFile::encodeName(temp.filePath(folder)).constData(), &times), 0);
+        }
+    } else {
+        made << QStringLiteral("orchardine-report-%1-1.db").arg(pid) << QStringLiteral("orchardine-report-%1-1.db-journal").arg(pid);
+        for (const QString &f : made)
+            QVERIFY(make(f));
+        if (left.endsWith(QLatin1String("lock"))) {
+            const QString lock = QStringLiteral("orchardine-report-%1.lock").arg(pid);
+            QVERIFY(make(lock));
+            made << lock;
+            if (left == QLatin1String("held lock")) {
+                lockFd = ::open(QFile::encodeName(temp.filePath(lock)).constData(), O_RDWR | O_CLOEXEC);
+                QVERIFY(lockFd >= 0 && ::flock(lockFd, LOCK_EX) == 0);
+            }
+        }
+    }
+    const QString other = QStringLiteral("orchardine-reports.txt");   // a file of another kind stays
+    QVERIFY(make(other));
+
+    PrivateFolder::removeLeftovers(temp.path());
+    if (lockFd >= 0)
+        ::close(lockFd);
+    for (const QString &f : made)
+        QVERIFY2(QFileInfo::exists(temp.filePath(f)) != goes, qPrintable(f));
+    QVERIFY(QFileInfo::exists(temp.filePath(other)));
 }
 
 int main(int argc, char **argv)

@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "dues/DuesExport.h"
 #include "export/ExportAndOpen.h"
+#include "export/WorkbookCheck.h"
 #include "registers/DayBook.h"
 #include "registers/DayBookExport.h"
 #include "frmCRViewer.h"
@@ -413,6 +414,38 @@ private slots:
         QCOMPARE(filesIn(m_dir.path()), QStringList{QFileInfo(earlier).fileName()});
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), earlierBytes);
+    }
+
+    void aPartWithOtherBytesIsNotWhole_data()
+    {
+        QTest::addColumn<int>("changedAt");   // where a byte of the workbook is changed: -1 none
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("as written") << -1 << true;
+        // The CRC-32 the directory keeps of the first part: the part is as long as it says, its bytes not its own.
+        QTest::newRow("a part's bytes not the ones packed") << 16 << false;
+    }
+
+    void aPartWithOtherBytesIsNotWhole()
+    {
+        QFETCH(int, changedAt);
+        QFETCH(bool, whole);
+        Sheet s;
+        s.setText(1, 1, QStringLiteral("Fees"));
+        const QString file = write(s, QStringLiteral("Read Back"));
+        QVERIFY(QFileInfo(file).isFile());
+        QCOMPARE(SpreadsheetExport::firstPartNotWhole(file), QString());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qsizetype directory = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+        QVERIFY(directory > 0);
+        if (changedAt >= 0)
+            bytes[directory + changedAt] = char(bytes[directory + changedAt] ^ 0x5a);
+        QVERIFY(f.seek(0));
+        QCOMPARE(f.write(bytes), bytes.size());
+        f.close();
+        const QString first = QString::fromUtf8(bytes.mid(directory + 46, (uchar(bytes[directory + 28]) | uchar(bytes[directory + 29]) << 8)));
+        QCOMPARE(SpreadsheetExport::firstPartNotWhole(file), whole ? QString() : first);
     }
 
     void writeFailureRemovesThePart()

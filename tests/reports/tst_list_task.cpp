@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -69,6 +70,7 @@ private slots:
     void aFailureIsThrownOnTheWindowsThread();
     void okKeepsTheListWhenStopped_data();
     void okKeepsTheListWhenStopped();
+    void aStoppedReadingLetsTheWindowClose();
 };
 
 void TestListTask::init()
@@ -186,6 +188,39 @@ void TestListTask::okKeepsTheListWhenStopped()
     // Not stopped, that period is listed.
     WindowDriver::press(w.get(), "cmdOK");
     QVERIFY(texts(w.get()) != whole);
+}
+
+// Another program holds the school while OK reads: Escape gives the window back at once, though the reading
+// still waits for the lock, and the clerk closes the window straight away. The reading ends on its own once the
+// lock goes, reaching nothing of the window.
+void TestListTask::aStoppedReadingLetsTheWindowClose()
+{
+    auto school = RegistersFixture::makeSchool();
+    QPointer<QWidget> w = new frmReceiptBook;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    Database other(QStringLiteral("test-other"));
+    other.open(App::CompanyDatabase().fileName());
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    {
+        Msg::ScriptGuard boxes;
+        ProgressStopper escape(kReading, ProgressStopper::How::Escape);
+        // From the stop on, the clerk tries to close the window until it goes.
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (escape.stoppedAt >= 0 && w)
+                w->close();
+        });
+        closer.start();
+        WindowDriver::press(w, "cmdOK");
+        QVERIFY(escape.stoppedAt >= 0);
+        QVERIFY(!LongTask::running());
+        QTRY_VERIFY2(!w, "the window did not close");
+        QVERIFY2(boxes.shown().isEmpty(), "a stop is told nothing");
+    }
+    other.exec(QStringLiteral("ROLLBACK"));
+    QTRY_COMPARE(LongTask::leftRunning(), 0);
 }
 
 QTEST_MAIN(TestListTask)

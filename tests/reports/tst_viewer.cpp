@@ -490,10 +490,9 @@ void TestViewer::escapeStopsEachStep()
         break;
     }
     default: {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_tmp.filePath("printed.pdf"));
-        QVERIFY(!v->printPages(printer, v->model()));
+        RecordingPrintSystem system;
+        QVERIFY(!v->printOnPrinter(system.printer, {}, v->model()));
+        QVERIFY2(system.handed.isEmpty(), "a stopped print sent a job");
         break;
     }
     }
@@ -528,10 +527,9 @@ void TestViewer::eachStepMovesTheBar()
     frmCRViewer::setSaveChooser([&](QWidget *, const QString &) { return target; });
     frmCRViewer::setFileOpener([](const QString &) {});
     QCOMPARE(v->exportPdf(), target);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(m_tmp.filePath("printed.pdf"));
-    QVERIFY(v->printPages(printer, v->model()));
+    RecordingPrintSystem system;
+    QVERIFY(v->printOnPrinter(system.printer, {}, v->model()));
+    QCOMPARE(system.handed.size(), 1);
     moved({"Writing the PDF file...", "Printing the report..."});
 }
 

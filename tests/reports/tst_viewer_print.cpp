@@ -47,7 +47,8 @@ private slots:
     void stoppedPrintSendsNothing();
     void printServiceDownIsToldPlainly();
     void printGoesThroughTheDialogOfOurs();
-    void aServiceThatStopsAnsweringNeverTakesTheWindow();
+    void aStopWhileTheServiceHoldsThePrint_data();
+    void aStopWhileTheServiceHoldsThePrint();
     void aServiceThatNeverAnswers();
 
 private:
@@ -283,31 +284,50 @@ void TestViewerPrint::printGoesThroughTheDialogOfOurs()
     QVERIFY2(!system.askedOnTheWindowsThread, "the print service was asked on the window's thread");
 }
 
-// A print service that answers the first question but not the next: the print waits in its task, a stop gives
-// the window back at once, and the question left behind ends on its own, sending nothing.
-void TestViewerPrint::aServiceThatStopsAnsweringNeverTakesTheWindow()
+// A print service that answers the first question but not the next, or is slow to take the job: the print waits
+// in its task, and a stop gives the window back at once. A question left behind ends on its own, sending
+// nothing; a job left while it was being handed over is told plainly as one that may still print, and where to
+// look (it does print).
+void TestViewerPrint::aStopWhileTheServiceHoldsThePrint_data()
 {
+    QTest::addColumn<bool>("jobHeld");
+    QTest::newRow("a question about the queue unanswered") << false;
+    QTest::newRow("the job being handed over") << true;
+}
+
+void TestViewerPrint::aStopWhileTheServiceHoldsThePrint()
+{
+    QFETCH(bool, jobHeld);
     frmCRViewer *v = viewerOf(300);
     QVERIFY(v);
     RecordingPrintSystem system;
-    system.holdTheQueue = true;
+    RecordingPrintSystem::Held &held = jobHeld ? system.jobs : system.queue;
+    held.hold();
     Msg::ScriptGuard g;
     whenUp("printDialog", [](QWidget *d) { QTest::keyClick(d, Qt::Key_Return); });
     whenUp("progressWindow", [](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); },
            [&](QWidget *box) {
-               return system.heldQuestions > 0 && static_cast<QProgressDialog *>(box)->labelText() == "Printing the report...";
+               return held.waiting > 0 && static_cast<QProgressDialog *>(box)->labelText() == "Printing the report...";
            });
     v->printReport();
-    QCOMPARE(system.heldQuestions.load(), 1);   // still unanswered
+    QCOMPARE(held.waiting.load(), 1);   // still unanswered
     QCOMPARE(LongTask::leftRunning(), 1);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    QVERIFY(g.shown().isEmpty());
+    if (jobHeld) {
+        QCOMPARE(g.shown().size(), 1);
+        const QString told = g.shown().first().text;
+        QVERIFY2(told.contains(QStringLiteral("it may still print on the printer \"Office\"")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("printer's queue")), qPrintable(told));
+        QCOMPARE(g.shown().first().icon, Msg::Icon::Warning);
+    } else {
+        QVERIFY(g.shown().isEmpty());
+    }
     // The viewer answers at once.
     QTest::keyClick(v->findChild<QWidget *>("CRViewer1"), Qt::Key_PageDown);
     QCOMPARE(v->currentPage(), 1);
-    system.holdTheQueue = false;
+    held.letGo();
     QTRY_COMPARE(LongTask::leftRunning(), 0);
-    QVERIFY(system.handed.isEmpty());
+    QCOMPARE(system.handed.size(), jobHeld ? 1 : 0);
     QVERIFY(!system.askedOnTheWindowsThread);
 }
 
@@ -324,7 +344,11 @@ void TestViewerPrint::aServiceThatNeverAnswers()
     const QByteArray server = qgetenv("CUPS_SERVER");
     qputenv("CUPS_SERVER", QFile::encodeName(silent.path()));
     const int wait = Reports::printServiceWaitMs();
+    // The environment is put back only once no left question may still read it (the library reads it).
     const auto restore = qScopeGuard([&] {
+        silent.close();
+        if (!QTest::qWaitFor([] { return LongTask::leftRunning() == 0; }, 30000))
+            qWarning("a question left behind did not end");
         server.isNull() ? qunsetenv("CUPS_SERVER") : qputenv("CUPS_SERVER", server);
         Reports::setPrintServiceWaitMs(wait);
     });

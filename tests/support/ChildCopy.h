@@ -1,7 +1,7 @@
 #pragma once
 // Another copy of the program, for tests of what copies leave in the temporary folder: this test program
-// started again with `argument`, with `temp` as its temporary folder. It says the files it makes on its output,
-// a line each; it is killed when the object goes.
+// started again with `argument` (and `more` after it), with `temp` as its temporary folder. It says the files
+// it makes (or what it has to say) on its output, a line each; it is killed when the object goes.
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -9,12 +9,12 @@
 
 class ChildCopy {
 public:
-    ChildCopy(const QString &temp, const QString &argument)
+    ChildCopy(const QString &temp, const QString &argument, const QStringList &more = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), temp);
         m_p.setProcessEnvironment(env);
-        m_p.start(QCoreApplication::applicationFilePath(), {argument});
+        m_p.start(QCoreApplication::applicationFilePath(), QStringList{argument} + more);
     }
     ~ChildCopy() { kill(); }
     ChildCopy(const ChildCopy &) = delete;
@@ -32,6 +32,16 @@ public:
         m_p.waitForFinished(10000);
     }
     QByteArray errors() { return m_p.readAllStandardError(); }
+    // Waits for it to end by itself (at most a minute): its exit code, or -1 when it did not end so.
+    int ended()
+    {
+        if (!m_p.waitForFinished(60000) || m_p.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_p.exitCode();
+    }
+    // What it said that was not read yet.
+    QByteArray rest() { return m_p.readAllStandardOutput(); }
+    bool killedBySignal() const { return m_p.state() == QProcess::NotRunning && m_p.exitStatus() == QProcess::CrashExit; }
 
 private:
     QProcess m_p;

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 
 class RecordingPrintSystem : public Reports::PrintSystem {
 public:
@@ -28,9 +27,26 @@ public:
     QStringList others;                       // printers besides the default one
     QVector<Job> handed;                      // every job handed over, taken or not
     std::atomic<bool> askedOnTheWindowsThread{false};   // a question came from the window's thread
-    // While true, a question about the queue gets no answer (a print service that stopped answering).
-    std::atomic<bool> holdTheQueue{false};
-    std::atomic<int> heldQuestions{0};        // questions waiting for an answer now
+    // Questions of one kind that get no answer while the test holds them (a print service that stopped
+    // answering, or that is slow to take a job): the asking thread sleeps until they are let go.
+    struct Held {
+        std::atomic<bool> on{false};
+        std::atomic<int> waiting{0};   // questions waiting for an answer now
+        void hold() { on = true; }
+        void letGo()
+        {
+            on = false;
+            on.notify_all();
+        }
+        void pass()
+        {
+            ++waiting;
+            on.wait(true);
+            --waiting;
+        }
+    };
+    Held queue;   // questions about the queue
+    Held jobs;    // jobs handed over
     std::function<void(const QString &file)> whileHanded;   // sees each job's spool file as it is handed over
 
     RecordingPrintSystem() { Reports::setPrintSystem(this); }
@@ -65,15 +81,13 @@ public:
     Reports::QueueState queueState(const QString &) override
     {
         note();
-        ++heldQuestions;
-        while (holdTheQueue)
-            std::this_thread::yield();
-        --heldQuestions;
+        queue.pass();
         return up ? state : Reports::QueueState{Reports::QueueState::Kind::ServiceDown, QString()};
     }
     Reports::JobAnswer submit(const QString &name, const QString &file, const QString &title, const Reports::JobOptions &options) override
     {
         note();
+        jobs.pass();
         if (whileHanded)
             whileHanded(file);
         QProcess text;

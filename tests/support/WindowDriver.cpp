@@ -130,7 +130,14 @@ void whenUp(const QString &name, std::function<void(QWidget *)> act, std::functi
 {
     auto *timer = new QTimer;
     timer->setInterval(0);
+    // A watch that its test (or row) left unanswered acts on no later test's dialog.
+    const QByteArray test = QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag();
     QObject::connect(timer, &QTimer::timeout, [=] {
+        if (QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag() != test) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
         QWidget *w = QApplication::activeModalWidget();
         if (!w || w->objectName() != name || !w->isVisible() || (ready && !ready(w)))
             return;

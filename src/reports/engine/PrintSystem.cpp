@@ -310,7 +310,7 @@ PrintService PrintSystem::ask()
 }
 
 PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, const QString &title, const JobOptions &options,
-                            const Progress &progress)
+                            const Progress &progress, const std::function<void(const PrintOutcome &)> &handingOver)
 {
     PrintSystem &system = printSystem();
     PrintOutcome out;
@@ -355,6 +355,11 @@ PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, cons
     const QPageSize paper(QSizeF(std::min(pages.width, pages.height), std::max(pages.width, pages.height)), QPageSize::Point);
     if (job.media.isEmpty() && paper.id() != QPageSize::Custom)
         job.media = paper.key();
+    if (handingOver) {
+        PrintOutcome stopped = out;
+        stopped.kind = PrintOutcome::Kind::MayStillPrint;
+        handingOver(stopped);
+    }
     const JobAnswer answer = asked([&] { return system.submit(printer, file, title, job); });
     out.message = answer.message;
     switch (answer.kind) {
@@ -391,6 +396,11 @@ QString printOutcomeText(const PrintOutcome &o, const QString &what)
     case PrintOutcome::Kind::Printed:
     case PrintOutcome::Kind::Cancelled:
         return QString();
+    case PrintOutcome::Kind::MayStillPrint:
+        return QStringLiteral("%1 was being handed to the print service when you stopped: it may still print on the printer %2.\n\n"
+                              "See that printer's queue (in the computer's printer settings) and cancel the job there if it "
+                              "should not print, before you print again.")
+            .arg(what, printer);
     case PrintOutcome::Kind::Waiting:
         return QStringLiteral("%1 was sent to the printer %2, but that printer is stopped%3: the print waits in its queue and "
                               "comes out once the printer is started again.")

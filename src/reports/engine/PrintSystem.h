@@ -8,6 +8,7 @@
 #include "PageModel.h"
 
 #include <QPair>
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -89,6 +90,7 @@ struct PrintOutcome {
         Printed,         // the job is in the printer's queue
         Waiting,         // the job is in the queue, but the printer is stopped and holds it
         Cancelled,       // stopped before the job was handed over: nothing was sent
+        MayStillPrint,   // stopped while the job was being handed to the print service: it may still print
         Refused,         // the printer's queue takes no jobs
         NoSuchPrinter,   // the print service does not know the printer
         ServiceDown,     // the print service is not running
@@ -104,9 +106,11 @@ struct PrintOutcome {
 // Prints `pages` on `printer`: the pages are written into a spool file (`progress` hears of every page
 // written and may stop the writing) and the file goes to the printer's queue as one job named `title` once
 // it is complete. A printer that refuses jobs, or a print service that is down, is found before a page is
-// written. Throws nothing: every ending is in the outcome.
+// written. Throws nothing: every ending is in the outcome. `handingOver`, when set, hears the outcome of a
+// print stopped from the moment the job is being handed to the print service (MayStillPrint): a task's work
+// that is left there after a stop has told its caller so.
 PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, const QString &title, const JobOptions &options,
-                            const Progress &progress = {});
+                            const Progress &progress = {}, const std::function<void(const PrintOutcome &)> &handingOver = {});
 
 // The words for a print that did not reach the printer (or waits there): `what` names what was printed ("The
 // report", "The slip of receipt No. 12"), and the text names the printer, says what happened and what to do.

@@ -17,10 +17,11 @@ quint32 le32(const uchar *p) { return le16(p) | le16(p + 2) << 16; }
 
 constexpr quint32 kEndOfDirectory = 0x06054b50, kDirectoryEntry = 0x02014b50, kLocalHeader = 0x04034b50;
 
-// What a part holds: its length, and its first and last bytes.
+// What a part holds: its length, its CRC-32, and its first and last bytes.
 struct Unpacked {
     bool ok = false;
     quint64 size = 0;
+    uLong crc = crc32(0, nullptr, 0);
     QByteArray head, tail;
 };
 
@@ -34,6 +35,7 @@ void keep(Unpacked &u, const char *bytes, qsizetype n)
     if (u.tail.size() > kEnds)
         u.tail.remove(0, u.tail.size() - kEnds);
     u.size += quint64(n);
+    u.crc = crc32(u.crc, reinterpret_cast<const Bytef *>(bytes), uInt(n));
 }
 
 Unpacked unpack(const uchar *data, quint64 packedSize, quint32 method)
@@ -129,7 +131,7 @@ QString firstPartNotWhole(const QString &file)
         if (at + 46 > quint64(eocd) || le32(data + at) != kDirectoryEntry)
             return file;
         const uchar *e = data + at;
-        const quint32 method = le16(e + 10), packed = le32(e + 20), unpacked = le32(e + 24);
+        const quint32 method = le16(e + 10), crc = le32(e + 16), packed = le32(e + 20), unpacked = le32(e + 24);
         const quint32 nameLength = le16(e + 28), extra = le16(e + 30), comment = le16(e + 32), local = le32(e + 42);
         const QString name = QString::fromUtf8(reinterpret_cast<const char *>(e + 46), int(nameLength));
         at += 46 + nameLength + extra + comment;
@@ -139,7 +141,7 @@ QString firstPartNotWhole(const QString &file)
         if (dataAt + packed > quint64(size) || unpacked == 0)
             return name;
         const Unpacked u = unpack(data + dataAt, packed, method);
-        if (!u.ok || u.size != unpacked)
+        if (!u.ok || u.size != unpacked || u.crc != crc)
             return name;
         if ((name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels"))) && !wholeXml(u.head, u.tail))
             return name;
