@@ -12,7 +12,8 @@
 // the end of the print included; still_at_s, when that stretch began; page1_s, from the press to the viewer on
 // page 1; pages_ready, the viewer's pages then; file_s, from the press to the workbook written and handed to be
 // opened; after_ms, the longest stretch without an answer over the 2 s after page 1 (the viewer's first paint and
-// what follows it); slice_ms, the same over the 5 s after page 1 while the viewer lays out the rest of the report.
+// what follows it); slice_ms, the same over the 5 s after page 1 while the viewer lays out the rest of the report;
+// close_ms, the same over the second after the viewer is closed (its report let go).
 //
 // The run's own baseline of page 1 (BM_..._Bare): the same print's steps without a window, on this thread: its
 // lines made from the same list, written into a print file, and its first page laid out. The viewer on page 1
@@ -69,7 +70,7 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         window->findChild<QCheckBox *>(QString::fromLatin1(untick))->setChecked(false);
     window->show();
     Bench::click(window, "cmdOK");
-    double boxS = -1, stillMs = 0, stillAtS = 0, page1S = 0, afterMs = 0, sliceMs = 0;
+    double boxS = -1, stillMs = 0, stillAtS = 0, page1S = 0, afterMs = 0, sliceMs = 0, closeMs = 0;
     std::vector<std::pair<qint64, QString>> steps;
     int pages = 0;
     bool viewer = false;
@@ -107,6 +108,18 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
             watch.noteEnd();
             sliceMs = double(watch.longestMs());
         }
+        if (viewer) {
+            // The viewer closed as a clerk closes it: the longest stretch without an answer over the second
+            // after (its report let go, its memory given back).
+            watch.restart();
+            frmCRViewer::instance()->close();
+            QElapsedTimer after;
+            after.start();
+            while (after.elapsed() < 1000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            watch.noteEnd();
+            closeMs = double(watch.longestMs());
+        }
         state.PauseTiming();
         delete frmCRViewer::instance();
         state.ResumeTiming();
@@ -128,6 +141,7 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
     state.counters["pages_ready"] = pages;
     state.counters["after_ms"] = afterMs;
     state.counters["slice_ms"] = sliceMs;
+    state.counters["close_ms"] = closeMs;
 }
 
 // The baseline: the print's lines made by `lines`, written into a print file with its heading, and its first
@@ -243,6 +257,8 @@ int goals()
                           Bench::atMost(1));
         Bench::printRatio(n + ": longest not answering while the rest is laid out / 100 ms", counter("slice_ms"), 100, "ms",
                           Bench::atMost(1));
+        Bench::printRatio(n + ": longest not answering in the second after the viewer closes / 100 ms", counter("close_ms"), 100,
+                          "ms", Bench::atMost(1));
         const std::string baseline = std::string(name) + "_Bare";
         if (Bench::results().find(baseline))
             Bench::printRatio(n + ": page 1 after the press / its steps without a window", counter("page1_s") * 1000,
