@@ -38,9 +38,19 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <limits>
-#include <thread>
 
 namespace Reports {
+
+void viewerElsewhere(std::function<void()> work)
+{
+    // The program's end waits for what still runs there before the fonts and the windows' system go.
+    static const bool waitedForAtTheEnd = [] {
+        qAddPostRoutine([] { QThreadPool::globalInstance()->waitForDone(); });
+        return true;
+    }();
+    (void)waitedForAtTheEnd;
+    QThreadPool::globalInstance()->start(std::move(work));
+}
 
 PageView::PageView(QWidget *parent) : QWidget(parent)
 {
@@ -116,7 +126,7 @@ void PageView::paintElsewhere()
     const double dpi = m_zoom * pixelsPerInch();
     const QSize pixels(int(std::ceil(model.width * dpi / 72.0 * shot.pixelRatio)), int(std::ceil(model.height * dpi / 72.0 * shot.pixelRatio)));
     QPointer<PageView> view(this);
-    QThreadPool::globalInstance()->start([view, shot, model, dpi, pixels] {
+    viewerElsewhere([view, shot, model, dpi, pixels] {
         QImage picture(pixels, QImage::Format_RGB32);
         picture.setDevicePixelRatio(shot.pixelRatio);
         picture.fill(Qt::white);
@@ -174,10 +184,11 @@ void letGoElsewhere(std::unique_ptr<Reports::PageLayouter> layouter)
 {
     if (!layouter)
         return;
-    std::thread([layouter = std::move(layouter)]() mutable {
-        layouter.reset();
+    auto held = std::make_shared<std::unique_ptr<Reports::PageLayouter>>(std::move(layouter));
+    Reports::viewerElsewhere([held] {
+        held->reset();
         App::giveMemoryBack();
-    }).detach();
+    });
 }
 
 QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text, const QString &tip)

@@ -24,6 +24,9 @@ class TaskControl;
 
 namespace Reports {
 
+// Runs `work` on a thread of the program's pool (a page painted, a report let go), never on the window's.
+void viewerElsewhere(std::function<void()> work);
+
 // Shows one page of a page model at a zoom; the scroll area around it moves over the page. The page is painted
 // into a picture off the window's thread (its texts' fonts and glyphs made there), which the view then shows:
 // until it comes, the picture of the page shown before, or white paper.
