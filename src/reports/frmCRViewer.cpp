@@ -177,16 +177,18 @@ QString failureText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// A report's layouter let go on a thread of its own, its memory then given back to the system: a large
-// report's rows take long to free, and the window's thread goes on meanwhile. Whatever still reads its pages
-// (a copy of its model) keeps them.
-void letGoElsewhere(std::unique_ptr<Reports::PageLayouter> layouter)
+// A report's layout let go on a thread of its own, its memory then given back to the system: the layout's own
+// thread is stopped and waited for there, and a large report's rows take long to free; the window's thread
+// goes on meanwhile. Whatever still reads its pages (a copy of its model) keeps them.
+void letGoElsewhere(std::unique_ptr<Reports::LayoutWorker> worker, std::unique_ptr<Reports::PageLayouter> layouter)
 {
-    if (!layouter)
+    if (!worker && !layouter)
         return;
-    auto held = std::make_shared<std::unique_ptr<Reports::PageLayouter>>(std::move(layouter));
+    auto held = std::make_shared<std::pair<std::unique_ptr<Reports::LayoutWorker>, std::unique_ptr<Reports::PageLayouter>>>(
+        std::move(worker), std::move(layouter));
     Reports::viewerElsewhere([held] {
-        held->reset();
+        held->first.reset();   // before the layouter it lays out
+        held->second.reset();
         App::giveMemoryBack();
     });
 }
@@ -298,11 +300,10 @@ frmCRViewer::frmCRViewer(QWidget *parent) : QWidget(parent)
 frmCRViewer::~frmCRViewer()
 {
     // A long report's pages and rows go with the viewer; the memory they took goes back to the system.
-    stopLayoutWorker();
     m_view->setModel(nullptr);
     m_shown = Reports::PageModel();
     m_model = Reports::PageModel();
-    letGoElsewhere(std::move(m_layouter));
+    letGoElsewhere(std::move(m_worker), std::move(m_layouter));
 }
 
 bool frmCRViewer::handleKey(QKeyEvent *e)
@@ -381,10 +382,9 @@ void frmCRViewer::bindReport(std::unique_ptr<Reports::PageLayouter> firstPage)
     KeepOrOpenCompanyDatabase();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_layoutTimer->stop();
-    stopLayoutWorker();
     m_shown = Reports::PageModel();
     m_view->setModel(&m_shown);
-    letGoElsewhere(std::move(m_layouter));
+    letGoElsewhere(std::move(m_worker), std::move(m_layouter));
     m_layoutFailed = false;
     m_reader.close();
     m_model = Reports::PageModel();
@@ -419,10 +419,9 @@ void frmCRViewer::bindReport(std::unique_ptr<Reports::PageLayouter> firstPage)
 void frmCRViewer::layoutFailed(const std::exception &e)
 {
     m_layoutTimer->stop();
-    stopLayoutWorker();
     m_shown = Reports::PageModel();
     m_view->setModel(&m_shown);
-    letGoElsewhere(std::move(m_layouter));
+    letGoElsewhere(std::move(m_worker), std::move(m_layouter));
     m_layoutFailed = true;
     m_model = Reports::PageModel();
     refreshShown();
@@ -450,7 +449,7 @@ void frmCRViewer::layOutTheRest()
     QPointer<frmCRViewer> self(this);
     m_worker = std::make_unique<Reports::LayoutWorker>(*m_layouter, m_printFile, m_reader, [self, worker] {
         // On the worker's thread: the window hears it on its own (nothing once it has gone).
-        QMetaObject::invokeMethod(self.data(), [self, worker] {
+        QMetaObject::invokeMethod(qApp, [self, worker] {
             if (self)
                 self->layoutMoved(worker);
         }, Qt::QueuedConnection);
@@ -499,10 +498,13 @@ bool frmCRViewer::afterTheLayout(const QString &caption, const std::function<voi
         }
         m_layoutFailed = false;
     }
+    // The layout's own thread, stopped and waited for by the task before it goes on with the layout: the
+    // window's thread never waits for it.
+    std::shared_ptr<Reports::LayoutWorker> running(std::move(m_worker));
     if (!layoutFinished()) {
         m_layoutTimer->stop();
-        stopLayoutWorker();
         if (m_printFile.isEmpty()) {
+            running.reset();
             // The connection's own print table, empty until a print is put in place: nothing to read.
             try {
                 m_layouter->finish();
@@ -527,6 +529,7 @@ bool frmCRViewer::afterTheLayout(const QString &caption, const std::function<voi
             const QString file = m_printFile;
             Reports::PageLayouter *layouter = m_layouter.get();
             ended = Reports::runTask(layingOut ? QStringLiteral("Laying out the pages...") : caption, [&](TaskControl &task) {
+                running.reset();
                 if (layingOut) {
                     try {
                         // The print read on a connection of this thread; the window's own again afterwards.
@@ -893,7 +896,6 @@ void frmCRViewer::closeEvent(QCloseEvent *e)
         return;
     }
     m_layoutTimer->stop();
-    stopLayoutWorker();
     QWidget::closeEvent(e);
 }
 
