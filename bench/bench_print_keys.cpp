@@ -93,20 +93,16 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         if (viewer)
             pages = frmCRViewer::instance()->pageCount();
         if (ends == Ends::Page1 && viewer) {
-            // What the window's thread does after page 1: the viewer's first paint and layout, then the rest of
-            // the report laid out in short slices. The longest stretch without an answer over the next 2 s, and
+            // What the window's thread does after page 1: the viewer's first paint, then whatever it does while
+            // the rest of the report is laid out. The longest stretch without an answer over the next 2 s, and
             // over the next 5 s while the layout goes on.
             watch.restart();
             QElapsedTimer more;
             more.start();
-            while (more.elapsed() < 2000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            watch.noteEnd();
-            afterMs = double(watch.longestMs());
-            while (more.elapsed() < 5000 && frmCRViewer::instance() && !frmCRViewer::instance()->layoutFinished())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            watch.noteEnd();
-            sliceMs = double(watch.longestMs());
+            afterMs = double(watch.longestWhile([&] { return more.elapsed() < 2000; }));
+            sliceMs = double(watch.longestWhile([&] {
+                return more.elapsed() < 5000 && frmCRViewer::instance() && !frmCRViewer::instance()->layoutFinished();
+            }));
         }
         if (viewer) {
             // The viewer closed as a clerk closes it: the longest stretch without an answer over the second
@@ -115,10 +111,7 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
             frmCRViewer::instance()->close();
             QElapsedTimer after;
             after.start();
-            while (after.elapsed() < 1000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            watch.noteEnd();
-            closeMs = double(watch.longestMs());
+            closeMs = double(watch.longestWhile([&] { return after.elapsed() < 1000; }));
         }
         state.PauseTiming();
         delete frmCRViewer::instance();
@@ -137,11 +130,9 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
     }
     if (!viewer)
         state.SkipWithError("no viewer came after the press");
-    state.counters["page1_s"] = page1S;
-    state.counters["pages_ready"] = pages;
-    state.counters["after_ms"] = afterMs;
-    state.counters["slice_ms"] = sliceMs;
-    state.counters["close_ms"] = closeMs;
+    for (const auto &[name, value] : {std::pair<const char *, double>{"page1_s", page1S}, {"pages_ready", pages}, {"after_ms", afterMs},
+                                      {"slice_ms", sliceMs}, {"close_ms", closeMs}})
+        state.counters[name] = value;
 }
 
 // The baseline: the print's lines made by `lines`, written into a print file with its heading, and its first
