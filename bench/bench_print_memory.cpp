@@ -49,6 +49,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -161,7 +162,8 @@ int printChild(const QString &report, const QString &file)
     viewer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    App::waitForMemoryGivenBack();   // given back off the window's thread as the viewer goes
+    QThreadPool::globalInstance()->waitForDone();   // the viewer's report let go off the window's thread
+    App::waitForMemoryGivenBack();
     const double after = LargeSchool::statusMb("VmRSS");
     App::CompanyDatabase().close();
     std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\npage1_s %.2f\npage1_cpu_s %.2f\npage1_faults %lld\npages %d\npdf_mb %.1f\n",
@@ -204,6 +206,7 @@ int stopsChild(const QString &file)
     frmCRViewer::instance()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
     App::waitForMemoryGivenBack();
     const double closed = LargeSchool::statusMb("VmRSS");
     App::CompanyDatabase().close();

@@ -473,6 +473,7 @@ void frmCRViewer::layoutMoved(int worker)
         }
         refreshShown();
         m_view->update();   // the page shown now carries the page count in its footer
+        App::giveMemoryBackElsewhere();   // the rows the finished report no longer reads
     } else if (m_shown.fonts.size() != model().fonts.size()) {
         refreshShown();
     }

@@ -1,6 +1,11 @@
 #include "LayoutWorker.h"
 #include "PrintTable.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace Reports {
 
 namespace {
@@ -22,6 +27,11 @@ LayoutWorker::~LayoutWorker()
 
 void LayoutWorker::run(const QString &file, Database &back)
 {
+#ifdef __linux__
+    // Behind the window's thread when the processors are busy (a two-core office PC): the window answers
+    // first, the rest of the report comes as soon as the processor is free.
+    setpriority(PRIO_PROCESS, id_t(gettid()), 10);
+#endif
     std::exception_ptr failure;
     try {
         // The print read on a connection of this thread; the caller's own again afterwards.
