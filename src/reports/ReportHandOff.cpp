@@ -106,7 +106,8 @@ bool ShowCompiledReport(ReportKind kind, Reports::LinesMaker make, const QString
         auto made = std::make_unique<PrintFile>();
         made->write(lines, extras, progress);
         // The lines are in the print's file now: their memory is free for the first page's before it takes its
-        // own, and goes back to the system once page 1 is shown.
+        // own. (It goes back to the system when the viewer closes: handing it back here would hold the window's
+        // thread, which shares the C library's pool, for as long as that takes.)
         lines = PrintLines();
         std::unique_ptr<PageLayouter> page;
         if (laysOut) {
@@ -153,8 +154,5 @@ bool ShowCompiledReport(ReportKind kind, Reports::LinesMaker make, const QString
         opener()();
     else if (viewer())
         viewer()(std::move(firstPage));
-    // What the print's task freed (its lines) goes back to the system now that page 1 is shown, off the
-    // window's thread.
-    App::giveMemoryBackElsewhere();
     return true;
 }
