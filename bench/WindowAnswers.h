@@ -77,6 +77,14 @@ public:
     const std::map<QString, qint64> &captions() const { return m_captions; }
     // Looks once more, as a firing does (after a blocking call has returned, say).
     void look() { fired(); }
+    // Lets the window's thread answer for as long as `goOn` says, then the longest stretch so far.
+    qint64 longestWhile(const std::function<bool()> &goOn)
+    {
+        while (goOn())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        noteEnd();
+        return longestMs();
+    }
 
 private:
     void stretchTo(qint64 now)

@@ -12,7 +12,8 @@
 // the end of the print included; still_at_s, when that stretch began; page1_s, from the press to the viewer on
 // page 1; pages_ready, the viewer's pages then; file_s, from the press to the workbook written and handed to be
 // opened; after_ms, the longest stretch without an answer over the 2 s after page 1 (the viewer's first paint and
-// what follows it); slice_ms, the same over the 5 s after page 1 while the viewer lays out the rest of the report.
+// what follows it); slice_ms, the same over the 5 s after page 1 while the viewer lays out the rest of the report;
+// close_ms, the same over the second after the viewer is closed (its report let go).
 //
 // The run's own baseline of page 1 (BM_..._Bare): the same print's steps without a window, on this thread: its
 // lines made from the same list, written into a print file, and its first page laid out. The viewer on page 1
@@ -69,7 +70,7 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         window->findChild<QCheckBox *>(QString::fromLatin1(untick))->setChecked(false);
     window->show();
     Bench::click(window, "cmdOK");
-    double boxS = -1, stillMs = 0, stillAtS = 0, page1S = 0, afterMs = 0, sliceMs = 0;
+    double boxS = -1, stillMs = 0, stillAtS = 0, page1S = 0, afterMs = 0, sliceMs = 0, closeMs = 0;
     std::vector<std::pair<qint64, QString>> steps;
     int pages = 0;
     bool viewer = false;
@@ -92,20 +93,25 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         if (viewer)
             pages = frmCRViewer::instance()->pageCount();
         if (ends == Ends::Page1 && viewer) {
-            // What the window's thread does after page 1: the viewer's first paint and layout, then the rest of
-            // the report laid out in short slices. The longest stretch without an answer over the next 2 s, and
+            // What the window's thread does after page 1: the viewer's first paint, then whatever it does while
+            // the rest of the report is laid out. The longest stretch without an answer over the next 2 s, and
             // over the next 5 s while the layout goes on.
             watch.restart();
             QElapsedTimer more;
             more.start();
-            while (more.elapsed() < 2000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            watch.noteEnd();
-            afterMs = double(watch.longestMs());
-            while (more.elapsed() < 5000 && frmCRViewer::instance() && !frmCRViewer::instance()->layoutFinished())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            watch.noteEnd();
-            sliceMs = double(watch.longestMs());
+            afterMs = double(watch.longestWhile([&] { return more.elapsed() < 2000; }));
+            sliceMs = double(watch.longestWhile([&] {
+                return more.elapsed() < 5000 && frmCRViewer::instance() && !frmCRViewer::instance()->layoutFinished();
+            }));
+        }
+        if (viewer) {
+            // The viewer closed as a clerk closes it: the longest stretch without an answer over the second
+            // after (its report let go, its memory given back).
+            watch.restart();
+            frmCRViewer::instance()->close();
+            QElapsedTimer after;
+            after.start();
+            closeMs = double(watch.longestWhile([&] { return after.elapsed() < 1000; }));
         }
         state.PauseTiming();
         delete frmCRViewer::instance();
@@ -124,10 +130,9 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
     }
     if (!viewer)
         state.SkipWithError("no viewer came after the press");
-    state.counters["page1_s"] = page1S;
-    state.counters["pages_ready"] = pages;
-    state.counters["after_ms"] = afterMs;
-    state.counters["slice_ms"] = sliceMs;
+    for (const auto &[name, value] : {std::pair<const char *, double>{"page1_s", page1S}, {"pages_ready", pages}, {"after_ms", afterMs},
+                                      {"slice_ms", sliceMs}, {"close_ms", closeMs}})
+        state.counters[name] = value;
 }
 
 // The baseline: the print's lines made by `lines`, written into a print file with its heading, and its first
@@ -243,6 +248,8 @@ int goals()
                           Bench::atMost(1));
         Bench::printRatio(n + ": longest not answering while the rest is laid out / 100 ms", counter("slice_ms"), 100, "ms",
                           Bench::atMost(1));
+        Bench::printRatio(n + ": longest not answering in the second after the viewer closes / 100 ms", counter("close_ms"), 100,
+                          "ms", Bench::atMost(1));
         const std::string baseline = std::string(name) + "_Bare";
         if (Bench::results().find(baseline))
             Bench::printRatio(n + ": page 1 after the press / its steps without a window", counter("page1_s") * 1000,

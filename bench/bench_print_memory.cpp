@@ -3,7 +3,7 @@
 //
 // Each report is printed by a fresh copy of this program (a child process), so that its peak (VmHWM of
 // /proc/self/status) is the print's own: the day-book summary of the whole fee year (a cross table of every
-// receipt by every fee head) and the full-year fees register. The child opens the school, asks the list
+// receipt by every fee head), the full-year fees register and the full-year receipt book. The child opens the school, asks the list
 // as the window does, hands the print lines to the viewer (page 1 shown), lays out every page, writes the
 // PDF, closes the viewer and reports. The parent then measures the school's file and packs a backup of it.
 //
@@ -39,6 +39,7 @@
 #include "collection/FeesRegister.h"
 #include "frmCRViewer.h"
 #include "registers/DayBook.h"
+#include "registers/ReceiptBook.h"
 #include "registers/RegisterPrints.h"
 
 #include <QDir>
@@ -48,6 +49,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -71,7 +73,7 @@ Usage usage()
 
 double fileMb(const QString &file) { return double(QFileInfo(file).size()) / (1024.0 * 1024.0); }
 
-// The child: prints `report` from the school whose database is `file`; writes "name value" lines.
+// The child: prints `report` ("daybook", "register" or "receipts", "-bare" for the baseline) from the school whose database is `file`; writes "name value" lines.
 // The school of a child opened as the program opens it, with a program folder of its own, and the fee year
 // of its receipts.
 struct ChildSchool {
@@ -122,6 +124,13 @@ int printChild(const QString &report, const QString &file)
             bare(rptFeesSummary, title, Reports::Heading::None, Registers::crossTableLines(book.list, 1));
         else
             Registers::printCrossTable(book.list, title, 1);
+    } else if (report.startsWith(QLatin1String("receipts"))) {
+        const Registers::ListTable list = Registers::queryReceiptBook(db, {from, to, {}, {}, {}, {}, {}}).list;
+        const QString title = Registers::receiptBookTitle(from, to);
+        if (bareSteps)
+            bare(rptReceiptBook, title, Reports::Heading::CompanyWithDealsIn, Registers::receiptBookLines(list));
+        else
+            Registers::printReceiptBook(list, title);
     } else {
         FeesRegister::Filter filter;
         filter.from = from;
@@ -153,6 +162,8 @@ int printChild(const QString &report, const QString &file)
     viewer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();   // the viewer's report let go off the window's thread
+    App::waitForMemoryGivenBack();
     const double after = LargeSchool::statusMb("VmRSS");
     App::CompanyDatabase().close();
     std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\npage1_s %.2f\npage1_cpu_s %.2f\npage1_faults %lld\npages %d\npdf_mb %.1f\n",
@@ -190,10 +201,13 @@ int stopsChild(const QString &file)
         stops += print() ? 0 : 1;
     presser.stop();
     QCoreApplication::processEvents();
+    App::waitForMemoryGivenBack();
     const double afterStops = LargeSchool::statusMb("VmRSS");
     frmCRViewer::instance()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    App::waitForMemoryGivenBack();
     const double closed = LargeSchool::statusMb("VmRSS");
     App::CompanyDatabase().close();
     std::printf("peak_mb %.1f\nfirst_mb %.1f\nafter_stops_mb %.1f\nclosed_mb %.1f\nstops %d\n", LargeSchool::statusMb("VmHWM"), first,
@@ -242,12 +256,14 @@ BENCHMARK_CAPTURE(BM_Print, daybook_summary, "daybook")->Unit(benchmark::kSecond
 BENCHMARK_CAPTURE(BM_Print, daybook_summary_bare, "daybook-bare")->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Print, fees_register, "register")->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Print, fees_register_bare, "register-bare")->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Print, receipt_book, "receipts")->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Print, receipt_book_bare, "receipts-bare")->Unit(benchmark::kSecond)->Iterations(1);
 
 constexpr double kPeakGoalMb = 700;
 
 int goals()
 {
-    for (const char *name : {"BM_Print/daybook_summary", "BM_Print/fees_register"}) {
+    for (const char *name : {"BM_Print/daybook_summary", "BM_Print/fees_register", "BM_Print/receipt_book"}) {
         if (!Bench::results().find(name))
             continue;   // left out by a filter (or failed: its FAILED line says so)
         const std::string n(name + 9);

@@ -1,6 +1,9 @@
 #include "AppState.h"
 
 #include <QCoreApplication>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <sqlite3.h>
 #include <QDir>
 #include <QFileInfo>
@@ -69,6 +72,57 @@ void giveMemoryBack()
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+}
+
+namespace {
+// The thread that gives memory back for the window's thread. Its state is never destroyed: the thread waits
+// on it for as long as the program runs, through the program's end.
+struct MemoryGiver {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool asked = false;     // under lock: a giving back is to run
+    bool running = false;   // under lock: one runs now
+    bool started = false;   // under lock
+};
+
+MemoryGiver &memoryGiver()
+{
+    static MemoryGiver *giver = new MemoryGiver;
+    return *giver;
+}
+} // namespace
+
+void giveMemoryBackElsewhere()
+{
+    MemoryGiver &g = memoryGiver();
+    {
+        const std::lock_guard<std::mutex> lock(g.lock);
+        g.asked = true;
+        if (!g.started) {
+            g.started = true;
+            std::thread([&g] {
+                std::unique_lock<std::mutex> lock(g.lock);
+                for (;;) {
+                    g.changed.wait(lock, [&g] { return g.asked; });
+                    g.asked = false;
+                    g.running = true;
+                    lock.unlock();
+                    giveMemoryBack();
+                    lock.lock();
+                    g.running = false;
+                    g.changed.notify_all();
+                }
+            }).detach();
+        }
+    }
+    g.changed.notify_all();
+}
+
+void waitForMemoryGivenBack()
+{
+    MemoryGiver &g = memoryGiver();
+    std::unique_lock<std::mutex> lock(g.lock);
+    g.changed.wait(lock, [&g] { return !g.asked && !g.running; });
 }
 
 void reset()

@@ -49,8 +49,14 @@ void reset();
 
 // Hands the memory freed after long work (a print's lines, a closed report and its list, a written workbook)
 // back to the system: the C library keeps freed memory for itself otherwise, and a large school's print
-// frees hundreds of megabytes.
+// frees hundreds of megabytes. Runs on the calling thread and takes as long as the C library's pools are
+// large: for a work's own thread.
 void giveMemoryBack();
+// The same on a thread of its own, so that the caller (the window's thread, as a window closes) goes on at
+// once; asked again while it runs, it runs once more afterwards.
+void giveMemoryBackElsewhere();
+// Waits until the memory asked to be given back elsewhere has been (a measurement of what stays).
+void waitForMemoryGivenBack();
 
 // The program folder: ORCHARDINE_HOME when set; else the executable's folder when it can be
 // written; else the per-user data folder, filled from the shipped files on first use.

@@ -143,7 +143,7 @@ bool ShowCompiledReport(ReportKind kind, Reports::LinesMaker make, const QString
     if (!ended && (print || firstPage)) {
         print.reset();
         firstPage.reset();
-        App::giveMemoryBack();
+        App::giveMemoryBackElsewhere();
     }
     if (!ended || nothing || !print)
         return false;

@@ -30,12 +30,25 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QThreadPool>
+#include <cmath>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <limits>
 
 namespace Reports {
+
+void viewerElsewhere(std::function<void()> work)
+{
+    // The program's end waits for what still runs there before the fonts and the windows' system go.
+    static const bool waitedForAtTheEnd = [] {
+        qAddPostRoutine([] { QThreadPool::globalInstance()->waitForDone(); });
+        return true;
+    }();
+    (void)waitedForAtTheEnd;
+    QThreadPool::globalInstance()->start(std::move(work));
+}
 
 PageView::PageView(QWidget *parent) : QWidget(parent)
 {
@@ -48,6 +61,13 @@ double PageView::pixelsPerInch() const { return logicalDpiX() > 0 ? logicalDpiX(
 void PageView::setModel(const PageModel *model)
 {
     m_model = model;
+    ++m_modelSet;
+    if (!model || model->pageCount() == 0) {
+        // No pages (a report being bound, or none): no picture of an earlier report is shown again.
+        m_picture = QImage();
+        m_shot = Shot();
+        m_freshFrom = m_modelSet;
+    }
     m_page = 0;
     resize(sizeHint());
     update();
@@ -74,21 +94,63 @@ QSize PageView::sizeHint() const
     return QSize(int(m_model->width * f) + 24, int(m_model->height * f) + 24);
 }
 
+PageView::Shot PageView::wanted() const { return {m_modelSet, m_page, m_zoom, devicePixelRatioF()}; }
+
 void PageView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(128, 128, 128));
-    if (!m_model || m_page < 0 || m_page >= m_model->pageCount())
+    if (!m_model || m_page < 0 || m_page >= m_model->pageCount()) {
+        m_picture = QImage();   // a report without pages: nothing of an earlier one stays
         return;
-    const double dpi = m_zoom * pixelsPerInch();
-    const double f = dpi / 72.0;
+    }
+    const double f = m_zoom * pixelsPerInch() / 72.0;
     const QRectF paper(12, 12, m_model->width * f, m_model->height * f);
     p.fillRect(paper.translated(3, 3), QColor(80, 80, 80));
     p.fillRect(paper, Qt::white);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.translate(paper.topLeft());
-    paintPage(p, *m_model, m_page, dpi);
+    if (!m_picture.isNull())
+        p.drawImage(paper, m_picture);   // the page itself, or the one before until it comes
+    if (!(m_shot == wanted()))
+        paintElsewhere();
+}
+
+void PageView::paintElsewhere()
+{
+    if (m_painting || !m_model)
+        return;
+    m_painting = true;
+    const Shot shot = wanted();
+    const PageModel model = *m_model;   // shares its pages: read there as they are wanted
+    const double dpi = m_zoom * pixelsPerInch();
+    const QSize pixels(int(std::ceil(model.width * dpi / 72.0 * shot.pixelRatio)), int(std::ceil(model.height * dpi / 72.0 * shot.pixelRatio)));
+    QPointer<PageView> view(this);
+    viewerElsewhere([view, shot, model, dpi, pixels] {
+        QImage picture(pixels, QImage::Format_RGB32);
+        picture.setDevicePixelRatio(shot.pixelRatio);
+        picture.fill(Qt::white);
+        try {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            paintPage(p, model, shot.page, dpi);
+        } catch (const std::exception &) {
+            // A page that cannot be read back shows as white paper; the layout's own failure is told by it.
+        }
+        QMetaObject::invokeMethod(qApp, [view, shot, picture] {
+            if (view)
+                view->pictureCame(shot, picture);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void PageView::pictureCame(const Shot &shot, const QImage &picture)
+{
+    m_painting = false;
+    if (shot.model >= m_freshFrom) {
+        m_picture = picture;
+        m_shot = shot;
+    }
+    update();   // the picture shown, or the one now wanted painted
 }
 
 } // namespace Reports
@@ -113,8 +175,21 @@ QString failureText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// How long a step of the background layout may hold the window: short enough that it keeps answering.
-constexpr int kLayoutSliceMs = 25;
+// A report's layout let go on a thread of its own, its memory then given back to the system: the layout's own
+// thread is stopped and waited for there, and a large report's rows take long to free; the window's thread
+// goes on meanwhile. Whatever still reads its pages (a copy of its model) keeps them.
+void letGoElsewhere(std::unique_ptr<Reports::LayoutWorker> worker, std::unique_ptr<Reports::PageLayouter> layouter)
+{
+    if (!worker && !layouter)
+        return;
+    auto held = std::make_shared<std::pair<std::unique_ptr<Reports::LayoutWorker>, std::unique_ptr<Reports::PageLayouter>>>(
+        std::move(worker), std::move(layouter));
+    Reports::viewerElsewhere([held] {
+        held->first.reset();   // before the layouter it lays out
+        held->second.reset();
+        App::giveMemoryBack();
+    });
+}
 
 QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text, const QString &tip)
 {
@@ -213,7 +288,8 @@ frmCRViewer::frmCRViewer(QWidget *parent) : QWidget(parent)
     m_scroll->installEventFilter(this);
     m_layoutTimer = new QTimer(this);
     m_layoutTimer->setInterval(0);
-    connect(m_layoutTimer, &QTimer::timeout, this, &frmCRViewer::layOutSlice);
+    m_layoutTimer->setSingleShot(true);
+    connect(m_layoutTimer, &QTimer::timeout, this, &frmCRViewer::layOutTheRest);
     Workspace::onActivation(this, [this] { Workspace::RegMDIChild(this); });
     setZoomPercent(115);
     updateCommands();
@@ -222,10 +298,10 @@ frmCRViewer::frmCRViewer(QWidget *parent) : QWidget(parent)
 frmCRViewer::~frmCRViewer()
 {
     // A long report's pages and rows go with the viewer; the memory they took goes back to the system.
+    m_view->setModel(nullptr);
     m_shown = Reports::PageModel();
-    m_layouter.reset();
     m_model = Reports::PageModel();
-    App::giveMemoryBack();
+    letGoElsewhere(std::move(m_worker), std::move(m_layouter));
 }
 
 bool frmCRViewer::handleKey(QKeyEvent *e)
@@ -304,7 +380,9 @@ void frmCRViewer::bindReport(std::unique_ptr<Reports::PageLayouter> firstPage)
     KeepOrOpenCompanyDatabase();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_layoutTimer->stop();
-    m_layouter.reset();
+    m_shown = Reports::PageModel();
+    m_view->setModel(&m_shown);
+    letGoElsewhere(std::move(m_worker), std::move(m_layouter));
     m_layoutFailed = false;
     m_reader.close();
     m_model = Reports::PageModel();
@@ -339,7 +417,9 @@ void frmCRViewer::bindReport(std::unique_ptr<Reports::PageLayouter> firstPage)
 void frmCRViewer::layoutFailed(const std::exception &e)
 {
     m_layoutTimer->stop();
-    m_layouter.reset();
+    m_shown = Reports::PageModel();
+    m_view->setModel(&m_shown);
+    letGoElsewhere(std::move(m_worker), std::move(m_layouter));
     m_layoutFailed = true;
     m_model = Reports::PageModel();
     refreshShown();
@@ -347,28 +427,58 @@ void frmCRViewer::layoutFailed(const std::exception &e)
     Msg::box(failureText(e));
 }
 
-void frmCRViewer::layOutSlice()
+void frmCRViewer::layOutTheRest()
 {
-    if (!m_layouter || m_layouter->finished()) {
-        m_layoutTimer->stop();
+    if (!m_layouter || m_layouter->finished() || m_worker)
+        return;
+    if (m_printFile.isEmpty()) {
+        // The connection's own print table, empty until a print is put in place: nothing to read.
+        try {
+            m_layouter->finish();
+        } catch (const std::exception &e) {
+            layoutFailed(e);
+            return;
+        }
+        refreshShown();
+        updateCommands();
         return;
     }
-    // A print filling the print table meanwhile (its progress bar lets this window answer) has rows not yet
-    // committed, or to be rolled back: the layout waits for it to end.
-    if (App::CompanyDatabase().inTransaction())
-        return;
-    try {
-        if (m_layouter->step(kLayoutSliceMs)) {
-            m_layoutTimer->stop();
-            refreshShown();
-            m_view->update();   // the page shown now carries the page count in its footer
+    const int worker = ++m_workers;
+    QPointer<frmCRViewer> self(this);
+    m_worker = std::make_unique<Reports::LayoutWorker>(*m_layouter, m_printFile, m_reader, [self, worker] {
+        // On the worker's thread: the window hears it on its own (nothing once it has gone).
+        QMetaObject::invokeMethod(qApp, [self, worker] {
+            if (self)
+                self->layoutMoved(worker);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void frmCRViewer::layoutMoved(int worker)
+{
+    if (!m_worker || worker != m_workers)
+        return;   // a word of a worker stopped since
+    if (m_worker->ended()) {
+        const std::exception_ptr failure = m_worker->failure();
+        stopLayoutWorker();
+        if (failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception &e) {
+                layoutFailed(e);
+            }
+            return;
         }
-    } catch (const std::exception &e) {
-        layoutFailed(e);
-        return;
+        refreshShown();
+        m_view->update();   // the page shown now carries the page count in its footer
+        App::giveMemoryBackElsewhere();   // the rows the finished report no longer reads
+    } else if (m_shown.fonts.size() != model().fonts.size()) {
+        refreshShown();
     }
     updateCommands();
 }
+
+void frmCRViewer::stopLayoutWorker() { m_worker.reset(); }
 
 bool frmCRViewer::layoutFinished() const { return !m_layouter || m_layouter->finished(); }
 
@@ -387,9 +497,13 @@ bool frmCRViewer::afterTheLayout(const QString &caption, const std::function<voi
         }
         m_layoutFailed = false;
     }
+    // The layout's own thread, stopped and waited for by the task before it goes on with the layout: the
+    // window's thread never waits for it.
+    std::shared_ptr<Reports::LayoutWorker> running(std::move(m_worker));
     if (!layoutFinished()) {
         m_layoutTimer->stop();
         if (m_printFile.isEmpty()) {
+            running.reset();
             // The connection's own print table, empty until a print is put in place: nothing to read.
             try {
                 m_layouter->finish();
@@ -414,6 +528,7 @@ bool frmCRViewer::afterTheLayout(const QString &caption, const std::function<voi
             const QString file = m_printFile;
             Reports::PageLayouter *layouter = m_layouter.get();
             ended = Reports::runTask(layingOut ? QStringLiteral("Laying out the pages...") : caption, [&](TaskControl &task) {
+                running.reset();
                 if (layingOut) {
                     try {
                         // The print read on a connection of this thread; the window's own again afterwards.
@@ -492,13 +607,23 @@ double frmCRViewer::zoom() const { return m_view->zoom(); }
 
 void frmCRViewer::showPage(int page)
 {
-    // A page not laid out yet is laid out now (a page takes a few milliseconds).
+    // A page not laid out yet: the layout's thread is waited for as it gets there, or the page is laid out
+    // now before it has started (a page takes a few milliseconds).
     if (m_layouter && !m_layouter->finished() && page >= m_layouter->pagesReady()) {
-        try {
-            m_layouter->layOutPages(page + 1);
-        } catch (const std::exception &e) {
-            layoutFailed(e);
-            return;
+        if (m_worker) {
+            m_worker->waitForPage(page);
+            if (m_worker->ended()) {
+                layoutMoved(m_workers);
+                if (!m_layouter)
+                    return;
+            }
+        } else {
+            try {
+                m_layouter->layOutPages(page + 1);
+            } catch (const std::exception &e) {
+                layoutFailed(e);
+                return;
+            }
         }
     }
     const int n = pageCount();

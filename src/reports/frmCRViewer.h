@@ -5,6 +5,7 @@
 #include "PageModel.h"
 #include "PrintSystem.h"
 #include "ReportHandOff.h"
+#include "LayoutWorker.h"
 
 #include <QWidget>
 #include <functional>
@@ -22,11 +23,18 @@ class TaskControl;
 
 namespace Reports {
 
-// Paints one page of a page model at a zoom; the scroll area around it moves over the page.
+// Runs `work` on a thread of the program's pool (a page painted, a report let go), never on the window's.
+void viewerElsewhere(std::function<void()> work);
+
+// Shows one page of a page model at a zoom; the scroll area around it moves over the page. The page is painted
+// into a picture off the window's thread (its texts' fonts and glyphs made there), which the view then shows:
+// until it comes, the picture of the page shown before, or white paper.
 class PageView : public QWidget {
     Q_OBJECT
 public:
     explicit PageView(QWidget *parent = nullptr);
+    // `model` (held by the caller) is shown from its page 0; the same pages again (their number of pages now
+    // known, say) are painted again while the picture of before stays.
     void setModel(const PageModel *model);
     void setPage(int page);
     void setZoom(double zoom);   // 1.0 = the page at its printed size on this screen
@@ -38,10 +46,31 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    // What a picture shows: which setting of the model, its page, its zoom and the screen's pixel ratio.
+    struct Shot {
+        quint64 model = 0;
+        int page = -1;
+        double zoom = 0;
+        qreal pixelRatio = 0;
+        bool operator==(const Shot &o) const
+        {
+            return model == o.model && page == o.page && zoom == o.zoom && pixelRatio == o.pixelRatio;
+        }
+    };
+    Shot wanted() const;
+    // Paints the wanted picture on a thread of the program's pool, unless one is being painted already (the
+    // next is asked for when it comes).
+    void paintElsewhere();
+    void pictureCame(const Shot &shot, const QImage &picture);
     double pixelsPerInch() const;
     const PageModel *m_model = nullptr;
+    quint64 m_modelSet = 0;   // counts the models set
+    quint64 m_freshFrom = 0;  // the first model setting of the report shown: older pictures are not its own
     int m_page = 0;
     double m_zoom = 1.15;
+    QImage m_picture;
+    Shot m_shot;              // what m_picture shows
+    bool m_painting = false;  // a picture is being painted elsewhere
 };
 
 } // namespace Reports
@@ -130,7 +159,12 @@ private:
     bool hasPagesToWrite(const QString &how);
     void showPage(int page);
     void updateCommands();
-    void layOutSlice();
+    // Lays out the rest of the report on the layout's own thread (LayoutWorker), once the window has shown
+    // its first page; layoutMoved() hears it on the window's thread.
+    void layOutTheRest();
+    void layoutMoved(int worker);
+    // Stops the layout's own thread (at its next short step): the layouter is the window's again.
+    void stopLayoutWorker();
     // Lays out the rest of the report (when it is not finished) and then runs `then` (when given), captioned
     // `caption`, as one task: one progress box over both. False when stopped or the layout failed; an
     // exception of `then` is thrown again once the view shows the layout's pages again.
@@ -151,7 +185,10 @@ private:
     QString m_printFile;
     Database m_reader{QStringLiteral("print-viewer")};
     std::unique_ptr<Reports::PageLayouter> m_layouter;   // the report of the print table, laid out in steps
-    QTimer *m_layoutTimer = nullptr;
+    // The rest of the layout on a thread of its own: it holds the layouter while it lives (after the layouter).
+    std::unique_ptr<Reports::LayoutWorker> m_worker;
+    int m_workers = 0;             // the number of the worker last started: what a late word of an earlier one is told by
+    QTimer *m_layoutTimer = nullptr;   // starts the worker once the window has shown the first page
     bool m_busy = false, m_closeAsked = false;
     bool m_layoutFailed = false;   // a step of the layout failed: the report is laid out again before it is written
     Reports::PageView *m_view = nullptr;

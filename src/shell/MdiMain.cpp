@@ -255,7 +255,7 @@ void MdiMain::addChild(QWidget *w)
     // A window that closes itself takes its frame with it.
     connect(w, &QObject::destroyed, sw, [sw] { QTimer::singleShot(0, sw, [sw] { sw->close(); }); });
     // A closed window's lists (a report of a year's receipts) leave their memory to the system.
-    connect(w, &QObject::destroyed, qApp, [] { App::giveMemoryBack(); });
+    connect(w, &QObject::destroyed, qApp, [] { App::giveMemoryBackElsewhere(); });
     // Working windows place themselves at the top left of the workspace.
     sw->move(0, 0);
     w->show();

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QDeadlineTimer>
+#include <thread>
 
 using namespace Reports;
 
@@ -152,6 +154,34 @@ void TestPaging::steppedLayoutGivesTheSamePages()
     }
     for (int p = 0; p < whole.pages.size(); ++p)
         compareItems(sliced.model().page(p).items, whole.pages[p].items, QStringLiteral("sliced, page %1").arg(p + 1));
+
+    // Laid out on another thread while this one reads each page as soon as it is complete (as the viewer's
+    // window does): every page read is the page the report ends with, its footer knowing the count or not yet.
+    PageLayouter elsewhere(layout, partsOf(data));
+    const PageModel reading = elsewhere.model();
+    struct Joined {
+        std::thread thread;
+        ~Joined() { thread.join(); }
+    } layingOut{std::thread([&elsewhere] { elsewhere.finish(); })};
+    QDeadlineTimer limit(120000);
+    for (int p = 0; p < whole.pages.size(); ++p) {
+        while (p >= reading.pageCount() && !limit.hasExpired())
+            std::this_thread::yield();
+        QVERIFY2(p < reading.pageCount(), "the other thread's pages never came");
+        QStringList lines = reading.pageLines(p), expected = whole.pageLines(p);
+        const QString footer = lines.isEmpty() ? QString() : lines.takeLast();
+        if (!expected.isEmpty())
+            expected.removeLast();
+        QCOMPARE(lines, expected);
+        QVERIFY2(footer.endsWith(QStringLiteral("Page %1 of %2").arg(p + 1).arg(QChar(0x2026)))
+                     || footer.endsWith(QStringLiteral("Page %1 of %2").arg(p + 1).arg(whole.pages.size())),
+                 qPrintable(footer));
+    }
+    layingOut.thread.join();
+    layingOut.thread = std::thread([] {});
+    QVERIFY(elsewhere.finished());
+    for (int p = 0; p < whole.pages.size(); ++p)
+        compareItems(reading.page(p).items, whole.pages[p].items, QStringLiteral("laid out elsewhere, page %1").arg(p + 1));
 }
 
 void TestPaging::pdfWriterTellsEveryPageAndLeavesNoPartFile()

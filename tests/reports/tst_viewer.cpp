@@ -21,7 +21,10 @@
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
+#include <thread>
 #include <tuple>
+#include <QDeadlineTimer>
+#include <QLabel>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QToolButton>
@@ -128,6 +131,7 @@ private slots:
     void pageAndZoomCommands();
     void longReportShowsItsFirstPageFirst();
     void closingOrRebindingWhileLayingOut();
+    void theRestIsLaidOutOffTheWindowsThread();
     void exportsThePdf();
     void bindingFailureIsShownAndLeavesTheViewEmpty();
     void kindWithoutLayoutShowsNothing();
@@ -303,6 +307,55 @@ void TestViewer::closingOrRebindingWhileLayingOut()
     QCOMPARE(v->pageCount(), int(third.pages.size()));
     for (int p = 0; p < third.pages.size(); ++p)
         QCOMPARE(v->model().pageLines(p), third.pageLines(p));
+}
+
+// The rest of a long report is laid out on a thread of its own once page 1 is shown: it goes on while the
+// window's thread handles no event at all, and comes to the pages and totals of the report laid out at once. A
+// page asked for meanwhile is waited for; a close or another print while it runs stops it.
+void TestViewer::theRestIsLaidOutOffTheWindowsThread()
+{
+    auto untilFinishedWithoutEvents = [](frmCRViewer *v) {
+        QDeadlineTimer limit(120000);
+        while (!v->layoutFinished() && !limit.hasExpired())
+            std::this_thread::yield();
+        return v->layoutFinished();
+    };
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(20000, "W"), "FEES REGISTER"));
+    QPointer<frmCRViewer> v = frmCRViewer::instance();
+    QVERIFY(!v->layoutFinished());
+    QCOMPARE(v->pageCount(), 1);
+    QTRY_VERIFY(v->pageCount() > 1);   // started by the window's event loop once page 1 is shown
+    const int asked = v->pageCount() + 5;
+    for (int i = 0; i < asked; ++i)
+        v->nextPage();   // the last pages beyond those laid out when asked: waited for
+    QCOMPARE(v->currentPage(), asked);
+    QVERIFY(untilFinishedWithoutEvents(v));
+    const Reports::PageModel whole = Reports::buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister);
+    QCOMPARE(v->pageCount(), int(whole.pages.size()));
+    for (int p = 0; p < whole.pages.size(); ++p)
+        QCOMPARE(v->model().pageLines(p), whole.pageLines(p));
+    QVERIFY(whole.pageLines(whole.pages.size() - 1).join('\n').contains("W-20000"));
+    // The window hears of the end: the number of pages in its label.
+    QTRY_COMPARE(v->findChild<QLabel *>("lblPage")->text(), QStringLiteral("Page %1 of %2").arg(asked + 1).arg(whole.pages.size()));
+
+    // Closed while its thread lays out: the thread stops with it.
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(20000, "X"), "FEES REGISTER"));
+    QTRY_VERIFY(v->pageCount() > 1);
+    QVERIFY(!v->layoutFinished());
+    v->close();
+    WindowDriver::settleClosing();
+    QVERIFY(!v);
+
+    // Another print while its thread lays out: the new print's pages only.
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(20000, "Y"), "FEES REGISTER"));
+    v = frmCRViewer::instance();
+    QTRY_VERIFY(v->pageCount() > 1);
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(200, "Z"), "SECOND REGISTER"));
+    QTRY_VERIFY_WITH_TIMEOUT(v->layoutFinished(), 60000);
+    const Reports::PageModel second = Reports::buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister);
+    QCOMPARE(v->pageCount(), int(second.pages.size()));
+    for (int p = 0; p < second.pages.size(); ++p)
+        QCOMPARE(v->model().pageLines(p), second.pageLines(p));
 }
 
 void TestViewer::exportsThePdf()

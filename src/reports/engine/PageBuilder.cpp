@@ -481,25 +481,58 @@ void PageBuilder::layFooter(int p, int pages, QVector<PageItem> &out)
     }
 }
 
+namespace {
+void writeItems(QDataStream &out, const QVector<PageItem> &items)
+{
+    out << qint32(items.size());
+    for (const PageItem &it : items)
+        out << qint8(it.kind) << qint8(it.fit) << qint32(it.font) << it.pos.x() << it.pos.y() << it.end.x() << it.end.y() << it.width << it.box
+            << it.text;
+}
+
+void readItems(QDataStream &in, QVector<PageItem> &items)
+{
+    qint32 n = 0;
+    in >> n;
+    if (n < 0 || in.status() != QDataStream::Ok)
+        return;
+    items.reserve(items.size() + n);
+    for (qint32 i = 0; i < n; ++i) {
+        PageItem it;
+        qint8 kind = 0, fit = 0;
+        qint32 font = 0;
+        double x, y, ex, ey;
+        in >> kind >> fit >> font >> x >> y >> ex >> ey >> it.width >> it.box >> it.text;
+        it.kind = PageItem::Kind(kind);
+        it.fit = PageItem::Fit(fit);
+        it.font = font;
+        it.pos = QPointF(x, y);
+        it.end = QPointF(ex, ey);
+        items.push_back(std::move(it));
+    }
+}
+} // namespace
+
 void PageBuilder::storePage(int p)
 {
-    const std::lock_guard<std::mutex> lock(m_pagesLock);
     if (p != m_stored.size())
         return;
+    // Laid out here, on the thread that lays the report out: a reader of a complete page while the rest is
+    // laid out reads what was kept and touches nothing that the layout changes.
+    QVector<PageItem> footer;
+    layFooter(p, -1, footer);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        writeItems(out, M.pages[p].items);
+        writeItems(out, footer);
+    }
+    const std::lock_guard<std::mutex> lock(m_pagesLock);
     if (!m_pageFile) {
         // The user's alone, in the program's private folder, like the print it is laid out from.
         m_pageFile = std::make_unique<PrivateFile>(QStringLiteral("pages-XXXXXX"));
         if (!m_pageFile->isOpen())
             throw printFolderError(DbError(SQLITE_CANTOPEN, QStringLiteral("its pages cannot be kept there: %1").arg(m_pageFile->errorString())));
-    }
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        const QVector<PageItem> &items = M.pages[p].items;
-        out << qint32(items.size());
-        for (const PageItem &it : items)
-            out << qint8(it.kind) << qint8(it.fit) << qint32(it.font) << it.pos.x() << it.pos.y() << it.end.x() << it.end.y() << it.width
-                << it.box << it.text;
     }
     const qint64 at = m_pageFile->size();
     if (!m_pageFile->seek(at) || m_pageFile->write(bytes) != bytes.size() || !m_pageFile->flush()) {
@@ -509,48 +542,50 @@ void PageBuilder::storePage(int p)
     }
     m_stored.push_back({at, bytes.size()});
     M.pages[p].items = QVector<PageItem>();
+    m_fontsKept = M.fonts;
+    m_ready = int(m_stored.size());
+}
+
+PageModel PageBuilder::model() const
+{
+    PageModel m;
+    m.width = M.width;
+    m.height = M.height;
+    m.landscape = M.landscape;
+    m.paper = M.paper;
+    const std::lock_guard<std::mutex> lock(m_pagesLock);
+    m.fonts = m_fontsKept;
+    return m;
 }
 
 Page PageBuilder::page(int p)
 {
     const std::lock_guard<std::mutex> lock(m_pagesLock);
-    if (p < 0 || p >= M.pages.size())
+    if (p < 0 || p >= m_stored.size())
         return {};
+    const bool final = m_finished;
     for (const Cached &c : m_cache)
-        if (c.page == p && c.final == m_finished)
+        if (c.page == p && c.final == final)
             return c.content;
     Page pg;
-    if (p < m_stored.size()) {
-        if (!m_pageFile->seek(m_stored[p].first))
-            throw std::runtime_error("The report's pages cannot be read back from their temporary file.");
-        const QByteArray bytes = m_pageFile->read(m_stored[p].second);
-        QDataStream in(bytes);
-        qint32 n = 0;
-        in >> n;
-        pg.items.reserve(n);
-        for (qint32 i = 0; i < n; ++i) {
-            PageItem it;
-            qint8 kind = 0, fit = 0;
-            qint32 font = 0;
-            double x, y, ex, ey;
-            in >> kind >> fit >> font >> x >> y >> ex >> ey >> it.width >> it.box >> it.text;
-            it.kind = PageItem::Kind(kind);
-            it.fit = PageItem::Fit(fit);
-            it.font = font;
-            it.pos = QPointF(x, y);
-            it.end = QPointF(ex, ey);
-            pg.items.push_back(std::move(it));
-        }
-        if (in.status() != QDataStream::Ok)
-            throw std::runtime_error("The report's pages cannot be read back from their temporary file.");
-    } else {
-        pg = M.pages[p];
-    }
-    if (m_finished || p < pagesReady())
-        layFooter(p, m_finished ? int(M.pages.size()) : -1, pg.items);
+    if (!m_pageFile->seek(m_stored[p].first))
+        throw std::runtime_error("The report's pages cannot be read back from their temporary file.");
+    const QByteArray bytes = m_pageFile->read(m_stored[p].second);
+    QDataStream in(bytes);
+    readItems(in, pg.items);
+    QVector<PageItem> footer;
+    readItems(in, footer);
+    if (in.status() != QDataStream::Ok)
+        throw std::runtime_error("The report's pages cannot be read back from their temporary file.");
+    // Once the report is finished no layout runs any more: the footer is laid out again with the number of
+    // pages (readers come here one at a time).
+    if (final)
+        layFooter(p, int(M.pages.size()), pg.items);
+    else
+        pg.items += footer;
     if (m_cache.size() >= 8)
         m_cache.removeFirst();
-    m_cache.push_back({p, m_finished, pg});
+    m_cache.push_back({p, final, pg});
     return pg;
 }
 
@@ -566,8 +601,34 @@ void PageBuilder::finish()
         all.row = &m_data->rows[all.to - 1];
     emitBand(L.totals, all);
     storePage(int(M.pages.size() - 1));
-    m_finished = true;
+    keepFooterRowsOnly();
+    const std::lock_guard<std::mutex> lock(m_pagesLock);
+    m_fontsKept = M.fonts;
     m_cache.clear();
+    m_finished = true;
+}
+
+void PageBuilder::keepFooterRowsOnly()
+{
+    auto kept = std::make_unique<ReportData>();
+    kept->columns = m_data->columns;
+    QHash<int, int> placeOf;
+    for (int &first : m_firstRowOfPage) {
+        if (first < 0 || first >= m_data->rows.size()) {
+            first = -1;
+            continue;
+        }
+        auto it = placeOf.constFind(first);
+        if (it == placeOf.constEnd()) {
+            it = placeOf.insert(first, int(kept->rows.size()));
+            kept->rows.push_back(m_data->rows[first]);
+        }
+        first = *it;
+    }
+    m_owned.clear();   // a cross table's own rows
+    m_cross = nullptr;
+    m_data = kept.get();
+    m_owned.push_back(std::move(kept));
 }
 
 double PageBuilder::progress(qint64 expectedRows) const

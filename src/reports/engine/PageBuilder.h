@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include "PrivateFolder.h"
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,17 +47,21 @@ public:
     // Lays out the rows at hand until the clock passes `deadlineMs` (never, when negative) or `pages` pages
     // are complete (Paused). NeedRows when it waits for rows still to be read (`allRead` false).
     Stop advance(bool allRead, const QElapsedTimer &clock, qint64 deadlineMs, int pages);
-    // The totals and the page footers, now that the number of pages is known.
+    // The totals and the page footers, now that the number of pages is known. The rows laid out (those
+    // given to the builder included) are not read again afterwards.
     void finish();
-    // The page geometry and fonts; the pages themselves are read with page().
-    const PageModel &model() const { return M; }
-    // Page `p` as laid out so far, its footer included (the number of pages "…" until finished). Complete
-    // pages are read back from the temporary file that keeps them; the last few read are kept at hand.
+    // The page geometry and the fonts of the complete pages; the pages themselves are read with page(). Safe
+    // from any thread while another lays the report out.
+    PageModel model() const;
+    // Complete page `p` (p < pagesReady()), its footer included (the number of pages "…" until finished),
+    // read back from the temporary file that keeps it; the last few read are kept at hand. Safe from any
+    // thread while another lays the report out: a complete page is read with what was kept with it.
     Page page(int p);
     int pageCount() const { return int(M.pages.size()); }
-    // Pages complete but for the number of pages (every page once finished).
-    int pagesReady() const { return m_finished ? int(M.pages.size()) : std::max(0, int(M.pages.size()) - 1); }
-    bool finished() const { return m_finished; }
+    // Pages complete but for the number of pages (every page once finished): published as each page is kept,
+    // so any thread may ask while another lays the report out.
+    int pagesReady() const { return m_ready.load(); }
+    bool finished() const { return m_finished.load(); }
     bool begun() const { return m_begun; }
     // How far the layout has got, 0 to 1, when the report has `expectedRows` rows (0: not known).
     double progress(qint64 expectedRows) const;
@@ -96,7 +101,11 @@ private:
     void setCrossTabChunk(int chunk);
     // Lays the page footer of page `p` out into `out`; `pages` < 0: the count is not known.
     void layFooter(int p, int pages, QVector<PageItem> &out);
-    // Moves the items of complete page `p` out of memory into the page file.
+    // Once finished, a page's footer reads only the first row of its page: every other row goes (a long
+    // report's rows are most of what an open viewer would hold).
+    void keepFooterRowsOnly();
+    // Moves the items of complete page `p` out of memory into the page file, with its footer as it reads
+    // until the number of pages is known, and publishes it (and the fonts it uses) to the readers.
     void storePage(int p);
 
     const Layout &L;
@@ -118,9 +127,11 @@ private:
     // The complete pages' items, out of memory: where each page is in the page file (made on first use).
     // The kept pages are read by whichever thread wants a page (the viewer's paint, a PDF written off the
     // window's thread): one at a time.
-    std::mutex m_pagesLock;
+    mutable std::mutex m_pagesLock;
     std::unique_ptr<PrivateFile> m_pageFile;
     QVector<QPair<qint64, qint64>> m_stored;   // (offset, length) of pages [0, m_stored.size())
+    QVector<PageFont> m_fontsKept;             // the fonts of the pages kept
+    std::atomic<int> m_ready{0};               // the pages complete, as readers see them
     struct Cached {
         int page;
         bool final;
@@ -128,7 +139,8 @@ private:
     };
     QVector<Cached> m_cache;                   // the pages read last, newest last
     // The run in progress: the rows being laid out, the next row, the group it is in.
-    bool m_begun = false, m_runOpen = false, m_finished = false;
+    bool m_begun = false, m_runOpen = false;
+    std::atomic<bool> m_finished{false};
     int m_next = 0, m_groupStart = 0, m_groupIdx = -1;
     // A cross table's cells added up as they are read: its rows (the first source row of each) in the order
     // they first appear, the column numbers and heads in that order, each row's sums (in units of the

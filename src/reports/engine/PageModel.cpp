@@ -109,6 +109,7 @@ struct PageLayouter::Impl {
                 switch (builder.advance(allRead, clock, deadlineMs, pages)) {
                 case PageBuilder::Stop::Done:
                     builder.finish();
+                    data.rows = QVector<QVector<QVariant>>();   // the builder keeps what its pages still read
                     break;
                 case PageBuilder::Stop::NeedRows:
                     read();
@@ -203,7 +204,6 @@ Page LayouterPages::page(int index) const { return index < pageCount() ? m_d->bu
 PageModel PageLayouter::model() const
 {
     PageModel m = d->builder.model();
-    m.pages.clear();
     m.source = std::make_shared<LayouterPages>(d);
     return m;
 }

@@ -118,8 +118,9 @@ enum class LayoutPart { Reading, Gathering, LayingOut };
 using LayoutProgress = std::function<bool(LayoutPart part, qint64 done, qint64 total)>;
 
 // Lays a report out a few pages at a time, so that its first page can be shown long before a long report
-// is laid out. The pages it makes once finished are exactly those of buildPageModel. Runs on the thread
-// that measures fonts (the GUI thread); the caller drives it in steps from its event loop.
+// is laid out. The pages it makes once finished are exactly those of buildPageModel. One thread at a time lays
+// it out (layOutPages, step, finish, readFrom, progress), measuring its fonts there; meanwhile any thread may
+// ask pagesReady(), finished() and model() and read the complete pages of the model.
 class PageLayouter {
 public:
     PageLayouter(const Layout &layout, ReportData rows);   // every row at hand
