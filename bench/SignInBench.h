@@ -43,6 +43,8 @@ struct School {
     QString file;
     explicit School(int students) : file(schoolIn(folder, students))
     {
+        // The program folder's data folder, which the company list shows once the main window closes.
+        QDir(prog.path()).mkpath(QStringLiteral("Data"));
         registerProgramWindows();
         App::CurrentCompanyFolder = folder;
     }

@@ -89,6 +89,8 @@ void BM_SaveAfterSignIn(benchmark::State &state)
         SignInBench::closeAll();
         if (!ended || refused > 0 || !boxes.shown().isEmpty())
             g_wrong = true;
+        for (const auto &box : boxes.shown())
+            std::printf("a box came: %s: %s\n", qPrintable(box.title), qPrintable(box.text));
         if (!ended) {
             state.SkipWithError("no main window, or the check did not end within two minutes");
             return;
