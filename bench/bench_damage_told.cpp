@@ -93,7 +93,10 @@ int after()
     const std::pair<const char *, double> goals[] = {{"5000", 1000}, {"20000", 3000}};
     for (const char *typing : {"0", "1500"})
         for (const auto &[size, goal] : goals) {
-            const double told = r.counter(std::string("BM_DamageTold/") + size + "/" + typing, "after_main_ms");
+            const std::string run = std::string("BM_DamageTold/") + size + "/" + typing;
+            if (!r.find(run))
+                continue;   // left out by a filter
+            const double told = r.counter(run, "after_main_ms");
             Bench::printRatio(std::string("main window to the damage box / its goal, ") + size + " students, Return " + typing +
                                   " ms after the sign-in window",
                               told, goal, "ms", Bench::atMost(1));
