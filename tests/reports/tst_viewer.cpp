@@ -248,7 +248,7 @@ void TestViewer::longReportShowsItsFirstPageFirst()
     for (int p = 0; p < whole.pages.size(); ++p)
         QCOMPARE(v->model().pageLines(p), whole.pageLines(p));
     QCOMPARE(v->currentPage(), 1);
-    QCOMPARE(v->findChild<QLabel *>("lblPage")->text(), QStringLiteral("Page 2 of %1").arg(whole.pages.size()));
+    QTRY_COMPARE(v->findChild<QLabel *>("lblPage")->text(), QStringLiteral("Page 2 of %1").arg(whole.pages.size()));
 
     // An export asked for before the layout has ended writes every page.
     QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "E"), "FEES REGISTER"));
@@ -543,7 +543,10 @@ void TestViewer::escapeStopsEachStep()
         break;
     }
     default: {
-        RecordingPrintSystem system;
+        // A stopped print's work may be left while it still asks the print service, so the service outlives
+        // the row, as the program's own does.
+        static RecordingPrintSystem system;
+        system.handed.clear();
         QVERIFY(!v->printOnPrinter(system.printer, {}, v->model()));
         QVERIFY2(system.handed.isEmpty(), "a stopped print sent a job");
         break;
