@@ -330,10 +330,13 @@ void TestLongTask::aStopLeavesAWorkThatMayBeLeft()
     }));
     QCOMPARE(steps.load(), qint64(100));
     QCOMPARE(LongTask::leftRunning(), 1);
+    // The program's end waits for it, a bounded time: it is still there after a wait of none.
+    QVERIFY(!LongTask::waitForLeftWorks(0));
     hanging->answered = true;
     hanging->answered.notify_all();
-    QTRY_COMPARE(LongTask::leftRunning(), 0);
+    QVERIFY(LongTask::waitForLeftWorks(60000));
     QVERIFY(hanging->after);
+    QCOMPARE(LongTask::leftRunning(), 0);
 }
 
 // A work that did not say it may be left reaches its caller's state (the window that waits for it): after a
