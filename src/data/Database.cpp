@@ -28,6 +28,13 @@ DbError::DbError(qint64 number, const QString &text)
 {
 }
 
+DbError DbError::toldWhole(qint64 number, const QString &text)
+{
+    DbError e(number, text);
+    e.markToldWhole();
+    return e;
+}
+
 DbError DbError::fromSql(const QSqlError &e)
 {
     bool ok = false;

@@ -21,10 +21,19 @@ public:
     const QString &text() const { return m_text; }
     // The engine's error of a failed statement or open.
     static DbError fromSql(const QSqlError &e);
+    // A failure that `text` tells whole in the program's own words: what happened, the folder, what to do (no
+    // room left in a folder, a file grown to the largest size the system lets the program write). No fault of
+    // the program: it is told as a notice, without the engine's number.
+    static DbError toldWhole(qint64 number, const QString &text);
+    bool isToldWhole() const { return m_toldWhole; }
+
+protected:
+    void markToldWhole() { m_toldWhole = true; }
 
 private:
     qint64 m_number;
     QString m_text;
+    bool m_toldWhole = false;
 };
 
 // A step that was not done because something it needs is still busy (a check still running, say):

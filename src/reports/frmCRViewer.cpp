@@ -165,11 +165,11 @@ frmCRViewer::FileOpener g_fileOpener;
 const int kZooms[] = {50, 75, 100, 115, 125, 150, 200, 300};
 
 // The message of a failed reading or layout: the number, a line break and the description of a database
-// fault; the text of any other.
+// fault; the text of any other, and of a failure told whole in the program's own words (no room in a folder).
 QString failureText(const std::exception &e)
 {
     if (const auto *db = dynamic_cast<const DbError *>(&e))
-        return QStringLiteral("%1\n%2").arg(db->number()).arg(db->text());
+        return db->isToldWhole() ? db->text() : QStringLiteral("%1\n%2").arg(db->number()).arg(db->text());
     if (const auto *layout = dynamic_cast<const Reports::LayoutError *>(&e))
         return layout->message();
     return QString::fromUtf8(e.what());

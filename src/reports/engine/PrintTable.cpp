@@ -779,13 +779,13 @@ bool aboutTheFolder(qint64 number)
 }
 } // namespace
 
-QString printFolder() { return QDir::toNativeSeparators(QDir::tempPath()); }
+QString printFolder() { return temporaryFolderName(); }
 
 DbError printFolderError(const DbError &e)
 {
     if (!aboutTheFolder(e.number()))
         return e;
-    return DbError(e.number(), QStringLiteral("The report could not be made in the temporary folder \"%1\" (%2). "
+    return DbError::toldWhole(e.number(), QStringLiteral("The report could not be made in the temporary folder \"%1\" (%2). "
                                               "Make room on the disk of that folder, or see that the folder is there and "
                                               "can be written, then print again.")
                                    .arg(printFolder(), e.text()));
