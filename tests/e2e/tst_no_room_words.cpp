@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "PrintTable.h"
 #include "ReportHandOff.h"
+#include "TemporaryFolder.h"
 #include "TestSupport.h"
 #include "Workspace.h"
 #include "WriteSizeLimit.h"
@@ -34,16 +35,6 @@ PrintLines registerRows(int n)
         lines << PrintLine().set("N1", i).set("T2", QStringLiteral("R-%1").arg(i)).set("T4", QStringLiteral("Student %1").arg(i)).set("N2", 100);
     return lines;
 }
-
-// The temporary folder named by TMPDIR while it lives.
-class TemporaryFolder {
-public:
-    explicit TemporaryFolder(const QString &path) : m_old(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(path)); }
-    ~TemporaryFolder() { qputenv("TMPDIR", m_old); }
-
-private:
-    QByteArray m_old;
-};
 
 struct NoHost : Workspace::WindowHost {
     void registerChild(QWidget *) override {}
@@ -88,7 +79,9 @@ private slots:
 void TestNoRoomWords::toldInPlainWords_data()
 {
     QTest::addColumn<QString>("writer");
-    QTest::addColumn<QString>("folder");     // the folder the box names: "temp" (the temporary folder), "own" (the file's)
+    // The folder the box names: "temp", the temporary folder; "gone", the temporary folder, removed; "own", the
+    // folder of the file being written.
+    QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("whatToDo");
     QTest::newRow("a print") << "print" << "temp" << "then print again";
     QTest::newRow("a report's later pages") << "later pages" << "temp" << "then print again";
