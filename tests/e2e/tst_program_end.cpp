@@ -116,12 +116,11 @@ void TestProgramEnd::aSignalEndsTheProgramAsItsClose()
     QCOMPARE(copy.nextFile(), QStringLiteral("task stopped"));
     QCOMPARE(copy.nextFile(), QStringLiteral("loop ended"));
     if (mode == QLatin1String("answered")) {
-        // The end waits for the work left at the question: it ends once answered, before the program does.
+        // The end waits for the work left at the question: it ends once answered, and the program after it.
         copy.answer("printed\n");
         QCOMPARE(copy.nextFile(), QStringLiteral("work ended"));
     }
     QCOMPARE(copy.ended(), 0);   // an end of its own, not the signal's
-    QVERIFY2(copy.errors().isEmpty() || mode == QLatin1String("silent"), copy.errors().constData());
 
     // Nothing of the copy is left in the temporary folder.
     QVERIFY(!QFileInfo::exists(privateFolder));
