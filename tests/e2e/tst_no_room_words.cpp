@@ -143,7 +143,7 @@ void TestNoRoomWords::toldInPlainWords()
     QVERIFY2(said.contains(QStringLiteral("folder \"%1\"").arg(QDir::toNativeSeparators(named))), qPrintable(said));
     QVERIFY2(said.contains(QLatin1String("Make room on the disk")), qPrintable(said));
     QVERIFY2(said.contains(whatToDo), qPrintable(said));
-    for (const char *never : {"Error No.", "vendor", "Unknown error", "\"\""})
+    for (const char *never : {"Error No.", "vendor", "Unknown error", "disk I/O error", "\"\""})
         QVERIFY2(!said.contains(QLatin1String(never)), qPrintable(said));
     // No raw number opens the box.
     QVERIFY2(!said.at(0).isDigit() && !said.startsWith(QLatin1Char('-')), qPrintable(said));

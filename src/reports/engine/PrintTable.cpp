@@ -865,6 +865,10 @@ void PrintFile::write(const PrintLines &lines, const QVector<QPair<QString, QVar
         makePrintingView(m_db, QString());
         tx.commit();
     } catch (const DbError &e) {
+        // A full disk, or a file at the largest size the system lets the program write, is a failed write to
+        // the engine ("disk I/O error"): said as what it is.
+        if (sqlite3 *engine = m_db.engine(); engine && outOfRoom(sqlite3_system_errno(engine)))
+            throw printFolderError(DbError(SQLITE_FULL, QStringLiteral("no room is left there")));
         throw printFolderError(e);
     }
 }
