@@ -647,7 +647,7 @@ void frmCRViewer::showPage(int page)
 void frmCRViewer::updateCommands()
 {
     const int n = pageCount(), p = aimedPage();
-    const bool known = layoutFinished();
+    const bool known = layoutFinished() || m_layoutFailed;   // no further pages come
     if (m_wanted >= 0)
         m_pageLabel->setText(QStringLiteral("Laying out page %1%2").arg(m_wanted + 1).arg(QChar(0x2026)));
     else if (n == 0)
