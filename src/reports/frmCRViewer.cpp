@@ -229,7 +229,8 @@ frmCRViewer::frmCRViewer(QWidget *parent) : QWidget(parent)
     m_prev = toolButton(this, QStringLiteral("cmdPreviousPage"), QStringLiteral("<"), QStringLiteral("Previous page"));
     m_pageLabel = new QLabel(this);
     m_pageLabel->setObjectName(QStringLiteral("lblPage"));
-    m_pageLabel->setMinimumWidth(110);
+    // Wide enough for "Laying out page 12345…": the commands beside it stay where they are as the pages come.
+    m_pageLabel->setMinimumWidth(std::max(110, m_pageLabel->fontMetrics().horizontalAdvance(QStringLiteral("Laying out page 00000%1").arg(QChar(0x2026))) + 12));
     m_pageLabel->setAlignment(Qt::AlignCenter);
     m_next = toolButton(this, QStringLiteral("cmdNextPage"), QStringLiteral(">"), QStringLiteral("Next page"));
     m_last = toolButton(this, QStringLiteral("cmdLastPage"), QStringLiteral(">|"), QStringLiteral("Last page"));
