@@ -1,5 +1,6 @@
 #include "LayoutWorker.h"
 #include "PrintTable.h"
+#include "TestHook.h"
 
 namespace Reports {
 
@@ -8,26 +9,10 @@ namespace {
 // the viewer closing, a PDF asked for) waits at most about this long.
 constexpr int kStepMs = 10;
 
-std::mutex g_gateLock;
-std::function<void()> g_stepGate;   // under g_gateLock
-
-void passTheGate()
-{
-    std::function<void()> gate;
-    {
-        const std::lock_guard<std::mutex> lock(g_gateLock);
-        gate = g_stepGate;
-    }
-    if (gate)
-        gate();
-}
+TestHook g_stepGate;
 } // namespace
 
-void LayoutWorker::setStepGate(std::function<void()> gate)
-{
-    const std::lock_guard<std::mutex> lock(g_gateLock);
-    g_stepGate = std::move(gate);
-}
+void LayoutWorker::setStepGate(std::function<void()> gate) { g_stepGate.set(std::move(gate)); }
 
 LayoutWorker::LayoutWorker(PageLayouter &layouter, const QString &file, Database &back, std::function<void()> moved)
     : m_layouter(layouter), m_moved(std::move(moved)), m_thread([this, file, &back] { run(file, back); })
@@ -58,7 +43,7 @@ void LayoutWorker::run(const QString &file, Database &back)
         m_layouter.readFrom(reader);
         int told = m_layouter.pagesReady();
         while (!m_stop && !m_layouter.finished()) {
-            passTheGate();
+            g_stepGate();
             if (m_stop)
                 break;
             m_layouter.step(kStepMs);

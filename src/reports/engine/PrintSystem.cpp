@@ -2,6 +2,7 @@
 #include "PrintTable.h"
 #include "PrivateFolder.h"
 #include "TaskControl.h"
+#include "TestHook.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <mutex>
 
 namespace Reports {
 
@@ -311,26 +311,10 @@ PrintService PrintSystem::ask()
 }
 
 namespace {
-std::mutex g_hookLock;
-std::function<void()> g_beforeHandOver;   // under g_hookLock
-
-void callBeforeHandOver()
-{
-    std::function<void()> hook;
-    {
-        const std::lock_guard<std::mutex> lock(g_hookLock);
-        hook = g_beforeHandOver;
-    }
-    if (hook)
-        hook();
-}
+TestHook g_beforeHandOver;
 } // namespace
 
-void setBeforeHandOverHook(std::function<void()> hook)
-{
-    const std::lock_guard<std::mutex> lock(g_hookLock);
-    g_beforeHandOver = std::move(hook);
-}
+void setBeforeHandOverHook(std::function<void()> hook) { g_beforeHandOver.set(std::move(hook)); }
 
 PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, const QString &title, const JobOptions &options,
                             const Progress &progress, const std::function<void(const PrintOutcome &)> &handingOver)
@@ -384,7 +368,7 @@ PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, cons
     if (job.media.isEmpty() && paper.id() != QPageSize::Custom)
         job.media = paper.key();
     // A stop asked for since the last page was written (while the file was closed, say) still sends nothing.
-    callBeforeHandOver();
+    g_beforeHandOver();
     const int count = pages.pageCount();
     if (progress && !progress(count, count)) {
         out.kind = PrintOutcome::Kind::Cancelled;
