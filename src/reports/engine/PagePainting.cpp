@@ -145,8 +145,18 @@ void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
     }
 }
 
+namespace {
+// A model whose layout failed is not the report: nothing of it is painted.
+void refuseAFailedLayout(const PageModel &model)
+{
+    if (!model.failure.isEmpty())
+        throw std::runtime_error(QStringLiteral("The report's pages could not be laid out: %1").arg(model.failure).toStdString());
+}
+} // namespace
+
 void renderPageModel(const PageModel &model, QPagedPaintDevice &device, const Progress &progress)
 {
+    refuseAFailedLayout(model);
     const QPageSize size(QSizeF(model.landscape ? model.height : model.width, model.landscape ? model.width : model.height),
                          QPageSize::Point);
     device.setPageLayout(QPageLayout(size, model.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
@@ -199,6 +209,7 @@ private:
 
 void renderPageModelToPdf(const PageModel &model, const QString &pdfFile, const QString &title, const Progress &progress)
 {
+    refuseAFailedLayout(model);   // before a file is made
     SaveFile file(pdfFile);
     // Why it was not written: no room (a full disk, a file-size limit) in words of ours, anything else as the
     // system says it.
