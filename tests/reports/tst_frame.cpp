@@ -29,6 +29,8 @@ public:
         lv1 = makeList(QStringLiteral("lv1"), 120, 1100, 9000, 3000);
         setListColumns(lv1, {{QStringLiteral("ID"), 0}, {QStringLiteral("Name"), 3000},
                              {QStringLiteral("Amount"), 1500, Qt::AlignRight}});
+        lvRows = makeRowList(QStringLiteral("lvRows"), 120, 1100, 9000, 3000);
+        lvRows->hide();
         makeStandardButtons(120, 4300);
         setFormSize(9300, 4900);
         finishLoading(InputColours::Yes);
@@ -40,6 +42,7 @@ public:
     }
     QLineEdit *txtSearch = nullptr;
     QComboBox *cboSearch = nullptr;
+    ReportList *lvRows = nullptr;   // the same list's place, its rows shown through its model
     int activations = 0;
     using ReportWindowFrame::cmdClose;
     using ReportWindowFrame::dtpFromDate;
@@ -234,7 +237,7 @@ void tst_frame::figuresShowWhole()
     // and its figure column widens to the long amount of its last row once the walk over its cells has found
     // it. A list filled again before the walk's answer came takes nothing of it.
     SampleReport longOne;
-    lv = longOne.lv1;
+    ReportList *rows = longOne.lvRows;
     const QString amount = QStringLiteral("7777777761439.77");
     struct Table {
         struct Column {
@@ -257,17 +260,17 @@ void tst_frame::figuresShowWhole()
         return t;
     };
     const Table longList = table(40000, amount);
-    ReportWindowFrame::showTable(lv, longList);
-    QCOMPARE(lv->topLevelItemCount(), 40000);
-    QCOMPARE(lv->topLevelItem(39999)->text(2), amount);
-    QTRY_VERIFY2(lv->columnWidth(2) >= fm.horizontalAdvance(amount), qPrintable(QString::number(lv->columnWidth(2))));
+    ReportWindowFrame::showTable(rows, longList);
+    QCOMPARE(rows->rowCount(), 40000);
+    QCOMPARE(rows->model()->index(39999, 2).data().toString(), amount);
+    QTRY_VERIFY2(rows->columnWidth(2) >= fm.horizontalAdvance(amount), qPrintable(QString::number(rows->columnWidth(2))));
 
     // Filled again at once with short amounts: the earlier walk's answer (had it come late) is not taken.
-    ReportWindowFrame::showTable(lv, longList);
-    ReportWindowFrame::showTable(lv, table(40000, QStringLiteral("10.00")));
+    ReportWindowFrame::showTable(rows, longList);
+    ReportWindowFrame::showTable(rows, table(40000, QStringLiteral("10.00")));
     QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() == 0);
     QCoreApplication::processEvents();
-    QCOMPARE(lv->columnWidth(2), tw(1500));
+    QCOMPARE(rows->columnWidth(2), tw(1500));
 }
 
 // A column widened for a long number takes its room from the columns of plain text, so the last column
