@@ -461,6 +461,9 @@ ReportList *ReportWindowFrame::makeRowList(const QString &name, int left, int to
 {
     auto *l = new ReportList(this);
     setUpList(l, name, twRect(left, top, width, height), picGrdClr);
+    // Until the window sets its columns the list has one of no name, of the heading's own width, as
+    // makeList's has.
+    l->setColumns({{QString(), 1500}});
     return l;
 }
 
