@@ -6,8 +6,7 @@ void ReportListModel::setColumns(const QVector<ListColumn> &columns)
     beginResetModel();
     m_columns = columns;
     m_rows = 0;
-    m_texts = {};
-    m_records = {};
+    releaseAway(std::pair{std::exchange(m_texts, {}), std::exchange(m_records, {})});
     endResetModel();
 }
 
@@ -20,8 +19,8 @@ void ReportListModel::setRows(int count, CellTexts texts, RowRecords records)
         m_rows = 0;
         endRemoveRows();
     }
-    m_texts = std::move(texts);
-    m_records = std::move(records);
+    // The rows shown before may hold the last share of a long list: they are let go away from this thread.
+    releaseAway(std::pair{std::exchange(m_texts, std::move(texts)), std::exchange(m_records, std::move(records))});
     if (count > 0 && m_texts) {
         beginInsertRows(QModelIndex(), 0, count - 1);
         m_rows = count;

@@ -11,9 +11,19 @@
 //                   [rows](int r) { return rows[r].id; });
 #include <QAbstractTableModel>
 #include <QString>
+#include <QThreadPool>
 #include <QTreeView>
 #include <QVector>
 #include <functional>
+#include <utility>
+
+// Lets go of `value` on a thread of the pool: when it held the last share of a large list's rows (a year of
+// receipts, a list shown before), they are freed there, never on the window's thread.
+template <class T>
+void releaseAway(T &&value)
+{
+    QThreadPool::globalInstance()->start([held = std::forward<T>(value)]() mutable { [[maybe_unused]] auto gone = std::move(held); });
+}
 
 // One column of a report list.
 struct ListColumn {

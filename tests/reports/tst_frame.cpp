@@ -334,6 +334,26 @@ void tst_frame::longListShowsOnlyTheRowsInSight()
     QCOMPARE(rows->rowCount(), 0);
     QCOMPARE(ReportWindowFrame::currentRecord(rows), qint64(0));
     QCOMPARE(rows->columnWidth(1), tw(3000));
+
+    // The rows shown before hold the last share of what they were made from: it is freed away from the
+    // window's thread when the list is filled again.
+    struct Held {
+        std::shared_ptr<std::atomic<const QThread *>> freedOn;
+        ~Held()
+        {
+            if (freedOn)
+                *freedOn = QThread::currentThread();
+        }
+    };
+    auto freedOn = std::make_shared<std::atomic<const QThread *>>(nullptr);
+    {
+        auto held = std::make_shared<Held>();
+        held->freedOn = freedOn;
+        ReportWindowFrame::fillList(rows, 3, [held](int row, int) { return QString::number(row); });
+    }
+    ReportWindowFrame::fillList(rows, 0, texts, records);
+    QTRY_VERIFY(freedOn->load() != nullptr);
+    QVERIFY(freedOn->load() != window);
 }
 
 // A column widened for a long number takes its room from the columns of plain text, so the last column

@@ -76,7 +76,7 @@ frmFeesRegister::frmFeesRegister(QWidget *parent)
 void frmFeesRegister::clearListing()
 {
     lv1->clear();
-    m_receipts.clear();
+    releaseAway(std::exchange(m_receipts, {}));
     m_first = m_end = 0;
     m_hasListing = false;
     T_Results->clear();
@@ -108,7 +108,7 @@ void frmFeesRegister::LoadRegister()
         clearListing();
         return;
     }
-    m_receipts = std::move(*receipts);
+    releaseAway(std::exchange(m_receipts, std::move(*receipts)));
     m_listed = f;
     m_hasListing = true;
     if (chkEnableFastSearch->isChecked()) {

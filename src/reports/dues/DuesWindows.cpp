@@ -193,7 +193,7 @@ void frmFeesDues::runOK()
             ProgressBar1->hide();   // stopped: the list stays as it was
             return;
         }
-        m_list = std::move(*list);
+        releaseAway(std::exchange(m_list, std::move(*list)));
         showDuesList(lv1, m_list);
         if (!f.months.isEmpty())
             ProgressBar1->setValue(12);
@@ -294,12 +294,13 @@ void frmDefaultersList::runOK()
     else if (stopped)
         return;   // the list and Printing2 stay as they were
     lv1->clear();
-    m_list = Dues::ListTable{Dues::defaulterColumns(), {}, false};
+    releaseAway(std::exchange(m_list, Dues::ListTable{Dues::defaulterColumns(), {}, false}));
     trappedShort([&] {
         Dues::writeDefaulterRows(App::CompanyDatabase(), merge->merged);
-        m_list = std::move(merge->list);
+        releaseAway(std::exchange(m_list, std::move(merge->list)));
     });
     showDuesList(lv1, m_list);
+    releaseAway(std::move(merge));
 }
 
 void frmDefaultersList::runPrint()
@@ -355,13 +356,13 @@ void frmDemandRegister::runOK()
             stopped = true;   // the list stays as it was
             return;
         }
-        m_list = std::move(*list);
+        releaseAway(std::exchange(m_list, std::move(*list)));
         m_monthText = cboMonth->currentText();
         showDuesList(lv1, m_list);
     });
     if (!listed && !stopped) {
         lv1->clear();
-        m_list = Dues::ListTable{};
+        releaseAway(std::exchange(m_list, Dues::ListTable{}));
         m_monthText = cboMonth->currentText();
     }
 }
@@ -422,13 +423,13 @@ void frmFeesReceivable::runOK()
             stopped = true;   // the list stays as it was
             return;
         }
-        m_list = std::move(*list);
+        releaseAway(std::exchange(m_list, std::move(*list)));
         m_classText = classText;
         showDuesList(lv1, m_list);
     });
     if (!listed && !stopped) {
         // Told: the columns without rows, never the list of another choice.
-        m_list = Dues::ListTable{Dues::receivableColumns(), {}, false};
+        releaseAway(std::exchange(m_list, Dues::ListTable{Dues::receivableColumns(), {}, false}));
         m_classText = classText;
         showDuesList(lv1, m_list);
     }
@@ -498,7 +499,7 @@ void frmBalanceFeesReport::runOK()
         std::optional<Dues::BalanceList> found = readRows([s](Database &school) { return Dues::balanceFeesList(school, s); });
         if (!found)
             return;
-        m_list = std::move(*found);
+        releaseAway(std::exchange(m_list, std::move(*found)));
         showDuesList(lv1, m_list.table);
         txtTotalCr->setText(m_list.totalText);
     });

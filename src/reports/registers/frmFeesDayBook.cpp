@@ -72,7 +72,7 @@ void frmFeesDayBook::LoadDayBook()
             return;
         showTable(lv1, read->list);
         txtTotalDr->setText(read->totalText());
-        m_shown = std::move(*read);
+        releaseAway(std::exchange(m_shown, std::move(*read)));
         m_filledFor = f;
         m_filled = true;
     });

@@ -56,7 +56,7 @@ void frmReceiptBook::LoadReceiptBook()
             return;
         showTable(lv1, read->list);
         txtTotalDr->setText(read->totalText());
-        m_shown = std::move(*read);
+        releaseAway(std::exchange(m_shown, std::move(*read)));
         m_filledFor = f;
     });
 }
