@@ -1187,10 +1187,10 @@ void TestSchoolYear::ledgerAndBalances()
         w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
         w.show();
         w.Refill();
-        auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+        auto *lv1 = w.findChild<QTreeView *>(QStringLiteral("lv1"));
         QStringList rows;
-        for (int i = 0; i < lv1->topLevelItemCount(); ++i)
-            rows << lv1->topLevelItem(i)->text(1) + QLatin1Char(' ') + lv1->topLevelItem(i)->text(9);
+        for (int i = 0; i < lv1->model()->rowCount(); ++i)
+            rows << lv1->model()->index(i, 1).data().toString() + QLatin1Char(' ') + lv1->model()->index(i, 9).data().toString();
         QCOMPARE(rows, QStringList{QStringLiteral("S04 350.00")});   // S05 owes nothing
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtBalance"))->text(), QStringLiteral("350.00"));
         const QString text = printReport(w, boxes, rptStudentBalances,
@@ -1209,7 +1209,7 @@ void TestSchoolYear::ledgerAndBalances()
         wholeYear(w);
         w.show();
         w.Refill();
-        QCOMPARE(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount(), 2);
+        QCOMPARE(w.findChild<QTreeView *>(QStringLiteral("lv1"))->model()->rowCount(), 2);
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtTotalDr"))->text(), QStringLiteral("1,800.00"));
         printReport(w, boxes, rptPaymentRegister,
                     {QStringLiteral("RECEIPT REGISTER FROM 01-04-2024 TO 31-03-2025"), QStringLiteral("Pupil 04"), QStringLiteral("500.00"),
@@ -1223,7 +1223,7 @@ void TestSchoolYear::ledgerAndBalances()
         wholeYear(w);
         w.show();
         w.Refill();
-        QCOMPARE(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount(), 3);
+        QCOMPARE(w.findChild<QTreeView *>(QStringLiteral("lv1"))->model()->rowCount(), 3);
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtQty"))->text().toDouble(), 8.0);
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtSubTotal"))->text().remove(QLatin1Char(',')).toDouble(), 2150.0);
         printReport(w, boxes, rptSaleRegister,
