@@ -64,12 +64,11 @@ void measure(benchmark::State &state, const std::function<QWidget *()> &make, co
         prepare(window.get(), s);
         if (!press)
             window->show();   // a press of its own shows the window itself
-        auto *list = window->findChild<QTreeWidget *>(QStringLiteral("lv1"));
-        list->clear();
+        auto *list = window->findChild<QTreeView *>(QStringLiteral("lv1"));
         QCoreApplication::processEvents();
         state.ResumeTiming();
 
-    Bench::AnswerWatch watch([list] { return list->topLevelItemCount() > 0; });
+    Bench::AnswerWatch watch([list] { return list->model()->rowCount() > 0; });
         if (press)
             press(window.get());
         else
@@ -80,7 +79,7 @@ void measure(benchmark::State &state, const std::function<QWidget *()> &make, co
         boxS = watch.boxMs() < 0 ? -1 : watch.boxMs() / 1000.0;
         rowsS = watch.seenMs() < 0 ? -1 : watch.seenMs() / 1000.0;
         stillMs = double(watch.longestMs());
-        rows = list->topLevelItemCount();
+        rows = list->model()->rowCount();
         state.PauseTiming();
         window.reset();
         QCoreApplication::processEvents();

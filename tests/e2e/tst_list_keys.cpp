@@ -47,14 +47,18 @@ void standIn(const QString &key)
 
 // What the list says of its marked row: the selected rows, the current row and its column.
 struct Marked {
-    QList<QTreeWidgetItem *> selected;
-    QTreeWidgetItem *current = nullptr;
+    QList<int> selected;
+    int current = -1;
     bool currentShown = false;
 };
-Marked marked(const QTreeWidget *list)
+Marked marked(const QTreeView *list)
 {
-    return {list->selectedItems(), list->currentItem(),
-            list->currentIndex().isValid() && !list->isColumnHidden(list->currentIndex().column())};
+    Marked m;
+    for (const QModelIndex &i : list->selectionModel()->selectedRows())
+        m.selected << i.row();
+    m.current = list->currentIndex().isValid() ? list->currentIndex().row() : -1;
+    m.currentShown = list->currentIndex().isValid() && !list->isColumnHidden(list->currentIndex().column());
+    return m;
 }
 } // namespace
 
@@ -123,7 +127,7 @@ void TestListKeys::theMarkedRowIsTheRowThatOpens()
         from->setDate(QDate(2000, 1, 1));
     if (auto *to = w->findChild<QDateEdit *>(QStringLiteral("dtpToDate")))
         to->setDate(QDate(2100, 1, 1));
-    auto *lv1 = w->findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    auto *lv1 = w->findChild<QTreeView *>(QStringLiteral("lv1"));
     QVERIFY(lv1);
 
     // OK by the keyboard, then Tab into the list.
@@ -132,15 +136,15 @@ void TestListKeys::theMarkedRowIsTheRowThatOpens()
     ok->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(focusName(), QStringLiteral("cmdOK"));
     key(Qt::Key_Return);
-    QVERIFY2(lv1->topLevelItemCount() >= 5, qPrintable(QString::number(lv1->topLevelItemCount())));
+    QVERIFY2(lv1->model()->rowCount() >= 5, qPrintable(QString::number(lv1->model()->rowCount())));
     QCOMPARE(texts(boxes), QStringList());
     key(Qt::Key_Tab);
     QTRY_COMPARE(focusName(), QStringLiteral("lv1"));
 
     const auto checkMarked = [&](int row, const char *step) {
         const Marked m = marked(lv1);
-        QVERIFY2(m.current == lv1->topLevelItem(row), step);
-        QVERIFY2(m.selected == QList<QTreeWidgetItem *>{m.current}, step);
+        QVERIFY2(m.current == row, step);
+        QVERIFY2(m.selected == QList<int>{m.current}, step);
         QVERIFY2(m.currentShown, step);
     };
     checkMarked(0, "the list reached by Tab");
@@ -165,7 +169,7 @@ void TestListKeys::theMarkedRowIsTheRowThatOpens()
     checkMarked(3, "after a click and Down twice");
 
     // Return acts on the row shown selected.
-    const qint64 shown = ReportWindowFrame::rowId(lv1->selectedItems().value(0)).toLongLong();
+    const qint64 shown = ReportWindowFrame::rowId(lv1, marked(lv1).selected.value(0, -1)).toLongLong();
     QVERIFY(shown > 0);
     QCOMPARE(ReportWindowFrame::currentRecord(lv1), shown);
     const int openedBefore = OpenedRecord::opened;
@@ -206,8 +210,8 @@ void TestListKeys::summaryStartsByItsKey()
         key(Qt::Key_Space);
     QVERIFY(!details->isChecked());
     key(Qt::Key_O, Qt::AltModifier);
-    auto *lv1 = w->findChild<QTreeWidget *>(QStringLiteral("lv1"));
-    QTRY_VERIFY(lv1->topLevelItemCount() > 1);
+    auto *lv1 = w->findChild<QTreeView *>(QStringLiteral("lv1"));
+    QTRY_VERIFY(lv1->model()->rowCount() > 1);
     QWidget *at = w->findChild<QWidget *>(place);
     QVERIFY(at);
     at->setFocus(Qt::TabFocusReason);
