@@ -151,19 +151,23 @@ inline void waitUntil(const std::function<bool()> &done)
 // The figures of the watches of a benchmark's runs: the longest of each.
 struct Answers {
     double answerMs = 0, cpuMs = 0, waitMs = 0;
+    double waitAtMs = 0;   // when the longest wait ended, from its watch's start (or restart)
     void add(const AnswerWatch &w)
     {
         answerMs = std::max(answerMs, double(w.longestMs()));
+        if (w.waitMs() > waitMs)
+            waitAtMs = w.probe().waitAtMs();
         // -1 (not measured) stays once seen.
         cpuMs = w.cpuMs() < 0 || cpuMs < 0 ? -1 : std::max(cpuMs, w.cpuMs());
         waitMs = w.waitMs() < 0 || waitMs < 0 ? -1 : std::max(waitMs, w.waitMs());
     }
-    // As the run's counters `prefix`answer_ms, `prefix`cpu_ms and `prefix`wait_ms.
+    // As the run's counters `prefix`answer_ms, `prefix`cpu_ms, `prefix`wait_ms and `prefix`wait_at_ms.
     void put(benchmark::State &state, const std::string &prefix = {}) const
     {
         state.counters[prefix + "answer_ms"] = answerMs;
         state.counters[prefix + "cpu_ms"] = cpuMs;
         state.counters[prefix + "wait_ms"] = waitMs;
+        state.counters[prefix + "wait_at_ms"] = waitAtMs;
     }
 };
 
