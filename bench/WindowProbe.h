@@ -50,7 +50,8 @@ public:
     WindowProbe()
     {
         m_previous = active();
-        if (QThread::currentThread() != QCoreApplication::instance()->thread() || !hooked())
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread() || !hooked())
             return;
         char path[64];
         std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", int(gettid()));
