@@ -22,13 +22,16 @@ QString compactionTempFile(const QString &file)
 
 namespace {
 
-std::function<void(const QString &)> g_stopLook;   // tests: sees each look for a stop inside a step
+std::function<void(const QString &)> g_stopLook;                 // tests: sees each look for a stop inside a step
+std::function<void(const QString &, qint64)> g_pagesRead;       // tests: the pages a step's connection read
 
 // What a refresh asks of its task: whether to stop, and to name the step under way.
 class Steps {
 public:
     explicit Steps(TaskControl *task) : m_task(task) {}
     bool stopped() const { return m_task && m_task->stopped(); }
+    TaskControl *task() const { return m_task; }
+    const QString &caption() const { return m_caption; }
     // Names the step that begins now; false when a stop was asked for (the step is not to begin).
     bool begin(const QString &caption) const
     {
@@ -37,24 +40,69 @@ public:
             m_task->setCaption(caption);
         return !stopped();
     }
-    // Makes every statement on `db` end at once, interrupted, once a stop is asked for.
-    void interrupt(sqlite3 *db) const
+    // A look of a statement of the step whether a stop was asked for.
+    bool look() const
     {
-        if (m_task)
-            sqlite3_progress_handler(
-                db, 1000,
-                [](void *self) {
-                    const auto *steps = static_cast<const Steps *>(self);
-                    if (g_stopLook)
-                        g_stopLook(steps->m_caption);
-                    return steps->stopped() ? 1 : 0;
-                },
-                const_cast<Steps *>(this));
+        if (g_stopLook)
+            g_stopLook(m_caption);
+        return stopped();
     }
 
 private:
     TaskControl *m_task;
     mutable QString m_caption;
+};
+
+bool isRollback(sqlite3_stmt *statement)
+{
+    const char *sql = sqlite3_sql(statement);
+    return sql && QByteArray(sql).trimmed().left(8).toUpper() == "ROLLBACK";
+}
+
+// While it lives, a stop ends the statement under way on `db` at once, whatever the engine is doing (its walk
+// of the pages in a check reads no stop of its own): the stop interrupts the engine from the thread that asks for
+// it. Each statement also looks as it begins (the engine forgets an interruption that came before its statement)
+// and every thousand steps of the engine. Made after the connection is opened, gone before it is closed.
+class Interruptible {
+public:
+    Interruptible(const Steps &steps, sqlite3 *db) : m_steps(steps), m_db(db)
+    {
+        if (!steps.task())
+            return;
+        sqlite3_progress_handler(
+            db, 1000, [](void *steps) { return static_cast<const Steps *>(steps)->look() ? 1 : 0; }, const_cast<Steps *>(&steps));
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void *steps, void *statement, void *) {
+                auto *begun = static_cast<sqlite3_stmt *>(statement);
+                // A rollback puts the file back as it was: it runs to its end.
+                if (static_cast<const Steps *>(steps)->look() && !isRollback(begun))
+                    sqlite3_interrupt(sqlite3_db_handle(begun));
+                return 0;
+            },
+            const_cast<Steps *>(&steps));
+        m_reach.emplace(steps.task(), [db] { sqlite3_interrupt(db); });
+    }
+    ~Interruptible()
+    {
+        m_reach.reset();
+        if (g_pagesRead) {
+            int read = 0, unused = 0;
+            sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_MISS, &read, &unused, 0);
+            g_pagesRead(m_steps.caption(), read);
+        }
+        if (!m_steps.task())
+            return;
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    }
+    Interruptible(const Interruptible &) = delete;
+    Interruptible &operator=(const Interruptible &) = delete;
+
+private:
+    const Steps &m_steps;
+    sqlite3 *m_db;
+    std::optional<TaskControl::StopReach> m_reach;
 };
 
 // The thorough check of `file` (DatabaseCheck::fileFinding) on a read-only connection of its own that a stop
@@ -67,7 +115,7 @@ std::optional<DatabaseCheck::Finding> checkedUnlessStopped(const QString &file, 
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return DatabaseCheck::Finding{c.error(), false};
     waitForLocksInSteps(c.db);
-    steps.interrupt(c.db);
+    const Interruptible stops(steps, c.db);
     DatabaseCheck::Finding found = DatabaseCheck::findingOf(c.db);
     if (steps.stopped())
         return std::nullopt;
@@ -85,7 +133,7 @@ bool rebuildIndexes(const QString &file, const Steps &steps)
         throw DbError(opened, c.error());
     sqlite3 *const db = c.db;
     waitForLocksInSteps(db);
-    steps.interrupt(db);
+    const Interruptible stops(steps, db);
     const auto exec = [db](const char *sql) {
         const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
@@ -121,6 +169,7 @@ bool rebuildIndexes(const QString &file, const Steps &steps)
 } // namespace
 
 void setRefreshStopLook(std::function<void(const QString &step)> look) { g_stopLook = std::move(look); }
+void setRefreshPagesRead(std::function<void(const QString &step, qint64 pages)> read) { g_pagesRead = std::move(read); }
 
 bool CompactRepairAccessDB(const QString &file, const QString &password, TaskControl *task)
 {
@@ -165,7 +214,7 @@ bool CompactRepairAccessDB(const QString &file, const QString &password, TaskCon
         if (!steps.begin(QStringLiteral("Rewriting the school's database without its free space")))
             return false;
         db.open(fi.absoluteFilePath());
-        steps.interrupt(db.engine());
+        const Interruptible stops(steps, db.engine());
         db.exec(QStringLiteral("VACUUM"));
     } catch (const DbError &e) {
         // Nothing was changed: a stop is no failure; anything else refuses the refresh plainly.

@@ -26,8 +26,11 @@ class TaskControl;
 // was. True when the file was refreshed, false when it was left as it was because a stop was asked for.
 bool CompactRepairAccessDB(const QString &file, const QString &password = QString(), TaskControl *task = nullptr);
 // Tests: `look` is called on the refresh's thread each time a statement of a step looks whether a stop was asked
-// for (every thousand steps of the engine), with the step's caption; unset with an empty function.
+// for (as it begins and every thousand steps of the engine), with the step's caption; unset with an empty function.
 void setRefreshStopLook(std::function<void(const QString &step)> look);
+// Tests: `read` is called on the refresh's thread as each step lets go of its connection, with the step's caption
+// and the pages of the file that connection read; unset with an empty function.
+void setRefreshPagesRead(std::function<void(const QString &step, qint64 pages)> read);
 
 // The temporary file an older compaction left beside `file` (removed when found).
 QString compactionTempFile(const QString &file);

@@ -337,7 +337,13 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
         delete box.data();
         return false;
     }
-    thread.join();   // it has ended, or it reaches nothing but its own (the loop left for the program's end)
+    // A work that has ended reaches nothing but its own job on its way out: the window's thread does not wait
+    // for its thread to finish (on a busy machine that thread may wait long for a processor). One that has not
+    // ended (the loop was left for the program's end) is waited for: it may still reach its caller's state.
+    if (ended())
+        thread.detach();
+    else
+        thread.join();
     // A stop pressed as the work ended, not yet looked at, is seen before anything is kept.
     QCoreApplication::processEvents();
     if (!box || box->wasCanceled())

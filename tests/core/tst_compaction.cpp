@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTreeWidget>
 #include <QSignalSpy>
 #include <QScopeGuard>
@@ -39,6 +40,7 @@ private slots:
     void noSaveGoesAtADamageVerdict();
     void aStopInsideAStepLeavesTheFileAsItWas_data();
     void aStopInsideAStepLeavesTheFileAsItWas();
+    void aStopAsTheCheckBeginsReadsNoFurther();
 
 private:
     static QByteArray digest(const QString &file);
@@ -448,6 +450,38 @@ void TestCompaction::aStopInsideAStepLeavesTheFileAsItWas()
     QCOMPARE(digest(file), before);
     QVERIFY(!QFileInfo::exists(file + QStringLiteral("-journal")));
     QVERIFY(!QFileInfo::exists(compactionTempFile(file)));
+}
+
+void TestCompaction::aStopAsTheCheckBeginsReadsNoFurther()
+{
+    // The engine walks every page of the file inside one step of the check, without looking whether a stop was
+    // asked for: a stop asked as the check's statement begins (its first look) ends it there, and the check's
+    // connection reads hardly a page of the school, not the whole file.
+    const QString file = DemoSchool::make(QDir(m_prog->path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
+    App::CompanyDatabase().close();
+    const QByteArray before = digest(file);
+    const QString checking = QStringLiteral("Checking the school's database");
+    TaskControl task;
+    setRefreshStopLook([&](const QString &step) {
+        if (step == checking)
+            task.stop();
+    });
+    QMap<QString, qint64> read;
+    setRefreshPagesRead([&](const QString &step, qint64 pages) { read[step] += pages; });
+    const auto unset = qScopeGuard([] {
+        setRefreshStopLook({});
+        setRefreshPagesRead({});
+    });
+    QVERIFY(!CompactRepairAccessDB(file, QString(), &task));
+    QCOMPARE(read.keys(), QStringList{checking});
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(18);
+    const int pageSize = (uchar(head[16]) << 8 | uchar(head[17])) == 1 ? 65536 : (uchar(head[16]) << 8 | uchar(head[17]));
+    const qint64 pages = f.size() / pageSize;
+    QVERIFY2(pages > 500, qPrintable(QString::number(pages)));
+    QVERIFY2(read[checking] < pages / 20, qPrintable(QStringLiteral("%1 of %2 pages read").arg(read[checking]).arg(pages)));
+    QCOMPARE(digest(file), before);
 }
 
 QTEST_MAIN(TestCompaction)

@@ -189,37 +189,54 @@ void TestListKeys::theMarkedRowIsTheRowThatOpens()
 
 void TestListKeys::summaryStartsByItsKey_data()
 {
-    QTest::addColumn<QString>("place");   // where the keyboard is when Alt+S is pressed
-    for (const char *place : {"cmdOK", "lv1", "txtSearch", "dtpFromDate", "chkStudentDetails"})
-        QTest::newRow(place) << QString::fromLatin1(place);
+    QTest::addColumn<QString>("place");   // where the keyboard is when Alt+S is pressed; empty: where OK's task left it
+    QTest::addColumn<bool>("plain");      // the plain day book listed (the summary offered), else with student detail
+    for (const bool plain : {true, false})
+        for (const char *place : {"", "cmdOK", "lv1", "txtSearch", "dtpFromDate", "chkStudentDetails"})
+            QTest::addRow("%s, %s", plain ? "plain" : "student detail", *place ? place : "where OK left it")
+                << QString::fromLatin1(place) << plain;
 }
 
 void TestListKeys::summaryStartsByItsKey()
 {
+    // Alt+S in the day book, in the main window: wherever the keyboard is, the summary of the plain list shown
+    // starts, and nothing else (each press is told apart: the report asked for is forgotten before it). With
+    // student detail listed the summary is not offered, and Alt+S starts nothing.
     QFETCH(QString, place);
+    QFETCH(bool, plain);
     Msg::ScriptGuard boxes;
     QPointer<QWidget> w = Workspace::openWindow(QStringLiteral("frmFeesDayBook"));
     QVERIFY(w);
     settle();
-    // The plain day book: the box unticked by Space, then OK by its key.
     auto *details = w->findChild<QCheckBox *>(QStringLiteral("chkStudentDetails"));
     QVERIFY(details);
     details->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(focusName(), QStringLiteral("chkStudentDetails"));
-    if (details->isChecked())
+    if (details->isChecked() == plain)
         key(Qt::Key_Space);
-    QVERIFY(!details->isChecked());
+    QCOMPARE(details->isChecked(), !plain);
     key(Qt::Key_O, Qt::AltModifier);
     auto *lv1 = w->findChild<QTreeView *>(QStringLiteral("lv1"));
     QTRY_VERIFY(lv1->model()->rowCount() > 1);
-    QWidget *at = w->findChild<QWidget *>(place);
-    QVERIFY(at);
-    at->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(focusName(), place);
+    if (!place.isEmpty()) {
+        QWidget *at = w->findChild<QWidget *>(place);
+        QVERIFY(at);
+        at->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focusName(), place);
+    } else {
+        QVERIFY2(w->isAncestorOf(QApplication::focusWidget()), qPrintable(focusName()));
+    }
+    App::ReportCode = NoReport;
     const int before = viewers;
     key(Qt::Key_S, Qt::AltModifier);
-    QTRY_COMPARE(viewers, before + 1);
-    QCOMPARE(App::ReportCode, rptFeesSummary);
+    if (plain) {
+        QTRY_COMPARE(viewers, before + 1);
+        QCOMPARE(App::ReportCode, rptFeesSummary);
+    } else {
+        settleClosing();
+        QCOMPARE(viewers, before);
+        QCOMPARE(App::ReportCode, NoReport);
+    }
     QCOMPARE(texts(boxes), QStringList());
     if (w)
         w->close();
