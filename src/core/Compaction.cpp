@@ -233,13 +233,15 @@ RunningChecks &runningChecks()
 // At the program's end (the application object going): every check still running is stopped and waited for.
 void endRunningChecks()
 {
-    RunningChecks &r = runningChecks();
-    std::unique_lock<std::mutex> lock(r.mutex);
-    r.ending = true;
-    for (const std::weak_ptr<CheckShared> &c : r.checks)
-        if (const std::shared_ptr<CheckShared> shared = c.lock())
-            shared->stop.store(true);
-    r.ended.wait_for(lock, std::chrono::milliseconds(SchoolCheck::EndWaitMs), [&r] { return r.running == 0; });
+    {
+        RunningChecks &r = runningChecks();
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        r.ending = true;
+        for (const std::weak_ptr<CheckShared> &c : r.checks)
+            if (const std::shared_ptr<CheckShared> shared = c.lock())
+                shared->stop.store(true);
+    }
+    SchoolCheck::waitForEndedChecks(SchoolCheck::EndWaitMs);
 }
 
 // Runs `tell` with the check on its object's thread, unless the check was stopped (deleted) or the program ends.
@@ -351,6 +353,13 @@ SchoolCheck::~SchoolCheck()
     // The check stops; its thread ends on its own. Saves wait for it no longer.
     m_shared->stop.store(true);
     m_shared->state->change(SaveState::Saves::Wait, SaveState::Saves::Go);
+}
+
+bool SchoolCheck::waitForEndedChecks(int ms)
+{
+    RunningChecks &r = runningChecks();
+    std::unique_lock<std::mutex> lock(r.mutex);
+    return r.ended.wait_for(lock, std::chrono::milliseconds(ms), [&r] { return r.running == 0; });
 }
 
 bool SchoolCheck::isDone() const { return m_shared->done.load(); }

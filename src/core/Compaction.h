@@ -87,6 +87,9 @@ public:
     static void saveNothingMore(SaveState &state);
     // How long the program's end waits for the threads of checks that were stopped, at most.
     static constexpr int EndWaitMs = 10000;
+    // Waits up to `ms` for the thread of every check to have ended (a check deleted stops it); false when one
+    // still runs then. The program's end does this (for EndWaitMs), after stopping every check.
+    static bool waitForEndedChecks(int ms);
 
 signals:
     // On the object's thread, when the check came to a verdict: what it found (empty when the database is
