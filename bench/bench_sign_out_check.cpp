@@ -12,7 +12,7 @@
 #include "BenchMain.h"
 #include "Compaction.h"
 #include "Database.h"
-#include "DemoSchool.h"
+#include "SignInBench.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,19 +32,7 @@ bool g_wrong = false;   // a check's thread did not end after its stop
 struct School {
     QTemporaryDir dir;
     QString file;
-    explicit School(int students)
-    {
-        const QString demo = qEnvironmentVariable("ORCH_BENCH_DEMO_DIR");
-        const QString made = QDir(demo).filePath(QStringLiteral("s%1/Corebook12.mdb").arg(students));
-        const QString folder = QDir(dir.path()).filePath(QStringLiteral("School"));
-        if (!demo.isEmpty() && QFile::exists(made)) {
-            QDir().mkpath(folder);
-            file = QDir(folder).filePath(QStringLiteral("Corebook12.mdb"));
-            QFile::copy(made, file);
-        } else {
-            file = DemoSchool::make(folder, students, 1).file;
-        }
-    }
+    explicit School(int students) : file(SignInBench::schoolIn(QDir(dir.path()).filePath(QStringLiteral("School")), students)) {}
 };
 
 School &school(int students)
