@@ -116,7 +116,9 @@ struct BesideFigures {
 // Damage in the indexes of a table whose own check found its pages and records whole is told at once to
 // `onIndexDamage` (called once, on one of the check's threads, with findings of indexes alone): a table whose
 // indexes the comparison found disagreeing is checked thoroughly as soon as its comparison has ended, and
-// the damage is told at the latest with the verdict, which may still find other damage.
+// the damage is told at the latest with the verdict, which may still find other damage. Where a table holds
+// rows that one of its unique indexes forbids (duplicatesProblem), the damage is not told as damage in indexes:
+// the verdict tells it as damage the refresh cannot mend.
 std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures = nullptr,
                                   int pagesPerStep = PagesPerStep,
                                   const std::function<void(const Finding &)> &onIndexDamage = {},
