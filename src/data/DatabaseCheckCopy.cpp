@@ -311,17 +311,14 @@ int copyInSteps(sqlite3 *src, CopyFile &to, const std::atomic<bool> &stop, Besid
 
 } // namespace
 
-bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops[2], Reads reads)
+bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops[2])
 {
     const QByteArray uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toUtf8() + "?immutable=1";
     if (sqlite3_open_v2(uri.constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, copyFiles()->zName) != SQLITE_OK)
         return false;
-    // A page mapped into the program costs the system a fault the first time each connection touches it, and
-    // the faults of the threads of one program wait for one another: worth it for the seeks of the thorough
-    // check, which come back to the same pages; a read from end to end touches each page once and is quicker
-    // by the system's calls.
-    if (reads == Reads::Mapped)
-        sqlite3_exec(c.db, "PRAGMA mmap_size = 4294967296", nullptr, nullptr, nullptr);
+    // Not mapped: every page a connection touched would stay counted in the program's memory for as long as
+    // it is open, once for each connection (the whole school several times over by the end of the check). A
+    // call for each page costs the thorough check about a tenth more time.
     sqlite3_progress_handler(
         c.db, 1000,
         [](void *s) {
@@ -377,7 +374,7 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
     std::atomic<bool> enough{false};
     const std::atomic<bool> *stops[2] = {&stop, &enough};
     Connection first;
-    if (!openCopy(first, file, stops, Reads::Mapped))
+    if (!openCopy(first, file, stops))
         return Finding{{}, false, QStringLiteral("its copy of the school could not be read: %1").arg(first.error())};
     QString error;
     const QStringList tables = firstColumn(first.db, "SELECT name FROM sqlite_master WHERE type = 'table'", error);
@@ -487,7 +484,7 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
         }
     };
     const int threads = int(std::min<size_t>(parts.size(), size_t(checkThreads())));
-    if (const std::optional<QString> unread = onThreads(first, threads, [&](Connection &c) { return openCopy(c, file, stops, Reads::Mapped); }, work))
+    if (const std::optional<QString> unread = onThreads(first, threads, [&](Connection &c) { return openCopy(c, file, stops); }, work))
         return Finding{{}, false, QStringLiteral("its copy of the school could not be read: %1").arg(*unread)};
     if (stop.load())
         return std::nullopt;
@@ -584,7 +581,7 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
         const std::atomic<bool> never{false};
         const std::atomic<bool> *stops[2] = {&stop, &never};
         Connection own;
-        if (!openCopy(own, copy.path(), stops, Reads::Mapped))
+        if (!openCopy(own, copy.path(), stops))
             return;
         PagesCheck found;
         try {

@@ -125,7 +125,7 @@ IndexComparison compareIndexes(const QString &file, const std::atomic<bool> &sto
     QStringList &suspects = out.suspects;
     std::atomic<bool> enough{false};
     const std::atomic<bool> *stops[2] = {&stop, &enough};
-    const auto open = [&](Connection &c) { return openCopy(c, file, stops, Reads::Copied); };
+    const auto open = [&](Connection &c) { return openCopy(c, file, stops); };
     Connection first;
     if (!open(first))
         return out;
