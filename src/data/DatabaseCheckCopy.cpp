@@ -194,7 +194,9 @@ int writeAt(int fd, const char *from, qint64 len, qint64 offset)
 // engine's answer: SQLITE_OK, or the first failure.
 int copyInParts(sqlite3_file *fh, CopyFile &to, qint64 len, qint64 offset)
 {
-    constexpr qint64 partMin = qint64(32) << 20;
+    // Parts of a megabyte at least: a step of the copy (a few megabytes) is shared too, so that on a machine
+    // other programs keep busy the copy keeps a fair part of its cores.
+    constexpr qint64 partMin = qint64(1) << 20;
     const int parts = int(std::clamp<qint64>(len / partMin, 1, qint64(to.buffers.size())));
     const qint64 each = (len + parts - 1) / parts;
     std::atomic<int> failed{SQLITE_OK};
@@ -595,7 +597,9 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
             tellIndexDamage(Finding{findingsText(found.findings, false), true});
     };
     const qint64 indexesStarted = nowUs();
-    const IndexComparison onCopy = compareIndexes(copy.path(), stop, machineThreads(), checkTableAtOnce);
+    // Two threads for each core: the system shares a busy machine's cores among the threads that ask for
+    // them, and saves wait for the comparison; on a quiet machine the second thread of a core changes little.
+    const IndexComparison onCopy = compareIndexes(copy.path(), stop, 2 * machineThreads(), checkTableAtOnce);
     fig.indexesMs = (nowUs() - indexesStarted) / 1000;
     if (stop.load())
         return std::nullopt;
