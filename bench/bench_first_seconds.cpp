@@ -1,17 +1,18 @@
 // The first seconds after sign-in, as the program runs them: a whole demo school of 5,000 or 20,000 students,
-// the sign-in window's Return, the real main window, and nothing pressed until the thorough check of the school
-// made after sign-in has ended. Meanwhile a timer on the window's thread fires every 5 ms and a thread of its own
+// the sign-in window's Return, the real main window, and nothing more pressed (BM_FirstSeconds/N/0) or the home
+// screen asked for at once (BM_FirstSeconds/N/1) until the thorough check of the school made after sign-in has
+// ended. Meanwhile a timer on the window's thread fires every 5 ms and a thread of its own
 // reads the program's resident memory every 5 ms.
-//   BM_FirstSeconds/N counters: still_ms (the longest time the window's thread did not answer, from the Return
+//   BM_FirstSeconds/N/H counters: still_ms (the longest time the window's thread did not answer, from the Return
 //                     on, the Return's own handling included), still_at_ms (when that stretch began, from the
 //                     Return), still_cpu_ms (the window thread's own processor time in that stretch: near
 //                     still_ms when it worked, near 0 when it waited or was not given a core), check_ms (the Return
 //                     to the end of the check), peak_MB (the largest resident memory of the program seen from the
 //                     Return to the end of the check, in MB of 10^6 bytes), base_MB (the resident memory just
 //                     before the Return).
-// At the end: the longest time without an answer against its goal (100 ms) and, at 20,000 students, the resident
-// peak against its goal (400 MB = 400,000,000 bytes); the exit code is 1 when a goal was missed, a box came or
-// the check did not end within two minutes.
+// At the end: the longest time without an answer against its goal (100 ms), at 20,000 students the resident
+// peak against its goal (400 MB = 400,000,000 bytes), and the sign-out while the check runs against 100 ms; the
+// exit code is 1 when a goal was missed, a box came or the check did not end within two minutes.
 //
 //   bench_first_seconds [--benchmark_filter=...]       (taskset -c 0,1 for a two-core office PC)
 // ORCH_BENCH_DEMO_DIR, when set, names a folder whose sub-folders "s5000" and "s20000" hold demo schools made
@@ -24,6 +25,7 @@
 #include "WindowAnswers.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -155,6 +157,10 @@ void BM_FirstSeconds(benchmark::State &state)
         login->signIn();
         fired();
         QMainWindow *main = Workspace::mainWindow();
+        // The home screen asked for at once (Ctrl+Q), as a clerk who looks at the day's figures first does.
+        if (state.range(1) && main)
+            if (auto *home = main->findChild<QAction *>(QStringLiteral("mnuShowHomeScreen")))
+                home->trigger();
         auto *check = main ? main->findChild<SchoolCheck *>() : nullptr;
         while (check && !check->isDone() && clock.elapsed() < 120000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -185,21 +191,78 @@ void BM_FirstSeconds(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_FirstSeconds)->Arg(5000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstSeconds)
+    ->ArgsProduct({{5000, 20000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Signing out while the check runs: the Return, `state.range(1)` ms of the window's events (the check copying
+// or comparing meanwhile), then the main window closed as its close box closes it, the check stopped with it.
+//   BM_SignOutDuringCheck/N/T counters: close_ms (the close, the school's connection and the check ended; the
+//                     window's thread does not answer meanwhile).
+void BM_SignOutDuringCheck(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const SignInBench::School school(int(state.range(0)));
+        Msg::ScriptGuard boxes;
+        frmLogin *login = SignInBench::typedSignIn(0);
+        if (!login) {
+            g_wrong = true;
+            state.SkipWithError("the school was refused at sign-in");
+            return;
+        }
+        login->signIn();
+        QMainWindow *main = Workspace::mainWindow();
+        const QPointer<SchoolCheck> check = main ? main->findChild<SchoolCheck *>() : nullptr;
+        SignInBench::processFor(int(state.range(1)));
+        const bool running = check && !check->isDone();
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        SignInBench::closeAll();
+        const qint64 closeMs = clock.elapsed();
+
+        state.PauseTiming();
+        if (!running || check) {
+            g_wrong = true;
+            state.SkipWithError(!running ? "the check was not running at the sign-out" : "the check outlived the main window");
+            return;
+        }
+        state.counters["close_ms"] = double(closeMs);
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_SignOutDuringCheck)
+    ->ArgsProduct({{20000}, {300, 1000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int after()
 {
     const Bench::Results &r = Bench::results();
-    for (const char *size : {"5000", "20000"}) {
-        const std::string run = std::string("BM_FirstSeconds/") + size;
-        if (!r.find(run))
-            continue;   // left out by a filter
-        Bench::printRatio(std::string("longest time the window did not answer after sign-in / its goal (100 ms), ") + size +
-                              " students",
-                          r.counter(run, "still_ms"), 100, "ms", Bench::atMost(1));
-        if (std::string(size) == "20000")
-            Bench::printRatio("resident peak of the program during the check after sign-in / its goal (400 MB), 20000 students",
-                              r.counter(run, "peak_MB") * 1e6, 400e6, "bytes", Bench::atMost(1));
+    for (const char *home : {"0", "1"})
+        for (const char *size : {"5000", "20000"}) {
+            const std::string run = std::string("BM_FirstSeconds/") + size + "/" + home;
+            if (!r.find(run))
+                continue;   // left out by a filter
+            const std::string where = std::string(size) + " students" + (home[0] == '1' ? ", the home screen at once" : "");
+            Bench::printRatio("longest time the window did not answer after sign-in / its goal (100 ms), " + where,
+                              r.counter(run, "still_ms"), 100, "ms", Bench::atMost(1));
+            if (std::string(size) == "20000")
+                Bench::printRatio("resident peak of the program during the check after sign-in / its goal (400 MB), " + where,
+                                  r.counter(run, "peak_MB") * 1e6, 400e6, "bytes", Bench::atMost(1));
+        }
+    for (const char *at : {"300", "1000"}) {
+        const std::string run = std::string("BM_SignOutDuringCheck/20000/") + at;
+        if (r.find(run))
+            Bench::printRatio(std::string("sign-out while the check runs / its goal (100 ms), 20000 students, ") + at +
+                                  " ms after the Return",
+                              r.counter(run, "close_ms"), 100, "ms", Bench::atMost(1));
     }
     return g_wrong ? (std::printf("a box came, or the check did not end\n"), 1) : 0;
 }
