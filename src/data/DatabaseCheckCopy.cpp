@@ -37,9 +37,6 @@ qint64 nowUs()
 namespace {
 
 
-// The threads that share a large read of the copy, and the check of the copy.
-int checkThreads() { return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 4); }
-
 // The threads of the machine this program may run on (all of them, unless it was kept to fewer).
 int machineThreads()
 {
@@ -49,6 +46,15 @@ int machineThreads()
         return CPU_COUNT(&set);
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
+
+// The threads of the thorough check of the copy, which no save waits for: half the cores the program may run
+// on (the rest are the window's and the other programs'), two at least and four at most.
+int checkThreads() { return std::clamp(machineThreads() / 2, 2, 4); }
+
+// The threads of what saves wait for, the copy and the comparison of the indexes: two for each core, since the
+// system shares a busy machine's cores among the threads that ask for them; on a quiet machine the second
+// thread of a core changes little.
+int waitedForThreads() { return 2 * machineThreads(); }
 
 // The copy of the school's pages that the check reads: a file of its own in the system's temporary folder,
 // which only the program's user may read, which has no name there from before its first byte (made
@@ -519,7 +525,7 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     // The copy's file and buffers are made before any lock is taken, so that no step waits for them.
     CopyFile copy;
     QString why;
-    if (!copy.open(QDir::fromNativeSeparators(folder), checkThreads(), why))
+    if (!copy.open(QDir::fromNativeSeparators(folder), std::min(waitedForThreads(), 8), why))
         return notRun(QStringLiteral("its copy of the school could not be made in the temporary folder \"%1\" (%2)").arg(folder, why));
     Connection src;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
@@ -597,9 +603,7 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
             tellIndexDamage(Finding{findingsText(found.findings, false), true});
     };
     const qint64 indexesStarted = nowUs();
-    // Two threads for each core: the system shares a busy machine's cores among the threads that ask for
-    // them, and saves wait for the comparison; on a quiet machine the second thread of a core changes little.
-    const IndexComparison onCopy = compareIndexes(copy.path(), stop, 2 * machineThreads(), checkTableAtOnce);
+    const IndexComparison onCopy = compareIndexes(copy.path(), stop, waitedForThreads(), checkTableAtOnce);
     fig.indexesMs = (nowUs() - indexesStarted) / 1000;
     if (stop.load())
         return std::nullopt;
