@@ -12,6 +12,11 @@
 #include <optional>
 #include <QThread>
 #include <QCoreApplication>
+#include <QPointer>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <sqlite3.h>
 
 QString compactionTempFile(const QString &file)
@@ -118,6 +123,14 @@ bool rebuildIndexes(const QString &file, const Steps &steps)
     return true;
 }
 
+// The school open for the clerk's work, when it is `file`: nothing more is saved in it.
+void saveNothingMoreIn(const QString &file)
+{
+    const QString open = App::CompanyDatabase().fileName();
+    if (!open.isEmpty() && QFileInfo(open).absoluteFilePath() == file)
+        SchoolCheck::saveNothingMore(*App::CompanyDatabase().saves());
+}
+
 } // namespace
 
 void setRefreshStopLook(std::function<void(const QString &step)> look) { g_stopLook = std::move(look); }
@@ -171,6 +184,9 @@ bool CompactRepairAccessDB(const QString &file, const QString &password, TaskCon
         // Nothing was changed: a stop is no failure; anything else refuses the refresh plainly.
         if (steps.stopped())
             return false;
+        // Damage the refresh cannot mend in the school that is open: nothing more is saved in it.
+        if (e.number() == DatabaseCheck::ErrDamaged)
+            saveNothingMoreIn(fi.absoluteFilePath());
         if (busy(e))
             throw DbError(3045, QStringLiteral("Could not use '%1'; file already in use. Another program is working in this "
                                                "company's database: close it there and try again.")
@@ -189,131 +205,178 @@ QString fileStamp(const QString &file)
 }
 } // namespace
 
-SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded, std::optional<quint32> quickCheckedAt)
-    : QObject(parent), m_file(file), m_guarded(guarded)
+// What the check's thread shares with its object, for as long as either needs it.
+struct CheckShared {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::shared_ptr<SaveState> state;   // the school's, or the check's own when it guards no connection
+    QPointer<SchoolCheck> owner;        // read on the object's thread only
+};
+
+namespace {
+
+// The threads of the checks still running, which the program's end stops and waits for (for a while at most).
+// Never destroyed: a thread that outlives the wait still finds it.
+struct RunningChecks {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    bool ending = false;
+    std::vector<std::weak_ptr<CheckShared>> checks;
+};
+RunningChecks &runningChecks()
 {
-    m_stamp = fileStamp(m_file);
-    if (m_guarded)
-        setWriteGate(*m_guarded, this, [this] { passSave(); });
-    m_thread = std::thread([this, quickCheckedAt] {
-        bool toldIndexDamage = false;
-        const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(
-            m_file, m_stop, nullptr, DatabaseCheck::PagesPerStep,
-            [&](const DatabaseCheck::Finding &index) {
-                // Damage in indexes is told at once: saves are refused from here on until the clerk has answered.
-                toldIndexDamage = true;
-                publish(index.found, true, false, true);
-            },
-            [this] {
-                {
-                    const std::lock_guard<std::mutex> lock(m_mutex);
-                    m_lookupsSound = true;
-                }
-                m_changed.notify_all();
-            },
-            quickCheckedAt);
-        const bool stopped = m_stop.load() || !f;
-        const bool couldNotRun = !stopped && !f->notRun.isEmpty();
-        // The verdict, unless it only says again what was told (damage in indexes alone), is published
-        // with the end of the check: no save waiting at the gate sees the end before what was found.
-        const bool tell = !stopped && !couldNotRun && !(toldIndexDamage && f->indexesOnly);
-        publish(tell ? f->found : QString(), tell && f->indexesOnly, true, tell);
-        if (couldNotRun) {
-            const QString why = f->notRun;
-            QMetaObject::invokeMethod(
-                this,
-                [this, why] {
-                    m_notRunWhy = why;
-                    emit notRun(why);
-                },
-                Qt::QueuedConnection);
-        }
-    });
+    static auto *r = new RunningChecks;
+    return *r;
 }
 
-void SchoolCheck::publish(const QString &found, bool indexesOnly, bool last, bool tell)
+// At the program's end (the application object going): every check still running is stopped and waited for.
+void endRunningChecks()
 {
     {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!found.isEmpty()) {
-            ++m_damageFound;
-            if (!indexesOnly)
-                m_unmendable = true;
-        }
-        if (last)
-            m_done.store(true);
+        RunningChecks &r = runningChecks();
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        r.ending = true;
+        for (const std::weak_ptr<CheckShared> &c : r.checks)
+            if (const std::shared_ptr<CheckShared> shared = c.lock())
+                shared->stop.store(true);
     }
-    m_changed.notify_all();
-    if (!tell)
+    SchoolCheck::waitForEndedChecks(SchoolCheck::EndWaitMs);
+}
+
+// Runs `tell` with the check on its object's thread, unless the check was stopped (deleted) or the program ends.
+void tellOwner(const std::shared_ptr<CheckShared> &shared, std::function<void(SchoolCheck *)> tell)
+{
+    RunningChecks &r = runningChecks();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (shared->stop.load() || r.ending || !app)
         return;
     QMetaObject::invokeMethod(
-        this,
-        [this, found, indexesOnly] {
-            m_hasVerdict = true;
-            m_found = found;
-            m_indexesOnly = indexesOnly;
-            if (!found.isEmpty())
-                ++m_damageShown;
-            emit checked(found, indexesOnly);
+        app,
+        [owner = shared->owner, tell = std::move(tell)] {
+            if (owner)
+                tell(owner.data());
         },
         Qt::QueuedConnection);
 }
 
+QString answerFirstText()
+{
+    return QStringLiteral("The check of the school's database made after sign-in found it damaged: a look-up may have found "
+                          "the wrong record, so nothing was saved. Answer what the check found first.");
+}
+
+} // namespace
+
+void SchoolCheck::saveNothingMore(SaveState &state)
+{
+    state.set(SaveState::Saves::NothingMore, DatabaseCheck::ErrDamaged,
+              QStringLiteral("The check of the school's database made after sign-in found it damaged, and the refresh "
+                             "cannot mend it, so nothing was saved. Save nothing more in this school: close it and "
+                             "restore its last good backup with \"Restore My Data\" on the company list."));
+}
+
+SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded, std::optional<quint32> quickCheckedAt)
+    : QObject(parent), m_file(file), m_shared(std::make_shared<CheckShared>())
+{
+    m_stamp = fileStamp(m_file);
+    m_shared->owner = this;
+    m_shared->state = guarded ? guarded->saves() : std::make_shared<SaveState>();
+    // A new check of the school: what an earlier one found is found again, or not.
+    m_shared->state->set(SaveState::Saves::Wait, ErrCheckRunning,
+                         QStringLiteral("The save was stopped while it waited for the check of the school's database made "
+                                        "after sign-in, so nothing was saved; the entry is still there. Save it again."));
+    {
+        RunningChecks &r = runningChecks();
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        static const bool endRegistered = (qAddPostRoutine(endRunningChecks), true);
+        Q_UNUSED(endRegistered);
+        std::erase_if(r.checks, [](const std::weak_ptr<CheckShared> &c) { return c.expired(); });
+        r.checks.push_back(m_shared);
+        ++r.running;
+    }
+    // The thread holds what it needs (the file's name, the stop, the school's state) and ends on its own.
+    std::thread([shared = m_shared, file = m_file, quickCheckedAt] {
+        SaveState &state = *shared->state;
+        bool toldIndexDamage = false;
+        const auto tellChecked = [&shared](const QString &found, bool indexesOnly) {
+            tellOwner(shared, [found, indexesOnly](SchoolCheck *check) {
+                check->m_hasVerdict = true;
+                check->m_found = found;
+                check->m_indexesOnly = indexesOnly;
+                emit check->checked(found, indexesOnly);
+            });
+        };
+        const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(
+            file, shared->stop, nullptr, DatabaseCheck::PagesPerStep,
+            [&](const DatabaseCheck::Finding &index) {
+                // Damage in indexes is told at once: saves are refused from here on until the clerk has answered.
+                toldIndexDamage = true;
+                state.setUnlessNothingMore(SaveState::Saves::Refused, DatabaseCheck::ErrDamaged, answerFirstText());
+                tellChecked(index.found, true);
+            },
+            [&state] { state.change(SaveState::Saves::Wait, SaveState::Saves::Go); },
+            quickCheckedAt);
+        const bool stopped = shared->stop.load() || !f;
+        const bool couldNotRun = !stopped && !f->notRun.isEmpty();
+        // The verdict, unless it only says again what was told (damage in indexes alone), is set in the school's
+        // state before the check is seen to have ended: no save waiting at the gate goes past what was found.
+        const bool tell = !stopped && !couldNotRun && !(toldIndexDamage && f->indexesOnly);
+        if (tell && !f->found.isEmpty()) {
+            if (f->indexesOnly)
+                state.setUnlessNothingMore(SaveState::Saves::Refused, DatabaseCheck::ErrDamaged, answerFirstText());
+            else
+                saveNothingMore(state);
+        }
+        if (!stopped)
+            state.change(SaveState::Saves::Wait, SaveState::Saves::Go);
+        shared->done.store(true);
+        if (tell)
+            tellChecked(f->found, f->indexesOnly);
+        if (couldNotRun)
+            tellOwner(shared, [why = f->notRun](SchoolCheck *check) {
+                check->m_notRunWhy = why;
+                emit check->notRun(why);
+            });
+        RunningChecks &r = runningChecks();
+        {
+            const std::lock_guard<std::mutex> lock(r.mutex);
+            --r.running;
+        }
+        r.ended.notify_all();
+    }).detach();
+}
+
 SchoolCheck::~SchoolCheck()
 {
-    if (m_guarded)
-        clearWriteGate(*m_guarded, this);
-    m_stop.store(true);
-    if (m_thread.joinable())
-        m_thread.join();
+    // The check stops; its thread ends on its own. Saves wait for it no longer.
+    m_shared->stop.store(true);
+    m_shared->state->change(SaveState::Saves::Wait, SaveState::Saves::Go);
 }
 
-bool SchoolCheck::savesMayGo() const
+bool SchoolCheck::waitForEndedChecks(int ms)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return savesMayGoLocked();
+    RunningChecks &r = runningChecks();
+    std::unique_lock<std::mutex> lock(r.mutex);
+    return r.ended.wait_for(lock, std::chrono::milliseconds(ms), [&r] { return r.running == 0; });
 }
 
-void SchoolCheck::answered() { m_damageAnswered.store(m_damageShown); }
+bool SchoolCheck::isDone() const { return m_shared->done.load(); }
+
+bool SchoolCheck::savesMayGo() const { return m_shared->state->saves() != SaveState::Saves::Wait; }
+
+void SchoolCheck::answered() { m_shared->state->change(SaveState::Saves::Refused, SaveState::Saves::Go); }
 
 bool SchoolCheck::fileChangedSinceStart() const { return fileStamp(m_file) != m_stamp; }
 
-void SchoolCheck::passSave()
+void SchoolCheck::setSaveWaiter(SaveWaiter waiter)
 {
-    int damageBefore = 0;
-    bool mayGo = false;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        mayGo = savesMayGoLocked();
-        damageBefore = m_damageFound;
+    if (!waiter) {
+        m_shared->state->setWaiter({});
+        return;
     }
-    if (!mayGo) {
-        // The save waits for what its look-ups depend on, however long the check takes; on the window's
-        // thread under the progress box, which the clerk may cancel.
-        const auto waitFor = [this](const std::function<bool()> &stopped) {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            while (!savesMayGoLocked() && !stopped())
-                m_changed.wait_for(lock, std::chrono::milliseconds(50));
-        };
-        const QCoreApplication *app = QCoreApplication::instance();
-        if (m_waiter && app && QThread::currentThread() == app->thread()) {
-            if (!m_waiter([&](TaskControl &task) { waitFor([&task] { return task.stopped(); }); }))
-                throw DbWait(ErrCheckRunning, QStringLiteral("The save was stopped while it waited for the check of the school's "
-                                                              "database made after sign-in, so nothing was saved; the entry is "
-                                                              "still there. Save it again."));
-        } else {
-            waitFor([] { return false; });
-        }
-    }
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_unmendable)
-        throw DbError(DatabaseCheck::ErrDamaged,
-                      QStringLiteral("The check of the school's database made after sign-in found it damaged, and the refresh "
-                                     "cannot mend it, so nothing was saved. Save nothing more in this school: close it and "
-                                     "restore its last good backup with \"Restore My Data\" on the company list."));
-    // Damage found while the save waited: its look-ups were made before anyone knew.
-    if (m_damageFound > 0 && (m_damageAnswered.load() < m_damageFound || m_damageFound > damageBefore))
-        throw DbError(DatabaseCheck::ErrDamaged,
-                      QStringLiteral("The check of the school's database made after sign-in found it damaged: a look-up may "
-                                     "have found the wrong record, so nothing was saved. Answer what the check found first."));
+    m_shared->state->setWaiter([waiter = std::move(waiter)](const std::function<void(const std::function<bool()> &)> &wait) {
+        return waiter([&wait](TaskControl &task) { wait([&task] { return task.stopped(); }); });
+    });
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace DatabaseCheck {
 
@@ -156,6 +157,118 @@ Finding findingOf(sqlite3 *db, Holds holds)
     f.indexesOnly = !pages.findings.isEmpty() && std::all_of(pages.findings.begin(), pages.findings.end(), aboutIndexEntries);
     if (!f.indexesOnly)
         f.indexesOnly = pagesProblem(db, Depth::Quick).isEmpty();
+    return f.indexesOnly ? withDuplicates(f, duplicatesProblem(db)) : f;
+}
+
+namespace {
+QString quoted(QString name)
+{
+    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// The text of the values `st` holds in its first `n` columns, each quoted ("admin"), Null as NULL.
+QString valuesText(sqlite3_stmt *st, int n)
+{
+    QStringList values;
+    for (int i = 0; i < n; ++i)
+        values << (sqlite3_column_type(st, i) == SQLITE_NULL
+                       ? QStringLiteral("NULL")
+                       : QLatin1Char('"') + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))) + QLatin1Char('"'));
+    return values.join(QStringLiteral(", "));
+}
+} // namespace
+
+QString duplicatesProblem(sqlite3 *db)
+{
+    struct Unique {
+        QString table, index;
+    };
+    std::vector<Unique> uniques;
+    sqlite3_stmt *st = nullptr;
+    const auto fail = [db, &st] {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        st = nullptr;
+        raiseWhenBusy(db, error);
+    };
+    if (sqlite3_prepare_v2(db,
+                           "SELECT m.name, l.name FROM sqlite_master m, pragma_index_list(m.name) l "
+                           "WHERE m.type = 'table' AND l.\"unique\" AND NOT l.partial ORDER BY m.name, l.name",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        fail();
+        return {};
+    }
+    while (sqlite3_step(st) == SQLITE_ROW)
+        uniques.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))),
+                           QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)))});
+    if (sqlite3_finalize(st) != SQLITE_OK) {
+        st = nullptr;
+        fail();
+        return {};
+    }
+    st = nullptr;
+    for (const Unique &u : uniques) {
+        // The index's columns as the schema names them, each compared as the index compares it.
+        QStringList columns, names, keys, notNull;
+        bool plain = true;
+        const QByteArray index = u.index.toUtf8();
+        if (sqlite3_prepare_v2(db, "SELECT cid, name, coll FROM pragma_index_xinfo(?1) WHERE key ORDER BY seqno", -1, &st, nullptr) != SQLITE_OK) {
+            fail();
+            return {};
+        }
+        sqlite3_bind_text(st, 1, index.constData(), int(index.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            if (sqlite3_column_int(st, 0) < 0 || sqlite3_column_type(st, 1) == SQLITE_NULL) {
+                plain = false;
+                continue;
+            }
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+            const QString coll = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)));
+            names << name;
+            columns << quoted(name);
+            keys << quoted(name) + QStringLiteral(" COLLATE ") + quoted(coll.isEmpty() ? QStringLiteral("BINARY") : coll);
+            notNull << quoted(name) + QStringLiteral(" IS NOT NULL");
+        }
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (!plain || columns.isEmpty())
+            continue;
+        // Read from the table itself: the index is what may be wrong.
+        const QByteArray sql = QStringLiteral("SELECT %1, count(*) FROM %2 NOT INDEXED WHERE %3 GROUP BY %4 HAVING count(*) > 1 LIMIT 1")
+                                   .arg(columns.join(QStringLiteral(", ")), quoted(u.table), notNull.join(QStringLiteral(" AND ")),
+                                        keys.join(QStringLiteral(", ")))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+            fail();
+            return {};
+        }
+        QString found;
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            found = QStringLiteral("the table %1 holds %2 rows with the same %3 (%4), which its unique index %5 allows only once: "
+                                   "rebuilding the indexes cannot mend that, since the records themselves repeat")
+                        .arg(u.table)
+                        .arg(sqlite3_column_int64(st, int(columns.size())))
+                        .arg(names.join(QStringLiteral(", ")), valuesText(st, int(columns.size())), u.index);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            fail();
+            return {};
+        }
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+Finding withDuplicates(Finding f, const QString &duplicates)
+{
+    if (f.indexesOnly && !duplicates.isEmpty()) {
+        f.found += QLatin1Char('\r') + duplicates;
+        f.indexesOnly = false;
+    }
     return f;
 }
 

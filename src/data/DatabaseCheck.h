@@ -67,8 +67,16 @@ struct Finding {
 };
 
 // problemOf (thorough) on `db`, and whether what it found lies only in indexes (the quick check and
-// the tables and columns find nothing).
+// the tables and columns find nothing, and no table holds rows that one of its unique indexes forbids).
 Finding findingOf(sqlite3 *db, Holds holds = Holds::School);
+
+// The rows of the database open on `db` that a unique index forbids (two users of one name, say), read from
+// the tables themselves: the first table that holds such rows, the columns and the repeated values, in plain
+// words; empty when no table holds any. Rebuilding the indexes cannot mend them: the records repeat.
+QString duplicatesProblem(sqlite3 *db);
+// `f`, or, when it lies only in indexes and `duplicates` (what duplicatesProblem found) is not empty, damage the
+// refresh cannot mend, named so.
+Finding withDuplicates(Finding f, const QString &duplicates);
 // findingOf for the database file `file`, read on a connection of its own, after headerProblem.
 Finding fileFinding(const QString &file, Holds holds = Holds::School);
 

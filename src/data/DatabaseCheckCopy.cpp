@@ -578,9 +578,29 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
         pagesSound();
     // Damage in indexes is told once, by whichever finds it first: the thorough check of a table whose indexes
     // the comparison found disagreeing (made at once, on the thread that found it), or the thorough check.
+    // Rows that a unique index forbids are more than damage in indexes: they are looked for on the copy (once)
+    // before damage in indexes is told, and make it damage that the verdict tells.
+    std::once_flag duplicatesSought;
+    QString duplicates;
+    const auto unlessDuplicates = [&](Finding f) {
+        if (!f.indexesOnly)
+            return f;
+        std::call_once(duplicatesSought, [&] {
+            const std::atomic<bool> never{false};
+            const std::atomic<bool> *stops[2] = {&stop, &never};
+            Connection own;
+            if (openCopy(own, copy.path(), stops, Reads::Mapped)) {
+                try {
+                    duplicates = duplicatesProblem(own.db);
+                } catch (const DbError &) {
+                }
+            }
+        });
+        return withDuplicates(f, duplicates);
+    };
     std::atomic<bool> toldIndexDamage{false};
     const std::function<void(const Finding &)> tellIndexDamage = [&](const Finding &index) {
-        if (onIndexDamage && !toldIndexDamage.exchange(true))
+        if (onIndexDamage && !toldIndexDamage.load() && unlessDuplicates(index).indexesOnly && !toldIndexDamage.exchange(true))
             onIndexDamage(index);
     };
     const auto checkTableAtOnce = [&](const QString &table) {
@@ -619,6 +639,10 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
         return notRun(QStringLiteral("its copy of the school could not be read (%1)").arg(e.text()));
     }
     fig.checkMs = (nowUs() - checkStarted) / 1000;
+    if (stop.load())
+        return std::nullopt;
+    if (f && f->notRun.isEmpty())
+        f = unlessDuplicates(*f);
     if (stop.load())
         return std::nullopt;
     return f;

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -231,14 +232,9 @@ private slots:
         QFETCH(bool, gateRefuses);
         QFETCH(bool, otherCopySaving);
         Database &db = App::CompanyDatabase();
-        const int owner = 0;
         if (gateRefuses)
-            setWriteGate(db, &owner, [] { throw DbError(3050, QStringLiteral("saves wait")); });
-        struct Ungate {
-            Database &db;
-            const void *owner;
-            ~Ungate() { clearWriteGate(db, owner); }
-        } ungate{db, &owner};
+            db.saves()->set(SaveState::Saves::Refused, 3050, QStringLiteral("saves wait"));
+        const auto ungate = qScopeGuard([&db] { db.saves()->set(SaveState::Saves::Go); });
         sqlite3 *other = nullptr;
         QCOMPARE(sqlite3_open_v2(QFile::encodeName(db.fileName()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
         struct Close {
