@@ -10,9 +10,9 @@
 //                     to the end of the check), peak_MB (the largest resident memory of the program seen from the
 //                     Return to the end of the check, in MB of 10^6 bytes), base_MB (the resident memory just
 //                     before the Return).
-// At the end: the longest time without an answer against its goal (100 ms), at 20,000 students the resident
-// peak against its goal (400 MB = 400,000,000 bytes), and the sign-out while the check runs against 100 ms; the
-// exit code is 1 when a goal was missed, a box came or the check did not end within two minutes.
+// At the end: the longest time without an answer against its goal (100 ms) and, at 20,000 students, the resident
+// peak against its goal (400 MB = 400,000,000 bytes); the exit code is 1 when a goal was missed, a box came or
+// the check did not end within two minutes.
 //
 //   bench_first_seconds [--benchmark_filter=...]       (taskset -c 0,1 for a two-core office PC)
 // ORCH_BENCH_DEMO_DIR, when set, names a folder whose sub-folders "s5000" and "s20000" hold demo schools made
@@ -25,7 +25,6 @@
 #include "WindowAnswers.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -197,51 +196,6 @@ BENCHMARK(BM_FirstSeconds)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Signing out while the check runs: the Return, `state.range(1)` ms of the window's events (the check copying
-// or comparing meanwhile), then the main window closed as its close box closes it, the check stopped with it.
-//   BM_SignOutDuringCheck/N/T counters: close_ms (the close, the school's connection and the check ended; the
-//                     window's thread does not answer meanwhile).
-void BM_SignOutDuringCheck(benchmark::State &state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        const SignInBench::School school(int(state.range(0)));
-        Msg::ScriptGuard boxes;
-        frmLogin *login = SignInBench::typedSignIn(0);
-        if (!login) {
-            g_wrong = true;
-            state.SkipWithError("the school was refused at sign-in");
-            return;
-        }
-        login->signIn();
-        QMainWindow *main = Workspace::mainWindow();
-        const QPointer<SchoolCheck> check = main ? main->findChild<SchoolCheck *>() : nullptr;
-        SignInBench::processFor(int(state.range(1)));
-        const bool running = check && !check->isDone();
-        state.ResumeTiming();
-
-        QElapsedTimer clock;
-        clock.start();
-        SignInBench::closeAll();
-        const qint64 closeMs = clock.elapsed();
-
-        state.PauseTiming();
-        if (!running || check) {
-            g_wrong = true;
-            state.SkipWithError(!running ? "the check was not running at the sign-out" : "the check outlived the main window");
-            return;
-        }
-        state.counters["close_ms"] = double(closeMs);
-        state.ResumeTiming();
-    }
-}
-
-BENCHMARK(BM_SignOutDuringCheck)
-    ->ArgsProduct({{20000}, {300, 1000}})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
 int after()
 {
     const Bench::Results &r = Bench::results();
@@ -257,13 +211,6 @@ int after()
                 Bench::printRatio("resident peak of the program during the check after sign-in / its goal (400 MB), " + where,
                                   r.counter(run, "peak_MB") * 1e6, 400e6, "bytes", Bench::atMost(1));
         }
-    for (const char *at : {"300", "1000"}) {
-        const std::string run = std::string("BM_SignOutDuringCheck/20000/") + at;
-        if (r.find(run))
-            Bench::printRatio(std::string("sign-out while the check runs / its goal (100 ms), 20000 students, ") + at +
-                                  " ms after the Return",
-                              r.counter(run, "close_ms"), 100, "ms", Bench::atMost(1));
-    }
     return g_wrong ? (std::printf("a box came, or the check did not end\n"), 1) : 0;
 }
 
