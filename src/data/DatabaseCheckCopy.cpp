@@ -589,7 +589,7 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
             const std::atomic<bool> never{false};
             const std::atomic<bool> *stops[2] = {&stop, &never};
             Connection own;
-            if (openCopy(own, copy.path(), stops, Reads::Mapped)) {
+            if (openCopy(own, copy.path(), stops)) {
                 try {
                     duplicates = duplicatesProblem(own.db);
                 } catch (const DbError &) {
