@@ -525,6 +525,7 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     // The copy's file and buffers are made before any lock is taken, so that no step waits for them.
     CopyFile copy;
     QString why;
+    // Eight buffers at most: a step of the copy is shared in parts of a megabyte or more.
     if (!copy.open(QDir::fromNativeSeparators(folder), std::min(waitedForThreads(), 8), why))
         return notRun(QStringLiteral("its copy of the school could not be made in the temporary folder \"%1\" (%2)").arg(folder, why));
     Connection src;
