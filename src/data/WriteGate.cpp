@@ -34,21 +34,23 @@ bool SaveState::setUnlessNothingMore(Saves saves, qint64 number, const QString &
 
 bool SaveState::changeWhen(const std::function<bool(Saves)> &when, Saves to, qint64 number, const QString &reason)
 {
-    const std::lock_guard<std::mutex> setting(m_setting);
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!when(m_saves))
-            return false;
-    }
     std::function<void(Saves)> look;
     {
         const std::lock_guard<std::mutex> lock(g_lookMutex);
         look = g_changeLook;
     }
-    if (look)
+    if (look) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!when(m_saves))
+                return false;
+        }
         look(to);
+    }
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!when(m_saves))
+            return false;
         m_saves = to;
         m_number = number;
         m_reason = reason;

@@ -44,8 +44,8 @@ public:
     // clerk stopped the wait). Called by the connection before every write.
     void pass();
 
-    // Tests: called on the thread that changes the state, with the new state, just before it is published
-    // (nothing else changes it meanwhile); unset with an empty function.
+    // Tests: called on the thread that changes the state, with the new state, just before it is published (a
+    // change that another thread's change made moot meanwhile is then not made); unset with an empty function.
     static void setChangeLook(std::function<void(Saves)> look);
 
 private:
@@ -63,6 +63,4 @@ private:
     QString m_refusedReason;
     Waiter m_waiter;
     int m_waiting = 0;
-    // Serialises the changes, so that the look of the tests sees each one alone.
-    std::mutex m_setting;
 };

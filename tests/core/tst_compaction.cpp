@@ -40,6 +40,7 @@ private slots:
     void refreshIsATaskThatStops_data();
     void refreshIsATaskThatStops();
     void noSaveGoesAtADamageVerdict();
+    void aCheckDeletedMidwayHoldsNothingUp();
     void aStopInsideAStepLeavesTheFileAsItWas_data();
     void aStopInsideAStepLeavesTheFileAsItWas();
 
@@ -438,6 +439,37 @@ void TestCompaction::noSaveGoesAtADamageVerdict()
     }
     db.close();
     QCOMPARE(digest(file), damaged);
+}
+
+void TestCompaction::aCheckDeletedMidwayHoldsNothingUp()
+{
+    // A sign-out while the check runs deletes it: the delete returns at once, even while the check's thread is
+    // held where it cannot see the stop (here: just as it would let saves go), and a save that follows goes at
+    // once. The thread ends on its own afterwards.
+    const QString file = App::companyDatabaseFile(m_prog->makeCompany());
+    Database db(QStringLiteral("t-signout"));
+    db.open(file);
+    const std::thread::id tests = std::this_thread::get_id();
+    std::atomic<bool> held{false}, deleted{false}, expired{false};
+    SaveState::setChangeLook([&](SaveState::Saves) {
+        if (std::this_thread::get_id() == tests || held.exchange(true))
+            return;
+        const QDeadlineTimer limit(60000);
+        while (!deleted.load() && !(expired = limit.hasExpired()))
+            std::this_thread::yield();
+    });
+    const auto unlook = qScopeGuard([] { SaveState::setChangeLook({}); });
+    auto *check = new SchoolCheck(file, nullptr, &db);
+    QTRY_VERIFY_WITH_TIMEOUT(held.load(), 30000);
+    QCOMPARE(db.saves()->saves(), SaveState::Saves::Wait);
+    delete check;
+    const bool returnedWhileHeld = !expired.load();
+    deleted = true;
+    QVERIFY2(returnedWhileHeld, "the delete waited for the check's thread");
+    QCOMPARE(db.saves()->saves(), SaveState::Saves::Go);
+    db.exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
+    QVERIFY(SchoolCheck::waitForEndedChecks(60000));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("Mussoorie"));
 }
 
 void TestCompaction::aStopInsideAStepLeavesTheFileAsItWas_data()
