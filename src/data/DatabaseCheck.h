@@ -107,12 +107,12 @@ struct BesideFigures {
 // folder, say; a file kept with a write-ahead log, which the program never keeps, or held busy by another
 // program for a minute); a file that is no database is found as headerProblem says.
 // Before the thorough check of the copy, every index of the copy is compared with its table as a whole (the
-// same entries, counted and summed under a 64-bit digest, on every thread the machine has, the smaller tables
-// first), which takes a fraction of the thorough check's time; the thorough check follows, the tables whose
-// indexes disagree first. Once every index holds exactly its table's rows and the pages and records are known
-// whole (a quick check passed the file in the state copied: `quickCheckedAt` is the file's change counter
-// when it passed; else the quick part of the thorough check), `onLookupsSound` is called (once, on one of the
-// check's threads): a look-up through any index finds what its table holds.
+// same entries, counted and summed under a 64-bit digest, on two threads for each core the program may run
+// on, the smaller tables first), which takes a fraction of the thorough check's time; the thorough check
+// follows, the tables whose indexes disagree first. Once every index holds exactly its table's rows and the
+// pages and records are known whole (a quick check passed the file in the state copied: `quickCheckedAt` is
+// the file's change counter when it passed; else the quick part of the thorough check), `onLookupsSound` is
+// called (once, on one of the check's threads): a look-up through any index finds what its table holds.
 // Damage in the indexes of a table whose own check found its pages and records whole is told at once to
 // `onIndexDamage` (called once, on one of the check's threads, with findings of indexes alone): a table whose
 // indexes the comparison found disagreeing is checked thoroughly as soon as its comparison has ended, and

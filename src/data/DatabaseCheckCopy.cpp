@@ -37,9 +37,6 @@ qint64 nowUs()
 namespace {
 
 
-// The threads that share a large read of the copy, and the check of the copy.
-int checkThreads() { return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 4); }
-
 // The threads of the machine this program may run on (all of them, unless it was kept to fewer).
 int machineThreads()
 {
@@ -49,6 +46,15 @@ int machineThreads()
         return CPU_COUNT(&set);
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
+
+// The threads of the thorough check of the copy, which no save waits for: half the cores the program may run
+// on (the rest are the window's and the other programs'), two at least and four at most.
+int checkThreads() { return std::clamp(machineThreads() / 2, 2, 4); }
+
+// The threads of what saves wait for, the copy and the comparison of the indexes: two for each core, since the
+// system shares a busy machine's cores among the threads that ask for them; on a quiet machine the second
+// thread of a core changes little.
+int waitedForThreads() { return 2 * machineThreads(); }
 
 // The copy of the school's pages that the check reads: a file of its own in the system's temporary folder,
 // which only the program's user may read, which has no name there from before its first byte (made
@@ -194,7 +200,9 @@ int writeAt(int fd, const char *from, qint64 len, qint64 offset)
 // engine's answer: SQLITE_OK, or the first failure.
 int copyInParts(sqlite3_file *fh, CopyFile &to, qint64 len, qint64 offset)
 {
-    constexpr qint64 partMin = qint64(32) << 20;
+    // Parts of a megabyte at least: a step of the copy (a few megabytes) is shared too, so that on a machine
+    // other programs keep busy the copy keeps a fair part of its cores.
+    constexpr qint64 partMin = qint64(1) << 20;
     const int parts = int(std::clamp<qint64>(len / partMin, 1, qint64(to.buffers.size())));
     const qint64 each = (len + parts - 1) / parts;
     std::atomic<int> failed{SQLITE_OK};
@@ -311,17 +319,14 @@ int copyInSteps(sqlite3 *src, CopyFile &to, const std::atomic<bool> &stop, Besid
 
 } // namespace
 
-bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops[2], Reads reads)
+bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops[2])
 {
     const QByteArray uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toUtf8() + "?immutable=1";
     if (sqlite3_open_v2(uri.constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, copyFiles()->zName) != SQLITE_OK)
         return false;
-    // A page mapped into the program costs the system a fault the first time each connection touches it, and
-    // the faults of the threads of one program wait for one another: worth it for the seeks of the thorough
-    // check, which come back to the same pages; a read from end to end touches each page once and is quicker
-    // by the system's calls.
-    if (reads == Reads::Mapped)
-        sqlite3_exec(c.db, "PRAGMA mmap_size = 4294967296", nullptr, nullptr, nullptr);
+    // Not mapped: every page a connection touched would stay counted in the program's memory for as long as
+    // it is open, once for each connection (the whole school several times over by the end of the check). A
+    // call for each page costs the thorough check about a tenth more time.
     sqlite3_progress_handler(
         c.db, 1000,
         [](void *s) {
@@ -377,7 +382,7 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
     std::atomic<bool> enough{false};
     const std::atomic<bool> *stops[2] = {&stop, &enough};
     Connection first;
-    if (!openCopy(first, file, stops, Reads::Mapped))
+    if (!openCopy(first, file, stops))
         return Finding{{}, false, QStringLiteral("its copy of the school could not be read: %1").arg(first.error())};
     QString error;
     const QStringList tables = firstColumn(first.db, "SELECT name FROM sqlite_master WHERE type = 'table'", error);
@@ -487,7 +492,7 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
         }
     };
     const int threads = int(std::min<size_t>(parts.size(), size_t(checkThreads())));
-    if (const std::optional<QString> unread = onThreads(first, threads, [&](Connection &c) { return openCopy(c, file, stops, Reads::Mapped); }, work))
+    if (const std::optional<QString> unread = onThreads(first, threads, [&](Connection &c) { return openCopy(c, file, stops); }, work))
         return Finding{{}, false, QStringLiteral("its copy of the school could not be read: %1").arg(*unread)};
     if (stop.load())
         return std::nullopt;
@@ -520,7 +525,8 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     // The copy's file and buffers are made before any lock is taken, so that no step waits for them.
     CopyFile copy;
     QString why;
-    if (!copy.open(QDir::fromNativeSeparators(folder), checkThreads(), why))
+    // Eight buffers at most: a step of the copy is shared in parts of a megabyte or more.
+    if (!copy.open(QDir::fromNativeSeparators(folder), std::min(waitedForThreads(), 8), why))
         return notRun(QStringLiteral("its copy of the school could not be made in the temporary folder \"%1\" (%2)").arg(folder, why));
     Connection src;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
@@ -584,7 +590,7 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
             const std::atomic<bool> never{false};
             const std::atomic<bool> *stops[2] = {&stop, &never};
             Connection own;
-            if (openCopy(own, copy.path(), stops, Reads::Mapped)) {
+            if (openCopy(own, copy.path(), stops)) {
                 try {
                     duplicates = duplicatesProblem(own.db);
                 } catch (const DbError &) {
@@ -604,7 +610,7 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
         const std::atomic<bool> never{false};
         const std::atomic<bool> *stops[2] = {&stop, &never};
         Connection own;
-        if (!openCopy(own, copy.path(), stops, Reads::Mapped))
+        if (!openCopy(own, copy.path(), stops))
             return;
         PagesCheck found;
         try {
@@ -618,7 +624,7 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
             tellIndexDamage(Finding{findingsText(found.findings, false), true});
     };
     const qint64 indexesStarted = nowUs();
-    const IndexComparison onCopy = compareIndexes(copy.path(), stop, machineThreads(), checkTableAtOnce);
+    const IndexComparison onCopy = compareIndexes(copy.path(), stop, waitedForThreads(), checkTableAtOnce);
     fig.indexesMs = (nowUs() - indexesStarted) / 1000;
     if (stop.load())
         return std::nullopt;

@@ -125,7 +125,7 @@ IndexComparison compareIndexes(const QString &file, const std::atomic<bool> &sto
     QStringList &suspects = out.suspects;
     std::atomic<bool> enough{false};
     const std::atomic<bool> *stops[2] = {&stop, &enough};
-    const auto open = [&](Connection &c) { return openCopy(c, file, stops, Reads::Copied); };
+    const auto open = [&](Connection &c) { return openCopy(c, file, stops); };
     Connection first;
     if (!open(first))
         return out;
@@ -217,8 +217,11 @@ IndexComparison compareIndexes(const QString &file, const std::atomic<bool> &sto
         if (t.indexes.empty())
             continue;
         const QString table = quotedName(t.name);
+        // Each bound by a look-up of its own: min() and max() together, or beside count(), read every row.
         const std::optional<std::vector<qint64>> range =
-            numbersOf(first.db, QStringLiteral("SELECT min(rowid), max(rowid), count(*) > 0 FROM %1").arg(table).toUtf8(), 0, 0);
+            numbersOf(first.db,
+                      QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1), EXISTS (SELECT 1 FROM %1)").arg(table).toUtf8(),
+                      0, 0);
         if (!range || range->size() != 3) {
             suspects << t.name;
             t.indexes.clear();
@@ -241,8 +244,9 @@ IndexComparison compareIndexes(const QString &file, const std::atomic<bool> &sto
             std::optional<std::vector<qint64>> bounds;
             if (parts > 1)
                 bounds = numbersOf(first.db,
-                                   QStringLiteral("SELECT min(%1), max(%1), typeof(min(%1)) = 'integer' AND typeof(max(%1)) = 'integer' "
-                                                  "FROM %2 INDEXED BY %3 WHERE %1 IS NOT NULL")
+                                   QStringLiteral("SELECT lo, hi, typeof(lo) = 'integer' AND typeof(hi) = 'integer' FROM "
+                                                  "(SELECT (SELECT min(%1) FROM %2 INDEXED BY %3 WHERE %1 IS NOT NULL) AS lo, "
+                                                  "(SELECT max(%1) FROM %2 INDEXED BY %3 WHERE %1 IS NOT NULL) AS hi)")
                                        .arg(x.leading, table, quotedName(x.name))
                                        .toUtf8(),
                                    0, 0);

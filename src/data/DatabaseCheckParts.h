@@ -39,15 +39,10 @@ quint32 bigEndian32(const unsigned char *p);
 
 // ---- the copy
 
-// How a connection to the copy reads its pages.
-enum class Reads {
-    Mapped,   // the system's file cache mapped into the program: for reads that go from page to page at random
-    Copied,   // a call to the system for each page: for reads from the first page of a table or index to its last
-};
-
 // A read-only connection of its own to the copy `file` (which nobody changes, so it is read without
-// locks); the statements it runs end early once `stop` or `enough` is set.
-bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops[2], Reads reads);
+// locks); the statements it runs end early once `stop` or `enough` is set. It reads each page by a call to
+// the system, never mapping the copy into the program.
+bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops[2]);
 
 // `work` run at once on `first` and on `count - 1` connections more, each opened by `open` and worked on a
 // thread of its own, until all have ended; what the engine said of one that could not be opened (nothing ran

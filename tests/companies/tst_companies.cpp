@@ -846,11 +846,15 @@ void tst_companies::check_indexesAgree_data()
 {
     QTest::addColumn<QString>("damagedIndex");   // empty: none
     QTest::addColumn<int>("threads");
-    QTest::newRow("whole, one thread") << "" << 1;
-    QTest::newRow("whole, four threads") << "" << 4;
-    QTest::newRow("index leaf of ix_FeesVoucher_ReceiptNo") << "ix_FeesVoucher_ReceiptNo" << 4;
-    QTest::newRow("index leaf of ix_Student_RegnNo") << "ix_Student_RegnNo" << 1;
-    QTest::newRow("index leaf of the largest table") << "ix_FeesTransaction_VoucherID" << 4;
+    QTest::addColumn<int>("students");
+    QTest::newRow("whole, one thread") << "" << 1 << 300;
+    QTest::newRow("whole, four threads") << "" << 4 << 300;
+    QTest::newRow("index leaf of ix_FeesVoucher_ReceiptNo") << "ix_FeesVoucher_ReceiptNo" << 4 << 300;
+    QTest::newRow("index leaf of ix_Student_RegnNo") << "ix_Student_RegnNo" << 1 << 300;
+    QTest::newRow("index leaf of the largest table") << "ix_FeesTransaction_VoucherID" << 4 << 300;
+    // Large enough that the largest table and its indexes are read in parts between bounds.
+    QTest::newRow("whole, read in parts") << "" << 2 << 1200;
+    QTest::newRow("index leaf of the largest table, read in parts") << "ix_FeesTransaction_StudentID" << 2 << 1200;
 }
 
 void tst_companies::check_indexesAgree()
@@ -860,8 +864,9 @@ void tst_companies::check_indexesAgree()
     // entries (which the engine's quick check does not see).
     QFETCH(QString, damagedIndex);
     QFETCH(int, threads);
+    QFETCH(int, students);
     TestSupport::ProgramFolder pf;
-    const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
+    const QString file = DemoSchool::make(QDir(pf.path()).filePath(QStringLiteral("Data/Data 1")), students, 3).file;
     if (!damagedIndex.isEmpty())
         TestSupport::damageIndexLeaf(file, damagedIndex);
     QCOMPARE(DatabaseCheck::indexesAgree(file, threads), std::optional<bool>(damagedIndex.isEmpty()));
