@@ -138,10 +138,16 @@ void setFocusColour(QWidget *w);
 // --- Entry ----------------------------------------------------------------------------------
 // Sends the Tab key to `w`, so the focus moves to the next control.
 void sendTab(QWidget *w);
-// Checks the text of `box` as the clerk leaves it for another control of its window: `taken` says
-// whether the text may stay, having told the clerk why not; refused, the focus comes back to the box.
-// Leaving for one of `commands` (Save checks the box itself, Close drops the entry), for a list or a
-// box that opens over the window, or for another window runs no check: a refusal shows once.
-void checkOnLeaving(QLineEdit *box, std::function<bool()> taken, std::initializer_list<QWidget *> commands);
+// The working window `w` belongs to: the child window of the workspace that holds it, else its own
+// window. An open drop-down list belongs to the window of its list box.
+QWidget *formOf(QWidget *w);
+// Checks what `box` holds as the clerk leaves it for another control of its window: `taken` says
+// whether it may stay, having told the clerk why not; refused, the focus comes back to the box.
+// Only the clerk leaves a box (Tab, Shift+Tab, Enter as Tab, a click, an access key); leaving for one
+// of `commands` (Save checks the box itself, Close drops the entry), for a list or a box that opens
+// over the window, for a message box (a save's own box among them) or for another window runs no
+// check, nor does the window moving the focus itself or a box that was disabled or hidden: a refusal
+// shows once, and never for an entry just saved.
+void checkOnLeaving(QWidget *box, std::function<bool()> taken, std::initializer_list<QWidget *> commands);
 
 } // namespace Form
