@@ -6,10 +6,7 @@
 // manager do.
 #include "AccountRules.h"
 #include "KeyboardReturn.h"
-#include "MdiMain.h"
-#include "Messages.h"
-#include "ProgramWindows.h"
-#include "WindowDriver.h"
+#include "MainWindowUp.h"
 #include "Workspace.h"
 #include "../receipts/ReceiptFixture.h"
 
@@ -61,22 +58,6 @@ class TestSaveKeys : public QObject {
     std::unique_ptr<ReceiptFixture::School> s;
     QPointer<MdiMain> main;
 
-    // A key as the keyboard sends it: to the control with the focus (an open list).
-    void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        QWidget *to = keyTarget();
-        if (!to)
-            to = QApplication::activeWindow();
-        QVERIFY2(to, "no window takes the keys");
-        QTest::keyClick(to, k, m);
-        settleClosing();
-    }
-    void tabTo(const QString &name)
-    {
-        for (int i = 0; i < 80 && focusName() != name; ++i)
-            press(Qt::Key_Tab);
-        QVERIFY2(focusName() == name, qPrintable(focusName() + QLatin1String(" not ") + name));
-    }
     // The child window of the main window the keyboard is in, or none.
     static QWidget *formWithTheKeyboard()
     {
@@ -112,26 +93,13 @@ void TestSaveKeys::init()
     SchoolBuilder(s->db()).sections({{1, "A"}}).houses({{1, "Red"}, {2, "Green"}});
     // The program gives the keyboard back to its window when a box closes (nothing else does here).
     KeyboardReturn::install();
-    Workspace::clearWindows();
-    registerProgramWindows();
-    main = new MdiMain;
-    main->show();
-    main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(main));
-    settleClosing();
+    main = MainWindowUp::open();
+    QVERIFY(main->isActiveWindow());
 }
 
 void TestSaveKeys::cleanup()
 {
-    Msg::ScriptGuard g;   // an entry left open is dropped without a box on the screen
-    if (main)
-        main->close();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        w->close();
-    settleClosing();
-    delete main.data();
-    settleClosing();
-    Workspace::clearWindows();
+    MainWindowUp::close(main);
     s.reset();
 }
 
@@ -166,7 +134,7 @@ QWidget *TestSaveKeys::begin(const QString &window, const QString &name)
         child<QComboBox>(w, "cboFeesFrequency")->setCurrentIndex(0);   // Annual
         child<QCheckBox>(w, "chkJan")->setChecked(true);
     } else if (window == QLatin1String("frmSale1")) {
-        tabTo(QStringLiteral("txtRegnNo"));
+        tabTo(QStringLiteral("txtRegnNo"), 80);
         type(name);
         press(Qt::Key_Return);
         if (QApplication::activePopupWidget())
@@ -174,7 +142,7 @@ QWidget *TestSaveKeys::begin(const QString &window, const QString &name)
         press(Qt::Key_N);   // Notebook
         press(Qt::Key_Return);
         type(QStringLiteral("2"));
-        tabTo(QStringLiteral("cmdAddItem"));
+        tabTo(QStringLiteral("cmdAddItem"), 80);
         press(Qt::Key_Return);   // the line added
         if (QApplication::activePopupWidget())
             press(Qt::Key_Escape);
@@ -222,7 +190,7 @@ void TestSaveKeys::altSFromEveryControlSavesOnce()
                                               : window == QLatin1String("frmFees")    ? QStringLiteral("Sports")
                                                                                       : QStringLiteral("Accountant"));
     QVERIFY(w);
-    tabTo(control);
+    tabTo(control, 80);
     g.clear();
     press(Qt::Key_S, Qt::AltModifier);
     // The keyboard is in the window (the users window closes once its user is added).
@@ -260,7 +228,7 @@ void TestSaveKeys::takenNameToldOnce()
     boxesTakeTheFocus(g);
     const QPointer<QWidget> w = begin(window, taken);
     QVERIFY(w);
-    tabTo(nameBox);
+    tabTo(nameBox, 80);
     g.clear();
     press(Qt::Key_S, Qt::AltModifier);
     QTRY_COMPARE(formWithTheKeyboard(), w.data());
@@ -268,7 +236,7 @@ void TestSaveKeys::takenNameToldOnce()
     QCOMPARE(s->count(entry.stored), before);
 
     // Left with Tab: the box that checks as it is left tells it once (its window's boxes come back to it).
-    tabTo(nameBox);
+    tabTo(nameBox, 80);
     g.clear();
     press(Qt::Key_Tab);
     QVERIFY2(texts(g).size() <= 1, qPrintable(texts(g).join(QLatin1Char('|'))));
