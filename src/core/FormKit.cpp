@@ -6,6 +6,7 @@
 #include "ZereZive.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFocusEvent>
@@ -33,6 +34,19 @@ DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
 {
     setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     setCalendarPopup(true);
+    calendarWidget()->installEventFilter(this);
+}
+
+bool DateBox::eventFilter(QObject *o, QEvent *e)
+{
+    // The open calendar would take Alt+S for itself.
+    if (o == calendarWidget() && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Alt) {
+        QCalendarWidget *calendar = calendarWidget();
+        setDate(calendar->selectedDate());
+        calendar->window()->hide();
+        return true;
+    }
+    return QDateEdit::eventFilter(o, e);
 }
 
 void DateBox::startTyping()

@@ -33,7 +33,9 @@ using CommandButton = mgButton;
 // The date box of the program: shows and takes dates as dd-MM-yyyy, with a calendar pop-up. A whole
 // date typed into it, with or without separators ("13-12-2026", "13/12/2026", "13122026"), gives that
 // date; a separator typed right after a part was completed by its last digit is not a second step to
-// the next part; Tab and Enter leave the box for the next field, Shift+Tab for the one before.
+// the next part; Tab and Enter leave the box for the next field, Shift+Tab for the one before. Alt
+// shuts its open calendar, taking the day shown chosen as Return does, so the window's access keys work
+// from the box as from any other control.
 class DateBox : public QDateEdit {
 public:
     explicit DateBox(QWidget *parent = nullptr);
@@ -43,6 +45,7 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void startTyping();

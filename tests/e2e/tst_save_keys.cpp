@@ -154,8 +154,9 @@ void TestSaveKeys::altSFromEveryControlSavesOnce_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("control");
-    const auto row = [](const char *window, const char *control, const char *kind) {
-        QTest::addRow("%s %s (%s)", window, control, kind) << QString::fromLatin1(window) << QString::fromLatin1(control);
+    QTest::addColumn<bool>("opened");   // its calendar opened with a click on its arrow first
+    const auto row = [](const char *window, const char *control, const char *kind, bool opened = false) {
+        QTest::addRow("%s %s (%s)", window, control, kind) << QString::fromLatin1(window) << QString::fromLatin1(control) << opened;
     };
     row("frmPosition", "txtPositionName", "text box");
     row("frmPosition", "chkCustomerAdd", "check box");
@@ -172,6 +173,7 @@ void TestSaveKeys::altSFromEveryControlSavesOnce_data()
     row("frmFees", "chkFeb", "check box");
     row("frmFees", "lv1", "grid");
     row("frmSale1", "dtpDate", "date box");
+    row("frmSale1", "dtpDate", "date box, its calendar open", true);
     row("frmSale1", "cboItemName", "list that drops down");
     row("frmSale1", "txtQty", "number box");
     row("frmSale1", "lv1", "grid");
@@ -181,6 +183,7 @@ void TestSaveKeys::altSFromEveryControlSavesOnce()
 {
     QFETCH(QString, window);
     QFETCH(QString, control);
+    QFETCH(bool, opened);
     const Entry &entry = entryOf(window);
     Msg::ScriptGuard g;
     boxesTakeTheFocus(g, [](const Msg::Box &b) { return b.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok; });
@@ -191,6 +194,11 @@ void TestSaveKeys::altSFromEveryControlSavesOnce()
                                                                                       : QStringLiteral("Accountant"));
     QVERIFY(w);
     tabTo(control, 80);
+    if (opened) {
+        QWidget *box = QApplication::focusWidget();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 6, box->height() / 2));
+        QTRY_VERIFY(QApplication::activePopupWidget());
+    }
     g.clear();
     press(Qt::Key_S, Qt::AltModifier);
     // The keyboard is in the window (the users window closes once its user is added).
