@@ -6,6 +6,7 @@
 #include "ZereZive.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFocusEvent>
@@ -33,6 +34,19 @@ DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
 {
     setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     setCalendarPopup(true);
+    calendarWidget()->installEventFilter(this);
+}
+
+bool DateBox::eventFilter(QObject *o, QEvent *e)
+{
+    // The open calendar would take Alt+S for itself.
+    if (o == calendarWidget() && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Alt) {
+        QCalendarWidget *calendar = calendarWidget();
+        setDate(calendar->selectedDate());
+        calendar->window()->hide();
+        return true;
+    }
+    return QDateEdit::eventFilter(o, e);
 }
 
 void DateBox::startTyping()
@@ -556,10 +570,28 @@ void sendTab(QWidget *w)
 
 } // namespace Form
 
+namespace Form {
+
+QWidget *formOf(QWidget *w)
+{
+    // An open list (a window of its own) stands for the list box it belongs to.
+    while (w && w->isWindow() && w->windowType() == Qt::Popup && w->parentWidget())
+        w = w->parentWidget();
+    for (QWidget *p = w; p; p = p->parentWidget()) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p->parentWidget()); sub && sub->widget() == p)
+            return p;
+        if (p->isWindow())
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace Form
+
 namespace {
 class LeaveCheck : public QObject {
 public:
-    LeaveCheck(QLineEdit *box, std::function<bool()> taken, std::initializer_list<QWidget *> commands)
+    LeaveCheck(QWidget *box, std::function<bool()> taken, std::initializer_list<QWidget *> commands)
         : QObject(box), m_box(box), m_taken(std::move(taken))
     {
         for (QWidget *c : commands)
@@ -568,35 +600,55 @@ public:
     }
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (o != m_box || e->type() != QEvent::FocusOut)
+        if (o != m_box || e->type() != QEvent::FocusOut || m_checking)
             return false;
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
-        // A box or list over the window, or another window, takes the focus for a while only.
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        // Only the clerk leaves the box: Tab, Shift+Tab (Enter moves on as Tab), a click or an access key.
+        // A box or list over the window, or another window, takes the focus for a while only, and the
+        // window giving the focus to a control itself (a save or a refusal telling where to go on) is
+        // no leaving either.
+        switch (static_cast<QFocusEvent *>(e)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::MouseFocusReason:
+        case Qt::ShortcutFocusReason:
+            break;
+        default:
+            return false;
+        }
+        // Neither does the clerk leave the box while a message box is up (a save telling what it did).
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != m_box->window())
             return false;
         QWidget *to = QApplication::focusWidget();
-        if (!to || to->window() != m_box->window() || !m_box->isEnabled() || !m_box->isVisible())
+        if (!to || Form::formOf(to) != Form::formOf(m_box) || !m_box->isEnabled() || !m_box->isVisible())
             return false;
         for (const QPointer<QWidget> &c : m_commands)
             if (c && (c == to || c->isAncestorOf(to)))
                 return false;
-        if (!m_taken())
+        // At once, as the box is left: a check left for later would meet the next command's boxes.
+        m_checking = true;
+        const bool taken = m_taken();
+        m_checking = false;
+        if (!taken)
             QTimer::singleShot(0, m_box, [b = m_box] {
+                if (!b->isEnabled() || !b->isVisible())
+                    return;
                 b->setFocus(Qt::OtherFocusReason);
-                b->selectAll();
+                if (auto *line = qobject_cast<QLineEdit *>(b))
+                    line->selectAll();
             });
         return false;
     }
 
 private:
-    QLineEdit *m_box;
+    QWidget *m_box;
     std::function<bool()> m_taken;
     QVector<QPointer<QWidget>> m_commands;
+    bool m_checking = false;
 };
 } // namespace
 
 namespace Form {
-void checkOnLeaving(QLineEdit *box, std::function<bool()> taken, std::initializer_list<QWidget *> commands)
+void checkOnLeaving(QWidget *box, std::function<bool()> taken, std::initializer_list<QWidget *> commands)
 {
     new LeaveCheck(box, std::move(taken), commands);
 }

@@ -33,7 +33,9 @@ using CommandButton = mgButton;
 // The date box of the program: shows and takes dates as dd-MM-yyyy, with a calendar pop-up. A whole
 // date typed into it, with or without separators ("13-12-2026", "13/12/2026", "13122026"), gives that
 // date; a separator typed right after a part was completed by its last digit is not a second step to
-// the next part; Tab and Enter leave the box for the next field, Shift+Tab for the one before.
+// the next part; Tab and Enter leave the box for the next field, Shift+Tab for the one before. Alt
+// shuts its open calendar, taking the day shown chosen as Return does, so the window's access keys work
+// from the box as from any other control.
 class DateBox : public QDateEdit {
 public:
     explicit DateBox(QWidget *parent = nullptr);
@@ -43,6 +45,7 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void startTyping();
@@ -138,10 +141,16 @@ void setFocusColour(QWidget *w);
 // --- Entry ----------------------------------------------------------------------------------
 // Sends the Tab key to `w`, so the focus moves to the next control.
 void sendTab(QWidget *w);
-// Checks the text of `box` as the clerk leaves it for another control of its window: `taken` says
-// whether the text may stay, having told the clerk why not; refused, the focus comes back to the box.
-// Leaving for one of `commands` (Save checks the box itself, Close drops the entry), for a list or a
-// box that opens over the window, or for another window runs no check: a refusal shows once.
-void checkOnLeaving(QLineEdit *box, std::function<bool()> taken, std::initializer_list<QWidget *> commands);
+// The working window `w` belongs to: the child window of the workspace that holds it, else its own
+// window. An open drop-down list belongs to the window of its list box.
+QWidget *formOf(QWidget *w);
+// Checks what `box` holds as the clerk leaves it for another control of its window: `taken` says
+// whether it may stay, having told the clerk why not; refused, the focus comes back to the box.
+// Only the clerk leaves a box (Tab, Shift+Tab, Enter as Tab, a click, an access key); leaving for one
+// of `commands` (Save checks the box itself, Close drops the entry), for a list or a box that opens
+// over the window, for a message box (a save's own box among them) or for another window runs no
+// check, nor does the window moving the focus itself or a box that was disabled or hidden: a refusal
+// shows once, and never for an entry just saved.
+void checkOnLeaving(QWidget *box, std::function<bool()> taken, std::initializer_list<QWidget *> commands);
 
 } // namespace Form

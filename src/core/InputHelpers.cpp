@@ -531,6 +531,15 @@ private:
     bool listKey(QKeyEvent *ke)
     {
         const int key = ke->key();
+        // Alt shuts the list, taking its highlighted row as Tab does: the window's access keys work from
+        // the list box as from any other control (the open list would take Alt+S for itself).
+        if (key == Qt::Key_Alt) {
+            const QModelIndex i = m_view->currentIndex();
+            if (i.isValid())
+                m_cbo->setCurrentIndex(i.row());
+            m_cbo->hidePopup();
+            return true;
+        }
         if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab && key != Qt::Key_Backtab)
             return false;
         const QModelIndex i = m_view->currentIndex();

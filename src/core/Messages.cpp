@@ -1,9 +1,12 @@
 #include "Messages.h"
 #include "Database.h"
+#include "FormKit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 
 #include <utility>
 
@@ -80,10 +83,74 @@ void installScript(Script *s) { g_script = s; }
 Script *script() { return g_script; }
 
 namespace {
+// A control the keyboard can be given: shown, enabled and taking the focus.
+bool canTakeKeys(const QWidget *w)
+{
+    return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+// The keyboard stays in the window a box was raised over: once the box is answered, and again once
+// its caller has done with the answer (a saved entry clears and locks its boxes), the control that had
+// the focus has it again, or, when that one can take it no longer, the window's first control that can.
+// A window the caller opened or brought forward meanwhile keeps the keyboard.
+class KeyboardStays {
+public:
+    KeyboardStays()
+    {
+        QWidget *had = QApplication::focusWidget();
+        if (!had && QApplication::activeWindow())
+            had = QApplication::activeWindow()->focusWidget();
+        m_form = Form::formOf(had);
+        // An open list's control stands for the list.
+        while (had && had->isWindow() && had->windowType() == Qt::Popup)
+            had = had->parentWidget();
+        m_had = had;
+    }
+    ~KeyboardStays()
+    {
+        if (!m_form)
+            return;
+        giveBack(m_form, m_had);
+        QTimer::singleShot(0, m_form, [form = m_form, had = m_had] { giveBack(form, had); });
+    }
+    KeyboardStays(const KeyboardStays &) = delete;
+    KeyboardStays &operator=(const KeyboardStays &) = delete;
+
+private:
+    static void giveBack(const QPointer<QWidget> &form, const QPointer<QWidget> &had)
+    {
+        if (!form || !form->isVisible() || QCoreApplication::closingDown())
+            return;
+        // Another box up takes the keys itself.
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != form->window())
+            return;
+        QWidget *top = form->window();
+        // Another window of the program made the active one meanwhile keeps the keyboard.
+        if (QWidget *active = QApplication::activeWindow(); active && active != top && active->windowType() != Qt::Popup)
+            return;
+        QWidget *now = top->focusWidget();
+        if (now && Form::formOf(now) == form && now->isEnabled())
+            return;
+        // A child window of the workspace opened or brought forward meanwhile.
+        if (now && Form::formOf(now) != top && Form::formOf(now) != form)
+            return;
+        QWidget *to = had && form->isAncestorOf(had) && canTakeKeys(had) ? had.data() : nullptr;
+        for (QWidget *w = form->nextInFocusChain(); !to && w && w != form; w = w->nextInFocusChain())
+            if (form->isAncestorOf(w) && canTakeKeys(w))
+                to = w;
+        if (to)
+            to->setFocus(Qt::OtherFocusReason);
+    }
+
+    QPointer<QWidget> m_form;
+    QPointer<QWidget> m_had;
+};
+
 QMessageBox::StandardButton showBox(const QString &text, const Title &title, Icon icon, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton, bool untyped)
 {
     Box b{text, title.value_or(programTitle()), icon, buttons, defaultButton};
+    const KeyboardStays keyboard;
     if (g_script) {
         g_script->shown.push_back(b);
         if (!g_script->answers.isEmpty())

@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -145,7 +144,8 @@ frmPosition::frmPosition(QWidget *parent) : QWidget(parent)
     installEnterAsTab(this);
     lv1->installEventFilter(this);
     txtSearch->installEventFilter(this);
-    txtPositionName->installEventFilter(this);
+    // Save checks the name itself; Close drops the entry.
+    Form::checkOnLeaving(txtPositionName, [this] { return nameTakenOnLeaving(); }, {cmdAdd, cmdClose});
 
     // Loading.
     move(0, tw(12));
@@ -291,24 +291,23 @@ bool frmPosition::saveEntry()
     return stored;
 }
 
-void frmPosition::checkName()
+bool frmPosition::nameTakenOnLeaving()
 {
-    // Only a box that was really left is checked (the focus may be back already).
-    if (!m_entry.adding() || m_checkingName || txtPositionName->hasFocus())
-        return;
-    m_checkingName = true;
+    if (!m_entry.adding())
+        return true;
+    // A new position needs its name first.
+    if (txtPositionName->text().isEmpty())
+        return false;
+    bool taken = true;
     trapped(ErrorForm::VendorTrailing, [&] {
         if (!EnsureCompanyDatabase())
             return;
-        if (!txtPositionName->text().isEmpty() && nameExists(txtPositionName->text())) {
+        if (nameExists(txtPositionName->text())) {
             Msg::box(QStringLiteral("Master Already Exists"), QStringLiteral("Can Not Create Position"), Msg::Icon::Information);
-            txtPositionName->setFocus();
+            taken = false;
         }
-        // A new position needs its name first.
-        if (txtPositionName->text().isEmpty() && isActiveWindow())
-            txtPositionName->setFocus();
     });
-    m_checkingName = false;
+    return taken;
 }
 
 void frmPosition::updatePosition()
@@ -372,10 +371,7 @@ void frmPosition::closeOrCancel()
 
 bool frmPosition::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtPositionName && event->type() == QEvent::FocusOut) {
-        // After the focus has moved, as the toolkit finishes the change first.
-        QTimer::singleShot(0, this, [this] { checkName(); });
-    } else if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (watched == lv1) {
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Space) {

@@ -33,7 +33,8 @@ private:
     void fillList(const QString &search);
     void showPosition(qint64 id);
     bool nameExists(const QString &name);
-    void checkName();
+    // The name box left while adding: false (having said why) when the name is missing or taken.
+    bool nameTakenOnLeaving();
     PositionRights gridState() const;
     void setFramesEnabled(bool on);
     // Captions and enabled flags of the commands and frames for the mode.
@@ -53,7 +54,6 @@ private:
     CommandButton *cmdDelete;
     CommandButton *cmdClose;
     QCheckBox *m_boxes[7][5] = {};
-    bool m_checkingName = false;
     EntrySteps m_entry;
     qint64 m_positionId = 0;   // the position loaded, 0 when none
 };

@@ -84,6 +84,8 @@ frmMasterWindow::frmMasterWindow(MasterKind kind, QWidget *parent) : FeeEntryWin
         w->installEventFilter(this);
     for (QCheckBox *c : chkMonth)
         c->installEventFilter(this);
+    // Save (Add while adding) checks the name itself; Close drops the entry.
+    Form::checkOnLeaving(txtName, [this] { return NameTakenOnLeaving(); }, {cmdAdd, cmdClose});
 
     connect(lv1, &ZereZive::DblClick, this, [this] { lv1_DblClick(); });
     connect(cboFrequency, &QComboBox::currentIndexChanged, this, [this] { ShowFrequencyHint(); });
@@ -280,22 +282,23 @@ void frmMasterWindow::NameEnter()
     });
 }
 
-void frmMasterWindow::DuplicateNameTest()
+bool frmMasterWindow::NameTakenOnLeaving()
 {
-    if (!adding() || m_testingName || !isVisible())
-        return;
-    m_testingName = true;
+    if (!adding())
+        return true;
+    // A new master needs its name first.
+    if (txtName->text().isEmpty())
+        return false;
+    bool taken = true;
     trapped(ErrorForm::Short, [&] {
         const QString name = txtName->text();
-        if (!name.isEmpty() && masterNameExists(App::CompanyDatabase(), m_kind, name)) {
+        if (masterNameExists(App::CompanyDatabase(), m_kind, name)) {
             m_reportedDuplicate = name;
             Msg::box(QStringLiteral("Master Already Exists"), settings().duplicateTitle, Msg::Icon::Information);
-            txtName->setFocus();
+            taken = false;
         }
-        if (txtName->text().isEmpty())
-            txtName->setFocus();
     });
-    m_testingName = false;
+    return taken;
 }
 
 // --- Loading a row, Update, Delete, Close -------------------------------------------------------
@@ -433,10 +436,6 @@ bool frmMasterWindow::eventFilter(QObject *o, QEvent *e)
         Form::setFocusColour(static_cast<QWidget *>(o));
         if (auto *b = qobject_cast<QLineEdit *>(o); b && (b == txtSearch || b == txtSearch1))
             selectAllOnFocus(b);
-    } else if (e->type() == QEvent::FocusOut && o == txtName) {
-        const auto reason = static_cast<QFocusEvent *>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            DuplicateNameTest();
     }
     return FeeEntryWindow::eventFilter(o, e);
 }

@@ -49,7 +49,8 @@ protected:
 private:
     const FeeSetup::MasterSettings &settings() const { return FeeSetup::masterSettings(m_kind); }
     void NameEnter();
-    void DuplicateNameTest();
+    // The name box left while adding: false (having said why) when the name is missing or taken.
+    bool NameTakenOnLeaving();
     void ClearFields();
     void ResetInputColours();
     FeeSetup::MasterRow ReadFields() const;
@@ -63,7 +64,6 @@ private:
 
     FeeSetup::MasterKind m_kind;
     qint64 m_id = 0;
-    bool m_testingName = false;
     QString m_reportedDuplicate;   // the name whose duplicate box the name box's leaving just showed
 };
 

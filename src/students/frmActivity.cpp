@@ -134,6 +134,8 @@ frmActivity::frmActivity(QWidget *parent) : QWidget(parent)
     for (QLineEdit *e : {txtSubjectName, txtMaxMarks, txtActivityName, txtActivityMaxMarks})
         e->installEventFilter(this);
     lv2->installEventFilter(this);
+    // Save (Add while adding) checks the name itself; Close drops the entry.
+    Form::checkOnLeaving(txtSubjectName, [this] { return subjectNameTakenOnLeaving(); }, {cmdAdd, cmdClose});
 
     connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
@@ -467,19 +469,23 @@ bool frmActivity::eventFilter(QObject *o, QEvent *e)
         return false;
     if (e->type() == QEvent::FocusIn) {
         QTimer::singleShot(0, box, [box] { if (box->hasFocus()) box->selectAll(); });
-    } else if (e->type() == QEvent::FocusOut && box == txtSubjectName && m_entry.adding()) {
-        const auto reason = static_cast<QFocusEvent *>(e)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return false;
-        trapped(ErrorForm::Vendor, [&] {
-            if (!txtSubjectName->text().isEmpty() && Subjects::nameTaken(App::CompanyDatabase(), txtSubjectName->text())) {
-                Msg::box(QStringLiteral("Master Already Exists"), QStringLiteral("Cannot Create Item"), Msg::Icon::Information);
-                txtSubjectName->setFocus();
-                return;
-            }
-            if (txtSubjectName->text().isEmpty() && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
-                txtSubjectName->setFocus();
-        });
     }
     return false;
+}
+
+bool frmActivity::subjectNameTakenOnLeaving()
+{
+    if (!m_entry.adding())
+        return true;
+    // A new subject needs its name first.
+    if (txtSubjectName->text().isEmpty())
+        return false;
+    bool taken = true;
+    trapped(ErrorForm::Vendor, [&] {
+        if (Subjects::nameTaken(App::CompanyDatabase(), txtSubjectName->text())) {
+            Msg::box(QStringLiteral("Master Already Exists"), QStringLiteral("Cannot Create Item"), Msg::Icon::Information);
+            taken = false;
+        }
+    });
+    return taken;
 }

@@ -48,6 +48,8 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    // The subject box left while adding: false (having said why) when the name is missing or taken.
+    bool subjectNameTakenOnLeaving();
     QVector<Subjects::ActivityLine> lines() const;
     void ClearEntry();
     void ClearActivityBoxes();

@@ -293,6 +293,9 @@ frmStudent::frmStudent(QWidget *parent) : QWidget(parent)
         installKeyFilter(it.value(), k);
     }
 
+    // Save (Add while adding) checks the number itself; Close drops the entry.
+    Form::checkOnLeaving(boxes.value(QStringLiteral("txtRegnNo")), [this] { return admissionNumberTakenOnLeaving(); },
+                         {cmdAdd, cmdClose});
     Workspace::onActivation(this, [this] { Form_Activate(); });
     connect(cmdAdd, &CommandButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdUpdate, &CommandButton::clicked, this, [this] { cmdUpdate_Click(); });
@@ -655,17 +658,18 @@ void frmStudent::imgPhoto_Click()
     ShowStudentPhoto(file);
 }
 
-void frmStudent::checkAdmissionNumber()
+bool frmStudent::admissionNumberTakenOnLeaving()
 {
     if (!m_entry.adding())
-        return;
-    QLineEdit *regn = boxes.value(QStringLiteral("txtRegnNo"));
+        return true;
+    bool taken = true;
     trapped(ErrorForm::Short, [&] {
-        if (admissionNumberInUse(App::CompanyDatabase(), regn->text())) {
+        if (admissionNumberInUse(App::CompanyDatabase(), boxes.value(QStringLiteral("txtRegnNo"))->text())) {
             Msg::box(QStringLiteral("Regn No. Already exists"), Msg::kProgramTitle, Msg::Icon::Information);
-            regn->setFocus();
+            taken = false;
         }
     });
+    return taken;
 }
 
 void frmStudent::Form_Activate()
@@ -753,10 +757,6 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
         } else if (w == cmdNext1) {
             ResetInputColours();
         }
-        break;
-    case QEvent::FocusOut:
-        if (w == boxes.value(QStringLiteral("txtRegnNo")) && !QApplication::activeModalWidget())
-            checkAdmissionNumber();
         break;
     case QEvent::KeyPress: {
         auto *ke = static_cast<QKeyEvent *>(e);

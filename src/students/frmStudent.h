@@ -72,7 +72,8 @@ private:
     bool saveEntry();
     void cancelEntry();
     void refuse(const Refusal &r);
-    void checkAdmissionNumber();
+    // The admission number box left while adding: false (having said so) when the number is in use.
+    bool admissionNumberTakenOnLeaving();
     QString caption() const { return windowTitle(); }
 
     QLineEdit *box(const char *name, QWidget *parent, int left, int top, int width, int height = 315);

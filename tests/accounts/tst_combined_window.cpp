@@ -425,8 +425,7 @@ void TestCombinedWindow::typedNumberNoneCanFollow()
     box("txtVchNo")->setFocus();
     settle();
     type(QStringLiteral("9223372036854775807"));
-    box("txtLongNarration")->setFocus();
-    settle();
+    click(box("txtLongNarration"));
     QCOMPARE(texts(g), QStringList{refusal});
     QTRY_COMPARE(focusName(), QStringLiteral("txtVchNo"));
     // Put in the box without the cursor passing through it, the number is refused at Save.

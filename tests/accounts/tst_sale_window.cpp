@@ -636,8 +636,7 @@ void TestSaleWindow::numberingInTheWindow()
     QCOMPARE(w->txtVchNo->text(), QString());
     w->txtVchNo->setFocus();
     type(QStringLiteral("1"));
-    w->cboTerms->setFocus();
-    settle();
+    key(Qt::Key_Tab);
     QCOMPARE(g.last().text, QStringLiteral("Vch No Already exists"));
     QTRY_COMPARE(focusName(), QStringLiteral("txtVchNo"));
     g.clear();
@@ -646,8 +645,7 @@ void TestSaleWindow::numberingInTheWindow()
         QStringLiteral("Vch No 9223372036854775807 is too large: no further Vch No could follow it. Please enter a smaller Vch No.");
     g.clear();
     w->txtVchNo->setText(QStringLiteral("9223372036854775807"));
-    w->cboTerms->setFocus();
-    settle();
+    key(Qt::Key_Tab);
     QCOMPARE(texts(g), QStringList{tooLarge});
     QTRY_COMPARE(focusName(), QStringLiteral("txtVchNo"));
     g.clear();

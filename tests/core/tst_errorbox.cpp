@@ -1,8 +1,13 @@
 // The standard error box: its exact texts, icons and title, and the trapped-procedure rule.
 #include "Database.h"
 #include "FeeArithmeticTrapped.h"
+#include "KeyboardReturn.h"
 #include "Messages.h"
+#include "WindowDriver.h"
 #include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
@@ -23,6 +28,8 @@ private slots:
     void untypedQuestionTakesNoKeyTypedAhead_data();
     void untypedQuestionTakesNoKeyTypedAhead();
     void feeArithmeticWrappersReportAndGiveZero();
+    void keyboardStaysInTheWindow_data();
+    void keyboardStaysInTheWindow();
 };
 
 static const QString kVendor = QStringLiteral("If you continuously experience such errors then please contact your Program vendor.");
@@ -239,3 +246,58 @@ void TestErrorBox::feeArithmeticWrappersReportAndGiveZero()
 
 QTEST_MAIN(TestErrorBox)
 #include "tst_errorbox.moc"
+
+void TestErrorBox::keyboardStaysInTheWindow_data()
+{
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("nothing done") << "" << "name";
+    // A saved entry locks its boxes: the toolkit takes the focus off the locked box, to nowhere.
+    QTest::newRow("entry locked") << "lock" << "search";
+    QTest::newRow("another window opened") << "open" << "other";
+}
+
+// Once a box is answered, and once its caller has done with the answer, the keyboard is on a control
+// of the window that raised it: the one that had it, else the first that can take it; a window the
+// caller opened keeps it. The box takes the focus while it is up, as on a display without a window
+// manager, where the program itself makes its window the active one again.
+void TestErrorBox::keyboardStaysInTheWindow()
+{
+    QFETCH(QString, after);
+    QFETCH(QString, focus);
+    KeyboardReturn::install();
+    QWidget form;
+    form.setObjectName(QStringLiteral("form"));
+    auto *entry = new QGroupBox(&form);
+    auto *name = new QLineEdit(entry);
+    name->setObjectName(QStringLiteral("name"));
+    auto *search = new QLineEdit(&form);
+    search->setObjectName(QStringLiteral("search"));
+    search->move(0, 60);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    name->setFocus();
+    QPointer<QWidget> other;
+    {
+        Msg::ScriptGuard g;
+        WindowDriver::boxesTakeTheFocus(g);
+        Msg::info(QStringLiteral("New Position has been Added."));
+        if (after == QLatin1String("lock")) {
+            entry->setEnabled(false);
+        } else if (after == QLatin1String("open")) {
+            other = new QLineEdit;
+            other->setObjectName(QStringLiteral("other"));
+            other->setAttribute(Qt::WA_DeleteOnClose);
+            other->show();
+            other->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(other));
+            other->setFocus();
+        }
+        QCOMPARE(g.shown().size(), 1);
+    }
+    QTRY_COMPARE(WindowDriver::focusName(), focus);
+    if (other)
+        other->close();
+    WindowDriver::settleClosing();
+}

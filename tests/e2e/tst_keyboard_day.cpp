@@ -6,6 +6,7 @@
 // sends it; each step says where the focus is and what was stored. The message boxes take the focus
 // while they are up, as boxes on a display without a window manager do.
 #include "AccountRules.h"
+#include "MainWindowUp.h"
 #include "MdiMain.h"
 #include "Messages.h"
 #include "ProgramWindows.h"
@@ -61,30 +62,8 @@ class TestKeyboardDay : public QObject {
     QPointer<MdiMain> main;
     bool slipYes = false;
 
-    // A key as the keyboard sends it: to the control with the focus (the open list, the menu).
-    void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        QWidget *to = keyTarget();
-        if (!to)
-            to = QApplication::activeWindow();
-        QVERIFY2(to, "no window takes the keys");
-        QTest::keyClick(to, k, m);
-        settleClosing();
-    }
     // Shift+Tab until the control named has the focus (a few presses at most).
-    void backTo(const QString &name)
-    {
-        for (int i = 0; i < 30 && focusName() != name; ++i)
-            press(Qt::Key_Tab, Qt::ShiftModifier);
-        QTRY_COMPARE(focusName(), name);
-    }
-    // Tab until the control named has the focus (a few presses at most).
-    void tabTo(const QString &name)
-    {
-        for (int i = 0; i < 30 && focusName() != name; ++i)
-            press(Qt::Key_Tab);
-        QTRY_COMPARE(focusName(), name);
-    }
+    void backTo(const QString &name) { WindowDriver::tabTo(name, 30, true); }
     qint64 count(const QString &sql) { return s->count(sql); }
     // Answers the boxes as the clerk does: the slip (or bill) question as `slipYes` says, OK otherwise.
     void answerBoxes(Msg::ScriptGuard &g)
@@ -103,26 +82,13 @@ private slots:
         QVERIFY(ReceiptFixture::installSlipLayout());
         Accounts::ensureAccountSchema(s->db());
         s->db().exec(QStringLiteral("INSERT INTO Items (ItemId, ItemName, SalePrice) VALUES (1, 'Pencil', 5), (2, 'Notebook', 12.5)"));
-        Workspace::clearWindows();
-        registerProgramWindows();
-        main = new MdiMain;
-        main->show();
-        main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-        settleClosing();
+        main = MainWindowUp::open();
+        QVERIFY(main->isActiveWindow());
         slipYes = false;
     }
     void cleanup()
     {
-        Msg::ScriptGuard g;   // an entry left open is dropped without a box on the screen
-        if (main)
-            main->close();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->close();
-        settleClosing();
-        delete main.data();
-        settleClosing();
-        Workspace::clearWindows();
+        MainWindowUp::close(main);
         s.reset();
     }
 

@@ -62,6 +62,23 @@ void key(Qt::Key k, Qt::KeyboardModifiers m)
     settle();
 }
 
+void press(Qt::Key k, Qt::KeyboardModifiers m)
+{
+    QWidget *to = keyTarget();
+    if (!to)
+        to = QApplication::activeWindow();
+    QVERIFY2(to, "no window takes the keys");
+    QTest::keyClick(to, k, m);
+    settleClosing();
+}
+
+void tabTo(const QString &name, int most, bool back)
+{
+    for (int i = 0; i < most && focusName() != name; ++i)
+        press(Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    QTRY_COMPARE(focusName(), name);
+}
+
 void type(const QString &text)
 {
     for (QChar c : text) {

@@ -27,6 +27,12 @@ void closeEveryWindow();
 QWidget *keyTarget();
 // A key on the key target (a test failure when nothing has the focus), then settle().
 void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
+// A key as the keyboard sends it: to the key target, else to the active window (a menu's access key),
+// a test failure when no window takes it; then closed windows go (settleClosing()).
+void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
+// Tab (or Shift+Tab, `back`) until the control named has the focus: a test failure when it does not
+// within `most` presses.
+void tabTo(const QString &name, int most = 30, bool back = false);
 // Text typed into the key target, a key a character (letters beyond ASCII too), then settle().
 void type(const QString &text);
 // Gives `box` the focus, empties it and types `text` into it (no settle).
