@@ -9,9 +9,11 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -29,24 +31,143 @@ std::atomic<int> g_left{0};   // works left after a stop that have not ended yet
 
 constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
 
-// Text typed into a box: printable characters, with no Ctrl or Alt (a shortcut or a command key is no text).
-bool typesText(const QKeyEvent *key)
-{
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const QString text = key->text();
-    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); });
-}
+} // namespace
+
+// Qt's own way of giving a widget a key as the keyboard gives it (the way its test library takes): the widget may
+// keep the key for itself, else a shortcut of its window takes it (an access key, a menu command). True when a
+// shortcut took it; the key press itself is then not to be sent.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods, const QString &text,
+                                               bool autorep, ushort count);
+
+namespace {
+
+// The keys held back while a work ran, handed on whole and in order once it has ended by itself: each reaches the
+// control that has the keyboard when its turn comes, one key a turn of the event loop, as if typed then (Return
+// moves on or presses the default button, Tab moves on, Alt and a letter work the button it names, letters go into
+// the box that has the keyboard by then). Keys typed while some are still waiting join them at the back, so none
+// overtakes another. While a work runs the queue waits; its own held keys join the queue when it ends. A stop, or
+// a work that failed, drops every key held.
+class KeyQueue : public QObject {
+public:
+    static KeyQueue &instance()
+    {
+        static QPointer<KeyQueue> queue;
+        if (!queue) {
+            queue = new KeyQueue(qApp);
+            qApp->installEventFilter(queue);
+        }
+        return *queue;
+    }
+
+    void append(std::vector<std::unique_ptr<QKeyEvent>> keys)
+    {
+        for (auto &k : keys)
+            m_keys.push_back(std::move(k));
+        resume();
+    }
+    void clear()
+    {
+        m_keys.clear();
+        disconnect(m_waitForWindow);
+        m_waitForWindow = {};
+    }
+    // Goes on handing keys on, one a turn, unless a work runs (its end calls this again).
+    void resume()
+    {
+        if (m_keys.empty() || m_scheduled || g_running)
+            return;
+        m_scheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_scheduled = false;
+            next();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type t = event->type();
+        if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress && t != QEvent::KeyRelease)
+            return false;
+        if (m_keys.empty() || g_running || !watched->isWidgetType())
+            return false;
+        // The key being handed on goes through, to its control and on to the controls around it; so does the
+        // override Qt asks for it.
+        if (event == m_sending)
+            return false;
+        if (t == QEvent::ShortcutOverride && m_overrideAsked) {
+            m_overrideAsked = false;
+            m_sending = event;
+            return false;
+        }
+        // A key typed while earlier ones wait goes behind them: kept from the shortcuts, its press and release held.
+        event->accept();
+        if (t != QEvent::ShortcutOverride)
+            m_keys.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(event->clone())));
+        return true;
+    }
+
+private:
+    using QObject::QObject;
+
+    void next()
+    {
+        if (m_keys.empty() || g_running)
+            return;
+        QWidget *to = QApplication::focusWidget();
+        if (!to)
+            to = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+        if (!to) {
+            // No window has the keyboard at this moment (the box just gone, the window it stood over not yet given
+            // the keyboard back): the keys wait for the window that takes it.
+            if (!m_waitForWindow)
+                m_waitForWindow = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *w) {
+                    if (!w)
+                        return;
+                    disconnect(m_waitForWindow);
+                    m_waitForWindow = {};
+                    resume();
+                });
+            return;
+        }
+        std::unique_ptr<QKeyEvent> key = std::move(m_keys.front());
+        m_keys.pop_front();
+        // The next one comes in the following turn, also inside a loop this key may start (a box it opens takes
+        // the keys typed after it, as it would have from the keyboard).
+        resume();
+        const QPointer<QWidget> target(to);
+        if (key->type() == QEvent::KeyPress) {
+            m_overrideAsked = true;
+            const bool tookIt = qt_sendShortcutOverrideEvent(to, key->timestamp(), key->key(), key->modifiers(), key->text(),
+                                                             key->isAutoRepeat(), ushort(key->count()));
+            m_overrideAsked = false;
+            m_sending = nullptr;
+            if (tookIt || !target)
+                return;
+        }
+        key->setAccepted(true);   // as a key newly typed is
+        QKeyEvent *sent = key.get();
+        m_sending = sent;
+        QCoreApplication::sendEvent(target.data(), sent);
+        if (m_sending == sent)
+            m_sending = nullptr;
+    }
+
+    std::deque<std::unique_ptr<QKeyEvent>> m_keys;
+    const QEvent *m_sending = nullptr;
+    bool m_overrideAsked = false;
+    bool m_scheduled = false;
+    QMetaObject::Connection m_waitForWindow;
+};
 
 // While the box is there, a stop meant for it that reaches another window stops the work as Cancel does and
 // goes no further: Alt+F4 pressed as the box appears closes no main window, Escape no report window. While
-// the box is not shown (before it shows, and after a stop while a work that may not be left ends), the keys
-// and clicks meant for the program's windows are held back and no window of the program closes. Of the keys
-// held, only text typed into a box is kept: it reaches that box once the work has ended by itself, if the box
-// still has the keyboard and takes text (the letters typed on into a search box whose change started a list's
-// reading, say). Return, Space, Delete and the command keys are dropped: they would act on a window the work
-// has changed meanwhile (a second press of OK, a button that now has the keyboard). A stop drops everything
-// held. Message boxes keep their keys.
+// the box is not shown (before it shows, and after a stop while a work that may not be left ends), clicks meant
+// for the program's windows are held back and no window of the program closes. Every key typed while the work
+// runs, before and while the box shows, but Escape (which stops it), is held back whole (press and release, with
+// Ctrl, Alt and Shift) and in order: once the work has ended by itself they go on to whatever has the keyboard
+// then (KeyQueue), as a clerk who typed ahead meant them; a stop drops them all. The box's Cancel answers
+// Escape and the mouse. Message boxes keep their keys.
 class StopGuard : public QObject {
 public:
     explicit StopGuard(QProgressDialog *box) : m_box(box) { qApp->installEventFilter(this); }
@@ -60,11 +181,12 @@ protected:
             return false;
         auto *w = static_cast<QWidget *>(watched);
         const QWidget *window = w->window();
-        if (window == box || qobject_cast<const QDialog *>(window))
+        const bool onBox = window == box;
+        if (!onBox && qobject_cast<const QDialog *>(window))
             return false;
         switch (event->type()) {
         case QEvent::Close:
-            if (!w->isWindow())
+            if (onBox || !w->isWindow())
                 return false;
             emit box->canceled();
             // A window whose own work this is stops it and closes once it has ended.
@@ -82,10 +204,10 @@ protected:
                 event->accept();
                 return true;
             }
-            if (box->isVisible())
-                return false;
-            if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(w) && typesText(static_cast<QKeyEvent *>(event)))
-                m_held.emplace_back(QPointer<QLineEdit>(static_cast<QLineEdit *>(w)), std::unique_ptr<QEvent>(event->clone()));
+            // Kept from the shortcuts (the override accepted), so that the press itself comes here to be held.
+            event->accept();
+            if (event->type() != QEvent::ShortcutOverride && !escape)
+                m_held.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(event->clone())));
             return true;
         }
         case QEvent::MouseButtonPress:
@@ -93,25 +215,19 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
         case QEvent::Shortcut:
-            return !box->isVisible();
+            return !onBox && !box->isVisible();
         default:
             return false;
         }
     }
 
 public:
-    // The text held back so far reaches its box, in the order it was typed, if that box still has the keyboard
-    // and takes text; the rest is dropped.
-    void replayText()
-    {
-        for (auto &[edit, key] : std::exchange(m_held, {}))
-            if (edit && edit == QApplication::focusWidget() && edit->isEnabled() && !edit->isReadOnly())
-                QCoreApplication::postEvent(edit, key.release());
-    }
+    // The keys held so far, in the order they were typed.
+    std::vector<std::unique_ptr<QKeyEvent>> takeHeld() { return std::exchange(m_held, {}); }
 
 private:
     QPointer<QProgressDialog> m_box;
-    std::vector<std::pair<QPointer<QLineEdit>, std::unique_ptr<QEvent>>> m_held;
+    std::vector<std::unique_ptr<QKeyEvent>> m_held;
 };
 
 // Escape and the box's close are Cancel, as its Cancel button is (a dialog would only hide itself and let the
@@ -188,7 +304,12 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     struct Running {
         const bool before = g_running;
         Running() { g_running = true; }
-        ~Running() { g_running = before; }
+        ~Running()
+        {
+            g_running = before;
+            // The keys held while it ran go on once no task runs any more.
+            KeyQueue::instance().resume();
+        }
     } running;
 
     auto job = std::make_shared<Job>();
@@ -294,6 +415,7 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     if (left) {
         // It ends on its own, holding what it needs; what it throws then is nobody's.
         thread.detach();
+        KeyQueue::instance().clear();
         delete box.data();
         return false;
     }
@@ -303,9 +425,12 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     if (!box || box->wasCanceled())
         control.stop();
     const bool stopped = control.stopped();
-    // The text typed while the work ran reaches its box now, unless the work was stopped or failed.
+    // The keys typed while the work ran go on now, unless the work was stopped or failed: then none does.
+    KeyQueue &keys = KeyQueue::instance();
     if (box && box->guard && !stopped && !job->failure)
-        box->guard->replayText();
+        keys.append(box->guard->takeHeld());
+    else
+        keys.clear();
     delete box.data();
     if (job->failure)
         std::rethrow_exception(job->failure);
