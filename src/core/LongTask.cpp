@@ -1,4 +1,5 @@
 #include "LongTask.h"
+#include "TypedKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,11 +10,9 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -31,142 +30,13 @@ std::atomic<int> g_left{0};   // works left after a stop that have not ended yet
 
 constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
 
-} // namespace
-
-// Qt's own way of giving a widget a key as the keyboard gives it (the way its test library takes): the widget may
-// keep the key for itself, else a shortcut of its window takes it (an access key, a menu command). True when a
-// shortcut took it; the key press itself is then not to be sent.
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods, const QString &text,
-                                               bool autorep, ushort count);
-
-namespace {
-
-// The keys held back while a work ran, handed on whole and in order once it has ended by itself: each reaches the
-// control that has the keyboard when its turn comes, one key a turn of the event loop, as if typed then (Return
-// moves on or presses the default button, Tab moves on, Alt and a letter work the button it names, letters go into
-// the box that has the keyboard by then). Keys typed while some are still waiting join them at the back, so none
-// overtakes another. While a work runs the queue waits; its own held keys join the queue when it ends. A stop, or
-// a work that failed, drops every key held.
-class KeyQueue : public QObject {
-public:
-    static KeyQueue &instance()
-    {
-        static QPointer<KeyQueue> queue;
-        if (!queue) {
-            queue = new KeyQueue(qApp);
-            qApp->installEventFilter(queue);
-        }
-        return *queue;
-    }
-
-    void append(std::vector<std::unique_ptr<QKeyEvent>> keys)
-    {
-        for (auto &k : keys)
-            m_keys.push_back(std::move(k));
-        resume();
-    }
-    void clear()
-    {
-        m_keys.clear();
-        disconnect(m_waitForWindow);
-        m_waitForWindow = {};
-    }
-    // Goes on handing keys on, one a turn, unless a work runs (its end calls this again).
-    void resume()
-    {
-        if (m_keys.empty() || m_scheduled || g_running)
-            return;
-        m_scheduled = true;
-        QTimer::singleShot(0, this, [this] {
-            m_scheduled = false;
-            next();
-        });
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        const QEvent::Type t = event->type();
-        if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress && t != QEvent::KeyRelease)
-            return false;
-        if (m_keys.empty() || g_running || !watched->isWidgetType())
-            return false;
-        // The key being handed on goes through, to its control and on to the controls around it; so does the
-        // override Qt asks for it.
-        if (event == m_sending)
-            return false;
-        if (t == QEvent::ShortcutOverride && m_overrideAsked) {
-            m_overrideAsked = false;
-            m_sending = event;
-            return false;
-        }
-        // A key typed while earlier ones wait goes behind them: kept from the shortcuts, its press and release held.
-        event->accept();
-        if (t != QEvent::ShortcutOverride)
-            m_keys.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(event->clone())));
-        return true;
-    }
-
-private:
-    using QObject::QObject;
-
-    void next()
-    {
-        if (m_keys.empty() || g_running)
-            return;
-        QWidget *to = QApplication::focusWidget();
-        if (!to)
-            to = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-        if (!to) {
-            // No window has the keyboard at this moment (the box just gone, the window it stood over not yet given
-            // the keyboard back): the keys wait for the window that takes it.
-            if (!m_waitForWindow)
-                m_waitForWindow = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *w) {
-                    if (!w)
-                        return;
-                    disconnect(m_waitForWindow);
-                    m_waitForWindow = {};
-                    resume();
-                });
-            return;
-        }
-        std::unique_ptr<QKeyEvent> key = std::move(m_keys.front());
-        m_keys.pop_front();
-        // The next one comes in the following turn, also inside a loop this key may start (a box it opens takes
-        // the keys typed after it, as it would have from the keyboard).
-        resume();
-        const QPointer<QWidget> target(to);
-        if (key->type() == QEvent::KeyPress) {
-            m_overrideAsked = true;
-            const bool tookIt = qt_sendShortcutOverrideEvent(to, key->timestamp(), key->key(), key->modifiers(), key->text(),
-                                                             key->isAutoRepeat(), ushort(key->count()));
-            m_overrideAsked = false;
-            m_sending = nullptr;
-            if (tookIt || !target)
-                return;
-        }
-        key->setAccepted(true);   // as a key newly typed is
-        QKeyEvent *sent = key.get();
-        m_sending = sent;
-        QCoreApplication::sendEvent(target.data(), sent);
-        if (m_sending == sent)
-            m_sending = nullptr;
-    }
-
-    std::deque<std::unique_ptr<QKeyEvent>> m_keys;
-    const QEvent *m_sending = nullptr;
-    bool m_overrideAsked = false;
-    bool m_scheduled = false;
-    QMetaObject::Connection m_waitForWindow;
-};
-
 // While the box is there, a stop meant for it that reaches another window stops the work as Cancel does and
 // goes no further: Alt+F4 pressed as the box appears closes no main window, Escape no report window. While
 // the box is not shown (before it shows, and after a stop while a work that may not be left ends), clicks meant
 // for the program's windows are held back and no window of the program closes. Every key typed while the work
 // runs, before and while the box shows, but Escape (which stops it), is held back whole (press and release, with
 // Ctrl, Alt and Shift) and in order: once the work has ended by itself they go on to whatever has the keyboard
-// then (KeyQueue), as a clerk who typed ahead meant them; a stop drops them all. The box's Cancel answers
+// then (TypedKeys), as a clerk who typed ahead meant them; a stop drops them all. The box's Cancel answers
 // Escape and the mouse. Message boxes keep their keys.
 class StopGuard : public QObject {
 public:
@@ -308,7 +178,7 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
         {
             g_running = before;
             // The keys held while it ran go on once no task runs any more.
-            KeyQueue::instance().resume();
+            TypedKeys::resume();
         }
     } running;
 
@@ -415,7 +285,7 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     if (left) {
         // It ends on its own, holding what it needs; what it throws then is nobody's.
         thread.detach();
-        KeyQueue::instance().clear();
+        TypedKeys::clear();
         delete box.data();
         return false;
     }
@@ -426,11 +296,10 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
         control.stop();
     const bool stopped = control.stopped();
     // The keys typed while the work ran go on now, unless the work was stopped or failed: then none does.
-    KeyQueue &keys = KeyQueue::instance();
     if (box && box->guard && !stopped && !job->failure)
-        keys.append(box->guard->takeHeld());
+        TypedKeys::handOn(box->guard->takeHeld());
     else
-        keys.clear();
+        TypedKeys::clear();
     delete box.data();
     if (job->failure)
         std::rethrow_exception(job->failure);
