@@ -1,5 +1,4 @@
 #include "InputHelpers.h"
-#include "TypedKeys.h"
 #include "SearchTrapped.h"
 #include "AppState.h"
 #include "FormKit.h"
@@ -313,9 +312,13 @@ public:
             return false;
         if (auto *cbo = qobject_cast<QComboBox *>(w); cbo && cbo->view() && cbo->view()->isVisible())
             return false;
-        // Let the key reach the box first (the date boxes check their text on Enter); the keys typed after it
-        // wait for the move on.
-        TypedKeys::tabOnFrom(w);
+        // Let the key reach the box first (the date boxes check their text on Enter).
+        QMetaObject::invokeMethod(w, [p = QPointer<QWidget>(w)] {
+            if (p && p->hasFocus()) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QApplication::sendEvent(p, &tab);
+            }
+        }, Qt::QueuedConnection);
         return false;
     }
 };

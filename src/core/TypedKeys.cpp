@@ -17,12 +17,6 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int 
 
 namespace {
 
-// One thing waiting its turn: a key typed, or the move on from a box that Enter asked for.
-struct Waiting {
-    std::unique_ptr<QKeyEvent> key;   // null for a move on
-    QPointer<QWidget> tabFrom;
-};
-
 // The keys waiting to be handed on, in order; the one filter that holds keys typed meanwhile behind them.
 class KeyQueue : public QObject {
 public:
@@ -36,9 +30,9 @@ public:
         return *queue;
     }
 
-    void append(Waiting w)
+    void append(std::unique_ptr<QKeyEvent> key)
     {
-        m_waiting.push_back(std::move(w));
+        m_waiting.push_back(std::move(key));
         resume();
     }
     void clear()
@@ -66,20 +60,23 @@ protected:
             return false;
         if (m_waiting.empty() || LongTask::running() || !watched->isWidgetType())
             return false;
-        // The key being handed on goes through, to its control and on to the controls around it; so does the
-        // override Qt asks for it.
-        if (event == m_sending)
+        // The override Qt asks for the key being handed on goes through, to its control and on to the controls
+        // around it (the key itself, sent by the program, is no key typed).
+        if (event == m_override)
             return false;
         if (t == QEvent::ShortcutOverride && m_overrideAsked) {
             m_overrideAsked = false;
-            m_sending = event;
+            m_override = event;
             return false;
         }
+        // A key the program gives a control itself (a Tab it sends to move on) is no key typed: it goes as it is.
+        if (t != QEvent::ShortcutOverride && !event->spontaneous())
+            return false;
         // A key typed while earlier ones wait goes behind them: kept from the shortcuts (the override accepted, so
         // that the press itself comes here), its press and release held.
         event->accept();
         if (t != QEvent::ShortcutOverride)
-            m_waiting.push_back({std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(event->clone())), {}});
+            m_waiting.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(event->clone())));
         return true;
     }
 
@@ -90,14 +87,6 @@ private:
     {
         if (m_waiting.empty() || LongTask::running())
             return;
-        if (!m_waiting.front().key) {
-            const QPointer<QWidget> from = m_waiting.front().tabFrom;
-            m_waiting.pop_front();
-            resume();
-            if (from && from->hasFocus())
-                send(from, std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
-            return;
-        }
         QWidget *to = QApplication::focusWidget();
         if (!to)
             to = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
@@ -114,7 +103,7 @@ private:
                 });
             return;
         }
-        std::unique_ptr<QKeyEvent> key = std::move(m_waiting.front().key);
+        std::unique_ptr<QKeyEvent> key = std::move(m_waiting.front());
         m_waiting.pop_front();
         // The next one comes in the following turn, also inside a loop this key may start (a box it opens takes the
         // keys typed after it, as it would have from the keyboard).
@@ -125,7 +114,7 @@ private:
             const bool tookIt = qt_sendShortcutOverrideEvent(to, key->timestamp(), key->key(), key->modifiers(), key->text(),
                                                              key->isAutoRepeat(), ushort(key->count()));
             m_overrideAsked = false;
-            m_sending = nullptr;
+            m_override = nullptr;
             if (tookIt || !target)
                 return;
         }
@@ -135,14 +124,11 @@ private:
     void send(QWidget *to, std::unique_ptr<QKeyEvent> key)
     {
         key->setAccepted(true);   // as a key newly typed is
-        m_sending = key.get();
         QCoreApplication::sendEvent(to, key.get());
-        if (m_sending == key.get())
-            m_sending = nullptr;
     }
 
-    std::deque<Waiting> m_waiting;
-    const QEvent *m_sending = nullptr;
+    std::deque<std::unique_ptr<QKeyEvent>> m_waiting;
+    const QEvent *m_override = nullptr;
     bool m_overrideAsked = false;
     bool m_scheduled = false;
     QMetaObject::Connection m_waitForWindow;
@@ -156,13 +142,11 @@ void handOn(std::vector<std::unique_ptr<QKeyEvent>> keys)
 {
     KeyQueue &queue = KeyQueue::instance();
     for (auto &k : keys)
-        queue.append({std::move(k), {}});
+        queue.append(std::move(k));
 }
 
 void clear() { KeyQueue::instance().clear(); }
 
 void resume() { KeyQueue::instance().resume(); }
-
-void tabOnFrom(QWidget *from) { KeyQueue::instance().append({nullptr, from}); }
 
 } // namespace TypedKeys

@@ -20,9 +20,5 @@ void handOn(std::vector<std::unique_ptr<QKeyEvent>> keys);
 void clear();
 // Goes on handing keys on, unless a work runs (its end calls this again).
 void resume();
-// Moves the keyboard on from `from` as Tab does (Enter moving on as Tab): after the key being handled has reached
-// `from`, and before any key typed after it, however many came at once. Nothing when `from` no longer has the
-// keyboard by then.
-void tabOnFrom(QWidget *from);
 
 } // namespace TypedKeys

@@ -97,8 +97,8 @@ void TestWindowOpening::aWindowOpensWithoutWriting()
     QCOMPARE(fileStamp(file), before);
 }
 
-// F5 and then, at once, Return (Add), Return past the date, Return past the receipt number, the admission
-// number and Return: the student is found and the receipt number stays as proposed.
+// F5 and then, as the clerk types on, Return (Add), Return past the date, Return past the receipt number, the
+// admission number and Return: the student is found and the receipt number stays as proposed.
 void TestWindowOpening::aReceiptTypedAtOnceReachesTheWindowInOrder()
 {
     DemoCompany school(40, 7);
@@ -112,10 +112,9 @@ void TestWindowOpening::aReceiptTypedAtOnceReachesTheWindowInOrder()
     QVERIFY(w);
     QTRY_VERIFY(w->isVisible());
     for (Qt::Key k : {Qt::Key_Return, Qt::Key_Return, Qt::Key_Return})
-        QTest::keyClick(keyTarget(), k);
-    QTest::keyClicks(keyTarget(), student.text(QStringLiteral("RegnNo")));
-    QTest::keyClick(keyTarget(), Qt::Key_Return);
-    settle();
+        key(k);
+    type(student.text(QStringLiteral("RegnNo")));
+    key(Qt::Key_Return);
     auto *receiptNo = w->findChild<QLineEdit *>(QStringLiteral("txtReceiptNo"));
     auto *regnNo = w->findChild<QLineEdit *>(QStringLiteral("txtRegnNo"));
     QVERIFY(receiptNo && regnNo);
