@@ -16,6 +16,7 @@
 // by orchardine-demo; they are copied, never changed.
 #include "BenchMain.h"
 #include "Compaction.h"
+#include "KeyboardReturn.h"
 #include "Messages.h"
 #include "SignInBench.h"
 
@@ -64,6 +65,8 @@ void BM_ReceiptOpenAfterSignIn(benchmark::State &state)
             state.SkipWithError("the school was refused at sign-in");
             return;
         }
+        // The program gives the keyboard back to its window once a box is gone.
+        KeyboardReturn::install();
         login->signIn();
         QMainWindow *main = Workspace::mainWindow();
         auto *check = main ? main->findChild<SchoolCheck *>() : nullptr;
@@ -87,6 +90,11 @@ void BM_ReceiptOpenAfterSignIn(benchmark::State &state)
                     App::CompanyDatabase().exec(QString::fromLatin1(sql));
                 } catch (const DbError &) {
                 }
+            }
+            // The keyboard back in the main window once the box of the save's wait is gone.
+            while (QApplication::activeWindow() != main && clock.elapsed() < 60000) {
+                main->activateWindow();
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             }
         }
         QTest::keyClick(main, Qt::Key_F5);

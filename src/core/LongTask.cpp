@@ -76,7 +76,8 @@ protected:
             }
             // Kept from the shortcuts (the override accepted), so that the press itself comes here to be held.
             event->accept();
-            if (event->type() != QEvent::ShortcutOverride && !escape)
+            // Only keys typed are held to go on later; a key the program gave a control itself is dropped.
+            if (event->type() != QEvent::ShortcutOverride && !escape && event->spontaneous())
                 m_held.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(event->clone())));
             return true;
         }
