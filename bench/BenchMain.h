@@ -13,18 +13,28 @@
 // The exit code of every benchmark program, this main's or its own (through exitCode()):
 //   0  every goal met and every run ended well;
 //   1  a goal not met (its ratio line says NOT MET) or a run failed (a FAILED line names it);
-//   2  nothing was measured: the program's arguments were wrong or what it measures could not be set up.
+//   2  nothing was measured: the program's arguments were wrong, a filter matched no benchmark, or what it
+//      measures could not be set up (its step before the runs threw: a school that is not there, say).
+//
+// ORCH_BENCH_SPINNER=1 runs the benchmarks beside a spinner: twice as many busy threads as the program may use
+// cores (taskset counted), at the program's own priority, started after the step before the runs and stopped
+// after the runs, so that figures "on a busy machine" are made the same way each time.
 #pragma once
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
+#include <atomic>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Bench {
@@ -68,6 +78,65 @@ inline bool printRatio(const std::string &what, double over, double under, const
         ++missedGoals();
     return met;
 }
+
+// Says that nothing was measured, and why; the exit code for it (2).
+inline int nothingMeasured(const std::string &why)
+{
+    std::printf("nothing measured: %s\n", why.c_str());
+    std::fflush(stdout);
+    return 2;
+}
+
+// Runs the benchmarks the arguments chose with `reporter`; false when a filter left none.
+inline bool runChosen(benchmark::BenchmarkReporter *reporter = nullptr)
+{
+    return (reporter ? benchmark::RunSpecifiedBenchmarks(reporter) : benchmark::RunSpecifiedBenchmarks()) > 0;
+}
+
+// Whether the benchmarks run beside the spinner (ORCH_BENCH_SPINNER=1).
+inline bool besideSpinner() { return qEnvironmentVariableIntValue("ORCH_BENCH_SPINNER") > 0; }
+
+// The busy threads of the spinner while they run (0 when none).
+inline int &spinnerThreads()
+{
+    static int n = 0;
+    return n;
+}
+
+class Spinner {
+public:
+    // Twice as many busy threads as the cores this program may use.
+    Spinner()
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : int(std::thread::hardware_concurrency());
+        for (int i = 0; i < 2 * std::max(cores, 1); ++i)
+            m_threads.emplace_back([this] {
+                unsigned long x = 1;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    x = x * 6364136223846793005UL + 1442695040888963407UL;
+                m_sink.fetch_add(x, std::memory_order_relaxed);
+            });
+        spinnerThreads() = int(m_threads.size());
+        std::printf("beside a spinner: %d busy threads on %d cores\n", spinnerThreads(), cores);
+        std::fflush(stdout);
+    }
+    ~Spinner()
+    {
+        m_stop.store(true);
+        for (std::thread &t : m_threads)
+            t.join();
+        spinnerThreads() = 0;
+    }
+    Spinner(const Spinner &) = delete;
+    Spinner &operator=(const Spinner &) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<unsigned long> m_sink{0};
+    std::vector<std::thread> m_threads;
+};
 
 // The clock a run's time is read by.
 enum class Clock { Real, Processor };
@@ -207,9 +276,22 @@ inline int run(int argc, char **argv, Windows windows, const Steps &steps = {})
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
-    if (steps.before)
-        steps.before();
-    benchmark::RunSpecifiedBenchmarks(steps.reporter ? steps.reporter : &results());
+    if (steps.before) {
+        try {
+            steps.before();
+        } catch (const std::exception &e) {
+            return nothingMeasured(e.what());
+        }
+    }
+    bool ran = false;
+    {
+        std::unique_ptr<Spinner> spinner;
+        if (besideSpinner())
+            spinner = std::make_unique<Spinner>();
+        ran = runChosen(steps.reporter ? steps.reporter : &results());
+    }
+    if (!ran)
+        return nothingMeasured("no benchmark matches the filter");
     // The console's colour reset ends up at the start of the next line: an empty one, so that each ratio line
     // begins with its word.
     std::printf("\n");

@@ -2,6 +2,7 @@
 // What the benchmarks of the sign-in share: a copy of a demo school, the sign-in window with admin's password
 // typed as a clerk would, and every window closed afterwards.
 #include "AppState.h"
+#include "WindowAnswers.h"
 #include "DemoSchool.h"
 #include "ProgramWindows.h"
 #include "TestSupport.h"
@@ -50,14 +51,12 @@ struct School {
     }
 };
 
-// The window's events for `ms` milliseconds.
+// The window's events for `ms` milliseconds, the thread sleeping between them as it does while a clerk types.
 inline void processFor(int ms)
 {
     QElapsedTimer t;
     t.start();
-    do
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    while (t.elapsed() < ms);
+    Bench::waitUntil([&] { return t.elapsed() >= ms; });
 }
 
 // The sign-in window on the current company with the user "admin" chosen and the password typed, `typingMs`

@@ -210,7 +210,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
-    benchmark::RunSpecifiedBenchmarks();
+    if (!Bench::runChosen())
+        return Bench::nothingMeasured("no benchmark matches the filter");
     benchmark::Shutdown();
     if (!g_ledgerRuns.empty())
         std::printf("student ledger of the busiest student (%zu lines, with items): median %.1f us over %zu repetitions\n",

@@ -11,8 +11,8 @@
 // its table that follows the copy, of it), its read transactions (steps), the copies
 // begun anew (restarts), its longest read transaction (longest_step_ms), the saves made (saves), the longest
 // (longest_save_ms) and the median (median_save_ms) of their times, and the saves refused (refused).
-// At the end: the longest save beside the check as a multiple of the median save alone, and against a
-// moment (250 ms); the exit code is 1 when a check found damage in the whole school or a save was refused.
+// At the end: the longest save beside the check as a multiple of the median save alone (at most 25), and against
+// a moment (250 ms); the exit code is 1 when a check found damage in the whole school or a save was refused.
 //
 //   bench_background_check [--benchmark_filter=...]
 // ORCH_BENCH_DEMO_DIR, when set, names a folder whose sub-folders "s5000" and "s20000" hold demo schools made
@@ -240,6 +240,11 @@ int after()
             const std::string w = std::string(way).substr(3, std::string(way).size() - 4);
             Bench::printRatio("longest save " + w + " / a moment (250 ms), " + size + " students", longest, 250, "ms",
                               Bench::atMost(1));
+            // Against the save alone: at most as long as 25 saves alone (the moment, for a save of 10 ms).
+            const double alone = r.counter("BM_SavesAlone/" + size, "median_save_ms");
+            if (alone >= 0)
+                Bench::printRatio("longest save " + w + " / median save alone, " + size + " students", longest, alone, "ms",
+                                  Bench::atMost(25));
         }
         const double oneRead = r.counter("BM_SavesBesideOneRead/" + size, "longest_save_ms");
         const double beside = r.counter("BM_SavesBesideCheck/" + size, "longest_save_ms");

@@ -14,6 +14,7 @@
 // and the rewrite called on the window's thread, BM_RefreshOnWindowThread) and as the list runs it now (a
 // task with the one progress box, BM_RefreshWindow); its closing box is answered.
 #include "BenchMain.h"
+#include "WindowAnswers.h"
 #include "RestoreTarget.h"
 #include "SignInBench.h"
 #include "AppState.h"
@@ -39,6 +40,10 @@
 #include <QMessageBox>
 #include <QTreeWidget>
 #include <QTimer>
+#include <QCryptographicHash>
+#include <QProgressDialog>
+#include <QTest>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -88,46 +93,6 @@ School &school()
     return s;
 }
 
-// The longest stretch between two firings of a 2 ms timer of the window's thread.
-class Unanswered {
-public:
-    Unanswered()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_clock.start();
-        m_timer.start(2);
-    }
-    ~Unanswered() { m_timer.stop(); }
-    // Measures from now on only.
-    void restart()
-    {
-        m_clock.restart();
-        m_last = m_longest = m_longestAt = 0;
-    }
-    qint64 longest()
-    {
-        tick();
-        return m_longest;
-    }
-    // When the longest stretch ended, in ms from the start.
-    qint64 longestEndedAt() const { return m_longestAt; }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.elapsed();
-        if (now - m_last > m_longest) {
-            m_longest = now - m_last;
-            m_longestAt = now;
-        }
-        m_last = now;
-    }
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0, m_longest = 0, m_longestAt = 0;
-};
-
 CompanyPick pickOf(DialogCallerCode code)
 {
     CompanyPick p;
@@ -137,12 +102,14 @@ CompanyPick pickOf(DialogCallerCode code)
     return p;
 }
 
-// Lets the window's thread run until `done`.
-template <class F>
-void waitUntil(const F &done)
+// What the school's file holds, to tell that a stopped refresh left it as it was.
+QByteArray fileDigest(const QString &file)
 {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    QFile f(file);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (f.open(QIODevice::ReadOnly))
+        h.addData(&f);
+    return h.result();
 }
 
 bool shown(const Msg::ScriptGuard &guard, const QString &start)
@@ -153,11 +120,28 @@ bool shown(const Msg::ScriptGuard &guard, const QString &start)
     return false;
 }
 
+// Where a run's longest stretch without an answer ended, from the command, and the probe's figures.
+struct Watched {
+    Bench::Answers answers;
+    qint64 endedAt = 0;
+    void add(const Bench::AnswerWatch &w)
+    {
+        if (w.longestMs() >= answers.answerMs)
+            endedAt = w.longestStartMs() + w.longestMs();
+        answers.add(w);
+    }
+    void put(benchmark::State &state) const
+    {
+        answers.put(state);
+        state.counters["it_ended_at_ms"] = double(endedAt);
+    }
+};
+
 void BM_BackupWindow(benchmark::State &state)
 {
     School &s = school();
     Companies::setFolderChooser([&s](QWidget *, const QString &) { return s.backups; });
-    qint64 longest = 0, endedAt = 0;
+    Watched watched;
     for (auto _ : state) {
         Msg::ScriptGuard guard;
         auto w = std::make_unique<frmBackup>();
@@ -165,20 +149,18 @@ void BM_BackupWindow(benchmark::State &state)
         w->show();
         w->receiveCompanyPick(pickOf(PickCompanyForBackup));
         w->cmdBrowse_Click();
-        Unanswered meter;
+        Bench::AnswerWatch watch;
         w->cmdCreateBackup_Click();
-        waitUntil([&] { return !guard.shown().isEmpty(); });
-        if (meter.longest() > longest) {
-            longest = meter.longest();
-            endedAt = meter.longestEndedAt();
-        }
+        watch.noteEnd();
+        Bench::waitUntil([&] { return !guard.shown().isEmpty(); });
+        watch.noteEnd();
+        watched.add(watch);
         if (!shown(guard, clsHuffman::BackupSavedText()))
             state.SkipWithError(qPrintable(QStringLiteral("the backup failed: ") + guard.last().text));
-        waitUntil([&] { return !w->isVisible(); });
+        Bench::waitUntil([&] { return !w->isVisible(); });
     }
     Companies::setFolderChooser({});
-    state.counters["longest_unanswered_ms"] = double(longest);
-    state.counters["it_ended_at_ms"] = double(endedAt);
+    watched.put(state);
     state.counters["db_MiB"] = double(QFileInfo(App::companyDatabaseFile(s.folder)).size()) / (1 << 20);
 }
 
@@ -187,7 +169,7 @@ void BM_RestoreWindow(benchmark::State &state)
     School &s = school();
     s.prepareRestore();
     const QString live = App::companyDatabaseFile(s.folder);
-    qint64 longest = 0, endedAt = 0;
+    Watched watched;
     bool ended = false;
     Workspace::setEndProgram([&ended] { ended = true; });
     for (auto _ : state) {
@@ -203,77 +185,130 @@ void BM_RestoreWindow(benchmark::State &state)
         w->receiveCompanyPick(pickOf(PickCompanyForRestore));
         w->showFolder(s.backups);
         w->File1_Click(QFileInfo(s.backupFile).fileName());
-        Unanswered meter;
+        Bench::AnswerWatch watch;
         w->cmdRestore_Click();
-        waitUntil([&] { return ended || !guard.shown().isEmpty(); });
-        if (meter.longest() > longest) {
-            longest = meter.longest();
-            endedAt = meter.longestEndedAt();
-        }
+        watch.noteEnd();
+        Bench::waitUntil([&] { return ended || !guard.shown().isEmpty(); });
+        watch.noteEnd();
+        watched.add(watch);
         if (!ended)
             state.SkipWithError(qPrintable(QStringLiteral("the restore failed: ") + guard.last().text));
         w->close();
     }
     Workspace::setEndProgram({});
-    state.counters["longest_unanswered_ms"] = double(longest);
-    state.counters["it_ended_at_ms"] = double(endedAt);
+    watched.put(state);
 }
 
-// The refresh of the school, timed by the meter from its start to its closing box. `asATask`: as the company
-// list runs it, F7 pressed on the list (the meter starting at the key); else its work called on the window's
-// thread, as it was before it became a task.
+// F7 on the company list, shown with the school in it, and Yes to its question, as the clerk does; `during`
+// runs on the window's thread while the refresh's task runs (every 5 ms). Returns when the refresh has ended.
+void pressF7(Bench::AnswerWatch &watch, Msg::ScriptGuard &guard, const std::function<void()> &during = {})
+{
+    frmCompanyMaster list;
+    list.load();
+    list.show();
+    QCoreApplication::processEvents();
+    guard.answer(QMessageBox::Yes);
+    QTimer look;
+    if (during) {
+        QObject::connect(&look, &QTimer::timeout, during);
+        look.start(5);
+    }
+    watch.restart();
+    QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+    QApplication::sendEvent(list.findChild<QTreeWidget *>(QStringLiteral("lv1")), &f7);
+    watch.noteEnd();
+}
+
+// The refresh of the school, watched from its start to its closing box. `asATask`: as the company list runs
+// it, F7 pressed on the list (the watch starting at the key); else its work called on the window's thread, as
+// it was before it became a task.
 void refresh(benchmark::State &state, bool asATask)
 {
     const QString live = App::companyDatabaseFile(school().folder);
-    qint64 longest = 0, endedAt = 0;
+    Watched watched;
     for (auto _ : state) {
         Msg::ScriptGuard guard;
-        Unanswered meter;
+        Bench::AnswerWatch watch;
         if (asATask) {
-            // F7 on the company list, shown with the school in it, and Yes to its question, as the clerk does.
-            frmCompanyMaster list;
-            list.load();
-            list.show();
-            QCoreApplication::processEvents();
-            guard.answer(QMessageBox::Yes);
-            meter.restart();
-            QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
-            QApplication::sendEvent(list.findChild<QTreeWidget *>(QStringLiteral("lv1")), &f7);
+            pressF7(watch, guard);
         } else {
             trapped(ErrorForm::Vendor, [&] { CompactRepairAccessDB(live); });
             Msg::box(QStringLiteral("Company has been refreshed successfully"));
+            watch.noteEnd();
         }
-        if (meter.longest() > longest) {
-            longest = meter.longest();
-            endedAt = meter.longestEndedAt();
-        }
+        watched.add(watch);
         if (!shown(guard, QStringLiteral("Company has been refreshed successfully")))
             state.SkipWithError(qPrintable(QStringLiteral("the refresh failed: ") + guard.shown().value(0).text));
     }
-    state.counters["longest_unanswered_ms"] = double(longest);
-    state.counters["it_ended_at_ms"] = double(endedAt);
+    watched.put(state);
 }
 
 void BM_RefreshOnWindowThread(benchmark::State &state) { refresh(state, false); }
 void BM_RefreshWindow(benchmark::State &state) { refresh(state, true); }
 
+// Escape pressed in the refresh's progress box once its step `state.range(0)` (0 the check, 1 the rebuilding of
+// indexes is skipped on a whole school, 2 the rewrite) has looked `state.range(1)` times whether to stop; from
+// the Escape to the company list back ("stop_ms"), and the watch over the whole refresh. The school must be
+// left as it was (the same size and content stamp).
+void BM_RefreshStopped(benchmark::State &state)
+{
+    const QString live = App::companyDatabaseFile(school().folder);
+    const QString step = state.range(0) == 0 ? QStringLiteral("Checking") : QStringLiteral("Rewriting");
+    const long looksBefore = long(state.range(1));
+    std::atomic<long> looks{0};
+    setRefreshStopLook([&](const QString &caption) {
+        if (caption.startsWith(step))
+            ++looks;
+    });
+    Watched watched;
+    double stopMs = 0;
+    for (auto _ : state) {
+        looks = 0;
+        const QByteArray before = fileDigest(live);
+        Msg::ScriptGuard guard;
+        Bench::AnswerWatch watch;
+        QElapsedTimer sinceEscape;
+        pressF7(watch, guard, [&] {
+            QProgressDialog *box = Bench::progressBox();
+            if (sinceEscape.isValid() || !box || looks.load() < looksBefore)
+                return;
+            sinceEscape.start();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        stopMs = std::max(stopMs, sinceEscape.isValid() ? double(sinceEscape.elapsed()) : -1.0);
+        watched.add(watch);
+        if (!sinceEscape.isValid())
+            state.SkipWithError("the refresh ended before Escape was pressed");
+        else if (!guard.shown().isEmpty() && shown(guard, QStringLiteral("Company has been refreshed successfully")))
+            state.SkipWithError("the refresh went on after Escape");
+        else if (fileDigest(live) != before)
+            state.SkipWithError("the stopped refresh changed the school");
+    }
+    setRefreshStopLook({});
+    watched.put(state);
+    state.counters["stop_ms"] = stopMs;
+}
+
 } // namespace
 
 BENCHMARK(BM_RefreshOnWindowThread)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_RefreshWindow)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_RefreshStopped)->Args({0, 2000})->Args({2, 200})->Args({2, 2000})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_BackupWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RestoreWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    // The goal: the window answers within 100 ms throughout.
     const auto goals = [] {
-        for (const auto &[name, what] : {std::pair{"BM_BackupWindow", "longest unanswered during a backup / 100 ms"},
-                                         std::pair{"BM_RestoreWindow", "longest unanswered during a restore / 100 ms"},
-                                         std::pair{"BM_RefreshWindow", "longest unanswered during a refresh / 100 ms"}}) {
-            const double ms = Bench::results().counter(name, "longest_unanswered_ms");
-            if (ms >= 0)
-                Bench::printRatio(what, ms, 100, "ms", Bench::atMost(1.0));
+        Bench::printAnswerGoals("backup", "BM_BackupWindow");
+        Bench::printAnswerGoals("restore", "BM_RestoreWindow");
+        Bench::printAnswerGoals("refresh", "BM_RefreshWindow");
+        for (const char *run : {"BM_RefreshStopped/0/2000", "BM_RefreshStopped/2/200", "BM_RefreshStopped/2/2000"}) {
+            const std::string what = std::string("refresh stopped (") + (run + 18) + ")";
+            Bench::printAnswerGoals(what, run);
+            if (Bench::results().find(run))
+                Bench::printRatio(what + ": from Escape to the list back / 100 ms", Bench::results().counter(run, "stop_ms"), 100,
+                                  "ms", Bench::atMost(1));
         }
         return 0;   // a goal missed is counted by its ratio line
     };

@@ -75,7 +75,7 @@ void BM_RegisterListingEveryRow(benchmark::State &state)
     std::unique_ptr<frmFeesRegister> w(registerWindow(false));
     for (auto _ : state)
         w->LoadRegister();
-    state.counters["rows"] = w->findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount();
+    state.counters["rows"] = w->findChild<QTreeView *>(QStringLiteral("lv1"))->model()->rowCount();
 }
 
 // The same rows through a bare query, every value read.

@@ -1,30 +1,32 @@
-// From the key press to the progress box, and how long the window's thread goes without answering, for the
-// prints a clerk waits on longest at a large school: the Fees Day Book's Summary (plain layout, the whole fee
-// year), the full-year Fees Register's Print (fast search off: every receipt in the list), the Receipt Book's
-// Print, and the Fees Day Book's workbook (its Print, with the students' details as the window opens: the
-// whole year's list written to a workbook). The windows are the program's own, their list filled by OK as a
-// clerk fills it (not timed); then the button is pressed and the clock runs until the viewer shows page 1, or
-// the workbook is written and handed to be opened (no program opens it here).
+// From the key press to the progress box, and how the window's thread answers, for the prints a clerk waits on
+// longest at a large school: the Fees Day Book's Summary (plain layout, the whole fee year), the full-year Fees
+// Register's Print (fast search off: every receipt in the list), the Receipt Book's Print, and the Fees Day
+// Book's workbook (its Print, with the students' details as the window opens: the whole year's list written to a
+// workbook). The windows are the program's own, their list filled by OK as a clerk fills it (not timed); then the
+// button is pressed and the clock runs until the viewer shows page 1, or the workbook is written and handed to be
+// opened (no program opens it here).
 //
-// A timer that fires every 5 ms while the window's thread answers (Bench::AnswerWatch) tells, at each firing,
-// whether the progress box is on the screen. Counters: box_s, from the press to the first firing that finds the
-// box shown (-1: it never showed); still_ms, the longest stretch between two firings (the window not answering),
-// the end of the print included; still_at_s, when that stretch began; page1_s, from the press to the viewer on
-// page 1; pages_ready, the viewer's pages then; file_s, from the press to the workbook written and handed to be
-// opened; after_ms, the longest stretch without an answer over the 2 s after page 1 (the viewer's first paint and
-// what follows it); slice_ms, the same over the 5 s after page 1 while the viewer lays out the rest of the report;
-// close_ms, the same over the second after the viewer is closed (its report let go).
+// A timer that fires every 5 ms while the window's thread answers, and the probe of the thread's own clocks
+// (Bench::AnswerWatch), tell whether the progress box is on the screen, the longest time without an answer, the
+// longest stretch of the thread's processor time and its longest wait on another thread, over four steps of the
+// clerk: the press up to page 1 (counters answer_ms, cpu_ms, wait_ms); Page Down ten times right after page 1, a
+// press every 33 ms as a held key repeats, and the 2 s after page 1 (down_answer_ms, down_cpu_ms, down_wait_ms);
+// the rest of the layout, up to 5 s after page 1 (rest_…); and the second after the viewer is closed, its report
+// let go (close_…). Besides: box_s, from the press to the first firing that finds the box shown (-1: it never
+// showed); still_at_s, when the longest stretch up to page 1 began; page1_s, from the press to the viewer on page
+// 1; pages_ready, the viewer's pages then; page_after_down, the page shown after the ten presses (0-based); file_s,
+// from the press to the workbook written and handed to be opened.
 //
 // The run's own baseline of page 1 (BM_..._Bare): the same print's steps without a window, on this thread: its
 // lines made from the same list, written into a print file, and its first page laid out. The viewer on page 1
 // after the press may take at most 1.25 times as long.
 //
-// Ratios: the box within 0.5 s; no stretch without an answer longer than 100 ms, up to page 1 and over the 2 s
-// after it (and over the rest of the layout); page 1 against the baseline. A press after which no viewer came
-// (or no workbook was written) fails its run.
+// Ratios: the box within 0.5 s; the window's goals (Bench::printAnswerGoals) for each of the four steps; page 1
+// against the baseline. A press after which no viewer came (or no workbook was written) fails its run.
 //
 //   QT_QPA_PLATFORM=offscreen bench_print_keys            (makes a demo school of 20,000 students)
-//   ORCH_BENCH_SCHOOL=/path/to/company/folder bench_print_keys   (that school instead)
+//   ORCH_BENCH_SCHOOL=/path/to/company/folder bench_print_keys   (that school instead; it is written to: a copy)
+//   ORCH_BENCH_SPINNER=1 bench_print_keys                  (beside twice as many busy threads as cores)
 #include "BenchMain.h"
 #include "LargeSchool.h"
 #include "WindowAnswers.h"
@@ -60,6 +62,18 @@ namespace {
 // What the press ends with: the viewer on page 1, or a workbook written.
 enum class Ends { Page1, Workbook };
 
+// Page Down `times` on the viewer right after page 1, one press every 33 ms as a held key repeats.
+void pageDown(frmCRViewer *viewer, int times)
+{
+    for (int i = 0; i < times && frmCRViewer::instance() == viewer; ++i) {
+        QWidget *keys = viewer->focusWidget() ? viewer->focusWidget() : viewer;
+        QTest::keyClick(keys, Qt::Key_PageDown);
+        QElapsedTimer repeat;
+        repeat.start();
+        Bench::waitUntil([&] { return repeat.elapsed() >= 33; });
+    }
+}
+
 // Fills `window`'s list for the whole year (`untick`: a box to clear first), then presses `print` and measures.
 void measure(benchmark::State &state, QWidget *window, const char *untick, const char *print, Ends ends = Ends::Page1)
 {
@@ -70,9 +84,10 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         window->findChild<QCheckBox *>(QString::fromLatin1(untick))->setChecked(false);
     window->show();
     Bench::click(window, "cmdOK");
-    double boxS = -1, stillMs = 0, stillAtS = 0, page1S = 0, afterMs = 0, sliceMs = 0, closeMs = 0;
+    double boxS = -1, stillAtS = 0, page1S = 0;
+    Bench::Answers press, down, rest, closing;
     std::vector<std::pair<qint64, QString>> steps;
-    int pages = 0;
+    int pages = 0, pageAfterDown = -1;
     bool viewer = false;
     for (auto _ : state) {
         Bench::AnswerWatch watch;
@@ -81,7 +96,7 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         watch.look();
         page1S = watch.elapsedMs() / 1000.0;
         boxS = watch.boxMs() < 0 ? -1 : watch.boxMs() / 1000.0;
-        stillMs = double(watch.longestMs());
+        press.add(watch);
         stillAtS = watch.longestStartMs() / 1000.0;
         // How long each step of the print's task took, from its caption first seen to the next one's, the last
         // to page 1 shown (the hand-off to the viewer included).
@@ -89,36 +104,42 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         for (const auto &[caption, at] : watch.captions())
             steps.push_back({at, caption});
         std::sort(steps.begin(), steps.end());
-        viewer = frmCRViewer::instance() != nullptr;
+        frmCRViewer *shown = frmCRViewer::instance();
+        viewer = shown != nullptr;
         if (viewer)
-            pages = frmCRViewer::instance()->pageCount();
+            pages = shown->pageCount();
         if (ends == Ends::Page1 && viewer) {
-            // What the window's thread does after page 1: the viewer's first paint, then whatever it does while
-            // the rest of the report is laid out. The longest stretch without an answer over the next 2 s, and
-            // over the next 5 s while the layout goes on.
+            // Page Down ten times at once, as a clerk who holds the key, and the 2 s after page 1; then whatever
+            // the window's thread does while the rest of the report is laid out, up to 5 s after page 1.
             watch.restart();
             QElapsedTimer more;
             more.start();
-            afterMs = double(watch.longestWhile([&] { return more.elapsed() < 2000; }));
-            sliceMs = double(watch.longestWhile([&] {
+            pageDown(shown, 10);
+            watch.longestWhile([&] { return more.elapsed() < 2000; });
+            down.add(watch);
+            if (frmCRViewer::instance() == shown)
+                pageAfterDown = shown->currentPage();
+            watch.restart();
+            watch.longestWhile([&] {
                 return more.elapsed() < 5000 && frmCRViewer::instance() && !frmCRViewer::instance()->layoutFinished();
-            }));
+            });
+            rest.add(watch);
         }
-        if (viewer) {
-            // The viewer closed as a clerk closes it: the longest stretch without an answer over the second
-            // after (its report let go, its memory given back).
+        if (frmCRViewer::instance()) {
+            // The viewer closed as a clerk closes it: the second after (its report let go, its memory given back).
             watch.restart();
             frmCRViewer::instance()->close();
             QElapsedTimer after;
             after.start();
-            closeMs = double(watch.longestWhile([&] { return after.elapsed() < 1000; }));
+            watch.longestWhile([&] { return after.elapsed() < 1000; });
+            closing.add(watch);
         }
         state.PauseTiming();
         delete frmCRViewer::instance();
         state.ResumeTiming();
     }
     state.counters["box_s"] = boxS;
-    state.counters["still_ms"] = stillMs;
+    press.put(state);
     state.counters["still_at_s"] = stillAtS;
     for (size_t i = 0; i < steps.size(); ++i) {
         const qint64 end = i + 1 < steps.size() ? steps[i + 1].first : qint64(page1S * 1000);
@@ -130,9 +151,12 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
     }
     if (!viewer)
         state.SkipWithError("no viewer came after the press");
-    for (const auto &[name, value] : {std::pair<const char *, double>{"page1_s", page1S}, {"pages_ready", pages}, {"after_ms", afterMs},
-                                      {"slice_ms", sliceMs}, {"close_ms", closeMs}})
-        state.counters[name] = value;
+    down.put(state, "down_");
+    rest.put(state, "rest_");
+    closing.put(state, "close_");
+    state.counters["page1_s"] = page1S;
+    state.counters["pages_ready"] = pages;
+    state.counters["page_after_down"] = pageAfterDown;
 }
 
 // The baseline: the print's lines made by `lines`, written into a print file with its heading, and its first
@@ -241,15 +265,12 @@ int goals()
         const auto counter = [name](const char *key) { return Bench::results().counter(name, key); };
         const double box = counter("box_s");
         Bench::printRatio(n + ": box / 0.5 s", box < 0 ? -1 : box * 1000, 500, "ms", Bench::atMost(1));
-        Bench::printRatio(n + ": longest not answering / 100 ms", counter("still_ms"), 100, "ms", Bench::atMost(1));
+        Bench::printAnswerGoals(n + ": the press up to page 1", name);
         if (counter("page1_s") < 0)
             continue;   // a workbook: no page 1
-        Bench::printRatio(n + ": longest not answering in the 2 s after page 1 / 100 ms", counter("after_ms"), 100, "ms",
-                          Bench::atMost(1));
-        Bench::printRatio(n + ": longest not answering while the rest is laid out / 100 ms", counter("slice_ms"), 100, "ms",
-                          Bench::atMost(1));
-        Bench::printRatio(n + ": longest not answering in the second after the viewer closes / 100 ms", counter("close_ms"), 100,
-                          "ms", Bench::atMost(1));
+        Bench::printAnswerGoals(n + ": Page Down x10 right after page 1", name, "down_");
+        Bench::printAnswerGoals(n + ": while the rest is laid out", name, "rest_");
+        Bench::printAnswerGoals(n + ": closing the viewer", name, "close_");
         const std::string baseline = std::string(name) + "_Bare";
         if (Bench::results().find(baseline))
             Bench::printRatio(n + ": page 1 after the press / its steps without a window", counter("page1_s") * 1000,

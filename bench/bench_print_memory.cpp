@@ -12,7 +12,7 @@
 // counters first_mb (VmRSS with the first viewer open), after_stops_mb (after the three stops, the viewer still
 // open), closed_mb (once the viewer has closed) and stops (the prints stopped).
 //
-// Counters (per report): peak_mb (VmHWM), before_mb / after_mb (VmRSS once the school is open, and once
+// Counters (per report; every "_mb" in MiB): peak_mb (VmHWM), before_mb / after_mb (VmRSS once the school is open, and once
 // the viewer has closed), page1_s (from asking the list to page 1 shown), page1_cpu_s (the processor time of
 // every thread meanwhile) and page1_faults (the pages of memory first touched meanwhile, each a trip into the
 // system: on a virtual machine they can be most of the wait), pages, file_mb_before /
@@ -259,7 +259,8 @@ BENCHMARK_CAPTURE(BM_Print, fees_register_bare, "register-bare")->Unit(benchmark
 BENCHMARK_CAPTURE(BM_Print, receipt_book, "receipts")->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Print, receipt_book_bare, "receipts-bare")->Unit(benchmark::kSecond)->Iterations(1);
 
-constexpr double kPeakGoalMb = 700;
+// The figures of /proc are MiB (2^20 bytes); the goal is 700 MB (10^6 bytes each), compared in MiB.
+constexpr double kPeakGoalMiB = 700e6 / (1 << 20);
 
 int goals()
 {
@@ -268,22 +269,22 @@ int goals()
             continue;   // left out by a filter (or failed: its FAILED line says so)
         const std::string n(name + 9);
         const auto counter = [name](const char *key) { return Bench::results().counter(name, key); };
-        Bench::printRatio(n + ": peak / 700 MB", counter("peak_mb"), kPeakGoalMb, "MB", Bench::atMost(1));
+        Bench::printRatio(n + ": peak / 700 MB", counter("peak_mb"), kPeakGoalMiB, "MiB", Bench::atMost(1));
         const std::string bare = std::string(name) + "_bare";
         if (Bench::results().find(bare))
             Bench::printRatio(n + ": page 1 / its steps without the viewer", counter("page1_s") * 1000,
                               Bench::results().counter(bare, "page1_s") * 1000, "ms", Bench::atMost(1.25));
-        Bench::printRatio(n + ": school's file after / before the print", counter("file_mb_after"), counter("file_mb_before"), "MB",
+        Bench::printRatio(n + ": school's file after / before the print", counter("file_mb_after"), counter("file_mb_before"), "MiB",
                           Bench::atMost(1));
     }
     // The program after three stopped prints no larger than with the first viewer open (a tenth more at
     // most): what the stopped prints made is let go.
     const std::string stopped = "BM_Print/daybook_summary_three_stopped";
     if (Bench::results().find(stopped)) {
-        Bench::printRatio("daybook_summary_three_stopped: peak / 700 MB", Bench::results().counter(stopped, "peak_mb"), kPeakGoalMb,
-                          "MB", Bench::atMost(1));
+        Bench::printRatio("daybook_summary_three_stopped: peak / 700 MB", Bench::results().counter(stopped, "peak_mb"), kPeakGoalMiB,
+                          "MiB", Bench::atMost(1));
         Bench::printRatio("memory after three stopped day-book summaries / with the first viewer open",
-                          Bench::results().counter(stopped, "after_stops_mb"), Bench::results().counter(stopped, "first_mb"), "MB",
+                          Bench::results().counter(stopped, "after_stops_mb"), Bench::results().counter(stopped, "first_mb"), "MiB",
                           Bench::atMost(1.1));
     }
     return 0;

@@ -47,7 +47,7 @@
 namespace {
 
 constexpr double kPeakGoalMb = 1024;   // 1 GiB
-constexpr double kKeptGoalMb = 100;    // held after the step beyond what was held before it
+constexpr double kKeptGoalMb = 100e6 / (1 << 20);   // 100 MB held after the step beyond what was held before it, in MiB
 
 double seconds(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e9; }
 

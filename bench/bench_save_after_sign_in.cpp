@@ -8,16 +8,23 @@
 //                          its waits and saves made again included), refused (saves refused on the way, the
 //                          first and the later ones: a whole school refuses none), longest_later_ms (the
 //                          longest of the later receipts beside the check), later (how many), check_ms (the
-//                          Return to the end of the check).
-// At the end: the first save's wait against its goal (1 s) at each size, the saves refused (goal 0), and at
-// 20,000 students the longest later save beside the check against its goal (250 ms), for each run made; the
-// exit code is 1 when a goal was missed, a save was refused or the check did not end within two minutes.
+//                          Return to the end of the check); how the window's thread answered (Bench::AnswerWatch)
+//                          from the Return to the first receipt saved (answer_ms, cpu_ms, wait_ms) and from there
+//                          to the end of the check (beside_answer_ms, beside_cpu_ms, beside_wait_ms).
+//   BM_SignOutWhileChecking/N: the Return at once, the main window closed 500 ms after it showed, the check still
+//                          running: how the window's thread answered from the close over the next second
+//                          (answer_ms, cpu_ms, wait_ms); the run fails when the check had ended before the close.
+// At the end: the first save's wait against its goal (1 s) at each size, the saves refused (goal 0), at 20,000
+// students the longest later save beside the check against its goal (250 ms), and the window's goals
+// (Bench::printAnswerGoals) of each step, for each run made; the exit code is 1 when a goal was missed, a save
+// was refused or the check did not end within two minutes.
 //
 //   bench_save_after_sign_in [--benchmark_filter=...]        (taskset -c 0,1 for a two-core office PC)
 // ORCH_BENCH_DEMO_DIR, when set, names a folder whose sub-folders "s5000" and "s20000" hold demo schools
-// made by orchardine-demo; they are copied, never changed. Built from an older tree, the same file measures
-// the program as it was (it uses only what both have).
+// made by orchardine-demo; they are copied, never changed. ORCH_BENCH_SPINNER=1: beside twice as many busy
+// threads as cores.
 #include "BenchMain.h"
+#include "WindowAnswers.h"
 #include "Compaction.h"
 #include "Messages.h"
 #include "ReceiptBenchSchool.h"
@@ -56,6 +63,7 @@ void BM_SaveAfterSignIn(benchmark::State &state)
 
         QElapsedTimer clock;
         clock.start();
+        Bench::AnswerWatch watch;
         login->signIn();
         QMainWindow *main = Workspace::mainWindow();
         auto *check = main ? main->findChild<SchoolCheck *>() : nullptr;
@@ -75,6 +83,10 @@ void BM_SaveAfterSignIn(benchmark::State &state)
             return double(t.nsecsElapsed()) / 1e6;
         };
         const double first = saveReceipt();
+        watch.noteEnd();
+        Bench::Answers signIn, beside;
+        signIn.add(watch);
+        watch.restart();
         double longestLater = 0;
         int later = 0;
         while (check && !check->isDone() && clock.elapsed() < 120000) {
@@ -83,6 +95,8 @@ void BM_SaveAfterSignIn(benchmark::State &state)
             ++later;
         }
         const qint64 checkMs = clock.elapsed();
+        watch.noteEnd();
+        beside.add(watch);
 
         state.PauseTiming();
         const bool ended = check && check->isDone();
@@ -100,11 +114,55 @@ void BM_SaveAfterSignIn(benchmark::State &state)
         state.counters["longest_later_ms"] = longestLater;
         state.counters["later"] = later;
         state.counters["check_ms"] = double(checkMs);
+        signIn.put(state);
+        beside.put(state, "beside_");
         state.ResumeTiming();
     }
 }
 
 BENCHMARK(BM_SaveAfterSignIn)->Apply(SignInBench::sizesAndTyping);
+
+// The school of `state.range(0)` students signed in at once; the main window closed 500 ms after it showed.
+void BM_SignOutWhileChecking(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const SignInBench::School school(int(state.range(0)));
+        Msg::ScriptGuard boxes;
+        frmLogin *login = SignInBench::typedSignIn(0);
+        if (!login) {
+            g_wrong = true;
+            state.SkipWithError("the school was refused at sign-in");
+            return;
+        }
+        login->signIn();
+        QMainWindow *main = Workspace::mainWindow();
+        auto *check = main ? main->findChild<SchoolCheck *>() : nullptr;
+        SignInBench::processFor(500);
+        const bool running = check && !check->isDone();
+        state.ResumeTiming();
+
+        Bench::AnswerWatch watch;
+        if (main)
+            main->close();
+        watch.noteEnd();
+        SignInBench::processFor(1000);
+        watch.noteEnd();
+
+        state.PauseTiming();
+        SignInBench::closeAll();
+        if (!running) {
+            state.SkipWithError("no main window, or the check had ended before the sign-out");
+            return;
+        }
+        Bench::Answers signOut;
+        signOut.add(watch);
+        signOut.put(state);
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_SignOutWhileChecking)->Arg(5000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int after()
 {
@@ -122,7 +180,12 @@ int after()
             if (std::string(size) == "20000")
                 Bench::printRatio("longest save beside the check / its goal (250 ms), " + where, r.counter(run, "longest_later_ms"),
                                   250, "ms", Bench::atMost(1));
+            Bench::printAnswerGoals("sign-in and the first save, " + where, run);
+            Bench::printAnswerGoals("saves beside the check, " + where, run, "beside_");
         }
+    for (const char *size : {"5000", "20000"})
+        Bench::printAnswerGoals(std::string("sign-out while the check runs, ") + size + " students",
+                                std::string("BM_SignOutWhileChecking/") + size);
     return g_wrong ? (std::printf("a save was refused on a whole school, a box came, or the check did not end\n"), 1) : 0;
 }
 

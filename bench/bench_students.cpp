@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 
@@ -84,18 +85,19 @@ void barePrefix(benchmark::State &state, const QString &columns, Test test = Tes
     state.counters["rows_avg"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
 }
 
-// The rows a letter selects read by the bare prefix test, column by column; returns how many.
-qint64 readBare(Database &db, const QString &columns, const QString &letter)
+// The rows a letter selects read by the bare prefix test, column by column (the first column the student's id);
+// returns their ids.
+QVector<qint64> readBare(Database &db, const QString &columns, const QString &letter)
 {
     QSqlQuery q = db.cursor(QStringLiteral("SELECT %1 FROM Student WHERE FirstName LIKE ? ESCAPE '\\'").arg(columns), {letter + QLatin1Char('%')});
     const int n = q.record().count();
-    qint64 rows = 0;
+    QVector<qint64> ids;
     while (q.next()) {
         for (int c = 0; c < n; ++c)
             benchmark::DoNotOptimize(q.value(c));
-        ++rows;
+        ids << q.value(0).toLongLong();
     }
-    return rows;
+    return ids;
 }
 
 double threadSeconds()
@@ -107,7 +109,8 @@ double threadSeconds()
 
 // The bare query and the window's refresh of each letter by turns: counters anchor_ms and refresh_ms, the
 // processor time of each per letter.
-void byTurns(benchmark::State &state, const QString &columns, const std::function<qsizetype(const QString &)> &refresh)
+// The window must find the very students the bare query finds (in its own order).
+void byTurns(benchmark::State &state, const QString &columns, const std::function<QVector<qint64>(const QString &)> &refresh)
 {
     school();
     Database &db = App::CompanyDatabase();
@@ -116,14 +119,16 @@ void byTurns(benchmark::State &state, const QString &columns, const std::functio
     for (auto _ : state) {
         const QString &letter = kLetters[i++ % 2];
         const double t0 = threadSeconds();
-        const qint64 bare = readBare(db, columns, letter);
+        QVector<qint64> bare = readBare(db, columns, letter);
         const double t1 = threadSeconds();
-        const qsizetype shown = refresh(letter);
+        QVector<qint64> shown = refresh(letter);
         const double t2 = threadSeconds();
         anchor += t1 - t0;
         window += t2 - t1;
+        std::sort(bare.begin(), bare.end());
+        std::sort(shown.begin(), shown.end());
         if (bare != shown) {
-            state.SkipWithError("the window found other rows than the bare query");
+            state.SkipWithError("the window found other students than the bare query");
             return;
         }
     }
@@ -137,7 +142,7 @@ void BM_StudentSearch_ByTurns(benchmark::State &state)
     frmSearch w;
     byTurns(state, QStringLiteral("StudentID, FirstName, ClassName, RegnNo, FName, City1"), [&w](const QString &letter) {
         w.txtSearch->setText(letter);
-        return w.resultIds().size();
+        return w.resultIds();
     });
 }
 BENCHMARK(BM_StudentSearch_ByTurns)->Unit(benchmark::kMillisecond);
@@ -148,7 +153,7 @@ void BM_AddressBook_ByTurns(benchmark::State &state)
     frmAddressBook w;
     byTurns(state, kAddressColumns, [&w](const QString &letter) {
         w.txtSearch1->setText(letter);   // "Student Name"
-        return w.resultIds().size();
+        return w.resultIds();
     });
 }
 BENCHMARK(BM_AddressBook_ByTurns)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "DatabaseCheck.h"
 #include "FileSizeLimit.h"
 #include "KeyboardReturn.h"
+#include "ProgramEnd.h"
 #include "ProgramWindows.h"
 #include "frmSplash.h"
 
@@ -26,5 +27,5 @@ int main(int argc, char **argv)
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);
     splash->show();
-    return app.exec();
+    return ProgramEnd::run(app);
 }

@@ -42,6 +42,8 @@ namespace {
 {
     if (e.kind() == HuffmanError::Kind::Stopped)
         throw e;
+    if (e.kind() == HuffmanError::Kind::NoRoom)
+        throw DbError::toldWhole(e.number(), e.description());
     fail(e.number(), e.description());
 }
 

@@ -146,15 +146,21 @@ void encodeToFile(clsHuffman *owner, PackSource &source, const uchar *data, qint
     if (!out.open(QIODevice::WriteOnly))
         fail(Kind::FileAccess, name,
              QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(dest), out.errorString()));
-    const auto writeFailed = [&](QString why) {
-        // A file that reached the largest size the system lets the program write (a limit set with ulimit -f;
-        // a short write says no more) is said as a full disk.
+    const auto writeFailed = [&](const QString &why) {
+        // No room on the disk, or a file that reached the largest size the system lets the program write (a
+        // limit set with ulimit -f; a short write says no more): the folder is at fault, not the program.
+        const int error = errno;
+        bool noRoom = error == ENOSPC || error == EDQUOT || error == EFBIG || why == QString::fromLocal8Bit(std::strerror(ENOSPC));
 #ifdef Q_OS_UNIX
         rlimit limit{};
-        if (errno == EFBIG
-            || (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && out.size() >= qint64(limit.rlim_cur)))
-            why = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        noRoom = noRoom || (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && out.size() >= qint64(limit.rlim_cur));
 #endif
+        if (noRoom)
+            fail(Kind::NoRoom, name,
+                 QStringLiteral("The file \"%1\" could not be written: there is no room left for it in the folder \"%2\", and "
+                                "nothing was kept of it.\n\nMake room on the disk of that folder, or choose another folder, then "
+                                "try again.")
+                     .arg(QDir::toNativeSeparators(dest), QDir::toNativeSeparators(QFileInfo(dest).absolutePath())));
         fail(Kind::FileAccess, name,
              QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(dest), why));
     };

@@ -37,6 +37,8 @@ public:
         TooLarge,         // 2 GiB or more to pack: the length field holds at most 2^31 - 1
         NotADatabase,     // the unpacked file was refused by the caller's check (see DecodeFile)
         FileAccess,       // a file could not be read, written or put in place
+        NoRoom,           // a file could not be written whole: no room left on its disk, or it reached the largest
+                          // size the system lets the program write (its description names the folder, says what to do)
         InvalidArgument,  // a length outside the array, the same file as source and target, ...
         Stopped,          // the caller asked the work to stop (SetStop); nothing was put in place
     };

@@ -12,6 +12,11 @@
 #include <optional>
 #include <QThread>
 #include <QCoreApplication>
+#include <QPointer>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <sqlite3.h>
 
 QString compactionTempFile(const QString &file)
@@ -22,13 +27,16 @@ QString compactionTempFile(const QString &file)
 
 namespace {
 
-std::function<void(const QString &)> g_stopLook;   // tests: sees each look for a stop inside a step
+std::function<void(const QString &)> g_stopLook;                 // tests: sees each look for a stop inside a step
+std::function<void(const QString &, qint64)> g_pagesRead;       // tests: the pages a step's connection read
 
 // What a refresh asks of its task: whether to stop, and to name the step under way.
 class Steps {
 public:
     explicit Steps(TaskControl *task) : m_task(task) {}
     bool stopped() const { return m_task && m_task->stopped(); }
+    TaskControl *task() const { return m_task; }
+    const QString &caption() const { return m_caption; }
     // Names the step that begins now; false when a stop was asked for (the step is not to begin).
     bool begin(const QString &caption) const
     {
@@ -37,24 +45,69 @@ public:
             m_task->setCaption(caption);
         return !stopped();
     }
-    // Makes every statement on `db` end at once, interrupted, once a stop is asked for.
-    void interrupt(sqlite3 *db) const
+    // A look of a statement of the step whether a stop was asked for.
+    bool look() const
     {
-        if (m_task)
-            sqlite3_progress_handler(
-                db, 1000,
-                [](void *self) {
-                    const auto *steps = static_cast<const Steps *>(self);
-                    if (g_stopLook)
-                        g_stopLook(steps->m_caption);
-                    return steps->stopped() ? 1 : 0;
-                },
-                const_cast<Steps *>(this));
+        if (g_stopLook)
+            g_stopLook(m_caption);
+        return stopped();
     }
 
 private:
     TaskControl *m_task;
     mutable QString m_caption;
+};
+
+bool isRollback(sqlite3_stmt *statement)
+{
+    const char *sql = sqlite3_sql(statement);
+    return sql && QByteArray(sql).trimmed().left(8).toUpper() == "ROLLBACK";
+}
+
+// While it lives, a stop ends the statement under way on `db` at once, whatever the engine is doing (its walk
+// of the pages in a check reads no stop of its own): the stop interrupts the engine from the thread that asks for
+// it. Each statement also looks as it begins (the engine forgets an interruption that came before its statement)
+// and every thousand steps of the engine. Made after the connection is opened, gone before it is closed.
+class Interruptible {
+public:
+    Interruptible(const Steps &steps, sqlite3 *db) : m_steps(steps), m_db(db)
+    {
+        if (!steps.task())
+            return;
+        sqlite3_progress_handler(
+            db, 1000, [](void *steps) { return static_cast<const Steps *>(steps)->look() ? 1 : 0; }, const_cast<Steps *>(&steps));
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void *steps, void *statement, void *) {
+                auto *begun = static_cast<sqlite3_stmt *>(statement);
+                // A rollback puts the file back as it was: it runs to its end.
+                if (static_cast<const Steps *>(steps)->look() && !isRollback(begun))
+                    sqlite3_interrupt(sqlite3_db_handle(begun));
+                return 0;
+            },
+            const_cast<Steps *>(&steps));
+        m_reach.emplace(steps.task(), [db] { sqlite3_interrupt(db); });
+    }
+    ~Interruptible()
+    {
+        m_reach.reset();
+        if (g_pagesRead) {
+            int read = 0, unused = 0;
+            sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_MISS, &read, &unused, 0);
+            g_pagesRead(m_steps.caption(), read);
+        }
+        if (!m_steps.task())
+            return;
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    }
+    Interruptible(const Interruptible &) = delete;
+    Interruptible &operator=(const Interruptible &) = delete;
+
+private:
+    const Steps &m_steps;
+    sqlite3 *m_db;
+    std::optional<TaskControl::StopReach> m_reach;
 };
 
 // The thorough check of `file` (DatabaseCheck::fileFinding) on a read-only connection of its own that a stop
@@ -67,7 +120,7 @@ std::optional<DatabaseCheck::Finding> checkedUnlessStopped(const QString &file, 
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return DatabaseCheck::Finding{c.error(), false};
     waitForLocksInSteps(c.db);
-    steps.interrupt(c.db);
+    const Interruptible stops(steps, c.db);
     DatabaseCheck::Finding found = DatabaseCheck::findingOf(c.db);
     if (steps.stopped())
         return std::nullopt;
@@ -85,7 +138,7 @@ bool rebuildIndexes(const QString &file, const Steps &steps)
         throw DbError(opened, c.error());
     sqlite3 *const db = c.db;
     waitForLocksInSteps(db);
-    steps.interrupt(db);
+    const Interruptible stops(steps, db);
     const auto exec = [db](const char *sql) {
         const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
@@ -118,9 +171,18 @@ bool rebuildIndexes(const QString &file, const Steps &steps)
     return true;
 }
 
+// The school open for the clerk's work, when it is `file`: nothing more is saved in it.
+void saveNothingMoreIn(const QString &file)
+{
+    const QString open = App::CompanyDatabase().fileName();
+    if (!open.isEmpty() && QFileInfo(open).absoluteFilePath() == file)
+        SchoolCheck::saveNothingMore(*App::CompanyDatabase().saves());
+}
+
 } // namespace
 
 void setRefreshStopLook(std::function<void(const QString &step)> look) { g_stopLook = std::move(look); }
+void setRefreshPagesRead(std::function<void(const QString &step, qint64 pages)> read) { g_pagesRead = std::move(read); }
 
 bool CompactRepairAccessDB(const QString &file, const QString &password, TaskControl *task)
 {
@@ -165,12 +227,15 @@ bool CompactRepairAccessDB(const QString &file, const QString &password, TaskCon
         if (!steps.begin(QStringLiteral("Rewriting the school's database without its free space")))
             return false;
         db.open(fi.absoluteFilePath());
-        steps.interrupt(db.engine());
+        const Interruptible stops(steps, db.engine());
         db.exec(QStringLiteral("VACUUM"));
     } catch (const DbError &e) {
         // Nothing was changed: a stop is no failure; anything else refuses the refresh plainly.
         if (steps.stopped())
             return false;
+        // Damage the refresh cannot mend in the school that is open: nothing more is saved in it.
+        if (e.number() == DatabaseCheck::ErrDamaged)
+            saveNothingMoreIn(fi.absoluteFilePath());
         if (busy(e))
             throw DbError(3045, QStringLiteral("Could not use '%1'; file already in use. Another program is working in this "
                                                "company's database: close it there and try again.")
@@ -189,131 +254,178 @@ QString fileStamp(const QString &file)
 }
 } // namespace
 
-SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded, std::optional<quint32> quickCheckedAt)
-    : QObject(parent), m_file(file), m_guarded(guarded)
+// What the check's thread shares with its object, for as long as either needs it.
+struct CheckShared {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::shared_ptr<SaveState> state;   // the school's, or the check's own when it guards no connection
+    QPointer<SchoolCheck> owner;        // read on the object's thread only
+};
+
+namespace {
+
+// The threads of the checks still running, which the program's end stops and waits for (for a while at most).
+// Never destroyed: a thread that outlives the wait still finds it.
+struct RunningChecks {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    bool ending = false;
+    std::vector<std::weak_ptr<CheckShared>> checks;
+};
+RunningChecks &runningChecks()
 {
-    m_stamp = fileStamp(m_file);
-    if (m_guarded)
-        setWriteGate(*m_guarded, this, [this] { passSave(); });
-    m_thread = std::thread([this, quickCheckedAt] {
-        bool toldIndexDamage = false;
-        const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(
-            m_file, m_stop, nullptr, DatabaseCheck::PagesPerStep,
-            [&](const DatabaseCheck::Finding &index) {
-                // Damage in indexes is told at once: saves are refused from here on until the clerk has answered.
-                toldIndexDamage = true;
-                publish(index.found, true, false, true);
-            },
-            [this] {
-                {
-                    const std::lock_guard<std::mutex> lock(m_mutex);
-                    m_lookupsSound = true;
-                }
-                m_changed.notify_all();
-            },
-            quickCheckedAt);
-        const bool stopped = m_stop.load() || !f;
-        const bool couldNotRun = !stopped && !f->notRun.isEmpty();
-        // The verdict, unless it only says again what was told (damage in indexes alone), is published
-        // with the end of the check: no save waiting at the gate sees the end before what was found.
-        const bool tell = !stopped && !couldNotRun && !(toldIndexDamage && f->indexesOnly);
-        publish(tell ? f->found : QString(), tell && f->indexesOnly, true, tell);
-        if (couldNotRun) {
-            const QString why = f->notRun;
-            QMetaObject::invokeMethod(
-                this,
-                [this, why] {
-                    m_notRunWhy = why;
-                    emit notRun(why);
-                },
-                Qt::QueuedConnection);
-        }
-    });
+    static auto *r = new RunningChecks;
+    return *r;
 }
 
-void SchoolCheck::publish(const QString &found, bool indexesOnly, bool last, bool tell)
+// At the program's end (the application object going): every check still running is stopped and waited for.
+void endRunningChecks()
 {
     {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!found.isEmpty()) {
-            ++m_damageFound;
-            if (!indexesOnly)
-                m_unmendable = true;
-        }
-        if (last)
-            m_done.store(true);
+        RunningChecks &r = runningChecks();
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        r.ending = true;
+        for (const std::weak_ptr<CheckShared> &c : r.checks)
+            if (const std::shared_ptr<CheckShared> shared = c.lock())
+                shared->stop.store(true);
     }
-    m_changed.notify_all();
-    if (!tell)
+    SchoolCheck::waitForEndedChecks(SchoolCheck::EndWaitMs);
+}
+
+// Runs `tell` with the check on its object's thread, unless the check was stopped (deleted) or the program ends.
+void tellOwner(const std::shared_ptr<CheckShared> &shared, std::function<void(SchoolCheck *)> tell)
+{
+    RunningChecks &r = runningChecks();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (shared->stop.load() || r.ending || !app)
         return;
     QMetaObject::invokeMethod(
-        this,
-        [this, found, indexesOnly] {
-            m_hasVerdict = true;
-            m_found = found;
-            m_indexesOnly = indexesOnly;
-            if (!found.isEmpty())
-                ++m_damageShown;
-            emit checked(found, indexesOnly);
+        app,
+        [owner = shared->owner, tell = std::move(tell)] {
+            if (owner)
+                tell(owner.data());
         },
         Qt::QueuedConnection);
 }
 
+QString answerFirstText()
+{
+    return QStringLiteral("The check of the school's database made after sign-in found it damaged: a look-up may have found "
+                          "the wrong record, so nothing was saved. Answer what the check found first.");
+}
+
+} // namespace
+
+void SchoolCheck::saveNothingMore(SaveState &state)
+{
+    state.set(SaveState::Saves::NothingMore, DatabaseCheck::ErrDamaged,
+              QStringLiteral("The check of the school's database made after sign-in found it damaged, and the refresh "
+                             "cannot mend it, so nothing was saved. Save nothing more in this school: close it and "
+                             "restore its last good backup with \"Restore My Data\" on the company list."));
+}
+
+SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded, std::optional<quint32> quickCheckedAt)
+    : QObject(parent), m_file(file), m_shared(std::make_shared<CheckShared>())
+{
+    m_stamp = fileStamp(m_file);
+    m_shared->owner = this;
+    m_shared->state = guarded ? guarded->saves() : std::make_shared<SaveState>();
+    // A new check of the school: what an earlier one found is found again, or not.
+    m_shared->state->set(SaveState::Saves::Wait, ErrCheckRunning,
+                         QStringLiteral("The save was stopped while it waited for the check of the school's database made "
+                                        "after sign-in, so nothing was saved; the entry is still there. Save it again."));
+    {
+        RunningChecks &r = runningChecks();
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        static const bool endRegistered = (qAddPostRoutine(endRunningChecks), true);
+        Q_UNUSED(endRegistered);
+        std::erase_if(r.checks, [](const std::weak_ptr<CheckShared> &c) { return c.expired(); });
+        r.checks.push_back(m_shared);
+        ++r.running;
+    }
+    // The thread holds what it needs (the file's name, the stop, the school's state) and ends on its own.
+    std::thread([shared = m_shared, file = m_file, quickCheckedAt] {
+        SaveState &state = *shared->state;
+        bool toldIndexDamage = false;
+        const auto tellChecked = [&shared](const QString &found, bool indexesOnly) {
+            tellOwner(shared, [found, indexesOnly](SchoolCheck *check) {
+                check->m_hasVerdict = true;
+                check->m_found = found;
+                check->m_indexesOnly = indexesOnly;
+                emit check->checked(found, indexesOnly);
+            });
+        };
+        const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(
+            file, shared->stop, nullptr, DatabaseCheck::PagesPerStep,
+            [&](const DatabaseCheck::Finding &index) {
+                // Damage in indexes is told at once: saves are refused from here on until the clerk has answered.
+                toldIndexDamage = true;
+                state.setUnlessNothingMore(SaveState::Saves::Refused, DatabaseCheck::ErrDamaged, answerFirstText());
+                tellChecked(index.found, true);
+            },
+            [&state] { state.change(SaveState::Saves::Wait, SaveState::Saves::Go); },
+            quickCheckedAt);
+        const bool stopped = shared->stop.load() || !f;
+        const bool couldNotRun = !stopped && !f->notRun.isEmpty();
+        // The verdict, unless it only says again what was told (damage in indexes alone), is set in the school's
+        // state before the check is seen to have ended: no save waiting at the gate goes past what was found.
+        const bool tell = !stopped && !couldNotRun && !(toldIndexDamage && f->indexesOnly);
+        if (tell && !f->found.isEmpty()) {
+            if (f->indexesOnly)
+                state.setUnlessNothingMore(SaveState::Saves::Refused, DatabaseCheck::ErrDamaged, answerFirstText());
+            else
+                saveNothingMore(state);
+        }
+        if (!stopped)
+            state.change(SaveState::Saves::Wait, SaveState::Saves::Go);
+        shared->done.store(true);
+        if (tell)
+            tellChecked(f->found, f->indexesOnly);
+        if (couldNotRun)
+            tellOwner(shared, [why = f->notRun](SchoolCheck *check) {
+                check->m_notRunWhy = why;
+                emit check->notRun(why);
+            });
+        RunningChecks &r = runningChecks();
+        {
+            const std::lock_guard<std::mutex> lock(r.mutex);
+            --r.running;
+        }
+        r.ended.notify_all();
+    }).detach();
+}
+
 SchoolCheck::~SchoolCheck()
 {
-    if (m_guarded)
-        clearWriteGate(*m_guarded, this);
-    m_stop.store(true);
-    if (m_thread.joinable())
-        m_thread.join();
+    // The check stops; its thread ends on its own. Saves wait for it no longer.
+    m_shared->stop.store(true);
+    m_shared->state->change(SaveState::Saves::Wait, SaveState::Saves::Go);
 }
 
-bool SchoolCheck::savesMayGo() const
+bool SchoolCheck::waitForEndedChecks(int ms)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return savesMayGoLocked();
+    RunningChecks &r = runningChecks();
+    std::unique_lock<std::mutex> lock(r.mutex);
+    return r.ended.wait_for(lock, std::chrono::milliseconds(ms), [&r] { return r.running == 0; });
 }
 
-void SchoolCheck::answered() { m_damageAnswered.store(m_damageShown); }
+bool SchoolCheck::isDone() const { return m_shared->done.load(); }
+
+bool SchoolCheck::savesMayGo() const { return m_shared->state->saves() != SaveState::Saves::Wait; }
+
+void SchoolCheck::answered() { m_shared->state->change(SaveState::Saves::Refused, SaveState::Saves::Go); }
 
 bool SchoolCheck::fileChangedSinceStart() const { return fileStamp(m_file) != m_stamp; }
 
-void SchoolCheck::passSave()
+void SchoolCheck::setSaveWaiter(SaveWaiter waiter)
 {
-    int damageBefore = 0;
-    bool mayGo = false;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        mayGo = savesMayGoLocked();
-        damageBefore = m_damageFound;
+    if (!waiter) {
+        m_shared->state->setWaiter({});
+        return;
     }
-    if (!mayGo) {
-        // The save waits for what its look-ups depend on, however long the check takes; on the window's
-        // thread under the progress box, which the clerk may cancel.
-        const auto waitFor = [this](const std::function<bool()> &stopped) {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            while (!savesMayGoLocked() && !stopped())
-                m_changed.wait_for(lock, std::chrono::milliseconds(50));
-        };
-        const QCoreApplication *app = QCoreApplication::instance();
-        if (m_waiter && app && QThread::currentThread() == app->thread()) {
-            if (!m_waiter([&](TaskControl &task) { waitFor([&task] { return task.stopped(); }); }))
-                throw DbWait(ErrCheckRunning, QStringLiteral("The save was stopped while it waited for the check of the school's "
-                                                              "database made after sign-in, so nothing was saved; the entry is "
-                                                              "still there. Save it again."));
-        } else {
-            waitFor([] { return false; });
-        }
-    }
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_unmendable)
-        throw DbError(DatabaseCheck::ErrDamaged,
-                      QStringLiteral("The check of the school's database made after sign-in found it damaged, and the refresh "
-                                     "cannot mend it, so nothing was saved. Save nothing more in this school: close it and "
-                                     "restore its last good backup with \"Restore My Data\" on the company list."));
-    // Damage found while the save waited: its look-ups were made before anyone knew.
-    if (m_damageFound > 0 && (m_damageAnswered.load() < m_damageFound || m_damageFound > damageBefore))
-        throw DbError(DatabaseCheck::ErrDamaged,
-                      QStringLiteral("The check of the school's database made after sign-in found it damaged: a look-up may "
-                                     "have found the wrong record, so nothing was saved. Answer what the check found first."));
+    m_shared->state->setWaiter([waiter = std::move(waiter)](const std::function<void(const std::function<bool()> &)> &wait) {
+        return waiter([&wait](TaskControl &task) { wait([&task] { return task.stopped(); }); });
+    });
 }

@@ -4,11 +4,9 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <thread>
+#include <memory>
 
 class TaskControl;
 
@@ -26,26 +24,32 @@ class TaskControl;
 // was. True when the file was refreshed, false when it was left as it was because a stop was asked for.
 bool CompactRepairAccessDB(const QString &file, const QString &password = QString(), TaskControl *task = nullptr);
 // Tests: `look` is called on the refresh's thread each time a statement of a step looks whether a stop was asked
-// for (every thousand steps of the engine), with the step's caption; unset with an empty function.
+// for (as it begins and every thousand steps of the engine), with the step's caption; unset with an empty function.
 void setRefreshStopLook(std::function<void(const QString &step)> look);
+// Tests: `read` is called on the refresh's thread as each step lets go of its connection, with the step's caption
+// and the pages of the file that connection read; unset with an empty function.
+void setRefreshPagesRead(std::function<void(const QString &step, qint64 pages)> read);
 
 // The temporary file an older compaction left beside `file` (removed when found).
 QString compactionTempFile(const QString &file);
 
 class Database;
+class SaveState;
 class TaskControl;
+struct CheckShared;
 
 // The thorough check of a school's database made once the school is opened for sign-in, on a thread of its
 // own beside the clerk's work (DatabaseCheck::besideWork: the clerk's saves wait a moment at most for its
-// reads). It starts at once; deleting the object stops the check and waits for its thread.
-// Given `guarded` (the school's connection), every save on it passes the check first. A save's look-ups went
-// through the school's indexes: a save made before the check knows them sound (every index holding exactly
-// its table's rows, which the check usually finds before its verdict, in a fraction of its time) waits for
-// that, or for the verdict, and then goes; on the window's thread it waits under the program's one progress
-// box (the save waiter that the windows set), whose Cancel leaves the entry unsaved. It is refused only for damage found:
-// a save that was waiting when damage was found, and every save until the clerk has answered what was
-// found (answered()), since a look-up through a damaged index may have found another student's record;
-// and every save into a school whose damage the refresh cannot mend, for as long as it stays open.
+// reads). It starts at once. Deleting the object stops the check and returns at once: the check's thread ends
+// on its own, holding what it still needs, and the program's end waits for it (for a while at most).
+// Given `guarded` (the school's connection), it sets what the school allows its saves (Database::saves()):
+// a save's look-ups went through the school's indexes, so a save made before the check knows them sound
+// (every index holding exactly its table's rows, which the check usually finds before its verdict, in a
+// fraction of its time) waits for that, or for the verdict, and then goes; on the window's thread it waits
+// under the program's one progress box (the save waiter that the windows set), whose Cancel leaves the entry
+// unsaved. Saves are refused only for damage found: a save that was waiting when damage was found, and every
+// save until the clerk has answered what was found (answered()), since a look-up through a damaged index may
+// have found another student's record; and every save into a school whose damage the refresh cannot mend.
 class SchoolCheck : public QObject {
     Q_OBJECT
 public:
@@ -58,9 +62,9 @@ public:
     SchoolCheck &operator=(const SchoolCheck &) = delete;
     QString file() const { return m_file; }
     // True once the check has ended (with or without a verdict).
-    bool isDone() const { return m_done.load(); }
-    // True once the school's look-ups are known sound, or damage was found, or the check ended: saves wait
-    // no longer.
+    bool isDone() const;
+    // True once saves wait no longer: the school's look-ups are known sound, or damage was found, or the
+    // check ended.
     bool savesMayGo() const;
     // True once checked() was emitted; found() and indexesOnly() then hold what it said last.
     bool hasVerdict() const { return m_hasVerdict; }
@@ -68,8 +72,8 @@ public:
     bool indexesOnly() const { return m_indexesOnly; }
     // Why the check could not be made, once notRun() was emitted; empty before.
     QString notRunWhy() const { return m_notRunWhy; }
-    // The clerk has seen (and answered) what the check found: saves go on again, unless the refresh cannot
-    // mend the damage.
+    // The clerk has seen (and answered) what the check found: saves go on again, unless nothing more is to be
+    // saved in the school.
     void answered();
     // True when the file was written (by anyone) since the check began: its verdict may not hold for it.
     bool fileChangedSinceStart() const;
@@ -77,10 +81,18 @@ public:
     // the task was asked to stop) as the program's long work under its one progress box, and returns false
     // when the clerk stopped it. Without a waiter a save waits on its own thread.
     using SaveWaiter = std::function<bool(const std::function<void(TaskControl &)> &wait)>;
-    void setSaveWaiter(SaveWaiter waiter) { m_waiter = std::move(waiter); }
+    void setSaveWaiter(SaveWaiter waiter);
     // The number of a save that the clerk stopped while it waited for the check (one refused for damage
     // found has DatabaseCheck::ErrDamaged).
     static constexpr qint64 ErrCheckRunning = 3050;
+    // The refusal of every save into a school found damaged beyond what the refresh mends, by the check or by
+    // the refresh: nothing more is saved in it. `state` is the school's (Database::saves()).
+    static void saveNothingMore(SaveState &state);
+    // How long the program's end waits for the threads of checks that were stopped, at most.
+    static constexpr int EndWaitMs = 10000;
+    // Waits up to `ms` for the thread of every check to have ended (a check deleted stops it); false when one
+    // still runs then. The program's end does this (for EndWaitMs), after stopping every check.
+    static bool waitForEndedChecks(int ms);
 
 signals:
     // On the object's thread, when the check came to a verdict: what it found (empty when the database is
@@ -93,34 +105,12 @@ signals:
     void notRun(const QString &why);
 
 private:
-    // The gate of every save on the guarded connection (above).
-    void passSave();
-    // Under m_mutex: whether saves wait no longer.
-    bool savesMayGoLocked() const { return m_lookupsSound || m_damageFound > 0 || m_done.load(); }
-    // On the check's thread: damage found (`found` not empty) published under m_mutex, and the check ended
-    // when `last`; waiting saves are woken once it is published. Then told on the object's thread.
-    void publish(const QString &found, bool indexesOnly, bool last, bool tell);
-
     QString m_file;
     QString m_stamp;   // the file's size and time of its last change when the check began
-    Database *m_guarded = nullptr;
-    SaveWaiter m_waiter;   // used on the object's thread only
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_done{false};
-    // Set by the check's thread, under m_mutex: the look-ups are known sound; damage was found, how many
-    // times it was told (damage in indexes told at once, then other damage the verdict found besides), and
-    // whether any of it is more than the refresh can mend.
-    bool m_lookupsSound = false;
-    int m_damageFound = 0;
-    bool m_unmendable = false;
-    // On the object's thread: how many of those the clerk was shown, and had answered when last asked.
-    int m_damageShown = 0;
-    std::atomic<int> m_damageAnswered{0};
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // What the check's thread shares with the object: its stop, its end, and the school's state.
+    std::shared_ptr<CheckShared> m_shared;
     bool m_hasVerdict = false;
     QString m_found;
     bool m_indexesOnly = false;
     QString m_notRunWhy;
-    std::thread m_thread;
 };

@@ -12,7 +12,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -26,7 +27,18 @@ int g_showAfterMs = 250;
 int g_everyMs = 100;
 bool g_running = false;
 bool g_lockstep = false;   // tests that watch every step (setTiming with everyMs 0)
-std::atomic<int> g_left{0};   // works left after a stop that have not ended yet
+
+// The works left after a stop that have not ended yet. Never destroyed: a work may end as the program ends.
+struct LeftWorks {
+    std::mutex lock;
+    std::condition_variable ended;
+    int count = 0;   // under lock
+};
+LeftWorks &leftWorks()
+{
+    static LeftWorks *const left = new LeftWorks;
+    return *left;
+}
 
 constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
 
@@ -147,7 +159,26 @@ void setTiming(int showAfterMs, int everyMs)
 
 bool running() { return g_running; }
 
-int leftRunning() { return g_left.load(); }
+int leftRunning()
+{
+    LeftWorks &left = leftWorks();
+    const std::lock_guard<std::mutex> hold(left.lock);
+    return left.count;
+}
+
+bool waitForLeftWorks(int ms)
+{
+    LeftWorks &left = leftWorks();
+    std::unique_lock<std::mutex> hold(left.lock);
+    return left.ended.wait_for(hold, std::chrono::milliseconds(ms), [&left] { return left.count == 0; });
+}
+
+void stopAll()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = dynamic_cast<ProgressDialog *>(w))
+            emit box->canceled();
+}
 
 QProgressDialog *makeBox(QWidget *parent, const QString &title, const QString &caption)
 {
@@ -227,8 +258,12 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
         const std::lock_guard<std::mutex> hold(job->lock);
         job->failure = failure;
         job->ended = true;
-        if (job->left)
-            --g_left;
+        if (job->left) {
+            LeftWorks &left = leftWorks();
+            const std::lock_guard<std::mutex> counted(left.lock);
+            --left.count;
+            left.ended.notify_all();
+        }
         if (job->waiting)
             QMetaObject::invokeMethod(job->waiting, "quit", Qt::QueuedConnection);
     });
@@ -274,13 +309,18 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     if (!ended())
         loop.exec();
     reader.stop();
+    // The loop left with the work neither ended nor stopped: the program is ending. The work stops here.
+    if (!ended() && !control.stopped())
+        control.stop();
     bool left = false;
     {
         const std::lock_guard<std::mutex> hold(job->lock);
         job->waiting = nullptr;
         if (!job->ended && control.stopped() && control.leavable()) {
             job->left = left = true;
-            ++g_left;
+            LeftWorks &works = leftWorks();
+            const std::lock_guard<std::mutex> counted(works.lock);
+            ++works.count;
         }
     }
     if (left) {
@@ -290,7 +330,13 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
         delete box.data();
         return false;
     }
-    thread.join();   // it has ended, or it reaches nothing but its own (the loop left for the program's end)
+    // A work that has ended reaches nothing but its own job on its way out: the window's thread does not wait
+    // for its thread to finish (on a busy machine that thread may wait long for a processor). One that has not
+    // ended (the loop was left for the program's end) is waited for: it may still reach its caller's state.
+    if (ended())
+        thread.detach();
+    else
+        thread.join();
     // A stop pressed as the work ended, not yet looked at, is seen before anything is kept.
     QCoreApplication::processEvents();
     if (!box || box->wasCanceled())

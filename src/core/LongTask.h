@@ -43,6 +43,11 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
 bool running();
 // How many works left after a stop are still running; each ends on its own.
 int leftRunning();
+// Waits until every work left after a stop has ended, `ms` at most: true when none runs any more. For the
+// program's end, before the state such works may still reach through the libraries they call goes.
+bool waitForLeftWorks(int ms);
+// Asks every task running to stop, as Cancel on its box does (the program's end).
+void stopAll();
 
 // Runs `step` on the window's thread once no task runs: at once when none does, else after the running task
 // has ended and its box is gone (nothing when `context` is gone by then). A question that may start work of

@@ -161,14 +161,16 @@ void StandardErrorMessage(qint64 number, const QString &description, ErrorForm f
 
 void StandardErrorMessage(const std::exception &e, ErrorForm form)
 {
-    // A wait or a refusal is no error: its words alone, without a number.
-    if (auto *wait = dynamic_cast<const DbWait *>(&e))
-        Msg::box(wait->text(), Msg::kProgramTitle, Msg::Icon::Information);
+    // A wait, a refusal or a failure told whole in the program's own words is no error: its words alone,
+    // without a number.
+    const auto *db = dynamic_cast<const DbError *>(&e);
+    if (db && (dynamic_cast<const DbWait *>(db) || db->isToldWhole()))
+        Msg::box(db->text(), Msg::kProgramTitle, Msg::Icon::Information);
     else if (auto *refused = dynamic_cast<const Refused *>(&e))
         Msg::box(refused->message(),
                  refused->refusal().title == Refusal::Title::Own ? Msg::Title(refused->refusal().ownTitle) : Msg::kProgramTitle,
                  Msg::Icon::Information);
-    else if (auto *db = dynamic_cast<const DbError *>(&e))
+    else if (db)
         StandardErrorMessage(db->number(), db->text(), form);
     else
         StandardErrorMessage(5, QString::fromUtf8(e.what()), form);

@@ -37,7 +37,27 @@ void TaskControl::stop()
 {
     m_stop.store(true, std::memory_order_relaxed);
     QMutexLocker lock(&m_mutex);
+    for (const std::function<void()> *act : m_reaches)
+        (*act)();
     m_taken.wakeAll();
+}
+
+TaskControl::StopReach::StopReach(TaskControl *task, std::function<void()> act) : m_task(task), m_act(std::move(act))
+{
+    if (!m_task || !m_act)
+        return;
+    QMutexLocker lock(&m_task->m_mutex);
+    m_task->m_reaches.push_back(&m_act);
+    if (m_task->stopped())
+        m_act();
+}
+
+TaskControl::StopReach::~StopReach()
+{
+    if (!m_task || !m_act)
+        return;
+    QMutexLocker lock(&m_task->m_mutex);
+    std::erase(m_task->m_reaches, &m_act);
 }
 
 void TaskControl::setLockstep(bool on)

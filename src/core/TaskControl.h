@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class TaskControl {
 public:
@@ -42,6 +43,22 @@ public:
     static TaskControl *current();
     static void setCurrent(TaskControl *control);
 
+    // A stop reaching into a call under way that reads no stop of its own (the engine's walk of a file's
+    // pages, say): while a StopReach lives, a stop also runs its `act` at once, on the thread that asks for the
+    // stop; `act` never runs once the StopReach has gone, so what it touches may go right after. Made once a
+    // stop was asked for, it runs `act` at once.
+    class StopReach {
+    public:
+        StopReach(TaskControl *task, std::function<void()> act);
+        ~StopReach();
+        StopReach(const StopReach &) = delete;
+        StopReach &operator=(const StopReach &) = delete;
+
+    private:
+        TaskControl *m_task;
+        std::function<void()> m_act;
+    };
+
     // --- The window's side ----------------------------------------------------------------------------
     void stop();
     struct State {
@@ -67,6 +84,7 @@ private:
     friend class MayNotAnswer;
     mutable QMutex m_mutex;
     State m_state;
+    std::vector<const std::function<void()> *> m_reaches;   // under m_mutex
 };
 
 // A call, while this lives, that waits on another process which may never answer (a question to the print

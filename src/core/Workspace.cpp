@@ -1,6 +1,7 @@
 #include "Workspace.h"
 #include "AppState.h"
 #include "Messages.h"
+#include "ProgramEnd.h"
 #include "frmCompanyMaster.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ void mainWindowClosed()
 {
     App::CompanyDatabase().close();
     // During the end of the program there is nothing to come back to.
-    if (QCoreApplication::closingDown())
+    if (QCoreApplication::closingDown() || ProgramEnd::ending())
         return;
     showCompanyList();
 }

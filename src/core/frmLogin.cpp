@@ -135,35 +135,47 @@ bool frmLogin::load()
 namespace {
 
 // Offers the refresh that mends damage found in the indexes of the school `file` open in `main`. The
-// question's default is "No", and it takes no key typed for the window behind it. A refresh never starts
-// while a window holds an entry not saved: the clerk is told which, and the question comes again once
-// every entry is saved or cancelled.
-void offerRefresh(QPointer<QWidget> main, const QString &file, const QString &text)
+// question's default is "No", and it takes no key typed for the window behind it. It is answered (`answered`,
+// and saves go on) by "No", by a refresh made, or by a refresh refused as damage it cannot mend (which leaves
+// nothing more to be saved in the school). A refresh refused otherwise (another program kept the file busy,
+// the clerk stopped it) leaves the question open: it comes again. A refresh never starts while a window holds
+// an entry not saved: the clerk is told which, saves go on so that the entry can be saved, and the question
+// comes again once every entry is saved or cancelled.
+void offerRefresh(QPointer<QWidget> main, const QString &file, const QString &text, const std::function<void()> &answered)
 {
-    if (Msg::askUntyped(text, QStringLiteral("Refresh Database"), Msg::Icon::Warning, QMessageBox::Yes | QMessageBox::No,
-                        QMessageBox::No)
-        != QMessageBox::Yes)
-        return;
-    if (main && Workspace::toldEntriesInProgress(QStringLiteral("The refresh"))) {
-        auto *again = new QTimer(main);
-        again->setInterval(250);
-        QObject::connect(again, &QTimer::timeout, main, [again, main, file, text] {
-            if (QApplication::activeModalWidget() || LongTask::running() || !Workspace::windowsWithEntryInProgress().isEmpty())
-                return;
-            again->stop();
-            again->deleteLater();
-            offerRefresh(main, file, text);
-        });
-        again->start();
-        return;
+    for (;;) {
+        if (Msg::askUntyped(text, QStringLiteral("Refresh Database"), Msg::Icon::Warning, QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::No)
+            != QMessageBox::Yes) {
+            answered();
+            return;
+        }
+        if (main && Workspace::toldEntriesInProgress(QStringLiteral("The refresh"))) {
+            answered();
+            auto *again = new QTimer(main);
+            again->setInterval(250);
+            QObject::connect(again, &QTimer::timeout, main, [again, main, file, text] {
+                if (QApplication::activeModalWidget() || LongTask::running() || !Workspace::windowsWithEntryInProgress().isEmpty())
+                    return;
+                again->stop();
+                again->deleteLater();
+                offerRefresh(main, file, text, [] {});
+            });
+            again->start();
+            return;
+        }
+        const bool refreshed = CompanyListView::refreshCompanyFile(file, ErrorForm::Vendor);
+        if (main)
+            main->activateWindow();
+        if (refreshed || App::CompanyDatabase().saves()->saves() == SaveState::Saves::NothingMore) {
+            answered();
+            return;
+        }
     }
-    CompanyListView::refreshCompanyFile(file, ErrorForm::Vendor);
-    if (main)
-        main->activateWindow();
 }
 
 // Tells once what the thorough check after sign-in found in the school `file` open in `main`, and offers
-// the mend: the refresh where the damage lies only in indexes, else the last good backup. Saves wait
+// the mend: the refresh where the damage lies only in indexes, else the last good backup. Saves are refused
 // until the clerk has answered.
 void tellCheckFound(QWidget *main, SchoolCheck *check)
 {
@@ -194,9 +206,7 @@ void tellCheckFound(QWidget *main, SchoolCheck *check)
                        "database again; should it fail, restore the school's last good backup with \"Restore My Data\" on "
                        "the company list.\rRefresh the database now?")
             .arg(QDir::toNativeSeparators(file), findings);
-    offerRefresh(main, file, text);
-    // Answered (a refresh made, refused, or waiting for entries to be saved or cancelled): saves go on.
-    answered();
+    offerRefresh(main, file, text, answered);
 }
 
 // The check of the school began when the sign-in window opened it; it now belongs to the main window,

@@ -28,6 +28,13 @@ DbError::DbError(qint64 number, const QString &text)
 {
 }
 
+DbError DbError::toldWhole(qint64 number, const QString &text)
+{
+    DbError e(number, text);
+    e.markToldWhole();
+    return e;
+}
+
 DbError DbError::fromSql(const QSqlError &e)
 {
     bool ok = false;
@@ -90,33 +97,12 @@ void bindAll(QSqlQuery &q, const QVariantList &params)
 }
 } // namespace
 
-Database::Database(QString role) : m_role(std::move(role))
+Database::Database(QString role) : m_role(std::move(role)), m_saves(std::make_shared<SaveState>())
 {
     m_conn = QStringLiteral("orch-%1-%2").arg(m_role).arg(g_serial.fetchAndAddRelaxed(1));
 }
 
-namespace {
-struct Gate {
-    const void *owner = nullptr;
-    std::function<void()> pass;
-};
-// The gates set, by connection (connections of other threads look here too).
-std::mutex g_gatesMutex;
-QHash<const Database *, Gate> &gates()
-{
-    static QHash<const Database *, Gate> g;
-    return g;
-}
-} // namespace
-
-Database::~Database()
-{
-    {
-        const std::lock_guard<std::mutex> lock(g_gatesMutex);
-        gates().remove(this);
-    }
-    close();
-}
+Database::~Database() { close(); }
 
 QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_conn, false); }
 
@@ -170,20 +156,6 @@ bool Database::fileStillInPlace() const
         return true;
     struct stat st {};
     return ::stat(QFile::encodeName(m_identityPath).constData(), &st) == 0 && quint64(st.st_dev) == m_device && quint64(st.st_ino) == m_inode;
-}
-
-void setWriteGate(Database &db, const void *owner, std::function<void()> gate)
-{
-    const std::lock_guard<std::mutex> lock(g_gatesMutex);
-    gates().insert(&db, {owner, std::move(gate)});
-}
-
-void clearWriteGate(Database &db, const void *owner)
-{
-    const std::lock_guard<std::mutex> lock(g_gatesMutex);
-    const auto it = gates().constFind(&db);
-    if (it != gates().cend() && it->owner == owner)
-        gates().erase(it);
 }
 
 void Database::requireSameFile() const
@@ -320,6 +292,11 @@ void Database::open(const QString &file, Access access)
     const QFileInfo fi(file);
     if (file.isEmpty() || !fi.exists() || !fi.isFile())
         throw DbError(3024, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(file)));
+    // What another school allowed its saves says nothing of this one.
+    if (fi.absoluteFilePath() != m_savesFile) {
+        m_savesFile = fi.absoluteFilePath();
+        m_saves->set(SaveState::Saves::Go);
+    }
     // A fresh name per open: earlier QSqlQuery objects can never reach the new file.
     m_conn = QStringLiteral("orch-%1-%2").arg(m_role).arg(g_serial.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conn);
@@ -363,6 +340,8 @@ void Database::create(const QString &file)
     close();
     if (QFileInfo::exists(file))
         throw DbError(3204, QStringLiteral("Database '%1' already exists.").arg(QDir::toNativeSeparators(file)));
+    m_savesFile = QFileInfo(file).absoluteFilePath();
+    m_saves->set(SaveState::Saves::Go);
     m_conn = QStringLiteral("orch-%1-%2").arg(m_role).arg(g_serial.fetchAndAddRelaxed(1));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conn);
     db.setDatabaseName(file);
@@ -643,14 +622,7 @@ void Database::begin(Writes writes)
         m_inTransaction = true;
         return;
     }
-    std::function<void()> gate;
-    {
-        const std::lock_guard<std::mutex> lock(g_gatesMutex);
-        if (const auto it = gates().constFind(this); it != gates().cend())
-            gate = it->pass;
-    }
-    if (gate)
-        gate();
+    m_saves->pass();
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         throw DbError::fromSql(q.lastError());
     // Under the write lock: another copy of the program that deletes or replaces the file does so

@@ -4,6 +4,7 @@
 // Every value reaches SQL as a bound parameter. Failures raise DbError, which carries the
 // engine's own error number and text for the standard error box.
 #include "LockWait.h"
+#include "WriteGate.h"
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -21,10 +22,19 @@ public:
     const QString &text() const { return m_text; }
     // The engine's error of a failed statement or open.
     static DbError fromSql(const QSqlError &e);
+    // A failure that `text` tells whole in the program's own words: what happened, the folder, what to do (no
+    // room left in a folder, a file grown to the largest size the system lets the program write). No fault of
+    // the program: it is told as a notice, without the engine's number.
+    static DbError toldWhole(qint64 number, const QString &text);
+    bool isToldWhole() const { return m_toldWhole; }
+
+protected:
+    void markToldWhole() { m_toldWhole = true; }
 
 private:
     qint64 m_number;
     QString m_text;
+    bool m_toldWhole = false;
 };
 
 // A step that was not done because something it needs is still busy (a check still running, say):
@@ -153,6 +163,12 @@ public:
     // with the school). One thing per `key`: keeping another under the same key lets the earlier one go.
     void keepWhileOpen(const QString &key, std::shared_ptr<void> thing);
 
+    // What the school open on this connection allows its saves (go, wait, refused, nothing more), which the
+    // check of the school and the refresh set and every write passes first. It stays across open() and close()
+    // and goes with the connection; whoever still needs it (a save waiting at it, a check's thread ending)
+    // shares it. Opening another file than the last one lets its saves go.
+    const std::shared_ptr<SaveState> &saves() const { return m_saves; }
+
 private:
     void requireOpen() const;
     // Raises ErrFileGone when the file at m_file is no longer the file this connection opened.
@@ -172,6 +188,8 @@ private:
     bool m_inTransaction = false;
     bool m_ownPrintTables = false;
     QHash<QString, std::shared_ptr<void>> m_kept;
+    std::shared_ptr<SaveState> m_saves;
+    QString m_savesFile;   // the file whose saves m_saves speaks of
 };
 
 // A transaction for the length of a scope: rolled back unless commit() was called.

@@ -67,8 +67,16 @@ struct Finding {
 };
 
 // problemOf (thorough) on `db`, and whether what it found lies only in indexes (the quick check and
-// the tables and columns find nothing).
+// the tables and columns find nothing, and no table holds rows that one of its unique indexes forbids).
 Finding findingOf(sqlite3 *db, Holds holds = Holds::School);
+
+// The rows of the database open on `db` that a unique index forbids (two users of one name, say), read from
+// the tables themselves: the first table that holds such rows, the columns and the repeated values, in plain
+// words; empty when no table holds any. Rebuilding the indexes cannot mend them: the records repeat.
+QString duplicatesProblem(sqlite3 *db);
+// `f`, or, when it lies only in indexes and `duplicates` (what duplicatesProblem found) is not empty, damage the
+// refresh cannot mend, named so.
+Finding withDuplicates(Finding f, const QString &duplicates);
 // findingOf for the database file `file`, read on a connection of its own, after headerProblem.
 Finding fileFinding(const QString &file, Holds holds = Holds::School);
 
@@ -108,7 +116,9 @@ struct BesideFigures {
 // Damage in the indexes of a table whose own check found its pages and records whole is told at once to
 // `onIndexDamage` (called once, on one of the check's threads, with findings of indexes alone): a table whose
 // indexes the comparison found disagreeing is checked thoroughly as soon as its comparison has ended, and
-// the damage is told at the latest with the verdict, which may still find other damage.
+// the damage is told at the latest with the verdict, which may still find other damage. Where a table holds
+// rows that one of its unique indexes forbids (duplicatesProblem), the damage is not told as damage in indexes:
+// the verdict tells it as damage the refresh cannot mend.
 std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures = nullptr,
                                   int pagesPerStep = PagesPerStep,
                                   const std::function<void(const Finding &)> &onIndexDamage = {},

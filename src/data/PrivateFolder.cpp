@@ -160,11 +160,36 @@ void PrivateFolder::removeLeftovers(const QString &tempFolder)
             continue;
         QLockFile lock(lockFile);
         lock.setStaleLockTime(0);   // only a lock whose copy no longer runs is taken
-        if (lock.tryLock(0))
+        if (lock.tryLock(0)) {
+            // Its file goes as the lock is let go, then the folder: a lock whose file went with its folder
+            // first could not be let go.
+            lock.unlock();
             QDir(folder.absoluteFilePath()).removeRecursively();
+        }
     }
     removeEarlierVersionsLeftovers(temp);
 }
+
+void PrivateFolder::removeOwn()
+{
+    Folders &all = folders();
+    const std::lock_guard<std::mutex> guard(all.mutex);
+    for (const auto &weak : std::as_const(all.byTemp))
+        if (const auto held = weak.lock()) {
+            held->d->lock.unlock();
+            held->d->dir.remove();
+        }
+}
+
+QString temporaryFolderName()
+{
+    QString folder = QDir::tempPath();
+    if (folder.isEmpty())
+        folder = QDir::cleanPath(qEnvironmentVariable("TMPDIR"));
+    return QDir::toNativeSeparators(folder);
+}
+
+bool outOfRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 PrivateFile::PrivateFile(const QString &pattern)
 {

@@ -27,6 +27,9 @@ public:
     // versions of the program left there when they ended without tidying up; what a running copy still uses,
     // or another user's, stays.
     static void removeLeftovers(const QString &tempFolder);
+    // The program's end: removes this copy's folders with all in them, whatever still holds them (a window
+    // never closed, a work still running), and lets their locks go.
+    static void removeOwn();
 
     struct Impl;
 
@@ -34,6 +37,15 @@ private:
     explicit PrivateFolder(std::unique_ptr<Impl> d);
     std::unique_ptr<Impl> d;
 };
+
+// The temporary folder as the clerk knows it, for a message: the system's (QDir::tempPath()), or, when the
+// folder TMPDIR names is gone (the system's is then no name at all), that name as it was given.
+QString temporaryFolderName();
+
+// True when a write that failed with the system's error `error` (errno) failed for want of room: the disk full,
+// the user's share of it used up, or the file at the largest size the system lets the program write (a limit
+// set with `ulimit -f`, its signal ignored).
+bool outOfRoom(int error);
 
 namespace PrivateFolderDetail {
 // The folder a PrivateFile holds, made before the file and let go after it.

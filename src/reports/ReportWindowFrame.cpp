@@ -132,15 +132,23 @@ QVariant ReportWindowFrame::rowId(const QTreeWidgetItem *row)
     return row ? row->data(0, Qt::UserRole) : QVariant();
 }
 
-QVector<QStringList> ReportWindowFrame::listTexts(const QTreeWidget *list)
+QVariant ReportWindowFrame::rowId(const QTreeView *list, int row)
+{
+    const QAbstractItemModel *m = list->model();
+    return m && row >= 0 && row < m->rowCount() ? m->index(row, 0).data(Qt::UserRole) : QVariant();
+}
+
+QVector<QStringList> ReportWindowFrame::listTexts(const QTreeView *list)
 {
     QVector<QStringList> out;
-    out.reserve(list->topLevelItemCount());
-    for (int r = 0; r < list->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem *it = list->topLevelItem(r);
+    const QAbstractItemModel *m = list->model();
+    if (!m)
+        return out;
+    out.reserve(m->rowCount());
+    for (int r = 0; r < m->rowCount(); ++r) {
         QStringList t;
-        for (int c = 0; c < list->columnCount(); ++c)
-            t << it->text(c);
+        for (int c = 0; c < m->columnCount(); ++c)
+            t << m->index(r, c).data().toString();
         out << t;
     }
     return out;
@@ -192,7 +200,7 @@ QVector<FigureColumn> findFigures(int rows, const QVector<int> &columns, const R
     return out;
 }
 
-void widenForFigures(QTreeWidget *list, const QVector<FigureColumn> &found)
+void widenForFigures(QTreeView *list, const QVector<FigureColumn> &found)
 {
     const QFontMetrics fm(list->font());
     const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 2;
@@ -200,7 +208,7 @@ void widenForFigures(QTreeWidget *list, const QVector<FigureColumn> &found)
     QVector<int> textColumns;
     for (const FigureColumn &f : found) {
         const int c = f.column;
-        if (c >= list->columnCount() || list->isColumnHidden(c))
+        if (c >= list->header()->count() || list->isColumnHidden(c))
             continue;
         before += list->columnWidth(c);
         int need = 0;
@@ -245,26 +253,34 @@ void widenForFigures(QTreeWidget *list, const QVector<FigureColumn> &found)
 constexpr qint64 kCellsLookedThroughAtOnce = 50000;
 constexpr const char *kFigureWalk = "orchFigureWalk";   // the list's fills, counted: a walk's answer is for the last only
 
-void lookForFigures(QTreeWidget *list, ReportWindowFrame::CellTexts texts)
+void lookForFigures(QTreeView *list, ReportWindowFrame::CellTexts texts)
 {
     const int fill = list->property(kFigureWalk).toInt() + 1;
     list->setProperty(kFigureWalk, fill);
-    const int rows = list->topLevelItemCount();
+    const QAbstractItemModel *model = list->model();
+    const int rows = model ? model->rowCount() : 0;
     if (rows == 0)
         return;
     QVector<int> columns;
-    for (int c = 0; c < list->columnCount(); ++c)
+    for (int c = 0; c < model->columnCount(); ++c)
         if (!list->isColumnHidden(c))
             columns << c;
+    if (!texts)
+        if (const auto *own = qobject_cast<const ReportListModel *>(model))
+            texts = own->cellTexts();
     if (!texts || qint64(rows) * columns.size() <= kCellsLookedThroughAtOnce) {
-        if (!texts)
-            texts = [list](int row, int column) { return ListRowItem::text(list->topLevelItem(row), column); };
+        if (!texts) {
+            if (const auto *items = qobject_cast<const QTreeWidget *>(list))
+                texts = [items](int row, int column) { return ListRowItem::text(items->topLevelItem(row), column); };
+            else
+                texts = [model](int row, int column) { return model->index(row, column).data().toString(); };
+        }
         widenForFigures(list, findFigures(rows, columns, texts));
         return;
     }
     // The walk holds the texts by value; its answer comes back to the window's thread, for the list as it is
     // then filled only.
-    QThreadPool::globalInstance()->start([list = QPointer<QTreeWidget>(list), fill, rows, columns, texts = std::move(texts)] {
+    QThreadPool::globalInstance()->start([list = QPointer<QTreeView>(list), fill, rows, columns, texts = std::move(texts)] {
         QVector<FigureColumn> found = findFigures(rows, columns, texts);
         QMetaObject::invokeMethod(qApp, [list, fill, found = std::move(found)] {
             if (list && list->property(kFigureWalk).toInt() == fill)
@@ -284,19 +300,26 @@ void ReportWindowFrame::fillList(QTreeWidget *list, const QList<QTreeWidgetItem 
     listFilled(list, std::move(texts));
 }
 
-void ReportWindowFrame::listFilled(QTreeWidget *list, CellTexts texts)
+void ReportWindowFrame::fillList(ReportList *list, int count, CellTexts texts, RowRecords records)
+{
+    list->showRows(count, std::move(texts), std::move(records));
+    listFilled(list);
+}
+
+void ReportWindowFrame::listFilled(QTreeView *list, CellTexts texts)
 {
     lookForFigures(list, std::move(texts));
     list->scrollToTop();
-    if (list->topLevelItemCount() > 0 && !list->currentItem())
-        list->setCurrentItem(list->topLevelItem(0));
+    const QAbstractItemModel *m = list->model();
+    if (m && m->rowCount() > 0 && !list->currentIndex().isValid())
+        list->setCurrentIndex(m->index(0, 0));
     list->viewport()->update();
 }
 
-qint64 ReportWindowFrame::currentRecord(const QTreeWidget *list)
+qint64 ReportWindowFrame::currentRecord(const QTreeView *list)
 {
-    const QTreeWidgetItem *row = list->topLevelItemCount() > 0 ? list->currentItem() : nullptr;
-    const QVariant id = row ? rowId(row) : QVariant();
+    const QModelIndex current = list->model() && list->model()->rowCount() > 0 ? list->currentIndex() : QModelIndex();
+    const QVariant id = current.isValid() ? rowId(list, current.row()) : QVariant();
     return id.isValid() ? id.toLongLong() : 0;
 }
 
@@ -304,7 +327,7 @@ namespace {
 // Enter or Space on a row of a report list opens the receipt behind it.
 class OpenReceiptOnKey : public QObject {
 public:
-    explicit OpenReceiptOnKey(QTreeWidget *list) : QObject(list), m_list(list) {}
+    explicit OpenReceiptOnKey(QTreeView *list) : QObject(list), m_list(list) {}
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (o == m_list && e->type() == QEvent::KeyPress) {
@@ -319,7 +342,7 @@ public:
     }
 
 private:
-    QTreeWidget *m_list;
+    QTreeView *m_list;
 };
 } // namespace
 
@@ -328,31 +351,32 @@ namespace {
 // is selected, so the row's mark shows while the list has the focus.
 class ShowRowOnFocus : public QObject {
 public:
-    explicit ShowRowOnFocus(QTreeWidget *list) : QObject(list), m_list(list) {}
+    explicit ShowRowOnFocus(QTreeView *list) : QObject(list), m_list(list) {}
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (o == m_list && e->type() == QEvent::FocusIn && m_list->topLevelItemCount() > 0) {
-            QTreeWidgetItem *row = m_list->currentItem();
-            if (!row)
-                row = m_list->topLevelItem(0);
-            if (m_list->currentItem() != row || !row->isSelected())
-                m_list->setCurrentItem(row);
-            m_list->scrollToItem(row);
+        const QAbstractItemModel *m = m_list->model();
+        if (o == m_list && e->type() == QEvent::FocusIn && m && m->rowCount() > 0) {
+            QModelIndex row = m_list->currentIndex();
+            if (!row.isValid())
+                row = m->index(0, 0);
+            if (m_list->currentIndex() != row || !m_list->selectionModel()->isRowSelected(row.row(), QModelIndex()))
+                m_list->setCurrentIndex(row);
+            m_list->scrollTo(row);
         }
         return false;
     }
 
 private:
-    QTreeWidget *m_list;
+    QTreeView *m_list;
 };
 } // namespace
 
-void ReportWindowFrame::openReceiptsFrom(QTreeWidget *list, OpenOn on)
+void ReportWindowFrame::openReceiptsFrom(QTreeView *list, OpenOn on)
 {
     if (on == OpenOn::DoubleClickEnterSpace)
         list->installEventFilter(new OpenReceiptOnKey(list));
-    QObject::connect(list, &QTreeWidget::itemDoubleClicked, list, [list](QTreeWidgetItem *row, int) {
-        const QVariant id = rowId(row);
+    QObject::connect(list, &QAbstractItemView::doubleClicked, list, [list](const QModelIndex &index) {
+        const QVariant id = index.isValid() ? rowId(list, index.row()) : QVariant();
         if (id.isValid() && id.toLongLong() > 0)
             OpenVoucherForModify(id.toLongLong());
     });
@@ -395,11 +419,13 @@ QDateEdit *ReportWindowFrame::makeDatePicker(const QString &name, int left, int 
     return d;
 }
 
-QTreeWidget *ReportWindowFrame::makeList(const QString &name, int left, int top, int width, int height)
+namespace {
+// What every report list has: report view, whole-row selection, no sorting, no editing, headings that fit,
+// the keys' row shown selected, every other row in the stripe colour.
+void setUpList(QTreeView *l, const QString &name, const QRect &geometry, const QColor &stripe)
 {
-    auto *l = new QTreeWidget(this);
     l->setObjectName(name);
-    l->setGeometry(twRect(left, top, width, height));
+    l->setGeometry(geometry);
     l->setRootIsDecorated(false);
     l->setItemsExpandable(false);
     l->setUniformRowHeights(true);
@@ -410,18 +436,34 @@ QTreeWidget *ReportWindowFrame::makeList(const QString &name, int left, int top,
     l->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l->header()->setStretchLastSection(false);
     l->header()->setSectionsMovable(false);
+    Form::fitHeadings(l);
+    Form::keepRowCursor(l);
+    QPalette p = l->palette();
+    p.setColor(QPalette::AlternateBase, stripe);
+    l->setPalette(p);
+    l->setAlternatingRowColors(true);
+    StripeListView(l, stripe);
+    l->installEventFilter(new ShowRowOnFocus(l));
+}
+} // namespace
+
+QTreeWidget *ReportWindowFrame::makeList(const QString &name, int left, int top, int width, int height)
+{
+    auto *l = new QTreeWidget(this);
     // Until the window sets its columns the list has one of no name: never the view's own
     // numbered heading "1".
     l->setHeaderLabels({QString()});
-    Form::fitHeadings(l);
-    Form::keepRowCursor(l);
-    // Every other row in the stripe colour.
-    QPalette p = l->palette();
-    p.setColor(QPalette::AlternateBase, picGrdClr);
-    l->setPalette(p);
-    l->setAlternatingRowColors(true);
-    StripeListView(l, picGrdClr);
-    l->installEventFilter(new ShowRowOnFocus(l));
+    setUpList(l, name, twRect(left, top, width, height), picGrdClr);
+    return l;
+}
+
+ReportList *ReportWindowFrame::makeRowList(const QString &name, int left, int top, int width, int height)
+{
+    auto *l = new ReportList(this);
+    setUpList(l, name, twRect(left, top, width, height), picGrdClr);
+    // Until the window sets its columns the list has one of no name, of the heading's own width, as
+    // makeList's has.
+    l->setColumns({{QString(), 1500}});
     return l;
 }
 
@@ -469,7 +511,10 @@ void ReportWindowFrame::finishLoading(InputColours colours, Dates dates)
             Form::fitFigures(e);
     }
     // The list of results is one Tab after OK: criteria, OK, the list.
-    if (QTreeWidget *results = lv1 ? lv1 : lv2; cmdOK && results)
+    QTreeView *results = findChild<QTreeView *>(QStringLiteral("lv1"), Qt::FindDirectChildrenOnly);
+    if (!results)
+        results = findChild<QTreeView *>(QStringLiteral("lv2"), Qt::FindDirectChildrenOnly);
+    if (cmdOK && results)
         setTabOrder(cmdOK, results);
     Workspace::onActivation(this, [this] { Form_Activate(); });
 }

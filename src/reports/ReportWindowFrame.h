@@ -8,7 +8,7 @@
 //
 //   frmFeesRegister::frmFeesRegister() : ReportWindowFrame("frmFeesRegister", "FEES REGISTER")
 //   {
-//       lv1 = makeList("lv1", 120, 1200, 14000, 5000);
+//       lv1 = makeRowList("lv1", 120, 1200, 14000, 5000);
 //       setListColumns(lv1, {{"VoucherID", 0}, {"Date", 2293, Qt::AlignHCenter}, ...});
 //       dtpFromDate = makeDatePicker("dtpFromDate", 600, 600, 1500, 315);
 //       dtpToDate = makeDatePicker("dtpToDate", 2800, 600, 1500, 315);
@@ -24,6 +24,7 @@
 // are both made from those values by the rules' one text function, and its totals are sums of the
 // values. Texts shown are never read back into numbers.
 #include "FormKit.h"
+#include "ReportList.h"
 #include "ReportText.h"
 
 #include <QColor>
@@ -49,13 +50,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 
-// One column of a report list.
-struct ListColumn {
-    QString caption;
-    int widthTwips = 1440;                  // 0: a hidden column (ids)
-    Qt::Alignment alignment = Qt::AlignLeft;
-};
-
 class ReportWindowFrame : public QWidget {
     Q_OBJECT
 public:
@@ -75,82 +69,48 @@ public:
     static QTreeWidgetItem *newListRow(int columns, const QStringList &texts, const QVariant &id = QVariant());
     // The item data of a row (its record id); an invalid QVariant for none.
     static QVariant rowId(const QTreeWidgetItem *row);
+    // The same for row `row` of any report list.
+    static QVariant rowId(const QTreeView *list, int row);
     // The texts of every row of a list, column by column (what the list shows; for tests and checks).
-    static QVector<QStringList> listTexts(const QTreeWidget *list);
+    static QVector<QStringList> listTexts(const QTreeView *list);
 
     // The texts of a list's cells by row and column, readable on any thread: made from what the rows were made
     // from, held by value (shared, not copied), never from the list's items.
-    using CellTexts = std::function<QString(int row, int column)>;
+    using CellTexts = ::CellTexts;
     // The list's rows have been replaced: stripes and scroll position start again, and a column narrower than
-    // the widest figure it holds is widened to it. With `texts`, a long list's figures are looked for on a
-    // thread of their own and its columns widen once they are known: the window never waits for a walk over
-    // every cell of a large school's year.
-    static void listFilled(QTreeWidget *list, CellTexts texts = {});
+    // the widest figure it holds is widened to it. With `texts` (a ReportList gives its own), a long list's
+    // figures are looked for on a thread of their own and its columns widen once they are known: the window
+    // never waits for a walk over every cell of a large school's year.
+    static void listFilled(QTreeView *list, CellTexts texts = {});
+    // Sets the column heads of a report list that shows its rows through its model.
+    static void setListColumns(ReportList *list, const QVector<ListColumn> &columns) { list->setColumns(columns); }
+    // Shows `count` rows in `list` (their texts and records read from the functions given, only for the rows
+    // drawn) and ends as listFilled() does.
+    static void fillList(ReportList *list, int count, CellTexts texts, RowRecords records = {});
     // Replaces the columns and rows of `list` with a computed table: `table.columns` (caption,
     // widthTwips, align) and `table.rows` (id: the record behind the row, 0 for none; cells: one
-    // text per column).
+    // text per column). The list reads the table's rows as they are (shared, not copied): the window's
+    // thread does nothing per row.
     template <class Table>
-    static void showTable(QTreeWidget *list, const Table &table)
-    {
-        showTable(list, table, readyRows(table));
-    }
-    // A list's rows made ready away from the window's thread (in the list's task): the rows, in no list yet,
-    // and the texts of their cells for the figure walk. Rows never put into a list go with it.
-    class ReadyRows {
-    public:
-        ReadyRows() = default;
-        ReadyRows(ReadyRows &&other) noexcept : m_items(std::exchange(other.m_items, {})), m_texts(std::move(other.m_texts)) {}
-        ReadyRows &operator=(ReadyRows &&other) noexcept
-        {
-            if (this != &other) {
-                qDeleteAll(m_items);
-                m_items = std::exchange(other.m_items, {});
-                m_texts = std::move(other.m_texts);
-            }
-            return *this;
-        }
-        ReadyRows(const ReadyRows &) = delete;
-        ReadyRows &operator=(const ReadyRows &) = delete;
-        ~ReadyRows() { qDeleteAll(m_items); }
-
-    private:
-        friend class ReportWindowFrame;
-        QList<QTreeWidgetItem *> m_items;
-        CellTexts m_texts;
-    };
-    // The rows of a computed table (as showTable takes it) made ready, on any thread: a list's task makes the
-    // many rows of a large school's year there, and the window's thread only puts them in.
-    template <class Table>
-    static ReadyRows readyRows(const Table &table)
-    {
-        ReadyRows out;
-        const int columns = int(table.columns.size());
-        out.m_items.reserve(table.rows.size());
-        for (const auto &r : table.rows)
-            out.m_items << newListRow(columns, r.cells, r.id > 0 ? QVariant(r.id) : QVariant());
-        out.m_texts = [cells = table.rows](int row, int column) { return cells[row].cells.value(column); };
-        return out;
-    }
-    // showTable() with the table's rows made ready by readyRows(table).
-    template <class Table>
-    static void showTable(QTreeWidget *list, const Table &table, ReadyRows rows)
+    static void showTable(ReportList *list, const Table &table)
     {
         QVector<ListColumn> columns;
         for (const auto &c : table.columns)
             columns.push_back({c.caption, c.widthTwips, c.align});
-        setListColumns(list, columns);
-        fillList(list, std::exchange(rows.m_items, {}), std::move(rows.m_texts));
+        list->setColumns(columns);
+        fillList(list, int(table.rows.size()), [rows = table.rows](int row, int column) { return rows[row].cells.value(column); },
+                 [rows = table.rows](int row) { return rows[row].id > 0 ? qint64(rows[row].id) : qint64(0); });
     }
     // Puts `rows` (made by newListRow) into the emptied `list` at once and ends as listFilled() does.
     static void fillList(QTreeWidget *list, const QList<QTreeWidgetItem *> &rows, CellTexts texts = {});
 
     // The record behind the current row of `list` (its item data); 0 for none or a totals row.
-    static qint64 currentRecord(const QTreeWidget *list);
+    static qint64 currentRecord(const QTreeView *list);
     // How the receipt behind a row of a list is opened (through OpenVoucherForModify).
     enum class OpenOn { DoubleClick, DoubleClickEnterSpace };
     // A double-click (and, when asked, Enter or Space) on a row of `list` opens the receipt behind
     // it; nothing on a totals row or in an empty list.
-    static void openReceiptsFrom(QTreeWidget *list, OpenOn on = OpenOn::DoubleClickEnterSpace);
+    static void openReceiptsFrom(QTreeView *list, OpenOn on = OpenOn::DoubleClickEnterSpace);
 
     // Reads the rows of a list as one task of the program (LongTask.h): `read(school)` runs on a thread of its
     // own, `school` being that thread's own connection to the window's school, while the window's thread keeps
@@ -190,8 +150,11 @@ protected:
     QComboBox *makeComboList(const QString &name, const QStringList &items, int left, int top, int width, int height);
     QCheckBox *makeCheckBox(const QString &name, const QString &caption, int left, int top, int width, int height);
     QDateEdit *makeDatePicker(const QString &name, int left, int top, int width, int height);
-    // A report list in report view: whole-row selection, no sorting, striped in picGrdClr.
+    // A report list in report view: whole-row selection, no sorting, striped in picGrdClr. makeList's rows are
+    // items of the list's own (a few rows, check boxes); makeRowList's are shown through its model, as a list
+    // whose rows grow with the school needs.
     QTreeWidget *makeList(const QString &name, int left, int top, int width, int height);
+    ReportList *makeRowList(const QString &name, int left, int top, int width, int height);
     CommandButton *makeButton(const QString &name, const QString &caption, int left, int top, int width, int height);
     // The close button: a picture and no caption; a click closes the window.
     CommandButton *makeCloseButton(int left, int top, int width, int height);
@@ -217,23 +180,6 @@ protected:
     // Reads the rows of a list as one task (readRows(QWidget *, Read) above), the box standing over this window.
     template <class Read>
     auto readRows(Read read) { return readRows(this, std::move(read)); }
-    // The same for a read whose result carries its list as `list` (a table as showTable takes it): the list's
-    // rows are made ready in the task too. Gives the result and its ready rows, or nothing when stopped:
-    //
-    //     auto read = readListed([f](Database &school) { return queryDayBook(school, f, layout); });
-    //     if (!read)
-    //         return;
-    //     showTable(lv1, read->first.list, std::move(read->second));
-    template <class Read>
-    auto readListed(Read read)
-    {
-        return readRows(this, [read = std::move(read)](Database &school) mutable {
-            auto result = read(school);
-            ReadyRows rows = readyRows(result.list);
-            return std::pair{std::move(result), std::move(rows)};
-        });
-    }
-
     // True when `list` has an entry chosen. Otherwise says which choice is missing ("Please select a
     // Category.", titled with the window's caption), puts the focus on `list` and returns false.
     bool hasChoice(QComboBox *list, const QString &what);
@@ -243,6 +189,8 @@ protected:
 
     // The controls the report windows share, named as the windows name them.
     QLabel *lblHeader = nullptr;
+    // Lists of items of their own; a window whose list grows with the school declares its own
+    // `ReportList *lv1` (made by makeRowList) instead.
     QTreeWidget *lv1 = nullptr;
     QTreeWidget *lv2 = nullptr;
     QColor picGrdClr{237, 243, 243};   // the stripe colour of the lists

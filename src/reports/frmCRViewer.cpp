@@ -165,11 +165,11 @@ frmCRViewer::FileOpener g_fileOpener;
 const int kZooms[] = {50, 75, 100, 115, 125, 150, 200, 300};
 
 // The message of a failed reading or layout: the number, a line break and the description of a database
-// fault; the text of any other.
+// fault; the text of any other, and of a failure told whole in the program's own words (no room in a folder).
 QString failureText(const std::exception &e)
 {
     if (const auto *db = dynamic_cast<const DbError *>(&e))
-        return QStringLiteral("%1\n%2").arg(db->number()).arg(db->text());
+        return db->isToldWhole() ? db->text() : QStringLiteral("%1\n%2").arg(db->number()).arg(db->text());
     if (const auto *layout = dynamic_cast<const Reports::LayoutError *>(&e))
         return layout->message();
     return QString::fromUtf8(e.what());
@@ -229,7 +229,8 @@ frmCRViewer::frmCRViewer(QWidget *parent) : QWidget(parent)
     m_prev = toolButton(this, QStringLiteral("cmdPreviousPage"), QStringLiteral("<"), QStringLiteral("Previous page"));
     m_pageLabel = new QLabel(this);
     m_pageLabel->setObjectName(QStringLiteral("lblPage"));
-    m_pageLabel->setMinimumWidth(110);
+    // Wide enough for "Laying out page 12345…": the commands beside it stay where they are as the pages come.
+    m_pageLabel->setMinimumWidth(std::max(110, m_pageLabel->fontMetrics().horizontalAdvance(QStringLiteral("Laying out page 00000%1").arg(QChar(0x2026))) + 12));
     m_pageLabel->setAlignment(Qt::AlignCenter);
     m_next = toolButton(this, QStringLiteral("cmdNextPage"), QStringLiteral(">"), QStringLiteral("Next page"));
     m_last = toolButton(this, QStringLiteral("cmdLastPage"), QStringLiteral(">|"), QStringLiteral("Last page"));
@@ -380,6 +381,7 @@ void frmCRViewer::bindReport(std::unique_ptr<Reports::PageLayouter> firstPage)
     KeepOrOpenCompanyDatabase();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_layoutTimer->stop();
+    m_wanted = -1;
     m_shown = Reports::PageModel();
     m_view->setModel(&m_shown);
     letGoElsewhere(std::move(m_worker), std::move(m_layouter));
@@ -421,7 +423,9 @@ void frmCRViewer::layoutFailed(const std::exception &e)
     m_view->setModel(&m_shown);
     letGoElsewhere(std::move(m_worker), std::move(m_layouter));
     m_layoutFailed = true;
+    m_wanted = -1;
     m_model = Reports::PageModel();
+    m_model.failure = QString::fromUtf8(e.what());   // what is written or printed of it says so, never a blank page
     refreshShown();
     updateCommands();
     Msg::box(failureText(e));
@@ -429,7 +433,7 @@ void frmCRViewer::layoutFailed(const std::exception &e)
 
 void frmCRViewer::layOutTheRest()
 {
-    if (!m_layouter || m_layouter->finished() || m_worker)
+    if (!m_layouter || m_layouter->finished() || m_worker || m_taskLaysOut)
         return;
     if (m_printFile.isEmpty()) {
         // The connection's own print table, empty until a print is put in place: nothing to read.
@@ -460,7 +464,7 @@ void frmCRViewer::layoutMoved(int worker)
         return;   // a word of a worker stopped since
     if (m_worker->ended()) {
         const std::exception_ptr failure = m_worker->failure();
-        stopLayoutWorker();
+        letGoElsewhere(std::move(m_worker), nullptr);   // its thread ends on its own: not waited for here
         if (failure) {
             try {
                 std::rethrow_exception(failure);
@@ -476,11 +480,12 @@ void frmCRViewer::layoutMoved(int worker)
         refreshShown();
     }
     updateCommands();
+    showWantedPage();
 }
 
-void frmCRViewer::stopLayoutWorker() { m_worker.reset(); }
+bool frmCRViewer::layoutFinished() const { return !m_layoutFailed && (!m_layouter || m_layouter->finished()); }
 
-bool frmCRViewer::layoutFinished() const { return !m_layouter || m_layouter->finished(); }
+QString frmCRViewer::layoutFailure() const { return m_model.failure; }
 
 bool frmCRViewer::finishLayout() { return afterTheLayout(QString(), {}); }
 
@@ -496,10 +501,15 @@ bool frmCRViewer::afterTheLayout(const QString &caption, const std::function<voi
             return false;
         }
         m_layoutFailed = false;
+        m_model = Reports::PageModel();
     }
-    // The layout's own thread, stopped and waited for by the task before it goes on with the layout: the
-    // window's thread never waits for it.
-    std::shared_ptr<Reports::LayoutWorker> running(std::move(m_worker));
+    // The layout's own thread, stopped and waited for by the task before it goes on with the layout (or, its
+    // layout finished, let go elsewhere): the window's thread never waits for it.
+    std::shared_ptr<Reports::LayoutWorker> running;
+    if (layoutFinished())
+        letGoElsewhere(std::move(m_worker), nullptr);
+    else
+        running = std::move(m_worker);
     if (!layoutFinished()) {
         m_layoutTimer->stop();
         if (m_printFile.isEmpty()) {
@@ -521,9 +531,15 @@ bool frmCRViewer::afterTheLayout(const QString &caption, const std::function<voi
     std::exception_ptr layoutFailure, failure;
     try {
         runBusy([&] {
-            // While the task lays the pages out, the view shows the page it showed, held apart from the layout.
+            // While the task lays the pages out, the view shows the page it showed, held apart from the layout,
+            // and no thread of the window's lays it out beside the task.
             if (layingOut)
                 holdShownPage();
+            m_taskLaysOut = layingOut;
+            struct Returned {
+                bool &laysOut;
+                ~Returned() { laysOut = false; }
+            } returned{m_taskLaysOut};
             Database &own = m_reader;
             const QString file = m_printFile;
             Reports::PageLayouter *layouter = m_layouter.get();
@@ -570,6 +586,7 @@ bool frmCRViewer::afterTheLayout(const QString &caption, const std::function<voi
         m_layoutTimer->start();   // stopped: the layout goes on in the background
     refreshShown();
     updateCommands();
+    showWantedPage();
     if (failure)
         std::rethrow_exception(failure);
     return ended && layoutFinished();
@@ -607,25 +624,18 @@ double frmCRViewer::zoom() const { return m_view->zoom(); }
 
 void frmCRViewer::showPage(int page)
 {
-    // A page not laid out yet: the layout's thread is waited for as it gets there, or the page is laid out
-    // now before it has started (a page takes a few milliseconds).
+    // A page not laid out yet is asked of the layout's own thread (started now when the window had not yet
+    // started it) and shown when that thread tells it is there (layoutMoved): the window shows the page it
+    // showed meanwhile, says which page it lays out, and takes further keys from that page on.
     if (m_layouter && !m_layouter->finished() && page >= m_layouter->pagesReady()) {
-        if (m_worker) {
-            m_worker->waitForPage(page);
-            if (m_worker->ended()) {
-                layoutMoved(m_workers);
-                if (!m_layouter)
-                    return;
-            }
-        } else {
-            try {
-                m_layouter->layOutPages(page + 1);
-            } catch (const std::exception &e) {
-                layoutFailed(e);
-                return;
-            }
+        layOutTheRest();
+        if (m_layouter && !m_layouter->finished() && page >= m_layouter->pagesReady()) {
+            m_wanted = page;
+            updateCommands();
+            return;
         }
     }
+    m_wanted = -1;
     const int n = pageCount();
     page = n == 0 ? 0 : std::clamp(page, 0, n - 1);
     if (m_shown.fonts.size() != model().fonts.size())
@@ -637,9 +647,11 @@ void frmCRViewer::showPage(int page)
 
 void frmCRViewer::updateCommands()
 {
-    const int n = pageCount(), p = currentPage();
-    const bool known = layoutFinished();
-    if (n == 0)
+    const int n = pageCount(), p = aimedPage();
+    const bool known = layoutFinished() || m_layoutFailed;   // no further pages come
+    if (m_wanted >= 0)
+        m_pageLabel->setText(QStringLiteral("Laying out page %1%2").arg(m_wanted + 1).arg(QChar(0x2026)));
+    else if (n == 0)
         m_pageLabel->setText(known ? QStringLiteral("No pages") : QString());
     else
         m_pageLabel->setText(QStringLiteral("Page %1 of %2").arg(p + 1).arg(known ? QString::number(n) : QString(QChar(0x2026))));
@@ -649,9 +661,17 @@ void frmCRViewer::updateCommands()
     m_last->setEnabled(p + 1 < n || !known);
 }
 
+int frmCRViewer::aimedPage() const { return m_wanted >= 0 ? m_wanted : currentPage(); }
+
+void frmCRViewer::showWantedPage()
+{
+    if (m_wanted >= 0 && (layoutFinished() || m_wanted < pageCount()))
+        showPage(m_wanted);
+}
+
 void frmCRViewer::firstPage() { showPage(0); }
-void frmCRViewer::previousPage() { showPage(currentPage() - 1); }
-void frmCRViewer::nextPage() { showPage(currentPage() + 1); }
+void frmCRViewer::previousPage() { showPage(aimedPage() - 1); }
+void frmCRViewer::nextPage() { showPage(aimedPage() + 1); }
 void frmCRViewer::lastPage()
 {
     if (finishLayout())

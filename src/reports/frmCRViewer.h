@@ -102,7 +102,10 @@ public:
     // own connection), the program's progress box showing how far it has got. False when the layout was
     // stopped (it goes on in the background) or failed (the failure is told).
     bool finishLayout();
+    // True once every page is laid out; never after a failed layout (layoutFailure()).
     bool layoutFinished() const;
+    // What made the layout of the report fail (the model() carries it too), or an empty text.
+    QString layoutFailure() const;
 
     // The pages laid out so far (every page once layoutFinished()), read as they are wanted.
     Reports::PageModel model() const;
@@ -157,14 +160,18 @@ private:
     bool handleKey(QKeyEvent *e);
     // True when the report has pages; else tells that nothing can be `how` ("printed", "exported").
     bool hasPagesToWrite(const QString &how);
+    // Shows page `page` (0-based) once it is laid out; until then the page shown stays, the label says which
+    // page is being laid out, and further page keys count from that page.
     void showPage(int page);
+    // The page the keys count from: the page being laid out for showing, else the page shown.
+    int aimedPage() const;
+    // Shows the page asked for and not laid out then, once it is (or the report has ended before it).
+    void showWantedPage();
     void updateCommands();
     // Lays out the rest of the report on the layout's own thread (LayoutWorker), once the window has shown
     // its first page; layoutMoved() hears it on the window's thread.
     void layOutTheRest();
     void layoutMoved(int worker);
-    // Stops the layout's own thread (at its next short step): the layouter is the window's again.
-    void stopLayoutWorker();
     // Lays out the rest of the report (when it is not finished) and then runs `then` (when given), captioned
     // `caption`, as one task: one progress box over both. False when stopped or the layout failed; an
     // exception of `then` is thrown again once the view shows the layout's pages again.
@@ -187,6 +194,8 @@ private:
     std::unique_ptr<Reports::PageLayouter> m_layouter;   // the report of the print table, laid out in steps
     // The rest of the layout on a thread of its own: it holds the layouter while it lives (after the layouter).
     std::unique_ptr<Reports::LayoutWorker> m_worker;
+    int m_wanted = -1;             // the page asked for and not laid out yet, or -1
+    bool m_taskLaysOut = false;    // a task of the window lays the report out: no worker may start beside it
     int m_workers = 0;             // the number of the worker last started: what a late word of an earlier one is told by
     QTimer *m_layoutTimer = nullptr;   // starts the worker once the window has shown the first page
     bool m_busy = false, m_closeAsked = false;

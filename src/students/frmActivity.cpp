@@ -144,6 +144,11 @@ frmActivity::frmActivity(QWidget *parent) : QWidget(parent)
     connect(lv1, &QTreeWidget::itemDoubleClicked, this, [this] { lv1_DblClick(); });
     connect(lv2, &QTreeWidget::itemDoubleClicked, this, [this] { lv2_DblClick(); });
     connect(txtSearch, &QLineEdit::textChanged, this, [this] { FillSubjectList(); });
+    // The search box is called what it searches, as the list heads that column ("Subject", "Activity"), not
+    // by the name of the column its chooser shows.
+    const auto nameSearchBox = [this] { txtSearch->setAccessibleName(lv1->headerItem()->text(cboSearch->currentIndex() == 1 ? 3 : 1)); };
+    connect(cboSearch, &QComboBox::currentIndexChanged, this, nameSearchBox);
+    nameSearchBox();
 
     m_entry.setSteps({[this](EntryMode m) { showMode(m); }, [this] { return beginEntry(); }, [this] { return saveEntry(); },
                       [this] { cancelEntry(); }, [this] { close(); }});

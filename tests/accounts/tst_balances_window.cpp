@@ -95,21 +95,21 @@ void TestAccountReportWindows::balancesOpenTheLedger()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->Refill();
-    auto *lv1 = child<QTreeWidget>(w.get(), "lv1");
+    auto *lv1 = child<QTreeView>(w.get(), "lv1");
     QCOMPARE(ReportWindowFrame::listTexts(lv1).size(), 2);
-    QCOMPARE(lv1->topLevelItem(0)->text(1), QStringLiteral("B2"));   // class IV before V
-    QCOMPARE(lv1->topLevelItem(1)->text(9), QStringLiteral("300.00"));
+    QCOMPARE(lv1->model()->index(0, 1).data().toString(), QStringLiteral("B2"));   // class IV before V
+    QCOMPARE(lv1->model()->index(1, 9).data().toString(), QStringLiteral("300.00"));
     QCOMPARE(box(w.get(), "txtBalance")->text(), QStringLiteral("380.25"));
     // A filter that matches nobody, then back.
     box(w.get(), "txtStudent1")->setText(QStringLiteral("zz"));
     click(w.get(), "cmdOK");
-    QCOMPARE(lv1->topLevelItemCount(), 0);
+    QCOMPARE(lv1->model()->rowCount(), 0);
     QCOMPARE(box(w.get(), "txtBalance")->text(), QStringLiteral("0.00"));
     box(w.get(), "txtStudent1")->clear();
     click(w.get(), "cmdOK");
     // Enter on the second line opens that student's ledger, not filled yet.
     lv1->setFocus();
-    lv1->setCurrentItem(lv1->topLevelItem(1));
+    lv1->setCurrentIndex(lv1->model()->index(1, 0));
     QTest::keyClick(lv1, Qt::Key_Return);
     settle();
     QWidget *ledger = Workspace::openInstance(QStringLiteral("frmStudentLedger"));
@@ -118,7 +118,7 @@ void TestAccountReportWindows::balancesOpenTheLedger()
     QCOMPARE(box(ledger, "txtStudent1")->text(), QStringLiteral("Asha"));
     QCOMPARE(child<QTreeWidget>(ledger, "lv2")->topLevelItemCount(), 0);
     // The same window again for the next student.
-    lv1->setCurrentItem(lv1->topLevelItem(0));
+    lv1->setCurrentIndex(lv1->model()->index(0, 0));
     QTest::keyClick(lv1, Qt::Key_Space);
     settle();
     QCOMPARE(Workspace::openInstance(QStringLiteral("frmStudentLedger")), ledger);
@@ -158,14 +158,14 @@ void TestAccountReportWindows::failingBalanceQueryShowsOneBox()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->Refill();
-    auto *lv1 = child<QTreeWidget>(w.get(), "lv1");
-    QCOMPARE(lv1->topLevelItemCount(), 2);
+    auto *lv1 = child<QTreeView>(w.get(), "lv1");
+    QCOMPARE(lv1->model()->rowCount(), 2);
     s->db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO Gone").arg(table));
     Msg::ScriptGuard script;
     click(w.get(), "cmdOK");
     QCOMPARE(script.shown().size(), 1);
     QVERIFY2(script.last().text.contains(QStringLiteral("no such table: ") + table), qPrintable(script.last().text));
-    QCOMPARE(lv1->topLevelItemCount(), 2);
+    QCOMPARE(lv1->model()->rowCount(), 2);
     QCOMPARE(box(w.get(), "txtBalance")->text(), QStringLiteral("380.25"));
 }
 
@@ -228,8 +228,8 @@ void TestAccountReportWindows::registerFollowsItsKind()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->Refill();
-    auto *lv1 = child<QTreeWidget>(w.get(), "lv1");
-    QCOMPARE(lv1->topLevelItemCount(), 1);
+    auto *lv1 = child<QTreeView>(w.get(), "lv1");
+    QCOMPARE(lv1->model()->rowCount(), 1);
     QCOMPARE(box(w.get(), "txtTotalDr")->text(), QStringLiteral("200.00"));
     w->openRecord({RecordRequest::Kind::PaymentRegister, 0});
     QCOMPARE(child<QLabel>(w.get(), "lblHeader")->text(), QStringLiteral("PAYMENT REGISTER"));
@@ -258,7 +258,7 @@ void TestAccountReportWindows::emptyListsPrintEmptyReports()
     sale->show();
     QVERIFY(QTest::qWaitForWindowExposed(sale.get()));
     sale->Refill();
-    QCOMPARE(child<QTreeWidget>(sale.get(), "lv1")->topLevelItemCount(), 0);
+    QCOMPARE(child<QTreeView>(sale.get(), "lv1")->model()->rowCount(), 0);
     click(sale.get(), "cmdPrint");
     QCOMPARE(App::ReportCode, rptSaleRegister);
     Rows p = printed();

@@ -1119,8 +1119,12 @@ void tst_companies::backup_diskFills()
                 backupCompany(folder, target, h);
                 code = 2;   // the backup claimed success
             } catch (const DbError &e) {
-                // Said as a full disk is.
-                code = e.text().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) ? 1 : 4;
+                // Said as a full disk is: in plain words naming the folder and what to do, no error of the program.
+                code = e.isToldWhole() && e.text().contains(QStringLiteral("no room left"))
+                               && e.text().contains(QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(backups.path())))
+                               && e.text().contains(QStringLiteral("Make room on the disk"))
+                           ? 1
+                           : 4;
             } catch (...) {
                 code = 3;
             }

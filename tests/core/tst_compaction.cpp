@@ -10,14 +10,18 @@
 #include "../reports/ProgressStopper.h"
 #include "TestSupport.h"
 #include "frmCompanyMaster.h"
+#include "WriteGate.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTreeWidget>
 #include <QSignalSpy>
 #include <QScopeGuard>
 #include <QTest>
+#include <thread>
 
 class TestCompaction : public QObject {
     Q_OBJECT
@@ -37,8 +41,10 @@ private slots:
     void refreshIsATaskThatStops_data();
     void refreshIsATaskThatStops();
     void noSaveGoesAtADamageVerdict();
+    void aCheckDeletedMidwayHoldsNothingUp();
     void aStopInsideAStepLeavesTheFileAsItWas_data();
     void aStopInsideAStepLeavesTheFileAsItWas();
+    void aStopAsTheCheckBeginsReadsNoFurther();
 
 private:
     static QByteArray digest(const QString &file);
@@ -206,35 +212,33 @@ void TestCompaction::indexDamageIsMended()
 
 void TestCompaction::indexRebuildThatCannotMendIsRefused()
 {
-    // Two users of one name under the unique index of user names: the quick check passes, the thorough
-    // check finds the index wrong, and rebuilding it cannot mend it. The refresh is refused, points to
-    // the last good backup and leaves the file as it was.
+    // Two users of one name under the unique index of user names: the quick check passes and the thorough
+    // check finds the index wrong, but the records themselves repeat, which rebuilding the indexes cannot
+    // mend. The check says so, naming the table and the repeated name; the refresh is refused the same way,
+    // points to the last good backup and leaves the file as it was.
     const QString file = App::companyDatabaseFile(m_prog->makeCompany());
-    const auto setIndex = [&file](const char *from, const char *to) {
-        Database db(QStringLiteral("t-schema"));
-        db.open(file);
-        db.exec(QStringLiteral("PRAGMA writable_schema = ON"));
-        db.exec(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, ?, ?) WHERE name = 'ux_Users_UserName'"),
-                {QString::fromLatin1(from), QString::fromLatin1(to)});
-    };
-    setIndex("CREATE UNIQUE INDEX", "CREATE INDEX");
-    {
-        Database db(QStringLiteral("t-users"));
-        db.open(file);
-        db.exec(QStringLiteral("INSERT INTO Users (UserID, UserName, Password) VALUES (7, 'admin', 'x')"));
-    }
-    setIndex("CREATE INDEX", "CREATE UNIQUE INDEX");
+    TestSupport::repeatUserName(file);
     QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Quick), QString());
+    const QString repeated = QStringLiteral("the table Users holds 2 rows with the same UserName (\"admin\"), which its unique "
+                                            "index ux_Users_UserName allows only once");
     const DatabaseCheck::Finding found = DatabaseCheck::fileFinding(file);
     QVERIFY2(found.found.contains(QLatin1String("non-unique entry in index ux_Users_UserName")), qPrintable(found.found));
-    QVERIFY(found.indexesOnly);
+    QVERIFY2(found.found.contains(repeated), qPrintable(found.found));
+    QVERIFY(!found.indexesOnly);
+    // The check made beside the clerk's work says the same.
+    const std::atomic<bool> stop{false};
+    const std::optional<DatabaseCheck::Finding> beside = DatabaseCheck::besideWork(file, stop);
+    QVERIFY(beside);
+    QVERIFY2(beside->found.contains(repeated), qPrintable(beside->found));
+    QVERIFY(!beside->indexesOnly);
     const QByteArray before = digest(file);
     try {
         CompactRepairAccessDB(file);
-        QFAIL("an index that could not be rebuilt was taken as mended");
+        QFAIL("records that repeat under a unique index were taken as damage the refresh mends");
     } catch (const DbError &e) {
         QCOMPARE(e.number(), qint64(DatabaseCheck::ErrDamaged));
-        QVERIFY2(e.text().contains(QLatin1String("Rebuilding its indexes did not mend it; it was left as it was.")), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(repeated), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QLatin1String("It was not refreshed and was left as it was.")), qPrintable(e.text()));
         QVERIFY2(e.text().contains(QLatin1String("Restore My Data")), qPrintable(e.text()));
     }
     QCOMPARE(digest(file), before);
@@ -392,22 +396,82 @@ void TestCompaction::noSaveGoesAtADamageVerdict()
         }
         return QStringLiteral("saved");
     };
+    // The order is made certain: the check changes what saves may do only once the save waits at the gate, and
+    // after it has let saves go it changes nothing more until that save has been through the gate. A check that
+    // let the waiting save go before it told what it found is caught in every round.
+    const std::thread::id tests = std::this_thread::get_id();
+    const std::shared_ptr<SaveState> state = db.saves();
+    std::atomic<bool> saveDone{false}, letGo{false}, lookExpired{false};
+    SaveState::setChangeLook([&](SaveState::Saves to) {
+        if (std::this_thread::get_id() == tests)
+            return;
+        const QDeadlineTimer limit(60000);
+        const auto until = [&](const std::function<bool()> &met) {
+            while (!met())
+                if (limit.hasExpired()) {
+                    lookExpired = true;
+                    return;
+                } else {
+                    std::this_thread::yield();
+                }
+        };
+        until([&] { return state->waitingSaves() > 0 || saveDone.load(); });
+        if (letGo.load())
+            until([&] { return saveDone.load(); });
+        letGo = to == SaveState::Saves::Go;
+    });
+    const auto unlook = qScopeGuard([] { SaveState::setChangeLook({}); });
     QString first;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 3; ++round) {
+        saveDone = false;
+        letGo = false;
         SchoolCheck check(file, nullptr, &db);
         const QString atOnce = refusal();
+        saveDone = true;
         if (first.isEmpty())
             first = atOnce;
         QVERIFY2(atOnce == first, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(atOnce)));
         QVERIFY2(atOnce.contains(QLatin1String("the refresh cannot mend it")), qPrintable(atOnce));
         QVERIFY2(atOnce.contains(QLatin1String("Restore My Data")), qPrintable(atOnce));
-        QTRY_VERIFY(check.hasVerdict());
+        QTRY_VERIFY_WITH_TIMEOUT(check.hasVerdict(), 30000);
+        QVERIFY(!lookExpired.load());
         QVERIFY(!check.indexesOnly());
         check.answered();
         QCOMPARE(refusal(), first);
     }
     db.close();
     QCOMPARE(digest(file), damaged);
+}
+
+void TestCompaction::aCheckDeletedMidwayHoldsNothingUp()
+{
+    // A sign-out while the check runs deletes it: the delete returns at once, even while the check's thread is
+    // held where it cannot see the stop (here: just as it would let saves go), and a save that follows goes at
+    // once. The thread ends on its own afterwards.
+    const QString file = App::companyDatabaseFile(m_prog->makeCompany());
+    Database db(QStringLiteral("t-signout"));
+    db.open(file);
+    const std::thread::id tests = std::this_thread::get_id();
+    std::atomic<bool> held{false}, deleted{false}, expired{false};
+    SaveState::setChangeLook([&](SaveState::Saves) {
+        if (std::this_thread::get_id() == tests || held.exchange(true))
+            return;
+        const QDeadlineTimer limit(60000);
+        while (!deleted.load() && !(expired = limit.hasExpired()))
+            std::this_thread::yield();
+    });
+    const auto unlook = qScopeGuard([] { SaveState::setChangeLook({}); });
+    auto *check = new SchoolCheck(file, nullptr, &db);
+    QTRY_VERIFY_WITH_TIMEOUT(held.load(), 30000);
+    QCOMPARE(db.saves()->saves(), SaveState::Saves::Wait);
+    delete check;
+    const bool returnedWhileHeld = !expired.load();
+    deleted = true;
+    QVERIFY2(returnedWhileHeld, "the delete waited for the check's thread");
+    QCOMPARE(db.saves()->saves(), SaveState::Saves::Go);
+    db.exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
+    QVERIFY(SchoolCheck::waitForEndedChecks(60000));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("Mussoorie"));
 }
 
 void TestCompaction::aStopInsideAStepLeavesTheFileAsItWas_data()
@@ -448,6 +512,38 @@ void TestCompaction::aStopInsideAStepLeavesTheFileAsItWas()
     QCOMPARE(digest(file), before);
     QVERIFY(!QFileInfo::exists(file + QStringLiteral("-journal")));
     QVERIFY(!QFileInfo::exists(compactionTempFile(file)));
+}
+
+void TestCompaction::aStopAsTheCheckBeginsReadsNoFurther()
+{
+    // The engine walks every page of the file inside one step of the check, without looking whether a stop was
+    // asked for: a stop asked as the check's statement begins (its first look) ends it there, and the check's
+    // connection reads hardly a page of the school, not the whole file.
+    const QString file = DemoSchool::make(QDir(m_prog->path()).filePath(QStringLiteral("Data/Data 1")), 300, 3).file;
+    App::CompanyDatabase().close();
+    const QByteArray before = digest(file);
+    const QString checking = QStringLiteral("Checking the school's database");
+    TaskControl task;
+    setRefreshStopLook([&](const QString &step) {
+        if (step == checking)
+            task.stop();
+    });
+    QMap<QString, qint64> read;
+    setRefreshPagesRead([&](const QString &step, qint64 pages) { read[step] += pages; });
+    const auto unset = qScopeGuard([] {
+        setRefreshStopLook({});
+        setRefreshPagesRead({});
+    });
+    QVERIFY(!CompactRepairAccessDB(file, QString(), &task));
+    QCOMPARE(read.keys(), QStringList{checking});
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(18);
+    const int pageSize = (uchar(head[16]) << 8 | uchar(head[17])) == 1 ? 65536 : (uchar(head[16]) << 8 | uchar(head[17]));
+    const qint64 pages = f.size() / pageSize;
+    QVERIFY2(pages > 500, qPrintable(QString::number(pages)));
+    QVERIFY2(read[checking] < pages / 20, qPrintable(QStringLiteral("%1 of %2 pages read").arg(read[checking]).arg(pages)));
+    QCOMPARE(digest(file), before);
 }
 
 QTEST_MAIN(TestCompaction)

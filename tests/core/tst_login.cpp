@@ -57,6 +57,9 @@ private slots:
     void checkThatCannotRunIsTold();
     void otherDamageIsToldAfterIndexDamage();
     void refreshWaitsForAnEntryInProgress();
+    void refreshRefusedAtYes_data();
+    void refreshRefusedAtYes();
+    void repeatedRecordsAreNoIndexDamage();
     void damageQuestionWaitsForATask();
     void checkNotRunWaitsForATask();
     void mainWindowClosedShowsTheList();
@@ -791,6 +794,118 @@ void TestLogin::refreshWaitsForAnEntryInProgress()
     QCOMPARE(boxes.shown().at(2).title, QStringLiteral("Refresh Database"));
     QCOMPARE(boxes.last().text, QStringLiteral("Company has been refreshed successfully"));
     QCOMPARE(DatabaseCheck::fileProblem(file, DatabaseCheck::Depth::Thorough), QString());
+    main->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
+}
+
+void TestLogin::refreshRefusedAtYes_data()
+{
+    // What the school's file is like when the clerk answers Yes to the refresh that the check offered for a
+    // damaged index: its Users table now holds "admin" twice, which its unique index forbids (the refresh
+    // cannot mend it); or another program holds the file for longer than the refresh waits.
+    QTest::addColumn<bool>("repeated");
+    QTest::newRow("records repeat under a unique index") << true;
+    QTest::newRow("another program keeps the file busy") << false;
+}
+
+void TestLogin::refreshRefusedAtYes()
+{
+    // Refused as damage it cannot mend, the refresh leaves nothing more to be saved in the school, as the
+    // check's own verdict would. Refused as busy, the question stays open: saves stay refused until it is
+    // answered, and it comes again.
+    QFETCH(bool, repeated);
+    const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
+    const QString file = demoSchool(folder, true);
+    App::CurrentCompanyFolder = folder;
+    // The refusal of a save tried now, or "saved".
+    const auto trySave = [] {
+        try {
+            App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
+        } catch (const DbError &e) {
+            return QStringLiteral("%1: %2").arg(e.number()).arg(e.text());
+        }
+        return QStringLiteral("saved");
+    };
+    DatabaseCheck::Connection other;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &other.db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    int questions = 0;
+    QStringList savesWhileAsked;
+    Msg::ScriptGuard boxes;
+    boxes.s.handler = [&](const Msg::Box &box) {
+        if (box.title != QLatin1String("Refresh Database")) {
+            sqlite3_exec(other.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return QMessageBox::Ok;
+        }
+        savesWhileAsked << trySave();
+        if (++questions > 1)
+            return QMessageBox::No;
+        if (repeated)
+            TestSupport::repeatUserName(file);
+        else
+            sqlite3_exec(other.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        return QMessageBox::Yes;
+    };
+    QMainWindow *main = signInAsAdmin();
+    QVERIFY(main);
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.shown().size() >= (repeated ? 2 : 3), 60000);
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.shown().at(0).title, QStringLiteral("Refresh Database"));
+    const QString refusal = boxes.shown().at(1).text;
+    const QString answerFirst = QStringLiteral("3049: The check of the school's database made after sign-in found it damaged: "
+                                               "a look-up may have found the wrong record, so nothing was saved. Answer what "
+                                               "the check found first.");
+    if (repeated) {
+        QCOMPARE(boxes.shown().size(), 2);
+        QVERIFY2(refusal.startsWith(QLatin1String("Error No. : 3049\r")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QLatin1String("the table Users holds 2 rows with the same UserName (\"admin\")")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QLatin1String("It was not refreshed and was left as it was.")), qPrintable(refusal));
+        // Nothing more is saved in the school, before or after anything else is answered.
+        const QString after = trySave();
+        QVERIFY2(after.startsWith(QLatin1String("3049: ")) && after.contains(QLatin1String("Save nothing more in this school")),
+                 qPrintable(after));
+        main->findChild<SchoolCheck *>()->answered();
+        QCOMPARE(trySave(), after);
+    } else {
+        QVERIFY2(refusal.startsWith(QLatin1String("Error No. : 3045\r")), qPrintable(refusal));
+        // Asked again; refused while asked, both times; answered "No", saves go on.
+        QCOMPARE(boxes.shown().size(), 3);
+        QCOMPARE(boxes.shown().at(2).title, QStringLiteral("Refresh Database"));
+        QCOMPARE(savesWhileAsked, QStringList({answerFirst, answerFirst}));
+        QCOMPARE(trySave(), QStringLiteral("saved"));
+    }
+    QCOMPARE(savesWhileAsked.front(), answerFirst);
+    main->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
+}
+
+void TestLogin::repeatedRecordsAreNoIndexDamage()
+{
+    // Two users "admin" under the unique index of user names: not damage in an index that the refresh mends
+    // but records that repeat. No refresh is offered; the clerk is told which table repeats which name and
+    // to restore the last good backup, and nothing more is saved in the school.
+    const QString file = App::companyDatabaseFile(m_folder);
+    TestSupport::repeatUserName(file);
+    const QByteArray before = fileDigest(file);
+    Msg::ScriptGuard boxes;
+    QMainWindow *main = signInAsAdmin();
+    QVERIFY(main);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 30000);
+    const QString text = boxes.last().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Error No. : 3049\rThe school's database \"%1\" is damaged.\r").arg(QDir::toNativeSeparators(file))),
+             qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("non-unique entry in index ux_Users_UserName")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("the table Users holds 2 rows with the same UserName (\"admin\"), which its unique "
+                                         "index ux_Users_UserName allows only once")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("the refresh cannot mend it")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("Restore My Data")), qPrintable(text));
+    try {
+        App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
+        QFAIL("a save went into a school whose records repeat under a unique index");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), qint64(DatabaseCheck::ErrDamaged));
+    }
+    QCOMPARE(fileDigest(file), before);
     main->close();
     QTRY_VERIFY(!Workspace::mainWindow());
 }

@@ -16,6 +16,11 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -91,6 +96,7 @@ private slots:
     void keysTypedDuringTheWork_data();
     void keysTypedDuringTheWork();
     void theBoxShowsTheWorksStep();
+    void theWindowGoesOnWhileAnEndedWorksThreadEnds();
     void aStopLeavesAWorkThatMayBeLeft();
     void aStopNeverLetsTheWindowGoWhileTheWorkEnds_data();
     void aStopNeverLetsTheWindowGoWhileTheWorkEnds();
@@ -300,10 +306,13 @@ void TestLongTask::keysTypedDuringTheWork()
 
 void TestLongTask::theBoxShowsTheWorksStep()
 {
-    std::atomic<bool> shownHalf{false};
+    // The work waits until the box shows its step, for two minutes at most: a box that never shows it fails
+    // the test rather than holding it.
+    std::mutex lock;
+    std::condition_variable seen;
+    bool shownHalf = false;   // under `lock`
     QString caption;
     int value = -1, maximum = -1;
-    std::atomic<qint64> steps{0};
     whenRunning(true, [&](QProgressDialog *) {});
     auto *look = new QTimer;
     look->setInterval(0);
@@ -313,21 +322,65 @@ void TestLongTask::theBoxShowsTheWorksStep()
                 caption = d->labelText();
                 value = d->value();
                 maximum = d->maximum();
-                shownHalf.store(true);
-                shownHalf.notify_all();
+                {
+                    const std::lock_guard<std::mutex> hold(lock);
+                    shownHalf = true;
+                }
+                seen.notify_all();
             }
     });
     look->start();
     LongTask::run(nullptr, QStringLiteral("Test"), QStringLiteral("Preparing..."), [&](TaskControl &c) {
         c.setCaption(QStringLiteral("Writing page 5..."));
         c.progress(5, 10);
-        shownHalf.wait(false);
+        std::unique_lock<std::mutex> hold(lock);
+        seen.wait_for(hold, std::chrono::minutes(2), [&] { return shownHalf; });
     });
     delete look;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        QVERIFY2(shownHalf, "the box never showed the work's step");
+    }
     QCOMPARE(caption, QStringLiteral("Writing page 5..."));
     QCOMPARE(value, 5);
     QCOMPARE(maximum, 10);
-    Q_UNUSED(steps);
+}
+
+void TestLongTask::theWindowGoesOnWhileAnEndedWorksThreadEnds()
+{
+    // Once the work has ended, its thread still lets go of what it leaves behind (here something that takes until
+    // the test lets it go, two minutes at most): the window's thread goes on at once, not waiting for that thread
+    // (on a busy machine it may wait long for a processor).
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool open = false, tailEnded = false;   // under `lock`
+    };
+    struct Tail {
+        std::shared_ptr<Gate> gate;
+        ~Tail()
+        {
+            if (!gate)
+                return;
+            std::unique_lock<std::mutex> hold(gate->lock);
+            gate->changed.wait_for(hold, std::chrono::minutes(2), [this] { return gate->open; });
+            gate->tailEnded = true;
+            gate->changed.notify_all();
+        }
+    };
+    const auto gate = std::make_shared<Gate>();
+    const bool done = LongTask::run(nullptr, QStringLiteral("Test"), QStringLiteral("Working..."), [gate](TaskControl &) {
+        thread_local std::optional<Tail> tail;
+        tail.emplace().gate = gate;
+    });
+    std::unique_lock<std::mutex> hold(gate->lock);
+    const bool waitedForTheTail = gate->tailEnded;
+    gate->open = true;
+    gate->changed.notify_all();
+    gate->changed.wait_for(hold, std::chrono::minutes(2), [&] { return gate->tailEnded; });
+    QVERIFY(done);
+    QVERIFY(!waitedForTheTail);
+    QVERIFY(!LongTask::running());
 }
 
 // A work that owns what it uses and waits in a call that reads no stop (a print service that never answers):
@@ -370,10 +423,13 @@ void TestLongTask::aStopLeavesAWorkThatMayBeLeft()
     }));
     QCOMPARE(steps.load(), qint64(100));
     QCOMPARE(LongTask::leftRunning(), 1);
+    // The program's end waits for it, a bounded time: it is still there after a wait of none.
+    QVERIFY(!LongTask::waitForLeftWorks(0));
     hanging->answered = true;
     hanging->answered.notify_all();
-    QTRY_COMPARE(LongTask::leftRunning(), 0);
+    QVERIFY(LongTask::waitForLeftWorks(60000));
     QVERIFY(hanging->after);
+    QCOMPARE(LongTask::leftRunning(), 0);
 }
 
 // A work that did not say it may be left reaches its caller's state (the window that waits for it): after a

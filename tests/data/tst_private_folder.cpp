@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -99,6 +100,8 @@ void TestPrivateFolder::filesAreTheUsersAloneAndGoWithTheirFolder()
 
 void TestPrivateFolder::aKilledCopysFolderGoesWithTheNextFileOfAnyCopy()
 {
+    // The sweep says nothing on the error channel: the lock of a copy that no longer runs is let go quietly.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     ChildCopy running(temp().path(), QStringLiteral("--hold-and-wait"));
     const QString runningFile = running.nextFile();
     QVERIFY(QFileInfo::exists(runningFile));

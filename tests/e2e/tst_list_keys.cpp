@@ -47,14 +47,18 @@ void standIn(const QString &key)
 
 // What the list says of its marked row: the selected rows, the current row and its column.
 struct Marked {
-    QList<QTreeWidgetItem *> selected;
-    QTreeWidgetItem *current = nullptr;
+    QList<int> selected;
+    int current = -1;
     bool currentShown = false;
 };
-Marked marked(const QTreeWidget *list)
+Marked marked(const QTreeView *list)
 {
-    return {list->selectedItems(), list->currentItem(),
-            list->currentIndex().isValid() && !list->isColumnHidden(list->currentIndex().column())};
+    Marked m;
+    for (const QModelIndex &i : list->selectionModel()->selectedRows())
+        m.selected << i.row();
+    m.current = list->currentIndex().isValid() ? list->currentIndex().row() : -1;
+    m.currentShown = list->currentIndex().isValid() && !list->isColumnHidden(list->currentIndex().column());
+    return m;
 }
 } // namespace
 
@@ -123,7 +127,7 @@ void TestListKeys::theMarkedRowIsTheRowThatOpens()
         from->setDate(QDate(2000, 1, 1));
     if (auto *to = w->findChild<QDateEdit *>(QStringLiteral("dtpToDate")))
         to->setDate(QDate(2100, 1, 1));
-    auto *lv1 = w->findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    auto *lv1 = w->findChild<QTreeView *>(QStringLiteral("lv1"));
     QVERIFY(lv1);
 
     // OK by the keyboard, then Tab into the list.
@@ -132,15 +136,15 @@ void TestListKeys::theMarkedRowIsTheRowThatOpens()
     ok->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(focusName(), QStringLiteral("cmdOK"));
     key(Qt::Key_Return);
-    QVERIFY2(lv1->topLevelItemCount() >= 5, qPrintable(QString::number(lv1->topLevelItemCount())));
+    QVERIFY2(lv1->model()->rowCount() >= 5, qPrintable(QString::number(lv1->model()->rowCount())));
     QCOMPARE(texts(boxes), QStringList());
     key(Qt::Key_Tab);
     QTRY_COMPARE(focusName(), QStringLiteral("lv1"));
 
     const auto checkMarked = [&](int row, const char *step) {
         const Marked m = marked(lv1);
-        QVERIFY2(m.current == lv1->topLevelItem(row), step);
-        QVERIFY2(m.selected == QList<QTreeWidgetItem *>{m.current}, step);
+        QVERIFY2(m.current == row, step);
+        QVERIFY2(m.selected == QList<int>{m.current}, step);
         QVERIFY2(m.currentShown, step);
     };
     checkMarked(0, "the list reached by Tab");
@@ -165,7 +169,7 @@ void TestListKeys::theMarkedRowIsTheRowThatOpens()
     checkMarked(3, "after a click and Down twice");
 
     // Return acts on the row shown selected.
-    const qint64 shown = ReportWindowFrame::rowId(lv1->selectedItems().value(0)).toLongLong();
+    const qint64 shown = ReportWindowFrame::rowId(lv1, marked(lv1).selected.value(0, -1)).toLongLong();
     QVERIFY(shown > 0);
     QCOMPARE(ReportWindowFrame::currentRecord(lv1), shown);
     const int openedBefore = OpenedRecord::opened;
@@ -185,37 +189,54 @@ void TestListKeys::theMarkedRowIsTheRowThatOpens()
 
 void TestListKeys::summaryStartsByItsKey_data()
 {
-    QTest::addColumn<QString>("place");   // where the keyboard is when Alt+S is pressed
-    for (const char *place : {"cmdOK", "lv1", "txtSearch", "dtpFromDate", "chkStudentDetails"})
-        QTest::newRow(place) << QString::fromLatin1(place);
+    QTest::addColumn<QString>("place");   // where the keyboard is when Alt+S is pressed; empty: where OK's task left it
+    QTest::addColumn<bool>("plain");      // the plain day book listed (the summary offered), else with student detail
+    for (const bool plain : {true, false})
+        for (const char *place : {"", "cmdOK", "lv1", "txtSearch", "dtpFromDate", "chkStudentDetails"})
+            QTest::addRow("%s, %s", plain ? "plain" : "student detail", *place ? place : "where OK left it")
+                << QString::fromLatin1(place) << plain;
 }
 
 void TestListKeys::summaryStartsByItsKey()
 {
+    // Alt+S in the day book, in the main window: wherever the keyboard is, the summary of the plain list shown
+    // starts, and nothing else (each press is told apart: the report asked for is forgotten before it). With
+    // student detail listed the summary is not offered, and Alt+S starts nothing.
     QFETCH(QString, place);
+    QFETCH(bool, plain);
     Msg::ScriptGuard boxes;
     QPointer<QWidget> w = Workspace::openWindow(QStringLiteral("frmFeesDayBook"));
     QVERIFY(w);
     settle();
-    // The plain day book: the box unticked by Space, then OK by its key.
     auto *details = w->findChild<QCheckBox *>(QStringLiteral("chkStudentDetails"));
     QVERIFY(details);
     details->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(focusName(), QStringLiteral("chkStudentDetails"));
-    if (details->isChecked())
+    if (details->isChecked() == plain)
         key(Qt::Key_Space);
-    QVERIFY(!details->isChecked());
+    QCOMPARE(details->isChecked(), !plain);
     key(Qt::Key_O, Qt::AltModifier);
-    auto *lv1 = w->findChild<QTreeWidget *>(QStringLiteral("lv1"));
-    QTRY_VERIFY(lv1->topLevelItemCount() > 1);
-    QWidget *at = w->findChild<QWidget *>(place);
-    QVERIFY(at);
-    at->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(focusName(), place);
+    auto *lv1 = w->findChild<QTreeView *>(QStringLiteral("lv1"));
+    QTRY_VERIFY(lv1->model()->rowCount() > 1);
+    if (!place.isEmpty()) {
+        QWidget *at = w->findChild<QWidget *>(place);
+        QVERIFY(at);
+        at->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focusName(), place);
+    } else {
+        QVERIFY2(w->isAncestorOf(QApplication::focusWidget()), qPrintable(focusName()));
+    }
+    App::ReportCode = NoReport;
     const int before = viewers;
     key(Qt::Key_S, Qt::AltModifier);
-    QTRY_COMPARE(viewers, before + 1);
-    QCOMPARE(App::ReportCode, rptFeesSummary);
+    if (plain) {
+        QTRY_COMPARE(viewers, before + 1);
+        QCOMPARE(App::ReportCode, rptFeesSummary);
+    } else {
+        settleClosing();
+        QCOMPARE(viewers, before);
+        QCOMPARE(App::ReportCode, NoReport);
+    }
     QCOMPARE(texts(boxes), QStringList());
     if (w)
         w->close();

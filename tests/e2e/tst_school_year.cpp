@@ -767,12 +767,12 @@ void TestSchoolYear::yearlyReceivable()
     press(w, "cmdOK");
     // Class I: a year of fees from the plans (12 months of Tuition and of the route, Annual once),
     // less the concessions given and the amounts received on the student's receipts.
-    auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    auto *lv1 = w.findChild<QTreeView *>(QStringLiteral("lv1"));
     QStringList rows, expected;
-    for (int i = 0; i < lv1->topLevelItemCount(); ++i) {
+    for (int i = 0; i < lv1->model()->rowCount(); ++i) {
         QStringList cells;
-        for (int c = 1; c < lv1->columnCount(); ++c)
-            cells << lv1->topLevelItem(i)->text(c);
+        for (int c = 1; c < lv1->model()->columnCount(); ++c)
+            cells << lv1->model()->index(i, c).data().toString();
         rows << cells.join(QLatin1Char('|'));
     }
     qint64 sums[4] = {};
@@ -1187,10 +1187,10 @@ void TestSchoolYear::ledgerAndBalances()
         w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
         w.show();
         w.Refill();
-        auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+        auto *lv1 = w.findChild<QTreeView *>(QStringLiteral("lv1"));
         QStringList rows;
-        for (int i = 0; i < lv1->topLevelItemCount(); ++i)
-            rows << lv1->topLevelItem(i)->text(1) + QLatin1Char(' ') + lv1->topLevelItem(i)->text(9);
+        for (int i = 0; i < lv1->model()->rowCount(); ++i)
+            rows << lv1->model()->index(i, 1).data().toString() + QLatin1Char(' ') + lv1->model()->index(i, 9).data().toString();
         QCOMPARE(rows, QStringList{QStringLiteral("S04 350.00")});   // S05 owes nothing
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtBalance"))->text(), QStringLiteral("350.00"));
         const QString text = printReport(w, boxes, rptStudentBalances,
@@ -1209,7 +1209,7 @@ void TestSchoolYear::ledgerAndBalances()
         wholeYear(w);
         w.show();
         w.Refill();
-        QCOMPARE(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount(), 2);
+        QCOMPARE(w.findChild<QTreeView *>(QStringLiteral("lv1"))->model()->rowCount(), 2);
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtTotalDr"))->text(), QStringLiteral("1,800.00"));
         printReport(w, boxes, rptPaymentRegister,
                     {QStringLiteral("RECEIPT REGISTER FROM 01-04-2024 TO 31-03-2025"), QStringLiteral("Pupil 04"), QStringLiteral("500.00"),
@@ -1223,7 +1223,7 @@ void TestSchoolYear::ledgerAndBalances()
         wholeYear(w);
         w.show();
         w.Refill();
-        QCOMPARE(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount(), 3);
+        QCOMPARE(w.findChild<QTreeView *>(QStringLiteral("lv1"))->model()->rowCount(), 3);
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtQty"))->text().toDouble(), 8.0);
         QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtSubTotal"))->text().remove(QLatin1Char(',')).toDouble(), 2150.0);
         printReport(w, boxes, rptSaleRegister,
@@ -1270,10 +1270,10 @@ void TestSchoolYear::feesDues()
         if (QStringList{"Apr", "May", "Jun", "Jul"}.contains(months->topLevelItem(i)->text(0)))
             months->topLevelItem(i)->setCheckState(0, Qt::Checked);
     press(w, "cmdOK");
-    auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
-    QCOMPARE(lv1->topLevelItemCount(), unpaidMonths + 1);
-    QTreeWidgetItem *totals = lv1->topLevelItem(lv1->topLevelItemCount() - 1);
-    QCOMPARE(totals->text(lv1->columnCount() - 1), money(unpaidTotal));
+    auto *lv1 = w.findChild<QTreeView *>(QStringLiteral("lv1"));
+    const QAbstractItemModel *shown = lv1->model();
+    QCOMPARE(shown->rowCount(), unpaidMonths + 1);
+    QCOMPARE(shown->index(shown->rowCount() - 1, shown->columnCount() - 1).data().toString(), money(unpaidTotal));
     const XlsxReadBack::Workbook wb = exportReport(w, boxes, opened);
     if (QTest::currentTestFailed())
         return;
@@ -1294,16 +1294,16 @@ void TestSchoolYear::demandRegister()
     auto *month = w.findChild<QComboBox *>(QStringLiteral("cboMonth"));
     month->setCurrentIndex(month->findText(QStringLiteral("Apr")));
     press(w, "cmdOK");
-    auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    const QAbstractItemModel *lv1 = w.findChild<QTreeView *>(QStringLiteral("lv1"))->model();
     QHash<QString, int> col;
     for (int c = 0; c < lv1->columnCount(); ++c)
-        col.insert(lv1->headerItem()->text(c), c);
+        col.insert(lv1->headerData(c, Qt::Horizontal).toString(), c);
     QVERIFY2(col.contains(QStringLiteral("Annual")) && col.contains(QStringLiteral("Tuition")), qPrintable(QStringList(col.keys()).join(',')));
     QStringList rows;
-    for (int i = 0; i < lv1->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *it = lv1->topLevelItem(i);
-        rows << QStringList{it->text(1), it->text(2), it->text(col[QStringLiteral("Annual")]), it->text(col[QStringLiteral("Tuition")]),
-                            it->text(lv1->columnCount() - 2), it->text(lv1->columnCount() - 1)}
+    for (int i = 0; i < lv1->rowCount(); ++i) {
+        const auto text = [lv1, i](int c) { return lv1->index(i, c).data().toString(); };
+        rows << QStringList{text(1), text(2), text(col[QStringLiteral("Annual")]), text(col[QStringLiteral("Tuition")]),
+                            text(lv1->columnCount() - 2), text(lv1->columnCount() - 1)}
                     .join(QLatin1Char('|'));
     }
     const qint64 one[4] = {20 * 500, 20 * 1000 - 100, 10 * 300, 20 * 500 + 20 * 1000 - 100 + 10 * 300};

@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -66,6 +67,8 @@ private slots:
     void tooLongTextIsRefusedInPlainWords();
     void unfinishedPatternWaitsWithANote_data();
     void unfinishedPatternWaitsWithANote();
+    void aBoxWithAChooserIsNamedByWhatItSearches_data();
+    void aBoxWithAChooserIsNamedByWhatItSearches();
 };
 
 void TestSearchBoxes::tooLongTextIsRefusedInPlainWords_data()
@@ -215,6 +218,47 @@ void TestSearchBoxes::unfinishedPatternWaitsWithANote()
     QCOMPARE(b->text(), QStringLiteral("A[]"));
     QCOMPARE(texts(g).join(QStringLiteral(" | ")), QString());
     QVERIFY(!unfinishedSearchNote(w));
+    w->close();
+    settleClosing();
+}
+
+// A box whose column is chosen beside it is called what the clerk searches there, as the list heads that
+// column, never by the stored column's name the chooser shows.
+void TestSearchBoxes::aBoxWithAChooserIsNamedByWhatItSearches_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("chooser");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("subjects") << "frmActivity" << "txtSearch" << "cboSearch" << 0 << "Subject";
+    QTest::newRow("activities") << "frmActivity" << "txtSearch" << "cboSearch" << 1 << "Activity";
+}
+
+void TestSearchBoxes::aBoxWithAChooserIsNamedByWhatItSearches()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(QString, chooser);
+    QFETCH(int, choice);
+    QFETCH(QString, name);
+    Msg::ScriptGuard g;
+    QPointer<QWidget> w;
+    QLineEdit *b = openEmpty(w, window, box);
+    QVERIFY(b);
+    auto *c = w->findChild<QComboBox *>(chooser);
+    QVERIFY(c);
+    c->setFocus();
+    for (int i = 0; i < choice; ++i)
+        QTest::keyClick(c, Qt::Key_Down);
+    QCOMPARE(c->currentIndex(), choice);
+    g.clear();
+    b->setFocus();
+    b->insert(QStringLiteral("Ra") + QChar(QChar::ReplacementCharacter));
+    settle();
+    QCOMPARE(texts(g).join(QStringLiteral(" | ")), SearchClause::brokenTextMessage(name));
+    b->clear();
+    settle();
     w->close();
     settleClosing();
 }

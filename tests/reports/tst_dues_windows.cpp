@@ -23,12 +23,13 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 #include <sqlite3.h>
 
 namespace {
 
-QStringList rowsOf(const QTreeWidget *list)
+QStringList rowsOf(const QTreeView *list)
 {
     QStringList out;
     for (const QStringList &r : ReportWindowFrame::listTexts(list))
@@ -124,13 +125,13 @@ private slots:
         child<QLineEdit>(&w, "txtMin")->setText(QStringLiteral("1100"));
         click(&w, "cmdOK");
         QVERIFY(!w.filterViewShown());
-        auto *lv1 = child<QTreeWidget>(&w, "lv1");
+        auto *lv1 = child<QTreeView>(&w, "lv1");
         QCOMPARE(rowsOf(lv1), (QStringList{"2|Apr|A102|2|Bilal |Imran Khan|500|1000||1500", "5|Apr|B201|1|Esha Paul|John Paul||1200||1200",
                                            "1|May|A101|1|Asha Rao|Ravi Rao||800|300|1100", "5|May|B201|1|Esha Paul|John Paul||1200||1200",
                                            "5|Jun|B201|1|Esha Paul|John Paul||1200||1200",
                                            "||" + T + "||||500.00|5400.00|300.00|6200.00"}));
-        QCOMPARE(lv1->headerItem()->text(6), QStringLiteral("Admission"));
-        QCOMPARE(ReportWindowFrame::rowId(lv1->topLevelItem(0)).toLongLong(), qint64(2));
+        QCOMPARE(lv1->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Admission"));
+        QCOMPARE(ReportWindowFrame::rowId(lv1, 0).toLongLong(), qint64(2));
 
         // Print: the list in the fees dues form, in a new workbook that is opened.
         m_opened.clear();
@@ -147,7 +148,7 @@ private slots:
         QVERIFY(w.filterViewShown());
         QVERIFY(w.isVisible());
         QCOMPARE(child<QLineEdit>(&w, "txtMin")->text(), QStringLiteral("1100"));
-        QCOMPARE(lv1->topLevelItemCount(), 6);
+        QCOMPARE(lv1->model()->rowCount(), 6);
         click(&w, "cmdClose");
         QVERIFY(!w.isVisible());
         QVERIFY(boxes.shown().isEmpty());
@@ -161,7 +162,7 @@ private slots:
         child<QCheckBox>(&w, "chkShowOldBalance")->setChecked(true);
         tick(child<QTreeWidget>(&w, "lv2"), {"Apr"});
         click(&w, "cmdOK");
-        QCOMPARE(rowsOf(child<QTreeWidget>(&w, "lv1")),
+        QCOMPARE(rowsOf(child<QTreeView>(&w, "lv1")),
                  (QStringList{"5|Apr|B201|1|Esha Paul|John Paul|-100.00||1200||1100", "||" + T + "||||-100.00|0.00|1200.00|0.00|1100.00"}));
     }
 
@@ -174,12 +175,12 @@ private slots:
         QCOMPARE(classes->topLevelItemCount(), 2);
         auto *months = child<QTreeWidget>(&w, "lv2");
         QCOMPARE(months->topLevelItem(0)->text(0), QStringLiteral("Jan"));
-        auto *lv1 = child<QTreeWidget>(&w, "lv1");
+        auto *lv1 = child<QTreeView>(&w, "lv1");
 
         // Nothing ticked: the columns, no rows, and Print does nothing.
         click(&w, "cmdOK");
-        QCOMPARE(lv1->topLevelItemCount(), 0);
-        QCOMPARE(lv1->headerItem()->text(10), QStringLiteral("Pending Amt"));
+        QCOMPARE(lv1->model()->rowCount(), 0);
+        QCOMPARE(lv1->model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("Pending Amt"));
         const int before = int(exports().size());
         click(&w, "cmdPrint");
         QCOMPARE(int(exports().size()), before);
@@ -202,7 +203,7 @@ private slots:
         QVERIFY(img.save(photo));
         App::CompanyDatabase().exec(QStringLiteral("UPDATE Student SET Photo = ? WHERE StudentID = 2"), {photo});
         auto *imgPhoto = child<QLabel>(&w, "imgPhoto");
-        lv1->setCurrentItem(lv1->topLevelItem(0));
+        lv1->setCurrentIndex(lv1->model()->index(0, 0));
         QTest::keyClick(lv1, Qt::Key_Up);
         QVERIFY(!imgPhoto->pixmap().isNull());
         QCOMPARE(imgPhoto->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
@@ -231,14 +232,9 @@ private slots:
         QFETCH(bool, gateRefuses);
         QFETCH(bool, otherCopySaving);
         Database &db = App::CompanyDatabase();
-        const int owner = 0;
         if (gateRefuses)
-            setWriteGate(db, &owner, [] { throw DbError(3050, QStringLiteral("saves wait")); });
-        struct Ungate {
-            Database &db;
-            const void *owner;
-            ~Ungate() { clearWriteGate(db, owner); }
-        } ungate{db, &owner};
+            db.saves()->set(SaveState::Saves::Refused, 3050, QStringLiteral("saves wait"));
+        const auto ungate = qScopeGuard([&db] { db.saves()->set(SaveState::Saves::Go); });
         sqlite3 *other = nullptr;
         QCOMPARE(sqlite3_open_v2(QFile::encodeName(db.fileName()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
         struct Close {
@@ -259,7 +255,7 @@ private slots:
         tick(child<QTreeWidget>(&w, "lv2"), {"Apr", "May", "Jun"});
         click(&w, "cmdOK");
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().isEmpty() ? QString() : boxes.last().text));
-        QCOMPARE(rowsOf(child<QTreeWidget>(&w, "lv1")), (QStringList{"2|Apr, May|A102|2|Bilal |Imran Khan|I|A|0135-2|98200|2500.00",
+        QCOMPARE(rowsOf(child<QTreeView>(&w, "lv1")), (QStringList{"2|Apr, May|A102|2|Bilal |Imran Khan|I|A|0135-2|98200|2500.00",
                                                                      "1|May, Jun|A101|1|Asha Rao|Ravi Rao|I|A|0135-1|98100|1900.00",
                                                                      "5|Apr, May, Jun|B201|1|Esha Paul|John Paul|II|A|0135-5|98500|3600.00",
                                                                      "||" + T + "||||||||8000.00"}));
@@ -299,7 +295,7 @@ private slots:
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        auto *lv1 = child<QTreeWidget>(w.get(), "lv1");
+        auto *lv1 = child<QTreeView>(w.get(), "lv1");
         auto *ok = child<QWidget>(w.get(), "cmdOK");
         const auto pressOk = [&] {
             // The window active again once a box has gone, as a window manager makes it.
@@ -385,8 +381,8 @@ private slots:
         frmDemandRegister w;
         auto *month = child<QComboBox>(&w, "cboMonth");
         QCOMPARE(month->currentText(), QStringLiteral("Jan"));
-        auto *lv1 = child<QTreeWidget>(&w, "lv1");
-        QCOMPARE(lv1->headerItem()->text(3), QStringLiteral("Admission"));
+        auto *lv1 = child<QTreeView>(&w, "lv1");
+        QCOMPARE(lv1->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Admission"));
         month->setCurrentIndex(3);
         click(&w, "cmdOK");
         QCOMPARE(rowsOf(lv1).first(), QStringLiteral("1|I|A|1000|1800|300|3100"));
@@ -406,19 +402,19 @@ private slots:
         QCOMPARE(classes->itemText(0), QStringLiteral("I"));
         QCOMPARE(categories->itemText(0), QStringLiteral("General"));
         // Before OK the list stands under its own headings, not the view's numbered one.
-        auto *list = child<QTreeWidget>(&w, "lv1");
+        auto *list = child<QTreeView>(&w, "lv1");
         QStringList headings;
-        for (int c = 0; c < list->columnCount(); ++c)
-            headings << list->headerItem()->text(c);
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            headings << list->model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(headings, (QStringList{"ID", "Regn No.", "Name", "Father", "Total Fees", "Concession", "Fees Received", "Balance"}));
         QVERIFY(list->isColumnHidden(0));
         // Nothing chosen: class and category 0, nobody listed.
         click(&w, "cmdOK");
-        QCOMPARE(child<QTreeWidget>(&w, "lv1")->topLevelItemCount(), 0);
+        QCOMPARE(child<QTreeView>(&w, "lv1")->model()->rowCount(), 0);
         classes->setCurrentIndex(0);
         categories->setCurrentIndex(0);
         click(&w, "cmdOK");
-        QCOMPARE(rowsOf(child<QTreeWidget>(&w, "lv1")),
+        QCOMPARE(rowsOf(child<QTreeView>(&w, "lv1")),
                  (QStringList{"1|A101|Asha|Ravi Rao|13100|50|1150|11900", "2|A102|Bilal|Imran Khan|12500|0|0|12500",
                               "|||" + T + "|25600.00|50.00|1150.00|24400.00"}));
         m_opened.clear();
@@ -431,7 +427,7 @@ private slots:
         Database &db = App::CompanyDatabase();
         Msg::ScriptGuard boxes;
         frmBalanceFeesReport w;
-        auto *lv1 = child<QTreeWidget>(&w, "lv1");
+        auto *lv1 = child<QTreeView>(&w, "lv1");
         auto *total = child<QLineEdit>(&w, "txtTotalCr");
         QCOMPARE(total->text(), QString());
 
@@ -451,7 +447,7 @@ private slots:
         // A quote is a character like any other.
         child<QLineEdit>(&w, "txtSearch3")->setText(QStringLiteral("O'Brien"));
         click(&w, "cmdOK");
-        QCOMPARE(lv1->topLevelItemCount(), 0);
+        QCOMPARE(lv1->model()->rowCount(), 0);
         QCOMPARE(total->text(), QStringLiteral("0.00"));
         QVERIFY(boxes.shown().isEmpty());
 
@@ -566,7 +562,7 @@ private slots:
         QCOMPARE(categories->currentText(), QStringLiteral("Staff Ward"));
         auto *ok = w.findChild<mgButton *>(QStringLiteral("cmdOK"));
         QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
-        const QStringList rows = rowsOf(child<QTreeWidget>(&w, "lv1"));
+        const QStringList rows = rowsOf(child<QTreeView>(&w, "lv1"));
         QCOMPARE(rows.size(), 3);
         QVERIFY(rows.value(0).contains(QStringLiteral("Farah")));
         QVERIFY(rows.value(1).contains(QStringLiteral("Gita")));
@@ -631,7 +627,7 @@ private slots:
             child<QComboBox>(w.get(), "cboCategoryName")->setCurrentIndex(0);
         }
         click(w.get(), "cmdOK");
-        QVERIFY(child<QTreeWidget>(w.get(), "lv1")->topLevelItemCount() > 1);
+        QVERIFY(child<QTreeView>(w.get(), "lv1")->model()->rowCount() > 1);
         frmCRViewer::setProgressTiming(0, 0);
         m_opened.clear();
         click(w.get(), "cmdPrint");

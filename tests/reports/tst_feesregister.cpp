@@ -250,7 +250,7 @@ void tst_feesregister::windowPagesWithPageTotals()
     frmFeesRegister w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    auto *lv1 = w.findChild<QTreeView *>(QStringLiteral("lv1"));
     auto *results = w.findChild<QLabel *>(QStringLiteral("T_Results"));
     auto *showing = w.findChild<QLabel *>(QStringLiteral("T_Showing_Records"));
     auto *total = w.findChild<QLineEdit *>(QStringLiteral("txtSubTotal"));
@@ -260,11 +260,11 @@ void tst_feesregister::windowPagesWithPageTotals()
     QVERIFY(w.findChild<QCheckBox *>(QStringLiteral("chkEnableFastSearch"))->isChecked());
     QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("cboSearch"))->currentText(), QStringLiteral("Student Name"));
     QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("cboSearch1"))->currentText(), QStringLiteral("Admission No."));
-    QCOMPARE(lv1->topLevelItemCount(), 0);
+    QCOMPARE(lv1->model()->rowCount(), 0);
     QCOMPARE(total->text(), QString());
 
     QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    QCOMPARE(lv1->topLevelItemCount(), 20);
+    QCOMPARE(lv1->model()->rowCount(), 20);
     QCOMPARE(results->text(), QStringLiteral("45"));
     QCOMPARE(showing->text(), QStringLiteral("1 - 20"));
     QCOMPARE(w.pageLabelCaptions(), (QStringList{"1", "2", "3"}));
@@ -274,8 +274,8 @@ void tst_feesregister::windowPagesWithPageTotals()
     QVERIFY(label2);
     QTest::mouseClick(label2, Qt::LeftButton);
     QTRY_COMPARE(showing->text(), QStringLiteral("21 - 40"));
-    QCOMPARE(lv1->topLevelItemCount(), 20);
-    QCOMPARE(lv1->topLevelItem(0)->text(0), QStringLiteral("21"));
+    QCOMPARE(lv1->model()->rowCount(), 20);
+    QCOMPARE(lv1->model()->index(0, 0).data().toString(), QStringLiteral("21"));
     QCOMPARE(total->text(), QStringLiteral("6100.00"));   // 10 * (21 + ... + 40)
     QVERIFY(w.findChild<QLabel *>(QStringLiteral("T_Page2"))->styleSheet().contains("FF0000"));
 
@@ -293,10 +293,10 @@ void tst_feesregister::windowListsEverythingWithoutFastSearch()
     fillMany(App::CompanyDatabase(), 45);
     frmFeesRegister w;
     w.show();
-    auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    auto *lv1 = w.findChild<QTreeView *>(QStringLiteral("lv1"));
     w.findChild<QCheckBox *>(QStringLiteral("chkEnableFastSearch"))->setChecked(false);
     QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    QCOMPARE(lv1->topLevelItemCount(), 45);
+    QCOMPARE(lv1->model()->rowCount(), 45);
     QVERIFY(w.findChild<QFrame *>(QStringLiteral("fraWindow"))->isHidden());
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtSubTotal"))->text(), QStringLiteral("10350.00"));
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtReceiptAmt"))->text(), QStringLiteral("10350.00"));
@@ -306,7 +306,7 @@ void tst_feesregister::windowListsEverythingWithoutFastSearch()
     w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2023, 1, 1));
     w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2023, 1, 31));
     QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    QCOMPARE(lv1->topLevelItemCount(), 0);
+    QCOMPARE(lv1->model()->rowCount(), 0);
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("T_Results"))->text(), QStringLiteral("0"));
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("T_Showing_Records"))->text(), QStringLiteral("0"));
     QVERIFY(w.pageLabelCaptions().isEmpty());
@@ -319,17 +319,18 @@ void tst_feesregister::everyRowListingShowsWhatThePagesShow()
     // alignment and the receipt id of each row, both show the same.
     fillMany(App::CompanyDatabase(), 45);
     frmFeesRegister w;
-    auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    auto *lv1 = w.findChild<QTreeView *>(QStringLiteral("lv1"));
     const auto cells = [lv1](int row) {
         QVariantList c;
-        const QTreeWidgetItem *it = lv1->topLevelItem(row);
-        for (int col = 0; col < lv1->columnCount(); ++col)
-            c << it->text(col) << it->data(col, Qt::TextAlignmentRole) << it->data(col, Qt::UserRole);
+        for (int col = 0; col < lv1->model()->columnCount(); ++col) {
+            const QModelIndex cell = lv1->model()->index(row, col);
+            c << cell.data().toString() << cell.data(Qt::TextAlignmentRole) << cell.data(Qt::UserRole);
+        }
         return c;
     };
     w.findChild<QCheckBox *>(QStringLiteral("chkEnableFastSearch"))->setChecked(false);
     w.LoadRegister();
-    QCOMPARE(lv1->topLevelItemCount(), 45);
+    QCOMPARE(lv1->model()->rowCount(), 45);
     QVector<QVariantList> all;
     for (int r = 0; r < 45; ++r)
         all << cells(r);
@@ -337,7 +338,7 @@ void tst_feesregister::everyRowListingShowsWhatThePagesShow()
     QVERIFY(all[0][3 * 10 + 1].isValid());                             // "Total Fees" is right-aligned
     for (int page = 0; page < 3; ++page) {
         w.FillRegisterPage(page);
-        for (int r = 0; r < lv1->topLevelItemCount(); ++r)
+        for (int r = 0; r < lv1->model()->rowCount(); ++r)
             QCOMPARE(cells(r), all[page * 20 + r]);
     }
 }
@@ -352,7 +353,7 @@ void tst_feesregister::pageChangeKeepsTheListedChoice()
     w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2024, 4, 2));
     w.clickPageLabel(2);
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("T_Showing_Records"))->text(), QStringLiteral("41 - 45"));
-    QCOMPARE(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount(), 5);
+    QCOMPARE(w.findChild<QTreeView *>(QStringLiteral("lv1"))->model()->rowCount(), 5);
 }
 
 void tst_feesregister::receiptOpensByDoubleClickEnterAndSpace()
@@ -362,7 +363,7 @@ void tst_feesregister::receiptOpensByDoubleClickEnterAndSpace()
     frmFeesRegister w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    auto *lv1 = w.findChild<QTreeView *>(QStringLiteral("lv1"));
     // An empty list opens nothing.
     QTest::keyClick(lv1, Qt::Key_Return);
     QVERIFY(opened.opened.isEmpty());
@@ -370,14 +371,14 @@ void tst_feesregister::receiptOpensByDoubleClickEnterAndSpace()
     w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(QDate(2024, 4, 1));
     w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(QDate(2025, 3, 31));
     QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    QCOMPARE(lv1->topLevelItemCount(), 4);
+    QCOMPARE(lv1->model()->rowCount(), 4);
     lv1->setFocus();
-    lv1->setCurrentItem(lv1->topLevelItem(1));
+    lv1->setCurrentIndex(lv1->model()->index(1, 0));
     QTest::keyClick(lv1, Qt::Key_Return);
-    lv1->setCurrentItem(lv1->topLevelItem(2));
+    lv1->setCurrentIndex(lv1->model()->index(2, 0));
     QTest::keyClick(lv1, Qt::Key_Space);
-    lv1->setCurrentItem(lv1->topLevelItem(3));
-    const QPoint at(60, lv1->visualItemRect(lv1->topLevelItem(3)).center().y());
+    lv1->setCurrentIndex(lv1->model()->index(3, 0));
+    const QPoint at(60, lv1->visualRect(lv1->model()->index(3, 1)).center().y());
     QTest::mousePress(lv1->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(lv1->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(lv1->viewport(), Qt::LeftButton, {}, at);
@@ -409,7 +410,7 @@ void tst_feesregister::printRowsOfThePageShown()
     QCOMPARE(first.text("T15"), QStringLiteral("6100.00"));
     QVERIFY(first.isNull("FromDate"));
     // Every printed row is the list row shown: its texts, its amounts as numbers, the totals boxes.
-    const auto list = ReportWindowFrame::listTexts(w.findChild<QTreeWidget *>(QStringLiteral("lv1")));
+    const auto list = ReportWindowFrame::listTexts(w.findChild<QTreeView *>(QStringLiteral("lv1")));
     const char *textCols[] = {"T1", "T2", "T3", "T17", "T4", "T5", "T6", "T7", "T8"};
     const char *totalBoxes[] = {"txtSubTotal", "txtLateFees", "txtConcession", "txtNetFees"};
     for (int r = 0; r < rows.size(); ++r) {
@@ -471,13 +472,13 @@ void tst_feesregister::failedQueryLeavesNothingThatLooksLikeFigures()
     frmFeesRegister w;
     w.show();
     QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    QCOMPARE(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount(), 20);
+    QCOMPARE(w.findChild<QTreeView *>(QStringLiteral("lv1"))->model()->rowCount(), 20);
     App::CompanyDatabase().exec(QStringLiteral("ALTER TABLE FeesVoucher RENAME TO FeesVoucherGone"));
     QTest::mouseClick(w.findChild<CommandButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
     QCOMPARE(boxes.shown().size(), 1);
     QVERIFY(boxes.last().text.startsWith(QStringLiteral("Error No. : ")));
     QVERIFY(!boxes.last().text.contains(QStringLiteral("vendor")));
-    QCOMPARE(w.findChild<QTreeWidget *>(QStringLiteral("lv1"))->topLevelItemCount(), 0);
+    QCOMPARE(w.findChild<QTreeView *>(QStringLiteral("lv1"))->model()->rowCount(), 0);
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtSubTotal"))->text(), QString());
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("T_Results"))->text(), QString());
     QVERIFY(w.pageLabelCaptions().isEmpty());

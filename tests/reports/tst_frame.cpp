@@ -10,11 +10,15 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QThread>
 #include <QThreadPool>
 #include <QPointer>
 #include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -29,6 +33,8 @@ public:
         lv1 = makeList(QStringLiteral("lv1"), 120, 1100, 9000, 3000);
         setListColumns(lv1, {{QStringLiteral("ID"), 0}, {QStringLiteral("Name"), 3000},
                              {QStringLiteral("Amount"), 1500, Qt::AlignRight}});
+        lvRows = makeRowList(QStringLiteral("lvRows"), 120, 1100, 9000, 3000);
+        lvRows->hide();
         makeStandardButtons(120, 4300);
         setFormSize(9300, 4900);
         finishLoading(InputColours::Yes);
@@ -40,6 +46,7 @@ public:
     }
     QLineEdit *txtSearch = nullptr;
     QComboBox *cboSearch = nullptr;
+    ReportList *lvRows = nullptr;   // the same list's place, its rows shown through its model
     int activations = 0;
     using ReportWindowFrame::cmdClose;
     using ReportWindowFrame::dtpFromDate;
@@ -100,6 +107,7 @@ private slots:
     void storedDates();
     void listColumnsAndRows();
     void figuresShowWhole();
+    void longListShowsOnlyTheRowsInSight();
     void widenedColumnKeepsTheOthersInSight();
     void listIsOneTabAfterOk();
     void periodFromFirstAndLastReceipt();
@@ -234,7 +242,7 @@ void tst_frame::figuresShowWhole()
     // and its figure column widens to the long amount of its last row once the walk over its cells has found
     // it. A list filled again before the walk's answer came takes nothing of it.
     SampleReport longOne;
-    lv = longOne.lv1;
+    ReportList *rows = longOne.lvRows;
     const QString amount = QStringLiteral("7777777761439.77");
     struct Table {
         struct Column {
@@ -257,17 +265,95 @@ void tst_frame::figuresShowWhole()
         return t;
     };
     const Table longList = table(40000, amount);
-    ReportWindowFrame::showTable(lv, longList);
-    QCOMPARE(lv->topLevelItemCount(), 40000);
-    QCOMPARE(lv->topLevelItem(39999)->text(2), amount);
-    QTRY_VERIFY2(lv->columnWidth(2) >= fm.horizontalAdvance(amount), qPrintable(QString::number(lv->columnWidth(2))));
+    ReportWindowFrame::showTable(rows, longList);
+    QCOMPARE(rows->rowCount(), 40000);
+    QCOMPARE(rows->model()->index(39999, 2).data().toString(), amount);
+    QTRY_VERIFY2(rows->columnWidth(2) >= fm.horizontalAdvance(amount), qPrintable(QString::number(rows->columnWidth(2))));
 
     // Filled again at once with short amounts: the earlier walk's answer (had it come late) is not taken.
-    ReportWindowFrame::showTable(lv, longList);
-    ReportWindowFrame::showTable(lv, table(40000, QStringLiteral("10.00")));
+    ReportWindowFrame::showTable(rows, longList);
+    ReportWindowFrame::showTable(rows, table(40000, QStringLiteral("10.00")));
     QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() == 0);
     QCoreApplication::processEvents();
-    QCOMPARE(lv->columnWidth(2), tw(1500));
+    QCOMPARE(rows->columnWidth(2), tw(1500));
+}
+
+// A long list is shown through its model: the window's thread reads the texts of the rows it draws, never a
+// text of every row; each row gives its record (none for the totals row), each figure column its alignment,
+// and a list filled again keeps its columns as they were set.
+void tst_frame::longListShowsOnlyTheRowsInSight()
+{
+    TestSupport::ProgramFolder pf;
+    pf.openCompany();
+    SampleReport w;
+    w.lv1->hide();
+    ReportList *rows = w.lvRows;
+    rows->show();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    rows->setColumns({{QStringLiteral("ID"), 0}, {QStringLiteral("Name"), 3000}, {QStringLiteral("Amount"), 1500, Qt::AlignRight}});
+    constexpr int count = 100000;
+    auto readHere = std::make_shared<std::atomic<int>>(0);
+    const QThread *window = QThread::currentThread();
+    const auto texts = [readHere, window](int row, int column) {
+        if (QThread::currentThread() == window)
+            ++*readHere;
+        if (row == count - 1)
+            return column == 1 ? QStringLiteral("     Totals") : column == 2 ? QStringLiteral("100000.00") : QString();
+        return column == 0 ? QString::number(row + 1) : column == 1 ? QStringLiteral("Pupil %1").arg(row + 1) : QStringLiteral("1.00");
+    };
+    const auto records = [](int row) { return row == count - 1 ? qint64(0) : qint64(row + 1); };
+    for (int fill = 0; fill < 2; ++fill) {
+        *readHere = 0;
+        ReportWindowFrame::fillList(rows, count, texts, records);
+        QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() == 0);
+        rows->repaint();
+        QCoreApplication::processEvents();
+        QVERIFY2(*readHere > 0 && *readHere < 1000, qPrintable(QString::number(*readHere)));
+        QCOMPARE(rows->rowCount(), count);
+        QVERIFY(rows->isColumnHidden(0));
+        QCOMPARE(rows->columnWidth(1), tw(3000));
+        QCOMPARE(rows->model()->index(41, 1).data().toString(), QStringLiteral("Pupil 42"));
+        QVERIFY(rows->model()->index(41, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+        QVERIFY(!rows->model()->index(41, 1).data(Qt::TextAlignmentRole).isValid());
+        QCOMPARE(ReportWindowFrame::rowId(rows, 41).toLongLong(), qint64(42));
+        QVERIFY(!ReportWindowFrame::rowId(rows, count - 1).isValid());
+        // The first row is the current one, and the keys walk the list from there.
+        QCOMPARE(ReportWindowFrame::currentRecord(rows), qint64(1));
+        rows->setFocus();
+        QTest::keyClick(rows, Qt::Key_Down);
+        QCOMPARE(ReportWindowFrame::currentRecord(rows), qint64(2));
+        QTest::keyClick(rows, Qt::Key_End);
+        QCOMPARE(rows->currentIndex().row(), count - 1);
+        QCOMPARE(ReportWindowFrame::currentRecord(rows), qint64(0));
+        QTest::keyClick(rows, Qt::Key_Home);
+        QCOMPARE(ReportWindowFrame::currentRecord(rows), qint64(1));
+    }
+    // Emptied: no rows, no record.
+    ReportWindowFrame::fillList(rows, 0, texts, records);
+    QCOMPARE(rows->rowCount(), 0);
+    QCOMPARE(ReportWindowFrame::currentRecord(rows), qint64(0));
+    QCOMPARE(rows->columnWidth(1), tw(3000));
+
+    // The rows shown before hold the last share of what they were made from: it is freed away from the
+    // window's thread when the list is filled again.
+    struct Held {
+        std::shared_ptr<std::atomic<const QThread *>> freedOn;
+        ~Held()
+        {
+            if (freedOn)
+                *freedOn = QThread::currentThread();
+        }
+    };
+    auto freedOn = std::make_shared<std::atomic<const QThread *>>(nullptr);
+    {
+        auto held = std::make_shared<Held>();
+        held->freedOn = freedOn;
+        ReportWindowFrame::fillList(rows, 3, [held](int row, int) { return QString::number(row); });
+    }
+    ReportWindowFrame::fillList(rows, 0, texts, records);
+    QTRY_VERIFY(freedOn->load() != nullptr);
+    QVERIFY(freedOn->load() != window);
 }
 
 // A column widened for a long number takes its room from the columns of plain text, so the last column

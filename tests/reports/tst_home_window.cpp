@@ -91,6 +91,7 @@ private slots:
     void activationDoesOnlyWhatChanged();
     void printThroughTheViewerChangesNothing();
     void chartLabelsReadWhole();
+    void firstOpeningReadsTheRollInItsTask();
 
 };
 
@@ -395,6 +396,22 @@ void TestHomeWindow::chartLabelsReadWhole()
         for (const QString &t : drawn)
             QVERIFY2(!t.contains(QStringLiteral("...")) && !t.contains(QChar(0x2026)), qPrintable(t));
     }
+    QVERIFY(boxes.shown().isEmpty());
+}
+
+// The first opening reads the roll (the class and route strengths) with the figures, in its task and on the
+// task's own connection: the window's thread only shows what was read. A temporary table named as the roll,
+// seen by the window's connection alone, tells where the roll was read.
+void TestHomeWindow::firstOpeningReadsTheRollInItsTask()
+{
+    Msg::ScriptGuard boxes;
+    App::CompanyDatabase().exec(QStringLiteral("CREATE TEMP TABLE Student (ClassName, RouteName, OT1)"));
+    const auto drop = qScopeGuard([] { App::CompanyDatabase().exec(QStringLiteral("DROP TABLE IF EXISTS temp.Student")); });
+    frmHome w;
+    refreshFor(w, kFrom, kTo);
+    QCOMPARE(w.lastWork(), Home::DayTotals::Work::Everything);
+    QCOMPARE(rows(&w, "lv2"), (QVector<QStringList>{{"", "1"}, {"I", "3"}, {"II", "2"}}));
+    QCOMPARE(rows(&w, "lv5"), (QVector<QStringList>{{"", "3"}, {"North", "2"}, {"South", "1"}}));
     QVERIFY(boxes.shown().isEmpty());
 }
 

@@ -44,7 +44,7 @@ public:
 
 QVector<QStringList> texts(QWidget *w)
 {
-    return ReportWindowFrame::listTexts(w->findChild<QTreeWidget *>(QStringLiteral("lv1")));
+    return ReportWindowFrame::listTexts(w->findChild<QTreeView *>(QStringLiteral("lv1")));
 }
 
 void setPeriod(QWidget *w, const QDate &from, const QDate &to)

@@ -11,6 +11,7 @@
 #include "PrintTable.h"
 #include "Report.h"
 #include "ReportHandOff.h"
+#include "TemporaryFolder.h"
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "Workspace.h"
@@ -42,16 +43,6 @@ PrintLines registerRows(int n, const QString &prefix)
 }
 
 using SizeLimit = FileSizeLimit;
-
-// The temporary folder named by TMPDIR while it lives.
-class TemporaryFolder {
-public:
-    explicit TemporaryFolder(const QString &path) : m_old(qgetenv("TMPDIR")) { qputenv("TMPDIR", path.toLocal8Bit()); }
-    ~TemporaryFolder() { qputenv("TMPDIR", m_old); }
-
-private:
-    QByteArray m_old;
-};
 
 struct RecordingHost : Workspace::WindowHost {
     void registerChild(QWidget *) override {}

@@ -44,11 +44,11 @@ void setPeriod(QWidget *w, const QDate &from, const QDate &to)
     w->findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(from);
     w->findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->setDate(to);
 }
-QStringList column(QTreeWidget *lv, int c)
+QStringList column(QTreeView *lv, int c)
 {
     QStringList out;
-    for (int r = 0; r < lv->topLevelItemCount(); ++r)
-        out << lv->topLevelItem(r)->text(c);
+    for (int r = 0; r < lv->model()->rowCount(); ++r)
+        out << lv->model()->index(r, c).data().toString();
     return out;
 }
 } // namespace
@@ -98,11 +98,11 @@ void TestRegisterWindows::receiptBookFillsAndOpensReceipts()
     auto school = RegistersFixture::makeSchool();
     frmReceiptBook w;
     w.show();
-    QTreeWidget *lv = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    QTreeView *lv = w.findChild<QTreeView *>(QStringLiteral("lv1"));
     // The pickers start at the first and the last receipt; the list stays empty until OK.
     QCOMPARE(w.findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->date(), d(2024, 3, 31));
     QCOMPARE(w.findChild<QDateEdit *>(QStringLiteral("dtpToDate"))->date(), d(2024, 5, 6));
-    QCOMPARE(lv->topLevelItemCount(), 0);
+    QCOMPARE(lv->model()->rowCount(), 0);
     setPeriod(&w, d(2024, 4, 1), d(2024, 5, 31));
     w.findChild<QLineEdit *>(QStringLiteral("txtSearch1"))->setText(QStringLiteral("O'"));
     WindowDriver::press(&w, "cmdOK");
@@ -115,9 +115,9 @@ void TestRegisterWindows::receiptBookFillsAndOpensReceipts()
 
     // Enter and Space on a row, and a double-click, open its receipt; the miscellaneous one too.
     lv->setFocus();
-    lv->setCurrentItem(lv->topLevelItem(1));
+    lv->setCurrentIndex(lv->model()->index(1, 0));
     QTest::keyClick(lv, Qt::Key_Return);
-    lv->setCurrentItem(lv->topLevelItem(2));
+    lv->setCurrentIndex(lv->model()->index(2, 0));
     QTest::keyClick(lv, Qt::Key_Space);
     const QRect r = lv->visualRect(lv->model()->index(3, 2));   // the first column is hidden
     QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, r.center());
@@ -140,8 +140,8 @@ void TestRegisterWindows::receiptBookKeepsListWhenQueryFails()
     w.show();
     setPeriod(&w, d(2024, 4, 1), d(2024, 5, 31));
     WindowDriver::press(&w, "cmdOK");
-    QTreeWidget *lv = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
-    QCOMPARE(lv->topLevelItemCount(), 4);
+    QTreeView *lv = w.findChild<QTreeView *>(QStringLiteral("lv1"));
+    QCOMPARE(lv->model()->rowCount(), 4);
     school.db().exec(QStringLiteral("ALTER TABLE FeesVoucher RENAME TO Away"));
     Msg::ScriptGuard boxes;
     boxes.answer(QMessageBox::Ok);
@@ -149,7 +149,7 @@ void TestRegisterWindows::receiptBookKeepsListWhenQueryFails()
     QCOMPARE(boxes.shown().size(), 1);
     QVERIFY(boxes.last().text.startsWith(QStringLiteral("Error No. : ")));
     QVERIFY(boxes.last().text.contains(QStringLiteral("Program vendor")));
-    QCOMPARE(lv->topLevelItemCount(), 4);
+    QCOMPARE(lv->model()->rowCount(), 4);
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtTotalDr"))->text(), QStringLiteral("2,284.75"));
 }
 
@@ -158,14 +158,14 @@ void TestRegisterWindows::dayBookLayoutsSummaryAndExport()
     auto school = RegistersFixture::makeSchool();
     frmFeesDayBook w;
     w.show();
-    QTreeWidget *lv = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    QTreeView *lv = w.findChild<QTreeView *>(QStringLiteral("lv1"));
     QWidget *summary = w.findChild<QWidget *>(QStringLiteral("cmdSummary"));
     auto *details = w.findChild<QCheckBox *>(QStringLiteral("chkStudentDetails"));
     QVERIFY(details->isChecked());
     QVERIFY(!summary->isVisible());
     setPeriod(&w, d(2024, 4, 1), d(2024, 4, 30));
     WindowDriver::press(&w, "cmdOK");
-    QCOMPARE(lv->headerItem()->text(1), QStringLiteral("Date"));
+    QCOMPARE(lv->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Date"));
     // A student-detail list stays one until the next OK: no Summary over it.
     details->setChecked(false);
     QVERIFY(!summary->isVisible());
@@ -199,12 +199,12 @@ void TestRegisterWindows::dateWiseFollowsSearchBox()
     auto school = RegistersFixture::makeSchool();
     frmFeesSummaryDateWise w;
     w.show();
-    QTreeWidget *lv = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
-    QCOMPARE(lv->topLevelItemCount(), 0);
+    QTreeView *lv = w.findChild<QTreeView *>(QStringLiteral("lv1"));
+    QCOMPARE(lv->model()->rowCount(), 0);
     setPeriod(&w, d(2024, 4, 5), d(2024, 4, 6));
     QTest::keyClicks(w.findChild<QLineEdit *>(QStringLiteral("txtSearch")), QStringLiteral("tu"));
-    QCOMPARE(lv->headerItem()->text(2), QStringLiteral("Tuition"));
-    QCOMPARE(lv->columnCount(), 8);
+    QCOMPARE(lv->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Tuition"));
+    QCOMPARE(lv->model()->columnCount(), 8);
     QCOMPARE(column(lv, 2), QStringList({"1500.00", "0.00", "1500.00"}));
     WindowDriver::press(&w, "cmdPrint");
     QCOMPARE(App::ReportCode, rptFeesSummary);
@@ -227,25 +227,25 @@ void TestRegisterWindows::concessionRegisterPages()
     w.show();
     setPeriod(&w, d(2024, 4, 1), d(2024, 5, 31));
     WindowDriver::press(&w, "cmdOK");
-    QTreeWidget *lv = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
-    QCOMPARE(lv->topLevelItemCount(), 20);
+    QTreeView *lv = w.findChild<QTreeView *>(QStringLiteral("lv1"));
+    QCOMPARE(lv->model()->rowCount(), 20);
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("T_Results"))->text(), QStringLiteral("25"));
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("T_Showing_Records"))->text(), QStringLiteral("1 - 20"));
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtNetFees"))->text(), QStringLiteral("290.00"));
     QLabel *second = w.findChild<QLabel *>(QStringLiteral("T_Page_2"));
     QVERIFY(second);
     emit second->linkActivated(second->text());
-    QCOMPARE(lv->topLevelItemCount(), 5);
+    QCOMPARE(lv->model()->rowCount(), 5);
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("T_Showing_Records"))->text(), QStringLiteral("21 - 25"));
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtNetFees"))->text(), QStringLiteral("190.00"));
     // Without the fast search every row at once, the paging frame hidden.
     w.findChild<QCheckBox *>(QStringLiteral("chkEnableFastSearch"))->setChecked(false);
     WindowDriver::press(&w, "cmdOK");
-    QCOMPARE(lv->topLevelItemCount(), 25);
+    QCOMPARE(lv->model()->rowCount(), 25);
     QVERIFY(!w.findChild<QWidget *>(QStringLiteral("fraWindow"))->isVisible());
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtNetFees"))->text(), QStringLiteral("480.00"));
     lv->setFocus();
-    lv->setCurrentItem(lv->topLevelItem(0));
+    lv->setCurrentIndex(lv->model()->index(0, 0));
     QTest::keyClick(lv, Qt::Key_Enter);
     QCOMPARE(m_opened, QList<qint64>({5}));
 }
@@ -275,9 +275,9 @@ void TestRegisterWindows::feeReportWindows()
         auto *c = w.findChild<QComboBox *>(QString::fromLatin1(combo));
         c->setCurrentIndex(c->findText(QString::fromLatin1(text)));
     };
-    QTreeWidget *lv = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    QTreeView *lv = w.findChild<QTreeView *>(QStringLiteral("lv1"));
     WindowDriver::press(&w, "cmdOK");   // nothing chosen: no plan row
-    QCOMPARE(lv->topLevelItemCount(), 0);
+    QCOMPARE(lv->model()->rowCount(), 0);
     pick("cboClassName", "II");
     pick("cboCategoryName", "General");
     pick("cboRouteName", "Bus 1");
@@ -292,9 +292,9 @@ void TestRegisterWindows::feeReportWindows()
 
     frmFeesHeadWiseConcession c;
     c.show();
-    QTreeWidget *clv = c.findChild<QTreeWidget *>(QStringLiteral("lv1"));
+    QTreeView *clv = c.findChild<QTreeView *>(QStringLiteral("lv1"));
     c.LoadConcessions();
-    QCOMPARE(clv->topLevelItemCount(), 5);
+    QCOMPARE(clv->model()->rowCount(), 5);
     QTest::keyClicks(c.findChild<QLineEdit *>(QStringLiteral("txtSearch")), QStringLiteral("t"));
     QCOMPARE(column(clv, 0), QStringList({"II", "III", "     Totals"}));
     QCOMPARE(column(clv, 7).last(), QStringLiteral("150.00"));

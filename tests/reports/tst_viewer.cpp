@@ -14,6 +14,9 @@
 #include "frmCRViewer.h"
 
 #include <QKeyEvent>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -132,6 +135,8 @@ private slots:
     void longReportShowsItsFirstPageFirst();
     void closingOrRebindingWhileLayingOut();
     void theRestIsLaidOutOffTheWindowsThread();
+    void pagingNeverWaitsForTheLayout();
+    void aFailedLayoutIsNeverABlankReport();
     void exportsThePdf();
     void bindingFailureIsShownAndLeavesTheViewEmpty();
     void kindWithoutLayoutShowsNothing();
@@ -160,6 +165,7 @@ void TestViewer::init()
 
 void TestViewer::cleanup()
 {
+    Reports::LayoutWorker::setStepGate({});
     if (frmCRViewer::instance())
         delete frmCRViewer::instance();
     Workspace::setWindowHost(nullptr);
@@ -237,9 +243,9 @@ void TestViewer::longReportShowsItsFirstPageFirst()
     QVERIFY(!v->layoutFinished());
     QVERIFY(v->pageCount() >= 1 && v->pageCount() < whole.pages.size());
     QVERIFY(v->model().pageLines(0).join('\n').contains("L-1 "));
-    // Moving on while the rest is laid out: the next page is there.
+    // Moving on while the rest is laid out: the next page comes.
     v->nextPage();
-    QCOMPARE(v->currentPage(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(v->currentPage(), 1, 60000);
     QCOMPARE(v->model().pageLines(1).mid(0, 10), whole.pageLines(1).mid(0, 10));
 
     // The window lays the rest out as it goes on answering, and comes to the same pages.
@@ -311,7 +317,7 @@ void TestViewer::closingOrRebindingWhileLayingOut()
 
 // The rest of a long report is laid out on a thread of its own once page 1 is shown: it goes on while the
 // window's thread handles no event at all, and comes to the pages and totals of the report laid out at once. A
-// page asked for meanwhile is waited for; a close or another print while it runs stops it.
+// page asked for meanwhile is shown once it is there; a close or another print while it runs stops it.
 void TestViewer::theRestIsLaidOutOffTheWindowsThread()
 {
     auto untilFinishedWithoutEvents = [](frmCRViewer *v) {
@@ -327,9 +333,9 @@ void TestViewer::theRestIsLaidOutOffTheWindowsThread()
     QTRY_VERIFY(v->pageCount() > 1);   // started by the window's event loop once page 1 is shown
     const int asked = v->pageCount() + 5;
     for (int i = 0; i < asked; ++i)
-        v->nextPage();   // the last pages beyond those laid out when asked: waited for
-    QCOMPARE(v->currentPage(), asked);
+        v->nextPage();   // the last pages beyond those laid out when asked: shown when they come
     QVERIFY(untilFinishedWithoutEvents(v));
+    QTRY_COMPARE(v->currentPage(), asked);
     const Reports::PageModel whole = Reports::buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister);
     QCOMPARE(v->pageCount(), int(whole.pages.size()));
     for (int p = 0; p < whole.pages.size(); ++p)
@@ -356,6 +362,131 @@ void TestViewer::theRestIsLaidOutOffTheWindowsThread()
     QCOMPARE(v->pageCount(), int(second.pages.size()));
     for (int p = 0; p < second.pages.size(); ++p)
         QCOMPARE(v->model().pageLines(p), second.pageLines(p));
+}
+
+namespace {
+// Holds the layout's own thread before each step of its layout until the test opens it; a thread held a minute
+// goes on by itself and says so (a window that waited for it would have held the test that long).
+struct LayoutLatch {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    bool expired = false;
+    LayoutLatch()
+    {
+        Reports::LayoutWorker::setStepGate([this] {
+            std::unique_lock<std::mutex> hold(lock);
+            if (!opened.wait_for(hold, std::chrono::minutes(1), [this] { return open; }))
+                expired = open = true;
+        });
+    }
+    ~LayoutLatch() { Reports::LayoutWorker::setStepGate({}); }
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            open = true;
+        }
+        opened.notify_all();
+    }
+    bool heldTooLong()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        return expired;
+    }
+};
+} // namespace
+
+// Page Down past the pages laid out: the window says which page it lays out and goes on taking keys, in their
+// order, while the layout's thread is held; the page is drawn once that thread has laid it out. Nothing the
+// window does waits for that thread.
+void TestViewer::pagingNeverWaitsForTheLayout()
+{
+    auto label = [](frmCRViewer *v) { return v->findChild<QLabel *>("lblPage")->text(); };
+    const QString dots(QChar(0x2026));
+    {
+        LayoutLatch latch;
+        QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "K"), "FEES REGISTER"));
+        frmCRViewer *v = frmCRViewer::instance();
+        QWidget *pages = v->findChild<QWidget *>("CRViewer1");
+        QCOMPARE(v->pageCount(), 1);
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(pages, Qt::Key_PageDown);
+        QCOMPARE(v->currentPage(), 0);
+        QCOMPARE(label(v), QStringLiteral("Laying out page 11") + dots);
+        // The window answers meanwhile, and further keys count from the page asked for.
+        QTest::keyClick(pages, Qt::Key_PageUp);
+        QCOMPARE(label(v), QStringLiteral("Laying out page 10") + dots);
+        v->zoomIn();
+        QCOMPARE(v->zoom(), 1.25);
+        QTest::keyClick(pages, Qt::Key_PageDown);
+        QCOMPARE(label(v), QStringLiteral("Laying out page 11") + dots);
+        QCOMPARE(v->pageCount(), 1);
+        QVERIFY(!latch.heldTooLong());
+
+        latch.release();
+        QTRY_COMPARE_WITH_TIMEOUT(v->currentPage(), 10, 60000);
+        QVERIFY(!latch.heldTooLong());
+        QVERIFY(label(v).startsWith(QStringLiteral("Page 11 of ")));
+        QTRY_VERIFY_WITH_TIMEOUT(v->layoutFinished(), 60000);
+        const Reports::PageModel whole = Reports::buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister);
+        QCOMPARE(v->model().pageLines(10), whole.pageLines(10));
+        QCOMPARE(v->currentPage(), 10);
+        QTRY_COMPARE(label(v), QStringLiteral("Page 11 of %1").arg(whole.pages.size()));
+    }
+    {
+        // Asked for beyond the report's end: its last page, once the report is laid out.
+        LayoutLatch latch;
+        QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(150, "S"), "FEES REGISTER"));
+        frmCRViewer *v = frmCRViewer::instance();
+        QWidget *pages = v->findChild<QWidget *>("CRViewer1");
+        for (int i = 0; i < 30; ++i)
+            QTest::keyClick(pages, Qt::Key_PageDown);
+        QCOMPARE(label(v), QStringLiteral("Laying out page 31") + dots);
+        latch.release();
+        QTRY_VERIFY_WITH_TIMEOUT(v->layoutFinished(), 60000);
+        const int n = v->pageCount();
+        QVERIFY(n > 1 && n < 31);
+        QTRY_COMPARE(v->currentPage(), n - 1);
+        QCOMPARE(label(v), QStringLiteral("Page %1 of %1").arg(n));
+        QVERIFY(!latch.heldTooLong());
+    }
+}
+
+// A layout that failed on the layout's own thread leaves no report that reads as finished with no pages: the
+// model carries the failure, and a print or a PDF of it sends or writes nothing and says why.
+void TestViewer::aFailedLayoutIsNeverABlankReport()
+{
+    Reports::LayoutWorker::setStepGate([] { throw std::runtime_error("No room is left for the report's pages."); });
+    Msg::ScriptGuard g;
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "F"), "FEES REGISTER"));
+    frmCRViewer *v = frmCRViewer::instance();
+    QTRY_COMPARE_WITH_TIMEOUT(g.shown().size(), 1, 60000);
+    QVERIFY(g.last().text.contains("No room is left"));
+    QVERIFY(!v->layoutFinished());
+    QVERIFY(v->layoutFailure().contains("No room is left"));
+    const Reports::PageModel failed = v->model();
+    QVERIFY(failed.failure.contains("No room is left"));
+
+    RecordingPrintSystem system;
+    QVERIFY(!v->printOnPrinter(system.printer, {}, failed));
+    QVERIFY(system.handed.isEmpty());
+    QCOMPARE(g.shown().size(), 2);
+    QVERIFY2(g.last().text.contains("could not be laid out") && g.last().text.contains("No room is left"), qPrintable(g.last().text));
+    const QString pdf = m_tmp.filePath("failed.pdf");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, Reports::renderPageModelToPdf(failed, pdf));
+    QVERIFY(!QFile::exists(pdf));
+
+    // The viewer's own export lays the report out again: whole now that the layout goes.
+    Reports::LayoutWorker::setStepGate({});
+    frmCRViewer::setSaveChooser([&](QWidget *, const QString &) { return pdf; });
+    frmCRViewer::setFileOpener([](const QString &) {});
+    QCOMPARE(v->exportPdf(), pdf);
+    QVERIFY(v->layoutFinished());
+    QVERIFY(v->layoutFailure().isEmpty());
+    QVERIFY(v->model().failure.isEmpty());
+    const Reports::PageModel whole = Reports::buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister);
+    QCOMPARE(v->pageCount(), int(whole.pages.size()));
 }
 
 void TestViewer::exportsThePdf()

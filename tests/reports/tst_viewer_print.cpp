@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include "TaskControl.h"
 
 using Reports::JobAnswer;
 using Reports::PrintLine;
@@ -50,6 +51,7 @@ private slots:
     void aStopWhileTheServiceHoldsThePrint_data();
     void aStopWhileTheServiceHoldsThePrint();
     void aServiceThatNeverAnswers();
+    void aStopAtTheLastMomentSendsNothing();
 
 private:
     frmCRViewer *viewerOf(int rows);
@@ -374,6 +376,35 @@ void TestViewerPrint::aServiceThatNeverAnswers()
     silent.close();
     QTRY_COMPARE_WITH_TIMEOUT(LongTask::leftRunning(), 0, 30000);
     QVERIFY(g.shown().isEmpty());
+}
+
+
+// Cancel pressed once every page is in the job's file, in the last moment before the job goes to the print
+// service: nothing is handed over, and the print ends as stopped, not as printed.
+void TestViewerPrint::aStopAtTheLastMomentSendsNothing()
+{
+    frmCRViewer *v = viewerOf(300);
+    QVERIFY(v);
+    RecordingPrintSystem system;
+    Msg::ScriptGuard g;
+    bool stopped = false;
+    Reports::setBeforeHandOverHook([&stopped] {
+        // On the print's own thread: the stop the box's Cancel asks for, in that moment.
+        if (TaskControl *task = TaskControl::current()) {
+            task->stop();
+            stopped = true;
+        }
+    });
+    const auto noHook = qScopeGuard([] { Reports::setBeforeHandOverHook({}); });
+    QVERIFY(!v->printOnPrinter("Office", {}, v->model()));
+    QVERIFY(stopped);
+    QVERIFY(system.handed.isEmpty());
+    QVERIFY(g.shown().isEmpty());   // stopped as the clerk asked: nothing to tell beyond the box gone
+
+    // Without the stop the same print goes whole.
+    Reports::setBeforeHandOverHook({});
+    QVERIFY(v->printOnPrinter("Office", {}, v->model()));
+    QCOMPARE(system.handed.size(), 1);
 }
 
 QTEST_MAIN(TestViewerPrint)

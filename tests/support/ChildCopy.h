@@ -32,6 +32,9 @@ public:
         m_p.waitForFinished(10000);
     }
     QByteArray errors() { return m_p.readAllStandardError(); }
+    // Its process, to send it a signal; its input, to answer what it waits for.
+    qint64 processId() const { return m_p.processId(); }
+    void answer(const QByteArray &line) { m_p.write(line); }
     // Waits for it to end by itself (at most a minute): its exit code, or -1 when it did not end so.
     int ended()
     {

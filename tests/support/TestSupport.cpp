@@ -80,6 +80,24 @@ void damageCompany(const QString &file, const QString &kind)
     damageTail(file, 32);
 }
 
+void repeatUserName(const QString &file)
+{
+    const auto setIndex = [&file](const char *from, const char *to) {
+        Database db(QStringLiteral("test-schema"));
+        db.open(file);
+        db.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+        db.exec(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, ?, ?) WHERE name = 'ux_Users_UserName'"),
+                {QString::fromLatin1(from), QString::fromLatin1(to)});
+    };
+    setIndex("CREATE UNIQUE INDEX", "CREATE INDEX");
+    {
+        Database db(QStringLiteral("test-users"));
+        db.open(file);
+        db.exec(QStringLiteral("INSERT INTO Users (UserID, UserName, Password) VALUES (7, 'admin', 'x')"));
+    }
+    setIndex("CREATE INDEX", "CREATE UNIQUE INDEX");
+}
+
 void damageIndexLeaf(const QString &file, const QString &index)
 {
     qint64 page = 0, pageSize = 0;

@@ -49,6 +49,10 @@ void damageCompany(const QString &file, const QString &kind);
 // entry's row number), its structure intact: the engine's quick check finds nothing, the thorough
 // check finds the entries missing from the index.
 void damageIndexLeaf(const QString &file, const QString &index);
+// Writes a second user "admin" (UserID 7) into the company database `file` past its unique index of user
+// names (the index declared plain for the write, then unique again): the quick check finds nothing, the
+// thorough check finds "non-unique entry in index ux_Users_UserName", and the Users table holds the name twice.
+void repeatUserName(const QString &file);
 // The rows of a test of damaged company databases: "damage" (a kind for damageCompany) and "found" (a
 // part of what the check of the database reports).
 void damagedCompanyRows();

@@ -35,10 +35,13 @@ QLineEdit *labelled(ReportWindowFrame *w, QLineEdit *(ReportWindowFrame::*make)(
 // Enter or Space in a list runs `action` on the selected line, as a double-click does.
 class ListKeys : public QObject {
 public:
-    ListKeys(QTreeWidget *list, std::function<void()> action) : QObject(list), m_action(std::move(action))
+    ListKeys(QTreeView *list, std::function<void()> action) : QObject(list), m_action(std::move(action))
     {
         list->installEventFilter(this);
-        QObject::connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { m_action(); });
+        QObject::connect(list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &row) {
+            if (row.isValid())
+                m_action();
+        });
     }
     bool eventFilter(QObject *, QEvent *e) override
     {
@@ -63,11 +66,12 @@ QLineEdit *totalBox(QLineEdit *box)
 }
 
 // The voucher of the selected line is looked up; nothing shows.
-void findSelectedVoucher(QTreeWidget *list)
+void findSelectedVoucher(QTreeView *list)
 {
-    if (list->topLevelItemCount() == 0 || !list->currentItem())
+    const QModelIndex current = list->currentIndex();
+    if (list->model()->rowCount() == 0 || !current.isValid())
         return;
-    FindVoucher(ReportText::leadingInteger(list->currentItem()->text(0)));
+    FindVoucher(ReportText::leadingInteger(current.sibling(current.row(), 0).data().toString()));
 }
 
 } // namespace
@@ -118,7 +122,7 @@ frmPaymentRegister::frmPaymentRegister(QWidget *parent) : ReportWindowFrame(QStr
     makeLabel(QStringLiteral("lblTo"), QStringLiteral("To"), 12400, 700, 1500, 240);
     dtpToDate = makeDatePicker(QStringLiteral("dtpToDate"), 12400, 940, 1500, 315);
     makeStandardButtons(11300, 60);
-    lv1 = makeList(QStringLiteral("lv1"), 60, 1500, 15100, 6000);
+    lv1 = makeRowList(QStringLiteral("lv1"), 60, 1500, 15100, 6000);
     setListColumns(lv1, {{QStringLiteral("VoucherID"), 0},
                          {QStringLiteral("Date"), 1500},
                          {QStringLiteral("Vch No"), 1000},
@@ -165,15 +169,13 @@ void frmPaymentRegister::Refill()
         if (!read)
             return;   // stopped: the list stays as it was
         RegisterList &list = *read;
-        QList<QTreeWidgetItem *> rows;
-        rows.reserve(list.lines.size());
-        for (const RegisterLine &l : list.lines)
-            rows << newListRow(lv1, {QString::number(l.voucherId), l.date, l.vchNo, l.regnNo, l.student1, l.student2, l.student3, l.remarks,
-                                     fixed2(l.amountPaise)},
-                               l.voucherId);
-        fillList(lv1, rows);
+        fillList(lv1, int(list.lines.size()), [lines = list.lines](int row, int column) {
+            const RegisterLine &l = lines[row];
+            return QStringList{QString::number(l.voucherId), l.date, l.vchNo, l.regnNo, l.student1, l.student2, l.student3, l.remarks,
+                               fixed2(l.amountPaise)}.value(column);
+        }, [lines = list.lines](int row) { return lines[row].voucherId; });
         txtTotalDr->setText(grouped2(list.totalPaise));
-        m_list = std::move(list);
+        releaseAway(std::exchange(m_list, std::move(list)));
         m_filled = true;
         m_title = registerTitle(m_kind, dtpFromDate->date(), dtpToDate->date());
     });
@@ -207,7 +209,7 @@ frmSaleRegister::frmSaleRegister(QWidget *parent) : ReportWindowFrame(QStringLit
     dtpToDate = makeDatePicker(QStringLiteral("dtpToDate"), 12400, 940, 1500, 315);
     dtpToDate->setToolTip(QStringLiteral("Click to Choose End Date"));
     makeStandardButtons(11300, 60);
-    lv1 = makeList(QStringLiteral("lv1"), 60, 1500, 15100, 6000);
+    lv1 = makeRowList(QStringLiteral("lv1"), 60, 1500, 15100, 6000);
     setListColumns(lv1, {{QStringLiteral("VoucherID"), 0},
                          {QStringLiteral("Date"), 1290},
                          {QStringLiteral("Vch"), 1000},
@@ -246,16 +248,14 @@ void frmSaleRegister::Refill()
         if (!read)
             return;   // stopped: the list stays as it was
         MaterialList &list = *read;
-        QList<QTreeWidgetItem *> rows;
-        rows.reserve(list.lines.size());
-        for (const MaterialLine &l : list.lines)
-            rows << newListRow(lv1, {QString::number(l.voucherId), l.date, l.vchNo, l.terms, l.regnNo, l.student1, l.student2, l.student3,
-                                     l.itemName, l.qty, l.price, l.subtotal},
-                               l.voucherId);
-        fillList(lv1, rows);
+        fillList(lv1, int(list.lines.size()), [lines = list.lines](int row, int column) {
+            const MaterialLine &l = lines[row];
+            return QStringList{QString::number(l.voucherId), l.date, l.vchNo, l.terms, l.regnNo, l.student1, l.student2, l.student3,
+                               l.itemName, l.qty, l.price, l.subtotal}.value(column);
+        }, [lines = list.lines](int row) { return lines[row].voucherId; });
         txtQty->setText(list.totalQty);
         txtSubTotal->setText(list.totalSubtotal);
-        m_list = std::move(list);
+        releaseAway(std::exchange(m_list, std::move(list)));
         m_title = materialTitle(dtpFromDate->date(), dtpToDate->date());
     });
 }
@@ -405,7 +405,7 @@ frmStudentBalances::frmStudentBalances(QWidget *parent) : ReportWindowFrame(QStr
     dtpToDate = makeDatePicker(QStringLiteral("dtpToDate"), 9200, 80, 1500, 315);
     dtpToDate->setToolTip(QStringLiteral("Click to Choose End Date"));
     makeStandardButtons(11300, 60);
-    lv1 = makeList(QStringLiteral("lv1"), 60, 1500, 15090, 5900);
+    lv1 = makeRowList(QStringLiteral("lv1"), 60, 1500, 15090, 5900);
     setListColumns(lv1, {{QStringLiteral("StudentID"), 0},
                          {QStringLiteral("Adm. No."), 1200},
                          {QStringLiteral("Name"), 2500},
@@ -437,15 +437,13 @@ void frmStudentBalances::Refill()
         if (!read)
             return;   // stopped: the list stays as it was
         BalanceList &list = *read;
-        QList<QTreeWidgetItem *> rows;
-        rows.reserve(list.lines.size());
-        for (const BalanceLine &l : list.lines)
-            rows << newListRow(lv1, {QString::number(l.studentId), l.regnNo, l.name, l.father, l.className, l.section, l.category, l.route,
-                                     l.house, fixed2(l.balancePaise)},
-                               l.studentId);
-        fillList(lv1, rows);
+        fillList(lv1, int(list.lines.size()), [lines = list.lines](int row, int column) {
+            const BalanceLine &l = lines[row];
+            return QStringList{QString::number(l.studentId), l.regnNo, l.name, l.father, l.className, l.section, l.category, l.route,
+                               l.house, fixed2(l.balancePaise)}.value(column);
+        }, [lines = list.lines](int row) { return lines[row].studentId; });
         txtBalance->setText(fixed2(list.totalPaise));
-        m_list = std::move(list);
+        releaseAway(std::exchange(m_list, std::move(list)));
         m_asOn = dtpToDate->date();
     });
 }
@@ -460,7 +458,7 @@ void frmStudentBalances::Print()
 
 void frmStudentBalances::OpenLedger()
 {
-    if (lv1->topLevelItemCount() == 0 || !lv1->currentItem())
+    if (lv1->rowCount() == 0 || !lv1->currentIndex().isValid())
         return;
-    OpenStudentLedger(rowId(lv1->currentItem()).toLongLong());
+    OpenStudentLedger(rowId(lv1, lv1->currentIndex().row()).toLongLong());
 }

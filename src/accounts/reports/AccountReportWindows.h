@@ -37,6 +37,7 @@ protected:
     void Form_Activate() override;
 
 private:
+    ReportList *lv1 = nullptr;
     void lookUpVoucher();
     QLineEdit *txtRegnNo, *txtStudent1, *txtStudent2, *txtStudent3, *txtShortNarration, *txtSectionName, *txtTotalDr;
     AccountReports::RegisterList m_list;
@@ -56,6 +57,7 @@ protected:
     void Form_Activate() override;
 
 private:
+    ReportList *lv1 = nullptr;
     QLineEdit *txtRegnNo, *txtStudent1, *txtStudent2, *txtStudent3, *txtShortNarration, *txtSectionName, *txtQty, *txtSubTotal;
     AccountReports::MaterialList m_list;
     QString m_title;
@@ -101,6 +103,7 @@ protected:
     void Form_Activate() override;
 
 private:
+    ReportList *lv1 = nullptr;
     QLineEdit *txtRegnNo, *txtStudent1, *txtStudent2, *txtStudent3, *txtSectionName, *txtCategoryName, *txtRouteName,
         *txtHouseName, *txtBalance;
     AccountReports::BalanceList m_list;

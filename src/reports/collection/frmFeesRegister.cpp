@@ -13,44 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeWidget>
 
-#include <memory>
-
-namespace {
-
-// A row of the whole-period listing: its texts are made from the receipt when the list asks for them
-// (only the rows on screen, or a print), not stored cell by cell, so that a year of receipts lists at
-// the speed of its query. The rows are read-only, as every row of the register.
-struct ListedReceipts {
-    QVector<FeesRegister::Receipt> receipts;
-    QVector<Qt::Alignment> alignment;   // per column: the cell alignment newListRow stores, or none for the list's own
-};
-
-class RegisterRow : public QTreeWidgetItem {
-public:
-    RegisterRow(std::shared_ptr<const ListedReceipts> listed, int index) : m_listed(std::move(listed)), m_index(index) {}
-
-    QVariant data(int column, int role) const override
-    {
-        const FeesRegister::Receipt &r = m_listed->receipts[m_index];
-        if (column >= 0 && column < m_listed->alignment.size()) {
-            if (role == Qt::DisplayRole || role == Qt::EditRole)
-                return FeesRegister::cellText(r, column);
-            if (role == Qt::TextAlignmentRole && m_listed->alignment[column] != Qt::Alignment())
-                return QVariant::fromValue(m_listed->alignment[column]);
-            if (role == Qt::UserRole && column == 0)
-                return r.voucherId;
-        }
-        return QTreeWidgetItem::data(column, role);
-    }
-
-private:
-    std::shared_ptr<const ListedReceipts> m_listed;
-    int m_index;
-};
-
-} // namespace
 
 frmFeesRegister::frmFeesRegister(QWidget *parent)
     : ReportWindowFrame(QStringLiteral("frmFeesRegister"), QStringLiteral("FEES REGISTER"), parent)
@@ -80,7 +43,7 @@ frmFeesRegister::frmFeesRegister(QWidget *parent)
     T_Showing_Records = frameLabel(QStringLiteral("T_Showing_Records"), QString(), 2660, 1400);
     lblPageNo = frameLabel(QStringLiteral("lblPageNo"), QStringLiteral("Page No.:"), 4200, 800);
 
-    lv1 = makeList(QStringLiteral("lv1"), 120, 1440, 15000, 5000);
+    lv1 = makeRowList(QStringLiteral("lv1"), 120, 1440, 15000, 5000);
     QVector<ListColumn> columns;
     for (const auto &c : FeesRegister::listColumns())
         columns.push_back({c.caption, c.widthTwips, c.rightAligned ? Qt::AlignRight : c.centred ? Qt::AlignHCenter : Qt::AlignLeft});
@@ -113,7 +76,7 @@ frmFeesRegister::frmFeesRegister(QWidget *parent)
 void frmFeesRegister::clearListing()
 {
     lv1->clear();
-    m_receipts.clear();
+    releaseAway(std::exchange(m_receipts, {}));
     m_first = m_end = 0;
     m_hasListing = false;
     T_Results->clear();
@@ -145,7 +108,7 @@ void frmFeesRegister::LoadRegister()
         clearListing();
         return;
     }
-    m_receipts = std::move(*receipts);
+    releaseAway(std::exchange(m_receipts, std::move(*receipts)));
     m_listed = f;
     m_hasListing = true;
     if (chkEnableFastSearch->isChecked()) {
@@ -157,28 +120,20 @@ void frmFeesRegister::LoadRegister()
     }
 }
 
+void frmFeesRegister::showReceipts(int first, int end)
+{
+    // The list reads the texts of the rows it draws from the receipts themselves (shared, not copied).
+    m_first = first;
+    m_end = end;
+    fillList(lv1, end - first,
+             [receipts = m_receipts, first](int row, int column) { return FeesRegister::cellText(receipts[first + row], column); },
+             [receipts = m_receipts, first](int row) { return receipts[first + row].voucherId; });
+}
+
 void frmFeesRegister::FillRegisterRows()
 {
-    lv1->setUpdatesEnabled(false);
-    lv1->clear();
-    auto listed = std::make_shared<ListedReceipts>();
-    listed->receipts = m_receipts;   // shared, not copied
-    const QTreeWidgetItem *head = lv1->headerItem();
-    for (int c = 0; c < lv1->columnCount(); ++c) {
-        // As newListRow: left is the list's own alignment, only the others go with the cell.
-        const Qt::Alignment a = Qt::Alignment(head->textAlignment(c)) & Qt::AlignHorizontal_Mask;
-        listed->alignment.push_back(a != Qt::AlignLeft && a != Qt::Alignment() ? a | Qt::AlignVCenter : Qt::Alignment());
-    }
-    QList<QTreeWidgetItem *> items;
-    items.reserve(m_receipts.size());
-    for (int i = 0; i < m_receipts.size(); ++i)
-        items << new RegisterRow(listed, i);
-    lv1->addTopLevelItems(items);
-    lv1->setUpdatesEnabled(true);
-    m_first = 0;
-    m_end = int(m_receipts.size());
+    showReceipts(0, int(m_receipts.size()));
     ShowRegisterTotals();
-    listFilled(lv1, [listed](int row, int column) { return FeesRegister::cellText(listed->receipts[row], column); });
 }
 
 void frmFeesRegister::FillRegisterPage(int page)
@@ -186,20 +141,11 @@ void frmFeesRegister::FillRegisterPage(int page)
     fraWindow->show();
     const int n = int(m_receipts.size());
     const auto [first, end] = FeesRegister::pageRange(n, page);
-    QList<QTreeWidgetItem *> rows;
-    for (int i = first; i < end; ++i)
-        rows << newListRow(lv1, FeesRegister::rowTexts(m_receipts[i]), m_receipts[i].voucherId);
-    lv1->setUpdatesEnabled(false);
-    lv1->clear();
-    lv1->addTopLevelItems(rows);
-    lv1->setUpdatesEnabled(true);
-    m_first = first;
-    m_end = end;
+    showReceipts(first, end);
     T_Results->setText(QString::number(n));
     T_Showing_Records->setText(FeesRegister::showingText(n, page));
     showPageLabels(FeesRegister::pageLabels(n, page));
     ShowRegisterTotals();
-    listFilled(lv1);
 }
 
 void frmFeesRegister::showPageLabels(const QVector<FeesRegister::PageLabel> &labels)

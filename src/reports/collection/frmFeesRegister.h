@@ -30,6 +30,10 @@ private:
     void clearListing();
     void showPageLabels(const QVector<FeesRegister::PageLabel> &labels);
     void showTotals(const FeesRegister::Amounts &t);
+    // Shows receipts [first, end) of the last listing in the list.
+    void showReceipts(int first, int end);
+
+    ReportList *lv1 = nullptr;
 
     QComboBox *cboSearch, *cboSearch1;
     QLineEdit *txtSearch, *txtSearch1;

@@ -22,19 +22,14 @@
 
 namespace DuesReports {
 
-void showDuesList(QTreeWidget *list, const Dues::ListTable &table)
+void showDuesList(ReportList *list, const Dues::ListTable &table)
 {
     QVector<ListColumn> columns;
     for (const Dues::Column &c : table.columns)
         columns.push_back({c.header, c.widthTwips < 0 ? 1440 : c.widthTwips, c.rightAligned ? Qt::AlignRight : Qt::AlignLeft});
-    ReportWindowFrame::setListColumns(list, columns);
-    QList<QTreeWidgetItem *> rows;
-    rows.reserve(table.rows.size());
-    for (const QStringList &r : table.rows) {
-        const QVariant id = r.value(0).isEmpty() ? QVariant() : QVariant(r.value(0).toLongLong());
-        rows << ReportWindowFrame::newListRow(list, r, id);
-    }
-    ReportWindowFrame::fillList(list, rows, [cells = table.rows](int row, int column) { return cells[row].value(column); });
+    list->setColumns(columns);
+    ReportWindowFrame::fillList(list, int(table.rows.size()), [rows = table.rows](int row, int column) { return rows[row].value(column); },
+                                [rows = table.rows](int row) { return rows[row].value(0).toLongLong(); });
 }
 
 } // namespace DuesReports
@@ -90,7 +85,7 @@ frmFeesDues::frmFeesDues() : ReportWindowFrame(QStringLiteral("frmFeesDues"), QS
     resize(tw(15300), tw(8400));
     // The result view: header band with Print, the list below it.
     cmdPrint = makeButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), 7000, 60, 1100, 400);
-    lv1 = makeList(QStringLiteral("lv1"), 60, 600, 15120, 7600);
+    lv1 = makeRowList(QStringLiteral("lv1"), 60, 600, 15120, 7600);
 
     // The filter panel covers everything but the close button.
     fraDetails = new QFrame(this);
@@ -197,7 +192,7 @@ void frmFeesDues::runOK()
             ProgressBar1->hide();   // stopped: the list stays as it was
             return;
         }
-        m_list = std::move(*list);
+        releaseAway(std::exchange(m_list, std::move(*list)));
         showDuesList(lv1, m_list);
         if (!f.months.isEmpty())
             ProgressBar1->setValue(12);
@@ -258,7 +253,7 @@ frmDefaultersList::frmDefaultersList() : ReportWindowFrame(QStringLiteral("frmDe
     txtMax = makeTextBox(QStringLiteral("txtMax"), 7600, 1560, 1200, 315);
     makeStandardButtons(6200, 2060);
     cmdClose->move(width() - cmdClose->width() - tw(120), tw(60));
-    lv1 = makeList(QStringLiteral("lv1"), 120, 2600, 15060, 5600);
+    lv1 = makeRowList(QStringLiteral("lv1"), 120, 2600, 15060, 5600);
     lv1->installEventFilter(this);
 
     trappedShort([&] {
@@ -297,12 +292,13 @@ void frmDefaultersList::runOK()
     else if (stopped)
         return;   // the list and Printing2 stay as they were
     lv1->clear();
-    m_list = Dues::ListTable{Dues::defaulterColumns(), {}, false};
+    releaseAway(std::exchange(m_list, Dues::ListTable{Dues::defaulterColumns(), {}, false}));
     trappedShort([&] {
         Dues::writeDefaulterRows(App::CompanyDatabase(), merge->merged);
-        m_list = std::move(merge->list);
+        releaseAway(std::exchange(m_list, std::move(merge->list)));
     });
     showDuesList(lv1, m_list);
+    releaseAway(std::move(merge));
 }
 
 void frmDefaultersList::runPrint()
@@ -322,11 +318,10 @@ bool frmDefaultersList::eventFilter(QObject *watched, QEvent *e)
 
 void frmDefaultersList::showPhoto()
 {
-    const QTreeWidgetItem *row = lv1->currentItem();
-    if (!row)
+    if (!lv1->currentIndex().isValid())
         return;
     // The totals row has no student: it shows the picture of a student without a photo.
-    LoadStudentPhoto(rowId(row).toLongLong(), imgPhoto);
+    LoadStudentPhoto(currentRecord(lv1), imgPhoto);
 }
 
 // --- Demand register ---------------------------------------------------------------------------------
@@ -342,7 +337,7 @@ frmDemandRegister::frmDemandRegister() : ReportWindowFrame(QStringLiteral("frmDe
     cboMonth->setCurrentIndex(0);
     makeStandardButtons(5100, 520);
     cmdClose->move(width() - cmdClose->width() - tw(120), tw(60));
-    lv1 = makeList(QStringLiteral("lv1"), 120, 1100, 15060, 7100);
+    lv1 = makeRowList(QStringLiteral("lv1"), 120, 1100, 15060, 7100);
     trappedShort([&] { showDuesList(lv1, Dues::ListTable{Dues::demandRegisterColumns(App::CompanyDatabase()), {}, false}); });
     connect(cmdOK, &CommandButton::clicked, this, [this] { runOK(); });
     connect(cmdPrint, &CommandButton::clicked, this, [this] { runPrint(); });
@@ -359,13 +354,13 @@ void frmDemandRegister::runOK()
             stopped = true;   // the list stays as it was
             return;
         }
-        m_list = std::move(*list);
+        releaseAway(std::exchange(m_list, std::move(*list)));
         m_monthText = cboMonth->currentText();
         showDuesList(lv1, m_list);
     });
     if (!listed && !stopped) {
         lv1->clear();
-        m_list = Dues::ListTable{};
+        releaseAway(std::exchange(m_list, Dues::ListTable{}));
         m_monthText = cboMonth->currentText();
     }
 }
@@ -393,7 +388,7 @@ frmFeesReceivable::frmFeesReceivable() : ReportWindowFrame(QStringLiteral("frmFe
     cboCategoryName = makeComboList(QStringLiteral("cboCategoryName"), {}, 2700, 1100, 2400, 315);
     makeStandardButtons(5400, 1060);
     cmdClose->move(width() - cmdClose->width() - tw(120), tw(60));
-    lv1 = makeList(QStringLiteral("lv1"), 120, 1640, 15060, 6560);
+    lv1 = makeRowList(QStringLiteral("lv1"), 120, 1640, 15060, 6560);
     showDuesList(lv1, Dues::ListTable{Dues::receivableColumns(), {}, false});
     setTabOrder(cboClassName, cboCategoryName);
     setTabOrder(cboCategoryName, cmdOK);
@@ -425,13 +420,13 @@ void frmFeesReceivable::runOK()
             stopped = true;   // the list stays as it was
             return;
         }
-        m_list = std::move(*list);
+        releaseAway(std::exchange(m_list, std::move(*list)));
         m_classText = classText;
         showDuesList(lv1, m_list);
     });
     if (!listed && !stopped) {
         // Told: the columns without rows, never the list of another choice.
-        m_list = Dues::ListTable{Dues::receivableColumns(), {}, false};
+        releaseAway(std::exchange(m_list, Dues::ListTable{Dues::receivableColumns(), {}, false}));
         m_classText = classText;
         showDuesList(lv1, m_list);
     }
@@ -466,7 +461,7 @@ frmBalanceFeesReport::frmBalanceFeesReport()
     cmdOK = makeButton(QStringLiteral("cmdOK"), QStringLiteral("&OK"), 10300, 660, 1100, 400);
     cmdPrint = makeButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), 10300, 1160, 1100, 400);
     cmdClose = makeCloseButton(14600, 60, 500, 400);
-    lv1 = makeList(QStringLiteral("lv1"), 120, 1900, 15060, 5700);
+    lv1 = makeRowList(QStringLiteral("lv1"), 120, 1900, 15060, 5700);
     makeLabel(QStringLiteral("Label5"),
               QStringLiteral("* If fees received is less than the due fees amount, then remaining balance amount is shown in this report."),
               120, 7720, 9600, 255);
@@ -500,7 +495,7 @@ void frmBalanceFeesReport::runOK()
         std::optional<Dues::BalanceList> found = readRows([s](Database &school) { return Dues::balanceFeesList(school, s); });
         if (!found)
             return;
-        m_list = std::move(*found);
+        releaseAway(std::exchange(m_list, std::move(*found)));
         showDuesList(lv1, m_list.table);
         txtTotalCr->setText(m_list.totalText);
     });

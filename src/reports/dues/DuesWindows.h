@@ -16,9 +16,9 @@ namespace DuesReports {
 using Registrar = Workspace::Registrar;
 // Registers frmFeesDues, frmDefaultersList, frmDemandRegister, frmFeesReceivable and frmBalanceFeesReport.
 void registerWindows(const Registrar &reg);
-// Puts a dues list into a report list: its columns, then its rows with the student (or class) id as
-// each row's item data.
-void showDuesList(QTreeWidget *list, const Dues::ListTable &table);
+// Puts a dues list into a report list: its columns, then its rows (read by the list as they are, shared,
+// not copied) with the student (or class) id of each as its record.
+void showDuesList(ReportList *list, const Dues::ListTable &table);
 } // namespace DuesReports
 
 class frmFeesDues : public ReportWindowFrame {
@@ -29,6 +29,7 @@ public:
     const Dues::ListTable &list() const { return m_list; }
 
 private:
+    ReportList *lv1 = nullptr;
     void runOK();
     void runClose();
     void runPrint();
@@ -54,6 +55,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    ReportList *lv1 = nullptr;
     void runOK();
     void runPrint();
     void showPhoto();
@@ -72,6 +74,7 @@ public:
     const Dues::ListTable &list() const { return m_list; }
 
 private:
+    ReportList *lv1 = nullptr;
     void runOK();
     void runPrint();
 
@@ -87,6 +90,7 @@ public:
     const Dues::ListTable &list() const { return m_list; }
 
 private:
+    ReportList *lv1 = nullptr;
     void runOK();
     void runPrint();
 
@@ -104,6 +108,7 @@ public:
     static Reports::PrintLines printLines(const Dues::BalanceList &list);
 
 private:
+    ReportList *lv1 = nullptr;
     void runOK();
     void runPrint();
 

@@ -1,10 +1,6 @@
 #include "LayoutWorker.h"
 #include "PrintTable.h"
-
-#ifdef __linux__
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
+#include "TestHook.h"
 
 namespace Reports {
 
@@ -12,7 +8,11 @@ namespace {
 // How long one step of the worker's layout runs before it looks whether it is to stop: a stop (a new print,
 // the viewer closing, a PDF asked for) waits at most about this long.
 constexpr int kStepMs = 10;
+
+TestHook g_stepGate;
 } // namespace
+
+void LayoutWorker::setStepGate(std::function<void()> gate) { g_stepGate.set(std::move(gate)); }
 
 LayoutWorker::LayoutWorker(PageLayouter &layouter, const QString &file, Database &back, std::function<void()> moved)
     : m_layouter(layouter), m_moved(std::move(moved)), m_thread([this, file, &back] { run(file, back); })
@@ -27,11 +27,9 @@ LayoutWorker::~LayoutWorker()
 
 void LayoutWorker::run(const QString &file, Database &back)
 {
-#ifdef __linux__
-    // Behind the window's thread when the processors are busy (a two-core office PC): the window answers
-    // first, the rest of the report comes as soon as the processor is free.
-    setpriority(PRIO_PROCESS, id_t(gettid()), 10);
-#endif
+    // The thread keeps the program's own priority. The window's thread never waits for it, so it needs no
+    // lead; and a clerk who pages ahead waits for this thread alone, which a lowered priority would leave
+    // behind every other busy program of the computer (nor may a program raise its priority again once lowered).
     std::exception_ptr failure;
     try {
         // The print read on a connection of this thread; the caller's own again afterwards.
@@ -44,19 +42,13 @@ void LayoutWorker::run(const QString &file, Database &back)
         } readBack{m_layouter, back};
         m_layouter.readFrom(reader);
         int told = m_layouter.pagesReady();
-        {
-            const std::lock_guard<std::mutex> lock(m_lock);
-            m_pages = told;
-        }
         while (!m_stop && !m_layouter.finished()) {
+            g_stepGate();
+            if (m_stop)
+                break;
             m_layouter.step(kStepMs);
             if (m_layouter.pagesReady() != told && !m_layouter.finished()) {
                 told = m_layouter.pagesReady();
-                {
-                    const std::lock_guard<std::mutex> lock(m_lock);
-                    m_pages = told;
-                }
-                m_changed.notify_all();
                 m_moved();
             }
         }
@@ -68,14 +60,7 @@ void LayoutWorker::run(const QString &file, Database &back)
         m_failure = failure;
         m_ended = true;
     }
-    m_changed.notify_all();
     m_moved();
-}
-
-void LayoutWorker::waitForPage(int page)
-{
-    std::unique_lock<std::mutex> lock(m_lock);
-    m_changed.wait(lock, [&] { return m_ended || m_pages > page; });
 }
 
 bool LayoutWorker::ended() const

@@ -73,6 +73,9 @@ struct PageModel {
     QVector<PageFont> fonts;
     QVector<Page> pages;                          // the pages, when they are held here
     std::shared_ptr<const PageSource> source;     // else where they are read from
+    // Why the report's pages could not be laid out (empty when they were): such a model is not the report,
+    // and nothing paints, prints or exports it (renderPageModel, printOnPrinter) as if it were.
+    QString failure;
     int pageCount() const { return source ? source->pageCount() : int(pages.size()); }
     Page page(int index) const { return source ? source->page(index) : pages.value(index); }
     // The pages [from, from + count) (clamped to the pages there are), held in the model returned.
@@ -166,8 +169,9 @@ QVector<QFont> pageFonts(const PageModel &model, double dpi);
 QPen linePen(double dpi);
 void paintPage(QPainter &painter, const PageModel &model, int index, double dpi);
 // Paints every page on `device` (a QPdfWriter or a QPrinter), setting its page size and orientation;
-// `progress` hears of every page painted. Throws std::runtime_error when the device cannot be painted on,
-// Stopped when `progress` stops it (the device is then ended with the pages painted so far).
+// `progress` hears of every page painted. Throws std::runtime_error when the device cannot be painted on or
+// the model carries a failure of its layout (before the device is touched), Stopped when `progress` stops it
+// (the device is then ended with the pages painted so far).
 void renderPageModel(const PageModel &model, QPagedPaintDevice &device, const Progress &progress = {});
 // Writes `model` to a PDF file. The file is written under a temporary name beside it and takes its name
 // only when complete: a failed or stopped writing leaves no file, and an earlier file of that name whole.

@@ -14,7 +14,10 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <QRawFont>
+#include "PrivateFolder.h"
+#include <QDir>
 #include <QSaveFile>
+#include <cerrno>
 #include <cmath>
 
 namespace Reports {
@@ -142,8 +145,18 @@ void paintPage(QPainter &painter, const PageModel &model, int index, double dpi)
     }
 }
 
+namespace {
+// A model whose layout failed is not the report: nothing of it is painted.
+void refuseAFailedLayout(const PageModel &model)
+{
+    if (!model.failure.isEmpty())
+        throw std::runtime_error(QStringLiteral("The report's pages could not be laid out: %1").arg(model.failure).toStdString());
+}
+} // namespace
+
 void renderPageModel(const PageModel &model, QPagedPaintDevice &device, const Progress &progress)
 {
+    refuseAFailedLayout(model);
     const QPageSize size(QSizeF(model.landscape ? model.height : model.width, model.landscape ? model.width : model.height),
                          QPageSize::Point);
     device.setPageLayout(QPageLayout(size, model.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
@@ -171,12 +184,42 @@ void renderPageModel(const PageModel &model, QPagedPaintDevice &device, const Pr
     painter.end();
 }
 
+namespace {
+// A file written beside its name and renamed when complete, which keeps the system's error of its first write
+// that failed (the device says no more than that a write failed).
+class SaveFile : public QSaveFile {
+public:
+    using QSaveFile::QSaveFile;
+    int firstError() const { return m_error; }
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        errno = 0;
+        const qint64 written = QSaveFile::writeData(data, len);
+        if (written < len && m_error == 0)
+            m_error = errno;
+        return written;
+    }
+
+private:
+    int m_error = 0;
+};
+} // namespace
+
 void renderPageModelToPdf(const PageModel &model, const QString &pdfFile, const QString &title, const Progress &progress)
 {
-    // Written beside the chosen name and renamed when complete.
-    QSaveFile file(pdfFile);
+    refuseAFailedLayout(model);   // before a file is made
+    SaveFile file(pdfFile);
+    // Why it was not written: no room (a full disk, a file-size limit) in words of ours, anything else as the
+    // system says it.
+    const auto notWritten = [&file, &pdfFile](int error) {
+        const QString why = outOfRoom(error) ? QStringLiteral("there is no room left for it in its folder") : file.errorString();
+        return NotWritten(QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(pdfFile), why).toStdString());
+    };
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        throw NotWritten(QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(pdfFile, file.errorString()).toStdString());
+        throw notWritten(errno);
     {
         QPdfWriter writer(&file);
         writer.setCreator(QStringLiteral("Orchardine"));
@@ -190,8 +233,9 @@ void renderPageModelToPdf(const PageModel &model, const QString &pdfFile, const 
             throw;
         }
     }
+    errno = 0;
     if (!file.commit())
-        throw NotWritten(QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(pdfFile, file.errorString()).toStdString());
+        throw notWritten(file.firstError() ? file.firstError() : errno);
 }
 
 } // namespace Reports

@@ -2,6 +2,7 @@
 #include "PrintTable.h"
 #include "PrivateFolder.h"
 #include "TaskControl.h"
+#include "TestHook.h"
 
 #include <QDir>
 #include <QFile>
@@ -309,12 +310,23 @@ PrintService PrintSystem::ask()
     return out;
 }
 
+namespace {
+TestHook g_beforeHandOver;
+} // namespace
+
+void setBeforeHandOverHook(std::function<void()> hook) { g_beforeHandOver.set(std::move(hook)); }
+
 PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, const QString &title, const JobOptions &options,
                             const Progress &progress, const std::function<void(const PrintOutcome &)> &handingOver)
 {
     PrintSystem &system = printSystem();
     PrintOutcome out;
     out.printer = printer;
+    if (!pages.failure.isEmpty()) {
+        out.kind = PrintOutcome::Kind::NotLaidOut;
+        out.message = pages.failure;
+        return out;
+    }
     // A queue that takes nothing is told before a page is written.
     const QueueState before = asked([&] { return system.queueState(printer); });
     if (before.kind == QueueState::Kind::ServiceDown || before.kind == QueueState::Kind::NotAnswering) {
@@ -355,6 +367,13 @@ PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, cons
     const QPageSize paper(QSizeF(std::min(pages.width, pages.height), std::max(pages.width, pages.height)), QPageSize::Point);
     if (job.media.isEmpty() && paper.id() != QPageSize::Custom)
         job.media = paper.key();
+    // A stop asked for since the last page was written (while the file was closed, say) still sends nothing.
+    g_beforeHandOver();
+    const int count = pages.pageCount();
+    if (progress && !progress(count, count)) {
+        out.kind = PrintOutcome::Kind::Cancelled;
+        return out;
+    }
     if (handingOver) {
         PrintOutcome stopped = out;
         stopped.kind = PrintOutcome::Kind::MayStillPrint;
@@ -427,6 +446,9 @@ QString printOutcomeText(const PrintOutcome &o, const QString &what)
                               "Make room on the disk of that folder, or see that the folder is there and can be written, then "
                               "print again.")
             .arg(what, printFolder(), o.message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(o.message));
+    case PrintOutcome::Kind::NotLaidOut:
+        return QStringLiteral("%1 was not printed: its pages could not be laid out%2. Nothing was sent to the printer %3.")
+            .arg(what, o.message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(o.message), printer);
     case PrintOutcome::Kind::Failed:
         break;
     }

@@ -96,6 +96,7 @@ struct PrintOutcome {
         ServiceDown,     // the print service is not running
         NotAnswering,    // the print service gave no answer in time
         NoSpoolFile,     // its spool file could not be written in the temporary folder (a full disk, say)
+        NotLaidOut,      // its pages could not be laid out (the model carries the failure): nothing was sent
         Failed,          // the job could not be made or handed over
     } kind = Kind::Failed;
     QString printer;
@@ -108,9 +109,13 @@ struct PrintOutcome {
 // it is complete. A printer that refuses jobs, or a print service that is down, is found before a page is
 // written. Throws nothing: every ending is in the outcome. `handingOver`, when set, hears the outcome of a
 // print stopped from the moment the job is being handed to the print service (MayStillPrint): a task's work
-// that is left there after a stop has told its caller so.
+// that is left there after a stop has told its caller so. A stop asked for up to the moment the job is handed
+// over sends nothing (Cancelled); a model that carries a failure of its layout prints nothing (NotLaidOut).
 PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, const QString &title, const JobOptions &options,
                             const Progress &progress = {}, const std::function<void(const PrintOutcome &)> &handingOver = {});
+// Tests stop a print in the last moment before its job is handed over: `hook` is called there, on the thread
+// that prints, once the job's file is complete (nullptr: nothing is called).
+void setBeforeHandOverHook(std::function<void()> hook);
 
 // The words for a print that did not reach the printer (or waits there): `what` names what was printed ("The
 // report", "The slip of receipt No. 12"), and the text names the printer, says what happened and what to do.

@@ -779,13 +779,13 @@ bool aboutTheFolder(qint64 number)
 }
 } // namespace
 
-QString printFolder() { return QDir::toNativeSeparators(QDir::tempPath()); }
+QString printFolder() { return temporaryFolderName(); }
 
 DbError printFolderError(const DbError &e)
 {
     if (!aboutTheFolder(e.number()))
         return e;
-    return DbError(e.number(), QStringLiteral("The report could not be made in the temporary folder \"%1\" (%2). "
+    return DbError::toldWhole(e.number(), QStringLiteral("The report could not be made in the temporary folder \"%1\" (%2). "
                                               "Make room on the disk of that folder, or see that the folder is there and "
                                               "can be written, then print again.")
                                    .arg(printFolder(), e.text()));
@@ -865,6 +865,10 @@ void PrintFile::write(const PrintLines &lines, const QVector<QPair<QString, QVar
         makePrintingView(m_db, QString());
         tx.commit();
     } catch (const DbError &e) {
+        // A full disk, or a file at the largest size the system lets the program write, is a failed write to
+        // the engine ("disk I/O error"): said as what it is.
+        if (sqlite3 *engine = m_db.engine(); engine && outOfRoom(sqlite3_system_errno(engine)))
+            throw printFolderError(DbError(SQLITE_FULL, QStringLiteral("no room is left there")));
         throw printFolderError(e);
     }
 }

@@ -1,5 +1,6 @@
 #include "export/SpreadsheetExport.h"
 #include "export/WorkbookCheck.h"
+#include "PrivateFolder.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -454,14 +455,14 @@ namespace {
 // The words for a workbook that could not be written. Where a folder is at fault they name it and say what to
 // do: the temporary folder, where the library keeps the workbook's parts while it packs them, or the workbook's
 // own folder, where the packed file goes (LXW_NO_ERROR: its renaming there failed).
-QString notWritten(const QString &file, lxw_error err)
+ExportError notWritten(const QString &file, lxw_error err)
 {
     const QString name = QDir::toNativeSeparators(file);
     QString why;
     switch (err) {
     case LXW_ERROR_CREATING_TMPFILE:
     case LXW_ERROR_READING_TMPFILE:
-        why = QStringLiteral("its parts could not be kept in the temporary folder \"%1\"").arg(QDir::toNativeSeparators(QDir::tempPath()));
+        why = QStringLiteral("its parts could not be kept in the temporary folder \"%1\"").arg(temporaryFolderName());
         break;
     case LXW_NO_ERROR:
     case LXW_ERROR_CREATING_XLSX_FILE:
@@ -471,11 +472,12 @@ QString notWritten(const QString &file, lxw_error err)
         why = QStringLiteral("it could not be saved in the folder \"%1\"").arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
         break;
     default:
-        return QStringLiteral("The spreadsheet \"%1\" could not be written: %2").arg(name, QString::fromUtf8(lxw_strerror(err)));
+        return ExportError(QStringLiteral("The spreadsheet \"%1\" could not be written: %2").arg(name, QString::fromUtf8(lxw_strerror(err))));
     }
-    return QStringLiteral("The spreadsheet \"%1\" could not be written: %2, and no file was made.\n\nMake room on the disk of "
-                          "that folder, or see that the folder is there and can be written, then export again.")
-        .arg(name, why);
+    return ExportError::toldWhole(QStringLiteral("The spreadsheet \"%1\" could not be written: %2, and no file was made.\n\nMake room on "
+                                                 "the disk of that folder, or see that the folder is there and can be written, then "
+                                                 "export again.")
+                                      .arg(name, why));
 }
 } // namespace
 
@@ -510,7 +512,7 @@ QString write(const Sheet &sheet, const QString &what, const Reports::Progress &
     if (!ws) {   // its rows' temporary file could not be made
         lxw_workbook_free(wb);
         QFile::remove(part);
-        throw ExportError(notWritten(file, LXW_ERROR_CREATING_TMPFILE));
+        throw notWritten(file, LXW_ERROR_CREATING_TMPFILE);
     }
     const QVector<double> widths = fittedWidths(sheet);
     const QVector<double> printed = printedWidths(sheet, widths);
@@ -599,12 +601,12 @@ QString write(const Sheet &sheet, const QString &what, const Reports::Progress &
     if (stopped)
         throw Reports::Stopped();
     if (err != LXW_NO_ERROR)
-        throw ExportError(notWritten(file, err));
+        throw notWritten(file, err);
     if (!notWhole.isEmpty())
-        throw ExportError(notWritten(file, LXW_ERROR_CREATING_TMPFILE));
+        throw notWritten(file, LXW_ERROR_CREATING_TMPFILE);
     if (!QFile::rename(part, file)) {
         QFile::remove(part);
-        throw ExportError(notWritten(file, LXW_NO_ERROR));
+        throw notWritten(file, LXW_NO_ERROR);
     }
     return file;
 }

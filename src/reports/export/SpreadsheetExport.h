@@ -42,6 +42,13 @@ namespace SpreadsheetExport {
 class ExportError : public DbError {
 public:
     explicit ExportError(const QString &text) : DbError(75, text) {}
+    // A workbook that could not be written where a folder is at fault, `text` naming it and saying what to do.
+    static ExportError toldWhole(const QString &text)
+    {
+        ExportError e(text);
+        e.markToldWhole();
+        return e;
+    }
 };
 
 class Sheet {

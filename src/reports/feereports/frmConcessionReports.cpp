@@ -11,7 +11,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeWidget>
 
 using namespace Registers;
 using namespace FeeReports;
@@ -30,7 +29,7 @@ frmFeesHeadWiseConcession::frmFeesHeadWiseConcession()
         *boxes[i] = makeTextBox(i == 0 ? QStringLiteral("txtSearch") : QStringLiteral("txtSearch%1").arg(i), left + 850, 600, 1900, 330, 50);
     }
     makeStandardButtons(8900, 560);
-    lv1 = makeList(QStringLiteral("lv1"), 120, 1100, 14970, 6800);
+    lv1 = makeRowList(QStringLiteral("lv1"), 120, 1100, 14970, 6800);
     showTable(lv1, headWiseConcessionColumns());
     finishLoading(InputColours::Yes, Dates::None);
     connect(cmdOK, &CommandButton::clicked, this, [this] { LoadConcessions(); });
@@ -93,7 +92,7 @@ frmConcessionRegister::frmConcessionRegister()
     T_Showing_Records = frameLabel(QStringLiteral("T_Showing_Records"), QString(), 860, 1300);
     frameLabel(QStringLiteral("Label9"), QStringLiteral("Results :"), 2200, 750);
     T_Results = frameLabel(QStringLiteral("T_Results"), QString(), 2950, 800);
-    lv1 = makeList(QStringLiteral("lv1"), 120, 1560, 14970, 5850);
+    lv1 = makeRowList(QStringLiteral("lv1"), 120, 1560, 14970, 5850);
     showTable(lv1, concessionRegisterColumns());
     makeLabel(QStringLiteral("lblConcession"), QStringLiteral("Concession"), 11300, 7560, 1200, 285);
     txtNetFees = makeTextBox(QStringLiteral("txtNetFees"), 12500, 7520, 2590, 330, 0);

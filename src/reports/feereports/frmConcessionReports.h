@@ -21,6 +21,7 @@ protected:
     void Form_Activate() override;
 
 private:
+    ReportList *lv1 = nullptr;
     QLineEdit *txtSearch = nullptr, *txtSearch1 = nullptr, *txtSearch2 = nullptr;
     Registers::ListTable m_shown;
 };
@@ -37,6 +38,7 @@ protected:
     void Form_Activate() override;
 
 private:
+    ReportList *lv1 = nullptr;
     void showPage(const FeeReports::ConcessionPage &page);
     QComboBox *cboSearch = nullptr, *cboSearch1 = nullptr;
     QLineEdit *txtSearch = nullptr, *txtSearch1 = nullptr, *txtNetFees = nullptr;

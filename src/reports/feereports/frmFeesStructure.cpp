@@ -7,7 +7,6 @@
 #include "registers/RegisterPrints.h"
 
 #include <QComboBox>
-#include <QTreeWidget>
 
 using namespace Registers;
 
@@ -27,7 +26,7 @@ frmFeesStructure::frmFeesStructure() : ReportWindowFrame(QStringLiteral("frmFees
     cboRouteName->setObjectName(QStringLiteral("cboRouteName"));
     cboRouteName->setGeometry(twRect(9150, 600, 2000, 330));
     makeStandardButtons(11400, 560);
-    lv1 = makeList(QStringLiteral("lv1"), 120, 1100, 14970, 6800);
+    lv1 = makeRowList(QStringLiteral("lv1"), 120, 1100, 14970, 6800);
     showTable(lv1, FeeReports::feesStructureColumns());
     trappedShort([this] {
         FillCombo(cboClassName, PickLists::classes);
@@ -70,7 +69,7 @@ frmFeesCategoryWiseDetails::frmFeesCategoryWiseDetails()
     cboCategoryName->setObjectName(QStringLiteral("cboCategoryName"));
     cboCategoryName->setGeometry(twRect(1550, 600, 2400, 330));
     makeStandardButtons(4200, 560);
-    lv1 = makeList(QStringLiteral("lv1"), 120, 1100, 14970, 6800);
+    lv1 = makeRowList(QStringLiteral("lv1"), 120, 1100, 14970, 6800);
     showTable(lv1, FeeReports::categoryWiseColumns());
     trappedShort([this] {
         FillCombo(cboCategoryName, PickLists::categories);

@@ -13,6 +13,7 @@ public:
     void PrintStructure();   // Print
 
 private:
+    ReportList *lv1 = nullptr;
     QComboBox *cboClassName = nullptr, *cboCategoryName = nullptr, *cboRouteName = nullptr;
     Registers::ListTable m_shown;
     QString m_title;          // the title of the choice the list was filled for
@@ -26,6 +27,7 @@ public:
     void PrintDetails();
 
 private:
+    ReportList *lv1 = nullptr;
     QComboBox *cboCategoryName = nullptr;
     Registers::ListTable m_shown;
     QString m_title;

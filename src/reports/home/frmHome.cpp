@@ -194,18 +194,23 @@ void frmHome::RefreshDashboard()
         return;
     const bool read = m_lastWork != Work::Period;
     // The parts read whole (all four the first time: seconds at a large school) are read as one task of the
-    // program, on the task's own connection; each part's failure is told by its own step below. Stopped, the
-    // dashboard keeps what it showed.
+    // program, on the task's own connection, and the roll with them when it is wanted: the window's thread then
+    // only shows what the task read. Each part's failure (and the roll's) is told by its own step below.
+    // Stopped, the dashboard keeps what it showed.
+    const bool wantRoll = m_lastWork != Work::Period;
     struct Read {
         QVector<Part> parts;
         QVector<Home::DayTotals::Days> days;
         QVector<std::exception_ptr> failures;
+        bool roll = false;   // the class and route strengths were read too
+        Home::ListRows classes, routes;
+        std::exception_ptr classesFailed, routesFailed;
     };
     std::optional<Read> whole;
     if (read && !m_totals.partsToRead().isEmpty()) {
         bool stopped = false;
         const bool ok = trapped(ErrorForm::Short, [&] {
-            whole = ReportWindowFrame::readRows(this, [parts = m_totals.partsToRead()](Database &school) {
+            whole = ReportWindowFrame::readRows(this, [parts = m_totals.partsToRead(), wantRoll](Database &school) {
                 Read r;
                 for (Part p : parts) {
                     r.parts << p;
@@ -216,6 +221,18 @@ void frmHome::RefreshDashboard()
                         r.days << Home::DayTotals::Days();
                         r.failures << std::current_exception();
                     }
+                }
+                if (wantRoll) {
+                    r.roll = true;
+                    const auto readInto = [&school](Home::ListRows (*list)(Database &), Home::ListRows &rows, std::exception_ptr &failed) {
+                        try {
+                            rows = list(school);
+                        } catch (const DbError &) {
+                            failed = std::current_exception();
+                        }
+                    };
+                    readInto(Home::classStrength, r.classes, r.classesFailed);
+                    readInto(Home::routeStrength, r.routes, r.routesFailed);
                 }
                 return r;
             });
@@ -230,10 +247,17 @@ void frmHome::RefreshDashboard()
             l->clear();
         trapped(form, work);
     };
-    // The roll does not depend on the period.
-    if (m_lastWork != Work::Period) {
-        step(ErrorForm::Vendor, {lv2}, [&] { fillList(lv2, Home::classStrength(db)); });
-        step(ErrorForm::Vendor, {lv5}, [&] { fillList(lv5, Home::routeStrength(db)); });
+    // The roll does not depend on the period: what the task read, or read here when no task ran.
+    if (wantRoll) {
+        const auto roll = [&](Home::ListRows Read::*rows, std::exception_ptr Read::*failed, Home::ListRows (*list)(Database &)) {
+            if (!whole || !whole->roll)
+                return list(db);
+            if ((*whole).*failed)
+                std::rethrow_exception((*whole).*failed);
+            return std::move((*whole).*rows);
+        };
+        step(ErrorForm::Vendor, {lv2}, [&] { fillList(lv2, roll(&Read::classes, &Read::classesFailed, Home::classStrength)); });
+        step(ErrorForm::Vendor, {lv5}, [&] { fillList(lv5, roll(&Read::routes, &Read::routesFailed, Home::routeStrength)); });
     }
 
     m_period.clear();

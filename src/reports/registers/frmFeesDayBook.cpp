@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QTreeWidget>
 
 using namespace Registers;
 
@@ -35,7 +34,7 @@ frmFeesDayBook::frmFeesDayBook() : ReportWindowFrame(QStringLiteral("frmFeesDayB
     cmdSummary = makeButton(QStringLiteral("cmdSummary"), QStringLiteral("&Summary"), 7400, 560, 1300, 400);
     chkStudentDetails = makeCheckBox(QStringLiteral("chkStudentDetails"), QStringLiteral("Show Student Detail Also"), 8900, 600, 3000, 330);
     chkStudentDetails->setChecked(true);
-    lv1 = makeList(QStringLiteral("lv1"), 120, 1560, 14970, 5850);
+    lv1 = makeRowList(QStringLiteral("lv1"), 120, 1560, 14970, 5850);
     ReportWindowFrame::setListColumns(lv1, {{QStringLiteral("VoucherID"), 0}, {QStringLiteral("Date"), 1500}, {QStringLiteral("Rec No"), 1000},
                                             {QStringLiteral("Name"), 3500}, {QStringLiteral("Class"), 1500},
                                             {QStringLiteral("Adm. No"), 1500}, {QStringLiteral("Roll No"), 1400},
@@ -68,12 +67,12 @@ void frmFeesDayBook::LoadDayBook()
         const ReceiptFilter f{dtpFromDate->date(), dtpToDate->date(), txtSearch->text(), txtSearch1->text(), txtSearch2->text(),
                               txtSearch3->text(), txtSearch4->text()};
         const DayBookLayout layout = chkStudentDetails->isChecked() ? DayBookLayout::StudentDetails : DayBookLayout::Plain;
-        auto read = readListed([f, layout](Database &school) { return queryDayBook(school, f, layout); });
+        auto read = readRows([f, layout](Database &school) { return queryDayBook(school, f, layout); });
         if (!read)
             return;
-        showTable(lv1, read->first.list, std::move(read->second));
-        txtTotalDr->setText(read->first.totalText());
-        m_shown = std::move(read->first);
+        showTable(lv1, read->list);
+        txtTotalDr->setText(read->totalText());
+        releaseAway(std::exchange(m_shown, std::move(*read)));
         m_filledFor = f;
         m_filled = true;
     });

@@ -18,6 +18,7 @@ public:
     void PrintSummary();     // Summary: kind 27
 
 private:
+    ReportList *lv1 = nullptr;
     void showSummaryButton();
     QLineEdit *txtSearch = nullptr, *txtSearch1 = nullptr, *txtSearch2 = nullptr, *txtSearch3 = nullptr, *txtSearch4 = nullptr;
     QLineEdit *txtTotalDr = nullptr;

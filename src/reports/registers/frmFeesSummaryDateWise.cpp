@@ -6,7 +6,6 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QTreeWidget>
 
 using namespace Registers;
 
@@ -21,7 +20,7 @@ frmFeesSummaryDateWise::frmFeesSummaryDateWise()
     makeLabel(QStringLiteral("lblSearch"), QStringLiteral("Search Fees Head"), 4400, 640, 1500, 285);
     txtSearch = makeTextBox(QStringLiteral("txtSearch"), 5900, 600, 2400, 330, 50);
     makeStandardButtons(8600, 560);
-    lv1 = makeList(QStringLiteral("lv1"), 120, 1100, 14970, 6800);
+    lv1 = makeRowList(QStringLiteral("lv1"), 120, 1100, 14970, 6800);
     finishLoading(InputColours::Yes);
     connect(cmdOK, &CommandButton::clicked, this, [this] { LoadDateWise(); });
     connect(txtSearch, &QLineEdit::textChanged, this, [this] { LoadDateWise(); });

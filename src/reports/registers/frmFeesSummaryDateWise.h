@@ -16,6 +16,7 @@ public:
     void PrintDateWise();    // Print
 
 private:
+    ReportList *lv1 = nullptr;
     QLineEdit *txtSearch = nullptr;
     Registers::DateWiseSummary m_shown;
     QDate m_from, m_to;

@@ -7,7 +7,6 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QTreeWidget>
 
 using namespace Registers;
 
@@ -27,7 +26,7 @@ frmReceiptBook::frmReceiptBook() : ReportWindowFrame(QStringLiteral("frmReceiptB
         makeLabel(QStringLiteral("lblSearch%1").arg(i), QString::fromLatin1(labels[i]), left, 1150, 850, 285);
         *boxes[i] = makeTextBox(QString::fromLatin1(names[i]), left + 850, 1110, 1950, 330, 50);
     }
-    lv1 = makeList(QStringLiteral("lv1"), 120, 1560, 14970, 5850);
+    lv1 = makeRowList(QStringLiteral("lv1"), 120, 1560, 14970, 5850);
     showTable(lv1, receiptBookColumns());
     makeLabel(QStringLiteral("lblHint"), QStringLiteral("* Shows list of all the Fees Receipts entered within a particular period."),
               120, 7560, 8000, 285);
@@ -52,12 +51,12 @@ void frmReceiptBook::LoadReceiptBook()
         const ReceiptFilter f{dtpFromDate->date(), dtpToDate->date(), txtSearch->text(), txtSearch1->text(), txtSearch2->text(),
                               txtSearch3->text(), txtSearch4->text()};
         // The list changes only once the query has succeeded (and was not stopped).
-        auto read = readListed([f](Database &school) { return queryReceiptBook(school, f); });
+        auto read = readRows([f](Database &school) { return queryReceiptBook(school, f); });
         if (!read)
             return;
-        showTable(lv1, read->first.list, std::move(read->second));
-        txtTotalDr->setText(read->first.totalText());
-        m_shown = std::move(read->first);
+        showTable(lv1, read->list);
+        txtTotalDr->setText(read->totalText());
+        releaseAway(std::exchange(m_shown, std::move(*read)));
         m_filledFor = f;
     });
 }

@@ -15,6 +15,7 @@ public:
     void PrintReceiptBook();    // Print
 
 private:
+    ReportList *lv1 = nullptr;
     QLineEdit *txtSearch = nullptr, *txtSearch1 = nullptr, *txtSearch2 = nullptr, *txtSearch3 = nullptr, *txtSearch4 = nullptr;
     QLineEdit *txtTotalDr = nullptr;
     Registers::ReceiptBook m_shown;       // what the list shows
