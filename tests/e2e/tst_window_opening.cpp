@@ -40,17 +40,25 @@ QString fileStamp(const QString &file)
     return QStringLiteral("%1 %2").arg(fi.size()).arg(fi.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
 }
 
-// The saves held back as by the check after sign-in: every write that reaches the gate is counted and refused.
+// The saves held back as by the check after sign-in: saves wait, and every save that comes to wait is counted
+// and given up at once (as a clerk's Cancel would).
 struct SavesHeld {
     int reached = 0;
     SavesHeld()
     {
-        setWriteGate(App::CompanyDatabase(), this, [this] {
+        SaveState &saves = *App::CompanyDatabase().saves();
+        saves.setWaiter([this](const std::function<void(const std::function<bool()> &)> &) {
             ++reached;
-            throw DbWait(3050, QStringLiteral("The check of the school's database made after sign-in is under way."));
+            return false;
         });
+        saves.set(SaveState::Saves::Wait, 3050, QStringLiteral("The check of the school's database made after sign-in is under way."));
     }
-    ~SavesHeld() { clearWriteGate(App::CompanyDatabase(), this); }
+    ~SavesHeld()
+    {
+        SaveState &saves = *App::CompanyDatabase().saves();
+        saves.set(SaveState::Saves::Go);
+        saves.setWaiter({});
+    }
 };
 } // namespace
 
