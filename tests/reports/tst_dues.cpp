@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QtTest>
+#include <thread>
 
 using namespace Dues;
 
@@ -215,9 +216,9 @@ private slots:
 
     void mergeTable()
     {
-        const auto printing2 = [&] {
+        const auto printing2 = [&](Database &on) {
             QStringList out;
-            for (const Row &r : db().query(QStringLiteral("SELECT N1, T1, T4, N2 FROM Printing2 ORDER BY rowid")))
+            for (const Row &r : on.query(QStringLiteral("SELECT N1, T1, T4, N2 FROM Printing2 ORDER BY rowid")))
                 out << QStringLiteral("%1|%2|%3|%4").arg(qint64(r.amount("N1"))).arg(r.text("T1"), r.text("T4"), plainNumber(r.amount("N2")));
             return out;
         };
@@ -226,15 +227,31 @@ private slots:
         // Every student with working rows, listed or not; a second build replaces the first.
         for (int i = 0; i < 2; ++i) {
             mergeDefaulterRows(db(), unpaidMonthRows(db(), {1, 2}, {4, 5, 6}, false), "", "");
-            QCOMPARE(printing2(), expected);
+            QCOMPARE(printing2(db()), expected);
         }
-        // A build that fails on the way leaves the previous rows whole.
-        db().exec(QStringLiteral("CREATE TRIGGER fail_merge BEFORE INSERT ON Printing2 WHEN NEW.N1 = 7 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-        QVERIFY_THROWS_EXCEPTION(DbError, mergeDefaulterRows(db(), unpaidMonthRows(db(), {2}, {4}, false), "", ""));
-        db().exec(QStringLiteral("DROP TRIGGER fail_merge"));
-        QCOMPARE(printing2(), expected);
+        // Made in two steps, as the window's task and the window make it: the rows written on a thread of their
+        // own are what the school's connection reads once they are put in place.
+        std::shared_ptr<Reports::PrintFile> made;
+        const QVector<UnpaidRow> april = mergeDefaulters(unpaidMonthRows(db(), {2}, {4}, false), "", "").merged;
+        std::thread([&] { made = makeDefaulterRows(april); }).join();
+        QCOMPARE(printing2(db()), expected);
+        Reports::PrintFile::putInPlace(std::move(made), db());
+        QCOMPARE(printing2(db()), (QStringList{"5|Apr|Esha Paul|1200", "6|Apr|Farah Ali|0", "7|Apr|Gita Sen|0"}));
         mergeDefaulterRows(db(), {}, "", "");
-        QCOMPARE(printing2(), QStringList{});
+        QCOMPARE(printing2(db()), QStringList{});
+
+        // On a connection that writes the school's own Printing2 (a tool's), a build that fails on the way
+        // leaves the previous rows whole.
+        Database tool(QStringLiteral("tool"));
+        tool.open(db().fileName());
+        mergeDefaulterRows(tool, unpaidMonthRows(tool, {1, 2}, {4, 5, 6}, false), "", "");
+        QCOMPARE(printing2(tool), expected);
+        tool.exec(QStringLiteral("CREATE TRIGGER fail_merge BEFORE INSERT ON Printing2 WHEN NEW.N1 = 7 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        QVERIFY_THROWS_EXCEPTION(DbError, mergeDefaulterRows(tool, unpaidMonthRows(tool, {2}, {4}, false), "", ""));
+        tool.exec(QStringLiteral("DROP TRIGGER fail_merge"));
+        QCOMPARE(printing2(tool), expected);
+        // The school's connection reads its own rows, never the tool's.
+        QCOMPARE(printing2(db()), QStringList{});
     }
 
     void demandRegister_data()

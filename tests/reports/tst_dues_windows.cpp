@@ -189,7 +189,10 @@ private slots:
         tick(months, {"Apr", "May", "Jun"});
         child<QCheckBox>(&w, "chkShowOldBalance")->setChecked(true);
         child<QLineEdit>(&w, "txtMin")->setText(QStringLiteral("2500"));
+        // The merged rows are written by the list's task: the window's own connection writes none of them.
+        const quint64 written = App::CompanyDatabase().changeCount();
         click(&w, "cmdOK");
+        QCOMPARE(App::CompanyDatabase().changeCount(), written);
         QCOMPARE(rowsOf(lv1), (QStringList{"2|Apr, May|A102|2|Bilal |Imran Khan|I|A|0135-2|98200|2500.00",
                                            "1|May, Jun|A101|1|Asha Rao|Ravi Rao|I|A|0135-1|98100|2500.00",
                                            "5|Apr, May, Jun|B201|1|Esha Paul|John Paul|II|A|0135-5|98500|3500.00",

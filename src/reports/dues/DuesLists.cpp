@@ -240,30 +240,35 @@ DefaulterMerge mergeDefaulters(const QVector<UnpaidRow> &rows, const QString &mi
     return out;
 }
 
+Reports::PrintLines defaulterLines(const QVector<UnpaidRow> &merged)
+{
+    static const Reports::PrintColumn n1(QStringLiteral("N1")), n2(QStringLiteral("N2"));
+    static const Reports::PrintColumn t[9] = {Reports::PrintColumn(QStringLiteral("T1")), Reports::PrintColumn(QStringLiteral("T2")),
+                                              Reports::PrintColumn(QStringLiteral("T3")), Reports::PrintColumn(QStringLiteral("T4")),
+                                              Reports::PrintColumn(QStringLiteral("T5")), Reports::PrintColumn(QStringLiteral("T6")),
+                                              Reports::PrintColumn(QStringLiteral("T7")), Reports::PrintColumn(QStringLiteral("T8")),
+                                              Reports::PrintColumn(QStringLiteral("T9"))};
+    Reports::PrintLines lines;
+    lines.reserve(merged.size());
+    for (const UnpaidRow &m : merged)
+        lines.push_back(Reports::PrintLine::of({{n1, m.studentId}, {t[0], m.month}, {t[1], m.regnNo}, {t[2], m.rollNo}, {t[3], m.name},
+                                                {t[4], m.father}, {t[5], m.className}, {t[6], m.section}, {t[7], m.phone},
+                                                {t[8], m.mobile}, {n2, m.amount}}));
+    return lines;
+}
+
 void writeDefaulterRows(Database &db, const QVector<UnpaidRow> &merged)
 {
-    // A list is no save: its working table is the connection's own, as a print's rows are, so it is written
-    // without the school's write lock and without the gate of the school's saves.
-    Transaction tx(db, db.printWrites());
-    db.exec(QStringLiteral("DELETE FROM Printing2"));
-    // Up to 64 rows per statement.
-    constexpr int kBatch = 64;
-    const QString head = QStringLiteral("INSERT INTO Printing2 (N1, T1, T2, T3, T4, T5, T6, T7, T8, T9, N2) VALUES ");
-    const QString one = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    for (int from = 0; from < merged.size(); from += kBatch) {
-        const int n = std::min(kBatch, int(merged.size()) - from);
-        QStringList values;
-        QVariantList params;
-        params.reserve(n * 11);
-        for (int i = from; i < from + n; ++i) {
-            const UnpaidRow &m = merged[i];
-            values << one;
-            params << m.studentId << m.month << m.regnNo << m.rollNo << m.name << m.father << m.className << m.section << m.phone
-                   << m.mobile << m.amount;
-        }
-        db.exec(head + values.join(QStringLiteral(", ")), params);
-    }
-    tx.commit();
+    // A list is no save: its working table is the connection's own, as a print's rows are.
+    Reports::fillPrintTable(db, QStringLiteral("Printing2"), defaulterLines(merged), {});
+}
+
+std::shared_ptr<Reports::PrintFile> makeDefaulterRows(const QVector<UnpaidRow> &merged)
+{
+    auto rows = std::make_shared<Reports::PrintFile>(QStringLiteral("Printing2"));
+    rows->write(defaulterLines(merged), {});
+    rows->closeConnection();
+    return rows;
 }
 
 ListTable mergeDefaulterRows(Database &db, const QVector<UnpaidRow> &rows, const QString &minText, const QString &maxText)

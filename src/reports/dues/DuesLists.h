@@ -14,6 +14,7 @@
 // Students: only active ones count, those whose status is set and is not "Discontinued".
 #include "Database.h"
 #include "Numbers.h"
+#include "PrintTable.h"
 
 #include <QString>
 #include <QStringList>
@@ -102,10 +103,16 @@ struct DefaulterMerge {
     ListTable list;
 };
 DefaulterMerge mergeDefaulters(const QVector<UnpaidRow> &rows, const QString &minText, const QString &maxText);
-// Writes the merged rows to the scratch table Printing2 in one transaction (the previous rows go) of the
-// connection's own print tables, as a print's rows are written (no lock on the school, no gate of its saves).
+// The merged rows as the lines of Printing2: N1 the student, T1 his months, T2 to T9 his fields, N2 the sum.
+Reports::PrintLines defaulterLines(const QVector<UnpaidRow> &merged);
+// Writes the merged rows to the scratch table Printing2 of the connection's own print tables, as a print's
+// rows are written (Reports::fillPrintTable: no lock on the school, no gate of its saves; the previous rows go).
 // Throws DbError; on a failure Printing2 keeps its previous rows.
 void writeDefaulterRows(Database &db, const QVector<UnpaidRow> &merged);
+// The same in two steps, for a list's task: the rows written into a Printing2 of their own (on the calling
+// thread, its connection closed again), which Reports::PrintFile::putInPlace then makes the Printing2 of the
+// school's connection, on that connection's thread, without writing them again.
+std::shared_ptr<Reports::PrintFile> makeDefaulterRows(const QVector<UnpaidRow> &merged);
 // Both: merges the working rows, writes them to Printing2 and returns the list.
 ListTable mergeDefaulterRows(Database &db, const QVector<UnpaidRow> &rows, const QString &minText, const QString &maxText);
 

@@ -278,27 +278,34 @@ void frmDefaultersList::runOK()
         months.push_back(int(m.second));
     const bool old = chkShowOldBalance->isChecked();
     const QString minText = txtMin->text(), maxText = txtMax->text();
-    // The unpaid months are found and merged in the list's task; the merged rows go into this connection's own
-    // Printing2 here, where the list is shown.
-    std::optional<Dues::DefaulterMerge> merge;
+    // The unpaid months are found and merged, and the merged rows written into a Printing2 of their own, in the
+    // list's task; here, where the list is shown, that Printing2 becomes this connection's own at once.
+    struct Build {
+        Dues::ListTable list;
+        std::shared_ptr<Reports::PrintFile> printing2;
+    };
+    std::optional<Build> build;
     bool stopped = false;
     if (!trappedShort([&] {
-            merge = readRows([classIds, months, old, minText, maxText](Database &school) {
-                return Dues::mergeDefaulters(Dues::unpaidMonthRows(school, classIds, months, old), minText, maxText);
+            build = readRows([classIds, months, old, minText, maxText](Database &school) {
+                Dues::DefaulterMerge merge = Dues::mergeDefaulters(Dues::unpaidMonthRows(school, classIds, months, old), minText, maxText);
+                return Build{std::move(merge.list), Dues::makeDefaulterRows(merge.merged)};
             });
-            stopped = !merge;
+            stopped = !build;
         }))
-        merge = Dues::mergeDefaulters({}, minText, maxText);   // told: the merge goes on without working rows
+        build = Build{Dues::mergeDefaulters({}, minText, maxText).list, {}};   // told: the merge goes on without working rows
     else if (stopped)
         return;   // the list and Printing2 stay as they were
     lv1->clear();
     releaseAway(std::exchange(m_list, Dues::ListTable{Dues::defaulterColumns(), {}, false}));
     trappedShort([&] {
-        Dues::writeDefaulterRows(App::CompanyDatabase(), merge->merged);
-        releaseAway(std::exchange(m_list, std::move(merge->list)));
+        if (build->printing2)
+            Reports::PrintFile::putInPlace(std::exchange(build->printing2, {}), App::CompanyDatabase());
+        else
+            Dues::writeDefaulterRows(App::CompanyDatabase(), {});
+        releaseAway(std::exchange(m_list, std::move(build->list)));
     });
     showDuesList(lv1, m_list);
-    releaseAway(std::move(merge));
 }
 
 void frmDefaultersList::runPrint()

@@ -451,7 +451,7 @@ QStringList printTableColumns(Database &db, const QString &table)
 void fillTable(Database &db, const QString &table, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extra,
                const QHash<QString, int> &maxLength, const Progress &progress)
 {
-    const Database::Writes writes = table.compare(QLatin1String("Printing"), Qt::CaseInsensitive) == 0 ? db.printWrites() : Database::Writes::File;
+    const Database::Writes writes = Schema::printTables().contains(table, Qt::CaseInsensitive) ? db.printWrites() : Database::Writes::File;
     Transaction tx(db, writes);
     writeTable(db, table, lines, extra, maxLength, progress);
     tx.commit();
@@ -641,29 +641,39 @@ void writeTable(Database &db, const QString &table, const PrintLines &lines, con
 }
 
 namespace {
-// The longest text each column of `Printing` takes (names in upper case).
-const QHash<QString, int> &printLimits()
+// The print table `table` of a school's database (Schema::printTables). Throws DbError for another name.
+const Schema::Table &printTable(const QString &table)
 {
-    static const QHash<QString, int> limits = [] {
-        QHash<QString, int> h;
-        if (const Schema::Table *t = Schema::findCompanyTable(QStringLiteral("Printing")))
-            for (const Schema::Column &c : t->columns)
-                if (c.length > 0)
-                    h.insert(c.name.toUpper(), c.length);
-        return h;
-    }();
-    return limits;
+    const Schema::Table *t = Schema::printTables().contains(table, Qt::CaseInsensitive) ? Schema::findCompanyTable(table) : nullptr;
+    if (!t)
+        throw DbError(3078, QStringLiteral("The print table '%1' does not exist.").arg(table));
+    return *t;
+}
+
+// The longest text each column of print table `table` takes (names in upper case).
+QHash<QString, int> printLimits(const QString &table)
+{
+    QHash<QString, int> h;
+    for (const Schema::Column &c : printTable(table).columns)
+        if (c.length > 0)
+            h.insert(c.name.toUpper(), c.length);
+    return h;
 }
 } // namespace
 
 void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress)
 {
-    const auto extras = printTableExtras(db, title, heading);
+    fillPrintTable(db, QStringLiteral("Printing"), lines, printTableExtras(db, title, heading), progress);
+}
+
+void fillPrintTable(Database &db, const QString &table, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extras,
+                    const Progress &progress)
+{
     if (db.printWrites() != Database::Writes::PrintTablesOnly) {
-        fillTable(db, QStringLiteral("Printing"), lines, extras, printLimits(), progress);
+        fillTable(db, table, lines, extras, printLimits(table), progress);
         return;
     }
-    auto print = std::make_unique<PrintFile>();
+    auto print = std::make_unique<PrintFile>(table);
     print->write(lines, extras, progress);
     PrintFile::putInPlace(std::move(print), db);
 }
@@ -737,22 +747,22 @@ bool hasColumn(const QStringList &columns, const QString &name)
 // the print sets none) and the lines' rowid. On a school's connection, where the print is attached as
 // `attached`: a view of the connection's temporary schema over the file's, in place of the connection's own
 // empty table or of the previous print's view.
-void makePrintingView(Database &db, const QString &attached)
+void makePrintingView(Database &db, const QString &table, const QString &attached)
 {
+    const QString name = quoted(printTable(table).name);
     if (!attached.isEmpty()) {
-        const Row kind = db.first(QStringLiteral("SELECT type FROM sqlite_temp_master WHERE name = 'Printing' COLLATE NOCASE")).value_or(Row());
+        const Row kind = db.first(QStringLiteral("SELECT type FROM sqlite_temp_master WHERE name = ? COLLATE NOCASE"), {table}).value_or(Row());
         if (kind.text(QStringLiteral("type")) == QLatin1String("table"))
-            db.exec(QStringLiteral("DROP TABLE temp.\"Printing\""));
+            db.exec(QStringLiteral("DROP TABLE temp.%1").arg(name));
         else if (kind.text(QStringLiteral("type")) == QLatin1String("view"))
-            db.exec(QStringLiteral("DROP VIEW temp.\"Printing\""));
-        db.exec(QStringLiteral("CREATE TEMP VIEW \"Printing\" AS SELECT * FROM %1.\"Printing\"").arg(quoted(attached)));
+            db.exec(QStringLiteral("DROP VIEW temp.%1").arg(name));
+        db.exec(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2.%1").arg(name, quoted(attached)));
         return;
     }
     const QString main = QStringLiteral("main");
     const QStringList lines = columnsOf(db, main, kLinesTable), same = columnsOf(db, main, kSameTable);
-    const Schema::Table *full = Schema::findCompanyTable(QStringLiteral("Printing"));
     QStringList select;
-    for (const Schema::Column &c : full->columns)
+    for (const Schema::Column &c : printTable(table).columns)
         select << (hasColumn(lines, c.name)  ? QStringLiteral("l.%1").arg(quoted(c.name))
                    : hasColumn(same, c.name) ? QStringLiteral("s.%1 AS %1").arg(quoted(c.name))
                                              : QStringLiteral("NULL AS %1").arg(quoted(c.name)));
@@ -761,7 +771,7 @@ void makePrintingView(Database &db, const QString &attached)
     QString from = QStringLiteral("%1 AS l").arg(quoted(kLinesTable));
     if (!same.isEmpty())
         from += QStringLiteral(", %1 AS s").arg(quoted(kSameTable));
-    db.exec(QStringLiteral("CREATE VIEW \"Printing\" AS SELECT %1 FROM %2").arg(select.join(QStringLiteral(", ")), from));
+    db.exec(QStringLiteral("CREATE VIEW %1 AS SELECT %2 FROM %3").arg(name, select.join(QStringLiteral(", ")), from));
 }
 
 bool aboutTheFolder(qint64 number)
@@ -791,7 +801,8 @@ DbError printFolderError(const DbError &e)
                                    .arg(printFolder(), e.text()));
 }
 
-PrintFile::PrintFile() : m_file(std::make_unique<PrivateFile>(QStringLiteral("report-XXXXXX.db"))), m_db(QStringLiteral("print"))
+PrintFile::PrintFile(const QString &table)
+    : m_table(printTable(table).name), m_file(std::make_unique<PrivateFile>(QStringLiteral("report-XXXXXX.db"))), m_db(QStringLiteral("print"))
 {
     try {
         if (!m_file->isOpen())
@@ -814,7 +825,7 @@ QString PrintFile::path() const { return m_file->fileName(); }
 
 void PrintFile::write(const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extras, const Progress &progress)
 {
-    const Schema::Table *full = Schema::findCompanyTable(QStringLiteral("Printing"));
+    const Schema::Table *full = &printTable(m_table);
     // The columns the lines set, and the extras: those no line sets are kept once, the others on every line
     // that does not set its own.
     QVector<char> set;
@@ -849,20 +860,21 @@ void PrintFile::write(const PrintLines &lines, const QVector<QPair<QString, QVar
     }
     lineNames.unite(sameNames);
     if (!lineNames.isEmpty())
-        throw DbError(3265, QStringLiteral("Item not found in this collection: the table Printing has no column '%1'.")
-                                .arg(*std::min_element(lineNames.cbegin(), lineNames.cend())));
+        throw DbError(3265, QStringLiteral("Item not found in this collection: the table %1 has no column '%2'.")
+                                .arg(m_table, *std::min_element(lineNames.cbegin(), lineNames.cend())));
     if (lineTable.columns.isEmpty())
         lineTable.columns << full->columns.value(full->indexOf(QStringLiteral("T1")));
     try {
         Transaction tx(m_db);
         m_db.exec(Schema::createSql(lineTable));
-        writeTable(m_db, kLinesTable, lines, everyLine, printLimits(), progress);
+        const QHash<QString, int> limits = printLimits(m_table);
+        writeTable(m_db, kLinesTable, lines, everyLine, limits, progress);
         if (!sameTable.columns.isEmpty()) {
             m_db.exec(Schema::createSql(sameTable));
-            writeTable(m_db, kSameTable, {same}, {}, printLimits());
+            writeTable(m_db, kSameTable, {same}, {}, limits);
         }
-        // Any connection that opens the file reads the print as `Printing`.
-        makePrintingView(m_db, QString());
+        // Any connection that opens the file reads the print under its table's name (`Printing`).
+        makePrintingView(m_db, m_table, QString());
         tx.commit();
     } catch (const DbError &e) {
         // A full disk, or a file at the largest size the system lets the program write, is a failed write to
@@ -876,23 +888,37 @@ void PrintFile::write(const PrintLines &lines, const QVector<QPair<QString, QVar
 void PrintFile::closeConnection() { m_db.close(); }
 
 namespace {
-// The prints attached to `school`'s connection, (schema, file), in the order they were attached: a print put in
-// place is an attached schema whose name begins "print" (the previous one goes as the next comes).
-QVector<QPair<QString, QString>> attachedPrints(Database &school)
+// The name a print of `table` is attached under, less its number: "print" for `Printing`, "printing2_" for
+// `Printing2`.
+QString schemaPrefix(const QString &table)
 {
+    return table.compare(QLatin1String("Printing"), Qt::CaseInsensitive) == 0 ? QStringLiteral("print") : table.toLower() + QLatin1Char('_');
+}
+
+// The prints of `table` attached to `school`'s connection, (schema, file), in the order they were attached: a
+// print put in place is an attached schema named by schemaPrefix() and a number (the previous one goes as the
+// next comes).
+QVector<QPair<QString, QString>> attachedPrints(Database &school, const QString &table = QStringLiteral("Printing"))
+{
+    const QString prefix = schemaPrefix(table);
     QVector<QPair<QString, QString>> out;
-    for (const Row &r : school.query(QStringLiteral("PRAGMA database_list")))
-        if (r.text(QStringLiteral("name")).startsWith(QLatin1String("print")))
-            out.push_back({r.text(QStringLiteral("name")), r.text(QStringLiteral("file"))});
+    for (const Row &r : school.query(QStringLiteral("PRAGMA database_list"))) {
+        const QString name = r.text(QStringLiteral("name"));
+        bool number = false;
+        if (name.startsWith(prefix))
+            name.mid(prefix.size()).toULongLong(&number);
+        if (number)
+            out.push_back({name, r.text(QStringLiteral("file"))});
+    }
     return out;
 }
 } // namespace
 
-void PrintFile::putInPlace(std::unique_ptr<PrintFile> print, Database &school)
+void PrintFile::putInPlace(std::shared_ptr<PrintFile> print, Database &school)
 {
     print->m_db.close();
-    const QVector<QPair<QString, QString>> earlier = attachedPrints(school);
-    const QString schema = QStringLiteral("print%1").arg(++g_printSerial);
+    const QVector<QPair<QString, QString>> earlier = attachedPrints(school, print->m_table);
+    const QString schema = schemaPrefix(print->m_table) + QString::number(++g_printSerial);
     try {
         engineExec(school, QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema), print->path());
     } catch (const DbError &e) {
@@ -900,7 +926,7 @@ void PrintFile::putInPlace(std::unique_ptr<PrintFile> print, Database &school)
     }
     try {
         Transaction tx(school, Database::Writes::PrintTablesOnly);
-        makePrintingView(school, schema);
+        makePrintingView(school, print->m_table, schema);
         tx.commit();
     } catch (...) {
         try {
@@ -915,7 +941,8 @@ void PrintFile::putInPlace(std::unique_ptr<PrintFile> print, Database &school)
         } catch (const DbError &) {
         }
     // The school's connection holds the print from now on, in place of the previous one, whose file goes.
-    school.keepWhileOpen(QStringLiteral("Printing"), std::shared_ptr<PrintFile>(std::move(print)));
+    const QString key = print->m_table;
+    school.keepWhileOpen(key, std::move(print));
 }
 
 namespace {

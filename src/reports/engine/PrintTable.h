@@ -72,6 +72,10 @@ enum class Heading { Company, CompanyWithDealsIn, None };
 // rows written every few hundred rows and at the end; returning false stops the fill (Stopped is thrown and
 // the previous rows stay).
 void fillPrintTable(Database &db, const PrintLines &lines, const QString &title, Heading heading, const Progress &progress = {});
+// The same for any print table of a school's database (Schema::printTables: `Printing`, `Printing2`), each line
+// completed with `extras` (columns it does not set itself).
+void fillPrintTable(Database &db, const QString &table, const PrintLines &lines, const QVector<QPair<QString, QVariant>> &extras,
+                    const Progress &progress = {});
 // The columns every line of a print carries besides its own: the title (T16, when not empty) and the company
 // heading, read once.
 QVector<QPair<QString, QVariant>> printTableExtras(Database &db, const QString &title, Heading heading);
@@ -86,10 +90,13 @@ QVector<QPair<QString, QVariant>> printTableExtras(Database &db, const QString &
 // object owns the file: a print stopped or failed while it is made leaves nothing behind. Once made,
 // putInPlace() hands it to the school's connection, whose `Printing` then reads it until the next print or
 // until the school closes, when the file goes.
+// A print of another print table of the school (`Printing2`) is made and put in place the same way, under that
+// table's name.
 class PrintFile {
 public:
-    // A new, empty print file. Throws DbError (naming the temporary folder and what to do) when it cannot be made.
-    PrintFile();
+    // A new, empty print file of print table `table`. Throws DbError (naming the temporary folder and what to do)
+    // when it cannot be made, or when `table` is no print table of a school.
+    explicit PrintFile(const QString &table = QStringLiteral("Printing"));
     ~PrintFile();
     PrintFile(const PrintFile &) = delete;
     PrintFile &operator=(const PrintFile &) = delete;
@@ -102,14 +109,16 @@ public:
     Database &db() { return m_db; }
     // Closes the file's own connection (on the thread that made it, before another thread takes the print).
     void closeConnection();
-    // Makes `print` the one `Printing` of the school's connection `school` reads, on the thread of `school`;
-    // the connection holds it from then on (Database::keepWhileOpen) and the previous print goes, its file
-    // with it. The print's own connection is closed first. A reader of its own (openPrintFile) goes on reading
-    // a print that has gone. Throws DbError; `school` then keeps its previous print, and `print` goes.
-    static void putInPlace(std::unique_ptr<PrintFile> print, Database &school);
+    // Makes `print` the one `Printing` (the print's table) of the school's connection `school` reads, on the
+    // thread of `school`, at a cost that does not grow with its rows; the connection holds it from then on
+    // (Database::keepWhileOpen; the caller keeps no share of its own) and the previous print of that table goes,
+    // its file with it. The print's own connection is closed first. A reader of its own (openPrintFile) goes on
+    // reading a print that has gone. Throws DbError; `school` then keeps its previous print, and `print` goes.
+    static void putInPlace(std::shared_ptr<PrintFile> print, Database &school);
     QString path() const;
 
 private:
+    QString m_table;   // the print table it holds, as the schema names it
     std::unique_ptr<PrivateFile> m_file;
     Database m_db;
 };
