@@ -56,7 +56,6 @@ inline QString makeWithReceipts(const QTemporaryDir &dir, Database &db, int stud
         count += take;
     }
     tx.commit();
-    Receipts::ensureReceiptIndexes(db);
     return file;
 }
 

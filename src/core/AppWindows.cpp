@@ -95,6 +95,11 @@ bool OpenCheckedCompanyDatabase(std::optional<quint32> *quickCheckedAt)
                                  ErrorForm::Vendor);
             return false;
         }
+        // A school made before some of the program's lookup indexes gets them now, once, before any window
+        // reads through them or the check after sign-in starts: no window's opening ever has to write them.
+        // The file then differs from the state the quick check passed, which the check after sign-in sees.
+        if (Schema::addMissingLookupIndexes(file))
+            checkedAt.reset();
     }
     if (!OpenCompanyDatabase())
         return false;

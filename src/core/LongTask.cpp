@@ -1,4 +1,5 @@
 #include "LongTask.h"
+#include "TypedKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,24 +42,14 @@ LeftWorks &leftWorks()
 
 constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
 
-// Text typed into a box: printable characters, with no Ctrl or Alt (a shortcut or a command key is no text).
-bool typesText(const QKeyEvent *key)
-{
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const QString text = key->text();
-    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); });
-}
-
 // While the box is there, a stop meant for it that reaches another window stops the work as Cancel does and
 // goes no further: Alt+F4 pressed as the box appears closes no main window, Escape no report window. While
-// the box is not shown (before it shows, and after a stop while a work that may not be left ends), the keys
-// and clicks meant for the program's windows are held back and no window of the program closes. Of the keys
-// held, only text typed into a box is kept: it reaches that box once the work has ended by itself, if the box
-// still has the keyboard and takes text (the letters typed on into a search box whose change started a list's
-// reading, say). Return, Space, Delete and the command keys are dropped: they would act on a window the work
-// has changed meanwhile (a second press of OK, a button that now has the keyboard). A stop drops everything
-// held. Message boxes keep their keys.
+// the box is not shown (before it shows, and after a stop while a work that may not be left ends), clicks meant
+// for the program's windows are held back and no window of the program closes. Every key typed while the work
+// runs, before and while the box shows, but Escape (which stops it), is held back whole (press and release, with
+// Ctrl, Alt and Shift) and in order: once the work has ended by itself they go on to whatever has the keyboard
+// then (TypedKeys), as a clerk who typed ahead meant them; a stop drops them all. The box's Cancel answers
+// Escape and the mouse. Message boxes keep their keys.
 class StopGuard : public QObject {
 public:
     explicit StopGuard(QProgressDialog *box) : m_box(box) { qApp->installEventFilter(this); }
@@ -72,11 +63,12 @@ protected:
             return false;
         auto *w = static_cast<QWidget *>(watched);
         const QWidget *window = w->window();
-        if (window == box || qobject_cast<const QDialog *>(window))
+        const bool onBox = window == box;
+        if (!onBox && qobject_cast<const QDialog *>(window))
             return false;
         switch (event->type()) {
         case QEvent::Close:
-            if (!w->isWindow())
+            if (onBox || !w->isWindow())
                 return false;
             emit box->canceled();
             // A window whose own work this is stops it and closes once it has ended.
@@ -94,10 +86,11 @@ protected:
                 event->accept();
                 return true;
             }
-            if (box->isVisible())
-                return false;
-            if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(w) && typesText(static_cast<QKeyEvent *>(event)))
-                m_held.emplace_back(QPointer<QLineEdit>(static_cast<QLineEdit *>(w)), std::unique_ptr<QEvent>(event->clone()));
+            // Kept from the shortcuts (the override accepted), so that the press itself comes here to be held.
+            event->accept();
+            // Only keys typed are held to go on later; a key the program gave a control itself is dropped.
+            if (event->type() != QEvent::ShortcutOverride && !escape && event->spontaneous())
+                m_held.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(event->clone())));
             return true;
         }
         case QEvent::MouseButtonPress:
@@ -105,25 +98,19 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
         case QEvent::Shortcut:
-            return !box->isVisible();
+            return !onBox && !box->isVisible();
         default:
             return false;
         }
     }
 
 public:
-    // The text held back so far reaches its box, in the order it was typed, if that box still has the keyboard
-    // and takes text; the rest is dropped.
-    void replayText()
-    {
-        for (auto &[edit, key] : std::exchange(m_held, {}))
-            if (edit && edit == QApplication::focusWidget() && edit->isEnabled() && !edit->isReadOnly())
-                QCoreApplication::postEvent(edit, key.release());
-    }
+    // The keys held so far, in the order they were typed.
+    std::vector<std::unique_ptr<QKeyEvent>> takeHeld() { return std::exchange(m_held, {}); }
 
 private:
     QPointer<QProgressDialog> m_box;
-    std::vector<std::pair<QPointer<QLineEdit>, std::unique_ptr<QEvent>>> m_held;
+    std::vector<std::unique_ptr<QKeyEvent>> m_held;
 };
 
 // Escape and the box's close are Cancel, as its Cancel button is (a dialog would only hide itself and let the
@@ -219,7 +206,12 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     struct Running {
         const bool before = g_running;
         Running() { g_running = true; }
-        ~Running() { g_running = before; }
+        ~Running()
+        {
+            g_running = before;
+            // The keys held while it ran go on once no task runs any more.
+            TypedKeys::resume();
+        }
     } running;
 
     auto job = std::make_shared<Job>();
@@ -334,6 +326,7 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     if (left) {
         // It ends on its own, holding what it needs; what it throws then is nobody's.
         thread.detach();
+        TypedKeys::clear();
         delete box.data();
         return false;
     }
@@ -349,9 +342,11 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     if (!box || box->wasCanceled())
         control.stop();
     const bool stopped = control.stopped();
-    // The text typed while the work ran reaches its box now, unless the work was stopped or failed.
+    // The keys typed while the work ran go on now, unless the work was stopped or failed: then none does.
     if (box && box->guard && !stopped && !job->failure)
-        box->guard->replayText();
+        TypedKeys::handOn(box->guard->takeHeld());
+    else
+        TypedKeys::clear();
     delete box.data();
     if (job->failure)
         std::rethrow_exception(job->failure);

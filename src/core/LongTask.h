@@ -6,9 +6,11 @@
 // The box ("progressWindow", the step's caption as its text, a bar with Cancel) appears within a moment of
 // the start; Cancel, Escape, the box's close and Alt+F4 (on the box or on any window of the program, before
 // the box shows too) ask the work to stop. Until the work has ended or been stopped nothing else of the program takes a key
-// or a click: the box is modal to the whole program, and before it shows the keys and clicks meant for the
-// program's windows are held back (text typed into a box reaches that box once the work has ended by itself,
-// if it still has the keyboard; other keys and a stop drop them). The work's own thread opens any database
+// or a click: the box is modal to the whole program, and before it shows the clicks meant for the program's
+// windows are held back. Every key typed meanwhile but Escape, before the box shows and while it is up, is held
+// back whole and in order: once the work has ended by itself the keys go on, in the order typed, to whatever has
+// the keyboard then, as if typed at that moment (keys typed while they go on follow them); after a stop or a
+// failure none does. The work's own thread opens any database
 // connection it needs (a connection belongs to the thread that opened it).
 #include "TaskControl.h"
 

@@ -295,43 +295,97 @@ static void createAll(Database &db, const QVector<Table> &tables)
     }
 }
 
+const QVector<LookupIndex> &lookupIndexes()
+{
+    static const QVector<LookupIndex> all{
+        {"ix_Student_RegnNo", "Student", "RegnNo"},
+        {"ix_Student_StudentID", "Student", "StudentID"},
+        {"ix_FeesVoucher_StudentID", "FeesVoucher", "StudentID"},
+        {"ix_FeesVoucher_VoucherID", "FeesVoucher", "VoucherID"},
+        // The next receipt number and the latest receipt's date.
+        {"ix_FeesVoucher_ReceiptNo", "FeesVoucher", "ReceiptNo"},
+        {"ix_FeesVoucher_Date", "FeesVoucher", "Date"},
+        {"ix_FeesTransaction_StudentID", "FeesTransaction", "StudentID, Month"},
+        {"ix_FeesTransaction_VoucherID", "FeesTransaction", "VoucherID"},
+        // The amounts of a receipt's lines by head, read from the index alone by the registers.
+        {"ix_FeesTransaction_VoucherHead", "FeesTransaction", "VoucherID, FeesID, FeesName, FeesValue"},
+        {"ix_FeesPlan_Triple", "FeesPlan", "ClassID, CategoryID, FeesID"},
+        {"ix_RoutePlan_Triple", "RoutePlan", "ClassID, CategoryID, RouteID"},
+        {"ix_FeesConcession_Student", "FeesConcession", "StudentID, FeesID"},
+        {"ix_Tran_StudentID", "Tran", "StudentID"},
+        {"ix_Tran_Balance", "Tran", "StudentID, Date, TranType, Amount"},
+        // Whether any account row is dated after a day (the balances as on that day), by the date alone.
+        {"ix_Tran_Date", "Tran", "Date"},
+        // The student balances list: the students' listed columns in class and admission order.
+        {"ix_Student_Balance", "Student",
+         "ClassName, RegnNo, StudentID, OT1, FirstName, FName, SectionName, CategoryName, RouteName, HouseName"},
+        // The dues lists: the students of a class and category, and the receipt sums of each student read
+        // from the index alone, in student order.
+        {"ix_Student_ClassCategory", "Student", "ClassID, CategoryID"},
+        {"ix_FeesVoucher_StudentSums", "FeesVoucher", "StudentID, ReceiptAmt, ConcessionAmt, OT1, BalAmt, OldBalance"},
+        // The student accounts: a voucher's rows by key, and the numbering of each kind.
+        {"ix_Items_ItemID", "Items", "ItemId"},
+        {"ix_Voucher_VoucherID", "Voucher", "VoucherID"},
+        {"ix_Voucher_Kind", "Voucher", "TransactionType, VchNo"},
+        {"ix_Transaction_VoucherID", "Transaction", "VoucherID"},
+        {"ix_Transaction_KindNo", "Transaction", "TransactionType, VchNo"},
+        {"ix_Transaction_KindDate", "Transaction", "TransactionType, Date, VchNo"},
+        {"ix_Tran_VoucherID", "Tran", "VoucherID"},
+    };
+    return all;
+}
+
+QString LookupIndex::createSql() const
+{
+    QStringList cols = QString::fromLatin1(columns).split(QStringLiteral(", "));
+    for (QString &c : cols)
+        c = QLatin1Char('"') + c + QLatin1Char('"');
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (%3)")
+        .arg(QString::fromLatin1(name), QString::fromLatin1(table), cols.join(QStringLiteral(", ")));
+}
+
+QStringList missingLookupIndexes(Database &db)
+{
+    QStringList have;
+    for (const Row &r : db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
+        have << r.text(QStringLiteral("name")).toLower();
+    QStringList missing;
+    for (const LookupIndex &x : lookupIndexes())
+        if (!have.contains(QString::fromLatin1(x.name).toLower()))
+            missing << QString::fromLatin1(x.name);
+    return missing;
+}
+
+bool addMissingLookupIndexes(const QString &file)
+{
+    try {
+        Database db(QStringLiteral("upgrade"));
+        db.open(file);
+        if (missingLookupIndexes(db).isEmpty())
+            return false;
+        // Nobody waits for this: when another copy of the program holds the write lock, the file is left as it
+        // is and the next opening tries again.
+        LockPatience none;
+        none.until = QDeadlineTimer(0);
+        waitForLocksInSteps(db.engine(), &none);
+        Transaction tx(db);
+        for (const LookupIndex &x : lookupIndexes())
+            db.exec(x.createSql());
+        tx.commit();
+        return true;
+    } catch (const DbError &) {
+        // Only a matter of speed: a file that cannot take them now (busy, read-only) works without.
+        return false;
+    }
+}
+
 void createCompanyDatabase(Database &db)
 {
     Transaction tx(db);
     createAll(db, companyTables());
     // Indexes for the lookups every window and report makes.
-    db.exec(QStringLiteral("CREATE INDEX ix_Student_RegnNo ON Student (RegnNo)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_Student_StudentID ON Student (StudentID)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_FeesVoucher_StudentID ON FeesVoucher (StudentID)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_FeesVoucher_VoucherID ON FeesVoucher (VoucherID)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_FeesVoucher_ReceiptNo ON FeesVoucher (ReceiptNo)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_FeesVoucher_Date ON FeesVoucher (Date)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_FeesTransaction_StudentID ON FeesTransaction (StudentID, Month)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_FeesTransaction_VoucherID ON FeesTransaction (VoucherID)"));
-    // The amounts of a receipt's lines by head, read from the index alone by the registers.
-    db.exec(QStringLiteral("CREATE INDEX ix_FeesTransaction_VoucherHead ON FeesTransaction (VoucherID, FeesID, FeesName, FeesValue)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_FeesPlan_Triple ON FeesPlan (ClassID, CategoryID, FeesID)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_RoutePlan_Triple ON RoutePlan (ClassID, CategoryID, RouteID)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_FeesConcession_Student ON FeesConcession (StudentID, FeesID)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_Tran_StudentID ON Tran (StudentID)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_Tran_Balance ON Tran (StudentID, Date, TranType, Amount)"));
-    // Whether any account row is dated after a day (the balances as on that day), by the date alone.
-    db.exec(QStringLiteral("CREATE INDEX ix_Tran_Date ON Tran (Date)"));
-    // The student balances list: the students' listed columns in class and admission order.
-    db.exec(QStringLiteral("CREATE INDEX ix_Student_Balance ON Student (ClassName, RegnNo, StudentID, OT1, FirstName, FName, "
-                           "SectionName, CategoryName, RouteName, HouseName)"));
-    // The dues lists: the students of a class and category, and the receipt sums of each student read
-    // from the index alone, in student order.
-    db.exec(QStringLiteral("CREATE INDEX ix_Student_ClassCategory ON Student (ClassID, CategoryID)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_FeesVoucher_StudentSums ON FeesVoucher (StudentID, ReceiptAmt, ConcessionAmt, OT1, BalAmt, OldBalance)"));
-    // The student accounts: a voucher's rows by key, and the numbering of each kind.
-    db.exec(QStringLiteral("CREATE INDEX ix_Items_ItemID ON Items (ItemId)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_Voucher_VoucherID ON Voucher (VoucherID)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_Voucher_Kind ON Voucher (TransactionType, VchNo)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_Transaction_VoucherID ON \"Transaction\" (VoucherID)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_Transaction_KindNo ON \"Transaction\" (TransactionType, VchNo)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_Transaction_KindDate ON \"Transaction\" (TransactionType, Date, VchNo)"));
-    db.exec(QStringLiteral("CREATE INDEX ix_Tran_VoucherID ON Tran (VoucherID)"));
+    for (const LookupIndex &x : lookupIndexes())
+        db.exec(x.createSql());
     db.exec(QStringLiteral("INSERT INTO Options (OT6, OT8, OT9, OT10, AskForBillPrinting, BillFooter3) VALUES (?, ?, ?, ?, ?, ?)"),
             {QStringLiteral("One Time Charges"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"),
              QStringLiteral("Y"), QStringLiteral("Show Last Voucher Narration")});

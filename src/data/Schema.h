@@ -48,6 +48,25 @@ QString createSql(const Table &t);
 // Creates every table of the company database in the open, empty `db`, with the template's
 // rows (one Options row, one VoucherNumbering1 row). Runs in one transaction.
 void createCompanyDatabase(Database &db);
+// An index by which the windows and reports look records up (none of them unique). Every school's
+// database has them: a new one gets them when it is made, an older one when it is opened for sign-in.
+struct LookupIndex {
+    const char *name;
+    const char *table;
+    const char *columns;   // "ClassID, CategoryID"
+    // The statement that makes it, doing nothing when it is there already.
+    QString createSql() const;
+};
+const QVector<LookupIndex> &lookupIndexes();
+// The lookup indexes that the database open on `db` lacks, by name.
+QStringList missingLookupIndexes(Database &db);
+// Adds to the school's database `file` the lookup indexes it lacks (a file made before they were added), on a
+// connection of its own, in one transaction. Writes nothing when none is missing, and waits for nobody: when
+// another program holds the write lock, or the file cannot be written, it is left as it is (it works without,
+// only slower) and false returned. True when it added them. For a file that the quick check has just found
+// whole, before the clerk's work in it begins.
+bool addMissingLookupIndexes(const QString &file);
+
 // Creates the company-list database: tables Path (one row, the data folder "Data") and
 // Company (empty), and the slip print table.
 void createCompaniesDatabase(Database &db);

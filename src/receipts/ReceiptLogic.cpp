@@ -283,16 +283,6 @@ bool receiptNoUsed(Database &db, qint64 receiptNo, qint64 exceptVoucherId)
     return db.hasRows(QStringLiteral("SELECT 1 FROM FeesVoucher WHERE ReceiptNo = ? AND VoucherID <> ?"), {receiptNo, exceptVoucherId});
 }
 
-void ensureReceiptIndexes(Database &db)
-{
-    // Only a matter of speed: a database that cannot take them now (read-only, busy) works without.
-    try {
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_FeesVoucher_ReceiptNo ON FeesVoucher (ReceiptNo)"));
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_FeesVoucher_Date ON FeesVoucher (Date)"));
-    } catch (const DbError &) {
-    }
-}
-
 // --- Saving ------------------------------------------------------------------------------------------
 
 PreparedInsert::PreparedInsert(Database &db, const QString &sql) : m_db(db), m_sql(sql)

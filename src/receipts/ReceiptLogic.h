@@ -146,9 +146,6 @@ QDate defaultReceiptDate(Database &db);
 bool receiptNumberLocked(Database &db);
 // True when a receipt other than `exceptVoucherId` has this number.
 bool receiptNoUsed(Database &db, qint64 receiptNo, qint64 exceptVoucherId = 0);
-// Indexes that the numbering checks of a save need on a large company database. Idempotent; a
-// database that cannot take them is left as it is.
-void ensureReceiptIndexes(Database &db);
 
 // --- Saving a fee receipt ---------------------------------------------------------------------------
 struct Payment {

@@ -150,8 +150,7 @@ void ReceiptWindow::loadWindow(DialogCallerCode code)
     ClearWindow();
     // The buttons read as the window's mode says from the first moment (Add, Close).
     showMode();
-    if (EnsureCompanyDatabase())
-        ensureReceiptIndexes(App::CompanyDatabase());
+    EnsureCompanyDatabase();
     fraFeesInformation->setEnabled(false);
     colourInputs();
     // The window opens on Add: Return begins a receipt.

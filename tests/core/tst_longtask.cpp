@@ -1,6 +1,8 @@
 // Long work as one task: it runs off the window's thread, the window keeps answering, every way of stopping
 // it reaches the work at any moment, nothing else of the program takes a key meanwhile, and what the work
 // throws reaches the caller.
+#include "FormKit.h"
+#include "KeyboardReturn.h"
 #include "LongTask.h"
 
 #include <QApplication>
@@ -83,6 +85,8 @@ QLineEdit *typedInto(QMainWindow &main)
 class TestLongTask : public QObject {
     Q_OBJECT
 private slots:
+    // The program gives the keyboard back to its window once a box is gone.
+    void initTestCase() { KeyboardReturn::install(); }
     void init() { LongTask::setTiming(0, 1); }
     void workRunsOffTheWindowsThreadToItsEnd();
     void whatTheWorkThrowsReachesTheCaller();
@@ -188,80 +192,116 @@ void TestLongTask::keysForTheWindowsAreHeldBackBeforeTheBoxShows()
     QCOMPARE(edit->text(), QStringLiteral("4"));
 }
 
-// What was typed while the work ran, before its box showed: letters typed on into a search box whose change
-// started a reading reach that box once the reading has ended by itself, in the order typed; nothing else is
-// replayed (a key that would act on a window the work has changed meanwhile: a second press of a button).
+// What a clerk typed while the work ran, before its box showed or while it was up: every key (Return on a
+// button, Tab, letters, Ctrl and Alt with a letter) goes on once the work has ended by itself, whole and in the
+// order typed, to whatever has the keyboard by then, as if typed at that moment; keys typed while they go on
+// follow them. A stop drops them all. The window: Add (starts an entry in the first box), two boxes, Save
+// (keeps what the boxes hold). The keys go where a keyboard sends them, to the control with the focus.
 void TestLongTask::keysTypedDuringTheWork_data()
 {
-    QTest::addColumn<QString>("row");
-    QTest::addColumn<QString>("expected");   // what the box holds at the end
-    QTest::newRow("text into its box") << "text" << "sha";
-    QTest::newRow("Return on a button") << "return" << "abc";
-    QTest::newRow("Space on a button") << "space" << "abc";
-    QTest::newRow("Delete in the box") << "delete" << "abc";
-    QTest::newRow("Ctrl+A then text in the box") << "ctrl" << "abcx";
-    QTest::newRow("the box has lost the keyboard") << "moved" << "abc";
-    QTest::newRow("the box is disabled") << "disabled" << "abc";
+    QTest::addColumn<bool>("boxUp");             // typed while the box is up, else before it shows
+    QTest::addColumn<QString>("startIn");        // the control with the keyboard as the work starts
+    QTest::addColumn<QStringList>("keys");       // "Return", "Tab", "Escape", "Ctrl+A", "Alt+S", or letters
+    QTest::addColumn<bool>("moveToSecond");      // the program puts the keyboard in the second box meanwhile
+    QTest::addColumn<QString>("typedAfter");     // letters typed as soon as the work has ended
+    QTest::addColumn<int>("adds");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QStringList>("saved");
+    const QStringList entry{"Return", "ab", "Tab", "cd", "Alt+S"};
+    QTest::newRow("an entry typed ahead, before the box shows") << false << "cmdAdd" << entry << false << "" << 1 << "ab" << "cd"
+                                                               << QStringList{"ab|cd"};
+    QTest::newRow("an entry typed ahead, while the box is up") << true << "cmdAdd" << entry << false << "" << 1 << "ab" << "cd"
+                                                              << QStringList{"ab|cd"};
+    QTest::newRow("keys typed as they go on follow them") << false << "cmdAdd" << QStringList{"Return", "ab", "Tab", "c"} << false
+                                                          << "d" << 1 << "ab" << "cd" << QStringList{};
+    QTest::newRow("Ctrl+A then a letter") << false << "first" << QStringList{"Ctrl+A", "x"} << false << "" << 0 << "x" << ""
+                                          << QStringList{};
+    QTest::newRow("the keys follow the keyboard the program moved") << true << "first" << QStringList{"ab"} << true << "" << 0
+                                                                    << "abc" << "ab" << QStringList{};
+    QTest::newRow("a stop drops every key") << false << "cmdAdd" << QStringList{"Return", "ab", "Tab", "cd", "Alt+S", "Escape"}
+                                            << false << "" << 0 << "" << "" << QStringList{};
+    QTest::newRow("a stop while the box is up drops every key") << true << "cmdAdd" << QStringList{"Return", "ab", "Escape"}
+                                                                << false << "" << 0 << "" << "" << QStringList{};
 }
 
 void TestLongTask::keysTypedDuringTheWork()
 {
-    QFETCH(QString, row);
-    QFETCH(QString, expected);
-    LongTask::setTiming(1 << 30, 1);   // the box never shows
+    QFETCH(bool, boxUp);
+    QFETCH(QString, startIn);
+    QFETCH(QStringList, keys);
+    QFETCH(bool, moveToSecond);
+    QFETCH(QString, typedAfter);
+    QFETCH(int, adds);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QStringList, saved);
+    LongTask::setTiming(boxUp ? 0 : 1 << 30, 1);
     QMainWindow main;
     auto *central = new QWidget(&main);
-    auto *edit = new QLineEdit(QStringLiteral("abc"), central);
-    auto *other = new QLineEdit(central);
-    auto *button = new QPushButton(QStringLiteral("OK"), central);
-    button->setAutoDefault(true);   // Return presses it, as OK in the program's windows
-    auto *layout = new QVBoxLayout(central);
-    for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(other), static_cast<QWidget *>(button)})
-        layout->addWidget(w);
+    CommandButton *cmdAdd = Form::button(central, QStringLiteral("cmdAdd"), QStringLiteral("&Add"), 120, 120, 1200, 400);
+    QLineEdit *txtFirst = Form::box(central, QStringLiteral("first"), 120, 600, 2400, 315);
+    QLineEdit *txtSecond = Form::box(central, QStringLiteral("second"), 120, 1000, 2400, 315);
+    CommandButton *cmdSave = Form::button(central, QStringLiteral("cmdSave"), QStringLiteral("&Save"), 120, 1400, 1200, 400);
     main.setCentralWidget(central);
+    main.resize(400, 300);
+    if (startIn == QLatin1String("first"))
+        txtFirst->setText(QStringLiteral("abc"));
+    int added = 0;
+    QStringList kept;
+    connect(cmdAdd, &CommandButton::clicked, [&] {
+        ++added;
+        txtFirst->setFocus();
+    });
+    connect(cmdSave, &CommandButton::clicked, [&] { kept << txtFirst->text() + QLatin1Char('|') + txtSecond->text(); });
     main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    int presses = 0;
-    connect(button, &QPushButton::clicked, [&presses] { ++presses; });
-    const bool onButton = row == QLatin1String("return") || row == QLatin1String("space");
-    (onButton ? static_cast<QWidget *>(button) : edit)->setFocus();
-    QTRY_VERIFY(QApplication::focusWidget() == (onButton ? static_cast<QWidget *>(button) : edit));
-    edit->setCursorPosition(row == QLatin1String("text") ? 0 : 3);
-    if (row == QLatin1String("text"))
-        edit->clear();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QWidget *start = central->findChild<QWidget *>(startIn);
+    start->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), start);
+    if (startIn == QLatin1String("first"))
+        txtFirst->setCursorPosition(3);
 
+    const QString initial = txtFirst->text();
+    bool heldBack = false;
     std::atomic<bool> typed{false};
-    whenRunning(false, [&](QProgressDialog *) {
-        if (row == QLatin1String("return"))
-            QTest::keyClick(button, Qt::Key_Return);
-        else if (row == QLatin1String("space"))
-            QTest::keyClick(button, Qt::Key_Space);
-        else if (row == QLatin1String("delete")) {
-            edit->setCursorPosition(0);
-            QTest::keyClick(edit, Qt::Key_Delete);
-        } else if (row == QLatin1String("ctrl")) {
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);   // would select all, and the x replace it
-            QTest::keyClicks(edit, QStringLiteral("x"));
-        } else {
-            QTest::keyClicks(edit, QStringLiteral("sha"));
+    whenRunning(boxUp, [&](QProgressDialog *) {
+        for (const QString &k : std::as_const(keys)) {
+            QWidget *to = QApplication::focusWidget();
+            if (k == QLatin1String("Return"))
+                QTest::keyClick(to, Qt::Key_Return);
+            else if (k == QLatin1String("Tab"))
+                QTest::keyClick(to, Qt::Key_Tab);
+            else if (k == QLatin1String("Escape"))
+                QTest::keyClick(to, Qt::Key_Escape);
+            else if (k == QLatin1String("Ctrl+A"))
+                QTest::keyClick(to, Qt::Key_A, Qt::ControlModifier);
+            else if (k == QLatin1String("Alt+S"))
+                QTest::keyClick(to, Qt::Key_S, Qt::AltModifier);
+            else
+                QTest::keyClicks(to, k);
         }
-        if (row == QLatin1String("moved"))
-            other->setFocus();
-        else if (row == QLatin1String("disabled"))
-            edit->setEnabled(false);
+        // Nothing reached the window meanwhile.
+        heldBack = added == 0 && kept.isEmpty() && txtFirst->text() == initial && txtSecond->text().isEmpty();
+        if (moveToSecond)
+            txtSecond->setFocus();
         typed = true;
         typed.notify_all();
     });
-    const bool done = LongTask::run(&main, QStringLiteral("Test"), QStringLiteral("Reading..."), [&typed](TaskControl &) { typed.wait(false); });
-    QVERIFY(done);
-    QCoreApplication::sendPostedEvents();
-    QCOMPARE(edit->text(), expected);
-    QCOMPARE(other->text(), QString());
-    QCOMPARE(presses, 0);
-    if (row == QLatin1String("text")) {
-        QTest::keyClicks(edit, QStringLiteral("!"));
-        QCOMPARE(edit->text(), QStringLiteral("sha!"));
-    }
+    const bool done = LongTask::run(&main, QStringLiteral("Test"), QStringLiteral("Saving..."), [&typed](TaskControl &) { typed.wait(false); });
+    QVERIFY2(heldBack, "a key reached the window while the work ran");
+    const bool stopped = keys.contains(QStringLiteral("Escape"));
+    QCOMPARE(done, !stopped);
+    if (!typedAfter.isEmpty())
+        QTest::keyClicks(QApplication::focusWidget(), typedAfter);
+    QTRY_COMPARE(txtSecond->text(), second);
+    QTRY_COMPARE(txtFirst->text(), first);
+    QTRY_COMPARE(kept, saved);
+    QCOMPARE(added, adds);
+    // Nothing more comes later.
+    QCoreApplication::processEvents();
+    QCOMPARE(txtFirst->text(), first);
+    QCOMPARE(txtSecond->text(), second);
 }
 
 void TestLongTask::theBoxShowsTheWorksStep()

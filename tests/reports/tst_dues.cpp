@@ -6,6 +6,7 @@
 #include "dues/DuesLists.h"
 #include "dues/DuesPerStudent.h"
 #include "dues/DuesTables.h"
+#include "Schema.h"
 #include "TestSupport.h"
 #include "XlsxReadBack.h"
 
@@ -305,15 +306,16 @@ private slots:
 
     void olderFileGetsTheDuesIndexes()
     {
-        // An older file lists the same without the indexes of the dues lists, and gets them once.
+        // An older file lists the same without the indexes of the dues lists, and gets them when it is brought
+        // up to date; a second time adds nothing.
         const auto lists = [this] { return joined(feesReceivableList(db(), 1, 1)) + joined(balanceFeesList(db(), {}).table); };
         const QStringList before = lists();
         QVERIFY(before.size() > 2);
         db().exec(QStringLiteral("DROP INDEX IF EXISTS ix_Student_ClassCategory"));
         db().exec(QStringLiteral("DROP INDEX IF EXISTS ix_FeesVoucher_StudentSums"));
         QCOMPARE(lists(), before);
-        ensureDuesIndexes(db());
-        ensureDuesIndexes(db());   // twice is harmless
+        QVERIFY(Schema::addMissingLookupIndexes(db().fileName()));
+        QVERIFY(!Schema::addMissingLookupIndexes(db().fileName()));
         const auto columns = [this](const QString &index) {
             QStringList c;
             for (const Row &r : db().query(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {index}))

@@ -46,15 +46,6 @@ QVector<ActiveStudent> loadActiveStudents(Database &db, qint64 classId, qint64 c
     return activeStudents(db, QStringLiteral(" AND (CategoryID = ?) AND ClassID = ?"), {categoryId, classId});
 }
 
-void ensureDuesIndexes(Database &db)
-{
-    try {
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Student_ClassCategory ON Student (ClassID, CategoryID)"));
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_FeesVoucher_StudentSums ON FeesVoucher (StudentID, ReceiptAmt, ConcessionAmt, OT1, BalAmt, OldBalance)"));
-    } catch (const DbError &) {
-    }
-}
-
 QHash<qint64, ReceiptSums> loadReceiptSums(Database &db, qint64 classId, qint64 categoryId)
 {
     // Each student's receipts through the index on their student: the class's students only.

@@ -22,9 +22,6 @@ QVector<ActiveStudent> loadActiveStudents(Database &db);
 // The same, of one class and category only.
 QVector<ActiveStudent> loadActiveStudents(Database &db, qint64 classId, qint64 categoryId);
 
-// Adds to an older company database the indexes the class lists read through. Only a matter of speed:
-// a database that cannot take them now (read-only, busy) works without.
-void ensureDuesIndexes(Database &db);
 
 // What the receipts of a student come to, miscellaneous receipts included.
 struct ReceiptSums {

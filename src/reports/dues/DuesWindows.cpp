@@ -83,7 +83,6 @@ QLabel *caption(QWidget *parent, const QString &text, int left, int top, int wid
 frmFeesDues::frmFeesDues() : ReportWindowFrame(QStringLiteral("frmFeesDues"), QStringLiteral("FEES DUES - CLASS WISE"))
 {
     resize(tw(15300), tw(8400));
-    Dues::ensureDuesIndexes(App::CompanyDatabase());
     // The result view: header band with Print, the list below it.
     cmdPrint = makeButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), 7000, 60, 1100, 400);
     lv1 = makeRowList(QStringLiteral("lv1"), 60, 600, 15120, 7600);
@@ -232,7 +231,6 @@ void frmFeesDues::runPrint()
 frmDefaultersList::frmDefaultersList() : ReportWindowFrame(QStringLiteral("frmDefaultersList"), QStringLiteral("DEFAULTERS LIST"))
 {
     resize(tw(15300), tw(8400));
-    Dues::ensureDuesIndexes(App::CompanyDatabase());
     auto *photoFrame = new QFrame(this);
     photoFrame->setObjectName(QStringLiteral("fraPhoto"));
     photoFrame->setFrameShape(QFrame::Box);
@@ -397,7 +395,6 @@ frmFeesReceivable::frmFeesReceivable() : ReportWindowFrame(QStringLiteral("frmFe
     setTabOrder(cmdOK, lv1);
     setTabOrder(lv1, cmdPrint);
     setTabOrder(cmdPrint, cmdClose);
-    Dues::ensureDuesIndexes(App::CompanyDatabase());
     trappedShort([&] {
         FillCombo(cboClassName, PickLists::classes);
         FillCombo(cboCategoryName, PickLists::categories);
@@ -451,7 +448,6 @@ frmBalanceFeesReport::frmBalanceFeesReport()
     : ReportWindowFrame(QStringLiteral("frmBalanceFeesReport"), QStringLiteral("BALANCE FEES REPORT"))
 {
     resize(tw(15300), tw(8400));
-    Dues::ensureDuesIndexes(App::CompanyDatabase());
     const auto box = [&](const QString &name, const QString &text, int left, int top) {
         makeLabel(QStringLiteral("lbl") + name, text, left, top, 2400, 255);
         return makeTextBox(name, left, top + 260, 2400, 315, 50);

@@ -1,0 +1,139 @@
+// Opening a window is no save: while the check of the school made after sign-in still holds the saves back
+// (the gate of the school's connection closed), the receipt window and the four dues windows open at once,
+// with no box, and write nothing into the school's database. A receipt typed at once after the opening
+// reaches the window key by key, in order. And the school's database carries every lookup index from the
+// start, so that nothing is left for a window to make.
+#include "HostedWindows.h"
+#include "LongTask.h"
+#include "Messages.h"
+#include "NextNumber.h"
+#include "Schema.h"
+#include "WindowDriver.h"
+#include "WriteGate.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+using namespace WindowDriver;
+
+namespace {
+// Counts the progress box being shown over the program.
+struct ProgressWatch : QObject {
+    bool shown = false;
+    ProgressWatch() { qApp->installEventFilter(this); }
+    ~ProgressWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o->objectName() == QLatin1String("progressWindow"))
+            shown = true;
+        return false;
+    }
+};
+
+// The school's file as it stands: its size and the moment it was last written.
+QString fileStamp(const QString &file)
+{
+    const QFileInfo fi(file);
+    return QStringLiteral("%1 %2").arg(fi.size()).arg(fi.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+}
+
+// The saves held back as by the check after sign-in: saves wait, and every save that comes to wait is counted
+// and given up at once (as a clerk's Cancel would).
+struct SavesHeld {
+    int reached = 0;
+    SavesHeld()
+    {
+        SaveState &saves = *App::CompanyDatabase().saves();
+        saves.setWaiter([this](const std::function<void(const std::function<bool()> &)> &) {
+            ++reached;
+            return false;
+        });
+        saves.set(SaveState::Saves::Wait, 3050, QStringLiteral("The check of the school's database made after sign-in is under way."));
+    }
+    ~SavesHeld()
+    {
+        SaveState &saves = *App::CompanyDatabase().saves();
+        saves.set(SaveState::Saves::Go);
+        saves.setWaiter({});
+    }
+};
+} // namespace
+
+class TestWindowOpening : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { LongTask::setTiming(0, 1); }
+    void aWindowOpensWithoutWriting_data();
+    void aWindowOpensWithoutWriting();
+    void aReceiptTypedAtOnceReachesTheWindowInOrder();
+};
+
+void TestWindowOpening::aWindowOpensWithoutWriting_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Fees Receipt (F5)") << "frmFeesTransaction";
+    QTest::newRow("Fees Dues - Class Wise") << "frmFeesDues";
+    QTest::newRow("Defaulters List") << "frmDefaultersList";
+    QTest::newRow("Yearly Receivable") << "frmFeesReceivable";
+    QTest::newRow("Balance Fees Report") << "frmBalanceFeesReport";
+}
+
+void TestWindowOpening::aWindowOpensWithoutWriting()
+{
+    QFETCH(QString, window);
+    DemoCompany school(40, 7);
+    // A school made by the program has every lookup index: nothing is left for a window to make.
+    QCOMPARE(Schema::missingLookupIndexes(App::CompanyDatabase()), QStringList());
+    HostedWindows windows;
+    Msg::ScriptGuard boxes;
+    ProgressWatch progress;
+    const QString file = App::CompanyDatabase().fileName();
+    const QString before = fileStamp(file);
+    const quint64 changesBefore = App::CompanyDatabase().changeCount();
+    SavesHeld held;
+    QPointer<QWidget> w = Workspace::openWindow(window);
+    QVERIFY(w);
+    QTRY_VERIFY(w->isVisible());
+    settle();
+    QCOMPARE(held.reached, 0);
+    QCOMPARE(texts(boxes), QStringList());
+    QVERIFY2(!progress.shown, "a box came up as the window opened");
+    QCOMPARE(App::CompanyDatabase().changeCount(), changesBefore);
+    QCOMPARE(fileStamp(file), before);
+}
+
+// F5 and then, as the clerk types on, Return (Add), Return past the date, Return past the receipt number, the
+// admission number and Return: the student is found and the receipt number stays as proposed.
+void TestWindowOpening::aReceiptTypedAtOnceReachesTheWindowInOrder()
+{
+    DemoCompany school(40, 7);
+    HostedWindows windows;
+    Msg::ScriptGuard boxes;
+    ProgressWatch progress;
+    const Row student = *App::CompanyDatabase().first(
+        QStringLiteral("SELECT StudentID, RegnNo FROM Student WHERE OT1 <> 'Discontinued' ORDER BY StudentID LIMIT 1"));
+    SavesHeld held;
+    QPointer<QWidget> w = Workspace::openWindow(QStringLiteral("frmFeesTransaction"));
+    QVERIFY(w);
+    QTRY_VERIFY(w->isVisible());
+    for (Qt::Key k : {Qt::Key_Return, Qt::Key_Return, Qt::Key_Return})
+        key(k);
+    type(student.text(QStringLiteral("RegnNo")));
+    key(Qt::Key_Return);
+    auto *receiptNo = w->findChild<QLineEdit *>(QStringLiteral("txtReceiptNo"));
+    auto *regnNo = w->findChild<QLineEdit *>(QStringLiteral("txtRegnNo"));
+    QVERIFY(receiptNo && regnNo);
+    const qint64 proposed =
+        NextNumber::after({App::CompanyDatabase().scalar(QStringLiteral("SELECT Max(ReceiptNo) FROM FeesVoucher"))});
+    QTRY_COMPARE(w->findChild<QLineEdit *>(QStringLiteral("txtStudentID"))->text(), student.text(QStringLiteral("StudentID")));
+    QCOMPARE(regnNo->text(), student.text(QStringLiteral("RegnNo")));
+    QCOMPARE(receiptNo->text(), QString::number(proposed));
+    QCOMPARE(held.reached, 0);
+    QVERIFY2(!progress.shown, "a box came up");
+}
+
+QTEST_MAIN(TestWindowOpening)
+#include "tst_window_opening.moc"
