@@ -4,6 +4,7 @@
 #include "DatabaseCheck.h"
 #include "LongTask.h"
 #include "Messages.h"
+#include "Schema.h"
 #include "TaskControl.h"
 
 #include <QColor>
