@@ -1036,7 +1036,7 @@ void TestLogin::openingCheckIsATask_data()
 {
     QTest::addColumn<QString>("meanwhile");   // what the clerk does while the check waits for the school
     QTest::newRow("Escape on the box: the school stays unopened") << "escape";
-    QTest::newRow("keys typed before the box: none reaches a window") << "keys";
+    QTest::newRow("keys typed before the box: none acts on the list") << "keys";
 }
 
 void TestLogin::openingCheckIsATask()
@@ -1045,7 +1045,7 @@ void TestLogin::openingCheckIsATask()
     // thread, with the one progress box, the window answering meanwhile. Another program holds the school
     // here, so the check waits until the clerk has acted. Escape leaves the school unopened, without a word,
     // the list as it was and its keyboard back in the list; Enter then opens it. Keys typed while the check
-    // runs reach no window: no second opening, no other school chosen in the list.
+    // runs are meant for the sign-in window: none acts on the list (no second opening, no other school chosen).
     QFETCH(QString, meanwhile);
     m_prog->makeCompany("B", "Bravo", "Beta");
     {
