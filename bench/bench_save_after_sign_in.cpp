@@ -9,8 +9,9 @@
 //                          first and the later ones: a whole school refuses none), longest_later_ms (the
 //                          longest of the later receipts beside the check), later (how many), check_ms (the
 //                          Return to the end of the check); how the window's thread answered (Bench::AnswerWatch)
-//                          from the Return to the first receipt saved (answer_ms, cpu_ms, wait_ms) and from there
-//                          to the end of the check (beside_answer_ms, beside_cpu_ms, beside_wait_ms).
+//                          from the opening of the school for sign-in (the company list's Enter) to the first
+//                          receipt saved (answer_ms, cpu_ms, wait_ms) and from there to the end of the check
+//                          (beside_answer_ms, beside_cpu_ms, beside_wait_ms).
 //   BM_SignOutWhileChecking/N: the Return at once, the main window closed 500 ms after it showed, the check still
 //                          running: how the window's thread answered from the close over the next second
 //                          (answer_ms, cpu_ms, wait_ms); the run fails when the check had ended before the close.
@@ -53,17 +54,19 @@ void BM_SaveAfterSignIn(benchmark::State &state)
             nextNo = Receipts::nextReceiptNo(db).value_or(1);
         }
         Msg::ScriptGuard boxes;
+        state.ResumeTiming();
+
+        // The sign-in step begins as the school is opened for sign-in (its quick check, its users).
+        Bench::AnswerWatch watch;
         frmLogin *login = SignInBench::typedSignIn(int(state.range(1)));
+        watch.noteEnd();
         if (!login) {
             g_wrong = true;
             state.SkipWithError("the school was refused at sign-in");
             return;
         }
-        state.ResumeTiming();
-
         QElapsedTimer clock;
         clock.start();
-        Bench::AnswerWatch watch;
         login->signIn();
         QMainWindow *main = Workspace::mainWindow();
         auto *check = main ? main->findChild<SchoolCheck *>() : nullptr;

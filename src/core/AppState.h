@@ -84,7 +84,8 @@ bool KeepOrOpenCompanyDatabase();
 // The open of a company for sign-in: the database is checked first, and a damaged one is not opened
 // (the box names the file, what the check found and the restore of the last good backup). `quickCheckedAt`,
 // when given, receives the file's change counter as its quick check passed it (when it could be read), for
-// the check after sign-in.
+// the check after sign-in. The check is a task with the program's one progress box (LongTask): the window
+// answers meanwhile, and a stop leaves the school unopened without a box (false).
 bool OpenCheckedCompanyDatabase(std::optional<quint32> *quickCheckedAt = nullptr);
 bool OpenTargetCompanyDatabase();
 bool OpenCompaniesDatabase();

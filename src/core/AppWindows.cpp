@@ -1,8 +1,11 @@
 #include "AppState.h"
+#include "Compaction.h"
 #include "frmLogin.h"
 #include "DatabaseCheck.h"
+#include "LongTask.h"
 #include "Messages.h"
 #include "Schema.h"
+#include "TaskControl.h"
 
 #include <QColor>
 #include <QFileInfo>
@@ -69,7 +72,17 @@ bool OpenCheckedCompanyDatabase(std::optional<quint32> *quickCheckedAt)
     if (!App::CurrentCompanyFolder.isEmpty() && QFileInfo(file).isFile()) {
         QString found;
         try {
-            found = DatabaseCheck::quickProblem(file, checkedAt);
+            // The check reads the whole file: a task with the one progress box, the window answering meanwhile.
+            // A stop leaves the school unopened and says nothing more.
+            std::optional<QString> checked;
+            if (!LongTask::run(nullptr, QStringLiteral("Opening the School"),
+                               QStringLiteral("Checking the school's database before sign-in"),
+                               [&](TaskControl &task) { checked = quickProblemUnlessStopped(file, checkedAt, &task); })
+                || !checked) {
+                App::CompanyDatabase().close();
+                return false;
+            }
+            found = *checked;
         } catch (const DbError &e) {
             App::CompanyDatabase().close();
             StandardErrorMessage(e.number(), e.text(), ErrorForm::Vendor);

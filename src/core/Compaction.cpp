@@ -110,21 +110,30 @@ private:
     std::optional<TaskControl::StopReach> m_reach;
 };
 
-// The thorough check of `file` (DatabaseCheck::fileFinding) on a read-only connection of its own that a stop
-// interrupts; nothing when a stop was asked for.
-std::optional<DatabaseCheck::Finding> checkedUnlessStopped(const QString &file, const Steps &steps)
+// `check` of `file` on a read-only connection of its own (after DatabaseCheck::headerProblem) that a stop
+// interrupts, its wait for another program's lock too; nothing when a stop was asked for.
+std::optional<DatabaseCheck::Finding> checkedUnlessStopped(const QString &file, const Steps &steps,
+                                                           const std::function<DatabaseCheck::Finding(sqlite3 *)> &check)
 {
     if (QString header = DatabaseCheck::headerProblem(file); !header.isEmpty())
         return DatabaseCheck::Finding{header, false};
+    const LockPatience patience{[&steps] { return steps.stopped(); }};
     DatabaseCheck::Connection c;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return DatabaseCheck::Finding{c.error(), false};
-    waitForLocksInSteps(c.db);
+    waitForLocksInSteps(c.db, &patience);
     const Interruptible stops(steps, c.db);
-    DatabaseCheck::Finding found = DatabaseCheck::findingOf(c.db);
-    if (steps.stopped())
-        return std::nullopt;
-    return found;
+    try {
+        DatabaseCheck::Finding found = check(c.db);
+        if (steps.stopped())
+            return std::nullopt;
+        return found;
+    } catch (const DbError &) {
+        // A wait for a lock that the stop ended says busy: it was the stop.
+        if (steps.stopped())
+            return std::nullopt;
+        throw;
+    }
 }
 
 // Rebuilds every index of `file` from its table in one transaction, which is kept only when the
@@ -184,6 +193,19 @@ void saveNothingMoreIn(const QString &file)
 void setRefreshStopLook(std::function<void(const QString &step)> look) { g_stopLook = std::move(look); }
 void setRefreshPagesRead(std::function<void(const QString &step, qint64 pages)> read) { g_pagesRead = std::move(read); }
 
+std::optional<QString> quickProblemUnlessStopped(const QString &file, std::optional<quint32> &changeCounter, TaskControl *task)
+{
+    changeCounter.reset();
+    const Steps steps(task);
+    std::optional<quint32> counter;
+    const std::optional<DatabaseCheck::Finding> found = checkedUnlessStopped(
+        file, steps, [&counter](sqlite3 *db) { return DatabaseCheck::Finding{DatabaseCheck::quickProblemOf(db, counter), false}; });
+    if (!found)
+        return std::nullopt;
+    changeCounter = counter;
+    return found->found;
+}
+
 bool CompactRepairAccessDB(const QString &file, const QString &password, TaskControl *task)
 {
     Q_UNUSED(password);
@@ -212,7 +234,8 @@ bool CompactRepairAccessDB(const QString &file, const QString &password, TaskCon
         // Damage in the indexes alone is mended first: the tables hold every record whole.
         if (!steps.begin(QStringLiteral("Checking the school's database")))
             return false;
-        const std::optional<DatabaseCheck::Finding> found = checkedUnlessStopped(fi.absoluteFilePath(), steps);
+        const std::optional<DatabaseCheck::Finding> found =
+            checkedUnlessStopped(fi.absoluteFilePath(), steps, [](sqlite3 *db) { return DatabaseCheck::findingOf(db); });
         if (!found)
             return false;
         if (!found->found.isEmpty()) {

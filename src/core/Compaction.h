@@ -30,6 +30,12 @@ void setRefreshStopLook(std::function<void(const QString &step)> look);
 // and the pages of the file that connection read; unset with an empty function.
 void setRefreshPagesRead(std::function<void(const QString &step, qint64 pages)> read);
 
+// The quick check of the school `file` as it is opened for sign-in (DatabaseCheck::quickProblemOf on a read-only
+// connection of its own, after DatabaseCheck::headerProblem), for a task's
+// thread: a stop asked on `task` ends it at once, a wait for another program's lock too, and nothing is
+// returned then. `changeCounter` receives the file's change counter as it was checked.
+std::optional<QString> quickProblemUnlessStopped(const QString &file, std::optional<quint32> &changeCounter, TaskControl *task);
+
 // The temporary file an older compaction left beside `file` (removed when found).
 QString compactionTempFile(const QString &file);
 
@@ -53,7 +59,7 @@ struct CheckShared;
 class SchoolCheck : public QObject {
     Q_OBJECT
 public:
-    // `quickCheckedAt`: the file's change counter when a quick check passed it (DatabaseCheck::quickProblem),
+    // `quickCheckedAt`: the file's change counter when a quick check passed it (quickProblemUnlessStopped),
     // which spares saves the wait for the quick check of the copy when nothing was written since.
     explicit SchoolCheck(const QString &file, QObject *parent = nullptr, Database *guarded = nullptr,
                          std::optional<quint32> quickCheckedAt = std::nullopt);

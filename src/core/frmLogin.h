@@ -18,12 +18,12 @@ class frmLogin : public QWidget {
 public:
     explicit frmLogin(QWidget *parent = nullptr);
     // Opens the sign-in window for the current company (App::CurrentCompanyFolder): shown when its
-    // database opened and passed the quick check, else nothing stays open (the box said why) and the
-    // result is null.
+    // database opened and passed the quick check, else nothing stays open (the box said why, or the clerk
+    // stopped the check) and the result is null.
     static frmLogin *openForCurrentCompany();
     // The window's loading: opens the company's database and lists its users. False when the school
-    // was refused (it could not be opened, or the check found it damaged; a box said why): no
-    // connection to it stays open and the window is not to be shown.
+    // was refused (it could not be opened, or the check found it damaged; a box said why) or the clerk
+    // stopped its check: no connection to it stays open and the window is not to be shown.
     bool load();
     void signIn();
     // How a save on the window's thread waits for the check after sign-in: under the program's one progress

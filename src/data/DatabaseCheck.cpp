@@ -352,18 +352,21 @@ std::optional<quint32> changeCounterOf(sqlite3 *db)
 }
 } // namespace
 
-QString quickProblem(const QString &file, std::optional<quint32> &changeCounter, Holds holds)
+QString quickProblemOf(sqlite3 *db, std::optional<quint32> &changeCounter, Holds holds)
 {
     changeCounter.reset();
-    return onOwnConnection(file, [&](sqlite3 *db) {
-               // One read transaction: the counter read is that of the pages checked.
-               if (sqlite3_exec(db, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr) == SQLITE_OK)
-                   changeCounter = changeCounterOf(db);
-               Finding f{problemOf(db, Depth::Quick, holds), false};
-               sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-               return f;
-           })
-        .found;
+    // One read transaction: the counter read is that of the pages checked.
+    if (sqlite3_exec(db, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr) == SQLITE_OK)
+        changeCounter = changeCounterOf(db);
+    QString found;
+    try {
+        found = problemOf(db, Depth::Quick, holds);
+    } catch (...) {
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return found;
 }
 
 Finding fileFinding(const QString &file, Holds holds)

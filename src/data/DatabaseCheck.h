@@ -135,10 +135,9 @@ void prepareEngine();
 // nothing when it could not be made.
 std::optional<bool> indexesAgree(const QString &file, int threads = 1);
 
-// The quick check (problemOf) of the database file `file`, read on a connection of its own after
-// headerProblem, in one read transaction: `changeCounter` receives the file's change counter as it was
-// checked (for besideWork's `quickCheckedAt`).
-QString quickProblem(const QString &file, std::optional<quint32> &changeCounter, Holds holds = Holds::School);
+// The quick check (problemOf) of the database open on `db`, in one read transaction: `changeCounter`
+// receives the file's change counter as it was checked (for besideWork's `quickCheckedAt`).
+QString quickProblemOf(sqlite3 *db, std::optional<quint32> &changeCounter, Holds holds = Holds::School);
 
 // The first part of problemOf: what the engine's check of the pages of the database open on `db`
 // found (at most MaxFindingsShown findings and how many there were in all); empty when it found

@@ -66,6 +66,8 @@ private slots:
     void userListDropsDownOnce();
     void keysInTheDroppedUserList_data();
     void keysInTheDroppedUserList();
+    void openingCheckIsATask_data();
+    void openingCheckIsATask();
 
 private:
     template <class T> static QList<T *> windows();
@@ -1029,3 +1031,91 @@ void TestLogin::keysInTheDroppedUserList()
 
 QTEST_MAIN(TestLogin)
 #include "tst_login.moc"
+
+void TestLogin::openingCheckIsATask_data()
+{
+    QTest::addColumn<QString>("meanwhile");   // what the clerk does while the check waits for the school
+    QTest::newRow("Escape on the box: the school stays unopened") << "escape";
+    QTest::newRow("keys typed before the box: none acts on the list") << "keys";
+}
+
+void TestLogin::openingCheckIsATask()
+{
+    // Enter on a school in the company list: its database is checked before it opens, off the window's
+    // thread, with the one progress box, the window answering meanwhile. Another program holds the school
+    // here, so the check waits until the clerk has acted. Escape leaves the school unopened, without a word,
+    // the list as it was and its keyboard back in the list; Enter then opens it. Keys typed while the check
+    // runs are meant for the sign-in window: none acts on the list (no second opening, no other school chosen).
+    QFETCH(QString, meanwhile);
+    m_prog->makeCompany("B", "Bravo", "Beta");
+    {
+        Database db(QStringLiteral("t"));
+        db.open(App::companiesDatabaseFile());
+        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
+    }
+    Msg::ScriptGuard boxes;
+    Workspace::showCompanyList();
+    QCOMPARE(windows<frmCompanyMaster>().size(), 1);
+    frmCompanyMaster *list = windows<frmCompanyMaster>().first();
+    QVERIFY(QTest::qWaitForWindowActive(list));
+    QTreeWidget *lv1 = list->view()->list();
+    QVERIFY(list->view()->select(m_folder));
+    lv1->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), lv1);
+    const auto logins = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<frmLogin *>(w) ? 1 : 0;
+        return n;
+    };
+
+    const QString file = App::companyDatabaseFile(m_folder);
+    DatabaseCheck::Connection holder;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &holder.db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(holder.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto release = [&holder] { sqlite3_exec(holder.db, "ROLLBACK", nullptr, nullptr, nullptr); };
+    const bool escape = meanwhile == QLatin1String("escape");
+    LongTask::setTiming(escape ? 0 : 1 << 30, 10);
+    struct Timing {
+        ~Timing() { LongTask::setTiming(250, 100); }
+    } timing;
+    bool acted = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (acted || !LongTask::running())
+            return;
+        if (escape) {
+            if (QProgressDialog *box = list->findChild<QProgressDialog *>(QStringLiteral("progressWindow")); box && box->isVisible()) {
+                acted = true;
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+            return;
+        }
+        acted = true;
+        QTest::keyClick(lv1, Qt::Key_B);
+        QTest::keyClick(lv1, Qt::Key_Return);
+        release();
+    });
+    watch.start();
+    QTest::keyClick(lv1, Qt::Key_Return);
+    QVERIFY(acted);
+    QVERIFY(!LongTask::running());
+    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(list->view()->selected().folder, m_folder);
+    if (escape) {
+        QCOMPARE(logins(), 0);
+        QVERIFY(!App::CompanyDatabase().isOpen());
+        QVERIFY(list->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), lv1);
+        // Once the other program is done, Enter opens it.
+        watch.stop();
+        release();
+        QTest::keyClick(lv1, Qt::Key_Return);
+    }
+    QCOMPARE(logins(), 1);
+    QCOMPARE(App::CurrentCompanyFolder, m_folder);
+    QVERIFY(App::CompanyDatabase().isOpen());
+    QTRY_VERIFY(!list->isVisible());
+    QVERIFY(boxes.shown().isEmpty());
+}
