@@ -74,15 +74,27 @@ bool OpenCheckedCompanyDatabase(std::optional<quint32> *quickCheckedAt)
         try {
             // The check reads the whole file: a task with the one progress box, the window answering meanwhile.
             // A stop leaves the school unopened and says nothing more.
+            // A school made before some of the program's lookup indexes gets them in the same task, once the
+            // check has passed it, before any window reads through them or the check after sign-in starts: no
+            // window's opening ever has to write them, and an older school's first opening builds them off the
+            // window's thread. The file then differs from the state the quick check passed, which the check after
+            // sign-in sees.
             std::optional<QString> checked;
+            bool indexesAdded = false;
             if (!LongTask::run(nullptr, QStringLiteral("Opening the School"),
                                QStringLiteral("Checking the school's database before sign-in"),
-                               [&](TaskControl &task) { checked = quickProblemUnlessStopped(file, checkedAt, &task); })
+                               [&](TaskControl &task) {
+                                   checked = quickProblemUnlessStopped(file, checkedAt, &task);
+                                   if (checked && checked->isEmpty() && !task.stopped())
+                                       indexesAdded = Schema::addMissingLookupIndexes(file);
+                               })
                 || !checked) {
                 App::CompanyDatabase().close();
                 return false;
             }
             found = *checked;
+            if (indexesAdded)
+                checkedAt.reset();
         } catch (const DbError &e) {
             App::CompanyDatabase().close();
             StandardErrorMessage(e.number(), e.text(), ErrorForm::Vendor);
@@ -96,11 +108,6 @@ bool OpenCheckedCompanyDatabase(std::optional<quint32> *quickCheckedAt)
                                  ErrorForm::Vendor);
             return false;
         }
-        // A school made before some of the program's lookup indexes gets them now, once, before any window
-        // reads through them or the check after sign-in starts: no window's opening ever has to write them.
-        // The file then differs from the state the quick check passed, which the check after sign-in sees.
-        if (Schema::addMissingLookupIndexes(file))
-            checkedAt.reset();
     }
     if (!OpenCompanyDatabase())
         return false;
