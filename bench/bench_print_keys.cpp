@@ -9,20 +9,23 @@
 // A timer that fires every 5 ms while the window's thread answers, and the probe of the thread's own clocks
 // (Bench::AnswerWatch), tell whether the progress box is on the screen, the longest time without an answer, the
 // longest stretch of the thread's processor time and its longest wait on another thread, over four steps of the
-// clerk: the press up to page 1 (counters answer_ms, cpu_ms, wait_ms); Page Down ten times right after page 1, a
-// press every 33 ms as a held key repeats, and the 2 s after page 1 (down_answer_ms, down_cpu_ms, down_wait_ms);
-// the rest of the layout, up to 5 s after page 1 (rest_…); and the second after the viewer is closed, its report
-// let go (close_…). Besides: box_s, from the press to the first firing that finds the box shown (-1: it never
-// showed); still_at_s, when the longest stretch up to page 1 began; page1_s, from the press to the viewer on page
-// 1; pages_ready, the viewer's pages then; page_after_down, the page shown after the ten presses (0-based); file_s,
-// from the press to the workbook written and handed to be opened.
+// clerk: the press up to page 1 (counters answer_ms, cpu_ms, wait_ms); Page Down right after page 1, a press
+// every 33 ms as a held key repeats (ten presses; forty on the Fees Register's held key, BM_FeesRegister_Held),
+// and the 2 s after page 1 (down_answer_ms, down_cpu_ms, down_wait_ms); the rest of the layout, up to 5 s after
+// page 1 (rest_…); and the second after the viewer is closed, its report let go (close_…). Besides: box_s, from
+// the press to the first firing that finds the box shown (-1: it never showed); still_at_s, when the longest
+// stretch up to page 1 began; page1_s, from the press to the viewer on page 1; pages_ready, the viewer's pages
+// then; page_after_down, the page shown 2 s after page 1 (0-based); page_s, from the first Page Down to the page
+// asked for shown (-1: not within 3 minutes); file_s, from the press to the workbook written and handed to be
+// opened.
 //
 // The run's own baseline of page 1 (BM_..._Bare): the same print's steps without a window, on this thread: its
 // lines made from the same list, written into a print file, and its first page laid out. The viewer on page 1
 // after the press may take at most 1.25 times as long.
 //
-// Ratios: the box within 0.5 s; the window's goals (Bench::printAnswerGoals) for each of the four steps; page 1
-// against the baseline. A press after which no viewer came (or no workbook was written) fails its run.
+// Ratios: the box within 0.5 s; the window's goals (Bench::printAnswerGoals) for each of the four steps; the
+// page asked for by Page Down shown within 3 minutes; page 1 against the baseline. A press after which no viewer
+// came (or no workbook was written) fails its run.
 //
 //   QT_QPA_PLATFORM=offscreen bench_print_keys            (makes a demo school of 20,000 students)
 //   ORCH_BENCH_SCHOOL=/path/to/company/folder bench_print_keys   (that school instead; it is written to: a copy)
@@ -74,8 +77,10 @@ void pageDown(frmCRViewer *viewer, int times)
     }
 }
 
-// Fills `window`'s list for the whole year (`untick`: a box to clear first), then presses `print` and measures.
-void measure(benchmark::State &state, QWidget *window, const char *untick, const char *print, Ends ends = Ends::Page1)
+// Fills `window`'s list for the whole year (`untick`: a box to clear first), then presses `print` and measures;
+// Page Down is pressed `presses` times right after page 1.
+void measure(benchmark::State &state, QWidget *window, const char *untick, const char *print, Ends ends = Ends::Page1,
+             int presses = 10)
 {
     const LargeSchool::Year &s = LargeSchool::openYear();
     window->findChild<QDateEdit *>(QStringLiteral("dtpFromDate"))->setDate(s.from);
@@ -84,7 +89,7 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         window->findChild<QCheckBox *>(QString::fromLatin1(untick))->setChecked(false);
     window->show();
     Bench::click(window, "cmdOK");
-    double boxS = -1, stillAtS = 0, page1S = 0;
+    double boxS = -1, stillAtS = 0, page1S = 0, pageS = -1;
     Bench::Answers press, down, rest, closing;
     std::vector<std::pair<qint64, QString>> steps;
     int pages = 0, pageAfterDown = -1;
@@ -109,21 +114,35 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         if (viewer)
             pages = shown->pageCount();
         if (ends == Ends::Page1 && viewer) {
-            // Page Down ten times at once, as a clerk who holds the key, and the 2 s after page 1; then whatever
-            // the window's thread does while the rest of the report is laid out, up to 5 s after page 1.
+            // Page Down at once, as a clerk who holds the key, and the 2 s after page 1; then whatever the
+            // window's thread does while the rest of the report is laid out, up to 5 s after page 1; then, not
+            // measured, until the page asked for is shown.
             watch.restart();
             QElapsedTimer more;
             more.start();
-            pageDown(shown, 10);
-            watch.longestWhile([&] { return more.elapsed() < 2000; });
+            const auto asked = [&] {
+                return frmCRViewer::instance() == shown && shown->layoutFinished() ? std::min(presses, shown->pageCount() - 1) : presses;
+            };
+            const auto askedShown = [&] {
+                if (pageS < 0 && frmCRViewer::instance() == shown && shown->currentPage() == asked())
+                    pageS = more.elapsed() / 1000.0;
+                return pageS >= 0;
+            };
+            pageDown(shown, presses);
+            watch.longestWhile([&] {
+                askedShown();
+                return more.elapsed() < 2000;
+            });
             down.add(watch);
             if (frmCRViewer::instance() == shown)
                 pageAfterDown = shown->currentPage();
             watch.restart();
             watch.longestWhile([&] {
+                askedShown();
                 return more.elapsed() < 5000 && frmCRViewer::instance() && !frmCRViewer::instance()->layoutFinished();
             });
             rest.add(watch);
+            Bench::waitUntil([&] { return askedShown() || frmCRViewer::instance() != shown || more.elapsed() >= 180000; });
         }
         if (frmCRViewer::instance()) {
             // The viewer closed as a clerk closes it: the second after (its report let go, its memory given back).
@@ -157,6 +176,7 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
     state.counters["page1_s"] = page1S;
     state.counters["pages_ready"] = pages;
     state.counters["page_after_down"] = pageAfterDown;
+    state.counters["page_s"] = pageS;
 }
 
 // The baseline: the print's lines made by `lines`, written into a print file with its heading, and its first
@@ -205,6 +225,14 @@ void BM_FeesRegister(benchmark::State &state)
     measure(state, &w, "chkEnableFastSearch", "cmdPrint");
 }
 BENCHMARK(BM_FeesRegister)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A held Page Down: forty presses, far beyond the pages laid out when page 1 shows.
+void BM_FeesRegister_Held(benchmark::State &state)
+{
+    frmFeesRegister w;
+    measure(state, &w, "chkEnableFastSearch", "cmdPrint", Ends::Page1, 40);
+}
+BENCHMARK(BM_FeesRegister_Held)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_FeesRegister_Bare(benchmark::State &state)
 {
@@ -258,7 +286,7 @@ BENCHMARK(BM_DayBookWorkbook)->Unit(benchmark::kSecond)->Iterations(1);
 
 int goals()
 {
-    for (const char *name : {"BM_DayBookSummary", "BM_FeesRegister", "BM_ReceiptBook", "BM_DayBookWorkbook"}) {
+    for (const char *name : {"BM_DayBookSummary", "BM_FeesRegister", "BM_FeesRegister_Held", "BM_ReceiptBook", "BM_DayBookWorkbook"}) {
         if (!Bench::results().find(name))
             continue;   // left out by a filter (or failed: its FAILED line says so)
         const std::string n(name + 3);
@@ -268,7 +296,9 @@ int goals()
         Bench::printAnswerGoals(n + ": the press up to page 1", name);
         if (counter("page1_s") < 0)
             continue;   // a workbook: no page 1
-        Bench::printAnswerGoals(n + ": Page Down x10 right after page 1", name, "down_");
+        Bench::printAnswerGoals(n + ": Page Down right after page 1", name, "down_");
+        const double page = counter("page_s");
+        Bench::printRatio(n + ": the page asked for by Page Down shown / 180 s", page < 0 ? -1 : page * 1000, 180000, "ms", Bench::atMost(1));
         Bench::printAnswerGoals(n + ": while the rest is laid out", name, "rest_");
         Bench::printAnswerGoals(n + ": closing the viewer", name, "close_");
         const std::string baseline = std::string(name) + "_Bare";
