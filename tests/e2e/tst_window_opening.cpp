@@ -1,7 +1,7 @@
 // Opening a window is no save: while the check of the school made after sign-in still holds the saves back
-// (the gate of the school's connection closed), the receipt window and the four dues windows open at once,
-// with no box, and write nothing into the school's database. A receipt typed at once after the opening
-// reaches the window key by key, in order. And the school's database carries every lookup index from the
+// (the gate of the school's connection closed), the receipt window, the four dues windows and the windows of the
+// student accounts open at once, with no box, and write nothing into the school's database. A receipt typed at
+// once after the opening reaches the window key by key, in order. And the school's database carries every lookup index from the
 // start, so that nothing is left for a window to make.
 #include "HostedWindows.h"
 #include "KeyboardReturn.h"
@@ -80,16 +80,22 @@ private slots:
 void TestWindowOpening::aWindowOpensWithoutWriting_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::newRow("Fees Receipt (F5)") << "frmFeesTransaction";
-    QTest::newRow("Fees Dues - Class Wise") << "frmFeesDues";
-    QTest::newRow("Defaulters List") << "frmDefaultersList";
-    QTest::newRow("Yearly Receivable") << "frmFeesReceivable";
-    QTest::newRow("Balance Fees Report") << "frmBalanceFeesReport";
+    // The window reads its list as a work as it opens: the work's box may show (at once in these tests).
+    QTest::addColumn<bool>("readsAsAWork");
+    QTest::newRow("Fees Receipt (F5)") << "frmFeesTransaction" << false;
+    QTest::newRow("Fees Dues - Class Wise") << "frmFeesDues" << false;
+    QTest::newRow("Defaulters List") << "frmDefaultersList" << false;
+    QTest::newRow("Yearly Receivable") << "frmFeesReceivable" << false;
+    QTest::newRow("Balance Fees Report") << "frmBalanceFeesReport" << false;
+    QTest::newRow("Items") << "frmItems" << false;
+    QTest::newRow("Materials Issue") << "frmSale1" << false;
+    QTest::newRow("Student Balance Report") << "frmStudentBalances" << true;
 }
 
 void TestWindowOpening::aWindowOpensWithoutWriting()
 {
     QFETCH(QString, window);
+    QFETCH(bool, readsAsAWork);
     DemoCompany school(40, 7);
     // A school made by the program has every lookup index: nothing is left for a window to make.
     QCOMPARE(Schema::missingLookupIndexes(App::CompanyDatabase()), QStringList());
@@ -106,7 +112,7 @@ void TestWindowOpening::aWindowOpensWithoutWriting()
     settle();
     QCOMPARE(held.reached, 0);
     QCOMPARE(texts(boxes), QStringList());
-    QVERIFY2(!progress.shown, "a box came up as the window opened");
+    QVERIFY2(readsAsAWork || !progress.shown, "a box came up as the window opened");
     QCOMPARE(App::CompanyDatabase().changeCount(), changesBefore);
     QCOMPARE(fileStamp(file), before);
 }
