@@ -567,6 +567,14 @@ void installDropDownOnFocus(QComboBox *cbo)
         new DropDownOnFocus(cbo);
 }
 
+void selectAllOnceSettled(QLineEdit *box)
+{
+    QTimer::singleShot(0, box, [box, given = box->text()] {
+        if (box->hasFocus() && box->text() == given)
+            box->selectAll();
+    });
+}
+
 bool loadPicture(const QString &file, QLabel *img)
 {
     if (!img || file.isEmpty())
