@@ -29,7 +29,6 @@ struct School {
     {
         file = DemoSchool::make(QDir(dir.path()).filePath(QStringLiteral("School")), 5000, 1).file;
         db.open(file);
-        ensureAccountSchema(db);
         // Up to 10,000 material vouchers: the demo's session copied forward under new keys and numbers.
         auto shifted = [&](const QString &table, qint64 by) {
             QStringList cols = db.columns(table);

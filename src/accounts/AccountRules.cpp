@@ -1,20 +1,12 @@
 #include "AccountRules.h"
 #include "NextNumber.h"
 #include "Numbers.h"
-#include "Schema.h"
 
 #include <cmath>
 
 namespace Accounts {
 
 namespace {
-
-const QStringList &accountTables()
-{
-    static const QStringList t{QStringLiteral("Items"), QStringLiteral("Voucher"), QStringLiteral("Transaction"),
-                               QStringLiteral("Tran"), QStringLiteral("VoucherNumbering1")};
-    return t;
-}
 
 // "?, ?, ?" for n values.
 QString marks(qsizetype n)
@@ -120,47 +112,6 @@ QString debitCreditOf(const QString &kind)
 }
 
 bool isChargeKind(const QString &kind) { return kind == kMaterial || paymentKinds().contains(kind); }
-
-// --- The tables -----------------------------------------------------------------------------------
-
-void ensureAccountSchema(Database &db)
-{
-    try {
-        Transaction tx(db);
-        for (const QString &name : accountTables()) {
-            const Schema::Table *t = Schema::findCompanyTable(name);
-            if (!t)
-                continue;
-            if (!db.tableExists(name)) {
-                db.exec(Schema::createSql(*t));
-                continue;
-            }
-            QStringList have = db.columns(name);
-            for (QString &h : have)
-                h = h.toLower();
-            for (const Schema::Column &c : t->columns)
-                if (!have.contains(c.name.toLower()))
-                    db.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3").arg(name, c.name, Schema::sqlType(c.kind)));
-        }
-        for (const char *sql : {
-                 "CREATE INDEX IF NOT EXISTS ix_Items_ItemID ON Items (ItemId)",
-                 "CREATE INDEX IF NOT EXISTS ix_Voucher_VoucherID ON Voucher (VoucherID)",
-                 "CREATE INDEX IF NOT EXISTS ix_Voucher_Kind ON Voucher (TransactionType, VchNo)",
-                 "CREATE INDEX IF NOT EXISTS ix_Transaction_VoucherID ON \"Transaction\" (VoucherID)",
-                 "CREATE INDEX IF NOT EXISTS ix_Transaction_KindNo ON \"Transaction\" (TransactionType, VchNo)",
-                 "CREATE INDEX IF NOT EXISTS ix_Transaction_KindDate ON \"Transaction\" (TransactionType, Date, VchNo)",
-                 "CREATE INDEX IF NOT EXISTS ix_Tran_VoucherID ON Tran (VoucherID)",
-                 "CREATE INDEX IF NOT EXISTS ix_Tran_StudentID ON Tran (StudentID)",
-                 "CREATE INDEX IF NOT EXISTS ix_Tran_Balance ON Tran (StudentID, Date, TranType, Amount)",
-                 "CREATE INDEX IF NOT EXISTS ix_Tran_Date ON Tran (Date)",
-                 "CREATE INDEX IF NOT EXISTS ix_Student_Balance ON Student (ClassName, RegnNo, StudentID, OT1, FirstName, FName, "
-                 "SectionName, CategoryName, RouteName, HouseName)"})
-            db.exec(QString::fromLatin1(sql));
-        tx.commit();
-    } catch (const DbError &) {
-        // Only a matter of speed and of older files: the windows report real faults when they write.
-    }
-}
 
 // --- Keys -------------------------------------------------------------------------------------------
 

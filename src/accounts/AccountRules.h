@@ -47,14 +47,6 @@ bool isChargeKind(const QString &kind);
 // A voucher the rules will not write (no lines, no student). The windows refuse such a voucher
 // before saving; this is the last guard: such a voucher is refused with Refused (Refusal.h).
 
-// --- The tables ---------------------------------------------------------------------------------
-// Brings the account tables of an older company database up to date: any missing table or column
-// of Items, Voucher, Transaction, Tran and VoucherNumbering1 is added (existing rows keep their
-// values, new columns start empty), and the indexes the savers, numbering and browsing use are made.
-// Idempotent. A database that cannot take the change now (read-only, busy) is left as it is and
-// works without the indexes.
-void ensureAccountSchema(Database &db);
-
 // --- Keys ---------------------------------------------------------------------------------------
 // The next VoucherID: the largest stored one plus one, 1 for an empty Voucher table, whatever the
 // kinds. Call it inside the transaction that writes the voucher (saveNewVoucher does).

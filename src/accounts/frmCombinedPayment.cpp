@@ -587,9 +587,9 @@ bool frmCombinedPayment::eventFilter(QObject *o, QEvent *e)
                 if (m_steps.adding() && numberingSetting(App::CompanyDatabase(), m_kind) == QLatin1String("Automatic"))
                     txtVchNo->setText(QString::number(proposeNumber(App::CompanyDatabase(), m_kind)));
             });
-            QMetaObject::invokeMethod(txtVchNo, [b = txtVchNo] { b->selectAll(); }, Qt::QueuedConnection);
+            selectAllOnceSettled(txtVchNo);
         } else if (o == txtAmount) {
-            QMetaObject::invokeMethod(txtAmount, [b = txtAmount] { b->selectAll(); }, Qt::QueuedConnection);
+            selectAllOnceSettled(txtAmount);
         } else if (o == dtpDate) {
             trapped(ErrorForm::VendorTrailing, [&] {
                 if (numberingSetting(App::CompanyDatabase(), m_kind) == QLatin1String("Not Required"))

@@ -76,7 +76,6 @@ frmItems::frmItems(QWidget *parent) : QWidget(parent)
         SetUpItemGrid();
         ClearTextBoxes();
         EnsureCompanyDatabase();
-        ensureAccountSchema(App::CompanyDatabase());
         FillItemList();
         ResetTextBoxColours();
     });

@@ -167,7 +167,6 @@ frmSale1::frmSale1(QWidget *parent) : QWidget(parent)
                       .close = [this] { close(); }});
     trapped(ErrorForm::Short, [&] {
         EnsureCompanyDatabase();
-        ensureAccountSchema(App::CompanyDatabase());
         ResetInputColours();
         dtpDate->setDate(QDate::currentDate());
         m_steps.setMode(EntryMode::Idle);

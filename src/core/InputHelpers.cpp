@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "Numbers.h"
 #include "RecordLookups.h"
+#include "TypedKeys.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <memory>
 
 void SqlSafeKeyFilter(int &KeyAscii)
 {
@@ -312,8 +314,9 @@ public:
             return false;
         if (auto *cbo = qobject_cast<QComboBox *>(w); cbo && cbo->view() && cbo->view()->isVisible())
             return false;
-        // Let the key reach the box first (the date boxes check their text on Enter).
-        QMetaObject::invokeMethod(w, [p = QPointer<QWidget>(w)] {
+        // Let the key reach the box first (the date boxes check their text on Enter). The keys typed after this one
+        // wait for the move.
+        QMetaObject::invokeMethod(w, [p = QPointer<QWidget>(w), pending = std::make_shared<TypedKeys::StepPending>()] {
             if (p && p->hasFocus()) {
                 QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
                 QApplication::sendEvent(p, &tab);
@@ -562,6 +565,14 @@ void installDropDownOnFocus(QComboBox *cbo)
 {
     if (cbo)
         new DropDownOnFocus(cbo);
+}
+
+void selectAllOnceSettled(QLineEdit *box)
+{
+    QTimer::singleShot(0, box, [box, given = box->text()] {
+        if (box->hasFocus() && box->text() == given)
+            box->selectAll();
+    });
 }
 
 bool loadPicture(const QString &file, QLabel *img)

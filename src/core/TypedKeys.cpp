@@ -17,17 +17,22 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int 
 
 namespace {
 
+// How many steps left for a later turn are still to run (StepPending).
+int g_stepsPending = 0;
+
 // The keys waiting to be handed on, in order; the one filter that holds keys typed meanwhile behind them.
 class KeyQueue : public QObject {
 public:
+    // The queue, when the program has made it.
+    static KeyQueue *existing() { return queue(); }
     static KeyQueue &instance()
     {
-        static QPointer<KeyQueue> queue;
-        if (!queue) {
-            queue = new KeyQueue(qApp);
-            qApp->installEventFilter(queue);
+        QPointer<KeyQueue> &q = queue();
+        if (!q) {
+            q = new KeyQueue(qApp);
+            qApp->installEventFilter(q);
         }
-        return *queue;
+        return *q;
     }
 
     void append(std::unique_ptr<QKeyEvent> key)
@@ -43,7 +48,7 @@ public:
     }
     void resume()
     {
-        if (m_waiting.empty() || m_scheduled || LongTask::running())
+        if (m_waiting.empty() || m_scheduled || LongTask::running() || g_stepsPending > 0)
             return;
         m_scheduled = true;
         QTimer::singleShot(0, this, [this] {
@@ -83,9 +88,16 @@ protected:
 private:
     using QObject::QObject;
 
+    static QPointer<KeyQueue> &queue()
+    {
+        static QPointer<KeyQueue> q;
+        return q;
+    }
+
     void next()
     {
-        if (m_waiting.empty() || LongTask::running())
+        // A step left by the key before goes first; its end resumes.
+        if (m_waiting.empty() || LongTask::running() || g_stepsPending > 0)
             return;
         QWidget *to = QApplication::focusWidget();
         if (!to)
@@ -148,5 +160,14 @@ void handOn(std::vector<std::unique_ptr<QKeyEvent>> keys)
 void clear() { KeyQueue::instance().clear(); }
 
 void resume() { KeyQueue::instance().resume(); }
+
+StepPending::StepPending() { ++g_stepsPending; }
+
+StepPending::~StepPending()
+{
+    if (--g_stepsPending == 0)
+        if (KeyQueue *queue = KeyQueue::existing())
+            queue->resume();
+}
 
 } // namespace TypedKeys

@@ -21,4 +21,15 @@ void clear();
 // Goes on handing keys on, unless a work runs (its end calls this again).
 void resume();
 
+// A step the program has left for a later turn while it handled a key (Enter moving on as Tab does, once the box
+// has had the key): no key is handed on while one is held, so the keys typed after that key reach the control the
+// step leaves the keyboard on. Hold it in what the step captures; it is let go with it, run or dropped.
+class StepPending {
+public:
+    StepPending();
+    ~StepPending();
+    StepPending(const StepPending &) = delete;
+    StepPending &operator=(const StepPending &) = delete;
+};
+
 } // namespace TypedKeys

@@ -288,7 +288,7 @@ bool frmLogin::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
         if (watched == txtPassword)
-            QTimer::singleShot(0, txtPassword, [t = txtPassword] { t->selectAll(); });
+            selectAllOnceSettled(txtPassword);
     } else if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Escape) {

@@ -468,7 +468,7 @@ bool frmActivity::eventFilter(QObject *o, QEvent *e)
     if (!box)
         return false;
     if (e->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, box, [box] { if (box->hasFocus()) box->selectAll(); });
+        selectAllOnceSettled(box);
     }
     return false;
 }

@@ -264,7 +264,7 @@ bool frmLookupList::eventFilter(QObject *o, QEvent *e)
             QPalette p = txtName->palette();
             p.setColor(QPalette::Base, App::focusBackColour());
             txtName->setPalette(p);
-            QTimer::singleShot(0, txtName, [b = txtName] { if (b->hasFocus()) b->selectAll(); });
+            selectAllOnceSettled(txtName);
         } else if (o == cmdSave) {
             ResetInputColours();
         }

@@ -744,7 +744,7 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
             QPalette p = b->palette();
             p.setColor(QPalette::Base, App::focusBackColour());
             b->setPalette(p);
-            QTimer::singleShot(0, b, [b] { if (b->hasFocus()) b->selectAll(); });
+            selectAllOnceSettled(b);
         } else if (auto *c = qobject_cast<QComboBox *>(w)) {
             // The focus coming back from the list's own drop-down, or with the window, is no entry.
             const auto reason = static_cast<QFocusEvent *>(e)->reason();

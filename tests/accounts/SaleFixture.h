@@ -55,7 +55,6 @@ struct School : OpenSchool {
     {
         fill(db());
         setNumbering(numbering);
-        Accounts::ensureAccountSchema(db());
     }
     void setNumbering(const QString &sale) { db().exec(QStringLiteral("UPDATE VoucherNumbering1 SET Sale = ?"), {sale}); }
 };

@@ -1,8 +1,7 @@
 // The shared rules of the student account tables: one key sequence over every kind of voucher,
-// numbering, saving / saving again / deleting in one transaction, browsing, older files.
+// numbering, saving / saving again / deleting in one transaction, browsing.
 #include "AccountRules.h"
 #include "AppState.h"
-#include "Schema.h"
 #include "TestSupport.h"
 
 #include <QTest>
@@ -101,7 +100,6 @@ private slots:
     void browsing_data();
     void browsing();
     void studentLookupIsBound();
-    void olderFileBroughtUpToDate();
 };
 
 void TestAccountRules::oneKeySequenceOverAllKinds()
@@ -373,29 +371,6 @@ void TestAccountRules::studentLookupIsBound()
     QCOMPARE(names[0].second.toString(), QStringLiteral("Ann"));
     QCOMPARE(names[2].second.toString(), QStringLiteral("IV"));
     QCOMPARE(studentPairFields(*s).size(), 12);
-}
-
-void TestAccountRules::olderFileBroughtUpToDate()
-{
-    // An older file: Tran without ShortNarration and AccountID, no VoucherNumbering1, no indexes.
-    db().exec(QStringLiteral("DROP TABLE Tran"));
-    db().exec(QStringLiteral("CREATE TABLE Tran (VoucherID INTEGER, TranType TEXT, Amount REAL)"));
-    db().exec(QStringLiteral("INSERT INTO Tran VALUES (1, 'Receipt', 12.5)"));
-    db().exec(QStringLiteral("DROP TABLE VoucherNumbering1"));
-    ensureAccountSchema(db());
-    ensureAccountSchema(db());   // twice is harmless
-    const QStringList cols = db().columns(QStringLiteral("Tran"));
-    for (const Schema::Column &c : Schema::findCompanyTable(QStringLiteral("Tran"))->columns)
-        QVERIFY2(cols.contains(c.name), qPrintable(c.name));
-    QCOMPARE(db().scalar(QStringLiteral("SELECT Amount FROM Tran WHERE VoucherID = 1")).toDouble(), 12.5);
-    QVERIFY(db().tableExists(QStringLiteral("VoucherNumbering1")));
-    QCOMPARE(numberingSetting(db(), QStringLiteral("Sale")), Numbering::Manual);
-    QVERIFY(db().hasRows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'ix_Tran_VoucherID'")));
-    QVERIFY(db().hasRows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'ix_Transaction_KindNo'")));
-    QVERIFY(db().hasRows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'ix_Tran_Balance'")));
-    QVERIFY(db().hasRows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'ix_Tran_Date'")));
-    // The new column is usable at once.
-    saveNewVoucher(db(), payment(kPayment, 1, d1, {5}));
 }
 
 QTEST_GUILESS_MAIN(TestAccountRules)

@@ -68,6 +68,7 @@ private slots:
     void keysInTheDroppedUserList();
     void openingCheckIsATask_data();
     void openingCheckIsATask();
+    void aPasswordTypedAsItsBoxTakesTheFocusKeepsEveryKey();
 
 private:
     template <class T> static QList<T *> windows();
@@ -1027,6 +1028,32 @@ void TestLogin::keysInTheDroppedUserList()
     // The password box takes what is typed next.
     WindowDriver::type(QStringLiteral("pw"));
     QCOMPARE(password->text(), QStringLiteral("pw"));
+}
+
+// Keys typed fast reach the program in batches: Return and the first letters of the password in one, the rest
+// in the next. The password box, which selects its text when it takes the focus, keeps the letters that reached
+// it meanwhile ("admin" never arrives as "min").
+void TestLogin::aPasswordTypedAsItsBoxTakesTheFocusKeepsEveryKey()
+{
+    Msg::ScriptGuard boxes;
+    frmLogin w;
+    QVERIFY(openWithListDropped(w));
+    auto *cbo = w.findChild<QComboBox *>("cboUserName");
+    auto *password = w.findChild<QLineEdit *>("txtPassword");
+    cbo->hidePopup();
+    QTRY_VERIFY(cbo->hasFocus() && !cbo->view()->isVisible());
+    QTest::keyClick(cbo, Qt::Key_Return);
+    QVERIFY(password->hasFocus());
+    QTest::keyClicks(password, "ad");
+    QCoreApplication::processEvents();
+    QTest::keyClicks(password, "min");
+    QCoreApplication::processEvents();
+    QCOMPARE(password->text(), QStringLiteral("admin"));
+    // Coming back to the box with its text in it selects the text, so that a password typed again replaces it.
+    cbo->setFocus();
+    password->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(password->hasSelectedText());
+    QCOMPARE(password->selectedText(), QStringLiteral("admin"));
 }
 
 QTEST_MAIN(TestLogin)

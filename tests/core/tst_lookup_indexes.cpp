@@ -51,6 +51,9 @@ void TestLookupIndexes::theOpeningForSignInBringsASchoolUpToDate_data()
     QTest::newRow("a school up to date") << QStringList{} << false << QStringList{};
     QTest::newRow("an older school") << older << false << QStringList{};
     QTest::newRow("an older school while another program writes") << older << true << older;
+    // One made before the student accounts were looked up by index (their windows made them as they opened).
+    const QStringList olderAccounts{"ix_Voucher_Kind", "ix_Transaction_KindDate", "ix_Tran_Balance", "ix_Tran_Date", "ix_Student_Balance"};
+    QTest::newRow("an older school without the accounts' indexes") << olderAccounts << false << QStringList{};
 }
 
 void TestLookupIndexes::theOpeningForSignInBringsASchoolUpToDate()

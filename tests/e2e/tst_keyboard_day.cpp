@@ -80,7 +80,6 @@ private slots:
     {
         s = std::make_unique<ReceiptFixture::School>();
         QVERIFY(ReceiptFixture::installSlipLayout());
-        Accounts::ensureAccountSchema(s->db());
         s->db().exec(QStringLiteral("INSERT INTO Items (ItemId, ItemName, SalePrice) VALUES (1, 'Pencil', 5), (2, 'Notebook', 12.5)"));
         main = MainWindowUp::open();
         QVERIFY(main->isActiveWindow());

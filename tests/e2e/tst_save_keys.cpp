@@ -87,7 +87,6 @@ private slots:
 void TestSaveKeys::init()
 {
     s = std::make_unique<ReceiptFixture::School>();
-    Accounts::ensureAccountSchema(s->db());
     s->db().exec(QStringLiteral("INSERT INTO Items (ItemId, ItemName, SalePrice) VALUES (1, 'Pencil', 5), (2, 'Notebook', 12.5)"));
     s->db().exec(QStringLiteral("INSERT INTO Position (PositionId, PositionName) VALUES (91, 'Librarian')"));
     SchoolBuilder(s->db()).sections({{1, "A"}}).houses({{1, "Red"}, {2, "Green"}});

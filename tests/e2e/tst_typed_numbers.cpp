@@ -171,7 +171,6 @@ private slots:
     void init()
     {
         s = std::make_unique<School>();
-        Accounts::ensureAccountSchema(s->db());
         s->db().exec(QStringLiteral("INSERT INTO Items (ItemId, ItemName, SalePrice) VALUES (1, 'Pencil', 5)"));
         // Numbers as typed: none is replaced by the next free one at Save.
         s->db().exec(QStringLiteral("UPDATE VoucherNumbering1 SET Sale = 'Manual', Payment = 'Manual', Receipt = 'Manual'"));

@@ -418,7 +418,6 @@ frmStudentBalances::frmStudentBalances(QWidget *parent) : ReportWindowFrame(QStr
                          {QStringLiteral("Balance Fees"), 1500, Qt::AlignRight}});
     makeLabel(QStringLiteral("lblTotal"), QStringLiteral("Total"), 11900, 7560, 700, 300);
     txtBalance = totalBox(makeTextBox(QStringLiteral("txtBalance"), 12600, 7500, 2500, 315));
-    Accounts::ensureAccountSchema(App::CompanyDatabase());   // an older file gets the balance index
     finishLoading(InputColours::Yes, Dates::None);
     connect(cmdOK, &CommandButton::clicked, this, [this] { Refill(); });
     connect(cmdPrint, &CommandButton::clicked, this, [this] { Print(); });
