@@ -28,6 +28,11 @@ void ReportListModel::setRows(int count, CellTexts texts, RowRecords records)
     }
 }
 
+ReportListModel::~ReportListModel()
+{
+    releaseAway(std::pair{std::move(m_texts), std::move(m_records)});
+}
+
 int ReportListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rows;

@@ -43,6 +43,8 @@ class ReportListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
+    // The rows of a long list are let go away from the window's thread when its window closes too.
+    ~ReportListModel() override;
 
     // New columns, and no rows.
     void setColumns(const QVector<ListColumn> &columns);

@@ -1,4 +1,5 @@
 // Sign-in: the password rule, the position, the main window's caption, refusals and Cancel.
+#include "TypedKeys.h"
 #include "AppState.h"
 #include "CompanyListView.h"
 #include "Compaction.h"
@@ -111,6 +112,8 @@ void TestLogin::cleanup()
         if (!w->parentWidget())
             open << w;
     qDeleteAll(open);
+    // Keys typed ahead in one test and still waiting for a window to take them are not the next test's.
+    TypedKeys::clear();
     m_prog.reset();
 }
 
