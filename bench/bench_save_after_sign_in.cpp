@@ -12,7 +12,7 @@
 //                          from the opening of the school for sign-in (the company list's Enter) to the first
 //                          receipt saved (answer_ms, cpu_ms, wait_ms) and from there to the end of the check
 //                          (beside_answer_ms, beside_cpu_ms, beside_wait_ms).
-//   BM_SignOutWhileChecking/N: the Return at once, the main window closed 500 ms after it showed, the check still
+//   BM_SignOutWhileChecking/N: the Return at once, the main window closed 50 ms after it showed, the check still
 //                          running: how the window's thread answered from the close over the next second
 //                          (answer_ms, cpu_ms, wait_ms); the run fails when the check had ended before the close.
 // At the end: the first save's wait against its goal (1 s) at each size, the saves refused (goal 0), at 20,000
@@ -125,7 +125,8 @@ void BM_SaveAfterSignIn(benchmark::State &state)
 
 BENCHMARK(BM_SaveAfterSignIn)->Apply(SignInBench::sizesAndTyping);
 
-// The school of `state.range(0)` students signed in at once; the main window closed 500 ms after it showed.
+// The school of `state.range(0)` students signed in at once; the main window closed 50 ms after it showed (the check
+// of a small school ends soon after).
 void BM_SignOutWhileChecking(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -141,7 +142,7 @@ void BM_SignOutWhileChecking(benchmark::State &state)
         login->signIn();
         QMainWindow *main = Workspace::mainWindow();
         auto *check = main ? main->findChild<SchoolCheck *>() : nullptr;
-        SignInBench::processFor(500);
+        SignInBench::processFor(50);
         const bool running = check && !check->isDone();
         state.ResumeTiming();
 
