@@ -73,6 +73,18 @@ inline frmLogin *typedSignIn(int typingMs)
     return login;
 }
 
+// typedSignIn(typingMs), or, when the school was refused, nothing: the run is skipped with that said and `wrong`
+// set (the benchmark then ends as one that failed).
+inline frmLogin *typedSignInOrSkip(benchmark::State &state, int typingMs, bool &wrong)
+{
+    frmLogin *login = typedSignIn(typingMs);
+    if (!login) {
+        wrong = true;
+        state.SkipWithError("the school was refused at sign-in");
+    }
+    return login;
+}
+
 // The runs of a sign-in benchmark: demo schools of 5,000 and 20,000 students, the Return at once after the
 // sign-in window opened or after 1500 ms of a clerk typing.
 inline void sizesAndTyping(benchmark::internal::Benchmark *b)

@@ -55,12 +55,9 @@ void BM_DamageTold(benchmark::State &state)
             }
             return QMessageBox::No;
         };
-        frmLogin *login = SignInBench::typedSignIn(typing);
-        if (!login) {
-            g_wrong = true;
-            state.SkipWithError("the school was refused at sign-in");
+        frmLogin *login = SignInBench::typedSignInOrSkip(state, typing, g_wrong);
+        if (!login)
             return;
-        }
         state.ResumeTiming();
 
         clock.start();

@@ -122,12 +122,9 @@ void BM_FirstSeconds(benchmark::State &state)
         state.PauseTiming();
         const SignInBench::School school(int(state.range(0)));
         Msg::ScriptGuard boxes;
-        frmLogin *login = SignInBench::typedSignIn(0);
-        if (!login) {
-            g_wrong = true;
-            state.SkipWithError("the school was refused at sign-in");
+        frmLogin *login = SignInBench::typedSignInOrSkip(state, 0, g_wrong);
+        if (!login)
             return;
-        }
         Watch watch(qEnvironmentVariableIntValue("ORCH_BENCH_STACKS") != 0);
         // The window's thread: a firing every 5 ms, each noting the time and the thread's processor time.
         QElapsedTimer clock;

@@ -59,12 +59,9 @@ void BM_ReceiptOpenAfterSignIn(benchmark::State &state)
         state.PauseTiming();
         const SignInBench::School school(int(state.range(0)));
         Msg::ScriptGuard answers;
-        frmLogin *login = SignInBench::typedSignIn(0);
-        if (!login) {
-            g_wrong = true;
-            state.SkipWithError("the school was refused at sign-in");
+        frmLogin *login = SignInBench::typedSignInOrSkip(state, 0, g_wrong);
+        if (!login)
             return;
-        }
         // The program gives the keyboard back to its window once a box is gone.
         KeyboardReturn::install();
         login->signIn();

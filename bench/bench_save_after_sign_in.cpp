@@ -58,13 +58,10 @@ void BM_SaveAfterSignIn(benchmark::State &state)
 
         // The sign-in step begins as the school is opened for sign-in (its quick check, its users).
         Bench::AnswerWatch watch;
-        frmLogin *login = SignInBench::typedSignIn(int(state.range(1)));
+        frmLogin *login = SignInBench::typedSignInOrSkip(state, int(state.range(1)), g_wrong);
         watch.noteEnd();
-        if (!login) {
-            g_wrong = true;
-            state.SkipWithError("the school was refused at sign-in");
+        if (!login)
             return;
-        }
         QElapsedTimer clock;
         clock.start();
         login->signIn();
@@ -133,12 +130,9 @@ void BM_SignOutWhileChecking(benchmark::State &state)
         state.PauseTiming();
         const SignInBench::School school(int(state.range(0)));
         Msg::ScriptGuard boxes;
-        frmLogin *login = SignInBench::typedSignIn(0);
-        if (!login) {
-            g_wrong = true;
-            state.SkipWithError("the school was refused at sign-in");
+        frmLogin *login = SignInBench::typedSignInOrSkip(state, 0, g_wrong);
+        if (!login)
             return;
-        }
         login->signIn();
         QMainWindow *main = Workspace::mainWindow();
         auto *check = main ? main->findChild<SchoolCheck *>() : nullptr;
