@@ -475,7 +475,9 @@ void frmCRViewer::layoutMoved(int worker)
         }
         refreshShown();
         m_view->update();   // the page shown now carries the page count in its footer
-        App::giveMemoryBackElsewhere();   // the rows the finished report no longer reads
+        // The rows the finished report no longer reads go back to the system once the report is let go (the
+        // viewer closed, or the next print), not now: giving memory back holds the allocator's lock of this
+        // thread for as long as it takes, and the clerk pages on here meanwhile.
     } else if (m_shown.fonts.size() != model().fonts.size()) {
         refreshShown();
     }
