@@ -8,6 +8,7 @@
 #include <optional>
 #include <memory>
 
+class DbError;
 class TaskControl;
 
 // Compacts `file` in place: the database is checked and rewritten without its free space inside one
@@ -23,6 +24,9 @@ class TaskControl;
 // rewrite) is named there, and a stop asked there ends the step under way at once and leaves the file as it
 // was. True when the file was refreshed, false when it was left as it was because a stop was asked for.
 bool CompactRepairAccessDB(const QString &file, const QString &password = QString(), TaskControl *task = nullptr);
+// On the window's thread, once a refresh of `file` was refused with `refusal`: damage that the refresh cannot mend
+// in the school open for the clerk's work leaves nothing more to be saved in it (Database::saves()).
+void refreshRefused(const QString &file, const DbError &refusal);
 // Tests: `look` is called on the refresh's thread each time a statement of a step looks whether a stop was asked
 // for (as it begins and every thousand steps of the engine), with the step's caption; unset with an empty function.
 void setRefreshStopLook(std::function<void(const QString &step)> look);
@@ -91,9 +95,6 @@ public:
     // The number of a save that the clerk stopped while it waited for the check (one refused for damage
     // found has DatabaseCheck::ErrDamaged).
     static constexpr qint64 ErrCheckRunning = 3050;
-    // The refusal of every save into a school found damaged beyond what the refresh mends, by the check or by
-    // the refresh: nothing more is saved in it. `state` is the school's (Database::saves()).
-    static void saveNothingMore(SaveState &state);
     // How long the program's end waits for the threads of checks that were stopped, at most.
     static constexpr int EndWaitMs = 10000;
     // Waits up to `ms` for the thread of every check to have ended (a check deleted stops it); false when one

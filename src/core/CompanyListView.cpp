@@ -202,8 +202,14 @@ bool CompanyListView::refreshCompanyFile(const QString &file, ErrorForm errors)
         return false;
     bool refreshed = false;
     if (!trapped(errors, [&] {
-            LongTask::run(QApplication::activeWindow(), QStringLiteral("Refresh Database"), QStringLiteral("Checking the school's database"),
-                          [&](TaskControl &task) { refreshed = CompactRepairAccessDB(file, QStringLiteral("quietmaple"), &task); });
+            try {
+                LongTask::run(QApplication::activeWindow(), QStringLiteral("Refresh Database"), QStringLiteral("Checking the school's database"),
+                              [&](TaskControl &task) { refreshed = CompactRepairAccessDB(file, QStringLiteral("quietmaple"), &task); });
+            } catch (const DbError &e) {
+                // Damage it cannot mend in the school that is open: nothing more is saved there, before the box says why.
+                refreshRefused(file, e);
+                throw;
+            }
         }))
         return false;
     if (!refreshed)
