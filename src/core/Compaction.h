@@ -52,7 +52,9 @@ struct CheckShared;
 // own beside the clerk's work (DatabaseCheck::besideWork: the clerk's saves wait a moment at most for its
 // reads). It starts at once. Deleting the object stops the check and returns at once: the check's thread ends
 // on its own, holding what it still needs, and the program's end waits for it (for a while at most).
-// Given `guarded` (the school's connection), it sets what the school allows its saves (Database::saves()):
+// Given `guarded` (the school's connection), it sets what the school allows its saves (Database::saves()), for as
+// long as it holds its claim on that state: from its start until it is deleted, another check of the connection
+// starts or the connection opens another school; whatever its thread finds after that changes nothing.
 // a save's look-ups went through the school's indexes, so a save made before the check knows them sound
 // (every index holding exactly its table's rows, which the check usually finds before its verdict, in a
 // fraction of its time) waits for that, or for the verdict, and then goes; on the window's thread it waits
