@@ -165,7 +165,6 @@ void TestTypeAhead::cleanup()
 void TestTypeAhead::entryTypedFromTheMainWindow_data()
 {
     QTest::addColumn<bool>("ahead");
-    QTest::addColumn<QString>("opening");       // typed one by one first
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("stored");        // reads what the entry stores
     QTest::addColumn<QStringList>("rows");      // and what it must read
@@ -175,36 +174,48 @@ void TestTypeAhead::entryTypedFromTheMainWindow_data()
     // F5 opens the receipt on Add: Return begins it at the date, Returns walk on to the Receipt No. and
     // the admission number; the student's first month due ticked; OK fills the grid; Returns walk on to
     // the amount received.
-    bothPaces("fee receipt", QString(), QStringLiteral("F5 Return*3 A-1 Return Space Return Return Return*5 1000 Alt+S"),
+    bothPaces("fee receipt", QStringLiteral("F5 Return*3 A-1 Return Space Return Return Return*5 1000 Alt+S"),
               QStringLiteral("SELECT ReceiptNo, RegnNo, MonthsSelected, NetFees, ReceiptAmt, BalAmt FROM FeesVoucher"),
               QStringList{QStringLiteral("1|A-1|Apr |1250|1000|250")},
               QStringList{QStringLiteral("New Fees has been Added."), QStringLiteral("Do you want to Print Slip")},
               QStringLiteral("frmFeesTransaction/cmdAdd"));
     // Ctrl+M: a line of Tuition 1500 for A-1 (the old balance of 50 comes with it).
-    bothPaces("miscellaneous receipt", QString(), QStringLiteral("Ctrl+M Return*3 A-1 Return Down*3 Return 1500 Return Return Escape Alt+S"),
+    bothPaces("miscellaneous receipt", QStringLiteral("Ctrl+M Return*3 A-1 Return Down*3 Return 1500 Return Return Escape Alt+S"),
               QStringLiteral("SELECT ReceiptNo, RegnNo, OT1, TotalFees FROM FeesVoucher"),
               QStringList{QStringLiteral("1|A-1|Misc|1550")},
               QStringList{QStringLiteral("New Fees has been Added."), QStringLiteral("Do you want to Print Slip")},
               QStringLiteral("frmMiscFeesReceipt/cmdAdd"));
-    // A payment voucher and a receipt voucher from the Transaction menu.
-    bothPaces("payment voucher", QStringLiteral("Alt+T P"), QStringLiteral("15062024 Return Return A-1 Return 250 Return Return Return Alt+S 16062024 Return Return D-4 Return 50 Return Return Return Alt+S"),
+    // Two payment vouchers one after the other and a receipt voucher, from the Transaction menu: the date
+    // typed, Returns on to the admission number and the amount, the line added, Alt+S; the next begins at
+    // the date.
+    bothPaces("payment voucher", QStringLiteral("Alt+T P 15062024 Return Return A-1 Return 250 Return Return Return Alt+S "
+                                                 "16062024 Return Return D-4 Return 50 Return Return Return Alt+S"),
               QStringLiteral("SELECT TranType, VchNo, RegnNo, Amount FROM Tran"),
               QStringList{QStringLiteral("Payment|1|A-1|250"), QStringLiteral("Payment|2|D-4|50")},
               QStringList{QStringLiteral("Payment Transaction Saved"), QStringLiteral("Payment Transaction Saved")},
               QStringLiteral("frmCombinedPayment/dtpDate"));
-    bothPaces("receipt voucher", QStringLiteral("Alt+T R"), QStringLiteral("15062024 Return Return D-4 Return 75 Return Return Return Alt+S"),
+    bothPaces("receipt voucher", QStringLiteral("Alt+T R 15062024 Return Return D-4 Return 75 Return Return Return Alt+S"),
               QStringLiteral("SELECT TranType, VchNo, RegnNo, Amount FROM Tran"),
               QStringList{QStringLiteral("Receipt|1|D-4|75")}, QStringList{QStringLiteral("Receipt Transaction Saved")},
               QStringLiteral("frmCombinedPayment/dtpDate"));
-    bothPaces("student", QString(), QStringLiteral("Ctrl+S Return Z-9 Return Return Zara Return Down Return Down Return Return Return Down Return Down Return Alt+S"),
-              QStringLiteral("SELECT RegnNo, FirstName, ClassName, SectionName, CategoryName, HouseName FROM Student WHERE RegnNo = 'Z-9'"),
+    // Ctrl+S: a new student, the admission number, on past the roll number to the name, the next class,
+    // the section, past the route and caste, the category and the house from their lists (which drop down
+    // as they take the keyboard).
+    bothPaces("student", QStringLiteral("Ctrl+S Return Z-9 Return Return Zara Return Down Return Down Return Return Return "
+                                         "Down Return Down Return Alt+S"),
+              QStringLiteral("SELECT RegnNo, FirstName, ClassName, SectionName, CategoryName, HouseName FROM Student "
+                             "WHERE RegnNo = 'Z-9'"),
               QStringList{QStringLiteral("Z-9|Zara|II|A|General|Blue")}, QStringList{QStringLiteral("New Student has been Added.")},
               QStringLiteral("frmStudent/cmdAdd"));
-    bothPaces("fee head", QStringLiteral("Alt+A H"), QStringLiteral("Alt+A Sports Return Down Down Return Space Return*6 Space Alt+S"),
+    // Fees Head from the Administration menu, Alt+A for a new one: its name, Half Yearly, January and July
+    // ticked (Return moves on from month to month).
+    bothPaces("fee head", QStringLiteral("Alt+A H Alt+A Sports Return Down Down Return Space Return*6 Space Alt+S"),
               QStringLiteral("SELECT FeesName, FeesFrequency, Jan, Feb, Jul FROM Fees WHERE FeesName = 'Sports'"),
               QStringList{QStringLiteral("Sports|Half Yearly|1|0|1")}, QStringList{QStringLiteral("New Fees has been Added.")},
               QStringLiteral("frmFees/cmdAdd"));
-    bothPaces("fee plan", QStringLiteral("Alt+A P"), QStringLiteral("Return Return 700 Return Down Space Tab Space Alt+S"),
+    // Fees Plan from the Administration menu, Return on Add: the first fee head (Annual), its amount, class
+    // II ticked in the class list, General in the category list.
+    bothPaces("fee plan", QStringLiteral("Alt+A P Return Return 700 Return Down Space Tab Space Alt+S"),
               QStringLiteral("SELECT FeesName, ClassName, CategoryName, FeesValue FROM FeesPlan WHERE FeesValue = 700"),
               QStringList{QStringLiteral("Annual|II|General|700")}, QStringList{QStringLiteral("New Fees has been Added.")},
               QStringLiteral("frmFeesPlan/cmdAdd"));
@@ -213,7 +224,6 @@ void TestTypeAhead::entryTypedFromTheMainWindow_data()
 void TestTypeAhead::entryTypedFromTheMainWindow()
 {
     QFETCH(bool, ahead);
-    QFETCH(QString, opening);
     QFETCH(QString, keys);
     QFETCH(QString, stored);
     QFETCH(QStringList, rows);
@@ -222,8 +232,6 @@ void TestTypeAhead::entryTypedFromTheMainWindow()
     Msg::ScriptGuard g;
     // The slip (or bill) question answered No, every other box OK.
     g.s.handler = [](const Msg::Box &b) { return b.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok; };
-    if (!opening.isEmpty())
-        typeAt(opening, false);
     const KeyJourney journey;
     typeAt(keys, ahead);
     const QString seen = QStringLiteral("\nkeys: ") + journey.text() + QStringLiteral("\nboxes: ") + texts(g).join(QLatin1String(" | "));
