@@ -3,7 +3,7 @@
 # private X display (Xvfb), K times; prints how many of the receipts were stored right.
 #
 # usage: bench/type_ahead_receipt.sh [K] [--students N] [--pin CPUS] [--spinner M] [--delay MS]
-#                                    [--sign-in-ahead] [--build DIR] [--keep]
+#                                    [--sign-in-ahead] [--wait-main] [--build DIR] [--keep]
 #   K                 runs (default 10)
 #   --students N      the demo school's students (default 20000); made once with orchardine-demo under
 #                     BUILD/demo/School<N> and reused
@@ -12,8 +12,10 @@
 #   --delay MS        xdotool's pause between keys (default 0: no pause)
 #   --sign-in-ahead   the sign-in is typed right after the company list's Return, without waiting for the
 #                     sign-in window
+#   --wait-main       the receipt is typed once the main window shows, not right after the sign-in's Return
 #   --build DIR       the build folder (default build)
-#   --keep            keeps each run's program folder and log (their folder is printed)
+#   --keep            keeps each run's program folder, log and a picture of the screen before the boxes are
+#                     answered (their folder is printed)
 #
 # Each run copies the school into a new program folder, starts build/bin/orchardine there, waits for the
 # company list, presses Return, waits for the sign-in window, and then types with no pause: admin, Tab,
@@ -30,6 +32,7 @@ pin=""
 spinners=0
 delay=0
 signInAhead=0
+waitMain=0
 build=build
 keep=0
 while [ $# -gt 0 ]; do
@@ -39,9 +42,10 @@ while [ $# -gt 0 ]; do
     --spinner) spinners=$2; shift 2 ;;
     --delay) delay=$2; shift 2 ;;
     --sign-in-ahead) signInAhead=1; shift ;;
+    --wait-main) waitMain=1; shift ;;
     --build) build=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,26p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
     [0-9]*) runs=$1; shift ;;
     *) echo "type_ahead_receipt: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -108,7 +112,9 @@ counts() {
 
 before=$(counts "$db" | cut -d'|' -f2)
 right=0
-echo "school: $db ($students students), admission number $regn, amount $amount; pin: ${pin:-none}, spinners: $spinners, delay: $delay ms"
+echo "school: $db ($students students), admission number $regn, amount $amount; pin: ${pin:-none}, spinners: $spinners," \
+     "delay: $delay ms, sign-in typed $([ "$signInAhead" = 1 ] && echo "at once" || echo "in its window")," \
+     "receipt typed $([ "$waitMain" = 1 ] && echo "in the main window" || echo "right after")"
 for ((run = 1; run <= runs; run++)); do
   home=$work/run$run
   mkdir -p "$home/Data"
@@ -134,7 +140,11 @@ for ((run = 1; run <= runs; run++)); do
       xdotool type --delay "$delay" admin
       xdotool key --delay "$delay" Tab
       xdotool type --delay "$delay" admin
-      xdotool key --delay "$delay" Return F5 Return Return Return
+      xdotool key --delay "$delay" Return
+      if [ "$waitMain" = 1 ] && ! waitWindow 'School Name:' 1200; then
+        outcome="no main window"
+      fi
+      xdotool key --delay "$delay" F5 Return Return Return
       xdotool type --delay "$delay" "$regn"
       xdotool key --delay "$delay" Return space Return Return Return Return Return Return Return
       xdotool type --delay "$delay" "$amount"
@@ -146,6 +156,8 @@ for ((run = 1; run <= runs; run++)); do
         sleep 0.2
       done
       sleep 0.5
+      # What the clerk sees before answering (with --keep).
+      [ "$keep" = 1 ] && command -v import >/dev/null && import -window root "$home/screen.png" 2>/dev/null
       xdotool key Return    # New Fees has been Added.
       sleep 0.5
       xdotool key alt+n     # Do you want to Print Slip: No
