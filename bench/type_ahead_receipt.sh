@@ -122,11 +122,12 @@ for ((run = 1; run <= runs; run++)); do
   cp -r "$bin/DB" "$home/"
   cp -r "$school" "$home/Data/School"
   rundb=$home/Data/School/Corebook12.mdb
-  disp=:$((200 + RANDOM % 700))
-  Xvfb "$disp" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+  # A display of our own: Xvfb picks a free number and writes it once it is ready.
+  Xvfb -displayfd 1 -screen 0 1366x768x24 -nolisten tcp >"$home/display" 2>/dev/null &
   xpid=$!
-  export DISPLAY=$disp
-  for ((i = 0; i < 100; i++)); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
+  for ((i = 0; i < 200; i++)); do [ -s "$home/display" ] && break; sleep 0.05; done
+  [ -s "$home/display" ] || { echo "type_ahead_receipt: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=:$(head -1 "$home/display")
   ORCHARDINE_HOME=$home QT_QPA_PLATFORM=xcb "${pinned[@]}" "$program" >"$home/log.txt" 2>&1 &
   apid=$!
   outcome=""
