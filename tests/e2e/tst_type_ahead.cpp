@@ -234,6 +234,10 @@ void TestTypeAhead::entryTypedFromTheMainWindow()
     g.s.handler = [](const Msg::Box &b) { return b.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok; };
     const KeyJourney journey;
     typeAt(keys, ahead);
+    // Keys the program holds back go on one at a time as the event loop turns: the entry's end is waited
+    // for (typed one by one, it is there at once), then anything still to come has its turns.
+    QTest::qWaitFor([&] { return rowsOf(stored) == rows && texts(g) == boxes && focusAt() == keyboard; }, 10000);
+    settleClosing();
     const QString seen = QStringLiteral("\nkeys: ") + journey.text() + QStringLiteral("\nboxes: ") + texts(g).join(QLatin1String(" | "));
     QVERIFY2(rowsOf(stored) == rows, qPrintable(rowsOf(stored).join(QLatin1String(" / ")) + seen));
     QVERIFY2(texts(g) == boxes, qPrintable(seen));
@@ -277,6 +281,8 @@ void TestTypeAhead::signInTypedAtOnce()
     settle();
     const KeyJourney journey;
     typeAt(keys, ahead);
+    // The school is checked off the window's thread before the sign-in opens.
+    QTest::qWaitFor([] { return Workspace::mainWindow() && Workspace::mainWindow()->isVisible(); }, 10000);
     const QString seen = QStringLiteral("\nkeys: ") + journey.text() + QStringLiteral("\nboxes: ") + texts(g).join(QLatin1String(" | "));
     QMainWindow *signedIn = Workspace::mainWindow();
     if (!signedIn) {
