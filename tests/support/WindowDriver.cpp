@@ -1,4 +1,5 @@
 #include "WindowDriver.h"
+#include "TypedKeys.h"
 #include "Workspace.h"
 
 #include <QAbstractItemView>
@@ -22,6 +23,10 @@ namespace WindowDriver {
 void settle()
 {
     for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    // Keys typed ahead go on one a turn, each after the steps the one before left (a box opened by one of them
+    // takes the rest in its own loop, which this does not wait for).
+    for (int i = 0; i < 1000 && TypedKeys::pending() && !QApplication::activeModalWidget(); ++i)
         QCoreApplication::processEvents();
 }
 

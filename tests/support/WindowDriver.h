@@ -17,7 +17,7 @@ class QWidget;
 
 namespace WindowDriver {
 
-// Lets queued work (Enter moving on as Tab, a box opened later) run.
+// Lets queued work (Enter moving on as Tab, a box opened later) run, and the keys typed ahead go on.
 void settle();
 // Closed windows go (as the event loop would delete them) and the workspace settles.
 void settleClosing();
