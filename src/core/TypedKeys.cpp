@@ -136,11 +136,13 @@ private:
     // it to its control; its shortcuts, access keys and Qt's record of the keys held down see it as typed.
     void deliver(QWindow *to, const QKeyEvent &key)
     {
+        // The modifiers as the window system gave them (for Ctrl, Alt or Shift itself, the state before the key:
+        // QKeyEvent::modifiers() says the state after).
+        const Qt::KeyboardModifiers modifiers = key.QInputEvent::modifiers();
         const int before = m_deliveringAt;
         m_deliveringAt = QThread::currentThread()->loopLevel();
         QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
-            to, ulong(key.timestamp()), key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
-            ushort(key.count()));
+            to, ulong(key.timestamp()), key.type(), key.key(), modifiers, key.text(), key.isAutoRepeat(), ushort(key.count()));
         m_deliveringAt = before;
     }
 

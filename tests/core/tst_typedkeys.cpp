@@ -65,14 +65,15 @@ void queueKey(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, c
     QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(nullptr, type, key, modifiers, text);
 }
 
-// A key pressed with Alt or Ctrl held as a keyboard sends it: the modifier down, the key down and up with it, the
-// modifier up.
-void queueChord(Qt::Key modifierKey, Qt::KeyboardModifier modifier, Qt::Key key, const QString &text)
+// Strokes typed while the program is busy: queued behind those before, each pressed and released, and let go in one
+// go (a work's loop holds them).
+void queueStrokes(const QList<WindowDriver::Stroke> &strokes)
 {
-    queueKey(QEvent::KeyPress, modifierKey, modifier);
-    queueKey(QEvent::KeyPress, key, modifier, text);
-    queueKey(QEvent::KeyRelease, key, modifier, text);
-    queueKey(QEvent::KeyRelease, modifierKey, Qt::NoModifier);
+    for (const WindowDriver::Stroke &k : strokes) {
+        queueKey(QEvent::KeyPress, k.key, k.modifiers, k.text);
+        queueKey(QEvent::KeyRelease, k.key, k.modifiers, k.text);
+    }
+    QWindowSystemInterface::flushWindowSystemEvents();
 }
 
 const QString kOpened = QStringLiteral("tstOpenedByAKey");
@@ -138,32 +139,48 @@ void TestTypedKeys::keysTogetherLandAsTypedSlowly()
     }
 }
 
-// A key that opens a window (F5 here) with keys typed after it: they go to the window it opens once it has the
-// keyboard, in order, none to the window it was opened from. A refused opening, or Escape typed meanwhile, drops
-// them all.
+// A key that opens a window (F5 here) with keys typed after it, with the key or while the window reads what it shows
+// (a work of its own): they go to the window it opens once it has the keyboard, in order, none to the window it was
+// opened from. Escape typed meanwhile, or a refused opening, drops them all.
 void TestTypedKeys::keysAfterAKeyThatOpensAWindowGoToIt_data()
 {
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("keys");          // typed with F5
+    QTest::addColumn<QString>("whileReading");  // typed while the window's work runs
+    QTest::addColumn<bool>("refused");          // the window says why it does not open, after its work
     QTest::addColumn<QString>("boxes");         // what the opened window's boxes hold
     QTest::addColumn<QStringList>("saved");     // and what it saved
-    QTest::newRow("an entry typed after the key") << R"(F5 "ab" Return "cd" Alt+S)" << false << "ab|cd|" << QStringList{"ab|cd|"};
-    QTest::newRow("Enter at once") << R"(F5 Return Return "x")" << false << "|0|x" << QStringList{};
-    QTest::newRow("refused with a box: the keys go nowhere") << R"(F5 "ab" Return "cd")" << true << "" << QStringList{};
-    QTest::newRow("Escape stops: the keys go nowhere") << R"(F5 "ab" Escape)" << false << "|0|" << QStringList{};
+    QTest::newRow("an entry typed after the key") << R"(F5 "ab" Return "cd" Alt+S)" << "" << false << "ab|cd|"
+                                                  << QStringList{"ab|cd|"};
+    QTest::newRow("Enter at once") << R"(F5 Return Return "x")" << "" << false << "|0|x" << QStringList{};
+    QTest::newRow("Escape stops: the keys go nowhere") << R"(F5 "ab" Escape)" << "" << false << "|0|" << QStringList{};
+    QTest::newRow("refused after its work: the keys go nowhere") << "F5" << R"("ab" Return "cd")" << true << ""
+                                                                 << QStringList{};
 }
 
 void TestTypedKeys::keysAfterAKeyThatOpensAWindowGoToIt()
 {
     QFETCH(QString, keys);
+    QFETCH(QString, whileReading);
     QFETCH(bool, refused);
     QFETCH(QString, boxes);
     QFETCH(QStringList, saved);
     Msg::ScriptGuard shown;
     WindowDriver::boxesTakeTheFocus(shown);
     QPointer<EntryWindow> opened;
+    const auto read = [&whileReading] {
+        if (whileReading.isEmpty())
+            return;
+        std::atomic<bool> typed{false};
+        QTimer::singleShot(0, qApp, [&] {
+            queueStrokes(WindowDriver::strokes(whileReading));
+            typed = true;
+            typed.notify_all();
+        });
+        LongTask::run(nullptr, QStringLiteral("Test"), QStringLiteral("Reading..."), [&typed](TaskControl &) { typed.wait(false); });
+    };
     Workspace::registerWindow({kOpened, QStringLiteral("The test entry"), Workspace::Reuse::Single,
-                               [&opened, refused]() -> QWidget * {
+                               [&opened, &read, refused]() -> QWidget * {
+                                   read();
                                    if (refused) {
                                        // The opening says why it is refused, in a box that takes the keyboard.
                                        Msg::box(QStringLiteral("The test entry cannot be opened."));
@@ -211,12 +228,12 @@ void TestTypedKeys::keysHandedOnLeaveNoModifierHeld_data()
     QTest::addColumn<int>("modifier");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("selected");
     QTest::addColumn<QStringList>("saved");
-    QTest::newRow("Alt+S saves") << int(Qt::Key_Alt) << int(Qt::AltModifier) << int(Qt::Key_S) << "s" << "abc"
+    QTest::newRow("Alt+S saves") << int(Qt::Key_Alt) << int(Qt::AltModifier) << int(Qt::Key_S) << "s" << ""
                                  << QStringList{"abc|0|"};
     QTest::newRow("Ctrl+A selects all") << int(Qt::Key_Control) << int(Qt::ControlModifier) << int(Qt::Key_A)
-                                        << QString(QChar(1)) << "7" << QStringList{};
+                                        << QString(QChar(1)) << "abc" << QStringList{};
 }
 
 void TestTypedKeys::keysHandedOnLeaveNoModifierHeld()
@@ -225,7 +242,7 @@ void TestTypedKeys::keysHandedOnLeaveNoModifierHeld()
     QFETCH(int, modifier);
     QFETCH(int, key);
     QFETCH(QString, text);
-    QFETCH(QString, first);
+    QFETCH(QString, selected);
     QFETCH(QStringList, saved);
     auto *w = new EntryWindow;
     WindowDriver::showActive(w, QStringLiteral("entry"));
@@ -235,11 +252,12 @@ void TestTypedKeys::keysHandedOnLeaveNoModifierHeld()
     bool heldBack = false;
     // Typed while the work runs: held back, and handed on once it has ended.
     QTimer::singleShot(0, w, [&] {
-        queueChord(Qt::Key(modifierKey), Qt::KeyboardModifier(modifier), Qt::Key(key), text);
-        queueKey(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
-        queueKey(QEvent::KeyRelease, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        queueKey(QEvent::KeyPress, Qt::Key(modifierKey), Qt::KeyboardModifier(modifier));
+        queueKey(QEvent::KeyPress, Qt::Key(key), Qt::KeyboardModifier(modifier), text);
+        queueKey(QEvent::KeyRelease, Qt::Key(key), Qt::KeyboardModifier(modifier), text);
+        queueKey(QEvent::KeyRelease, Qt::Key(modifierKey), Qt::NoModifier);
         QWindowSystemInterface::flushWindowSystemEvents();
-        heldBack = w->first->text() == QLatin1String("abc") && w->saved.isEmpty();
+        heldBack = !w->first->hasSelectedText() && w->saved.isEmpty();
         typed = true;
         typed.notify_all();
     });
@@ -247,7 +265,7 @@ void TestTypedKeys::keysHandedOnLeaveNoModifierHeld()
     QVERIFY(heldBack);
     WindowDriver::settle();
     QVERIFY(!TypedKeys::pending());
-    QCOMPARE(w->first->text(), first);
+    QCOMPARE(w->first->selectedText(), selected);
     QCOMPARE(w->saved, saved);
     QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
 }
