@@ -282,8 +282,12 @@ private:
         }
         m_giveUp.stop();
         disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+        // Not while a work runs (a save waiting under its box): a window closed then would stop it.
         if (QWidget *opener = m_opener; opener && opener != m_window && opener->isVisible())
-            opener->close();
+            LongTask::afterTasks(opener, [opener] {
+                if (opener->isVisible())
+                    opener->close();
+            });
         m_opener = nullptr;
         deleteLater();
     }

@@ -69,10 +69,7 @@ void queueKey(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, c
 // go (a work's loop holds them).
 void queueStrokes(const QList<WindowDriver::Stroke> &strokes)
 {
-    for (const WindowDriver::Stroke &k : strokes) {
-        queueKey(QEvent::KeyPress, k.key, k.modifiers, k.text);
-        queueKey(QEvent::KeyRelease, k.key, k.modifiers, k.text);
-    }
+    WindowDriver::queueKeys(strokes);
     QWindowSystemInterface::flushWindowSystemEvents();
 }
 

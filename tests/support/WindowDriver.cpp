@@ -233,6 +233,14 @@ void typeAhead(const QList<Stroke> &keys)
     settle();
 }
 
+void queueKeys(const QList<Stroke> &keys)
+{
+    for (const Stroke &s : keys)
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(nullptr, t, s.key,
+                                                                                                   s.modifiers, s.text);
+}
+
 void typeSlowly(const QList<Stroke> &keys)
 {
     for (const Stroke &s : keys) {

@@ -57,6 +57,9 @@ void typeSlowly(const QList<Stroke> &keys);
 // system (each goes to the window that has the keyboard when it arrives), then all let go in one turn of
 // the event loop, then settle(). Work that a key queued (Enter moving on as Tab) runs after the keys.
 void typeAhead(const QList<Stroke> &keys);
+// The strokes queued through the window system as typeAhead() queues them, left for the event loop to hand over
+// when it next runs (keys typed while the program is busy with something else).
+void queueKeys(const QList<Stroke> &keys);
 // Gives `box` the focus, empties it and types `text` into it (no settle).
 void typeInto(QLineEdit *box, const QString &text);
 // A left click in the middle of `w`, then settle().
