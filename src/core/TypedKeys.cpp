@@ -66,25 +66,35 @@ protected:
         const QEvent::Type t = event->type();
         if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress && t != QEvent::KeyRelease)
             return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!watched->isWidgetType()) {
+            // A key from the keyboard reaches the window that has it first, which hands it to its control.
+            if (event->spontaneous() && qobject_cast<QWindow *>(watched))
+                m_fromKeyboard = {event, t, key->key(), key->timestamp()};
+            return false;
+        }
         // While a work runs its own guard holds the keys.
-        if (LongTask::running() || !watched->isWidgetType())
+        if (LongTask::running())
             return false;
         // The key being handed on goes through, with everything Qt sends for it (its override, its shortcut, the
         // key itself to the control and on to the controls around it). A key typed meanwhile comes only in a loop
         // that key has started (a box it opened), a level deeper.
         if (m_deliveringAt >= 0 && QThread::currentThread()->loopLevel() == m_deliveringAt)
             return false;
-        if (m_waiting.empty() && g_stepsPending == 0)
-            return false;
         // A key the program gives a control itself (a Tab it sends to move on) is no key typed: it goes as it is.
         if (t != QEvent::ShortcutOverride && !event->spontaneous())
+            return false;
+        // Keys wait behind those still waiting; while a step is pending, the keys from the keyboard wait for it (a
+        // key given to one control by name, as a test's does, goes to it).
+        const bool fromKeyboard = m_fromKeyboard.event == event && m_fromKeyboard.type == t && m_fromKeyboard.key == key->key()
+                                  && m_fromKeyboard.timestamp == key->timestamp();
+        if (m_waiting.empty() && (g_stepsPending == 0 || !fromKeyboard))
             return false;
         // A key typed while a step is pending or earlier ones wait goes behind them: kept from the shortcuts (the
         // override accepted, so that the press itself comes here), its press and release held.
         event->accept();
         if (t == QEvent::ShortcutOverride)
             return true;
-        auto *key = static_cast<QKeyEvent *>(event);
         if (g_openings > 0 && key->key() == Qt::Key_Escape) {
             // Escape while a window is being opened is a stop: what was typed for the window goes nowhere.
             if (t == QEvent::KeyPress)
@@ -149,6 +159,13 @@ private:
     std::deque<std::unique_ptr<QKeyEvent>> m_waiting;
     bool m_scheduled = false;
     int m_deliveringAt = -1;   // the loop level a key is being handed on at, or -1
+    // The key the keyboard last gave a window, as it goes on to the window's control.
+    struct {
+        const QEvent *event = nullptr;
+        QEvent::Type type = QEvent::None;
+        int key = 0;
+        quint64 timestamp = 0;
+    } m_fromKeyboard;
     QMetaObject::Connection m_waitForWindow;
 };
 

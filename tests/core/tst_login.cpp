@@ -1050,9 +1050,9 @@ void TestLogin::aPasswordTypedAsItsBoxTakesTheFocusKeepsEveryKey()
     QTest::keyClick(cbo, Qt::Key_Return);
     QVERIFY(password->hasFocus());
     QTest::keyClicks(password, "ad");
-    WindowDriver::settle();
+    QCoreApplication::processEvents();
     QTest::keyClicks(password, "min");
-    WindowDriver::settle();
+    QCoreApplication::processEvents();
     QCOMPARE(password->text(), QStringLiteral("admin"));
     // Coming back to the box with its text in it selects the text, so that a password typed again replaces it.
     cbo->setFocus();
