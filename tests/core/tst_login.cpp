@@ -1063,14 +1063,15 @@ void TestLogin::aPasswordTypedAsItsBoxTakesTheFocusKeepsEveryKey()
 
 // Enter on a school in the company list, and the clerk's keys at once: those that come once the school's check has
 // ended, as the sign-in window shows and before it has the keyboard, wait for it and go to it in order; none acts on
-// the list (no second opening). Escape among them stops them: nothing is typed into the sign-in.
+// the list (no second opening). Escape among them drops those typed before it.
 void TestLogin::keysTypedAsTheSignInOpensGoToIt_data()
 {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<bool>("signedIn");
     QTest::newRow("user, password and Enter") << R"(Tab "admin" Return)" << true;
     QTest::newRow("a wrong password is refused") << R"(Tab "wrong" Return)" << false;
-    QTest::newRow("Escape drops them") << R"(Tab "admin" Escape Return)" << false;
+    // A "u" that reached the user list would choose "upper", whose password is another.
+    QTest::newRow("Escape drops what came before it") << R"("u" Escape Tab "admin" Return)" << true;
 }
 
 void TestLogin::keysTypedAsTheSignInOpensGoToIt()
@@ -1129,15 +1130,9 @@ void TestLogin::keysTypedAsTheSignInOpensGoToIt()
         return;
     }
     frmLogin *login = windows<frmLogin>().first();
-    auto *password = login->findChild<QLineEdit *>("txtPassword");
-    if (keys.contains(QLatin1String("Escape"))) {
-        QVERIFY(boxes.shown().isEmpty());
-        QCOMPARE(password->text(), QString());
-    } else {
-        QCOMPARE(boxes.shown().size(), 1);
-        QCOMPARE(boxes.last().title, QStringLiteral("Enter a valid password"));
-        QCOMPARE(password->text(), QStringLiteral("wrong"));
-    }
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().title, QStringLiteral("Enter a valid password"));
+    QCOMPARE(login->findChild<QLineEdit *>("txtPassword")->text(), QStringLiteral("wrong"));
 }
 
 QTEST_MAIN(TestLogin)
