@@ -2,6 +2,7 @@
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "CompanyFiles.h"
+#include "CompanyListView.h"
 #include "CompanyWindowParts.h"
 #include "FormKit.h"
 #include "LongTask.h"
@@ -10,6 +11,7 @@
 #include "Workspace.h"
 #include "clsHuffman.h"
 #include "mgButton.h"
+#include "ProgressBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QStorageInfo>
 
 namespace {
@@ -87,9 +88,9 @@ void takeKeyboard(QWidget *w)
     w->setFocus(Qt::OtherFocusReason);
 }
 
-QProgressBar *progressBar(QWidget *parent, int left, int top, int width, int height)
+ProgressBar *progressBar(QWidget *parent, int left, int top, int width, int height)
 {
-    auto *p = new QProgressBar(parent);
+    auto *p = new ProgressBar(parent);
     p->setObjectName(QStringLiteral("ProgressBar1"));
     p->setGeometry(twRect(left, top, width, height));
     p->setRange(0, 100);
@@ -209,6 +210,7 @@ void frmBackup::cmdCreateBackup_Click()
     // The closing message comes while the bar shows the finished work; then the bar goes back to 0
     // and the window closes.
     progress(100);
+    CompanyListView::readSchoolAgain(App::companyDatabaseFile(folder));
     Msg::box(clsHuffman::BackupSavedText() + QStringLiteral("\r\n") + clsHuffman::BackupReminderText(), Msg::kProgramTitle,
              Msg::Icon::Information);
     ProgressBar1->setValue(0);
@@ -411,6 +413,7 @@ void frmRestore::cmdRestore_Click()
     // program ends.
     progress(100);
     Label3->setText(QStringLiteral("Database restored"));
+    CompanyListView::readSchoolAgain(App::companyDatabaseFile(folder));
     Msg::box(QStringLiteral("Database restored successfully\rPlease restart the application"), Msg::kProgramTitle, Msg::Icon::Information);
     Workspace::endProgram();
 }

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <optional>
 #include <utility>
@@ -221,8 +222,35 @@ QList<Stroke> strokes(const QString &script)
     return out;
 }
 
+namespace {
+
+// As on a desktop, a window that pops up (a menu, the open list of a list box) takes the keys without
+// becoming the active window. The offscreen platform says it became active, and that word can come after
+// keys queued before it: it would make the popup, closed by those keys meanwhile, the active window and
+// leave the keys after it with no window. Such words are not passed on.
+class NoActivePopups : public QWindowSystemEventHandler {
+public:
+    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *e) override
+    {
+        if (e->type == QWindowSystemInterfacePrivate::ActivatedWindow) {
+            QWindow *w = static_cast<QWindowSystemInterfacePrivate::ActivatedWindowEvent *>(e)->activated;
+            if (w && w->type() == Qt::Popup)
+                return true;
+        }
+        return QWindowSystemEventHandler::sendEvent(e);
+    }
+};
+
+} // namespace
+
 void typeAhead(const QList<Stroke> &keys)
 {
+    static NoActivePopups *noActivePopups = [] {
+        auto *h = new NoActivePopups;
+        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(h);
+        return h;
+    }();
+    Q_UNUSED(noActivePopups);
     for (const Stroke &s : keys)
         for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
             QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(nullptr, t, s.key,

@@ -55,7 +55,9 @@ QList<Stroke> strokes(const QString &script);
 void typeSlowly(const QList<Stroke> &keys);
 // Keys as a busy computer delivers them: every stroke's press and release queued through the window
 // system (each goes to the window that has the keyboard when it arrives), then all let go in one turn of
-// the event loop, then settle(). Work that a key queued (Enter moving on as Tab) runs after the keys.
+// the event loop, then settle(). Work that a key queued (Enter moving on as Tab) runs after the keys. As on
+// a desktop, a window that pops up (a menu, an open list) takes the keys without becoming the active window
+// (from the first call on).
 void typeAhead(const QList<Stroke> &keys);
 // The strokes queued through the window system as typeAhead() queues them, left for the event loop to hand over
 // when it next runs (keys typed while the program is busy with something else).
