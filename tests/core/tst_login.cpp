@@ -77,6 +77,8 @@ private slots:
     void openingCheckIsATask_data();
     void openingCheckIsATask();
     void aPasswordTypedAsItsBoxTakesTheFocusKeepsEveryKey();
+    void keysTypedAsTheSignInOpensGoToIt_data();
+    void keysTypedAsTheSignInOpensGoToIt();
 
 private:
     template <class T> static QList<T *> windows();
@@ -1164,6 +1166,80 @@ void TestLogin::aPasswordTypedAsItsBoxTakesTheFocusKeepsEveryKey()
     password->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(password->hasSelectedText());
     QCOMPARE(password->selectedText(), QStringLiteral("admin"));
+}
+
+// Enter on a school in the company list, and the clerk's keys at once: those that come once the school's check has
+// ended, as the sign-in window shows and before it has the keyboard, wait for it and go to it in order; none acts on
+// the list (no second opening). Escape among them drops those typed before it.
+void TestLogin::keysTypedAsTheSignInOpensGoToIt_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("user, password and Enter") << R"(Tab "admin" Return)" << true;
+    QTest::newRow("a wrong password is refused") << R"(Tab "wrong" Return)" << false;
+    // A "u" that reached the user list would choose "upper", whose password is another.
+    QTest::newRow("Escape drops what came before it") << R"("u" Escape Tab "admin" Return)" << true;
+}
+
+void TestLogin::keysTypedAsTheSignInOpensGoToIt()
+{
+    QFETCH(QString, keys);
+    QFETCH(bool, signedIn);
+    {
+        Database db(QStringLiteral("t"));
+        db.open(App::companiesDatabaseFile());
+        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
+    }
+    Msg::ScriptGuard boxes;
+    Workspace::showCompanyList();
+    QCOMPARE(windows<frmCompanyMaster>().size(), 1);
+    frmCompanyMaster *list = windows<frmCompanyMaster>().first();
+    QVERIFY(QTest::qWaitForWindowActive(list));
+    QVERIFY(list->view()->select(m_folder));
+    list->view()->list()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), list->view()->list());
+    const QPointer<frmCompanyMaster> listGuard(list);
+    LongTask::setTiming(1 << 30, 10);
+    struct Timing {
+        ~Timing() { LongTask::setTiming(250, 100); }
+    } timing;
+
+    // The keys come as the sign-in window shows, behind the Enter that opened it.
+    struct AtShow : QObject {
+        QList<WindowDriver::Stroke> keys;
+        bool typed = false;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (!typed && e->type() == QEvent::Show && qobject_cast<frmLogin *>(o)) {
+                typed = true;
+                WindowDriver::queueKeys(keys);
+            }
+            return false;
+        }
+    } atShow;
+    atShow.keys = WindowDriver::strokes(keys);
+    qApp->installEventFilter(&atShow);
+    WindowDriver::typeAhead(WindowDriver::strokes(QStringLiteral("Return")));
+    qApp->removeEventFilter(&atShow);
+    QVERIFY(atShow.typed);
+    WindowDriver::settleClosing();
+    QVERIFY(!TypedKeys::pending());
+
+    // One sign-in window was opened, and the list has gone.
+    QVERIFY(listGuard.isNull() || !listGuard->isVisible());
+    QCOMPARE(windows<frmLogin>().size(), signedIn ? 0 : 1);
+    QCOMPARE(bool(Workspace::mainWindow()), signedIn);
+    if (signedIn) {
+        QVERIFY(boxes.shown().isEmpty());
+        QCOMPARE(App::CurrentUserPosition, QStringLiteral("SUPER USER"));
+        Workspace::mainWindow()->close();
+        QTRY_VERIFY(!Workspace::mainWindow());
+        return;
+    }
+    frmLogin *login = windows<frmLogin>().first();
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().title, QStringLiteral("Enter a valid password"));
+    QCOMPARE(login->findChild<QLineEdit *>("txtPassword")->text(), QStringLiteral("wrong"));
 }
 
 QTEST_MAIN(TestLogin)

@@ -1,4 +1,5 @@
 #include "WindowDriver.h"
+#include "TypedKeys.h"
 #include "Workspace.h"
 
 #include <QAbstractItemView>
@@ -23,6 +24,10 @@ namespace WindowDriver {
 void settle()
 {
     for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    // Keys typed ahead go on one a turn, each after the steps the one before left (a box opened by one of them
+    // takes the rest in its own loop, which this does not wait for).
+    for (int i = 0; i < 1000 && TypedKeys::pending() && !QApplication::activeModalWidget(); ++i)
         QCoreApplication::processEvents();
 }
 
@@ -254,6 +259,14 @@ void typeAhead(const QList<Stroke> &keys)
     // queues (a later turn's Tab) runs after the last of them.
     QWindowSystemInterface::flushWindowSystemEvents();
     settle();
+}
+
+void queueKeys(const QList<Stroke> &keys)
+{
+    for (const Stroke &s : keys)
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(nullptr, t, s.key,
+                                                                                                   s.modifiers, s.text);
 }
 
 void typeSlowly(const QList<Stroke> &keys)

@@ -17,7 +17,7 @@ class QWidget;
 
 namespace WindowDriver {
 
-// Lets queued work (Enter moving on as Tab, a box opened later) run.
+// Lets queued work (Enter moving on as Tab, a box opened later) run, and the keys typed ahead go on.
 void settle();
 // Closed windows go (as the event loop would delete them) and the workspace settles.
 void settleClosing();
@@ -59,6 +59,9 @@ void typeSlowly(const QList<Stroke> &keys);
 // a desktop, a window that pops up (a menu, an open list) takes the keys without becoming the active window
 // (from the first call on).
 void typeAhead(const QList<Stroke> &keys);
+// The strokes queued through the window system as typeAhead() queues them, left for the event loop to hand over
+// when it next runs (keys typed while the program is busy with something else).
+void queueKeys(const QList<Stroke> &keys);
 // Gives `box` the focus, empties it and types `text` into it (no settle).
 void typeInto(QLineEdit *box, const QString &text);
 // A left click in the middle of `w`, then settle().
