@@ -18,8 +18,22 @@ QWidget *BusyControls::controlInUse(QWidget *window)
     return f;
 }
 
+namespace {
+bool inside(const QWidget *w, const QList<QWidget *> &controls)
+{
+    for (const QWidget *c : controls)
+        if (c && (c == w || c->isAncestorOf(w)))
+            return true;
+    return false;
+}
+} // namespace
+
 BusyControls::BusyControls(QWidget *window, const QList<QWidget *> &controls) : m_had(controlInUse(window))
 {
+    // While its control is off the window itself holds the keyboard: Qt would pass it on to the next
+    // control, which takes it as the clerk entering it (its focus colour, its list dropping down).
+    if (QWidget *f = QApplication::focusWidget(); window && f && inside(f, controls) && !inside(window, controls))
+        window->setFocus(Qt::OtherFocusReason);
     for (QWidget *w : controls) {
         if (!w)
             continue;

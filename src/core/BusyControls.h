@@ -1,15 +1,16 @@
 #pragma once
 // Controls of a window turned off while it stores its work (a save, a backup, a new session), with
 // the keyboard kept for the clerk. Qt passes the keyboard on to the next control when the control that
-// has it is turned off (a Save pressed from the keyboard or with its access key, a frame with the box
-// being typed in) and never brings it back: after a refused save the next key would land in some
-// other box. The guard remembers the control the clerk was in as the step began (for a button that
-// its access key pressed, the control the key was pressed in), turns the controls off and, once the
-// step is over, on again as they were. When the step stored nothing (refused, failed, or left by an
-// exception) the keyboard goes back to that control at once, before any box of the refusal shows, so
-// the box gives it back there too; a refusal that names a control of its own moves it on afterwards.
-// A step that stored its work says so with stored() and puts the keyboard where the clerk's next
-// step begins itself.
+// has it is turned off (a Save pressed from the keyboard or with its access key), or drops it when a
+// frame or the window around it is, and never brings it back: after a refused save the next key would
+// land in some other box. The guard remembers the control the clerk was in as the step began (for a
+// button that its access key pressed, the control the key was pressed in), lets the window itself
+// hold the keyboard while that control is off, turns the controls off and, once the step is over, on
+// again as they were. When the step stored nothing (refused, failed, or left by an exception) the
+// keyboard goes back to that control at once, before any box of the refusal shows, so the box gives
+// it back there too; a refusal that names a control of its own moves it on afterwards. A step that
+// stored its work says so with stored() and puts the keyboard where the clerk's next step begins
+// itself.
 //
 //     BusyControls busy(this, {cmdAdd, cmdClose});
 //     const Outcome o = store(...);          // an exception: as notStored()
