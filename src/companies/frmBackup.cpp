@@ -11,6 +11,7 @@
 #include "Workspace.h"
 #include "clsHuffman.h"
 #include "mgButton.h"
+#include "ProgressBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QStorageInfo>
 
 namespace {
@@ -79,9 +79,9 @@ void takeKeyboard(QWidget *w)
     w->setFocus(Qt::OtherFocusReason);
 }
 
-QProgressBar *progressBar(QWidget *parent, int left, int top, int width, int height)
+ProgressBar *progressBar(QWidget *parent, int left, int top, int width, int height)
 {
-    auto *p = new QProgressBar(parent);
+    auto *p = new ProgressBar(parent);
     p->setObjectName(QStringLiteral("ProgressBar1"));
     p->setGeometry(twRect(left, top, width, height));
     p->setRange(0, 100);
