@@ -1,5 +1,6 @@
 #include "frmBackup.h"
 #include "AppState.h"
+#include "BusyControls.h"
 #include "BackupRestore.h"
 #include "CompanyFiles.h"
 #include "CompanyListView.h"
@@ -24,22 +25,13 @@
 #include <QStorageInfo>
 
 namespace {
-// Turns the window's commands off while the work runs; the window keeps repainting.
+// Turns the window's commands off while the work runs (the window keeps repainting), and keeps the
+// keyboard for the clerk: work that did not end well gives it back to the control the clerk was in.
 struct Busy {
-    Busy(bool &flag, QList<QWidget *> commands) : flag(flag), commands(std::move(commands))
-    {
-        flag = true;
-        for (QWidget *w : this->commands)
-            w->setEnabled(false);
-    }
-    ~Busy()
-    {
-        flag = false;
-        for (QWidget *w : commands)
-            w->setEnabled(true);
-    }
+    Busy(bool &flag, QWidget *window, const QList<QWidget *> &commands) : flag(flag), controls(window, commands) { flag = true; }
+    ~Busy() { flag = false; }
     bool &flag;
-    QList<QWidget *> commands;
+    BusyControls controls;
 };
 
 // Runs `work` (a backup or a restore through the window's packer `huffman`) as the program's one
@@ -192,10 +184,14 @@ void frmBackup::cmdCreateBackup_Click()
     const QString folder = m_folder, file = backupFile();
     bool stopped = false;
     std::exception_ptr failure;
+    QPointer<QWidget> had;
     {
-        Busy busy(m_busy, {cmdSelectCompany, cmdBrowse, cmdCreateBackup, Command1});
+        Busy busy(m_busy, this, {cmdSelectCompany, cmdBrowse, cmdCreateBackup, Command1});
+        had = busy.controls.clerksControl();
         failure = runWithPacker(this, QStringLiteral("Compressing Database"), *Huffman,
                                 [&] { Companies::backupCompany(folder, file, *Huffman); }, stopped);
+        if (!stopped && !failure)
+            busy.controls.stored();
     }
     if (stopped || failure) {
         // The bar goes before any box: a refused backup never shows work as nearly done.
@@ -204,7 +200,7 @@ void frmBackup::cmdCreateBackup_Click()
         ProgressBar1->hide();
         if (failure)
             trapped(ErrorForm::Vendor, [&] { std::rethrow_exception(failure); });
-        takeKeyboard(cmdCreateBackup);
+        takeKeyboard(had ? had.data() : cmdCreateBackup);
         return;
     }
     // The closing message comes while the bar shows the finished work; then the bar goes back to 0
@@ -383,10 +379,14 @@ void frmRestore::cmdRestore_Click()
     Companies::closeConnectionsTo(App::companyDatabaseFile(folder));
     bool stopped = false;
     std::exception_ptr failure;
+    QPointer<QWidget> had;
     {
-        Busy busy(m_busy, {cmdSelectCompany, cmdRestore, cmdExit, Drive1, Dir1, File1});
+        Busy busy(m_busy, this, {cmdSelectCompany, cmdRestore, cmdExit, Drive1, Dir1, File1});
+        had = busy.controls.clerksControl();
         failure = runWithPacker(this, QStringLiteral("Decompressing Backup"), *Huffman,
                                 [&] { Companies::restoreCompany(file, folder, *Huffman); }, stopped);
+        if (!stopped && !failure)
+            busy.controls.stored();
     }
     if (stopped || failure) {
         // The bar goes before any box: the school was left as it was.
@@ -406,7 +406,7 @@ void frmRestore::cmdRestore_Click()
                 StandardErrorMessage(e, ErrorForm::Vendor);
             }
         }
-        takeKeyboard(cmdRestore);
+        takeKeyboard(had ? had.data() : cmdRestore);
         return;
     }
     // The restored school stands: the bar shows the finished work behind the closing message, and the

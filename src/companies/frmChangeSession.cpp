@@ -1,4 +1,5 @@
 #include "frmChangeSession.h"
+#include "BusyControls.h"
 #include "AppState.h"
 #include "CompanyWindowParts.h"
 #include "FormKit.h"
@@ -185,15 +186,21 @@ void frmChangeSession::cmdCreateCompany_Click()
     s.endDate = dtpEndDate->date();
     s.pairs = pairs();
     Companies::MadeCompany made;
-    // Disabled while it works, the window loses its keyboard; it gets it back where it was.
-    const QPointer<QWidget> had = focusWidget();
-    setEnabled(false);
-    const bool ok = trapped(ErrorForm::Vendor, [&] { made = Companies::createNewSession(s); });
-    setEnabled(true);
-    if (had)
-        had->setFocus();
-    if (!ok)
+    std::exception_ptr failure;
+    {
+        // Off while it works; a session not made leaves the keyboard where the clerk was, before its box.
+        BusyControls busy(this, {this});
+        try {
+            made = Companies::createNewSession(s);
+            busy.stored();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        trapped(ErrorForm::Vendor, [&] { std::rethrow_exception(failure); });
         return;
+    }
     txtCompanyID->setText(QString::number(made.number));
     txtPath->setText(made.folder);
     App::CurrentCompanyFolder = s.sourceFolder;

@@ -1,4 +1,5 @@
 #include "frmFeesConcession.h"
+#include "BusyControls.h"
 #include "SearchTrapped.h"
 #include "AppState.h"
 #include "FormKit.h"
@@ -402,26 +403,21 @@ void frmFeesConcession::SaveEntry()
         Database &db = App::CompanyDatabase();
         ShowConcessionId(db.nextKey(QStringLiteral("FeesConcession"), QStringLiteral("FeesConcessionID")));
         const Concession c = ReadEntry();
-        cmdAdd->setEnabled(false);
-        cmdClose->setEnabled(false);
+        BusyControls busy(this, {cmdAdd, cmdClose});
         qint64 key = 0;
         try {
             key = addConcession(db, c);
         } catch (const Refused &r) {
-            cmdAdd->setEnabled(true);
-            cmdClose->setEnabled(true);
+            busy.notStored();
             ShowConcessionId(0);
             Msg::box(r.message(), caption(), Msg::Icon::Information);
             return;
         } catch (...) {
-            cmdAdd->setEnabled(true);
-            cmdClose->setEnabled(true);
             ShowConcessionId(0);
             throw;
         }
+        busy.stored();
         ShowConcessionId(key);
-        cmdAdd->setEnabled(true);
-        cmdClose->setEnabled(true);
         setMode(EntryMode::Idle);
         cmdDelete->setEnabled(false);
         cmdUpdate->setEnabled(false);

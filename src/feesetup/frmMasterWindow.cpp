@@ -1,5 +1,6 @@
 #include "frmMasterWindow.h"
 #include "AppState.h"
+#include "BusyControls.h"
 #include "FormKit.h"
 #include "InputHelpers.h"
 #include "Messages.h"
@@ -230,33 +231,23 @@ void frmMasterWindow::SaveEntry()
         }
 
         setMode(EntryMode::Idle);
-        cmdAdd->setEnabled(false);
-        cmdClose->setEnabled(false);
         cmdDelete->setEnabled(s.updateDeleteAfterAdd);
         cmdUpdate->setEnabled(s.updateDeleteAfterAdd);
-        if (s.disableWindowWhileSaving)
-            setEnabled(false);
-        else
-            fraInformation->setEnabled(false);
+        BusyControls busy(this, {cmdAdd, cmdClose, s.disableWindowWhileSaving ? static_cast<QWidget *>(this) : fraInformation});
         qint64 key = 0;
         try {
             key = addMaster(db, m_kind, row);
         } catch (...) {
-            // Nothing was stored: give the entry back to the clerk to try again.
-            setEnabled(true);
-            fraInformation->setEnabled(true);
+            // Nothing was stored: the entry goes back to the clerk to try again, from where the clerk was
+            // (the controls come on again as `busy` ends).
             setMode(EntryMode::Adding);
-            cmdAdd->setEnabled(true);
-            cmdClose->setEnabled(true);
             cmdDelete->setEnabled(false);
             cmdUpdate->setEnabled(false);
             throw;
         }
+        busy.stored();
         ShowId(key);
         FillList();
-        setEnabled(true);
-        cmdAdd->setEnabled(true);
-        cmdClose->setEnabled(true);
         fraInformation->setEnabled(false);
         Msg::box(s.added, caption(), Msg::Icon::Information);
         ClearFields();

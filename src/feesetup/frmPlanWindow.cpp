@@ -1,5 +1,6 @@
 #include "frmPlanWindow.h"
 #include "AppState.h"
+#include "BusyControls.h"
 #include "FormKit.h"
 #include "InputHelpers.h"
 #include "Messages.h"
@@ -240,25 +241,18 @@ void frmPlanWindow::SaveEntry()
         ColourTextBoxes();
         Database &db = App::CompanyDatabase();
         ShowPlanId(nextPlanNumber(db, m_kind));
-        cmdAdd->setEnabled(false);
-        cmdClose->setEnabled(false);
-        PlanOutcome o;
-        try {
-            o = savePlan(db, m_kind, ReadEntry());
-        } catch (...) {
-            cmdAdd->setEnabled(true);
-            cmdClose->setEnabled(true);
-            throw;
-        }
-        cmdAdd->setEnabled(true);
-        cmdClose->setEnabled(true);
-        ShowSkipped(o);
+        BusyControls busy(this, {cmdAdd, cmdClose});
+        const PlanOutcome o = savePlan(db, m_kind, ReadEntry());
         if (o.written == 0) {
-            // Nothing was written: the entry stays on screen to be put right.
+            // Nothing was written: the entry stays on screen to be put right, from where the clerk was.
+            busy.notStored();
+            ShowSkipped(o);
             ShowPlanId(0);
             Msg::box(s.nothingWritten, caption(), Msg::Icon::Information);
             return;
         }
+        busy.stored();
+        ShowSkipped(o);
         ShowPlanId(o.planId);
         FillPlanList();
         setMode(EntryMode::Idle);

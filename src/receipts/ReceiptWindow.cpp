@@ -1,4 +1,5 @@
 #include "ReceiptWindow.h"
+#include "BusyControls.h"
 #include "EntrySteps.h"
 #include "AppState.h"
 #include "FormKit.h"
@@ -318,8 +319,7 @@ bool ReceiptWindow::toldNotStored(const QString &notDone)
             {QStringLiteral("LateFees"), QStringLiteral("txtLateFees")},       {QStringLiteral("ConcessionRate"), QStringLiteral("txtConcessionRate")},
             {QStringLiteral("ConcessionAmt"), QStringLiteral("txtConcessionAmt")}, {QStringLiteral("NetFees"), QStringLiteral("txtNetFees")},
             {QStringLiteral("ReceiptAmt"), QStringLiteral("txtReceiptAmt")},   {QStringLiteral("ReceiptNo"), QStringLiteral("txtReceiptNo")}};
-        // The box named has the focus before the message shows (the Save button, disabled while it
-        // saved, passed the focus on to the next control), and again once the message is gone.
+        // The box named has the focus before the message shows, and again once the message is gone.
         QWidget *named = findChild<QWidget *>(controls.value(m_lastSave.refusal.field));
         if (named)
             named->setFocus();
@@ -337,10 +337,15 @@ bool ReceiptWindow::toldNotStored(const QString &notDone)
 
 void ReceiptWindow::storeReceipt(const std::function<SaveResult()> &save, bool showReceiptNo)
 {
-    // No second Save while this one is under way.
-    cmdAdd->setEnabled(false);
-    m_lastSave = save();
-    cmdAdd->setEnabled(true);
+    {
+        // No second Save while this one is under way.
+        BusyControls busy(this, {cmdAdd});
+        m_lastSave = save();
+        if (m_lastSave.status == SaveResult::Saved)
+            busy.stored();
+        else
+            busy.notStored();
+    }
     if (toldNotStored(QStringLiteral("The receipt has not been saved.")))
         return;
     // Stored: from here on the window goes back to idle whatever happens.

@@ -1050,8 +1050,13 @@ void mgButton::triggerAccessKey()
 {
     if (!isEnabled())
         return;
+    QWidget *before = QApplication::focusWidget();
+    m_focusBeforeAccessKey = before != this && before && window()->isAncestorOf(before) ? before : nullptr;
     setFocus(Qt::ShortcutFocusReason);
+    const QPointer<mgButton> alive(this);   // a host's handler may delete the button
     accessKeyPress(m_accessKeys.isEmpty() ? 0 : m_accessKeys[0].toUpper().unicode());
+    if (alive)
+        m_focusBeforeAccessKey = nullptr;
 }
 
 void mgButton::accessKeyPress(int keyAscii)

@@ -102,6 +102,10 @@ public:
     // What the button's access key does (Alt and the underlined letter): the focus, then a click.
     // Nothing when the button is disabled.
     void triggerAccessKey();
+    // While the click raised by the button's access key runs: the control that had the keyboard
+    // before the key gave it to the button (the control the clerk was in). None at other times, or
+    // when the button had the keyboard already.
+    QWidget *focusBeforeAccessKey() const { return m_focusBeforeAccessKey; }
 
     void refresh();                 // clears a held redraw and redraws
     void delayDrawing(bool delay);  // holds redraws until delayDrawing(false)
@@ -303,6 +307,7 @@ private:
     bool m_redrawPending = false;
     uint32_t m_containerBackColor = 0;
     QPointer<QWidget> m_container;
+    QPointer<QWidget> m_focusBeforeAccessKey;
     uint32_t m_faceColor = 0, m_faceShade = 0, m_hoverFaceColor = 0, m_checkedFaceColor = 0;
     bool m_isDefault = false, m_isCancel = false, m_designMode = false, m_ambientDisplayAsDefault = false;
     int m_mnemonicId = 0, m_returnId = 0, m_enterId = 0, m_escapeId = 0;
