@@ -94,10 +94,8 @@ public:
     // The refusal of every save into a school found damaged beyond what the refresh mends, by the check or by
     // the refresh: nothing more is saved in it. `state` is the school's (Database::saves()).
     static void saveNothingMore(SaveState &state);
-    // How long the program's end waits for the threads of checks that were stopped, at most.
-    static constexpr int EndWaitMs = 10000;
     // Waits up to `ms` for the thread of every check to have ended (a check deleted stops it); false when one
-    // still runs then. The program's end does this (for EndWaitMs), after stopping every check.
+    // still runs then. (The program's end stops and waits for them among the program's works.)
     static bool waitForEndedChecks(int ms);
 
 signals:
