@@ -171,7 +171,14 @@ void TestReceiptModifyCrash::killedWhileChanging()
     TestSupport::CrashLog log(file);
     for (int round = 0; round < rounds; ++round) {
         const TestSupport::KilledChild k = TestSupport::killAtRandomMoment(
-            QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), file, QString::number(round + 1)}, rng, 60);
+            QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), file, QString::number(round + 1)}, rng, 60,
+            [](const QByteArray &soFar) {
+                // The kill comes after the first write has ended: the rounds count commits on a busy machine too.
+                for (const QList<QByteArray> &f : TestSupport::reportedLines(soFar))
+                    if (f.size() == 2 && (f[0] == "C" || f[0] == "R"))
+                        return true;
+                return false;
+            });
         QVERIFY2(k.fault.isEmpty(), qPrintable(k.fault));
         log.afterRound(k);
 

@@ -34,17 +34,26 @@ QList<QList<QByteArray>> reportedLines(const QByteArray &out)
     return lines;
 }
 
-KilledChild killAtRandomMoment(const QString &program, const QStringList &args, QRandomGenerator &rng, int maxWaitMs)
+KilledChild killAtRandomMoment(const QString &program, const QStringList &args, QRandomGenerator &rng, int maxWaitMs,
+                               const std::function<bool(const QByteArray &soFar)> &begun)
 {
     KilledChild k;
     QProcess p;
     p.start(program, args);
     if (!p.waitForStarted())
         return {QStringLiteral("the child did not start: %1").arg(p.errorString()), {}, {}};
-    // Once the child is writing (its first report is out), it is killed at a random moment, so a busy
-    // machine that starts the child slowly does not turn every kill into one before the first write.
-    if (!p.waitForReadyRead(30000)) {
-        k.fault = QStringLiteral("the child wrote nothing");
+    // Once the child is writing (its first report is out, or what `begun` waits for), it is killed at a random
+    // moment, so a busy machine that starts the child slowly does not turn every kill into one before the
+    // first write.
+    QByteArray soFar;
+    bool writing = false;
+    while (!writing && p.waitForReadyRead(30000)) {
+        soFar += p.readAllStandardOutput();
+        writing = !soFar.isEmpty() && (!begun || begun(soFar));
+    }
+    if (!writing) {
+        k.fault = p.state() == QProcess::Running ? QStringLiteral("the child wrote nothing")
+                                                 : QStringLiteral("the child ended by itself (exit code %1) before the kill").arg(p.exitCode());
     } else {
         QTest::qWait(int(rng.bounded(maxWaitMs)));
         ::kill(pid_t(p.processId()), SIGKILL);
@@ -57,7 +66,7 @@ KilledChild killAtRandomMoment(const QString &program, const QStringList &args, 
         p.kill();
         p.waitForFinished(5000);
     }
-    k.out = p.readAllStandardOutput();
+    k.out = soFar + p.readAllStandardOutput();
     k.err = p.readAllStandardError().trimmed();
     if (!k.fault.isEmpty() && !k.err.isEmpty())
         k.fault += QStringLiteral(": ") + QString::fromLocal8Bit(k.err);

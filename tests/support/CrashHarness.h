@@ -25,14 +25,17 @@ QString childProgram(const QString &name);
 // The blank-separated fields of each line a child wrote.
 QList<QList<QByteArray>> reportedLines(const QByteArray &out);
 
-// One round of a crash test: `program` is started with `args`; once it has written its first report it
-// is killed with SIGKILL at a random moment up to `maxWaitMs` later.
+// One round of a crash test: `program` is started with `args`; once it has written its first report (or,
+// with `begun`, once what it has written so far satisfies it) it is killed with SIGKILL at a random moment
+// up to `maxWaitMs` later. A test that counts finished writes waits for the first to finish, so that a busy
+// machine that writes slowly does not turn every kill into one before the first commit.
 struct KilledChild {
     QString fault;   // empty when the child started, reported and died of the kill
     QByteArray out;
     QByteArray err;
 };
-KilledChild killAtRandomMoment(const QString &program, const QStringList &args, QRandomGenerator &rng, int maxWaitMs);
+KilledChild killAtRandomMoment(const QString &program, const QStringList &args, QRandomGenerator &rng, int maxWaitMs,
+                               const std::function<bool(const QByteArray &soFar)> &begun = {});
 
 // What the rounds of a crash test have seen: the first few things the children said on their error
 // channel (for a failure's report) and how many kills left a journal beside `file`.
