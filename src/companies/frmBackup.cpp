@@ -10,6 +10,7 @@
 #include "Workspace.h"
 #include "clsHuffman.h"
 #include "mgButton.h"
+#include "ProgressBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QStorageInfo>
 
 namespace {
@@ -87,9 +87,9 @@ void takeKeyboard(QWidget *w)
     w->setFocus(Qt::OtherFocusReason);
 }
 
-QProgressBar *progressBar(QWidget *parent, int left, int top, int width, int height)
+ProgressBar *progressBar(QWidget *parent, int left, int top, int width, int height)
 {
-    auto *p = new QProgressBar(parent);
+    auto *p = new ProgressBar(parent);
     p->setObjectName(QStringLiteral("ProgressBar1"));
     p->setGeometry(twRect(left, top, width, height));
     p->setRange(0, 100);

@@ -8,7 +8,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QProgressBar;
+class ProgressBar;
 class clsHuffman;
 class mgButton;
 
@@ -32,7 +32,7 @@ private:
     mgButton *cmdSelectCompany, *cmdBrowse, *cmdCreateBackup, *Command1;
     QLineEdit *txtCompanyName, *txtCompany, *txtCompanyID, *txtPath;
     QLabel *Label3;
-    QProgressBar *ProgressBar1;
+    ProgressBar *ProgressBar1;
     clsHuffman *Huffman;
     QString m_folder;          // the folder of this window's own pick
     QString m_folderName;      // its last path element, for companies outside the register
@@ -64,7 +64,7 @@ private:
     QComboBox *Drive1;
     QListWidget *Dir1, *File1;
     QLabel *Label1_1, *Label3, *lblFolder;
-    QProgressBar *ProgressBar1;
+    ProgressBar *ProgressBar1;
     clsHuffman *Huffman;
     QString m_folder;
     QString m_dir;

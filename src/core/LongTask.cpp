@@ -1,5 +1,6 @@
 #include "LongTask.h"
 #include "ProgramWorks.h"
+#include "ProgressBar.h"
 #include "TypedKeys.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -108,14 +108,26 @@ private:
 };
 
 // Escape and the box's close are Cancel, as its Cancel button is (a dialog would only hide itself and let the
-// work go on).
+// work go on). Its figures are drawn by the event loop like any other paint: they go to its bar, never through
+// QProgressDialog::setValue, which paints the bar at once and, the box being modal, runs the events there and
+// then; its own reset at a Cancel is put off to the event loop too.
 class ProgressDialog : public QProgressDialog {
 public:
-    using QProgressDialog::QProgressDialog;
+    explicit ProgressDialog(QWidget *parent) : QProgressDialog(parent)
+    {
+        bar = new ProgressBar(this);
+        bar->setFormat(QStringLiteral("%v of %m"));
+        setBar(bar);
+        // The dialog's own answer to canceled() resets its bar, which paints it at once.
+        if (!disconnect(this, SIGNAL(canceled()), this, SLOT(cancel())))
+            disconnect(this, &QProgressDialog::canceled, this, &QProgressDialog::cancel);
+        connect(this, &QProgressDialog::canceled, this, [this] { bar->withoutPainting([this] { cancel(); }); });
+    }
     // The guard goes first, while the box is still whole: the events its own dismantling sends must not reach
     // a guard that watches it.
     ~ProgressDialog() override { guard.reset(); }
     std::unique_ptr<StopGuard> guard;
+    ProgressBar *bar = nullptr;   // the box's, for as long as the box lives
     void reject() override { emit canceled(); }
 
 protected:
@@ -168,9 +180,6 @@ QProgressDialog *makeBox(QWidget *parent, const QString &title, const QString &c
     dialog->setObjectName(QStringLiteral("progressWindow"));
     dialog->setWindowTitle(title);
     dialog->setLabelText(caption);
-    auto *bar = new QProgressBar(dialog);
-    bar->setFormat(QStringLiteral("%v of %m"));
-    dialog->setBar(bar);
     dialog->setWindowModality(Qt::ApplicationModal);   // the program answers, but starts nothing else meanwhile
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
@@ -206,7 +215,7 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     }
     // The box is a child of `parent`: if that window goes while the task runs, the box goes with it.
     const QPointer<ProgressDialog> box(static_cast<ProgressDialog *>(makeBox(parent, title, caption)));
-    box->setRange(0, 0);
+    box->bar->setRange(0, 0);
     QEventLoop loop;
     // A stop reaches the work at once. A work that may be left is left there and then; one that may not ends
     // soon after (it reads the stop between its steps and in its waits for a lock) and is waited for with the
@@ -270,13 +279,12 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
         seen = s.changes;
         if (box->labelText() != s.caption)
             box->setLabelText(s.caption);
+        // The figures are painted with the window's next round of events (see ProgressDialog).
         if (s.total <= 0) {
-            if (box->maximum() != 0)
-                box->setRange(0, 0);   // a step of unknown length: a moving bar
+            box->bar->setRange(0, 0);   // a step of unknown length: a moving bar
         } else {
-            if (box->maximum() != clamped(s.total))
-                box->setRange(0, clamped(s.total));
-            box->setValue(clamped(std::min(s.done, s.total)));
+            box->bar->setRange(0, clamped(s.total));
+            box->bar->setValue(clamped(std::min(s.done, s.total)));
         }
         if (g_lockstep) {
             // The report is taken in once the window's thread has gone round its events twice with it shown:

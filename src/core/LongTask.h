@@ -58,8 +58,9 @@ void setTiming(int showAfterMs, int everyMs);
 
 // The program's progress box over `parent` with the stops described above: Cancel, Escape, its close and
 // Alt+F4 anywhere in the program cancel it (QProgressDialog::wasCanceled). A window whose property
-// "closesAfterItsWork" is true is not held open by it: its close stops the box and goes on. For the few
-// steps that still report from the window's thread; long work goes through run().
+// "closesAfterItsWork" is true is not held open by it: its close stops the box and goes on. Its figures go to
+// its bar (a ProgressBar), which the event loop paints: never QProgressDialog::setValue, which paints at once
+// and, the box being modal, runs the events there and then. Long work goes through run().
 QProgressDialog *makeBox(QWidget *parent, const QString &title, const QString &caption);
 
 } // namespace LongTask

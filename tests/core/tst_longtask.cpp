@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPointer>
 #include <QPushButton>
@@ -81,6 +82,53 @@ QLineEdit *typedInto(QMainWindow &main)
     edit->setFocus();
     return edit;
 }
+
+// The paints of one progress bar, told apart by where they come from: a paint made while a timer's event is
+// still being delivered (a bar brought up to date and painted at once, or the events run from within the
+// timer) from one the event loop makes on a round of its own. Each timer's event posts a mark that the loop
+// delivers once that event is done; a paint that comes while a mark waits is one made within a timer.
+class BarPaints : public QObject {
+public:
+    BarPaints() { qApp->installEventFilter(this); }
+    ~BarPaints() override { qApp->removeEventFilter(this); }
+    // Counts the paints of `bar` from now on.
+    void watch(QProgressBar *bar)
+    {
+        m_bar = bar;
+        withinATimer = fromTheLoop = 0;
+    }
+    int withinATimer = 0, fromTheLoop = 0;
+    QString shown;                 // the figures the last paint showed
+    std::function<void()> painted; // called after each paint counted
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == this && event->type() == doneType()) {
+            --m_marks;
+            return true;
+        }
+        if (event->type() == QEvent::Timer) {
+            ++m_marks;
+            QCoreApplication::postEvent(this, new QEvent(doneType()));
+        } else if (m_bar && watched == m_bar && event->type() == QEvent::Paint) {
+            ++(m_marks > 0 ? withinATimer : fromTheLoop);
+            shown = m_bar->text();
+            if (painted)
+                painted();
+        }
+        return false;
+    }
+
+private:
+    static QEvent::Type doneType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    QPointer<QProgressBar> m_bar;
+    int m_marks = 0;
+};
 } // namespace
 
 class TestLongTask : public QObject {
@@ -97,6 +145,7 @@ private slots:
     void keysTypedDuringTheWork_data();
     void keysTypedDuringTheWork();
     void theBoxShowsTheWorksStep();
+    void theBoxsFiguresArePaintedByTheEventLoop();
     void theWindowGoesOnWhileAnEndedWorksThreadEnds();
     void aStopLeavesAWorkThatMayBeLeft();
     void aStopNeverLetsTheWindowGoWhileTheWorkEnds_data();
@@ -345,6 +394,48 @@ void TestLongTask::theBoxShowsTheWorksStep()
     QCOMPARE(caption, QStringLiteral("Writing page 5..."));
     QCOMPARE(value, 5);
     QCOMPARE(maximum, 10);
+}
+
+void TestLongTask::theBoxsFiguresArePaintedByTheEventLoop()
+{
+    // The work reports once the box is up, each report taken in by the window (lockstep), and ends once the
+    // last figure was painted (two minutes at most: a figure never painted fails the test rather than hold it).
+    LongTask::setTiming(0, 0);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool up = false, lastPainted = false;   // under `lock`
+    BarPaints paints;
+    paints.painted = [&] {
+        if (paints.shown == QLatin1String("10 of 10")) {
+            const std::lock_guard<std::mutex> hold(lock);
+            lastPainted = true;
+            changed.notify_all();
+        }
+    };
+    whenRunning(true, [&](QProgressDialog *box) {
+        paints.watch(box->findChild<QProgressBar *>());
+        const std::lock_guard<std::mutex> hold(lock);
+        up = true;
+        changed.notify_all();
+    });
+    const bool done = LongTask::run(nullptr, QStringLiteral("Test"), QStringLiteral("Preparing..."), [&](TaskControl &c) {
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            changed.wait_for(hold, std::chrono::minutes(2), [&] { return up; });
+        }
+        for (int page = 1; page <= 10; ++page)
+            c.progress(page, 10);
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait_for(hold, std::chrono::minutes(2), [&] { return lastPainted; });
+    });
+    QVERIFY(done);
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        QVERIFY2(up, "the box never showed");
+        QVERIFY2(lastPainted, "the box never painted its last figures");
+    }
+    QCOMPARE(paints.withinATimer, 0);
+    QVERIFY(paints.fromTheLoop > 0);
 }
 
 void TestLongTask::theWindowGoesOnWhileAnEndedWorksThreadEnds()

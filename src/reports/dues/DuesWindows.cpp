@@ -3,6 +3,7 @@
 #include "FeeArithmetic.h"
 #include "InputHelpers.h"
 #include "Messages.h"
+#include "ProgressBar.h"
 #include "ReportHandOff.h"
 #include "FormKit.h"
 #include "dues/DuesExport.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QTreeWidget>
 
 namespace DuesReports {
@@ -109,7 +109,7 @@ frmFeesDues::frmFeesDues() : ReportWindowFrame(QStringLiteral("frmFeesDues"), QS
     cboSectionName = makeComboList(QStringLiteral("cboSectionName"), {}, 2400, 2360, 3600, 315);
     caption(fraDetails, QStringLiteral("Select Route"), 2400, 3000, 3000);
     cboRouteName = makeComboList(QStringLiteral("cboRouteName"), {}, 2400, 3260, 3600, 315);
-    ProgressBar1 = new QProgressBar(fraDetails);
+    ProgressBar1 = new ProgressBar(fraDetails);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(twRect(2400, 3900, 3600, 300));
     ProgressBar1->hide();

@@ -10,7 +10,7 @@
 #include <functional>
 
 class QFrame;
-class QProgressBar;
+class ProgressBar;
 
 namespace DuesReports {
 using Registrar = Workspace::Registrar;
@@ -39,7 +39,7 @@ private:
     QComboBox *cboClassName = nullptr, *cboSectionName = nullptr, *cboRouteName = nullptr;
     QCheckBox *chkShowOldBalance = nullptr;
     QLineEdit *txtMin = nullptr, *txtMax = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
+    ProgressBar *ProgressBar1 = nullptr;
     Dues::ListTable m_list;
     QStringList m_tickedMonths;   // the ticked months as the last OK read them
     QString m_classText;

@@ -542,7 +542,10 @@ void PageBuilder::storePage(int p)
     }
     m_stored.push_back({at, bytes.size()});
     M.pages[p].items = QVector<PageItem>();
-    m_fontsKept = M.fonts;
+    {
+        const std::lock_guard<std::mutex> fonts(m_fontsLock);
+        m_fontsKept = M.fonts;
+    }
     m_ready = int(m_stored.size());
 }
 
@@ -553,7 +556,9 @@ PageModel PageBuilder::model() const
     m.height = M.height;
     m.landscape = M.landscape;
     m.paper = M.paper;
-    const std::lock_guard<std::mutex> lock(m_pagesLock);
+    // Not under the pages' lock: the layout holds that while it writes a page out, and the window asks for the
+    // model as pages come.
+    const std::lock_guard<std::mutex> lock(m_fontsLock);
     m.fonts = m_fontsKept;
     return m;
 }
@@ -603,7 +608,10 @@ void PageBuilder::finish()
     storePage(int(M.pages.size() - 1));
     keepFooterRowsOnly();
     const std::lock_guard<std::mutex> lock(m_pagesLock);
-    m_fontsKept = M.fonts;
+    {
+        const std::lock_guard<std::mutex> fonts(m_fontsLock);
+        m_fontsKept = M.fonts;
+    }
     m_cache.clear();
     m_finished = true;
 }

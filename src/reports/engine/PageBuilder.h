@@ -130,7 +130,10 @@ private:
     mutable std::mutex m_pagesLock;
     std::unique_ptr<PrivateFile> m_pageFile;
     QVector<QPair<qint64, qint64>> m_stored;   // (offset, length) of pages [0, m_stored.size())
-    QVector<PageFont> m_fontsKept;             // the fonts of the pages kept
+    // The fonts of the pages kept: under m_fontsLock, changed only under m_pagesLock as well (taken first), so
+    // that a page kept never names a font its reader cannot see.
+    mutable std::mutex m_fontsLock;
+    QVector<PageFont> m_fontsKept;
     std::atomic<int> m_ready{0};               // the pages complete, as readers see them
     struct Cached {
         int page;
