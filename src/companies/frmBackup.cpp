@@ -2,6 +2,7 @@
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "CompanyFiles.h"
+#include "CompanyListView.h"
 #include "CompanyWindowParts.h"
 #include "FormKit.h"
 #include "LongTask.h"
@@ -209,6 +210,7 @@ void frmBackup::cmdCreateBackup_Click()
     // The closing message comes while the bar shows the finished work; then the bar goes back to 0
     // and the window closes.
     progress(100);
+    CompanyListView::readSchoolAgain(App::companyDatabaseFile(folder));
     Msg::box(clsHuffman::BackupSavedText() + QStringLiteral("\r\n") + clsHuffman::BackupReminderText(), Msg::kProgramTitle,
              Msg::Icon::Information);
     ProgressBar1->setValue(0);
@@ -411,6 +413,7 @@ void frmRestore::cmdRestore_Click()
     // program ends.
     progress(100);
     Label3->setText(QStringLiteral("Database restored"));
+    CompanyListView::readSchoolAgain(App::companyDatabaseFile(folder));
     Msg::box(QStringLiteral("Database restored successfully\rPlease restart the application"), Msg::kProgramTitle, Msg::Icon::Information);
     Workspace::endProgram();
 }

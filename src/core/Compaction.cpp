@@ -181,14 +181,6 @@ bool rebuildIndexes(const QString &file, const Steps &steps)
     return true;
 }
 
-// The school open for the clerk's work, when it is `file`: nothing more is saved in it.
-void saveNothingMoreIn(const QString &file)
-{
-    const QString open = App::CompanyDatabase().fileName();
-    if (!open.isEmpty() && QFileInfo(open).absoluteFilePath() == file)
-        SchoolCheck::saveNothingMore(*App::CompanyDatabase().saves());
-}
-
 } // namespace
 
 void setRefreshStopLook(std::function<void(const QString &step)> look) { g_stopLook = std::move(look); }
@@ -257,9 +249,6 @@ bool CompactRepairAccessDB(const QString &file, const QString &password, TaskCon
         // Nothing was changed: a stop is no failure; anything else refuses the refresh plainly.
         if (steps.stopped())
             return false;
-        // Damage the refresh cannot mend in the school that is open: nothing more is saved in it.
-        if (e.number() == DatabaseCheck::ErrDamaged)
-            saveNothingMoreIn(fi.absoluteFilePath());
         if (busy(e))
             throw DbError(3045, QStringLiteral("Could not use '%1'; file already in use. Another program is working in this "
                                                "company's database: close it there and try again.")
@@ -283,6 +272,7 @@ struct CheckShared {
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     std::shared_ptr<SaveState> state;   // the school's, or the check's own when it guards no connection
+    SaveState::Claim claim = SaveState::NoClaim;   // the check's claim on the state, taken before its thread starts
     QPointer<SchoolCheck> owner;        // read on the object's thread only
 };
 
@@ -340,12 +330,25 @@ QString answerFirstText()
 
 } // namespace
 
-void SchoolCheck::saveNothingMore(SaveState &state)
+namespace {
+
+QString nothingMoreText()
 {
-    state.set(SaveState::Saves::NothingMore, DatabaseCheck::ErrDamaged,
-              QStringLiteral("The check of the school's database made after sign-in found it damaged, and the refresh "
-                             "cannot mend it, so nothing was saved. Save nothing more in this school: close it and "
-                             "restore its last good backup with \"Restore My Data\" on the company list."));
+    return QStringLiteral("The check of the school's database made after sign-in found it damaged, and the refresh "
+                          "cannot mend it, so nothing was saved. Save nothing more in this school: close it and "
+                          "restore its last good backup with \"Restore My Data\" on the company list.");
+}
+
+} // namespace
+
+void refreshRefused(const QString &file, const DbError &refusal)
+{
+    if (refusal.number() != DatabaseCheck::ErrDamaged)
+        return;
+    Database &db = App::CompanyDatabase();
+    const QString open = db.fileName();
+    if (!open.isEmpty() && QFileInfo(open).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
+        db.saves()->set(SaveState::Saves::NothingMore, DatabaseCheck::ErrDamaged, nothingMoreText());
 }
 
 SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded, std::optional<quint32> quickCheckedAt)
@@ -354,8 +357,9 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
     m_stamp = fileStamp(m_file);
     m_shared->owner = this;
     m_shared->state = guarded ? guarded->saves() : std::make_shared<SaveState>();
-    // A new check of the school: what an earlier one found is found again, or not.
-    m_shared->state->set(SaveState::Saves::Wait, ErrCheckRunning,
+    // A new check of the school takes its state from any earlier one (whose thread changes nothing more): what
+    // that one found is found again, or not.
+    m_shared->claim = m_shared->state->claim(SaveState::Saves::Wait, ErrCheckRunning,
                          QStringLiteral("The save was stopped while it waited for the check of the school's database made "
                                         "after sign-in, so nothing was saved; the entry is still there. Save it again."));
     {
@@ -366,9 +370,12 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
         ++r.running;
     }
     // The check is one of the program's works: it holds what it needs (the file's name, the stop, the school's
-    // state) and ends on its own; the program's end stops it with the rest.
+    // state) and ends on its own; the program's end stops it with the rest. Each change it makes is made only
+    // while its claim holds: once the check is deleted or another check took the school's state, whatever its
+    // thread still finds changes nothing.
     ProgramWorks::start([shared = m_shared, file = m_file, quickCheckedAt] {
         SaveState &state = *shared->state;
+        const SaveState::Claim claim = shared->claim;
         bool toldIndexDamage = false;
         const auto tellChecked = [&shared](const QString &found, bool indexesOnly) {
             tellOwner(shared, [found, indexesOnly](SchoolCheck *check) {
@@ -383,10 +390,10 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
             [&](const DatabaseCheck::Finding &index) {
                 // Damage in indexes is told at once: saves are refused from here on until the clerk has answered.
                 toldIndexDamage = true;
-                state.setUnlessNothingMore(SaveState::Saves::Refused, DatabaseCheck::ErrDamaged, answerFirstText());
+                state.setUnlessNothingMore(claim, SaveState::Saves::Refused, DatabaseCheck::ErrDamaged, answerFirstText());
                 tellChecked(index.found, true);
             },
-            [&state] { state.change(SaveState::Saves::Wait, SaveState::Saves::Go); },
+            [&state, claim] { state.change(claim, SaveState::Saves::Wait, SaveState::Saves::Go); },
             quickCheckedAt);
         const bool stopped = shared->stop.load() || !f;
         const bool couldNotRun = !stopped && !f->notRun.isEmpty();
@@ -395,12 +402,12 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
         const bool tell = !stopped && !couldNotRun && !(toldIndexDamage && f->indexesOnly);
         if (tell && !f->found.isEmpty()) {
             if (f->indexesOnly)
-                state.setUnlessNothingMore(SaveState::Saves::Refused, DatabaseCheck::ErrDamaged, answerFirstText());
+                state.setUnlessNothingMore(claim, SaveState::Saves::Refused, DatabaseCheck::ErrDamaged, answerFirstText());
             else
-                saveNothingMore(state);
+                state.setAs(claim, SaveState::Saves::NothingMore, DatabaseCheck::ErrDamaged, nothingMoreText());
         }
         if (!stopped)
-            state.change(SaveState::Saves::Wait, SaveState::Saves::Go);
+            state.change(claim, SaveState::Saves::Wait, SaveState::Saves::Go);
         shared->done.store(true);
         if (tell)
             tellChecked(f->found, f->indexesOnly);
@@ -420,9 +427,9 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
 
 SchoolCheck::~SchoolCheck()
 {
-    // The check stops; its thread ends on its own. Saves wait for it no longer.
+    // The check stops; its thread ends on its own and changes nothing more. Saves wait for it no longer.
     m_shared->stop.store(true);
-    m_shared->state->change(SaveState::Saves::Wait, SaveState::Saves::Go);
+    m_shared->state->release(m_shared->claim);
 }
 
 bool SchoolCheck::waitForEndedChecks(int ms)
@@ -436,7 +443,7 @@ bool SchoolCheck::isDone() const { return m_shared->done.load(); }
 
 bool SchoolCheck::savesMayGo() const { return m_shared->state->saves() != SaveState::Saves::Wait; }
 
-void SchoolCheck::answered() { m_shared->state->change(SaveState::Saves::Refused, SaveState::Saves::Go); }
+void SchoolCheck::answered() { m_shared->state->change(m_shared->claim, SaveState::Saves::Refused, SaveState::Saves::Go); }
 
 bool SchoolCheck::fileChangedSinceStart() const { return fileStamp(m_file) != m_stamp; }
 

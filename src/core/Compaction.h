@@ -8,6 +8,7 @@
 #include <optional>
 #include <memory>
 
+class DbError;
 class TaskControl;
 
 // Compacts `file` in place: the database is checked and rewritten without its free space inside one
@@ -23,6 +24,9 @@ class TaskControl;
 // rewrite) is named there, and a stop asked there ends the step under way at once and leaves the file as it
 // was. True when the file was refreshed, false when it was left as it was because a stop was asked for.
 bool CompactRepairAccessDB(const QString &file, const QString &password = QString(), TaskControl *task = nullptr);
+// On the window's thread, once a refresh of `file` was refused with `refusal`: damage that the refresh cannot mend
+// in the school open for the clerk's work leaves nothing more to be saved in it (Database::saves()).
+void refreshRefused(const QString &file, const DbError &refusal);
 // Tests: `look` is called on the refresh's thread each time a statement of a step looks whether a stop was asked
 // for (as it begins and every thousand steps of the engine), with the step's caption; unset with an empty function.
 void setRefreshStopLook(std::function<void(const QString &step)> look);
@@ -48,7 +52,9 @@ struct CheckShared;
 // own beside the clerk's work (DatabaseCheck::besideWork: the clerk's saves wait a moment at most for its
 // reads). It starts at once. Deleting the object stops the check and returns at once: the check's thread ends
 // on its own, holding what it still needs, and the program's end waits for it (for a while at most).
-// Given `guarded` (the school's connection), it sets what the school allows its saves (Database::saves()):
+// Given `guarded` (the school's connection), it sets what the school allows its saves (Database::saves()), for as
+// long as it holds its claim on that state: from its start until it is deleted, another check of the connection
+// starts or the connection opens another school; whatever its thread finds after that changes nothing.
 // a save's look-ups went through the school's indexes, so a save made before the check knows them sound
 // (every index holding exactly its table's rows, which the check usually finds before its verdict, in a
 // fraction of its time) waits for that, or for the verdict, and then goes; on the window's thread it waits
@@ -91,9 +97,6 @@ public:
     // The number of a save that the clerk stopped while it waited for the check (one refused for damage
     // found has DatabaseCheck::ErrDamaged).
     static constexpr qint64 ErrCheckRunning = 3050;
-    // The refusal of every save into a school found damaged beyond what the refresh mends, by the check or by
-    // the refresh: nothing more is saved in it. `state` is the school's (Database::saves()).
-    static void saveNothingMore(SaveState &state);
     // Waits up to `ms` for the thread of every check to have ended (a check deleted stops it); false when one
     // still runs then. (The program's end stops and waits for them among the program's works.)
     static bool waitForEndedChecks(int ms);

@@ -124,6 +124,33 @@ void CompanyListView::readUnread(QVector<CompanyEntry> &rows)
                   [&rows](TaskControl &task) { CompanyWalk::readAgain(rows, task.stopFunction()); });
 }
 
+void CompanyListView::readSchoolAgain(const QString &file)
+{
+    const QString wanted = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    for (QWidget *window : QApplication::topLevelWidgets())
+        for (CompanyListView *view : window->findChildren<CompanyListView *>(Qt::FindDirectChildrenOnly))
+            view->readRowAgain(wanted);
+}
+
+void CompanyListView::readRowAgain(const QString &file)
+{
+    for (int i = 0; i < rowCount(); ++i) {
+        QTreeWidgetItem *item = m_list->topLevelItem(i);
+        if (item->text(1) != file)
+            continue;
+        // Read at once; a school busy even now is waited for off the window's thread, as the listing does.
+        QVector<CompanyEntry> again(1);
+        if (CompanyWalk::readCompany(file, again.front(), 0) == CompanyWalk::Read::NotACompany)
+            again.clear();
+        readUnread(again);
+        if (again.isEmpty())
+            delete item;
+        else
+            showRow(item, again.front());
+        return;
+    }
+}
+
 bool CompanyListView::listFolder(const QString &text)
 {
     const QString folder = CompanyWalk::resolveFolder(text);
@@ -202,12 +229,19 @@ bool CompanyListView::refreshCompanyFile(const QString &file, ErrorForm errors)
         return false;
     bool refreshed = false;
     if (!trapped(errors, [&] {
-            LongTask::run(QApplication::activeWindow(), QStringLiteral("Refresh Database"), QStringLiteral("Checking the school's database"),
-                          [&](TaskControl &task) { refreshed = CompactRepairAccessDB(file, QStringLiteral("quietmaple"), &task); });
+            try {
+                LongTask::run(QApplication::activeWindow(), QStringLiteral("Refresh Database"), QStringLiteral("Checking the school's database"),
+                              [&](TaskControl &task) { refreshed = CompactRepairAccessDB(file, QStringLiteral("quietmaple"), &task); });
+            } catch (const DbError &e) {
+                // Damage it cannot mend in the school that is open: nothing more is saved there, before the box says why.
+                refreshRefused(file, e);
+                throw;
+            }
         }))
         return false;
     if (!refreshed)
         return false;
+    readSchoolAgain(file);
     Msg::box(QStringLiteral("Company has been refreshed successfully"));
     return true;
 }

@@ -46,6 +46,12 @@ public:
     // was and says nothing more. True when it was refreshed.
     static bool refreshCompanyFile(const QString &file, ErrorForm errors);
 
+    // Every company list open reads the school of the database `file` again, for its row to say what is now
+    // true of it: called once a refresh, a restore or a backup of it has succeeded (a school listed unread while
+    // another program kept it busy is read by its name then). A school still busy is waited for as the listing
+    // waits for one; one that is no longer a school goes from the list.
+    static void readSchoolAgain(const QString &file);
+
     // The folder chooser behind F3 (tests replace it). Returns an empty text when cancelled.
     static std::function<QString(QWidget *)> &folderChooser();
 
@@ -59,6 +65,8 @@ protected:
 
 private:
     void fill(const QVector<CompanyEntry> &rows);
+    // Reads the row of the database `file` again, if the list has one (readSchoolAgain).
+    void readRowAgain(const QString &file);
     // Reads again the schools of `rows` that could not be read (CompanyWalk::readAgain) as a task.
     void readUnread(QVector<CompanyEntry> &rows);
     void unlockPathBox();

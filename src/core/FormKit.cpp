@@ -1,4 +1,5 @@
 #include "FormKit.h"
+#include "TypedKeys.h"
 #include "AppState.h"
 #include "Artwork.h"
 #include "Messages.h"
@@ -241,10 +242,11 @@ QLineEdit *hiddenBox(QWidget *parent, const QString &name)
 
 void selectAllSoon(QLineEdit *box)
 {
-    // The click that gave the focus would place the cursor after this; select once it is done.
-    QTimer::singleShot(0, box, [p = QPointer<QLineEdit>(box)] {
-        if (p && p->hasFocus())
-            p->selectAll();
+    // The click that gave the focus would place the cursor after this; select once it is done. The keys typed
+    // meanwhile replace the selected text.
+    TypedKeys::later(box, [box] {
+        if (box->hasFocus())
+            box->selectAll();
     });
 }
 
@@ -629,7 +631,7 @@ public:
         const bool taken = m_taken();
         m_checking = false;
         if (!taken)
-            QTimer::singleShot(0, m_box, [b = m_box] {
+            TypedKeys::later(m_box, [b = m_box] {
                 if (!b->isEnabled() || !b->isVisible())
                     return;
                 b->setFocus(Qt::OtherFocusReason);

@@ -316,12 +316,12 @@ public:
             return false;
         // Let the key reach the box first (the date boxes check their text on Enter). The keys typed after this one
         // wait for the move.
-        QMetaObject::invokeMethod(w, [p = QPointer<QWidget>(w), pending = std::make_shared<TypedKeys::StepPending>()] {
-            if (p && p->hasFocus()) {
+        TypedKeys::later(w, [w] {
+            if (w->hasFocus()) {
                 QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-                QApplication::sendEvent(p, &tab);
+                QApplication::sendEvent(w, &tab);
             }
-        }, Qt::QueuedConnection);
+        });
         return false;
     }
 };
@@ -509,7 +509,8 @@ public:
             // Once the focus has settled (a click that gave it opens the list by itself). Never while a task of the
             // program runs (a list's reading started before the focus settled): the list would stand open over its
             // progress box and take the keys and clicks meant for it.
-            QTimer::singleShot(0, m_cbo, [c = m_cbo] {
+            // The keys typed meanwhile go into the list.
+            TypedKeys::later(m_cbo, [c = m_cbo] {
                 if (c->hasFocus() && !c->view()->isVisible() && !QApplication::activePopupWidget() && !LongTask::running())
                     ComboDropDown(c);
             });
@@ -569,7 +570,8 @@ void installDropDownOnFocus(QComboBox *cbo)
 
 void selectAllOnceSettled(QLineEdit *box)
 {
-    QTimer::singleShot(0, box, [box, given = box->text()] {
+    // The keys typed meanwhile replace the selected text.
+    TypedKeys::later(box, [box, given = box->text()] {
         if (box->hasFocus() && box->text() == given)
             box->selectAll();
     });

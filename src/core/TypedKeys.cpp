@@ -3,22 +3,24 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <deque>
 
-// Qt's own way of giving a widget a key as the keyboard gives it (the way its test library takes): the widget may
-// keep the key for itself, else a shortcut of its window takes it (an access key, a menu command). True when a
-// shortcut took it; the key press itself is then not to be sent.
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods, const QString &text,
-                                               bool autorep, ushort count);
-
 namespace {
 
-// How many steps left for a later turn are still to run (StepPending).
+// How many steps left for a later turn are still to run (StepPending), and how many of them are window openings
+// waiting for their window to have the keyboard.
 int g_stepsPending = 0;
+int g_openings = 0;
+
+// How long an opened window may take to have the keyboard before the keys typed for it are let go (dropped): the
+// window system gives it within a moment; a window it never gives it to must not hold the keyboard for good.
+constexpr int kOpeningWaitMs = 5000;
 
 // The keys waiting to be handed on, in order; the one filter that holds keys typed meanwhile behind them.
 class KeyQueue : public QObject {
@@ -46,6 +48,7 @@ public:
         disconnect(m_waitForWindow);
         m_waitForWindow = {};
     }
+    bool waiting() const { return !m_waiting.empty(); }
     void resume()
     {
         if (m_waiting.empty() || m_scheduled || LongTask::running() || g_stepsPending > 0)
@@ -63,25 +66,43 @@ protected:
         const QEvent::Type t = event->type();
         if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress && t != QEvent::KeyRelease)
             return false;
-        if (m_waiting.empty() || LongTask::running() || !watched->isWidgetType())
-            return false;
-        // The override Qt asks for the key being handed on goes through, to its control and on to the controls
-        // around it (the key itself, sent by the program, is no key typed).
-        if (event == m_override)
-            return false;
-        if (t == QEvent::ShortcutOverride && m_overrideAsked) {
-            m_overrideAsked = false;
-            m_override = event;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!watched->isWidgetType()) {
+            // A key from the keyboard reaches the window that has it first, which hands it to its control.
+            if (event->spontaneous() && qobject_cast<QWindow *>(watched))
+                m_fromKeyboard = {event, t, key->key(), key->timestamp()};
             return false;
         }
+        // While a work runs its own guard holds the keys.
+        if (LongTask::running())
+            return false;
+        // The key being handed on goes through, with everything Qt sends for it (its override, its shortcut, the
+        // key itself to the control and on to the controls around it). A key typed meanwhile comes only in a loop
+        // that key has started (a box it opened), a level deeper.
+        if (m_deliveringAt >= 0 && QThread::currentThread()->loopLevel() == m_deliveringAt)
+            return false;
         // A key the program gives a control itself (a Tab it sends to move on) is no key typed: it goes as it is.
         if (t != QEvent::ShortcutOverride && !event->spontaneous())
             return false;
-        // A key typed while earlier ones wait goes behind them: kept from the shortcuts (the override accepted, so
-        // that the press itself comes here), its press and release held.
+        // Keys wait behind those still waiting; while a step is pending, the keys from the keyboard wait for it (a
+        // key given to one control by name, as a test's does, goes to it).
+        const bool fromKeyboard = m_fromKeyboard.event == event && m_fromKeyboard.type == t && m_fromKeyboard.key == key->key()
+                                  && m_fromKeyboard.timestamp == key->timestamp();
+        if (m_waiting.empty() && (g_stepsPending == 0 || !fromKeyboard))
+            return false;
+        // A key typed while a step is pending or earlier ones wait goes behind them: kept from the shortcuts (the
+        // override accepted, so that the press itself comes here), its press and release held.
         event->accept();
-        if (t != QEvent::ShortcutOverride)
-            m_waiting.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(event->clone())));
+        if (t == QEvent::ShortcutOverride)
+            return true;
+        if (g_openings > 0 && key->key() == Qt::Key_Escape) {
+            // Escape while a window is being opened is a stop: what was typed for the window goes nowhere.
+            if (t == QEvent::KeyPress)
+                clear();
+            return true;
+        }
+        m_waiting.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(key->clone())));
+        resume();
         return true;
     }
 
@@ -99,9 +120,7 @@ private:
         // A step left by the key before goes first; its end resumes.
         if (m_waiting.empty() || LongTask::running() || g_stepsPending > 0)
             return;
-        QWidget *to = QApplication::focusWidget();
-        if (!to)
-            to = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+        QWindow *to = QGuiApplication::focusWindow();
         if (!to) {
             // No window has the keyboard at this moment (a box just gone, the window it stood over not yet given the
             // keyboard back): the keys wait for the window that takes it.
@@ -120,30 +139,183 @@ private:
         // The next one comes in the following turn, also inside a loop this key may start (a box it opens takes the
         // keys typed after it, as it would have from the keyboard).
         resume();
-        const QPointer<QWidget> target(to);
-        if (key->type() == QEvent::KeyPress) {
-            m_overrideAsked = true;
-            const bool tookIt = qt_sendShortcutOverrideEvent(to, key->timestamp(), key->key(), key->modifiers(), key->text(),
-                                                             key->isAutoRepeat(), ushort(key->count()));
-            m_overrideAsked = false;
-            m_override = nullptr;
-            if (tookIt || !target)
-                return;
-        }
-        send(target, std::move(key));
+        deliver(to, *key);
     }
 
-    void send(QWidget *to, std::unique_ptr<QKeyEvent> key)
+    // The key goes to `to` as the keyboard gives it: through the window system's delivery, at once. The window hands
+    // it to its control; its shortcuts, access keys and Qt's record of the keys held down see it as typed.
+    void deliver(QWindow *to, const QKeyEvent &key)
     {
-        key->setAccepted(true);   // as a key newly typed is
-        QCoreApplication::sendEvent(to, key.get());
+        // The modifiers as the window system gave them (for Ctrl, Alt or Shift itself, the state before the key:
+        // QKeyEvent::modifiers() says the state after).
+        const Qt::KeyboardModifiers modifiers = key.QInputEvent::modifiers();
+        const int before = m_deliveringAt;
+        m_deliveringAt = QThread::currentThread()->loopLevel();
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+            to, ulong(key.timestamp()), key.type(), key.key(), modifiers, key.text(), key.isAutoRepeat(), ushort(key.count()));
+        m_deliveringAt = before;
     }
 
     std::deque<std::unique_ptr<QKeyEvent>> m_waiting;
-    const QEvent *m_override = nullptr;
-    bool m_overrideAsked = false;
     bool m_scheduled = false;
+    int m_deliveringAt = -1;   // the loop level a key is being handed on at, or -1
+    // The key the keyboard last gave a window, as it goes on to the window's control.
+    struct {
+        const QEvent *event = nullptr;
+        QEvent::Type type = QEvent::None;
+        int key = 0;
+        quint64 timestamp = 0;
+    } m_fromKeyboard;
     QMetaObject::Connection m_waitForWindow;
+};
+
+// True when `window` has the keyboard: the control that has it lies in the window.
+bool hasKeyboard(const QWidget *window)
+{
+    if (!window || !window->isVisible())
+        return false;
+    if (const QWidget *f = QApplication::focusWidget())
+        return f == window || window->isAncestorOf(f);
+    return window->isWindow() && QApplication::activeWindow() == window;
+}
+
+// A window being opened: holds the keys (a pending step) until the window has the keyboard, then lets them go on to
+// it; drops them when the opening is refused or stopped. Closes the window it was opened from once the new one has
+// the keyboard (or is gone).
+class OpeningStep : public QObject {
+public:
+    OpeningStep() : QObject(qApp), m_pending(std::make_unique<TypedKeys::StepPending>())
+    {
+        ++g_openings;
+        qApp->installEventFilter(this);
+    }
+    ~OpeningStep() override { letGo(); }
+
+    void name(QWidget *window, QWidget *opener)
+    {
+        m_window = window;
+        m_opener = opener;
+        m_named = true;
+    }
+
+    // The scope that opened the window has ended: the window is shown (or refused).
+    void scopeEnded()
+    {
+        if (!m_window) {
+            // Refused: nothing typed for it goes anywhere; the window it was opened from stays.
+            drop();
+            m_opener = nullptr;
+            deleteLater();
+            return;
+        }
+        connect(qApp, &QApplication::focusChanged, this, [this] { settle(); });
+        connect(m_window.data(), &QObject::destroyed, this, [this] { settle(); });
+        m_giveUp.setSingleShot(true);
+        m_giveUp.setInterval(kOpeningWaitMs);
+        connect(&m_giveUp, &QTimer::timeout, this, [this] {
+            drop();
+            m_gaveUp = true;
+            settle();
+        });
+        m_giveUp.start();
+        settle();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type t = event->type();
+        if ((t != QEvent::Show && t != QEvent::Hide) || !watched->isWidgetType() || !m_pending)
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (!w->isWindow())
+            return false;
+        const bool ours = m_window && (w == m_window || w->isAncestorOf(m_window));
+        if (t == QEvent::Hide) {
+            // The window closed before it had the keyboard: nothing typed for it goes anywhere.
+            if (ours && m_named) {
+                drop();
+                QTimer::singleShot(0, this, [this] { settle(); });
+            }
+            return false;
+        }
+        // A box (not a work's progress box, which holds the keys itself): it says why the window is not opened, or
+        // asks first. What was typed before it has the keyboard goes nowhere; it takes the keys typed after.
+        if (!ours && w->isModal() && !LongTask::running() && !m_box) {
+            m_box = w;
+            connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { boxSettled(); });
+            connect(w, &QObject::destroyed, this, [this] { boxSettled(); });
+        }
+        return false;
+    }
+
+private:
+    // The box that came up meanwhile has the keyboard, or is gone already.
+    void boxSettled()
+    {
+        if (!m_box || hasKeyboard(m_box) || !m_box->isVisible())
+            drop();
+    }
+
+    // The keys typed for the window go nowhere, and the keyboard is no longer held for it.
+    void drop()
+    {
+        if (!m_pending)
+            return;
+        TypedKeys::clear();
+        letGo();
+    }
+
+    void letGo()
+    {
+        if (!m_pending)
+            return;
+        --g_openings;
+        if (qApp)
+            qApp->removeEventFilter(this);
+        m_pending.reset();   // the keys held go on
+    }
+
+    // Once the window has the keyboard, or is gone, or has not taken it in time: the keys go on to it (or nowhere),
+    // and the window it was opened from closes.
+    void settle()
+    {
+        if (m_box)
+            boxSettled();
+        const bool gone = !m_window || !m_window->isVisible();
+        const bool has = !gone && hasKeyboard(m_window);
+        if (!gone && !has && !m_gaveUp)
+            return;
+        if (has)
+            letGo();
+        else
+            drop();
+        if (!gone && !has && QApplication::activeModalWidget()) {
+            // A box is up (over the window it was opened from, say): that window stays until the box is answered
+            // and the new one has the keyboard.
+            m_gaveUp = false;
+            m_giveUp.start();
+            return;
+        }
+        m_giveUp.stop();
+        disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+        // Not while a work runs (a save waiting under its box): a window closed then would stop it.
+        if (QWidget *opener = m_opener; opener && opener != m_window && opener->isVisible())
+            LongTask::afterTasks(opener, [opener] {
+                if (opener->isVisible())
+                    opener->close();
+            });
+        m_opener = nullptr;
+        deleteLater();
+    }
+
+    std::unique_ptr<TypedKeys::StepPending> m_pending;
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_opener;
+    QPointer<QWidget> m_box;   // a box that came up while the window was being opened
+    bool m_named = false;
+    bool m_gaveUp = false;
+    QTimer m_giveUp;
 };
 
 } // namespace
@@ -161,13 +333,51 @@ void clear() { KeyQueue::instance().clear(); }
 
 void resume() { KeyQueue::instance().resume(); }
 
-StepPending::StepPending() { ++g_stepsPending; }
+bool pending()
+{
+    const KeyQueue *queue = KeyQueue::existing();
+    return g_stepsPending > 0 || (queue && queue->waiting());
+}
+
+StepPending::StepPending()
+{
+    // The queue's filter is there from the first step on: it holds the keys typed while one is pending.
+    KeyQueue::instance();
+    ++g_stepsPending;
+}
 
 StepPending::~StepPending()
 {
     if (--g_stepsPending == 0)
         if (KeyQueue *queue = KeyQueue::existing())
             queue->resume();
+}
+
+void later(QObject *context, std::function<void()> step)
+{
+    auto pending = std::make_shared<StepPending>();
+    QMetaObject::invokeMethod(
+        context,
+        [pending, step = std::move(step)]() mutable {
+            // Let go before the step runs: the keys go on in the turns after it, and a box it opens takes them.
+            pending.reset();
+            step();
+        },
+        Qt::QueuedConnection);
+}
+
+WindowOpening::WindowOpening() : m_step(new OpeningStep) {}
+
+WindowOpening::~WindowOpening()
+{
+    if (auto *step = static_cast<OpeningStep *>(m_step.data()))
+        step->scopeEnded();
+}
+
+void WindowOpening::opens(QWidget *window, QWidget *opener)
+{
+    if (auto *step = static_cast<OpeningStep *>(m_step.data()))
+        step->name(window, opener);
 }
 
 } // namespace TypedKeys

@@ -1,15 +1,22 @@
 #pragma once
-// The keys a clerk typed ahead, handed on whole and in the order typed. The keys held back while a long work
-// ran (LongTask) go on once it has ended by itself: each reaches the control that has the keyboard when its turn
-// comes, one key a turn of the event loop, as if typed then (Return moves on or presses the default button, Tab
-// moves on, Alt and a letter work the button it names, letters go into the box that has the keyboard by then).
-// Keys typed while some still wait join them at the back, so none overtakes another. While a work runs the keys
-// wait; its own held keys join them when it ends.
+// The keys a clerk typed, live or held back, go by one rule: no key reaches a control while a step that moves the
+// keyboard is pending (Enter moving on as Tab does, a list dropping down as its box takes the focus, a window being
+// opened). Keys that arrive meanwhile (typed ahead, or handed over together by a busy computer) wait, whole and in the
+// order typed, and go on to the control the step leaves the keyboard on, as if typed slowly. The keys held back
+// while a long work ran (LongTask) join them once it has ended by itself. Each waiting key goes on, one a turn of the
+// event loop, the way the keyboard gives keys to the program: to the window that has the keyboard, which hands it to
+// its control, its access keys and its shortcuts (Return moves on or presses the default button, Tab moves on, Alt
+// and a letter work the button it names, letters go into the box that has the keyboard by then), and Qt's record of
+// the keys held down (Ctrl, Alt, Shift) follows the keys as they go on. Keys typed while some still wait join them at
+// the back, so none overtakes another. While a work runs the keys wait; its own held keys join them when it ends.
 #include <QKeyEvent>
+#include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace TypedKeys {
@@ -20,16 +27,45 @@ void handOn(std::vector<std::unique_ptr<QKeyEvent>> keys);
 void clear();
 // Goes on handing keys on, unless a work runs (its end calls this again).
 void resume();
+// True while keys wait to be handed on or a step that moves the keyboard is pending.
+bool pending();
 
-// A step the program has left for a later turn while it handled a key (Enter moving on as Tab does, once the box
-// has had the key): no key is handed on while one is held, so the keys typed after that key reach the control the
-// step leaves the keyboard on. Hold it in what the step captures; it is let go with it, run or dropped.
+// A step the program has left for a later turn while it handled a key or a change of focus: no key reaches a
+// control while one is held, so the keys typed meanwhile reach the control the step leaves the keyboard on. Hold it
+// in what the step captures; it is let go with it, run or dropped.
 class StepPending {
 public:
     StepPending();
     ~StepPending();
     StepPending(const StepPending &) = delete;
     StepPending &operator=(const StepPending &) = delete;
+};
+
+// Runs `step` in a later turn of the event loop, on `context`'s thread (nothing when `context` is gone by then), as a
+// step that moves the keyboard: no key typed meanwhile reaches a control before it. The keys go on once it has run,
+// in the turns after it, so that a box it opens takes them as it would from the keyboard.
+void later(QObject *context, std::function<void()> step);
+
+// A window opened at the clerk's word (a key, a menu item, a ribbon button, a school picked on the company list, a
+// sign-in): the keys typed from its start wait until the window has the keyboard, then go on to it in order. Made
+// before the window is; opens() names the window before or as it is shown. Nothing typed for it goes anywhere when
+// the opening is refused: when the scope ends without a window named, when a box shows before the window has the
+// keyboard (it takes the keys typed after it), when the window goes before it has it, or when Escape is typed
+// meanwhile (a stop). A window that never takes the keyboard lets the keys go after a few seconds, dropped.
+class WindowOpening {
+public:
+    WindowOpening();
+    ~WindowOpening();
+    WindowOpening(const WindowOpening &) = delete;
+    WindowOpening &operator=(const WindowOpening &) = delete;
+
+    // The window the opening shows (nothing: it is refused). `opener`, the window the clerk opened it from (the
+    // company list, the sign-in), closes once the opened window has the keyboard or is gone: until then the keys
+    // typed into it wait for the new one.
+    void opens(QWidget *window, QWidget *opener = nullptr);
+
+private:
+    QPointer<QObject> m_step;
 };
 
 } // namespace TypedKeys

@@ -1,5 +1,6 @@
 #include "WindowRegistry.h"
 #include "Workspace.h"
+#include "TypedKeys.h"
 
 #include <QHash>
 #include <QPointer>
@@ -119,13 +120,17 @@ void present(const Prepared &p)
 
 QWidget *openWindow(const QString &key)
 {
+    // The keys typed after the one that opens the window go to it, once it has the keyboard.
+    TypedKeys::WindowOpening opening;
     const Prepared p = prepareWindow(key);
+    opening.opens(p.window);
     present(p);
     return p.window;
 }
 
 QWidget *openWindow(const QString &key, const RecordRequest &request)
 {
+    TypedKeys::WindowOpening opening;
     Entry *e = entry(key);
     if (!e) {
         refuse(key);
@@ -136,6 +141,7 @@ QWidget *openWindow(const QString &key, const RecordRequest &request)
         return nullptr;
     if (auto *r = dynamic_cast<RecordWindow *>(p.window))
         r->openRecord(request);
+    opening.opens(p.window);
     present(p);
     return p.window;
 }

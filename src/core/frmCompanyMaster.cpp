@@ -165,10 +165,9 @@ void frmCompanyMaster::openCompany(const CompanyEntry &entry)
 {
     App::CurrentCompanyFolder = entry.folder;
     txtSearch->setText(entry.folder);
-    // A school that is refused (its box says why) leaves the list as it was.
-    if (!frmLogin::openForCurrentCompany())
-        return;
-    close();
+    // A school that is refused (its box says why) leaves the list as it was; else the list closes once the
+    // sign-in has the keyboard.
+    frmLogin::openForCurrentCompany(this);
 }
 
 void frmCompanyMaster::watchClosing(QWidget *window)

@@ -10,6 +10,7 @@
 #include "Messages.h"
 #include "PickLists.h"
 #include "Rights.h"
+#include "TypedKeys.h"
 #include "Workspace.h"
 
 #include <QApplication>
@@ -70,14 +71,16 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
     installEventFilter(this);
 }
 
-frmLogin *frmLogin::openForCurrentCompany()
+frmLogin *frmLogin::openForCurrentCompany(QWidget *opener)
 {
+    TypedKeys::WindowOpening opening;
     auto *login = new frmLogin;
     login->setAttribute(Qt::WA_DeleteOnClose);
     if (!login->load()) {
         delete login;
         return nullptr;
     }
+    opening.opens(login, opener);
     login->show();
     login->activateWindow();
     return login;
@@ -267,12 +270,16 @@ void frmLogin::signIn()
             delete m_check;
         if (!m_check)
             m_check = newCheck(file, quickCheckedAt);
+        // The keys typed from here on go to the main window once it has the keyboard; this window closes then.
+        TypedKeys::WindowOpening opening;
         QMainWindow *main = Workspace::showMainWindow();
         if (main) {
+            opening.opens(main, this);
             main->setWindowTitle(main->windowTitle() + schoolCaptionSuffix());
             checkAfterSignIn(main, m_check);
+        } else {
+            close();
         }
-        close();
     });
 }
 

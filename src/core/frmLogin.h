@@ -19,8 +19,9 @@ public:
     explicit frmLogin(QWidget *parent = nullptr);
     // Opens the sign-in window for the current company (App::CurrentCompanyFolder): shown when its
     // database opened and passed the quick check, else nothing stays open (the box said why, or the clerk
-    // stopped the check) and the result is null.
-    static frmLogin *openForCurrentCompany();
+    // stopped the check) and the result is null. The keys typed from the call on go to the sign-in once it
+    // has the keyboard; `opener`, the window the school was picked in, closes then.
+    static frmLogin *openForCurrentCompany(QWidget *opener = nullptr);
     // The window's loading: opens the company's database and lists its users. False when the school
     // was refused (it could not be opened, or the check found it damaged; a box said why) or the clerk
     // stopped its check: no connection to it stays open and the window is not to be shown.

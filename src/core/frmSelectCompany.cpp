@@ -157,14 +157,14 @@ void frmSelectCompany::pick(const CompanyEntry &entry)
         if (code < PickCompanyForLogin || code > PickCompanyForMapPath)
             return;   // not a company window: the picker stays open
         if (code == PickCompanyForLogin) {
-            // A school that is refused (its box says why) leaves the picker open for another pick.
-            if (!frmLogin::openForCurrentCompany())
-                return;
-        } else {
-            const CompanyPick p = CompanyPicker::buildPick(code, entry);
-            if (CompanyPickTarget *t = CompanyPicker::target(code))
-                t->receiveCompanyPick(p);
+            // A school that is refused (its box says why) leaves the picker open for another pick; else the picker
+            // closes once the sign-in has the keyboard.
+            frmLogin::openForCurrentCompany(this);
+            return;
         }
+        const CompanyPick p = CompanyPicker::buildPick(code, entry);
+        if (CompanyPickTarget *t = CompanyPicker::target(code))
+            t->receiveCompanyPick(p);
         close();
     });
 }

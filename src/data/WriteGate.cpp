@@ -19,48 +19,103 @@ void SaveState::setChangeLook(std::function<void(Saves)> look)
 
 void SaveState::set(Saves saves, qint64 number, const QString &reason)
 {
-    changeWhen([](Saves) { return true; }, saves, number, reason);
+    apply({Change::By::Connection, NoClaim, [](Saves) { return true; }, saves, number, reason});
 }
 
-bool SaveState::change(Saves from, Saves to, qint64 number, const QString &reason)
+SaveState::Claim SaveState::claim(Saves saves, qint64 number, const QString &reason)
 {
-    return changeWhen([from](Saves now) { return now == from; }, to, number, reason);
+    Claim claimed = NoClaim;
+    apply({Change::By::NewCheck, NoClaim, [](Saves) { return true; }, saves, number, reason}, &claimed);
+    return claimed;
 }
 
-bool SaveState::setUnlessNothingMore(Saves saves, qint64 number, const QString &reason)
+void SaveState::release(Claim by)
 {
-    return changeWhen([](Saves now) { return now != Saves::NothingMore; }, saves, number, reason);
+    apply({Change::By::CheckLettingGo, by, [](Saves) { return true; }, Saves::Go, 0, QString()});
 }
 
-bool SaveState::changeWhen(const std::function<bool(Saves)> &when, Saves to, qint64 number, const QString &reason)
+bool SaveState::change(Claim by, Saves from, Saves to, qint64 number, const QString &reason)
+{
+    return apply({Change::By::Check, by, [from](Saves now) { return now == from; }, to, number, reason});
+}
+
+bool SaveState::setUnlessNothingMore(Claim by, Saves saves, qint64 number, const QString &reason)
+{
+    return apply({Change::By::Check, by, [](Saves now) { return now != Saves::NothingMore; }, saves, number, reason});
+}
+
+bool SaveState::setAs(Claim by, Saves saves, qint64 number, const QString &reason)
+{
+    return apply({Change::By::Check, by, [](Saves) { return true; }, saves, number, reason});
+}
+
+bool SaveState::allows(const Change &c) const
+{
+    switch (c.by) {
+    case Change::By::Connection:
+    case Change::By::NewCheck:
+        return c.when(m_saves);
+    case Change::By::Check:
+    case Change::By::CheckLettingGo:
+        return c.claim != NoClaim && c.claim == m_owner && c.when(m_saves);
+    }
+    return false;
+}
+
+bool SaveState::apply(const Change &c, Claim *claimed)
 {
     std::function<void(Saves)> look;
     {
         const std::lock_guard<std::mutex> lock(g_lookMutex);
         look = g_changeLook;
     }
+    // A check letting go changes what saves may do only when they wait for it.
+    const auto changes = [this, &c] { return c.by != Change::By::CheckLettingGo || m_saves == Saves::Wait; };
     if (look) {
+        bool looks = false;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            if (!when(m_saves))
+            if (!allows(c))
                 return false;
+            looks = changes();
         }
-        look(to);
+        if (looks)
+            look(c.to);
     }
+    bool changed = false;
     {
+        // The claim is compared and the state changed in one step: a check whose claim ended meanwhile (another
+        // check took the state, or it let go of it) changes nothing.
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!when(m_saves))
+        if (!allows(c))
             return false;
-        m_saves = to;
-        m_number = number;
-        m_reason = reason;
-        if (to == Saves::Refused || to == Saves::NothingMore) {
-            ++m_refusals;
-            m_refusedNumber = number;
-            m_refusedReason = reason;
+        if (changes()) {
+            changed = true;
+            m_saves = c.to;
+            m_number = c.number;
+            m_reason = c.reason;
+            if (c.to == Saves::Refused || c.to == Saves::NothingMore) {
+                ++m_refusals;
+                m_refusedNumber = c.number;
+                m_refusedReason = c.reason;
+            }
+        }
+        switch (c.by) {
+        case Change::By::Connection:
+        case Change::By::CheckLettingGo:
+            m_owner = NoClaim;
+            break;
+        case Change::By::NewCheck:
+            m_owner = ++m_lastClaim;
+            if (claimed)
+                *claimed = m_owner;
+            break;
+        case Change::By::Check:
+            break;
         }
     }
-    m_changed.notify_all();
+    if (changed)
+        m_changed.notify_all();
     return true;
 }
 

@@ -32,16 +32,8 @@ void printOrPreview(const PageModel &pages, bool toPrinter, const QString &slipN
         if (!service.defaultPrinter.isEmpty()) {
             QString title = slipName;
             title[0] = title[0].toUpper();
-            PrintOutcome outcome;
-            outcome.kind = PrintOutcome::Kind::Cancelled;
-            outcome.printer = service.defaultPrinter;
-            auto handed = std::make_shared<Handed<PrintOutcome>>();
-            runTask(QStringLiteral("Printing the slip..."), [handed, pages, printer = service.defaultPrinter, title](TaskControl &task) {
-                task.mayBeLeft();
-                handed->set(printOnPrinter(pages, printer, title, JobOptions(), task.progressFunction(),
-                                           [handed](const PrintOutcome &stopped) { handed->set(stopped); }));
-            });
-            outcome = handed->take().value_or(outcome);
+            const PrintOutcome outcome =
+                frmCRViewer::printInTask(QStringLiteral("Printing the slip..."), pages, service.defaultPrinter, title, JobOptions());
             frmCRViewer::tellPrintOutcome(outcome, QStringLiteral("The slip of %1").arg(slipName),
                                           QStringLiteral("The receipt itself is saved. Its slip can be printed again: open the "
                                                          "receipt (from the Fees Register) and press Print."));

@@ -758,22 +758,30 @@ bool frmCRViewer::hasPagesToWrite(const QString &how)
 
 bool frmCRViewer::printOnPrinter(const QString &printer, const Reports::JobOptions &options, const Reports::PageModel &pages)
 {
+    Reports::PrintOutcome outcome;
+    runBusy([&] { outcome = printInTask(QStringLiteral("Printing the report..."), pages, printer, QStringLiteral("Report"), options); });
+    tellPrintOutcome(outcome, QStringLiteral("The report"));
+    return outcome.sent();
+}
+
+Reports::PrintOutcome frmCRViewer::printInTask(const QString &caption, const Reports::PageModel &pages, const QString &printer,
+                                               const QString &title, const Reports::JobOptions &options)
+{
     // The spool file written and handed to the print service off the window's thread, by a work that owns
     // what it prints: a print service that does not answer never holds the window, and a stop leaves it there.
     auto handed = std::make_shared<Handed<Reports::PrintOutcome>>();
-    runBusy([&] {
-        Reports::runTask(QStringLiteral("Printing the report..."), [handed, pages, printer, options](TaskControl &task) {
-            task.mayBeLeft();
-            handed->set(Reports::printOnPrinter(pages, printer, QStringLiteral("Report"), options, task.progressFunction(),
-                                                [handed](const Reports::PrintOutcome &stopped) { handed->set(stopped); }));
-        });
+    const bool ended = Reports::runTask(caption, [handed, pages, printer, title, options](TaskControl &task) {
+        task.mayBeLeft();
+        handed->set(Reports::printOnPrinter(pages, printer, title, options, task.progressFunction(),
+                                            [handed](const Reports::PrintOutcome &stopped) { handed->set(stopped); }));
     });
-    Reports::PrintOutcome outcome;
-    outcome.kind = Reports::PrintOutcome::Kind::Cancelled;
-    outcome.printer = printer;
-    outcome = handed->take().value_or(outcome);
-    tellPrintOutcome(outcome, QStringLiteral("The report"));
-    return outcome.sent();
+    Reports::PrintOutcome nothingSent;
+    nothingSent.kind = Reports::PrintOutcome::Kind::Cancelled;
+    nothingSent.printer = printer;
+    const Reports::PrintOutcome outcome = handed->take().value_or(nothingSent);
+    // The work was waited for after a stop that came while the service had the job (the stop reaches no call of
+    // the service): the job it took prints all the same, and the clerk, who asked for the stop, is told so.
+    return ended ? outcome : Reports::stopSeen(outcome);
 }
 
 void frmCRViewer::tellPrintOutcome(const Reports::PrintOutcome &outcome, const QString &what, const QString &notPrinted)
@@ -781,10 +789,11 @@ void frmCRViewer::tellPrintOutcome(const Reports::PrintOutcome &outcome, const Q
     const QString text = Reports::printOutcomeText(outcome, what);
     if (text.isEmpty())
         return;
-    if (outcome.sent())
-        Msg::box(text, Msg::kProgramTitle, Msg::Icon::Information);
-    else if (outcome.kind == Reports::PrintOutcome::Kind::MayStillPrint)   // not to be printed again before the queue is seen
+    // A print stopped that may print or prints all the same: not to be printed again before the queue is seen.
+    if (outcome.kind == Reports::PrintOutcome::Kind::MayStillPrint || outcome.kind == Reports::PrintOutcome::Kind::SentWhenStopped)
         Msg::box(text, Msg::kProgramTitle, Msg::Icon::Warning);
+    else if (outcome.sent())
+        Msg::box(text, Msg::kProgramTitle, Msg::Icon::Information);
     else
         Msg::box(notPrinted.isEmpty() ? text : text + QStringLiteral("\n\n") + notPrinted, Msg::kProgramTitle, Msg::Icon::Warning);
 }

@@ -137,6 +137,13 @@ public:
     // (naming the printer and what to do), as is one that waits at a stopped printer. True when the printer's
     // queue took the job.
     bool printOnPrinter(const QString &printer, const Reports::JobOptions &options, const Reports::PageModel &pages);
+    // Prints `pages` on `printer` as one job named `title` by a task captioned `caption` that owns what it
+    // prints (Reports::printOnPrinter off the window's thread, the program's one progress box meanwhile): a print
+    // service that does not answer never holds the window, and a stop leaves it there. A stop the clerk asked
+    // for is in the outcome whenever it came: before the hand-over nothing is sent (Cancelled), during it the
+    // job may still print (MayStillPrint) or was sent all the same (SentWhenStopped).
+    static Reports::PrintOutcome printInTask(const QString &caption, const Reports::PageModel &pages, const QString &printer,
+                                             const QString &title, const Reports::JobOptions &options);
     // Tells the user of a print that did not reach the printer, or waits there; `what` names what was printed
     // ("The report"), `notPrinted` is added when nothing was printed. Nothing for a print printed or cancelled.
     static void tellPrintOutcome(const Reports::PrintOutcome &outcome, const QString &what, const QString &notPrinted = QString());

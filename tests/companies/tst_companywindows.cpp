@@ -6,6 +6,8 @@
 #include "CompanyFixture.h"
 #include "WindowDriver.h"
 #include "CompanyWalk.h"
+#include "BackupRestore.h"
+#include "LongTask.h"
 #include "CompanyWindowParts.h"
 #include "FormKit.h"
 #include "CompanyWindowsRegistration.h"
@@ -31,6 +33,8 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -38,6 +42,8 @@
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <sqlite3.h>
 
 using namespace CompanyFixture;
 
@@ -114,6 +120,8 @@ private slots:
     void restoreRefusesForeignFile();
     void deleteAsksForTheWord();
     void companyListNamesTheSelectedSchool();
+    void listReadsTheSchoolAgainAfterItsWork_data();
+    void listReadsTheSchoolAgainAfterItsWork();
     void dataFolderWindow();
     void mapPathWindow();
     void sessionPairs();
@@ -767,6 +775,103 @@ void tst_companywindows::companyListNamesTheSelectedSchool()
     QCOMPARE(path->text(), lv1->currentItem()->text(2));
     QVERIFY(path->text() != bravo);
     QVERIFY(path->text() == alpha || path->text().endsWith(QLatin1String("Data 3")));
+}
+
+// A school listed unread because another program was saving into it while the company list read it is read
+// again once a refresh, a backup or a restore of it has succeeded: by the time the clerk is told it succeeded,
+// the list shows the school by its name and session, as it is now.
+void tst_companywindows::listReadsTheSchoolAgainAfterItsWork_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("succeeded");   // the box that says so
+    QTest::newRow("refresh") << "refresh" << "Company has been refreshed successfully";
+    QTest::newRow("backup") << "backup" << "Your database is now Backed up and saved.\r\nRemember to Back your database everyday";
+    QTest::newRow("restore") << "restore" << "Database restored successfully\rPlease restart the application";
+}
+
+void tst_companywindows::listReadsTheSchoolAgainAfterItsWork()
+{
+    QFETCH(QString, work);
+    QFETCH(QString, succeeded);
+    const QString alpha = m_pf->makeCompany(QStringLiteral("Data/Data 1"), QStringLiteral("Alpha"));
+    m_pf->makeCompany(QStringLiteral("Data/Data 2"), QStringLiteral("Bravo"));
+    App::CompanyDatabase().close();
+    const QString file = App::companyDatabaseFile(alpha);
+    QTemporaryDir backups;
+    const QString backupFile = QDir(backups.path()).filePath(QStringLiteral("alpha.bk"));
+    if (work == QLatin1String("restore")) {
+        // The backup restored is of the school as it was; the school was renamed since.
+        clsHuffman huffman;
+        Companies::backupCompany(alpha, backupFile, huffman);
+        Open o(alpha, QStringLiteral("test-rename"));
+        o.db.exec(QStringLiteral("UPDATE Company SET CompanyName = 'Alpha Renamed'"));
+    }
+
+    // Another program in the middle of a save while the list reads; the clerk stops the list's wait for it.
+    LongTask::setTiming(0, 20);
+    const auto timing = qScopeGuard([] { LongTask::setTiming(250, 100); });
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const auto closeOther = qScopeGuard([other] { sqlite3_close_v2(other); });
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE Company SET City = City", nullptr, nullptr, nullptr), SQLITE_OK);
+    int waits = 0;
+    QTimer stopper;
+    stopper.setInterval(0);
+    connect(&stopper, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (box && box->objectName() == QLatin1String("progressWindow") && box->isVisible()
+            && box->labelText().startsWith(QLatin1String("Waiting for a school"))) {
+            ++waits;
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    stopper.start();
+    auto *list = new frmCompanyMaster;
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    list->load();
+    list->show();
+    stopper.stop();
+    QCOMPARE(waits, 1);
+    auto *lv1 = child<QTreeWidget>(list, "lv1");
+    const auto row = [lv1] { return QStringList{lv1->topLevelItem(0)->text(0), lv1->topLevelItem(0)->text(3)}; };
+    QCOMPARE(lv1->topLevelItemCount(), 2);
+    QCOMPARE(row(), (QStringList{QStringLiteral("Data 1 (%1)").arg(CompanyWalk::busyText()), QString()}));
+    QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // What the list shows of the school when the clerk is told the work succeeded.
+    Msg::ScriptGuard guard;
+    QStringList shownThen;
+    guard.s.handler = [&](const Msg::Box &b) {
+        if (b.text == succeeded)
+            shownThen = row();
+        return b.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    };
+    if (work == QLatin1String("refresh")) {
+        lv1->setCurrentItem(lv1->topLevelItem(0));
+        lv1->setFocus();
+        QTest::keyClick(lv1, Qt::Key_F7);
+    } else if (work == QLatin1String("backup")) {
+        Companies::setFolderChooser([&](QWidget *, const QString &) { return backups.path(); });
+        QWidget *backup = open("frmBackup");
+        press(backup, "cmdSelectCompany");
+        QVERIFY(pickCompany(alpha));
+        press(backup, "cmdBrowse");
+        press(backup, "cmdCreateBackup");
+    } else {
+        QWidget *restore = open("frmRestore");
+        press(restore, "cmdSelectCompany");
+        QVERIFY(pickCompany(alpha));
+        static_cast<frmRestore *>(restore)->showFolder(backups.path());
+        static_cast<frmRestore *>(restore)->File1_Click(QStringLiteral("alpha.bk"));
+        press(restore, "cmdRestore");
+        QVERIFY(m_ended);
+    }
+    QVERIFY2(guard.last().text == succeeded, qPrintable(guard.last().text));
+    const QStringList real{QStringLiteral("Alpha"), QStringLiteral("01-04-2024")};
+    QCOMPARE(shownThen, real);
+    QCOMPARE(row(), real);
+    QCOMPARE(lv1->topLevelItem(1)->text(0), QStringLiteral("Bravo"));
+    QCOMPARE(child<QLineEdit>(list, "txtSearch")->text(), lv1->currentItem()->text(2));
 }
 
 void tst_companywindows::dataFolderWindow()

@@ -20,7 +20,11 @@
 #include <QTreeWidget>
 #include <QSignalSpy>
 #include <QScopeGuard>
+#include <QRandomGenerator>
 #include <QTest>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <thread>
 
 class TestCompaction : public QObject {
@@ -42,6 +46,8 @@ private slots:
     void refreshIsATaskThatStops();
     void noSaveGoesAtADamageVerdict();
     void aCheckDeletedMidwayHoldsNothingUp();
+    void checksStoppedAtRandomLeaveTheLastVerdict_data();
+    void checksStoppedAtRandomLeaveTheLastVerdict();
     void aStopInsideAStepLeavesTheFileAsItWas_data();
     void aStopInsideAStepLeavesTheFileAsItWas();
     void aStopAsTheCheckBeginsReadsNoFurther();
@@ -472,6 +478,142 @@ void TestCompaction::aCheckDeletedMidwayHoldsNothingUp()
     db.exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
     QVERIFY(SchoolCheck::waitForEndedChecks(60000));
     QCOMPARE(db.scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("Mussoorie"));
+}
+
+void TestCompaction::checksStoppedAtRandomLeaveTheLastVerdict_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("lastDamaged");
+    QTest::newRow("last school whole") << 7u << false;
+    QTest::newRow("last school with a damaged index") << 11u << true;
+    QTest::newRow("last school whole, other moments") << 23u << false;
+}
+
+void TestCompaction::checksStoppedAtRandomLeaveTheLastVerdict()
+{
+    // One connection opens, one after the other, a whole school and one whose index is damaged (its check refuses
+    // saves), each checked as it opens. Every check but the last is stopped at a moment chosen at random: deleted
+    // at once; held as it first changes what saves may do and deleted there (its thread let go at once, or only
+    // at the very end); deleted after its verdict; or deleted only once the next check has begun. While a check is
+    // held before its first change, saves wait, whatever the checks before it do; and once every thread has ended
+    // what saves may do is what the last check found.
+    QFETCH(quint32, seed);
+    QFETCH(bool, lastDamaged);
+    const QString whole = DemoSchool::make(QDir(m_prog->path()).filePath(QStringLiteral("Data/Whole")), 300, 3).file;
+    const QString damaged = DemoSchool::make(QDir(m_prog->path()).filePath(QStringLiteral("Data/Damaged")), 300, 3).file;
+    TestSupport::damageIndexLeaf(damaged, QStringLiteral("ix_FeesVoucher_ReceiptNo"));
+    App::CompanyDatabase().close();
+    Database db(QStringLiteral("t-checks"));
+
+    // A check's thread is held at its first change while the hold is armed; each hold has a ticket, which the test
+    // frees.
+    const std::thread::id tests = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable freed;
+    bool armed = false, freeAll = false;
+    int tickets = 0;
+    std::set<int> free;
+    SaveState::setChangeLook([&](SaveState::Saves) {
+        if (std::this_thread::get_id() == tests)
+            return;
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!armed)
+            return;
+        armed = false;
+        const int ticket = ++tickets;
+        freed.wait(lock, [&] { return freeAll || free.count(ticket) > 0; });
+    });
+    const auto release = [&](int ticket) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (ticket > 0)
+                free.insert(ticket);
+            else
+                freeAll = true;
+        }
+        freed.notify_all();
+    };
+    const auto unlook = qScopeGuard([&] {
+        release(0);
+        SaveState::setChangeLook({});
+        SchoolCheck::waitForEndedChecks(60000);
+    });
+    // Arms the hold, makes the check of `file` and waits until its thread is held: the ticket, or 0 when the
+    // check ended without a change.
+    const auto heldCheck = [&](const QString &file, std::unique_ptr<SchoolCheck> &check) {
+        int before = 0;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            armed = true;
+            before = tickets;
+        }
+        check = std::make_unique<SchoolCheck>(file, nullptr, &db);
+        const auto taken = [&] {
+            const std::lock_guard<std::mutex> lock(mutex);
+            return tickets > before;
+        };
+        if (!QTest::qWaitFor([&] { return taken() || check->isDone(); }, 60000))
+            return -1;
+        const std::lock_guard<std::mutex> lock(mutex);
+        armed = false;
+        return tickets > before ? tickets : 0;
+    };
+
+    enum Moment { AtOnce, Held, AfterVerdict, AfterTheNext };
+    QRandomGenerator random(seed);
+    const int rounds = 12;
+    std::vector<int> heldToTheEnd;
+    std::unique_ptr<SchoolCheck> deferred;
+    for (int round = 0; round < rounds; ++round) {
+        const bool last = round == rounds - 1;
+        const bool isDamaged = last ? lastDamaged : random.bounded(2) == 1;
+        const Moment moment = last ? AfterVerdict : Moment(random.bounded(4));
+        const QString context = QStringLiteral("round %1, %2 school, moment %3").arg(round).arg(isDamaged ? "damaged" : "whole").arg(int(moment));
+        db.open(isDamaged ? damaged : whole);
+        std::unique_ptr<SchoolCheck> check;
+        if (moment == AtOnce) {
+            check = std::make_unique<SchoolCheck>(isDamaged ? damaged : whole, nullptr, &db);
+            deferred.reset();
+            check.reset();
+            continue;
+        }
+        const int ticket = heldCheck(isDamaged ? damaged : whole, check);
+        QVERIFY2(ticket >= 0, qPrintable(context));
+        deferred.reset();
+        if (ticket > 0)
+            QVERIFY2(db.saves()->saves() == SaveState::Saves::Wait, qPrintable(context));
+        switch (moment) {
+        case Held:
+            check.reset();
+            if (random.bounded(2) == 1)
+                heldToTheEnd.push_back(ticket);
+            else
+                release(ticket);
+            break;
+        case AfterVerdict:
+            release(ticket);
+            QVERIFY2(QTest::qWaitFor([&] { return check->isDone(); }, 60000), qPrintable(context));
+            if (!last)
+                check.reset();
+            break;
+        case AfterTheNext:
+            release(ticket);
+            deferred = std::move(check);
+            break;
+        case AtOnce:
+            break;
+        }
+        if (last) {
+            for (int t : heldToTheEnd)
+                release(t);
+            QVERIFY(SchoolCheck::waitForEndedChecks(60000));
+            QCOMPARE(db.saves()->saves(), lastDamaged ? SaveState::Saves::Refused : SaveState::Saves::Go);
+            if (lastDamaged)
+                QVERIFY2(db.saves()->reason().contains(QLatin1String("Answer what the check found first")), qPrintable(db.saves()->reason()));
+            else
+                db.exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
+        }
+    }
 }
 
 void TestCompaction::aStopInsideAStepLeavesTheFileAsItWas_data()

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "WindowDriver.h"
 #include "Workspace.h"
+#include "WriteGate.h"
 #include "frmCompanyMaster.h"
 #include "frmLogin.h"
 #include "LongTask.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QSignalSpy>
 #include <QFileInfo>
@@ -32,7 +34,10 @@
 #include <QTest>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <sqlite3.h>
 
@@ -58,6 +63,8 @@ private slots:
     void checkThatCannotRunIsTold();
     void otherDamageIsToldAfterIndexDamage();
     void refreshWaitsForAnEntryInProgress();
+    void aReplacedCheckChangesNothing_data();
+    void aReplacedCheckChangesNothing();
     void refreshRefusedAtYes_data();
     void refreshRefusedAtYes();
     void repeatedRecordsAreNoIndexDamage();
@@ -70,6 +77,8 @@ private slots:
     void openingCheckIsATask_data();
     void openingCheckIsATask();
     void aPasswordTypedAsItsBoxTakesTheFocusKeepsEveryKey();
+    void keysTypedAsTheSignInOpensGoToIt_data();
+    void keysTypedAsTheSignInOpensGoToIt();
 
 private:
     template <class T> static QList<T *> windows();
@@ -804,6 +813,106 @@ void TestLogin::refreshWaitsForAnEntryInProgress()
     QTRY_VERIFY(!Workspace::mainWindow());
 }
 
+void TestLogin::aReplacedCheckChangesNothing_data()
+{
+    // How the check begun as a school with a damaged index was opened for sign-in comes to be replaced while it
+    // is about to refuse saves.
+    QTest::addColumn<bool>("anotherSchool");
+    QTest::newRow("another PC refreshed the school while the password was typed") << false;
+    QTest::newRow("the sign-in window was left and another school signed in") << true;
+}
+
+void TestLogin::aReplacedCheckChangesNothing()
+{
+    // The check begun as the school was opened for sign-in finds its damaged index and is held just before it
+    // refuses saves. Meanwhile it is replaced: another PC refreshed the school (mending the index) while the clerk
+    // typed the password, so the sign-in checks it anew; or the clerk left the sign-in window and signed in to a
+    // whole school. The new check finds its school whole; only then does the old check's thread go on. Every save
+    // of the session goes, and nothing is asked.
+    QFETCH(bool, anotherSchool);
+    const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
+    const QString file = demoSchool(folder, true);
+    App::CurrentCompanyFolder = folder;
+    Msg::ScriptGuard boxes;
+
+    const std::thread::id tests = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, goOn = false;
+    SaveState::setChangeLook([&](SaveState::Saves to) {
+        if (std::this_thread::get_id() == tests || to != SaveState::Saves::Refused)
+            return;
+        std::unique_lock<std::mutex> lock(mutex);
+        if (held)
+            return;
+        held = true;
+        changed.wait(lock, [&] { return goOn; });
+    });
+    const auto letGo = [&] {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            goOn = true;
+        }
+        changed.notify_all();
+    };
+    const auto unlook = qScopeGuard([&] {
+        letGo();
+        SaveState::setChangeLook({});
+        SchoolCheck::waitForEndedChecks(60000);
+    });
+    const auto isHeld = [&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return held;
+    };
+
+    QPointer<frmLogin> w = frmLogin::openForCurrentCompany();
+    QVERIFY(w);
+    const QPointer<SchoolCheck> first = w->findChild<SchoolCheck *>();
+    QVERIFY(first);
+    QTRY_VERIFY_WITH_TIMEOUT(isHeld(), 30000);
+    QCOMPARE(App::CompanyDatabase().saves()->saves(), SaveState::Saves::Wait);
+
+    QMainWindow *main = nullptr;
+    if (anotherSchool) {
+        w->cancel();
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(first.isNull());
+        App::CurrentCompanyFolder = m_folder;
+        main = signInAsAdmin();
+    } else {
+        CompactRepairAccessDB(file);
+        QVERIFY(first->fileChangedSinceStart());
+        auto *cbo = w->findChild<QComboBox *>("cboUserName");
+        cbo->setCurrentIndex(cbo->findText("admin"));
+        w->findChild<QLineEdit *>("txtPassword")->setText("admin");
+        w->signIn();
+        QVERIFY(first.isNull());
+        main = Workspace::mainWindow();
+    }
+    QVERIFY(main);
+    auto *check = main->findChild<SchoolCheck *>();
+    QVERIFY(check);
+    QTRY_VERIFY_WITH_TIMEOUT(check->isDone() && check->hasVerdict(), 30000);
+    QCOMPARE(check->found(), QString());
+    QCOMPARE(App::CompanyDatabase().saves()->saves(), SaveState::Saves::Go);
+
+    // The old check's thread goes on and ends.
+    letGo();
+    QVERIFY(SchoolCheck::waitForEndedChecks(60000));
+    QCoreApplication::processEvents();
+    for (const char *city : {"Mussoorie", "Rishikesh"}) {
+        try {
+            App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = ?"), {QString::fromLatin1(city)});
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(QStringLiteral("refused with %1: %2").arg(e.number()).arg(e.text())));
+        }
+        QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(), QString::fromLatin1(city));
+    }
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().isEmpty() ? QString() : boxes.shown().first().text));
+    main->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
+}
+
 void TestLogin::refreshRefusedAtYes_data()
 {
     // What the school's file is like when the clerk answers Yes to the refresh that the check offered for a
@@ -1057,6 +1166,80 @@ void TestLogin::aPasswordTypedAsItsBoxTakesTheFocusKeepsEveryKey()
     password->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(password->hasSelectedText());
     QCOMPARE(password->selectedText(), QStringLiteral("admin"));
+}
+
+// Enter on a school in the company list, and the clerk's keys at once: those that come once the school's check has
+// ended, as the sign-in window shows and before it has the keyboard, wait for it and go to it in order; none acts on
+// the list (no second opening). Escape among them drops those typed before it.
+void TestLogin::keysTypedAsTheSignInOpensGoToIt_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("user, password and Enter") << R"(Tab "admin" Return)" << true;
+    QTest::newRow("a wrong password is refused") << R"(Tab "wrong" Return)" << false;
+    // A "u" that reached the user list would choose "upper", whose password is another.
+    QTest::newRow("Escape drops what came before it") << R"("u" Escape Tab "admin" Return)" << true;
+}
+
+void TestLogin::keysTypedAsTheSignInOpensGoToIt()
+{
+    QFETCH(QString, keys);
+    QFETCH(bool, signedIn);
+    {
+        Database db(QStringLiteral("t"));
+        db.open(App::companiesDatabaseFile());
+        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
+    }
+    Msg::ScriptGuard boxes;
+    Workspace::showCompanyList();
+    QCOMPARE(windows<frmCompanyMaster>().size(), 1);
+    frmCompanyMaster *list = windows<frmCompanyMaster>().first();
+    QVERIFY(QTest::qWaitForWindowActive(list));
+    QVERIFY(list->view()->select(m_folder));
+    list->view()->list()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), list->view()->list());
+    const QPointer<frmCompanyMaster> listGuard(list);
+    LongTask::setTiming(1 << 30, 10);
+    struct Timing {
+        ~Timing() { LongTask::setTiming(250, 100); }
+    } timing;
+
+    // The keys come as the sign-in window shows, behind the Enter that opened it.
+    struct AtShow : QObject {
+        QList<WindowDriver::Stroke> keys;
+        bool typed = false;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (!typed && e->type() == QEvent::Show && qobject_cast<frmLogin *>(o)) {
+                typed = true;
+                WindowDriver::queueKeys(keys);
+            }
+            return false;
+        }
+    } atShow;
+    atShow.keys = WindowDriver::strokes(keys);
+    qApp->installEventFilter(&atShow);
+    WindowDriver::typeAhead(WindowDriver::strokes(QStringLiteral("Return")));
+    qApp->removeEventFilter(&atShow);
+    QVERIFY(atShow.typed);
+    WindowDriver::settleClosing();
+    QVERIFY(!TypedKeys::pending());
+
+    // One sign-in window was opened, and the list has gone.
+    QVERIFY(listGuard.isNull() || !listGuard->isVisible());
+    QCOMPARE(windows<frmLogin>().size(), signedIn ? 0 : 1);
+    QCOMPARE(bool(Workspace::mainWindow()), signedIn);
+    if (signedIn) {
+        QVERIFY(boxes.shown().isEmpty());
+        QCOMPARE(App::CurrentUserPosition, QStringLiteral("SUPER USER"));
+        Workspace::mainWindow()->close();
+        QTRY_VERIFY(!Workspace::mainWindow());
+        return;
+    }
+    frmLogin *login = windows<frmLogin>().first();
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().title, QStringLiteral("Enter a valid password"));
+    QCOMPARE(login->findChild<QLineEdit *>("txtPassword")->text(), QStringLiteral("wrong"));
 }
 
 QTEST_MAIN(TestLogin)

@@ -33,9 +33,11 @@ Q_DECLARE_METATYPE(Msg::Icon)
 
 namespace {
 enum class Stop { CancelButton, Escape, BoxClosed, ViewerClosed };
+enum class StopAt { Nowhere, BeforeHandOver, WhileHandedOver };
 } // namespace
 
 Q_DECLARE_METATYPE(Stop)
+Q_DECLARE_METATYPE(StopAt)
 
 class TestViewerPrint : public QObject {
     Q_OBJECT
@@ -51,7 +53,8 @@ private slots:
     void aStopWhileTheServiceHoldsThePrint_data();
     void aStopWhileTheServiceHoldsThePrint();
     void aServiceThatNeverAnswers();
-    void aStopAtTheLastMomentSendsNothing();
+    void aStopAroundTheHandOverIsTold_data();
+    void aStopAroundTheHandOverIsTold();
 
 private:
     frmCRViewer *viewerOf(int rows);
@@ -379,32 +382,87 @@ void TestViewerPrint::aServiceThatNeverAnswers()
 }
 
 
-// Cancel pressed once every page is in the job's file, in the last moment before the job goes to the print
-// service: nothing is handed over, and the print ends as stopped, not as printed.
-void TestViewerPrint::aStopAtTheLastMomentSendsNothing()
+// A stop at each moment of the hand-over, on the print's own thread as the box's Cancel asks for it: in the last
+// moment before the job goes to the print service nothing is handed over and the print ends as stopped, not as
+// printed; once the service has the job the stop reaches no further into it, and whatever the service then makes
+// of the job is told to the clerk who asked for the stop: a job it took prints all the same and is told as sent,
+// with where to cancel it; one it refused is told as not printed. Without a stop the same print goes whole and
+// nothing is said.
+void TestViewerPrint::aStopAroundTheHandOverIsTold_data()
 {
+    QTest::addColumn<StopAt>("at");
+    QTest::addColumn<JobAnswer::Kind>("answer");
+    QTest::addColumn<QueueState::Kind>("queue");
+    QTest::addColumn<bool>("sent");       // the print's result: the printer's queue took the job
+    QTest::addColumn<int>("handed");      // jobs handed to the print system
+    QTest::addColumn<QStringList>("said");   // parts of the one box shown (a warning); none for no box
+    const QStringList sentWhenStopped{"The report had already gone to the print service when you stopped",
+                                      "it was sent to the printer \"Office\"", "printer's queue", "cancel the job there"};
+    using A = JobAnswer::Kind;
+    using Q = QueueState::Kind;
+    QTest::newRow("no stop: printed") << StopAt::Nowhere << A::Taken << Q::Ready << true << 1 << QStringList();
+    QTest::newRow("before the hand-over: nothing sent") << StopAt::BeforeHandOver << A::Taken << Q::Ready << false << 0 << QStringList();
+    QTest::newRow("while the service takes the job: told as sent")
+        << StopAt::WhileHandedOver << A::Taken << Q::Ready << true << 1 << sentWhenStopped;
+    QTest::newRow("while the service takes the job for a stopped printer: told as sent")
+        << StopAt::WhileHandedOver << A::Taken << Q::Stopped << true << 1 << sentWhenStopped;
+    QTest::newRow("while the service refuses the job: told as not printed")
+        << StopAt::WhileHandedOver << A::Refused << Q::Ready << false << 1
+        << QStringList{"The report was not printed", "the printer \"Office\" is not accepting print jobs"};
+}
+
+void TestViewerPrint::aStopAroundTheHandOverIsTold()
+{
+    QFETCH(StopAt, at);
+    QFETCH(JobAnswer::Kind, answer);
+    QFETCH(QueueState::Kind, queue);
+    QFETCH(bool, sent);
+    QFETCH(int, handed);
+    QFETCH(QStringList, said);
     frmCRViewer *v = viewerOf(300);
     QVERIFY(v);
     RecordingPrintSystem system;
+    system.answer = {answer, answer == JobAnswer::Kind::Taken ? 7 : 0, QString()};
+    system.state = {queue, QString()};
     Msg::ScriptGuard g;
+    // On the print's own thread: the stop the box's Cancel asks for, in that moment.
     bool stopped = false;
-    Reports::setBeforeHandOverHook([&stopped] {
-        // On the print's own thread: the stop the box's Cancel asks for, in that moment.
+    const auto stop = [&stopped] {
         if (TaskControl *task = TaskControl::current()) {
             task->stop();
             stopped = true;
         }
-    });
+    };
+    if (at == StopAt::BeforeHandOver)
+        Reports::setBeforeHandOverHook(stop);
     const auto noHook = qScopeGuard([] { Reports::setBeforeHandOverHook({}); });
-    QVERIFY(!v->printOnPrinter("Office", {}, v->model()));
-    QVERIFY(stopped);
-    QVERIFY(system.handed.isEmpty());
-    QVERIFY(g.shown().isEmpty());   // stopped as the clerk asked: nothing to tell beyond the box gone
+    if (at == StopAt::WhileHandedOver)
+        system.whileHanded = [&stop](const QString &) { stop(); };
+    QCOMPARE(v->printOnPrinter("Office", {}, v->model()), sent);
+    QCOMPARE(stopped, at != StopAt::Nowhere);
+    QCOMPARE(system.handed.size(), handed);
+    if (handed)
+        QCOMPARE(system.handed.first().pages.size(), v->model().pageCount());   // the job is whole
+    if (said.isEmpty()) {
+        QVERIFY(g.shown().isEmpty());   // printed, or stopped as the clerk asked: nothing to tell beyond the box gone
+    } else {
+        QCOMPARE(g.shown().size(), 1);
+        QCOMPARE(g.last().icon, Msg::Icon::Warning);
+        for (const QString &part : said)
+            QVERIFY2(g.last().text.contains(part), qPrintable(part + " is not in: " + g.last().text));
+    }
+    if (at == StopAt::Nowhere)
+        return;
 
-    // Without the stop the same print goes whole.
+    // Without the stop the same print goes whole, and the viewer takes the next print as its own.
     Reports::setBeforeHandOverHook({});
+    system.whileHanded = nullptr;
+    system.answer = {JobAnswer::Kind::Taken, 8, QString()};
+    system.state = {QueueState::Kind::Ready, QString()};
+    g.clear();
     QVERIFY(v->printOnPrinter("Office", {}, v->model()));
-    QCOMPARE(system.handed.size(), 1);
+    QCOMPARE(system.handed.size(), handed + 1);
+    QVERIFY(g.shown().isEmpty());
 }
 
 QTEST_MAIN(TestViewerPrint)

@@ -1,4 +1,5 @@
 #include "WindowDriver.h"
+#include "TypedKeys.h"
 #include "Workspace.h"
 
 #include <QAbstractItemView>
@@ -12,12 +13,21 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
+
+#include <optional>
+#include <utility>
 
 namespace WindowDriver {
 
 void settle()
 {
     for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    // Keys typed ahead go on one a turn, each after the steps the one before left (a box opened by one of them
+    // takes the rest in its own loop, which this does not wait for).
+    for (int i = 0; i < 1000 && TypedKeys::pending() && !QApplication::activeModalWidget(); ++i)
         QCoreApplication::processEvents();
 }
 
@@ -93,6 +103,178 @@ void type(const QString &text)
         }
     }
     settle();
+}
+
+namespace {
+
+// The keys a script names, besides single characters.
+Qt::Key namedKey(const QString &name)
+{
+    static const QList<std::pair<QString, Qt::Key>> names = [] {
+        QList<std::pair<QString, Qt::Key>> n = {
+            {QStringLiteral("Return"), Qt::Key_Return},   {QStringLiteral("Enter"), Qt::Key_Enter},
+            {QStringLiteral("Tab"), Qt::Key_Tab},         {QStringLiteral("Backtab"), Qt::Key_Backtab},
+            {QStringLiteral("Space"), Qt::Key_Space},     {QStringLiteral("Escape"), Qt::Key_Escape},
+            {QStringLiteral("Backspace"), Qt::Key_Backspace}, {QStringLiteral("Delete"), Qt::Key_Delete},
+            {QStringLiteral("Insert"), Qt::Key_Insert},   {QStringLiteral("Home"), Qt::Key_Home},
+            {QStringLiteral("End"), Qt::Key_End},         {QStringLiteral("Up"), Qt::Key_Up},
+            {QStringLiteral("Down"), Qt::Key_Down},       {QStringLiteral("Left"), Qt::Key_Left},
+            {QStringLiteral("Right"), Qt::Key_Right},     {QStringLiteral("PageUp"), Qt::Key_PageUp},
+            {QStringLiteral("PageDown"), Qt::Key_PageDown}};
+        for (int f = 1; f <= 12; ++f)
+            n.append({QStringLiteral("F%1").arg(f), Qt::Key(Qt::Key_F1 + f - 1)});
+        return n;
+    }();
+    for (const auto &[n, k] : names)
+        if (n == name)
+            return k;
+    return Qt::Key_unknown;
+}
+
+// A character as type() types it: the key of an ASCII character, none for another.
+Stroke character(QChar c)
+{
+    if (c.unicode() < 128)
+        return {QTest::asciiToKey(char(c.unicode())), Qt::NoModifier, QString(c)};
+    return {Qt::Key_unknown, Qt::NoModifier, QString(c)};
+}
+
+// A key with modifiers ("Alt+S", "Shift+Tab", "F5"), with the text QTest gives it; nothing when `word` is
+// not one.
+std::optional<Stroke> combination(const QString &word)
+{
+    const QStringList parts = word.split(QLatin1Char('+'));
+    Qt::KeyboardModifiers m;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        if (parts[i] == QLatin1String("Ctrl"))
+            m |= Qt::ControlModifier;
+        else if (parts[i] == QLatin1String("Alt"))
+            m |= Qt::AltModifier;
+        else if (parts[i] == QLatin1String("Shift"))
+            m |= Qt::ShiftModifier;
+        else if (parts[i] == QLatin1String("Meta"))
+            m |= Qt::MetaModifier;
+        else
+            return std::nullopt;
+    }
+    const QString &last = parts.last();
+    Qt::Key k = namedKey(last);
+    if (k == Qt::Key_unknown && last.size() == 1 && last[0].unicode() < 128 && parts.size() > 1)
+        k = QTest::asciiToKey(last[0].toLower().toLatin1());
+    if (k == Qt::Key_unknown)
+        return std::nullopt;
+    const char c = QTest::keyToAscii(k);
+    return Stroke{k, m, c ? QString(QChar::fromLatin1(c)) : QString()};
+}
+
+} // namespace
+
+QList<Stroke> strokes(const QString &script)
+{
+    QList<Stroke> out;
+    qsizetype i = 0;
+    while (i < script.size()) {
+        if (script[i].isSpace()) {
+            ++i;
+            continue;
+        }
+        if (script[i] == QLatin1Char('"')) {
+            const qsizetype close = script.indexOf(QLatin1Char('"'), i + 1);
+            if (close < 0) {
+                QTest::qFail(qPrintable(QStringLiteral("no closing quote in the keys \"%1\"").arg(script)), __FILE__,
+                             __LINE__);
+                return {};
+            }
+            for (QChar c : script.mid(i + 1, close - i - 1))
+                out.append(character(c));
+            i = close + 1;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < script.size() && !script[end].isSpace())
+            ++end;
+        QString word = script.mid(i, end - i);
+        i = end;
+        int times = 1;
+        const qsizetype star = word.lastIndexOf(QLatin1Char('*'));
+        if (star > 0) {
+            bool ok = false;
+            times = word.mid(star + 1).toInt(&ok);
+            if (!ok || times < 1) {
+                QTest::qFail(qPrintable(QStringLiteral("a bad count in \"%1\"").arg(word)), __FILE__, __LINE__);
+                return {};
+            }
+            word.truncate(star);
+        }
+        QList<Stroke> one;
+        if (word.size() > 1 && word.contains(QLatin1Char('+')) && !combination(word)) {
+            QTest::qFail(qPrintable(QStringLiteral("no key \"%1\"").arg(word)), __FILE__, __LINE__);
+            return {};
+        }
+        if (std::optional<Stroke> k = word.size() > 1 ? combination(word) : std::nullopt)
+            one.append(*k);
+        else
+            for (QChar c : word)
+                one.append(character(c));
+        for (int t = 0; t < times; ++t)
+            out.append(one);
+    }
+    return out;
+}
+
+namespace {
+
+// As on a desktop, a window that pops up (a menu, the open list of a list box) takes the keys without
+// becoming the active window. The offscreen platform says it became active, and that word can come after
+// keys queued before it: it would make the popup, closed by those keys meanwhile, the active window and
+// leave the keys after it with no window. Such words are not passed on.
+class NoActivePopups : public QWindowSystemEventHandler {
+public:
+    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *e) override
+    {
+        if (e->type == QWindowSystemInterfacePrivate::ActivatedWindow) {
+            QWindow *w = static_cast<QWindowSystemInterfacePrivate::ActivatedWindowEvent *>(e)->activated;
+            if (w && w->type() == Qt::Popup)
+                return true;
+        }
+        return QWindowSystemEventHandler::sendEvent(e);
+    }
+};
+
+} // namespace
+
+void typeAhead(const QList<Stroke> &keys)
+{
+    static NoActivePopups *noActivePopups = [] {
+        auto *h = new NoActivePopups;
+        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(h);
+        return h;
+    }();
+    Q_UNUSED(noActivePopups);
+    for (const Stroke &s : keys)
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(nullptr, t, s.key,
+                                                                                                   s.modifiers, s.text);
+    // All of them in one go, as the event loop hands on what the window system has queued: work that a key
+    // queues (a later turn's Tab) runs after the last of them.
+    QWindowSystemInterface::flushWindowSystemEvents();
+    settle();
+}
+
+void queueKeys(const QList<Stroke> &keys)
+{
+    for (const Stroke &s : keys)
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(nullptr, t, s.key,
+                                                                                                   s.modifiers, s.text);
+}
+
+void typeSlowly(const QList<Stroke> &keys)
+{
+    for (const Stroke &s : keys) {
+        typeAhead({s});
+        settleClosing();
+    }
 }
 
 void typeInto(QLineEdit *box, const QString &text)

@@ -3,6 +3,7 @@
 // the box with the focus, tick a row of a list with the mouse, and read what the message boxes said.
 #include "Messages.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,7 +17,7 @@ class QWidget;
 
 namespace WindowDriver {
 
-// Lets queued work (Enter moving on as Tab, a box opened later) run.
+// Lets queued work (Enter moving on as Tab, a box opened later) run, and the keys typed ahead go on.
 void settle();
 // Closed windows go (as the event loop would delete them) and the workspace settles.
 void settleClosing();
@@ -35,6 +36,32 @@ void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
 void tabTo(const QString &name, int most = 30, bool back = false);
 // Text typed into the key target, a key a character (letters beyond ASCII too), then settle().
 void type(const QString &text);
+
+// One press and release of a key, with the text it types.
+struct Stroke {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    QString text;
+};
+// The strokes of a short script, words apart: "F5 Return*3 12345 Return Space Alt+S". A word is a key by
+// its name (Return, Enter, Tab, Backtab, Space, Escape, Backspace, Delete, Insert, Home, End, Up, Down,
+// Left, Right, PageUp, PageDown, F1-F12), with Ctrl, Alt, Shift or Meta before it ("Shift+Tab", and
+// "Alt+S" for a letter or digit); any other word ("admin", "12345", "a") is typed a character a stroke,
+// and so is the text between double quotes ("\"Asha Rao\"", "\"End\""). "*N" after a word repeats it N
+// times. A modifier before no key, a bad count or a quote left open is a test failure (and no strokes).
+QList<Stroke> strokes(const QString &script);
+// The strokes as a clerk types them slowly: each delivered as typeAhead() delivers keys, then closed
+// windows go and queued work runs before the next one.
+void typeSlowly(const QList<Stroke> &keys);
+// Keys as a busy computer delivers them: every stroke's press and release queued through the window
+// system (each goes to the window that has the keyboard when it arrives), then all let go in one turn of
+// the event loop, then settle(). Work that a key queued (Enter moving on as Tab) runs after the keys. As on
+// a desktop, a window that pops up (a menu, an open list) takes the keys without becoming the active window
+// (from the first call on).
+void typeAhead(const QList<Stroke> &keys);
+// The strokes queued through the window system as typeAhead() queues them, left for the event loop to hand over
+// when it next runs (keys typed while the program is busy with something else).
+void queueKeys(const QList<Stroke> &keys);
 // Gives `box` the focus, empties it and types `text` into it (no settle).
 void typeInto(QLineEdit *box, const QString &text);
 // A left click in the middle of `w`, then settle().

@@ -383,6 +383,12 @@ PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, cons
     out.message = answer.message;
     switch (answer.kind) {
     case JobAnswer::Kind::Taken: {
+        // Taken: a work left from now on has sent the job, whatever the queue says next.
+        if (handingOver) {
+            PrintOutcome taken = out;
+            taken.kind = PrintOutcome::Kind::SentWhenStopped;
+            handingOver(taken);
+        }
         const QueueState after = asked([&] { return system.queueState(printer); });
         out.kind = after.kind == QueueState::Kind::Stopped ? PrintOutcome::Kind::Waiting : PrintOutcome::Kind::Printed;
         out.message = after.message;
@@ -408,6 +414,13 @@ PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, cons
     return out;
 }
 
+PrintOutcome stopSeen(PrintOutcome outcome)
+{
+    if (outcome.kind == PrintOutcome::Kind::Printed || outcome.kind == PrintOutcome::Kind::Waiting)
+        outcome.kind = PrintOutcome::Kind::SentWhenStopped;
+    return outcome;
+}
+
 QString printOutcomeText(const PrintOutcome &o, const QString &what)
 {
     const QString printer = quoted(o.printer);
@@ -417,6 +430,12 @@ QString printOutcomeText(const PrintOutcome &o, const QString &what)
         return QString();
     case PrintOutcome::Kind::MayStillPrint:
         return QStringLiteral("%1 was being handed to the print service when you stopped: it may still print on the printer %2.\n\n"
+                              "See that printer's queue (in the computer's printer settings) and cancel the job there if it "
+                              "should not print, before you print again.")
+            .arg(what, printer);
+    case PrintOutcome::Kind::SentWhenStopped:
+        return QStringLiteral("%1 had already gone to the print service when you stopped: it was sent to the printer %2 and is in "
+                              "that printer's queue.\n\n"
                               "See that printer's queue (in the computer's printer settings) and cancel the job there if it "
                               "should not print, before you print again.")
             .arg(what, printer);

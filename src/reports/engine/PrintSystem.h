@@ -91,6 +91,7 @@ struct PrintOutcome {
         Waiting,         // the job is in the queue, but the printer is stopped and holds it
         Cancelled,       // stopped before the job was handed over: nothing was sent
         MayStillPrint,   // stopped while the job was being handed to the print service: it may still print
+        SentWhenStopped, // stopped once the job was with the print service, which took it all the same: it is in the queue
         Refused,         // the printer's queue takes no jobs
         NoSuchPrinter,   // the print service does not know the printer
         ServiceDown,     // the print service is not running
@@ -101,18 +102,24 @@ struct PrintOutcome {
     } kind = Kind::Failed;
     QString printer;
     QString message;   // the print system's (or the spool file's) own words, when there are some
-    bool sent() const { return kind == Kind::Printed || kind == Kind::Waiting; }
+    bool sent() const { return kind == Kind::Printed || kind == Kind::Waiting || kind == Kind::SentWhenStopped; }
 };
 
 // Prints `pages` on `printer`: the pages are written into a spool file (`progress` hears of every page
 // written and may stop the writing) and the file goes to the printer's queue as one job named `title` once
 // it is complete. A printer that refuses jobs, or a print service that is down, is found before a page is
 // written. Throws nothing: every ending is in the outcome. `handingOver`, when set, hears the outcome of a
-// print stopped from the moment the job is being handed to the print service (MayStillPrint): a task's work
-// that is left there after a stop has told its caller so. A stop asked for up to the moment the job is handed
-// over sends nothing (Cancelled); a model that carries a failure of its layout prints nothing (NotLaidOut).
+// print stopped from the moment the job is being handed to the print service (MayStillPrint), and again once
+// the service took the job (SentWhenStopped): a task's work that is left there after a stop has told its
+// caller so. A stop asked for up to the moment the job is handed over sends nothing (Cancelled); a model that
+// carries a failure of its layout prints nothing (NotLaidOut). A stop that comes later reaches no further into
+// the print service: whoever asked for it tells the outcome through stopSeen.
 PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, const QString &title, const JobOptions &options,
                             const Progress &progress = {}, const std::function<void(const PrintOutcome &)> &handingOver = {});
+// The outcome of a print whose stop was asked for and seen by whoever asked, told as what it came to: a job the
+// printer's queue took all the same (the stop came while the print service had it) is SentWhenStopped, so the
+// clerk hears that it prints and where to cancel it; every other ending stays as it was.
+PrintOutcome stopSeen(PrintOutcome outcome);
 // Tests stop a print in the last moment before its job is handed over: `hook` is called there, on the thread
 // that prints, once the job's file is complete (nullptr: nothing is called).
 void setBeforeHandOverHook(std::function<void()> hook);

@@ -1,0 +1,271 @@
+// Keys that reach the program together (typed ahead, or handed over at once by a busy computer) land as if typed
+// slowly: after Enter moving on as Tab, after a key that opens a window, and after a long work; a stop or a refused
+// opening drops what was typed for the window; keys handed on leave Qt's record of the keys held down as typed.
+#include "FormKit.h"
+#include "InputHelpers.h"
+#include "KeyboardReturn.h"
+#include "LongTask.h"
+#include "Messages.h"
+#include "TypedKeys.h"
+#include "WindowDriver.h"
+#include "WindowRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <atomic>
+
+namespace {
+
+// An entry window as the program's are: three boxes where Enter moves on as Tab, the second an amount that
+// selects its figure as it takes the keyboard (typing replaces it), and Save (Alt+S) keeping what they hold.
+class EntryWindow : public QWidget {
+public:
+    EntryWindow()
+    {
+        setObjectName(QStringLiteral("entry"));
+        auto *layout = new QVBoxLayout(this);
+        for (QLineEdit *b : {first, second, third})
+            layout->addWidget(b);
+        layout->addWidget(save);
+        first->setObjectName(QStringLiteral("first"));
+        second->setObjectName(QStringLiteral("second"));
+        third->setObjectName(QStringLiteral("third"));
+        second->setText(QStringLiteral("0"));
+        second->installEventFilter(this);
+        installEnterAsTab(this);
+        connect(save, &CommandButton::clicked, this,
+                [this] { saved << first->text() + QLatin1Char('|') + second->text() + QLatin1Char('|') + third->text(); });
+        resize(300, 200);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == second && e->type() == QEvent::FocusIn)
+            Form::selectAllSoon(second);
+        return false;
+    }
+    QLineEdit *first = new QLineEdit;
+    QLineEdit *second = new QLineEdit;
+    QLineEdit *third = new QLineEdit;
+    CommandButton *save = Form::button(this, QStringLiteral("save"), QStringLiteral("&Save"), 0, 0, 1200, 400);
+    QStringList saved;
+};
+
+// One key going down or up, as the window system hands it over (to the window that has the keyboard when it
+// arrives), queued behind those before it.
+void queueKey(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text = {})
+{
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(nullptr, type, key, modifiers, text);
+}
+
+// Strokes typed while the program is busy: queued behind those before, each pressed and released, and let go in one
+// go (a work's loop holds them).
+void queueStrokes(const QList<WindowDriver::Stroke> &strokes)
+{
+    WindowDriver::queueKeys(strokes);
+    QWindowSystemInterface::flushWindowSystemEvents();
+}
+
+const QString kOpened = QStringLiteral("tstOpenedByAKey");
+
+} // namespace
+
+class TestTypedKeys : public QObject {
+    Q_OBJECT
+private slots:
+    // The program gives the keyboard back to its window once a box is gone.
+    void initTestCase() { KeyboardReturn::install(); }
+    void init() { LongTask::setTiming(1 << 30, 1); }
+    void cleanup()
+    {
+        TypedKeys::clear();
+        WindowDriver::closeEveryWindow();
+    }
+    void keysTogetherLandAsTypedSlowly_data();
+    void keysTogetherLandAsTypedSlowly();
+    void keysAfterAKeyThatOpensAWindowGoToIt_data();
+    void keysAfterAKeyThatOpensAWindowGoToIt();
+    void keysHandedOnLeaveNoModifierHeld_data();
+    void keysHandedOnLeaveNoModifierHeld();
+};
+
+// The same keys typed slowly and delivered together in one turn end alike: a key after Enter reaches the box Enter
+// moved to, a figure typed into the amount replaces the one its box held.
+void TestTypedKeys::keysTogetherLandAsTypedSlowly_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("text after Enter") << R"("ab" Return "cd" Alt+S)" << QStringList{"ab|cd|"} << "save";
+    QTest::newRow("Enter twice, then text") << R"(Return Return "x" Alt+S)" << QStringList{"|0|x"} << "save";
+    QTest::newRow("a whole entry") << R"("ab" Return "250" Return "n" Return Alt+S)" << QStringList{"ab|250|n"} << "save";
+    QTest::newRow("Shift+Tab back after Enter") << R"(Return Shift+Tab "z")" << QStringList{} << "first";
+}
+
+void TestTypedKeys::keysTogetherLandAsTypedSlowly()
+{
+    QFETCH(QString, keys);
+    QFETCH(QStringList, saved);
+    QFETCH(QString, focus);
+    for (const bool together : {false, true}) {
+        auto *w = new EntryWindow;
+        WindowDriver::showActive(w, QStringLiteral("entry"));
+        const QPointer<EntryWindow> guard(w);
+        w->first->setFocus();
+        QCOMPARE(WindowDriver::focusName(), QStringLiteral("first"));
+        if (together)
+            WindowDriver::typeAhead(WindowDriver::strokes(keys));
+        else
+            WindowDriver::typeSlowly(WindowDriver::strokes(keys));
+        const char *how = together ? "typed together" : "typed slowly";
+        QVERIFY2(guard, how);
+        QVERIFY2(!TypedKeys::pending(), how);
+        QVERIFY2(w->saved == saved, qPrintable(QStringLiteral("%1: %2").arg(how, w->saved.join(QLatin1Char(',')))));
+        QVERIFY2(WindowDriver::focusName() == focus, qPrintable(QStringLiteral("%1: %2").arg(how, WindowDriver::focusName())));
+        if (focus == QLatin1String("first"))
+            QVERIFY2(w->first->text() == QLatin1String("z"), how);
+        w->close();
+        WindowDriver::settleClosing();
+    }
+}
+
+// A key that opens a window (F5 here) with keys typed after it, with the key or while the window reads what it shows
+// (a work of its own): they go to the window it opens once it has the keyboard, in order, none to the window it was
+// opened from. Escape typed meanwhile, or a refused opening, drops them all.
+void TestTypedKeys::keysAfterAKeyThatOpensAWindowGoToIt_data()
+{
+    QTest::addColumn<QString>("keys");          // typed with F5
+    QTest::addColumn<QString>("whileReading");  // typed while the window's work runs
+    QTest::addColumn<bool>("refused");          // the window says why it does not open, after its work
+    QTest::addColumn<QString>("boxes");         // what the opened window's boxes hold
+    QTest::addColumn<QStringList>("saved");     // and what it saved
+    QTest::newRow("an entry typed after the key") << R"(F5 "ab" Return "cd" Alt+S)" << "" << false << "ab|cd|"
+                                                  << QStringList{"ab|cd|"};
+    QTest::newRow("Enter at once") << R"(F5 Return Return "x")" << "" << false << "|0|x" << QStringList{};
+    QTest::newRow("Escape stops: the keys go nowhere") << R"(F5 "ab" Escape)" << "" << false << "|0|" << QStringList{};
+    QTest::newRow("refused after its work: the keys go nowhere") << "F5" << R"("ab" Return "cd")" << true << ""
+                                                                 << QStringList{};
+}
+
+void TestTypedKeys::keysAfterAKeyThatOpensAWindowGoToIt()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, whileReading);
+    QFETCH(bool, refused);
+    QFETCH(QString, boxes);
+    QFETCH(QStringList, saved);
+    Msg::ScriptGuard shown;
+    WindowDriver::boxesTakeTheFocus(shown);
+    QPointer<EntryWindow> opened;
+    const auto read = [&whileReading] {
+        if (whileReading.isEmpty())
+            return;
+        std::atomic<bool> typed{false};
+        QTimer::singleShot(0, qApp, [&] {
+            queueStrokes(WindowDriver::strokes(whileReading));
+            typed = true;
+            typed.notify_all();
+        });
+        LongTask::run(nullptr, QStringLiteral("Test"), QStringLiteral("Reading..."), [&typed](TaskControl &) { typed.wait(false); });
+    };
+    Workspace::registerWindow({kOpened, QStringLiteral("The test entry"), Workspace::Reuse::Single,
+                               [&opened, &read, refused]() -> QWidget * {
+                                   read();
+                                   if (refused) {
+                                       // The opening says why it is refused, in a box that takes the keyboard.
+                                       Msg::box(QStringLiteral("The test entry cannot be opened."));
+                                       return nullptr;
+                                   }
+                                   opened = new EntryWindow;
+                                   opened->first->setFocus();
+                                   return opened;
+                               },
+                               Workspace::Frame::OwnWindow});
+    auto *main = new QMainWindow;
+    auto *mainBox = new QLineEdit(main);
+    mainBox->setObjectName(QStringLiteral("mainBox"));
+    main->setCentralWidget(mainBox);
+    auto *open = new QAction(main);
+    open->setShortcut(Qt::Key_F5);
+    main->addAction(open);
+    connect(open, &QAction::triggered, main, [] { Workspace::openWindow(kOpened); });
+    WindowDriver::showActive(main, QStringLiteral("main"));
+    mainBox->setFocus();
+
+    WindowDriver::typeAhead(WindowDriver::strokes(keys));
+    QVERIFY(!TypedKeys::pending());
+    QCOMPARE(mainBox->text(), QString());
+    QCOMPARE(bool(opened), !refused);
+    if (opened) {
+        QCOMPARE(QApplication::activeWindow(), opened.data());
+        QCOMPARE(opened->first->text() + QLatin1Char('|') + opened->second->text() + QLatin1Char('|') + opened->third->text(),
+                 boxes);
+        QCOMPARE(opened->saved, saved);
+    } else {
+        QCOMPARE(shown.shown().size(), 1);
+        // The keyboard is free again: the next key goes where it is typed.
+        WindowDriver::typeAhead(WindowDriver::strokes(QStringLiteral("q")));
+        QCOMPARE(mainBox->text(), QStringLiteral("q"));
+    }
+    Workspace::clearWindows();
+}
+
+// Keys held back while a work ran go on once it has ended, through the window system's own delivery: an access key
+// and an editing key work as typed, and afterwards Qt does not take Alt or Ctrl for held down.
+void TestTypedKeys::keysHandedOnLeaveNoModifierHeld_data()
+{
+    QTest::addColumn<int>("modifierKey");
+    QTest::addColumn<int>("modifier");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QStringList>("saved");
+    QTest::newRow("Alt+S saves") << int(Qt::Key_Alt) << int(Qt::AltModifier) << int(Qt::Key_S) << "s" << ""
+                                 << QStringList{"abc|0|"};
+    QTest::newRow("Ctrl+A selects all") << int(Qt::Key_Control) << int(Qt::ControlModifier) << int(Qt::Key_A)
+                                        << QString(QChar(1)) << "abc" << QStringList{};
+}
+
+void TestTypedKeys::keysHandedOnLeaveNoModifierHeld()
+{
+    QFETCH(int, modifierKey);
+    QFETCH(int, modifier);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    QFETCH(QStringList, saved);
+    auto *w = new EntryWindow;
+    WindowDriver::showActive(w, QStringLiteral("entry"));
+    w->first->setText(QStringLiteral("abc"));
+    w->first->setFocus();
+    std::atomic<bool> typed{false};
+    bool heldBack = false;
+    // Typed while the work runs: held back, and handed on once it has ended.
+    QTimer::singleShot(0, w, [&] {
+        queueKey(QEvent::KeyPress, Qt::Key(modifierKey), Qt::KeyboardModifier(modifier));
+        queueKey(QEvent::KeyPress, Qt::Key(key), Qt::KeyboardModifier(modifier), text);
+        queueKey(QEvent::KeyRelease, Qt::Key(key), Qt::KeyboardModifier(modifier), text);
+        queueKey(QEvent::KeyRelease, Qt::Key(modifierKey), Qt::NoModifier);
+        QWindowSystemInterface::flushWindowSystemEvents();
+        heldBack = !w->first->hasSelectedText() && w->saved.isEmpty();
+        typed = true;
+        typed.notify_all();
+    });
+    QVERIFY(LongTask::run(w, QStringLiteral("Test"), QStringLiteral("Working..."), [&typed](TaskControl &) { typed.wait(false); }));
+    QVERIFY(heldBack);
+    WindowDriver::settle();
+    QVERIFY(!TypedKeys::pending());
+    QCOMPARE(w->first->selectedText(), selected);
+    QCOMPARE(w->saved, saved);
+    QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+}
+
+QTEST_MAIN(TestTypedKeys)
+#include "tst_typedkeys.moc"
