@@ -2,6 +2,7 @@
 // student ledger, the ledger's lookup and fill, the registers' refill on activation, and what each
 // print writes into the print table (titles of the fill, empty reports of their own kind).
 #include "RecordOpeners.h"
+#include "WindowWait.h"
 #include "ReportHandOff.h"
 #include "reports/AccountReportWindows.h"
 #include "WindowDriver.h"
@@ -93,7 +94,7 @@ void TestAccountReportWindows::balancesOpenTheLedger()
 {
     auto w = std::make_unique<frmStudentBalances>();
     w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get(), TestSupport::kWindowWaitMs));
     w->Refill();
     auto *lv1 = child<QTreeView>(w.get(), "lv1");
     QCOMPARE(ReportWindowFrame::listTexts(lv1).size(), 2);
@@ -156,7 +157,7 @@ void TestAccountReportWindows::failingBalanceQueryShowsOneBox()
     QFETCH(QString, table);
     auto w = std::make_unique<frmStudentBalances>();
     w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get(), TestSupport::kWindowWaitMs));
     w->Refill();
     auto *lv1 = child<QTreeView>(w.get(), "lv1");
     QCOMPARE(lv1->model()->rowCount(), 2);
@@ -173,7 +174,7 @@ void TestAccountReportWindows::ledgerLookupFillAndPrint()
 {
     auto w = std::make_unique<frmStudentLedger>();
     w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get(), TestSupport::kWindowWaitMs));
     Msg::ScriptGuard g;
     // OK with no student does nothing.
     click(w.get(), "cmdOK");
@@ -226,7 +227,7 @@ void TestAccountReportWindows::registerFollowsItsKind()
     child<QDateEdit>(w.get(), "dtpFromDate")->setDate(QDate::currentDate());
     child<QDateEdit>(w.get(), "dtpToDate")->setDate(QDate::currentDate());
     w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get(), TestSupport::kWindowWaitMs));
     w->Refill();
     auto *lv1 = child<QTreeView>(w.get(), "lv1");
     QCOMPARE(lv1->model()->rowCount(), 1);
@@ -256,7 +257,7 @@ void TestAccountReportWindows::emptyListsPrintEmptyReports()
 {
     auto sale = std::make_unique<frmSaleRegister>();
     sale->show();
-    QVERIFY(QTest::qWaitForWindowExposed(sale.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(sale.get(), TestSupport::kWindowWaitMs));
     sale->Refill();
     QCOMPARE(child<QTreeView>(sale.get(), "lv1")->model()->rowCount(), 0);
     click(sale.get(), "cmdPrint");

@@ -2,6 +2,7 @@
 // students typed with the keyboard, lines taken back and deleted, refusals, browsing, saving a
 // shown voucher again, deleting it, the question before discarding an entry and the kind switch.
 #include "frmCombinedPayment.h"
+#include "WindowWait.h"
 #include "tst_ledger_fixture.h"
 #include "WindowDriver.h"
 
@@ -32,7 +33,7 @@ class TestCombinedWindow : public QObject {
         w->openRecord({kind, 0});
         w->show();
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.get(), TestSupport::kWindowWaitMs));
         c<QDateEdit>("dtpDate")->setDate(QDate(2024, 6, 15));
     }
     // One line typed from the admission number box: Enter looks up, then amount, remark, Add.

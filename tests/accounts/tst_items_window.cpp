@@ -1,6 +1,7 @@
 // The item master driven as the office drives it: adding by keyboard, loading a row by
 // double-click and updating it, deleting with the Delete key, and the refusals.
 #include "SaleFixture.h"
+#include "WindowWait.h"
 #include "ZereZive.h"
 #include "frmItems.h"
 #include "WindowDriver.h"
@@ -34,7 +35,7 @@ class TestItemsWindow : public QObject {
         w = std::make_unique<frmItems>();
         w->show();
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.get(), TestSupport::kWindowWaitMs));
         settle();
     }
 

@@ -2,6 +2,7 @@
 // the rows it stores, the student lookup, lines and totals, browsing, saving again, deleting, the
 // bill, rights per mode, failures that change nothing, and closing with an entry under way.
 #include "AccountCommands.h"
+#include "WindowWait.h"
 #include "MaterialBill.h"
 #include "SaleFixture.h"
 #include "SlipRun.h"
@@ -35,7 +36,7 @@ class TestSaleWindow : public QObject {
         w = std::make_unique<frmSale1>();
         w->show();
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.get(), TestSupport::kWindowWaitMs));
     }
     // New, the student looked up, the lines added through the boxes.
     void enter(const QString &regn, const QVector<std::tuple<int, QString, QString>> &lines, const QString &terms = kCash)
@@ -714,7 +715,7 @@ void TestSaleWindow::itemMasterFromF3()
     // Coming back to the voucher window reads the item list again.
     items->close();
     w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QVERIFY(QTest::qWaitForWindowActive(w.get(), TestSupport::kWindowWaitMs));
     settle();
     w->cboItemName->hidePopup();
     QCOMPARE(w->cboItemName->itemText(0), QStringLiteral("Atlas"));

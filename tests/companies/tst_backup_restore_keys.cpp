@@ -5,6 +5,7 @@
 // program that takes keys meanwhile, and Escape on it stops the work at any moment, the school and an
 // earlier backup left as they were.
 #include "BackupRestore.h"
+#include "WindowWait.h"
 #include "CompanyFiles.h"
 #include "CompanyFixture.h"
 #include "CompanyWindowParts.h"
@@ -135,7 +136,7 @@ void tst_backup_restore_keys::showCompanyList()
     list->setAttribute(Qt::WA_DeleteOnClose);
     list->load();
     list->show();
-    QVERIFY(QTest::qWaitForWindowExposed(list));
+    QVERIFY(QTest::qWaitForWindowExposed(list, TestSupport::kWindowWaitMs));
     list->activateWindow();
     QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == list);
 }

@@ -3,6 +3,7 @@
 // financial year reset, empty fields repaired, the data folder changed and a company deleted.
 // Boxes are answered by a script; the company picker is driven as the user drives it.
 #include "CompanyFiles.h"
+#include "WindowWait.h"
 #include "CompanyFixture.h"
 #include "WindowDriver.h"
 #include "CompanyWalk.h"
@@ -75,7 +76,7 @@ QWidget *open(const char *window)
     Workspace::openWindow(QLatin1String(window));
     QWidget *w = Workspace::openInstance(QLatin1String(window));
     if (w)
-        (void)QTest::qWaitForWindowExposed(w);
+        (void)QTest::qWaitForWindowExposed(w, TestSupport::kWindowWaitMs);
     return w;
 }
 
@@ -182,7 +183,7 @@ void tst_companywindows::companyListButtonsOpenWindows()
     list->setAttribute(Qt::WA_DeleteOnClose);
     list->load();
     list->show();
-    QVERIFY(QTest::qWaitForWindowExposed(list));
+    QVERIFY(QTest::qWaitForWindowExposed(list, TestSupport::kWindowWaitMs));
     if (underMore)
         press(list, "cmdMore");
     press(list, button.toLatin1().constData());
@@ -367,7 +368,7 @@ void tst_companywindows::schoolLifeCycle()
     }
     App::CurrentCompanyFolder = next;
     QWidget *transfer = open("frmSessionTransfer");
-    QVERIFY(QTest::qWaitForWindowExposed(transfer));
+    QVERIFY(QTest::qWaitForWindowExposed(transfer, TestSupport::kWindowWaitMs));
     auto choose = [&](const char *box, const QString &typed) {
         auto *e = child<QLineEdit>(transfer, box);
         e->setFocus();
@@ -726,7 +727,7 @@ void tst_companywindows::companyListNamesTheSelectedSchool()
     list->setAttribute(Qt::WA_DeleteOnClose);
     list->load();
     list->show();
-    QVERIFY(QTest::qWaitForWindowExposed(list));
+    QVERIFY(QTest::qWaitForWindowExposed(list, TestSupport::kWindowWaitMs));
     list->activateWindow();
     QTRY_VERIFY(list->isActiveWindow());
     auto *lv1 = child<QTreeWidget>(list, "lv1");
@@ -1025,7 +1026,7 @@ void tst_companywindows::transferRefusals()
     const QString folder = m_pf->openCompany(QStringLiteral("Data/Data 3"));
     fillSchool(folder);
     QWidget *w = open("frmSessionTransfer");
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(QTest::qWaitForWindowExposed(w, TestSupport::kWindowWaitMs));
     press(w, "cmdGo");
     QCOMPARE(guard.last().text, QStringLiteral("Invalid Session..!"));
     QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>(w, "txtSessionName"));
@@ -1076,7 +1077,7 @@ void tst_companywindows::transferCurrentSessionAndMasters()
                                        return static_cast<QWidget *>(nullptr);
                                    }});
     QWidget *w = open("frmSessionTransfer");
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(QTest::qWaitForWindowExposed(w, TestSupport::kWindowWaitMs));
     // The company's own session is the one the students are listed from.
     QCOMPARE(child<QLineEdit>(w, "txtSessionName")->text(), QStringLiteral("2024-25"));
     QCOMPARE(child<QLineEdit>(w, "txtSessionID")->text(), QStringLiteral("1"));

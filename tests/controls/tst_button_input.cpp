@@ -1,6 +1,7 @@
 // mgButton: mouse, keyboard, focus and hover sequences, the events they raise and their order,
 // and the option groups of a container.
 #include "mgButton.h"
+#include "WindowWait.h"
 #include <QSignalSpy>
 #include <QTest>
 
@@ -340,7 +341,7 @@ void TstButtonInput::enterAndEscape()
     cancel->setCancel(true);
     window.show();
     window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, TestSupport::kWindowWaitMs));
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
     Recorder rok(ok), rcancel(cancel), rcheck(check);
@@ -386,7 +387,7 @@ void TstButtonInput::focusSelectsInAnEmptyGroup()
     b->setMode(2);
     window.show();
     window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, TestSupport::kWindowWaitMs));
     Recorder ra(a), rb(b);
     a->setFocus();
     QTRY_VERIFY(a->hasFocus());

@@ -1,6 +1,7 @@
 // The progress bar's figures are painted by the event loop: a change only marks the bar, and the paint that
 // shows it comes with the window's next round of events, never within the call that changed it.
 #include "ProgressBar.h"
+#include "WindowWait.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -67,7 +68,7 @@ void TstProgressBar::aChangeIsPaintedByTheEventLoop()
     bar->setValue(3);
     (new QVBoxLayout(&window))->addWidget(bar);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kWindowWaitMs));
     QCoreApplication::processEvents();
     PaintCount count(bar);
     QCOMPARE(bar->text(), QStringLiteral("3 of 10"));

@@ -1,5 +1,6 @@
 // The standard error box: its exact texts, icons and title, and the trapped-procedure rule.
 #include "Database.h"
+#include "WindowWait.h"
 #include "FeeArithmeticTrapped.h"
 #include "KeyboardReturn.h"
 #include "Messages.h"
@@ -276,7 +277,7 @@ void TestErrorBox::keyboardStaysInTheWindow()
     search->move(0, 60);
     form.show();
     form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(QTest::qWaitForWindowActive(&form, TestSupport::kWindowWaitMs));
     name->setFocus();
     QPointer<QWidget> other;
     {
@@ -291,7 +292,7 @@ void TestErrorBox::keyboardStaysInTheWindow()
             other->setAttribute(Qt::WA_DeleteOnClose);
             other->show();
             other->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(other));
+            QVERIFY(QTest::qWaitForWindowActive(other, TestSupport::kWindowWaitMs));
             other->setFocus();
         }
         QCOMPARE(g.shown().size(), 1);

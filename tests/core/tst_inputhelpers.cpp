@@ -191,7 +191,7 @@ void TestInputHelpers::editingKeysAndPaste()
     installKeyFilter(&box, KeyFilterKind(kind));
     box.show();
     box.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&box));
+    QVERIFY(QTest::qWaitForWindowActive(&box, TestSupport::kWindowWaitMs));
     QGuiApplication::clipboard()->setText(clipboard);
     Msg::ScriptGuard g;
     const auto send = [&](Qt::Key key, Qt::KeyboardModifiers m, const QString &t) {
@@ -272,7 +272,7 @@ void TestInputHelpers::refusedPasteNamesTheBox()
     installKeyFilter(box, KeyFilterKind(kind));
     w.show();
     w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
     box->setFocus();
     QGuiApplication::clipboard()->setText(clipboard);
     Msg::ScriptGuard g;
@@ -309,7 +309,7 @@ void TestInputHelpers::amountBoxShowsTheWholeFigure()
     box->setReadOnly(true);
     Form::fitFigures(box);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kWindowWaitMs));
     other->setFocus();
     const double own = QFontInfo(box->font()).pointSizeF();
     box->setText(text);
@@ -436,7 +436,7 @@ void TestInputHelpers::dateBoxTyping()
     box->setDate(start);
     w.show();
     w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
     if (fromAfter) {
         after->setFocus();
         QTest::keyClick(w.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
@@ -602,7 +602,7 @@ void TestInputHelpers::focusColouring()
     installFocusColouring(&w);
     QCOMPARE(a->palette().color(QPalette::Base), QColor(237, 243, 243));
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kWindowWaitMs));
     a->setFocus();
     QTRY_COMPARE(a->palette().color(QPalette::Base), QColor(Qt::white));
     QCOMPARE(b->palette().color(QPalette::Base), QColor(237, 243, 243));
@@ -622,7 +622,7 @@ void TestInputHelpers::stripedList()
     list.resize(300, 200);
     StripeListView(&list, QColor(Qt::red));   // a colour that stands out from the list's own
     list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(QTest::qWaitForWindowExposed(&list, TestSupport::kWindowWaitMs));
     const QImage shot = list.viewport()->grab().toImage();
     const qreal dpr = shot.devicePixelRatio();
     for (int row = 0; row < 4; ++row) {

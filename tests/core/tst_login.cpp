@@ -268,7 +268,7 @@ static bool openWithListDropped(frmLogin &w)
     w.load();
     w.show();
     w.activateWindow();
-    if (!QTest::qWaitForWindowActive(&w))
+    if (!QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs))
         return false;
     auto *cbo = w.findChild<QComboBox *>("cboUserName");
     return QTest::qWaitFor([cbo] { return cbo->view()->isVisible(); });
@@ -1194,7 +1194,7 @@ void TestLogin::keysTypedAsTheSignInOpensGoToIt()
     Workspace::showCompanyList();
     QCOMPARE(windows<frmCompanyMaster>().size(), 1);
     frmCompanyMaster *list = windows<frmCompanyMaster>().first();
-    QVERIFY(QTest::qWaitForWindowActive(list));
+    QVERIFY(QTest::qWaitForWindowActive(list, TestSupport::kWindowWaitMs));
     QVERIFY(list->view()->select(m_folder));
     list->view()->list()->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), list->view()->list());
@@ -1270,7 +1270,7 @@ void TestLogin::openingCheckIsATask()
     Workspace::showCompanyList();
     QCOMPARE(windows<frmCompanyMaster>().size(), 1);
     frmCompanyMaster *list = windows<frmCompanyMaster>().first();
-    QVERIFY(QTest::qWaitForWindowActive(list));
+    QVERIFY(QTest::qWaitForWindowActive(list, TestSupport::kWindowWaitMs));
     QTreeWidget *lv1 = list->view()->list();
     QVERIFY(list->view()->select(m_folder));
     lv1->setFocus();

@@ -2,6 +2,7 @@
 // it reaches the work at any moment, nothing else of the program takes a key meanwhile, and what the work
 // throws reaches the caller.
 #include "FormKit.h"
+#include "WindowWait.h"
 #include "KeyboardReturn.h"
 #include "LongTask.h"
 #include "ProgramWorks.h"
@@ -77,7 +78,7 @@ QLineEdit *typedInto(QMainWindow &main)
     auto *edit = new QLineEdit(&main);
     main.setCentralWidget(edit);
     main.show();
-    if (!QTest::qWaitForWindowExposed(&main))
+    if (!QTest::qWaitForWindowExposed(&main, TestSupport::kWindowWaitMs))
         return nullptr;
     edit->setFocus();
     return edit;
@@ -203,7 +204,7 @@ void TestLongTask::everyStopReachesTheWork()
     QFETCH(QString, how);
     QMainWindow main;
     main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitForWindowExposed(&main, TestSupport::kWindowWaitMs));
     std::atomic<qint64> steps{0};
     whenRunning(true, [&](QProgressDialog *box) {
         if (how == QLatin1String("cancel"))
@@ -305,7 +306,7 @@ void TestLongTask::keysTypedDuringTheWork()
     });
     connect(cmdSave, &CommandButton::clicked, [&] { kept << txtFirst->text() + QLatin1Char('|') + txtSecond->text(); });
     main.show();
-    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QVERIFY(QTest::qWaitForWindowActive(&main, TestSupport::kWindowWaitMs));
     QWidget *start = central->findChild<QWidget *>(startIn);
     start->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), start);
@@ -481,7 +482,7 @@ void TestLongTask::theWindowGoesOnWhileAnEndedWorksThreadEnds()
 void TestLongTask::aStopLeavesAWorkThatMayBeLeft()
 {
     TypingWindow w;
-    QVERIFY(QTest::qWaitForWindowExposed(&w.main));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.main, TestSupport::kWindowWaitMs));
     QLineEdit *edit = w.edit;
     struct Hanging {
         std::atomic<bool> inTheCall{false}, answered{false}, after{false};

@@ -241,7 +241,7 @@ void TestPosition::searchAndKeys()
     frmPosition w;
     w.show();
     w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
     add(w, "Clerk", true);
     add(w, "Cl_rk", true);
     add(w, "Head", true);
@@ -291,7 +291,7 @@ void TestPosition::nameBoxKeys()
     frmPosition w;
     w.show();
     w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
     add(w, "Clerk", true);
     click(w, "cmdAdd");
     auto *name = w.findChild<QLineEdit *>("txtPositionName");

@@ -8,6 +8,7 @@
 //     ...
 //     MainWindowUp::close(main);
 #include "MdiMain.h"
+#include "WindowWait.h"
 #include "Messages.h"
 #include "ProgramWindows.h"
 #include "WindowDriver.h"
@@ -26,7 +27,7 @@ inline MdiMain *open()
     auto *main = new MdiMain;
     main->show();
     main->activateWindow();
-    if (!QTest::qWaitForWindowActive(main))
+    if (!QTest::qWaitForWindowActive(main, TestSupport::kWindowWaitMs))
         qWarning("the main window did not become active");
     WindowDriver::settleClosing();
     return main;

@@ -3,6 +3,7 @@
 // too and the command reads "Show &Home Screen" again; coming back to it from another child window
 // refreshes it; closing the main window is not held up by it.
 #include "../reports/SummaryFixture.h"
+#include "WindowWait.h"
 #include "../shell/ShellFixture.h"
 #include "home/frmHome.h"
 #include "summary/SummaryReports.h"
@@ -26,7 +27,7 @@ void TestHomeToggle::toggleKeepsTheWindow()
     ShellFixture f(QStringLiteral("SUPER USER"), [] { SummaryFixture::fill(App::CompanyDatabase()); });
     SummaryReports::registerWindows(&Workspace::registerWindow);
     ShellFixture::standIn(QStringLiteral("frmFeesRegister"), QStringLiteral("FEES REGISTER"));
-    QVERIFY(QTest::qWaitForWindowActive(f.main));
+    QVERIFY(QTest::qWaitForWindowActive(f.main, TestSupport::kWindowWaitMs));
     QAction *item = f.main->menuAction(QStringLiteral("mnuShowHomeScreen"));
     QCOMPARE(item->text(), QStringLiteral("Show &Home Screen"));
     QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -4,6 +4,7 @@
 // row and then the keys again keep it so. And the day book's Summary starts by its key wherever the
 // keyboard is in the window.
 #include "HostedWindows.h"
+#include "WindowWait.h"
 #include "MdiMain.h"
 #include "ReportHandOff.h"
 #include "ReportWindowFrame.h"
@@ -80,7 +81,7 @@ private slots:
         main = new MdiMain;
         main->show();
         main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(QTest::qWaitForWindowActive(main, TestSupport::kWindowWaitMs));
         settleClosing();
     }
     void cleanupTestCase()

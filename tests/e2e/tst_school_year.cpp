@@ -388,7 +388,7 @@ void TestSchoolYear::admitStudents()
         frmStudent w;
         w.show();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
         settle();
         for (int i = 1; i <= 3; ++i) {
             Msg::ScriptGuard g;
@@ -467,7 +467,7 @@ void TestSchoolYear::takeReceipt(Taken &t)
     frmFeesTransaction w;
     w.show();
     w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
     Msg::ScriptGuard g;
     g.answer(QMessageBox::Ok);   // "New Fees has been Added."
     g.answer(QMessageBox::No);   // no slip
@@ -540,7 +540,7 @@ void TestSchoolYear::miscellaneousReceipt()
     frmMiscFeesReceipt m;
     m.show();
     m.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m));
+    QVERIFY(QTest::qWaitForWindowActive(&m, TestSupport::kWindowWaitMs));
     Msg::ScriptGuard g;
     g.answer(QMessageBox::Ok);
     g.answer(QMessageBox::No);
@@ -579,7 +579,7 @@ void TestSchoolYear::changeAndDeleteReceipts()
         w.openRecord({RecordRequest::Kind::Receipt, change.voucherId});
         w.show();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
         Msg::ScriptGuard g;
         QTreeWidgetItem *june = nullptr;
         for (int i = 0; i < w.lv2->topLevelItemCount(); ++i)
@@ -603,7 +603,7 @@ void TestSchoolYear::changeAndDeleteReceipts()
         w.openRecord({RecordRequest::Kind::Receipt, gone.voucherId});
         w.show();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
         Msg::ScriptGuard g;
         g.answer(QMessageBox::Yes);
         g.answer(QMessageBox::Ok);
@@ -1098,7 +1098,7 @@ void TestSchoolYear::materialsOnCredit()
     frmSale1 w;
     w.show();
     w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
     for (const Issue &i : issues) {
         Msg::ScriptGuard g;
         g.s.handler = [](const Msg::Box &b) { return b.text == QLatin1String("Do you want to Print Bill") ? QMessageBox::No : QMessageBox::Ok; };
@@ -1137,7 +1137,7 @@ void TestSchoolYear::combinedReceipt()
     w.openRecord({RecordRequest::Kind::ReceiptVoucher, 0});
     w.show();
     w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
     w.findChild<QDateEdit *>(QStringLiteral("dtpDate"))->setDate(QDate(2024, 7, 15));
     Msg::ScriptGuard g;
     auto *regn = w.findChild<QLineEdit *>(QStringLiteral("txtRegnNo"));

@@ -149,7 +149,7 @@ void TestStartup::listIsBuiltAnewOnReturn()
     Msg::ScriptGuard boxes;
     Workspace::showCompanyList();
     auto *list = shown<frmCompanyMaster>();
-    QVERIFY(QTest::qWaitForWindowActive(list));
+    QVERIFY(QTest::qWaitForWindowActive(list, TestSupport::kWindowWaitMs));
     auto *lv1 = list->findChild<QTreeWidget *>("lv1");
     QCOMPARE(lv1->topLevelItemCount(), 1);
     // Another window of the program takes over (a company window), a company is made, the user
@@ -157,20 +157,20 @@ void TestStartup::listIsBuiltAnewOnReturn()
     QWidget other;
     other.show();
     other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(QTest::qWaitForWindowActive(&other, TestSupport::kWindowWaitMs));
     prog.makeCompany("Data/Data 2", "Second");
     list->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(list));
+    QVERIFY(QTest::qWaitForWindowActive(list, TestSupport::kWindowWaitMs));
     QTRY_COMPARE(lv1->topLevelItemCount(), 2);
     // A box of the list's own does not make it list again.
     prog.makeCompany("Data/Data 3", "Third");
     auto *own = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Orchardine"), QStringLiteral("x"), QMessageBox::Ok, list);
     own->show();
     own->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(own));
+    QVERIFY(QTest::qWaitForWindowActive(own, TestSupport::kWindowWaitMs));
     delete own;
     list->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(list));
+    QVERIFY(QTest::qWaitForWindowActive(list, TestSupport::kWindowWaitMs));
     QCOMPARE(lv1->topLevelItemCount(), 2);
 }
 

@@ -275,7 +275,7 @@ void TestTypeAhead::signInTypedAtOnce()
         if (auto *l = qobject_cast<frmCompanyMaster *>(w); l && l->isVisible())
             list = l;
     QVERIFY(list);
-    QVERIFY(QTest::qWaitForWindowActive(list));
+    QVERIFY(QTest::qWaitForWindowActive(list, TestSupport::kWindowWaitMs));
     QVERIFY(list->view()->select(folder));
     list->view()->list()->setFocus();
     settle();

@@ -3,6 +3,7 @@
 // text is refused at Save with a message that names the box, and nothing is stored. The slip of a new
 // receipt and the bill of a material voucher show the number stored.
 #include "../receipts/ReceiptFixture.h"
+#include "WindowWait.h"
 #include "AccountRules.h"
 #include "MaterialBill.h"
 #include "ReceiptSlipPrint.h"
@@ -73,7 +74,7 @@ class TestTypedNumbers : public QObject {
                 w->openRecord(*request);
         w->show();
         w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w.get()))
+        if (!QTest::qWaitForWindowActive(w.get(), TestSupport::kWindowWaitMs))
             qWarning("window not active");
         return w;
     }

@@ -1,6 +1,7 @@
 // The fee-head by month grid of the receipt windows: each month column and the "Total" column are
 // 1200 twips wide, whatever room the list has beside them; the total never stretches to fill it.
 #include "FeeGridView.h"
+#include "WindowWait.h"
 #include "FormKit.h"
 
 #include <QHeaderView>
@@ -29,7 +30,7 @@ void TestFeeGridColumns::monthAndTotalColumnsKeepTheirWidth()
     window.resize(tw(11000), tw(4000));
     QTreeWidget *lv1 = FeeGridView::checkList(&window, QStringLiteral("lv1"), 0, 0, 10500, 3000);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kWindowWaitMs));
 
     Receipts::DuesGrid grid;
     grid.months = months;

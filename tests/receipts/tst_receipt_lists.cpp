@@ -3,6 +3,7 @@
 // and stored. The "ID" cells and the hidden boxes only show them, so text written over them never
 // reaches a stored receipt or a slip.
 #include "MiscReceipt.h"
+#include "WindowWait.h"
 #include "ReceiptFixture.h"
 #include "ReceiptModify.h"
 #include "RecordOpeners.h"
@@ -102,7 +103,7 @@ class TestReceiptLists : public QObject {
         auto w = std::make_unique<frmFeesTransaction>();
         w->show();
         w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w.get()))
+        if (!QTest::qWaitForWindowActive(w.get(), TestSupport::kWindowWaitMs))
             qWarning("the receipt window did not become active");
         w->cmdAdd_Click();
         w->txtRegnNo->setText(regn);
@@ -116,7 +117,7 @@ class TestReceiptLists : public QObject {
         auto m = std::make_unique<frmMiscFeesReceipt>();
         m->show();
         m->activateWindow();
-        if (!QTest::qWaitForWindowActive(m.get()))
+        if (!QTest::qWaitForWindowActive(m.get(), TestSupport::kWindowWaitMs))
             qWarning("the miscellaneous receipt window did not become active");
         m->cmdAdd_Click();
         m->txtRegnNo->setText(regn);
@@ -291,7 +292,7 @@ void TestReceiptLists::miscLinesKeepTheirHeads()
     frmMiscFeesReceipt m;
     m.show();
     m.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m));
+    QVERIFY(QTest::qWaitForWindowActive(&m, TestSupport::kWindowWaitMs));
     Msg::ScriptGuard g;
     g.s.handler = [](const Msg::Box &b) { return b.text == QLatin1String("Do you want to Print Slip") ? QMessageBox::No : QMessageBox::Ok; };
     m.cmdAdd_Click();
@@ -508,7 +509,7 @@ void TestReceiptLists::searchPickIsTheRowsStudent()
     frmMiscFeesReceipt m;
     m.show();
     m.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m));
+    QVERIFY(QTest::qWaitForWindowActive(&m, TestSupport::kWindowWaitMs));
     m.cmdAdd_Click();
     m.txtRegnNo->setFocus();
     QTest::keyClick(m.txtRegnNo, Qt::Key_F4);

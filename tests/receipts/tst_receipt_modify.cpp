@@ -2,6 +2,7 @@
 // ticked), writing it back in one transaction, deleting it, and the modification window driven as
 // a clerk drives it.
 #include "DemoSchool.h"
+#include "WindowWait.h"
 #include "ReceiptCommands.h"
 #include "ReceiptFixture.h"
 #include "ReceiptModify.h"
@@ -118,7 +119,7 @@ class TestReceiptModify : public QObject {
         w->openRecord({RecordRequest::Kind::Receipt, voucherId});
         w->show();
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitForWindowActive(w, TestSupport::kWindowWaitMs));
     }
     QTreeWidgetItem *month(const QString &name)
     {

@@ -1,6 +1,7 @@
 // The receipt windows driven as a clerk drives them: by keyboard alone and by mouse, with the rows
 // they store, the student lookups and picks, refusals, failures and the states of the windows.
 #include "MiscReceipt.h"
+#include "WindowWait.h"
 #include "ReceiptCommands.h"
 #include "ReceiptFixture.h"
 #include "RecordOpeners.h"
@@ -44,7 +45,7 @@ class TestReceiptWindow : public QObject {
         w = std::make_unique<frmFeesTransaction>();
         w->show();
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.get(), TestSupport::kWindowWaitMs));
     }
     void startWithStudent(const QString &regn)
     {
@@ -245,7 +246,7 @@ void TestReceiptWindow::saveRefusalFocusesItsBox()
         w->setParent(nullptr);
         delete frame;
     });
-    QVERIFY(QTest::qWaitForWindowActive(&workspace.area));
+    QVERIFY(QTest::qWaitForWindowActive(&workspace.area, TestSupport::kWindowWaitMs));
     {
         Msg::ScriptGuard quiet;   // the boxes of the way there are not the point
         startWithStudent(QStringLiteral("A-1"));
@@ -291,7 +292,7 @@ void TestReceiptWindow::saveRefusalFocusesItsBox()
         QCOMPARE(behind, QStringList{focus});
         // The box gone, the desktop makes the program's window the active one again.
         workspace.area.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&workspace.area));
+        QVERIFY(QTest::qWaitForWindowActive(&workspace.area, TestSupport::kWindowWaitMs));
         settle();
         QTRY_COMPARE(focusName(), focus);
     }
@@ -605,7 +606,7 @@ void TestReceiptWindow::miscByKeyboard()
     frmMiscFeesReceipt m;
     m.show();
     m.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m));
+    QVERIFY(QTest::qWaitForWindowActive(&m, TestSupport::kWindowWaitMs));
     Msg::ScriptGuard g;
     g.answer(QMessageBox::Ok);
     g.answer(QMessageBox::No);
@@ -880,7 +881,7 @@ void TestReceiptWindow::refusedLookupKeepsTheStudent()
         m = std::make_unique<frmMiscFeesReceipt>();
         m->show();
         m->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m.get(), TestSupport::kWindowWaitMs));
         rw = m.get();
         m->cmdAdd_Click();
         if (picked) {
@@ -946,7 +947,7 @@ void TestReceiptWindow::storedMiscReceiptKeepsItsStudent()
     frmMiscFeesReceipt m;
     m.show();
     m.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m));
+    QVERIFY(QTest::qWaitForWindowActive(&m, TestSupport::kWindowWaitMs));
     m.openRecord({RecordRequest::Kind::Receipt, voucher});
     QCOMPARE(m.cmdAdd->caption(), QStringLiteral("&Update"));
     QCOMPARE(m.cmdClose->caption(), QStringLiteral("&Cancel"));

@@ -297,13 +297,13 @@ private slots:
             w = std::make_unique<frmFeesReceivable>();
         w->show();
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.get(), TestSupport::kWindowWaitMs));
         auto *lv1 = child<QTreeView>(w.get(), "lv1");
         auto *ok = child<QWidget>(w.get(), "cmdOK");
         const auto pressOk = [&] {
             // The window active again once a box has gone, as a window manager makes it.
             w->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            QVERIFY(QTest::qWaitForWindowActive(w.get(), TestSupport::kWindowWaitMs));
             ok->setFocus(Qt::TabFocusReason);
             QTRY_COMPARE(WindowDriver::focusName(), QStringLiteral("cmdOK"));
             WindowDriver::key(Qt::Key_Return);
@@ -529,7 +529,7 @@ private slots:
         frmFeesReceivable w;
         w.show();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
         auto *classes = child<QComboBox>(&w, "cboClassName");
         auto *categories = child<QComboBox>(&w, "cboCategoryName");
         const auto pickSecond = [&](QComboBox *c) {

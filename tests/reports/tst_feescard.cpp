@@ -2,6 +2,7 @@
 // transport, miscellaneous lines), the receipt list with its totals row, opening a receipt, and the
 // print rows handed to the report viewer.
 #include "CollectionFixture.h"
+#include "WindowWait.h"
 #include "DemoSchool.h"
 #include "ReportText.h"
 #include "ReportHandOff.h"
@@ -233,7 +234,7 @@ void tst_feescard::windowLookupAndCard()
     Msg::ScriptGuard boxes;
     frmFeesCard w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kWindowWaitMs));
     auto *regn = w.findChild<QLineEdit *>(QStringLiteral("txtRegnNo"));
     auto *id = w.findChild<QLineEdit *>(QStringLiteral("txtStudentID"));
     auto *lv1 = w.findChild<QTreeWidget *>(QStringLiteral("lv1"));
@@ -294,7 +295,7 @@ void tst_feescard::receiptOpensByDoubleClick()
     OpenedReceipts opened;
     frmFeesCard w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kWindowWaitMs));
     auto *regn = w.findChild<QLineEdit *>(QStringLiteral("txtRegnNo"));
     regn->setText(QStringLiteral("C301"));
     QTest::keyClick(regn, Qt::Key_Return);

@@ -1,6 +1,7 @@
 // The fees register: which receipts a period and two typed texts list, the pages of twenty with
 // their labels and totals, opening a receipt from the list, and the print rows.
 #include "CollectionFixture.h"
+#include "WindowWait.h"
 #include "ReportHandOff.h"
 #include "collection/CollectionPrint.h"
 #include "collection/FeesRegister.h"
@@ -249,7 +250,7 @@ void tst_feesregister::windowPagesWithPageTotals()
     Msg::ScriptGuard boxes;
     frmFeesRegister w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kWindowWaitMs));
     auto *lv1 = w.findChild<QTreeView *>(QStringLiteral("lv1"));
     auto *results = w.findChild<QLabel *>(QStringLiteral("T_Results"));
     auto *showing = w.findChild<QLabel *>(QStringLiteral("T_Showing_Records"));
@@ -362,7 +363,7 @@ void tst_feesregister::receiptOpensByDoubleClickEnterAndSpace()
     OpenedReceipts opened;
     frmFeesRegister w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kWindowWaitMs));
     auto *lv1 = w.findChild<QTreeView *>(QStringLiteral("lv1"));
     // An empty list opens nothing.
     QTest::keyClick(lv1, Qt::Key_Return);

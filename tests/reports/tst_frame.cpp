@@ -290,7 +290,7 @@ void tst_frame::longListShowsOnlyTheRowsInSight()
     ReportList *rows = w.lvRows;
     rows->show();
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kWindowWaitMs));
     rows->setColumns({{QStringLiteral("ID"), 0}, {QStringLiteral("Name"), 3000}, {QStringLiteral("Amount"), 1500, Qt::AlignRight}});
     constexpr int count = 100000;
     auto readHere = std::make_shared<std::atomic<int>>(0);
@@ -419,7 +419,7 @@ void tst_frame::listIsOneTabAfterOk()
     w.lv1->clearSelection();
     w.show();
     w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
     w.cmdOK->setFocus();
     QTest::keyClick(w.cmdOK, Qt::Key_Tab);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.lv1));
@@ -464,7 +464,7 @@ void tst_frame::enterMovesOnLikeTab()
     pf.openCompany();
     SampleReport w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kWindowWaitMs));
     w.activateWindow();
     w.txtSearch->setFocus();
     QTRY_VERIFY(w.txtSearch->hasFocus());
@@ -486,7 +486,7 @@ void tst_frame::activationRegistersInTheStrip()
     QMdiSubWindow *sw = area.addSubWindow(w);
     QMdiSubWindow *so = area.addSubWindow(other);
     area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QVERIFY(QTest::qWaitForWindowExposed(&area, TestSupport::kWindowWaitMs));
     area.setActiveSubWindow(so);
     const int before = w->activations;
     area.setActiveSubWindow(sw);
@@ -503,7 +503,7 @@ void tst_frame::closeButtonClosesTheWindow()
     w->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<SampleReport> p(w);
     w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(QTest::qWaitForWindowExposed(w, TestSupport::kWindowWaitMs));
     QTest::mouseClick(w->cmdClose, Qt::LeftButton);
     QTRY_VERIFY(p.isNull());
 }

@@ -2,6 +2,7 @@
 // Page Up / Page Down, refreshing on activation in the workspace (and not when another top-level
 // window gives the activation back), a failing step, closing that only hides, and its print.
 #include "DemoSchool.h"
+#include "WindowWait.h"
 #include "SummaryWindowTest.h"
 #include "frmCRViewer.h"
 #include "home/frmHome.h"
@@ -184,7 +185,7 @@ void TestHomeWindow::pageKeys()
     Msg::ScriptGuard boxes;
     frmHome w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
     auto *tabs = child<QTabWidget>(&w, "SSTab1");
     tabs->setCurrentIndex(page);
     // From a list of the page (the key reaches the list too) or from the tab bar.
@@ -206,7 +207,7 @@ void TestHomeWindow::refreshOnActivationOnly()
     QMdiSubWindow *homeFrame = area.addSubWindow(home);
     QMdiSubWindow *otherFrame = area.addSubWindow(other);
     area.show();
-    QVERIFY(QTest::qWaitForWindowActive(&area));
+    QVERIFY(QTest::qWaitForWindowActive(&area, TestSupport::kWindowWaitMs));
     area.setActiveSubWindow(homeFrame);
     const int first = home->refreshes();
     QVERIFY(first >= 1);
@@ -224,10 +225,10 @@ void TestHomeWindow::refreshOnActivationOnly()
     QWidget box;
     box.show();
     box.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&box));
+    QVERIFY(QTest::qWaitForWindowActive(&box, TestSupport::kWindowWaitMs));
     box.close();
     area.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&area));
+    QVERIFY(QTest::qWaitForWindowActive(&area, TestSupport::kWindowWaitMs));
     QTRY_COMPARE(area.activeSubWindow(), homeFrame);
     QCOMPARE(home->refreshes(), first + 1);
 
@@ -367,7 +368,7 @@ void TestHomeWindow::chartLabelsReadWhole()
     App::CompanyDatabase().open(demo.file);
     frmHome w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, TestSupport::kWindowWaitMs));
     w.RefreshDashboard();
     auto *tabs = child<QTabWidget>(&w, "SSTab1");
     const std::pair<int, const char *> pages[] = {{2, "MSChart1"}, {3, "MSChart2"}, {4, "MSChart3"}};

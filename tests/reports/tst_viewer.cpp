@@ -651,7 +651,7 @@ void TestViewer::escapeStopsEachStep()
     main.resize(400, 300);
     main.show();
     QApplication::setActiveWindow(&main);
-    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QVERIFY(QTest::qWaitForWindowActive(&main, TestSupport::kWindowWaitMs));
     if (step <= Step::FirstPage) {
         // A print stopped before its first page keeps the previous report and opens nothing: the print
         // table, the report code, and no viewer.

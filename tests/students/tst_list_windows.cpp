@@ -1,5 +1,6 @@
 // The lookup-list windows, the address book and the subjects window, driven through their controls.
 #include "PageLinkBar.h"
+#include "WindowWait.h"
 #include "RecordOpeners.h"
 #include "StudentCommands.h"
 #include "StudentFixture.h"
@@ -201,7 +202,7 @@ void TestListWindows::lookupPickByMouse()
     Msg::ScriptGuard g;
     frmLookupList *w = frmLookupList::make(Masters::Kind::Class);
     w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(QTest::qWaitForWindowExposed(w, TestSupport::kWindowWaitMs));
     const int r = rowOf(w->lv1, 1, QStringLiteral("II"));
     const QPoint at(40, w->lv1->RowTop(r) + 4);
     QTest::mouseClick(w->lv1->viewport(), Qt::LeftButton, {}, at);
@@ -220,7 +221,7 @@ void TestListWindows::lookupByKeyboard()
     frmLookupList *w = frmLookupList::make(Masters::Kind::House);
     w->show();
     w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(QTest::qWaitForWindowActive(w, TestSupport::kWindowWaitMs));
     w->txtName->setFocus();
     settle();
     QTest::keyClicks(w->txtName, QStringLiteral("Yell'ow"));   // the apostrophe is swallowed
@@ -309,7 +310,7 @@ void TestListWindows::addressBookTypedFilters()
     auto *w = new frmAddressBook;
     w->show();
     w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(QTest::qWaitForWindowActive(w, TestSupport::kWindowWaitMs));
     w->txtSearch1->setFocus();   // "Student Name"
     settle();
     QTest::keyClick(w->txtSearch1, 'a');

@@ -1,6 +1,7 @@
 // The student search and the hand-over of a pick to the window that asked for it, with a small
 // receiving window standing in for the receipt windows.
 #include "StudentCommands.h"
+#include "WindowWait.h"
 #include "StudentFixture.h"
 #include "StudentPick.h"
 #include "PageLinkBar.h"
@@ -234,7 +235,7 @@ void TestSearchPick::keysInTheSearchBoxes()
     Workspace::openWindow(QStringLiteral("frmSearch"));
     frmSearch *w = search();
     w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(QTest::qWaitForWindowActive(w, TestSupport::kWindowWaitMs));
     w->txtSearch->setFocus();
     QTest::keyClick(w->txtSearch, Qt::Key_Return);
     settle();
@@ -324,7 +325,7 @@ void TestSearchPick::pickTakesTheRowsStudent()
     w->chkEnableFastSearch->setChecked(paged);
     w->show();
     w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(QTest::qWaitForWindowActive(w, TestSupport::kWindowWaitMs));
     emit w->cmdOK->clicked();
     QCOMPARE(w->lv1->topLevelItemCount(), 3);
     QCOMPARE(w->resultIds(), (QVector<qint64>{asha, bina, chetan}));

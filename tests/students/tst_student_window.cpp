@@ -1,6 +1,7 @@
 // The student window driven as a clerk drives it: typing, Enter, the lists, the buttons, boxes
 // answered from a script; then the register rows are read back.
 #include "Rights.h"
+#include "WindowWait.h"
 #include "StudentCommands.h"
 #include "StudentFixture.h"
 #include "WindowDriver.h"
@@ -75,7 +76,7 @@ private:
             w->openRecord({RecordRequest::Kind::Student, studentId});
         w->show();
         w->activateWindow();
-        [[maybe_unused]] bool active = QTest::qWaitForWindowActive(w.get());
+        [[maybe_unused]] bool active = QTest::qWaitForWindowActive(w.get(), TestSupport::kWindowWaitMs);
         settle();
         return w.get();
     }
@@ -554,7 +555,7 @@ void TestStudentWindow::refillOnWorkspaceActivation()
     QMdiSubWindow *studentSub = area.addSubWindow(student);
     QMdiSubWindow *otherSub = area.addSubWindow(new QWidget);
     area.show();
-    QVERIFY(QTest::qWaitForWindowActive(&area));
+    QVERIFY(QTest::qWaitForWindowActive(&area, TestSupport::kWindowWaitMs));
     area.setActiveSubWindow(studentSub);
     settle();
     QTRY_COMPARE(QApplication::focusWidget(), student->cmdAdd);   // the keyboard is in the window, on Add

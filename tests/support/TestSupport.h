@@ -3,6 +3,7 @@
 // folders made from the schema.
 #include "AppState.h"
 #include "Database.h"
+#include "WindowWait.h"
 // Window tests answer the boxes through Messages.h; the tests of the rule libraries have no Qt Widgets.
 #if __has_include(<QMessageBox>)
 #include "Messages.h"

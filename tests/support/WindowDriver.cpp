@@ -1,4 +1,5 @@
 #include "WindowDriver.h"
+#include "WindowWait.h"
 #include "TypedKeys.h"
 #include "Workspace.h"
 
@@ -354,7 +355,7 @@ QWidget *showActive(QWidget *made, const QString &name)
     made->setAttribute(Qt::WA_DeleteOnClose);
     made->show();
     made->activateWindow();
-    if (!QTest::qWaitForWindowActive(made))
+    if (!QTest::qWaitForWindowActive(made, TestSupport::kWindowWaitMs))
         qWarning("window %s not active", qPrintable(name));
     return made;
 }
@@ -370,7 +371,7 @@ void boxesTakeTheFocus(Msg::ScriptGuard &g, std::function<QMessageBox::StandardB
             box.resize(240, 90);
             box.show();
             box.activateWindow();
-            if (!QTest::qWaitForWindowActive(&box))
+            if (!QTest::qWaitForWindowActive(&box, TestSupport::kWindowWaitMs))
                 qWarning("the box did not become active");
             if (answer)
                 result = answer(b);
