@@ -121,9 +121,10 @@ private:
         if (m_waiting.empty() || LongTask::running() || g_stepsPending > 0)
             return;
         QWindow *to = QGuiApplication::focusWindow();
-        if (!to) {
+        if (!to || !takesKeysNow(to)) {
             // No window has the keyboard at this moment (a box just gone, the window it stood over not yet given the
-            // keyboard back): the keys wait for the window that takes it.
+            // keyboard back), or a box just shown has not been given it yet: the keys wait for the window that takes
+            // it (a Return meant for the box's button would otherwise go to the window under it, and be lost).
             if (!m_waitForWindow)
                 m_waitForWindow = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *w) {
                     if (!w)
@@ -140,6 +141,18 @@ private:
         // keys typed after it, as it would have from the keyboard).
         resume();
         deliver(to, *key);
+    }
+
+    // True unless a box is up that `to` does not belong to (the box itself, or a list dropped down from it).
+    static bool takesKeysNow(QWindow *to)
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !modal->windowHandle())
+            return true;
+        for (QWindow *w = to; w; w = w->transientParent())
+            if (w == modal->windowHandle())
+                return true;
+        return false;
     }
 
     // The key goes to `to` as the keyboard gives it: through the window system's delivery, at once. The window hands

@@ -7,6 +7,7 @@
 #include "Rights.h"
 #include "ShellArtwork.h"
 #include "SystemColors.h"
+#include "TypedKeys.h"
 #include "mgButton.h"
 #include "mgRibbon.h"
 
@@ -409,7 +410,7 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
         auto *box = static_cast<QWidget *>(o);
         const QWidget *over = box->parentWidget() ? box->parentWidget()->window() : this;
         if (box != this && box->isWindow() && box->isModal() && over == this && isVisible())
-            QTimer::singleShot(0, this, [this] {
+            TypedKeys::later(this, [this] {
                 const QWidget *active = QApplication::activeWindow();
                 if (isVisible() && !QApplication::activeModalWidget() && (!active || active == this || !active->isVisible()))
                     activateWindow();
