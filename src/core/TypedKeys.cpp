@@ -73,22 +73,7 @@ protected:
                 m_fromKeyboard = {event, t, key->key(), key->timestamp()};
             return false;
         }
-        // While a work runs its own guard holds the keys.
-        if (LongTask::running())
-            return false;
-        // The key being handed on goes through, with everything Qt sends for it (its override, its shortcut, the
-        // key itself to the control and on to the controls around it). A key typed meanwhile comes only in a loop
-        // that key has started (a box it opened), a level deeper.
-        if (m_deliveringAt >= 0 && QThread::currentThread()->loopLevel() == m_deliveringAt)
-            return false;
-        // A key the program gives a control itself (a Tab it sends to move on) is no key typed: it goes as it is.
-        if (t != QEvent::ShortcutOverride && !event->spontaneous())
-            return false;
-        // Keys wait behind those still waiting; while a step is pending, the keys from the keyboard wait for it (a
-        // key given to one control by name, as a test's does, goes to it).
-        const bool fromKeyboard = m_fromKeyboard.event == event && m_fromKeyboard.type == t && m_fromKeyboard.key == key->key()
-                                  && m_fromKeyboard.timestamp == key->timestamp();
-        if (m_waiting.empty() && (g_stepsPending == 0 || !fromKeyboard))
+        if (!holds(watched, event))
             return false;
         // A key typed while a step is pending or earlier ones wait goes behind them: kept from the shortcuts (the
         // override accepted, so that the press itself comes here), its press and release held.
@@ -104,6 +89,34 @@ protected:
         m_waiting.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(key->clone())));
         resume();
         return true;
+    }
+
+public:
+    // True when the key event `event` on the control `watched` waits behind a pending step or earlier keys.
+    bool holds(QObject *watched, QEvent *event) const
+    {
+        const QEvent::Type t = event->type();
+        if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress && t != QEvent::KeyRelease)
+            return false;
+        if (!watched->isWidgetType())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        // While a work runs its own guard holds the keys.
+        if (LongTask::running())
+            return false;
+        // The key being handed on goes through, with everything Qt sends for it (its override, its shortcut, the
+        // key itself to the control and on to the controls around it). A key typed meanwhile comes only in a loop
+        // that key has started (a box it opened), a level deeper.
+        if (m_deliveringAt >= 0 && QThread::currentThread()->loopLevel() == m_deliveringAt)
+            return false;
+        // A key the program gives a control itself (a Tab it sends to move on) is no key typed: it goes as it is.
+        if (t != QEvent::ShortcutOverride && !event->spontaneous())
+            return false;
+        // Keys wait behind those still waiting; while a step is pending, the keys from the keyboard wait for it (a
+        // key given to one control by name, as a test's does, goes to it).
+        const bool fromKeyboard = m_fromKeyboard.event == event && m_fromKeyboard.type == t && m_fromKeyboard.key == key->key()
+                                  && m_fromKeyboard.timestamp == key->timestamp();
+        return !(m_waiting.empty() && (g_stepsPending == 0 || !fromKeyboard));
     }
 
 private:
@@ -345,6 +358,12 @@ void handOn(std::vector<std::unique_ptr<QKeyEvent>> keys)
 void clear() { KeyQueue::instance().clear(); }
 
 void resume() { KeyQueue::instance().resume(); }
+
+bool holds(QObject *watched, QEvent *event)
+{
+    const KeyQueue *queue = KeyQueue::existing();
+    return queue && queue->holds(watched, event);
+}
 
 bool pending()
 {

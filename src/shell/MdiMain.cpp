@@ -419,7 +419,7 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
     // The menu bar and a child's button both claim Alt and the letter; without this the two would
     // take turns. Accepting the override keeps the key from the menu bar's shortcut, and the key
     // press that follows is the button's.
-    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+    if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) && !TypedKeys::holds(o, e)) {
         auto *ke = static_cast<QKeyEvent *>(e);
         const bool altLetter = ke->modifiers() == Qt::AltModifier
                                && ((ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z)
