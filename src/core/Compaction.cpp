@@ -2,6 +2,7 @@
 #include "AppState.h"
 #include "Database.h"
 #include "DatabaseCheck.h"
+#include "ProgramWorks.h"
 #include "TaskControl.h"
 #include "WriteGate.h"
 
@@ -277,14 +278,13 @@ struct CheckShared {
 
 namespace {
 
-// The threads of the checks still running, which the program's end stops and waits for (for a while at most).
-// Never destroyed: a thread that outlives the wait still finds it.
+// The threads of the checks still running. Never destroyed: a thread that outlives the program's end (one of
+// the program's works, stopped and waited for there with the rest) still finds it.
 struct RunningChecks {
     std::mutex mutex;
     std::condition_variable ended;
     int running = 0;
-    bool ending = false;
-    std::vector<std::weak_ptr<CheckShared>> checks;
+    bool ending = false;   // the application object goes: nothing is told to a check any more
 };
 RunningChecks &runningChecks()
 {
@@ -292,18 +292,17 @@ RunningChecks &runningChecks()
     return *r;
 }
 
-// At the program's end (the application object going): every check still running is stopped and waited for.
+// As the application object goes, the checks' threads tell nothing more through it, and they are stopped.
+// (The program's own end has stopped and waited for them before; this is for whatever else ends its
+// application object with a check running.)
 void endRunningChecks()
 {
     {
         RunningChecks &r = runningChecks();
         const std::lock_guard<std::mutex> lock(r.mutex);
         r.ending = true;
-        for (const std::weak_ptr<CheckShared> &c : r.checks)
-            if (const std::shared_ptr<CheckShared> shared = c.lock())
-                shared->stop.store(true);
     }
-    SchoolCheck::waitForEndedChecks(SchoolCheck::EndWaitMs);
+    ProgramWorks::stopAll();
 }
 
 // Runs `tell` with the check on its object's thread, unless the check was stopped (deleted) or the program ends.
@@ -368,14 +367,13 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
         const std::lock_guard<std::mutex> lock(r.mutex);
         static const bool endRegistered = (qAddPostRoutine(endRunningChecks), true);
         Q_UNUSED(endRegistered);
-        std::erase_if(r.checks, [](const std::weak_ptr<CheckShared> &c) { return c.expired(); });
-        r.checks.push_back(m_shared);
         ++r.running;
     }
-    // The thread holds what it needs (the file's name, the stop, the school's state) and ends on its own.
-    // Each change it makes is made only while its claim holds: once the check is deleted or another check took
-    // the school's state, whatever its thread still finds changes nothing.
-    std::thread([shared = m_shared, file = m_file, quickCheckedAt] {
+    // The check is one of the program's works: it holds what it needs (the file's name, the stop, the school's
+    // state) and ends on its own; the program's end stops it with the rest. Each change it makes is made only
+    // while its claim holds: once the check is deleted or another check took the school's state, whatever its
+    // thread still finds changes nothing.
+    ProgramWorks::start([shared = m_shared, file = m_file, quickCheckedAt] {
         SaveState &state = *shared->state;
         const SaveState::Claim claim = shared->claim;
         bool toldIndexDamage = false;
@@ -424,7 +422,7 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
             --r.running;
         }
         r.ended.notify_all();
-    }).detach();
+    }, [shared = m_shared] { shared->stop.store(true); });
 }
 
 SchoolCheck::~SchoolCheck()

@@ -97,10 +97,8 @@ public:
     // The number of a save that the clerk stopped while it waited for the check (one refused for damage
     // found has DatabaseCheck::ErrDamaged).
     static constexpr qint64 ErrCheckRunning = 3050;
-    // How long the program's end waits for the threads of checks that were stopped, at most.
-    static constexpr int EndWaitMs = 10000;
     // Waits up to `ms` for the thread of every check to have ended (a check deleted stops it); false when one
-    // still runs then. The program's end does this (for EndWaitMs), after stopping every check.
+    // still runs then. (The program's end stops and waits for them among the program's works.)
     static bool waitForEndedChecks(int ms);
 
 signals:

@@ -1,4 +1,5 @@
 #include "LongTask.h"
+#include "ProgramWorks.h"
 #include "ProgressBar.h"
 #include "TypedKeys.h"
 
@@ -12,13 +13,11 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,15 +27,10 @@ int g_everyMs = 100;
 bool g_running = false;
 bool g_lockstep = false;   // tests that watch every step (setTiming with everyMs 0)
 
-// The works left after a stop that have not ended yet. Never destroyed: a work may end as the program ends.
-struct LeftWorks {
-    std::mutex lock;
-    std::condition_variable ended;
-    int count = 0;   // under lock
-};
-LeftWorks &leftWorks()
+// How many works left after a stop have not ended yet. Never destroyed: a work may end as the program ends.
+std::atomic<int> &leftCount()
 {
-    static LeftWorks *const left = new LeftWorks;
+    static auto *const left = new std::atomic<int>(0);
     return *left;
 }
 
@@ -171,19 +165,7 @@ void setTiming(int showAfterMs, int everyMs)
 
 bool running() { return g_running; }
 
-int leftRunning()
-{
-    LeftWorks &left = leftWorks();
-    const std::lock_guard<std::mutex> hold(left.lock);
-    return left.count;
-}
-
-bool waitForLeftWorks(int ms)
-{
-    LeftWorks &left = leftWorks();
-    std::unique_lock<std::mutex> hold(left.lock);
-    return left.ended.wait_for(hold, std::chrono::milliseconds(ms), [&left] { return left.count == 0; });
-}
+int leftRunning() { return leftCount().load(); }
 
 void stopAll()
 {
@@ -254,28 +236,28 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
         const std::lock_guard<std::mutex> hold(job->lock);
         job->waiting = &loop;
     }
-    std::thread thread([job] {
-        std::exception_ptr failure;
-        TaskControl::setCurrent(&job->control);
-        try {
-            job->work(job->control);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        TaskControl::setCurrent(nullptr);
-        job->work = nullptr;   // what the work captured goes here, on its own thread
-        const std::lock_guard<std::mutex> hold(job->lock);
-        job->failure = failure;
-        job->ended = true;
-        if (job->left) {
-            LeftWorks &left = leftWorks();
-            const std::lock_guard<std::mutex> counted(left.lock);
-            --left.count;
-            left.ended.notify_all();
-        }
-        if (job->waiting)
-            QMetaObject::invokeMethod(job->waiting, "quit", Qt::QueuedConnection);
-    });
+    // The work runs among the program's works: the program's end stops it with the rest and waits for it in
+    // its one wait.
+    QFuture<void> thread = ProgramWorks::start(
+        [job] {
+            std::exception_ptr failure;
+            TaskControl::setCurrent(&job->control);
+            try {
+                job->work(job->control);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            TaskControl::setCurrent(nullptr);
+            job->work = nullptr;   // what the work captured goes here, on its own thread
+            const std::lock_guard<std::mutex> hold(job->lock);
+            job->failure = failure;
+            job->ended = true;
+            if (job->left)
+                --leftCount();
+            if (job->waiting)
+                QMetaObject::invokeMethod(job->waiting, "quit", Qt::QueuedConnection);
+        },
+        [job] { job->control.stop(); });
     const auto ended = [&job] {
         const std::lock_guard<std::mutex> hold(job->lock);
         return job->ended;
@@ -326,14 +308,11 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
         job->waiting = nullptr;
         if (!job->ended && control.stopped() && control.leavable()) {
             job->left = left = true;
-            LeftWorks &works = leftWorks();
-            const std::lock_guard<std::mutex> counted(works.lock);
-            ++works.count;
+            ++leftCount();
         }
     }
     if (left) {
         // It ends on its own, holding what it needs; what it throws then is nobody's.
-        thread.detach();
         TypedKeys::clear();
         delete box.data();
         return false;
@@ -341,10 +320,8 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     // A work that has ended reaches nothing but its own job on its way out: the window's thread does not wait
     // for its thread to finish (on a busy machine that thread may wait long for a processor). One that has not
     // ended (the loop was left for the program's end) is waited for: it may still reach its caller's state.
-    if (ended())
-        thread.detach();
-    else
-        thread.join();
+    if (!ended())
+        thread.waitForFinished();
     // A stop pressed as the work ended, not yet looked at, is seen before anything is kept.
     QCoreApplication::processEvents();
     if (!box || box->wasCanceled())

@@ -1,7 +1,7 @@
 #pragma once
 // Long work of the program (a print from the key press to page 1, a PDF, a workbook, a printer job, a
-// backup, a restore) as one task: the work runs on a thread of its own and reports to a TaskControl, while
-// the window's thread shows the program's one progress box, keeps answering and reads the control.
+// backup, a restore) as one task: the work runs as one of the program's works (ProgramWorks) and reports to
+// a TaskControl, while the window's thread shows the program's one progress box, keeps answering and reads the control.
 //
 // The box ("progressWindow", the step's caption as its text, a bar with Cancel) appears within a moment of
 // the start; Cancel, Escape, the box's close and Alt+F4 (on the box or on any window of the program, before
@@ -41,11 +41,9 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
 
 // True while a task runs (a second one is not started from the window that waits for it).
 bool running();
-// How many works left after a stop are still running; each ends on its own.
+// How many works left after a stop are still running; each ends on its own, one of the program's works
+// (ProgramWorks), which the program's end waits for with the rest.
 int leftRunning();
-// Waits until every work left after a stop has ended, `ms` at most: true when none runs any more. For the
-// program's end, before the state such works may still reach through the libraries they call goes.
-bool waitForLeftWorks(int ms);
 // Asks every task running to stop, as Cancel on its box does (the program's end).
 void stopAll();
 

@@ -2,12 +2,16 @@
 #include "AppState.h"
 #include "LongTask.h"
 #include "PrivateFolder.h"
+#include "ProgramWorks.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +23,8 @@ namespace ProgramEnd {
 
 namespace {
 bool g_ending = false;
+QDeadlineTimer g_limit;   // the end's one limit, set when the end begins
+std::function<void()> g_beforeQuickExit;
 int g_signalPipe[2] = {-1, -1};   // the signal's end writes, the window's thread reads
 
 // A signal handler may do next to nothing: it hands the signal to the window's thread through the pipe.
@@ -29,9 +35,43 @@ void handOver(int signal)
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &c, 1);
     errno = saved;
 }
+
+// The end begins: its limit is counted from now, once.
+void begin()
+{
+    if (g_ending)
+        return;
+    g_ending = true;
+    g_limit = QDeadlineTimer(kEndLimitMs);
+}
+
+// What the window's thread holds of the schools goes: its connections are closed (what a save had begun and
+// not committed is rolled back by the database) and this copy's private folders are removed, whatever still
+// holds them.
+void tidy()
+{
+    App::CompanyDatabase().close();
+    App::TargetCompanyDatabase().close();
+    App::CompaniesDatabase().close();
+    PrivateFolder::removeOwn();
+}
+
+// The process ends there and then, its tidying done: a work still runs (in the print service's library, say),
+// and the program's statics are not torn down under it. (The output streams alone are flushed: a work may hold
+// the lock of another stream, its input, for good.)
+[[noreturn]] void quickExit(int code)
+{
+    if (g_beforeQuickExit)
+        g_beforeQuickExit();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
 } // namespace
 
 bool ending() { return g_ending; }
+
+void setBeforeQuickExit(std::function<void()> note) { g_beforeQuickExit = std::move(note); }
 
 void takeEndSignals()
 {
@@ -56,28 +96,34 @@ void end()
 {
     if (g_ending)
         return;
-    g_ending = true;
+    begin();
     LongTask::stopAll();
+    ProgramWorks::stopAll();
+    // A task that does not give the window back within the limit (its work reads no stop) is not waited for
+    // beyond it: the loop it waits in ends the process, the window's side of the school tidied first.
+    QTimer::singleShot(std::max<qint64>(g_limit.remainingTime(), 0), qApp, [] {
+        tidy();
+        quickExit(0);
+    });
     LongTask::afterTasks(qApp, [] { QCoreApplication::exit(0); });
 }
 
 bool finish()
 {
-    g_ending = true;
-    // A work left after a stop owns what it uses, but the program's state (its globals, the engine, Qt's own)
-    // must outlast it.
-    const bool allEnded = LongTask::waitForLeftWorks(kLeftWorksWaitMs);
-    // Every window goes, as closing it would make it go; the main window's going closes the school.
+    begin();
+    // Every window goes, as closing it would make it go; the main window's going closes the school and stops
+    // its check. What a window's going hands to a work of its own (a report let go) is waited for below.
     QList<QPointer<QWidget>> windows;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (!w->parentWidget())
             windows.push_back(w);
     for (const QPointer<QWidget> &w : std::as_const(windows))
         delete w.data();
-    App::CompanyDatabase().close();
-    App::TargetCompanyDatabase().close();
-    App::CompaniesDatabase().close();
-    PrivateFolder::removeOwn();
+    // The one wait of the end: every work still running, asked to stop, until the limit at most. A work owns
+    // what it uses; the program's state (its globals, the engine, Qt's own) outlasts it or the process ends.
+    ProgramWorks::stopAll();
+    const bool allEnded = ProgramWorks::waitForAll(g_limit);
+    tidy();
     return allEnded;
 }
 
@@ -85,14 +131,8 @@ int run(QApplication &app)
 {
     takeEndSignals();
     const int code = app.exec();
-    if (!finish()) {
-        // A work still runs in the print service's library or the engine: the program's statics are not torn
-        // down under it. Everything of the school's is closed and removed already.
-        // (The output streams alone: a work may hold the lock of another stream, its input, for good.)
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(code);
-    }
+    if (!finish())
+        quickExit(code);
     return code;
 }
 

@@ -1,35 +1,46 @@
 #pragma once
 // The end of the program. However it is asked for (the company list's close, or the desktop's log-out or
-// shutdown, which sends SIGTERM, or a closed terminal, SIGHUP), the program ends the same way: a task
-// running is stopped, its loop ends, the works left running after a stop are given a few seconds to end,
-// and then every window goes, the school's connection and the others are closed and this copy's private
-// folder in the temporary folder is removed. Nothing of the school's is left open or behind.
+// shutdown, which sends SIGTERM, or a closed terminal, SIGHUP), the program ends the same way and within a few
+// seconds, whatever runs then: every long work of the program (a task behind the progress box, the check of a
+// school, a report's layout) is asked to stop, the program's loop ends once the tasks have given the window
+// back, every window goes, and the program's works are waited for, once, for what is left of one limit counted
+// from the moment the end was asked for. Then the school's connection and the others are closed and this copy's
+// private folders in the temporary folder are removed; when a work still runs after the limit (a call to
+// another program that never answers, say), the process ends there and then, that tidying done. Nothing of the
+// school's is left open or behind: whatever a work was writing was a transaction, which the end rolls back.
+#include <functional>
+
 class QApplication;
 
 namespace ProgramEnd {
 
 // The program's run, from its loop to its end: SIGTERM and SIGHUP are taken as a close of the program
 // (end()), the loop runs, then finish(). Returns the loop's exit code; ends the process there and then (its
-// tidying done) when a work left after a stop is still running after the wait, so that nothing of the
-// program goes from under it.
+// tidying done) when a work is still running after the limit, so that nothing of the program goes from under
+// it.
 int run(QApplication &app);
 
 // From now on SIGTERM and SIGHUP reach the window's thread and end the program there (end()).
 void takeEndSignals();
 
-// Ends the program on the window's thread: a task running is stopped as Cancel stops it and, once it has
-// given the window back, the program's loop ends. Asked again meanwhile, it does nothing more.
+// Ends the program on the window's thread: every work running is stopped (a task as Cancel stops it) and,
+// once the tasks have given the window back, the program's loop ends. Should a task not give it back within
+// the limit, the process ends there, its tidying done. Asked again meanwhile, it does nothing more.
 void end();
 
 // True once the end of the program has begun: nothing opens anew (the company list after the main window).
 bool ending();
 
-// How long the end waits for works left running after a stop, in ms.
-constexpr int kLeftWorksWaitMs = 3000;
+// The one limit of the end: how long after the end was asked for the program's works may still run, in ms.
+// The process is gone soon after, whatever still runs then.
+constexpr int kEndLimitMs = 4000;
 
-// What follows the program's loop: the works left running after a stop are waited for (kLeftWorksWaitMs at
-// most), every window goes (the main window's going closes the school), the program's connections are
-// closed and this copy's private folder is removed. True when no work is left running.
+// What follows the program's loop: every window goes (the main window's going closes the school), every work
+// still running is stopped and all are waited for until the limit at most, the program's connections are
+// closed and this copy's private folders removed. True when no work is left running.
 bool finish();
+
+// Tests: what is done on the window's thread just before the process ends there and then (the quick exit).
+void setBeforeQuickExit(std::function<void()> note);
 
 } // namespace ProgramEnd

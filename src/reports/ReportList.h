@@ -9,20 +9,21 @@
 //     lv1->showRows(int(rows.size()),
 //                   [rows](int r, int c) { return rows[r].cells.value(c); },
 //                   [rows](int r) { return rows[r].id; });
+#include "ProgramWorks.h"
+
 #include <QAbstractTableModel>
 #include <QString>
-#include <QThreadPool>
 #include <QTreeView>
 #include <QVector>
 #include <functional>
 #include <utility>
 
-// Lets go of `value` on a thread of the pool: when it held the last share of a large list's rows (a year of
+// Lets go of `value` as one of the program's works (ProgramWorks): when it held the last share of a large list's rows (a year of
 // receipts, a list shown before), they are freed there, never on the window's thread.
 template <class T>
 void releaseAway(T &&value)
 {
-    QThreadPool::globalInstance()->start([held = std::forward<T>(value)]() mutable { [[maybe_unused]] auto gone = std::move(held); });
+    ProgramWorks::start([held = std::forward<T>(value)]() mutable { [[maybe_unused]] auto gone = std::move(held); });
 }
 
 // One column of a report list.

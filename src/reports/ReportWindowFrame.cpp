@@ -1,4 +1,5 @@
 #include "ReportWindowFrame.h"
+#include "ProgramWorks.h"
 #include <QKeyEvent>
 #include "RecordOpeners.h"
 #include "InputHelpers.h"
@@ -20,7 +21,6 @@
 #include <QStyle>
 #include <QApplication>
 #include <QPointer>
-#include <QThreadPool>
 #include <algorithm>
 #include <QTreeWidget>
 
@@ -280,7 +280,7 @@ void lookForFigures(QTreeView *list, ReportWindowFrame::CellTexts texts)
     }
     // The walk holds the texts by value; its answer comes back to the window's thread, for the list as it is
     // then filled only.
-    QThreadPool::globalInstance()->start([list = QPointer<QTreeView>(list), fill, rows, columns, texts = std::move(texts)] {
+    ProgramWorks::start([list = QPointer<QTreeView>(list), fill, rows, columns, texts = std::move(texts)] {
         QVector<FigureColumn> found = findFigures(rows, columns, texts);
         QMetaObject::invokeMethod(qApp, [list, fill, found = std::move(found)] {
             if (list && list->property(kFigureWalk).toInt() == fill)

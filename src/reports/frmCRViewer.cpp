@@ -9,6 +9,7 @@
 #include "Report.h"
 #include "PrintChoice.h"
 #include "PrintSystem.h"
+#include "ProgramWorks.h"
 #include "ReportHandOff.h"
 #include "Workspace.h"
 
@@ -30,7 +31,6 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QThreadPool>
 #include <cmath>
 #include <QToolButton>
 #include <QUrl>
@@ -41,13 +41,9 @@ namespace Reports {
 
 void viewerElsewhere(std::function<void()> work)
 {
-    // The program's end waits for what still runs there before the fonts and the windows' system go.
-    static const bool waitedForAtTheEnd = [] {
-        qAddPostRoutine([] { QThreadPool::globalInstance()->waitForDone(); });
-        return true;
-    }();
-    (void)waitedForAtTheEnd;
-    QThreadPool::globalInstance()->start(std::move(work));
+    // One of the program's works: the program's end waits for it with the rest, before the fonts and the
+    // windows' system go.
+    ProgramWorks::start(std::move(work));
 }
 
 PageView::PageView(QWidget *parent) : QWidget(parent)
@@ -453,7 +449,7 @@ void frmCRViewer::layOutTheRest()
     }
     const int worker = ++m_workers;
     QPointer<frmCRViewer> self(this);
-    m_worker = std::make_unique<Reports::LayoutWorker>(*m_layouter, m_printFile, m_reader, [self, worker] {
+    m_worker = std::make_unique<Reports::LayoutWorker>(*m_layouter, m_printFile, [self, worker] {
         // On the worker's thread: the window hears it on its own (nothing once it has gone).
         QMetaObject::invokeMethod(qApp, [self, worker] {
             if (self)
@@ -469,6 +465,7 @@ void frmCRViewer::layoutMoved(int worker)
     if (m_worker->ended()) {
         const std::exception_ptr failure = m_worker->failure();
         letGoElsewhere(std::move(m_worker), nullptr);   // its thread ends on its own: not waited for here
+        m_layouter->readFrom(m_reader);   // the worker's connection went with it
         if (failure) {
             try {
                 std::rethrow_exception(failure);
@@ -512,9 +509,13 @@ bool frmCRViewer::afterTheLayout(const QString &caption, const std::function<voi
     // The layout's own thread, stopped and waited for by the task before it goes on with the layout (or, its
     // layout finished, let go elsewhere): the window's thread never waits for it.
     std::shared_ptr<Reports::LayoutWorker> running;
-    if (layoutFinished())
+    if (layoutFinished()) {
+        // Its layout finished, the worker reads nothing more: the layouter reads through the window's own
+        // connection again, the worker's going with it.
+        if (m_worker && m_layouter)
+            m_layouter->readFrom(m_reader);
         letGoElsewhere(std::move(m_worker), nullptr);
-    else
+    } else
         running = std::move(m_worker);
     if (!layoutFinished()) {
         m_layoutTimer->stop();

@@ -23,7 +23,7 @@ class TaskControl;
 
 namespace Reports {
 
-// Runs `work` on a thread of the program's pool (a page painted, a report let go), never on the window's.
+// Runs `work` as one of the program's works (a page painted, a report let go), never on the window's thread.
 void viewerElsewhere(std::function<void()> work);
 
 // Shows one page of a page model at a zoom; the scroll area around it moves over the page. The page is painted

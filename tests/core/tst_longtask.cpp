@@ -4,6 +4,7 @@
 #include "FormKit.h"
 #include "KeyboardReturn.h"
 #include "LongTask.h"
+#include "ProgramWorks.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -514,11 +515,12 @@ void TestLongTask::aStopLeavesAWorkThatMayBeLeft()
     }));
     QCOMPARE(steps.load(), qint64(100));
     QCOMPARE(LongTask::leftRunning(), 1);
-    // The program's end waits for it, a bounded time: it is still there after a wait of none.
-    QVERIFY(!LongTask::waitForLeftWorks(0));
+    // It is one of the program's works, which the program's end waits for, a bounded time: it is still there
+    // after a wait of none, and the wait ends once it has.
+    QVERIFY(!ProgramWorks::waitForAll(QDeadlineTimer(0)));
     hanging->answered = true;
     hanging->answered.notify_all();
-    QVERIFY(LongTask::waitForLeftWorks(60000));
+    QVERIFY(ProgramWorks::waitForAll(QDeadlineTimer(QDeadlineTimer::Forever)));
     QVERIFY(hanging->after);
     QCOMPARE(LongTask::leftRunning(), 0);
 }

@@ -1,16 +1,22 @@
 // The end of the program as a desktop's log-out or shutdown asks for it (SIGTERM), or a closed terminal
-// (SIGHUP): the program ends as its close ends it. The copy is this test program started again
-// ("--signed-in-copy"): it opens a school as sign-in does, shows the main window, prints a report (its file in
-// the copy's private folder) and runs a task, then says "working" and waits for the signal. Afterwards no
-// private folder of the copy is left, the school's file is whole and its connection was closed (no journal of
-// a half-made save left beside it), and a work left running after the stop was waited for.
+// (SIGHUP): the program ends as its close ends it, whatever runs then. The copy is this test program started
+// again ("--signed-in-copy"): it opens a school as sign-in does, shows the main window, prints a report (its file
+// in the copy's private folder) and starts one kind of long work, held where the test wants it, then says
+// "working" and waits for the signal. The end stops every work and waits for them all once, up to its one limit:
+// a work that ends after the stop gives the tidy end, one that never ends the quick exit, which the copy says
+// (the end's own outcome, not a clock's). Either way no private folder of the copy is left, the school's file is
+// whole and its connection was closed (no journal of a half-made save left beside it).
 #include "AppState.h"
 #include "ChildCopy.h"
+#include "Compaction.h"
+#include "LayoutWorker.h"
 #include "LongTask.h"
 #include "PrintTable.h"
 #include "ProgramEnd.h"
 #include "ProgramWindows.h"
+#include "ReportHandOff.h"
 #include "TestSupport.h"
+#include "WriteGate.h"
 #include "Workspace.h"
 
 #include <QApplication>
@@ -22,8 +28,10 @@
 #include <QTimer>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -34,9 +42,36 @@ void say(const char *line)
     std::fflush(stdout);
 }
 
+// Holds a work's thread where the copy wants it: once the program's loop has ended (the end has stopped every
+// work by then), or for good.
+struct Latch {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    bool reached = false;
+    // On the work's thread: says "working" the first time, then waits until opened.
+    void hold()
+    {
+        std::unique_lock<std::mutex> l(lock);
+        if (!std::exchange(reached, true))
+            say("working");
+        opened.wait(l, [this] { return open; });
+    }
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> l(lock);
+            open = true;
+        }
+        opened.notify_all();
+    }
+};
+
 // The copy: `mode` "save" runs a save that waits for a stop, with its first row written; "answered" and
 // "silent" run a question to another program that is left waiting after a stop, answered on the copy's input
-// once its loop has ended, or never.
+// once its loop has ended, or never; "layout" shows a long report in the viewer whose layout's thread is held
+// until the loop has ended, "layout-held" for good; "check" runs the check of the school, its thread held as it
+// would let saves go until the loop has ended, "check-held" for good.
 int signedInCopy(QApplication &app, const QString &programFolder, const QString &schoolFolder, const QString &mode)
 {
     App::setProgramFolder(programFolder);
@@ -49,30 +84,57 @@ int signedInCopy(QApplication &app, const QString &programFolder, const QString 
                             QStringLiteral("Class Report"), Reports::Heading::Company);
     std::printf("print %s\n", qPrintable(Reports::printFileOf(App::CompanyDatabase())));
     std::fflush(stdout);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { say("loop ended"); });
-    const QString school = App::companyDatabaseFile(schoolFolder);
-    QTimer::singleShot(0, main, [main, mode, school] {
-        const bool ran = LongTask::run(main, QStringLiteral("Report"), QStringLiteral("Working..."), [mode, school](TaskControl &task) {
-            if (mode == QLatin1String("save")) {
-                Database db(QStringLiteral("end-test-save"));
-                db.open(school);
-                Transaction tx(db);
-                db.exec(QStringLiteral("UPDATE Company SET CompanyName = 'Half saved'"));
-                say("working");
-                while (!task.stopped())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                return;   // stopped: nothing of it is kept
-            }
-            task.mayBeLeft();
-            const MayNotAnswer waiting;
-            say("working");
-            char answer[64];
-            if (std::fgets(answer, sizeof answer, stdin))
-                say("work ended");
-        });
-        say(ran ? "task ran to its end" : "task stopped");
+    // Never destroyed: a work held for good still holds it as the process ends.
+    auto *latch = new Latch;
+    const bool heldForGood = mode.endsWith(QLatin1String("-held"));
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [latch, heldForGood] {
+        say("loop ended");
+        if (!heldForGood)
+            latch->release();
     });
-    return ProgramEnd::run(app);
+    ProgramEnd::setBeforeQuickExit([] { say("quick exit"); });
+    const QString school = App::companyDatabaseFile(schoolFolder);
+    if (mode.startsWith(QLatin1String("layout"))) {
+        Reports::LayoutWorker::setStepGate([latch] { latch->hold(); });
+        QTimer::singleShot(0, main, [] {
+            Reports::PrintLines lines;
+            for (int i = 1; i <= 3000; ++i)
+                lines << Reports::PrintLine().set("N1", i).set("T2", QStringLiteral("R-%1").arg(i)).set("T4", QStringLiteral("Student %1").arg(i)).set("N2", 100);
+            ShowCompiledReport(rptFeesRegister, std::move(lines), QStringLiteral("FEES REGISTER"));
+        });
+    } else if (mode.startsWith(QLatin1String("check"))) {
+        const std::thread::id windows = std::this_thread::get_id();
+        SaveState::setChangeLook([latch, windows](SaveState::Saves) {
+            if (std::this_thread::get_id() != windows)
+                latch->hold();
+        });
+        new SchoolCheck(school, main, &App::CompanyDatabase());
+    } else {
+        QTimer::singleShot(0, main, [main, mode, school] {
+            const bool ran = LongTask::run(main, QStringLiteral("Report"), QStringLiteral("Working..."), [mode, school](TaskControl &task) {
+                if (mode == QLatin1String("save")) {
+                    Database db(QStringLiteral("end-test-save"));
+                    db.open(school);
+                    Transaction tx(db);
+                    db.exec(QStringLiteral("UPDATE Company SET CompanyName = 'Half saved'"));
+                    say("working");
+                    while (!task.stopped())
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    return;   // stopped: nothing of it is kept
+                }
+                task.mayBeLeft();
+                const MayNotAnswer waiting;
+                say("working");
+                char answer[64];
+                if (std::fgets(answer, sizeof answer, stdin))
+                    say("work ended");
+            });
+            say(ran ? "task ran to its end" : "task stopped");
+        });
+    }
+    const int code = ProgramEnd::run(app);
+    say("tidy end");
+    return code;
 }
 
 } // namespace
@@ -88,16 +150,25 @@ void TestProgramEnd::aSignalEndsTheProgramAsItsClose_data()
 {
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("mode");
-    QTest::newRow("log-out during a save") << int(SIGTERM) << QStringLiteral("save");
-    QTest::newRow("terminal closed during a save") << int(SIGHUP) << QStringLiteral("save");
-    QTest::newRow("log-out, a question answered after the stop") << int(SIGTERM) << QStringLiteral("answered");
-    QTest::newRow("log-out, a question never answered") << int(SIGTERM) << QStringLiteral("silent");
+    QTest::addColumn<bool>("task");        // a task behind the progress box, which says it was stopped
+    QTest::addColumn<QString>("outcome");  // how the end ended: all its works ended within the limit, or not
+    const QString tidy = QStringLiteral("tidy end"), quick = QStringLiteral("quick exit");
+    QTest::newRow("log-out during a save") << int(SIGTERM) << QStringLiteral("save") << true << tidy;
+    QTest::newRow("terminal closed during a save") << int(SIGHUP) << QStringLiteral("save") << true << tidy;
+    QTest::newRow("log-out, a question answered after the stop") << int(SIGTERM) << QStringLiteral("answered") << true << tidy;
+    QTest::newRow("log-out, a question never answered") << int(SIGTERM) << QStringLiteral("silent") << true << quick;
+    QTest::newRow("log-out while a report is laid out") << int(SIGTERM) << QStringLiteral("layout") << false << tidy;
+    QTest::newRow("log-out, a layout that never ends") << int(SIGTERM) << QStringLiteral("layout-held") << false << quick;
+    QTest::newRow("log-out during the school's check") << int(SIGTERM) << QStringLiteral("check") << false << tidy;
+    QTest::newRow("terminal closed, a check that never ends") << int(SIGHUP) << QStringLiteral("check-held") << false << quick;
 }
 
 void TestProgramEnd::aSignalEndsTheProgramAsItsClose()
 {
     QFETCH(int, signal);
     QFETCH(QString, mode);
+    QFETCH(bool, task);
+    QFETCH(QString, outcome);
     TestSupport::ProgramFolder program;
     const QString schoolFolder = program.makeCompany();
     const QString school = App::companyDatabaseFile(schoolFolder);
@@ -113,13 +184,17 @@ void TestProgramEnd::aSignalEndsTheProgramAsItsClose()
     QCOMPARE(copy.nextFile(), QStringLiteral("working"));
 
     QCOMPARE(::kill(pid_t(copy.processId()), signal), 0);
-    QCOMPARE(copy.nextFile(), QStringLiteral("task stopped"));
+    if (task)
+        QCOMPARE(copy.nextFile(), QStringLiteral("task stopped"));
     QCOMPARE(copy.nextFile(), QStringLiteral("loop ended"));
     if (mode == QLatin1String("answered")) {
         // The end waits for the work left at the question: it ends once answered, and the program after it.
         copy.answer("printed\n");
         QCOMPARE(copy.nextFile(), QStringLiteral("work ended"));
     }
+    // Every work ended after its stop and the program tidily after them; or one never ends, and the program
+    // ends without it once the limit is reached.
+    QCOMPARE(copy.nextFile(), outcome);
     QCOMPARE(copy.ended(), 0);   // an end of its own, not the signal's
 
     // Nothing of the copy is left in the temporary folder.

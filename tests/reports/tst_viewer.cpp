@@ -6,6 +6,7 @@
 #include "AppState.h"
 #include "Messages.h"
 #include "RecordingPrintSystem.h"
+#include "ProgramWorks.h"
 #include "ReportHandOff.h"
 #include "TestSupport.h"
 #include "Workspace.h"
@@ -272,6 +273,46 @@ void TestViewer::longReportShowsItsFirstPageFirst()
     QVERIFY(pages.first().contains(QStringLiteral("Page 1 of %1").arg(whole.pages.size())));
 }
 
+namespace {
+// Holds the layout's own thread before each step of its layout until the test opens it; a thread held a minute
+// goes on by itself and says so (a window that waited for it would have held the test that long).
+struct LayoutLatch {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    bool expired = false;
+    int steps = 0;   // the steps the thread came to
+    LayoutLatch()
+    {
+        Reports::LayoutWorker::setStepGate([this] {
+            std::unique_lock<std::mutex> hold(lock);
+            ++steps;
+            if (!opened.wait_for(hold, std::chrono::minutes(1), [this] { return open; }))
+                expired = open = true;
+        });
+    }
+    ~LayoutLatch() { Reports::LayoutWorker::setStepGate({}); }
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            open = true;
+        }
+        opened.notify_all();
+    }
+    int stepsTaken()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        return steps;
+    }
+    bool heldTooLong()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        return expired;
+    }
+};
+} // namespace
+
 void TestViewer::closingOrRebindingWhileLayingOut()
 {
     // Closed while the rest of its report is laid out: nothing is left running on the closed window.
@@ -344,13 +385,23 @@ void TestViewer::theRestIsLaidOutOffTheWindowsThread()
     // The window hears of the end: the number of pages in its label.
     QTRY_COMPARE(v->findChild<QLabel *>("lblPage")->text(), QStringLiteral("Page %1 of %2").arg(asked + 1).arg(whole.pages.size()));
 
-    // Closed while its thread lays out: the thread stops with it.
-    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(20000, "X"), "FEES REGISTER"));
-    QTRY_VERIFY(v->pageCount() > 1);
-    QVERIFY(!v->layoutFinished());
-    v->close();
-    WindowDriver::settleClosing();
-    QVERIFY(!v);
+    // Closed while its thread lays out: the thread stops with it and ends, taking no step more and holding
+    // nothing of the closed viewer.
+    {
+        LayoutLatch latch;
+        QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(20000, "X"), "FEES REGISTER"));
+        QTRY_VERIFY(latch.stepsTaken() > 0);   // held before a step of its layout
+        QVERIFY(!v->layoutFinished());
+        v->close();
+        WindowDriver::settleClosing();
+        QVERIFY(!v);
+        const int steps = latch.stepsTaken();
+        latch.release();
+        QVERIFY(ProgramWorks::waitForAll(QDeadlineTimer(QDeadlineTimer::Forever)));
+        QCOMPARE(Reports::LayoutWorker::running(), 0);
+        QCOMPARE(latch.stepsTaken(), steps);
+        QVERIFY(!latch.heldTooLong());
+    }
 
     // Another print while its thread lays out: the new print's pages only.
     QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(20000, "Y"), "FEES REGISTER"));
@@ -364,38 +415,6 @@ void TestViewer::theRestIsLaidOutOffTheWindowsThread()
         QCOMPARE(v->model().pageLines(p), second.pageLines(p));
 }
 
-namespace {
-// Holds the layout's own thread before each step of its layout until the test opens it; a thread held a minute
-// goes on by itself and says so (a window that waited for it would have held the test that long).
-struct LayoutLatch {
-    std::mutex lock;
-    std::condition_variable opened;
-    bool open = false;
-    bool expired = false;
-    LayoutLatch()
-    {
-        Reports::LayoutWorker::setStepGate([this] {
-            std::unique_lock<std::mutex> hold(lock);
-            if (!opened.wait_for(hold, std::chrono::minutes(1), [this] { return open; }))
-                expired = open = true;
-        });
-    }
-    ~LayoutLatch() { Reports::LayoutWorker::setStepGate({}); }
-    void release()
-    {
-        {
-            const std::lock_guard<std::mutex> hold(lock);
-            open = true;
-        }
-        opened.notify_all();
-    }
-    bool heldTooLong()
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        return expired;
-    }
-};
-} // namespace
 
 // Page Down past the pages laid out: the window says which page it lays out and goes on taking keys, in their
 // order, while the layout's thread is held; the page is drawn once that thread has laid it out. Nothing the

@@ -4,27 +4,28 @@
 // `moved`, so it never waits on the layout.
 #include "PageModel.h"
 
+#include <QFuture>
 #include <QString>
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
-
-class Database;
 
 namespace Reports {
 
 class LayoutWorker {
 public:
-    // Lays out the rest of `layouter` on a thread of its own, reading the print `file` (printFileOf) on a
-    // read-only connection of that thread; afterwards the layouter reads through `back` again (the caller's
-    // connection to the same print). `moved` is called on the worker's thread whenever more pages are
-    // complete, and once when the layout has ended (finished or failed), each time after what it tells can be
-    // read here: the caller hops to its own thread from there. The caller leaves the layouter alone until the
-    // worker has gone (its destructor).
-    LayoutWorker(PageLayouter &layouter, const QString &file, Database &back, std::function<void()> moved);
-    // Stops the layout at its next short step and waits for the thread; the layout can go on later.
+    // Lays out the rest of `layouter` as one of the program's works (ProgramWorks), reading the print `file`
+    // (printFileOf) on a read-only connection of its own. `moved` is called on the worker's thread whenever more
+    // pages are complete, and once when the layout has ended (finished or failed), each time after what it
+    // tells can be read here: the caller hops to its own thread from there. The worker holds nothing of the
+    // caller's but the layouter, which the caller leaves alone until the worker has ended (ended(), or its
+    // destructor); afterwards the layouter reads through a connection of the caller's again only once the
+    // caller says so (PageLayouter::readFrom): the worker's own has gone with it.
+    LayoutWorker(PageLayouter &layouter, const QString &file, std::function<void()> moved);
+    // Stops the layout at its next short step and waits for the work; the layout can go on later. The
+    // program's end stops it the same way.
     ~LayoutWorker();
     LayoutWorker(const LayoutWorker &) = delete;
     LayoutWorker &operator=(const LayoutWorker &) = delete;
@@ -34,20 +35,24 @@ public:
     // What made the layout fail, or nullptr.
     std::exception_ptr failure() const;
 
+    // How many workers' layouts run now, over the whole program.
+    static int running();
+
     // Tests hold the worker's thread before each step of its layout (the step goes on when `gate` returns);
     // nullptr: no gate.
     static void setStepGate(std::function<void()> gate);
 
 private:
-    void run(const QString &file, Database &back);
+    void run(const QString &file);
 
     PageLayouter &m_layouter;
     std::function<void()> m_moved;
-    std::atomic<bool> m_stop{false};
+    // Shared with the program's end, which may ask for a stop as the worker goes.
+    const std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
     mutable std::mutex m_lock;
     bool m_ended = false;             // under m_lock
     std::exception_ptr m_failure;     // under m_lock
-    std::thread m_thread;             // last: started once the rest is set
+    QFuture<void> m_work;             // last: started once the rest is set
 };
 
 } // namespace Reports

@@ -1,0 +1,95 @@
+#include "ProgramWorks.h"
+
+#include <QPromise>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace ProgramWorks {
+
+namespace {
+// The works' own pool: a work that waits long (on the print service, say) never holds another back, so the
+// pool is as large as need be; its idle threads go after a while. Never destroyed: a work may outlive the
+// program's statics after a quick exit.
+QThreadPool &pool()
+{
+    static QThreadPool *const works = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1024);
+        return p;
+    }();
+    return *works;
+}
+
+// The stops of the works still running, by work.
+struct Stops {
+    std::mutex lock;
+    quint64 last = 0;                                  // under lock
+    std::map<quint64, std::function<void()>> byWork;   // under lock
+};
+Stops &stops()
+{
+    static Stops *const s = new Stops;
+    return *s;
+}
+} // namespace
+
+QFuture<void> start(std::function<void()> work, std::function<void()> stop)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    quint64 id = 0;
+    if (stop) {
+        Stops &s = stops();
+        const std::lock_guard<std::mutex> hold(s.lock);
+        id = ++s.last;
+        s.byWork.emplace(id, std::move(stop));
+    }
+    pool().start([promise, id, work = std::move(work)]() mutable {
+        try {
+            work();
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        work = nullptr;   // what it captured goes here, on its own thread, before it is seen to have ended
+        if (id) {
+            Stops &s = stops();
+            const std::lock_guard<std::mutex> hold(s.lock);
+            s.byWork.erase(id);
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+void stopAll()
+{
+    std::vector<std::function<void()>> asked;
+    {
+        Stops &s = stops();
+        const std::lock_guard<std::mutex> hold(s.lock);
+        for (const auto &[id, stop] : s.byWork)
+            asked.push_back(stop);
+    }
+    // Outside the lock: a stop may reach into the work (its own locks), and a work ending takes this lock.
+    for (const std::function<void()> &stop : asked)
+        stop();
+}
+
+bool waitForAll(QDeadlineTimer deadline)
+{
+    const qint64 left = deadline.remainingTime();
+    return pool().waitForDone(left < 0 ? -1 : int(std::min<qint64>(left, std::numeric_limits<int>::max())));
+}
+
+int running() { return pool().activeThreadCount(); }
+
+} // namespace ProgramWorks
