@@ -1,6 +1,7 @@
 #include "Messages.h"
 #include "Database.h"
 #include "FormKit.h"
+#include "TypedKeys.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -111,7 +112,7 @@ public:
         if (!m_form)
             return;
         giveBack(m_form, m_had);
-        QTimer::singleShot(0, m_form, [form = m_form, had = m_had] { giveBack(form, had); });
+        TypedKeys::later(m_form, [form = m_form, had = m_had] { giveBack(form, had); });
     }
     KeyboardStays(const KeyboardStays &) = delete;
     KeyboardStays &operator=(const KeyboardStays &) = delete;

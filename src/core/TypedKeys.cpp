@@ -73,22 +73,7 @@ protected:
                 m_fromKeyboard = {event, t, key->key(), key->timestamp()};
             return false;
         }
-        // While a work runs its own guard holds the keys.
-        if (LongTask::running())
-            return false;
-        // The key being handed on goes through, with everything Qt sends for it (its override, its shortcut, the
-        // key itself to the control and on to the controls around it). A key typed meanwhile comes only in a loop
-        // that key has started (a box it opened), a level deeper.
-        if (m_deliveringAt >= 0 && QThread::currentThread()->loopLevel() == m_deliveringAt)
-            return false;
-        // A key the program gives a control itself (a Tab it sends to move on) is no key typed: it goes as it is.
-        if (t != QEvent::ShortcutOverride && !event->spontaneous())
-            return false;
-        // Keys wait behind those still waiting; while a step is pending, the keys from the keyboard wait for it (a
-        // key given to one control by name, as a test's does, goes to it).
-        const bool fromKeyboard = m_fromKeyboard.event == event && m_fromKeyboard.type == t && m_fromKeyboard.key == key->key()
-                                  && m_fromKeyboard.timestamp == key->timestamp();
-        if (m_waiting.empty() && (g_stepsPending == 0 || !fromKeyboard))
+        if (!holds(watched, event))
             return false;
         // A key typed while a step is pending or earlier ones wait goes behind them: kept from the shortcuts (the
         // override accepted, so that the press itself comes here), its press and release held.
@@ -106,6 +91,34 @@ protected:
         return true;
     }
 
+public:
+    // True when the key event `event` on the control `watched` waits behind a pending step or earlier keys.
+    bool holds(QObject *watched, QEvent *event) const
+    {
+        const QEvent::Type t = event->type();
+        if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress && t != QEvent::KeyRelease)
+            return false;
+        if (!watched->isWidgetType())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        // While a work runs its own guard holds the keys.
+        if (LongTask::running())
+            return false;
+        // The key being handed on goes through, with everything Qt sends for it (its override, its shortcut, the
+        // key itself to the control and on to the controls around it). A key typed meanwhile comes only in a loop
+        // that key has started (a box it opened), a level deeper.
+        if (m_deliveringAt >= 0 && QThread::currentThread()->loopLevel() == m_deliveringAt)
+            return false;
+        // A key the program gives a control itself (a Tab it sends to move on) is no key typed: it goes as it is.
+        if (t != QEvent::ShortcutOverride && !event->spontaneous())
+            return false;
+        // Keys wait behind those still waiting; while a step is pending, the keys from the keyboard wait for it (a
+        // key given to one control by name, as a test's does, goes to it).
+        const bool fromKeyboard = m_fromKeyboard.event == event && m_fromKeyboard.type == t && m_fromKeyboard.key == key->key()
+                                  && m_fromKeyboard.timestamp == key->timestamp();
+        return !(m_waiting.empty() && (g_stepsPending == 0 || !fromKeyboard));
+    }
+
 private:
     using QObject::QObject;
 
@@ -121,9 +134,10 @@ private:
         if (m_waiting.empty() || LongTask::running() || g_stepsPending > 0)
             return;
         QWindow *to = QGuiApplication::focusWindow();
-        if (!to) {
+        if (!to || !takesKeysNow(to)) {
             // No window has the keyboard at this moment (a box just gone, the window it stood over not yet given the
-            // keyboard back): the keys wait for the window that takes it.
+            // keyboard back), or a box just shown has not been given it yet: the keys wait for the window that takes
+            // it (a Return meant for the box's button would otherwise go to the window under it, and be lost).
             if (!m_waitForWindow)
                 m_waitForWindow = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *w) {
                     if (!w)
@@ -140,6 +154,18 @@ private:
         // keys typed after it, as it would have from the keyboard).
         resume();
         deliver(to, *key);
+    }
+
+    // True unless a box is up that `to` does not belong to (the box itself, or a list dropped down from it).
+    static bool takesKeysNow(QWindow *to)
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !modal->windowHandle())
+            return true;
+        for (QWindow *w = to; w; w = w->transientParent())
+            if (w == modal->windowHandle())
+                return true;
+        return false;
     }
 
     // The key goes to `to` as the keyboard gives it: through the window system's delivery, at once. The window hands
@@ -332,6 +358,12 @@ void handOn(std::vector<std::unique_ptr<QKeyEvent>> keys)
 void clear() { KeyQueue::instance().clear(); }
 
 void resume() { KeyQueue::instance().resume(); }
+
+bool holds(QObject *watched, QEvent *event)
+{
+    const KeyQueue *queue = KeyQueue::existing();
+    return queue && queue->holds(watched, event);
+}
 
 bool pending()
 {

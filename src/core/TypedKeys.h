@@ -29,6 +29,9 @@ void clear();
 void resume();
 // True while keys wait to be handed on or a step that moves the keyboard is pending.
 bool pending();
+// True when the key event `event` on `watched` waits to be handed on: a filter that acts on keys itself (an
+// access key it works) leaves such a key alone, so that it goes on in its turn.
+bool holds(QObject *watched, QEvent *event);
 
 // A step the program has left for a later turn while it handled a key or a change of focus: no key reaches a
 // control while one is held, so the keys typed meanwhile reach the control the step leaves the keyboard on. Hold it

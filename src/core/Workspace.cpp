@@ -1,6 +1,7 @@
 #include "Workspace.h"
 #include "AppState.h"
 #include "Messages.h"
+#include "TypedKeys.h"
 #include "ProgramEnd.h"
 #include "frmCompanyMaster.h"
 
@@ -270,7 +271,7 @@ public:
                 return;
             // After the child window has placed the focus itself.
             m_comingForward = true;
-            QTimer::singleShot(0, this, [this] {
+            TypedKeys::later(this, [this] {
                 m_comingForward = false;
                 QWidget *c = m_control;
                 if (!c) {

@@ -1,6 +1,7 @@
 #include "FeeEntryWindow.h"
 #include "Messages.h"
 #include "Workspace.h"
+#include "TypedKeys.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -56,7 +57,7 @@ void FeeEntryWindow::showId(QLineEdit *box, qint64 id)
 
 void FeeEntryWindow::selectAllOnFocus(QLineEdit *box)
 {
-    QTimer::singleShot(0, box, [box] {
+    TypedKeys::later(box, [box] {
         if (box->hasFocus())
             box->selectAll();
     });

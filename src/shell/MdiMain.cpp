@@ -7,6 +7,7 @@
 #include "Rights.h"
 #include "ShellArtwork.h"
 #include "SystemColors.h"
+#include "TypedKeys.h"
 #include "mgButton.h"
 #include "mgRibbon.h"
 
@@ -409,7 +410,7 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
         auto *box = static_cast<QWidget *>(o);
         const QWidget *over = box->parentWidget() ? box->parentWidget()->window() : this;
         if (box != this && box->isWindow() && box->isModal() && over == this && isVisible())
-            QTimer::singleShot(0, this, [this] {
+            TypedKeys::later(this, [this] {
                 const QWidget *active = QApplication::activeWindow();
                 if (isVisible() && !QApplication::activeModalWidget() && (!active || active == this || !active->isVisible()))
                     activateWindow();
@@ -418,7 +419,7 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
     // The menu bar and a child's button both claim Alt and the letter; without this the two would
     // take turns. Accepting the override keeps the key from the menu bar's shortcut, and the key
     // press that follows is the button's.
-    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+    if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) && !TypedKeys::holds(o, e)) {
         auto *ke = static_cast<QKeyEvent *>(e);
         const bool altLetter = ke->modifiers() == Qt::AltModifier
                                && ((ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z)

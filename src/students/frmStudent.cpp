@@ -5,6 +5,7 @@
 #include "Rights.h"
 #include "Workspace.h"
 #include "FormKit.h"
+#include "TypedKeys.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -677,7 +678,7 @@ void frmStudent::Form_Activate()
     Workspace::RegMDIChild(this);
     // The keyboard follows the window: its first usable control (Add, while the data area is locked).
     if (!isAncestorOf(QApplication::focusWidget()))
-        QTimer::singleShot(0, this, [this] {
+        TypedKeys::later(this, [this] {
             if (isActiveWindow() && !isAncestorOf(QApplication::focusWidget()))
                 focusNextChild();
         });
@@ -771,7 +772,7 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
             // Enter acts as Tab; the control still receives the key.
             QPointer<QWidget> from(w);
-            QTimer::singleShot(0, this, [from] {
+            TypedKeys::later(this, [from] {
                 if (from && from->hasFocus())
                     Form::sendTab(from);
             });
