@@ -418,8 +418,9 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
     }
     // The menu bar and a child's button both claim Alt and the letter; without this the two would
     // take turns. Accepting the override keeps the key from the menu bar's shortcut, and the key
-    // press that follows is the button's.
-    if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) && !TypedKeys::holds(o, e)) {
+    // press that follows is the button's. Only at the control the key goes to: the window system hands a key to the
+    // window first, before the keys typed ahead of it that still wait have gone on.
+    if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) && o->isWidgetType() && !TypedKeys::holds(o, e)) {
         auto *ke = static_cast<QKeyEvent *>(e);
         const bool altLetter = ke->modifiers() == Qt::AltModifier
                                && ((ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z)

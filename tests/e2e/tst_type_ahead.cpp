@@ -239,12 +239,6 @@ void TestTypeAhead::entryTypedFromTheMainWindow()
     QTest::qWaitFor([&] { return rowsOf(stored) == rows && texts(g) == boxes && focusAt() == keyboard; }, 10000);
     settleClosing();
     const QString seen = QStringLiteral("\nkeys: ") + journey.text() + QStringLiteral("\nboxes: ") + texts(g).join(QLatin1String(" | "));
-    // Still wrong: in these windows an entry typed ahead is not yet stored as when typed slowly (in the fee receipt
-    // Alt+S works before the admission number typed ahead of it has been looked up: "Please select a student").
-    // Each row reports itself here as soon as it lands whole.
-    for (const char *row : {"fee receipt, typed ahead", "miscellaneous receipt, typed ahead", "payment voucher, typed ahead",
-                            "receipt voucher, typed ahead", "fee head, typed ahead"})
-        QEXPECT_FAIL(row, "an entry typed ahead is not yet stored as when typed slowly", Abort);
     QVERIFY2(rowsOf(stored) == rows, qPrintable(rowsOf(stored).join(QLatin1String(" / ")) + seen));
     QVERIFY2(texts(g) == boxes, qPrintable(seen));
     QVERIFY2(focusAt() == keyboard, qPrintable(focusAt() + seen));
