@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "Rights.h"
 #include "FormKit.h"
+#include "TypedKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -278,10 +279,10 @@ void frmCombinedPayment::LookUpStudent()
                 e->clear();
             Msg::box(r == LookupResult::NotFound ? QStringLiteral("No Student Found for this Registration No.")
                                                  : QStringLiteral("Student has been discontinued and can not be entered"));
-            QMetaObject::invokeMethod(this, [this] {
+            TypedKeys::later(this, [this] {
                 txtRegnNo->setFocus();
                 txtRegnNo->selectAll();
-            }, Qt::QueuedConnection);
+            });
             return;
         }
         m_student = found;

@@ -1,4 +1,5 @@
 #include "KeyboardReturn.h"
+#include "TypedKeys.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -44,7 +45,7 @@ protected:
             if (isProgramWindow(w) && !m_pending) {
                 // Once the hiding is over (a box's modal loop has ended, a closed window is gone).
                 m_pending = true;
-                QTimer::singleShot(0, this, [this] { giveBack(); });
+                TypedKeys::later(this, [this] { giveBack(); });
             }
             break;
         }

@@ -6,6 +6,7 @@
 #include "SettingsWindow.h"
 #include "FormKit.h"
 #include "mgButton.h"
+#include "TypedKeys.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -77,7 +78,7 @@ frmOptions::frmOptions(QWidget *parent) : QWidget(parent)
     setTabOrder(txtOT6, chkPrint);
     setTabOrder(chkPrint, chkLockReceipt);
     installEnterAsTab(this);
-    QTimer::singleShot(0, cmdUpdate, [b = cmdUpdate] { b->setFocus(); });
+    TypedKeys::later(cmdUpdate, [b = cmdUpdate] { b->setFocus(); });
 
     // Loading.
     txtOT6->clear();

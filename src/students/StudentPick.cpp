@@ -1,6 +1,7 @@
 #include "StudentPick.h"
 #include "Database.h"
 #include "Workspace.h"
+#include "TypedKeys.h"
 
 #include <QHash>
 #include <QMdiArea>
@@ -89,7 +90,7 @@ void returnWhenClosed(QWidget *w, QWidget *back)
         last = w;
     QPointer<QWidget> target(back);
     QObject::connect(last, &QObject::destroyed, back, [target] {
-        QTimer::singleShot(0, target, [target] {
+        TypedKeys::later(target, [target] {
             if (target && target->isVisible() && !inFront(target))
                 bringForward(target);
         });

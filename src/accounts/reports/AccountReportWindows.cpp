@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include "ReportHandOff.h"
+#include "TypedKeys.h"
 
 using namespace AccountReports;
 
@@ -317,7 +318,7 @@ void frmStudentLedger::LookUpStudent()
         if (!st) {
             Msg::box(QStringLiteral("No Student Found for this Registration No."));
             // Back to the box once Enter has moved on.
-            QMetaObject::invokeMethod(this, [this] { txtRegnNo->setFocus(); }, Qt::QueuedConnection);
+            TypedKeys::later(this, [this] { txtRegnNo->setFocus(); });
             return;
         }
         m_studentNow = st;

@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "RecordOpeners.h"
 #include "FormKit.h"
+#include "TypedKeys.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -80,7 +81,7 @@ void frmFeesCard::findStudent()
     if (!s) {
         Msg::box(QStringLiteral("No Student Found for this Registration No."));
         // After the Tab that Enter sends: the focus comes back to the admission box.
-        QMetaObject::invokeMethod(txtRegnNo, [this] { txtRegnNo->setFocus(); }, Qt::QueuedConnection);
+        TypedKeys::later(txtRegnNo, [this] { txtRegnNo->setFocus(); });
         txtRegnNo->setFocus();
         return;
     }
