@@ -252,10 +252,18 @@ void typeAhead(const QList<Stroke> &keys)
         return h;
     }();
     Q_UNUSED(noActivePopups);
-    for (const Stroke &s : keys)
-        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
-            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(nullptr, t, s.key,
-                                                                                                   s.modifiers, s.text);
+    // Keys that come together come as a held key does: the same key pressed again right after its release reaches
+    // the program marked as a repeat (its release and the next press), as X marks two presses of one moment.
+    const auto same = [](const Stroke &a, const Stroke &b) { return a.key == b.key && a.modifiers == b.modifiers; };
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const Stroke &s = keys[i];
+        const bool pressRepeats = i > 0 && same(keys[i - 1], s);
+        const bool releaseRepeats = i + 1 < keys.size() && same(keys[i + 1], s);
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(nullptr, QEvent::KeyPress, s.key,
+                                                                                               s.modifiers, s.text, pressRepeats);
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(nullptr, QEvent::KeyRelease, s.key,
+                                                                                               s.modifiers, s.text, releaseRepeats);
+    }
     // All of them in one go, as the event loop hands on what the window system has queued: work that a key
     // queues (a later turn's Tab) runs after the last of them.
     QWindowSystemInterface::flushWindowSystemEvents();

@@ -967,9 +967,10 @@ void mgButton::keyPressEvent(QKeyEvent *e)
     int code = eventKeyCode(e);
     const int shift = eventShift(e->modifiers());
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_mode == CommandMode && e->modifiers() == Qt::NoModifier) {
-        // The focused command button is the one Enter presses.
-        if (!e->isAutoRepeat())
-            accessKeyPress(13);
+        // The focused command button is the one Enter presses, each time: two quick presses of Return reach the
+        // program marked as a repeat (the window system cannot tell them from a held key), and a Return typed
+        // ahead onto the button must press it as one typed slowly does.
+        accessKeyPress(13);
         e->accept();
         return;
     }
