@@ -27,22 +27,6 @@
 using namespace WindowDriver;
 
 namespace {
-// The working window the focus is in and the control: "frmFeesTransaction/cmdAdd".
-QString focusAt()
-{
-    QWidget *f = QApplication::focusWidget();
-    if (!f)
-        return QStringLiteral("(nothing)");
-    QString window;
-    for (QWidget *p = f; p; p = p->parentWidget())
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(p->parentWidget()); sub && sub->widget() == p) {
-            window = p->objectName();
-            break;
-        }
-    if (window.isEmpty())
-        window = f->window()->objectName();
-    return window + QLatin1Char('/') + focusName();
-}
 // Counts the progress box being shown over the program.
 struct ProgressWatch : QObject {
     bool shown = false;

@@ -33,35 +33,6 @@ using namespace WindowDriver;
 
 namespace {
 
-// The name a widget goes by: its own, else its nearest named parent's; a part of a list box (its open
-// list, its edit box) goes by the list box's.
-QString nameOf(QObject *o)
-{
-    for (QObject *p = o; p; p = p->parent())
-        if (qobject_cast<QComboBox *>(p))
-            return p->objectName();
-    while (o && o->objectName().isEmpty() && o->parent())
-        o = o->parent();
-    return o ? o->objectName() : QString();
-}
-
-// The working window the keyboard is in and its control: "frmFeesTransaction/cmdAdd".
-QString focusAt()
-{
-    QWidget *f = QApplication::focusWidget();
-    if (!f)
-        return QStringLiteral("(nothing)");
-    QString window;
-    for (QWidget *p = f; p; p = p->parentWidget())
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(p->parentWidget()); sub && sub->widget() == p) {
-            window = p->objectName();
-            break;
-        }
-    if (window.isEmpty())
-        window = f->window()->objectName();
-    return window + QLatin1Char('/') + nameOf(f);
-}
-
 // Which control each key reached, in order ("2>txtReceiptNo"), and the action a key worked as a
 // shortcut ("Alt+S>cmdSave"): what a failure shows.
 class KeyJourney : public QObject {

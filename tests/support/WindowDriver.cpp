@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QMdiSubWindow>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -361,15 +362,32 @@ void press(QWidget *window, const char *name)
     press(b);
 }
 
-QString focusName()
+QString nameOf(QObject *o)
 {
-    QWidget *f = QApplication::focusWidget();
-    for (QWidget *p = f; p; p = p->parentWidget())
+    for (QObject *p = o; p; p = p->parent())
         if (qobject_cast<QComboBox *>(p))
             return p->objectName();
-    while (f && f->objectName().isEmpty() && f->parentWidget())
-        f = f->parentWidget();
-    return f ? f->objectName() : QString();
+    while (o && o->objectName().isEmpty() && o->parent())
+        o = o->parent();
+    return o ? o->objectName() : QString();
+}
+
+QString focusName() { return nameOf(QApplication::focusWidget()); }
+
+QString focusAt()
+{
+    QWidget *f = QApplication::focusWidget();
+    if (!f)
+        return QStringLiteral("(nothing)");
+    QString window;
+    for (QWidget *p = f; p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p->parentWidget()); sub && sub->widget() == p) {
+            window = p->objectName();
+            break;
+        }
+    if (window.isEmpty())
+        window = f->window()->objectName();
+    return window + QLatin1Char('/') + nameOf(f);
 }
 
 void clickTick(QTreeWidget *list, QTreeWidgetItem *item)

@@ -91,10 +91,14 @@ void click(QWidget *w);
 void press(QWidget *button);
 // The same for the child of `window` named `name`.
 void press(QWidget *window, const char *name);
-// The name of the widget with the focus; the open list or the edit box of a combo box stands for the
-// combo box, and an unnamed part of a control for its nearest named parent. Empty when nothing has
-// the focus.
+// The name a control goes by: the open list or the edit box of a combo box stands for the combo box, and an
+// unnamed part of a control for its nearest named parent.
+QString nameOf(QObject *o);
+// The name of the widget with the focus, as nameOf() says it. Empty when nothing has the focus.
 QString focusName();
+// The working window the focus is in and its control: "frmFeesTransaction/cmdAdd" ("(nothing)" when nothing
+// has the focus; a window that is not a working window goes by its own name).
+QString focusAt();
 // Clicks the tick box of a row of a list, then settle().
 void clickTick(QTreeWidget *list, QTreeWidgetItem *item);
 // The texts of the boxes a script answered, in order.
