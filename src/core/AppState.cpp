@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "MemoryGiving.h"
 
 #include <QCoreApplication>
 #include <condition_variable>
@@ -67,8 +68,37 @@ const bool g_engineCountsNoMemory = [] {
 }();
 } // namespace
 
+namespace {
+struct MemoryGiving {
+    std::mutex lock;
+    std::function<void()> give;   // under lock: a test's watch in place of the giving back
+};
+MemoryGiving &memoryGiving()
+{
+    static MemoryGiving *giving = new MemoryGiving;
+    return *giving;
+}
+} // namespace
+
+void setMemoryGiving(std::function<void()> give)
+{
+    MemoryGiving &g = memoryGiving();
+    const std::lock_guard<std::mutex> hold(g.lock);
+    g.give = std::move(give);
+}
+
 void giveMemoryBack()
 {
+    std::function<void()> watch;
+    {
+        MemoryGiving &g = memoryGiving();
+        const std::lock_guard<std::mutex> hold(g.lock);
+        watch = g.give;
+    }
+    if (watch) {
+        watch();
+        return;
+    }
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif

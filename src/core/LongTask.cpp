@@ -273,6 +273,9 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
             return;
         if (box->wasCanceled() && (!control.stopped() || control.leavable()))
             stopAsked();
+        // A moving bar (a step of unknown length) moves at the pace the work is read, not the style's.
+        if (box->bar->maximum() == 0 && box->isVisible())
+            box->bar->moveOn();
         const TaskControl::State s = control.state();
         if (s.changes == seen || box->wasCanceled())
             return;

@@ -77,14 +77,14 @@ bool ShowCompiledReport(ReportKind kind, Reports::LinesMaker make, const QString
     bool ended = false;
     try {
     ended = runTask(QStringLiteral("Preparing the report..."), [&](TaskControl &task) {
-        // What a stopped or failed print made goes back to the system as the work ends, here on the work's own
-        // thread once its last piece is gone: none of it stays with the program.
+        // What a stopped or failed print made goes back to the system as the work ends, once its last piece is
+        // gone here, by the program's one giver: none of it stays with the program.
         struct GiveBackUnlessKept {
             bool kept = false;
             ~GiveBackUnlessKept()
             {
                 if (!kept)
-                    App::giveMemoryBack();
+                    App::giveMemoryBackElsewhere();
             }
         } giveBack;
         const Progress progress = task.progressFunction();

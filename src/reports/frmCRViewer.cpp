@@ -174,8 +174,9 @@ QString failureText(const std::exception &e)
 // A report's layout let go on a thread of its own: the layout's own thread is stopped and waited for there, and
 // a large report's rows take long to free; the window's thread goes on meanwhile. Whatever still reads its pages
 // (a copy of its model) keeps them. Memory goes back to the system only with a report let go (the viewer closed,
-// the next print): a layout's thread let go once its layout has ended leaves the report open, and giving memory
-// back holds the allocator's lock of the window's thread for as long as it takes, while the clerk pages on.
+// the next print), by the program's one giver (with what the window's closing asks, once): a layout's thread let
+// go once its layout has ended leaves the report open, and giving memory back holds the allocator's lock of the
+// window's thread for as long as it takes, while the clerk pages on.
 void letGoElsewhere(std::unique_ptr<Reports::LayoutWorker> worker, std::unique_ptr<Reports::PageLayouter> layouter)
 {
     if (!worker && !layouter)
@@ -187,7 +188,7 @@ void letGoElsewhere(std::unique_ptr<Reports::LayoutWorker> worker, std::unique_p
         if (!held->second)
             return;
         held->second.reset();
-        App::giveMemoryBack();
+        App::giveMemoryBackElsewhere();
     });
 }
 

@@ -1,5 +1,6 @@
 // The progress bar's figures are painted by the event loop: a change only marks the bar, and the paint that
-// shows it comes with the window's next round of events, never within the call that changed it.
+// shows it comes with the window's next round of events, never within the call that changed it. The style's own
+// clock for the moving stripes paints nothing: the bar moves when its owner says so.
 #include "ProgressBar.h"
 #include "WindowWait.h"
 
@@ -39,6 +40,8 @@ class TstProgressBar : public QObject {
 private slots:
     void aChangeIsPaintedByTheEventLoop_data();
     void aChangeIsPaintedByTheEventLoop();
+    void theStylesClockPaintsNothing_data();
+    void theStylesClockPaintsNothing();
 };
 
 void TstProgressBar::aChangeIsPaintedByTheEventLoop_data()
@@ -79,6 +82,44 @@ void TstProgressBar::aChangeIsPaintedByTheEventLoop()
     QCoreApplication::processEvents();
     QCOMPARE(count.paints, 1);   // the paint came with the next round of events
     QCOMPARE(count.shown, shown);
+}
+
+void TstProgressBar::theStylesClockPaintsNothing_data()
+{
+    QTest::addColumn<int>("maximum");
+    QTest::newRow("moving bar (unknown length)") << 0;
+    QTest::newRow("bar under way") << 10;
+}
+
+void TstProgressBar::theStylesClockPaintsNothing()
+{
+    QFETCH(int, maximum);
+    QWidget window;
+    auto *bar = new ProgressBar(&window);
+    bar->setRange(0, maximum);
+    bar->setValue(maximum / 2);
+    (new QVBoxLayout(&window))->addWidget(bar);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kWindowWaitMs));
+    QCoreApplication::processEvents();
+    PaintCount count(bar);
+
+    // The ticks of the style's animation, as it sends them to the bar: each taken (the animation goes on), and
+    // none painted.
+    for (int tick = 0; tick < 5; ++tick) {
+        QEvent update(QEvent::StyleAnimationUpdate);
+        update.setAccepted(false);
+        QCoreApplication::sendEvent(bar, &update);
+        QVERIFY(update.isAccepted());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(count.paints, 0);
+
+    // Moved on by its owner: painted once, with the next round of events.
+    bar->moveOn();
+    QCOMPARE(count.paints, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(count.paints, 1);
 }
 
 QTEST_MAIN(TstProgressBar)

@@ -4,6 +4,7 @@
 // and the print in the viewer) moves its progress bar and stops alike on Cancel, Escape, the box's close and
 // Alt+F4 (which never closes the main window); a print stopped so keeps the previous report and opens nothing.
 #include "AppState.h"
+#include "MemoryGiving.h"
 #include "Messages.h"
 #include "RecordingPrintSystem.h"
 #include "ProgramWorks.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
+#include <QScopeGuard>
 #include <algorithm>
 #include <thread>
 #include <tuple>
@@ -144,6 +146,7 @@ private slots:
     void noPrinterIsToldPlainly();
     void aPrinterDeviceGetsEveryPage();
     void escapeCloses();
+    void aClosedReportsMemoryGoesBackByTheOneGiver();
     void escapeStopsEachStep_data();
     void escapeStopsEachStep();
     void eachStepMovesTheBar();
@@ -618,6 +621,48 @@ void TestViewer::escapeCloses()
     // The next print opens a new viewer.
     QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(1, "N"), "T"));
     QVERIFY(frmCRViewer::instance());
+}
+
+void TestViewer::aClosedReportsMemoryGoesBackByTheOneGiver()
+{
+    // Each giving back of memory: the thread it ran on, and how many ran at once. It holds each of the C
+    // library's pools in turn, the window's thread's own among them: two at once would hold it twice.
+    struct Seen {
+        std::mutex lock;
+        std::vector<std::thread::id> threads;
+        int now = 0, most = 0;
+    };
+    auto seen = std::make_shared<Seen>();
+    App::setMemoryGiving([seen] {
+        {
+            const std::lock_guard<std::mutex> hold(seen->lock);
+            seen->most = std::max(seen->most, ++seen->now);
+            seen->threads.push_back(std::this_thread::get_id());
+        }
+        const std::lock_guard<std::mutex> hold(seen->lock);
+        --seen->now;
+    });
+    const auto watchEnds = qScopeGuard([] { App::setMemoryGiving({}); });
+
+    // A report laid out in part, closed while the rest is laid out, in a main window that asks for the memory
+    // of every window closed back too.
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(400, "R"), "T"));
+    QPointer<frmCRViewer> v = frmCRViewer::instance();
+    QVERIFY(v);
+    QObject::connect(v, &QObject::destroyed, qApp, [] { App::giveMemoryBackElsewhere(); });
+    v->close();
+    WindowDriver::settleClosing();
+    QVERIFY(!v);
+    QVERIFY(ProgramWorks::waitForAll(QDeadlineTimer(60000)));
+    App::waitForMemoryGivenBack();
+
+    const std::lock_guard<std::mutex> hold(seen->lock);
+    QVERIFY(!seen->threads.empty());
+    QCOMPARE(seen->most, 1);
+    for (const std::thread::id &t : seen->threads) {
+        QVERIFY(t != std::this_thread::get_id());   // never on the window's thread
+        QVERIFY(t == seen->threads.front());        // and always by the one giver
+    }
 }
 
 void TestViewer::escapeStopsEachStep_data()

@@ -1,5 +1,7 @@
 #include "ProgressBar.h"
 
+#include <QEvent>
+
 ProgressBar::ProgressBar(QWidget *parent) : QProgressBar(parent) {}
 
 void ProgressBar::withoutPainting(const std::function<void()> &change)
@@ -33,4 +35,15 @@ void ProgressBar::setRange(int minimum, int maximum)
 void ProgressBar::reset()
 {
     withoutPainting([&] { QProgressBar::reset(); });
+}
+
+bool ProgressBar::event(QEvent *e)
+{
+    if (e->type() == QEvent::StyleAnimationUpdate) {
+        // Taken (the style's clock goes on, and the stripes are drawn where it has them at the next paint), never
+        // painted for itself.
+        e->accept();
+        return true;
+    }
+    return QProgressBar::event(e);
 }

@@ -19,10 +19,10 @@ QString exportAndOpen(SheetMaker make, const QString &what)
     bool ended = false;
     try {
         ended = Reports::runTask(QStringLiteral("Laying out the spreadsheet..."), [&make, &what, &file](TaskControl &task) {
-            // The workbook's cells go once it is written, stopped or failed, and their memory back to the system,
-            // here: the window's thread does not wait for it.
+            // The workbook's cells go here once it is written, stopped or failed, and their memory back to the
+            // system by the program's one giver: neither the window's thread nor the task's end waits for it.
             struct GiveBack {
-                ~GiveBack() { App::giveMemoryBack(); }
+                ~GiveBack() { App::giveMemoryBackElsewhere(); }
             } giveBack;
             const Reports::Progress progress = task.progressFunction();
             Sheet sheet = make(progress);
