@@ -93,6 +93,8 @@ void install()
     static QPointer<Watch> watch;
     if (watch || !qApp)
         return;
+    // The keys typed are held by one rule from the first window on.
+    TypedKeys::install();
     watch = new Watch(qApp);
     qApp->installEventFilter(watch);
 }

@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <deque>
 
@@ -22,6 +24,17 @@ int g_openings = 0;
 // window system gives it within a moment; a window it never gives it to must not hold the keyboard for good.
 constexpr int kOpeningWaitMs = 5000;
 
+// True when a key handed to `window` reaches it. The window system hands a key to the window it has given the
+// keyboard, and tells the program of a change of keyboard a moment after the program has made it: it may still hand
+// keys to a window under a box just shown (Qt drops a key for a window a box covers) or to a window just hidden (a
+// list just closed: the key would go to a control no longer shown).
+bool reaches(QWindow *window)
+{
+    return window && window->isVisible() && !QGuiApplicationPrivate::instance()->isWindowBlocked(window);
+}
+
+void holdKeysFromTheWindowSystem();
+
 // The keys waiting to be handed on, in order; the one filter that holds keys typed meanwhile behind them.
 class KeyQueue : public QObject {
 public:
@@ -33,8 +46,22 @@ public:
         if (!q) {
             q = new KeyQueue(qApp);
             qApp->installEventFilter(q);
+            holdKeysFromTheWindowSystem();
         }
         return *q;
+    }
+
+    // A key typed that cannot go on yet: it waits behind those before it. Escape while a window is being opened is
+    // a stop instead: what was typed for the window goes nowhere.
+    void take(const QKeyEvent &key)
+    {
+        if (g_openings > 0 && key.key() == Qt::Key_Escape) {
+            if (key.type() == QEvent::KeyPress)
+                clear();
+            return;
+        }
+        m_waiting.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(key.clone())));
+        resume();
     }
 
     void append(std::unique_ptr<QKeyEvent> key)
@@ -64,6 +91,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type t = event->type();
+        if ((t == QEvent::WindowUnblocked || t == QEvent::Show) && m_waitForWindow && watched->isWidgetType()) {
+            // A box gone, or a window shown: the window that has the keyboard may take the keys now.
+            retry();
+            return false;
+        }
         if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress && t != QEvent::KeyRelease)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
@@ -80,14 +112,7 @@ protected:
         event->accept();
         if (t == QEvent::ShortcutOverride)
             return true;
-        if (g_openings > 0 && key->key() == Qt::Key_Escape) {
-            // Escape while a window is being opened is a stop: what was typed for the window goes nowhere.
-            if (t == QEvent::KeyPress)
-                clear();
-            return true;
-        }
-        m_waiting.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(key->clone())));
-        resume();
+        take(*key);
         return true;
     }
 
@@ -134,17 +159,15 @@ private:
         if (m_waiting.empty() || LongTask::running() || g_stepsPending > 0)
             return;
         QWindow *to = QGuiApplication::focusWindow();
-        if (!to || !takesKeysNow(to)) {
+        if (!reaches(to) || !takesKeysNow(to)) {
             // No window has the keyboard at this moment (a box just gone, the window it stood over not yet given the
-            // keyboard back), or a box just shown has not been given it yet: the keys wait for the window that takes
-            // it (a Return meant for the box's button would otherwise go to the window under it, and be lost).
+            // keyboard back; a list just closed, the window it dropped from not yet given it back), or a box just
+            // shown has not been given it yet: the keys wait for the window that takes it (a Return meant for the
+            // box's button would otherwise go to the window under it, and be lost).
             if (!m_waitForWindow)
                 m_waitForWindow = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *w) {
-                    if (!w)
-                        return;
-                    disconnect(m_waitForWindow);
-                    m_waitForWindow = {};
-                    resume();
+                    if (w)
+                        retry();
                 });
             return;
         }
@@ -154,6 +177,14 @@ private:
         // keys typed after it, as it would have from the keyboard).
         resume();
         deliver(to, *key);
+    }
+
+    // The keyboard may have come to a window that takes the keys: they go on.
+    void retry()
+    {
+        disconnect(m_waitForWindow);
+        m_waitForWindow = {};
+        resume();
     }
 
     // True unless a box is up that `to` does not belong to (the box itself, or a list dropped down from it).
@@ -194,6 +225,60 @@ private:
     } m_fromKeyboard;
     QMetaObject::Connection m_waitForWindow;
 };
+
+// The keys as the window system hands them over, before Qt delivers them. One handed to a window it does not reach
+// (a window under a box not yet given the keyboard, a window just hidden or gone) waits with the keys held back and
+// goes on, in its turn, to the window the window system gives the keyboard to: as typed a moment later. While a work
+// runs its guard holds the keys, on any control: a key for a window under the work's box goes to the box, to be held
+// there with the others.
+class KeysFromTheWindowSystem : public QWindowSystemEventHandler {
+public:
+    // Handlers installed before this one still see every event, after it.
+    explicit KeysFromTheWindowSystem(QWindowSystemEventHandler *next) : m_next(next) {}
+
+    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *event) override
+    {
+        if (event->type == QWindowSystemInterfacePrivate::Key && held(static_cast<QWindowSystemInterfacePrivate::KeyEvent *>(event)))
+            return true;
+        return m_next ? m_next->sendEvent(event) : QWindowSystemEventHandler::sendEvent(event);
+    }
+
+private:
+    static bool held(QWindowSystemInterfacePrivate::KeyEvent *key)
+    {
+        KeyQueue *queue = KeyQueue::existing();
+        QWindow *to = key->nullWindow() ? QGuiApplication::focusWindow() : key->window.data();
+        // A key for no window at all goes nowhere, as ever.
+        if (!queue || (key->nullWindow() && !to) || reaches(to))
+            return false;
+        if (LongTask::running()) {
+            QWindow *box = nullptr;
+            if (to && QGuiApplicationPrivate::instance()->isWindowBlocked(to, &box) && box) {
+                key->window = box;
+                key->flags &= ~QWindowSystemInterfacePrivate::WindowSystemEvent::NullWindow;
+            }
+            return false;
+        }
+        QKeyEvent typed(key->keyType, key->key, key->modifiers, key->nativeScanCode, key->nativeVirtualKey, key->nativeModifiers,
+                        key->unicode, key->repeat, key->repeatCount, key->device);
+        typed.setTimestamp(key->timestamp);
+        queue->take(typed);
+        return true;
+    }
+
+    QWindowSystemEventHandler *m_next;
+};
+
+void holdKeysFromTheWindowSystem()
+{
+    // One for the program's life: the window system's events pass it until the end.
+    static KeysFromTheWindowSystem *const handler = [] {
+        auto *h = new KeysFromTheWindowSystem(QWindowSystemInterfacePrivate::eventHandler);
+        QWindowSystemInterfacePrivate::eventHandler = h;
+        return h;
+    }();
+    Q_UNUSED(handler);
+}
 
 // True when `window` has the keyboard: the control that has it lies in the window.
 bool hasKeyboard(const QWidget *window)
@@ -354,6 +439,8 @@ void handOn(std::vector<std::unique_ptr<QKeyEvent>> keys)
     for (auto &k : keys)
         queue.append(std::move(k));
 }
+
+void install() { KeyQueue::instance(); }
 
 void clear() { KeyQueue::instance().clear(); }
 

@@ -21,6 +21,10 @@ class QWidget;
 
 namespace TypedKeys {
 
+// Puts the rule in place (it is made anyway when first needed): from then on, a key the window system hands to a
+// window it would not reach (one a box covers before the box has the keyboard, one just hidden) waits as the keys
+// held back do, and goes on to the window the window system gives the keyboard to.
+void install();
 // Hands on `keys`, in their order, after those still waiting.
 void handOn(std::vector<std::unique_ptr<QKeyEvent>> keys);
 // Drops every key still waiting (a stop drops what was typed for the work's window).

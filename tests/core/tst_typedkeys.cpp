@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
@@ -94,6 +96,9 @@ private slots:
     void keysAfterAKeyThatOpensAWindowGoToIt();
     void keysHandedOnLeaveNoModifierHeld_data();
     void keysHandedOnLeaveNoModifierHeld();
+    void keysForAWindowABoxCoversGoWhereTheBoxSendsThem_data();
+    void keysForAWindowABoxCoversGoWhereTheBoxSendsThem();
+    void keysAfterAListClosesWaitForItsWindowToHaveTheKeyboardBack();
 };
 
 // The same keys typed slowly and delivered together in one turn end alike: a key after Enter reaches the box Enter
@@ -265,6 +270,103 @@ void TestTypedKeys::keysHandedOnLeaveNoModifierHeld()
     QCOMPARE(w->first->selectedText(), selected);
     QCOMPARE(w->saved, saved);
     QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+}
+
+// A box shown while keys are still coming: the window system gives it the keyboard a moment later and hands the keys
+// meanwhile to the window the box covers. They go where they would have gone typed once the box had the keyboard: a
+// box of the program's takes them; a work's box holds them with the keys typed while the work runs, and they go on
+// once it has ended, to the window that has the keyboard then.
+void TestTypedKeys::keysForAWindowABoxCoversGoWhereTheBoxSendsThem_data()
+{
+    QTest::addColumn<bool>("work");
+    QTest::addColumn<QString>("inBox");
+    QTest::addColumn<QString>("inWindow");
+    QTest::newRow("a box") << false << "xy" << "";
+    QTest::newRow("a work's box") << true << "" << "xy";
+}
+
+void TestTypedKeys::keysForAWindowABoxCoversGoWhereTheBoxSendsThem()
+{
+    QFETCH(bool, work);
+    QFETCH(QString, inBox);
+    QFETCH(QString, inWindow);
+    auto *w = new EntryWindow;
+    WindowDriver::showActive(w, QStringLiteral("entry"));
+    w->first->setFocus();
+    const QList<WindowDriver::Stroke> keys = WindowDriver::strokes(QStringLiteral("xy"));
+    WindowDriver::LateKeyboard late;
+    QString boxHeld;
+    if (work) {
+        LongTask::setTiming(0, 1);
+        std::atomic<bool> typed{false};
+        WindowDriver::whenUp(QStringLiteral("progressWindow"), [&](QWidget *) {
+            queueStrokes(keys);
+            typed = true;
+            typed.notify_all();
+        });
+        QVERIFY(LongTask::run(w, QStringLiteral("Test"), QStringLiteral("Working..."), [&typed](TaskControl &) { typed.wait(false); }));
+        QVERIFY(late.kept() > 0);
+    } else {
+        QDialog box(w);
+        box.setWindowModality(Qt::ApplicationModal);
+        auto *edit = new QLineEdit(&box);
+        edit->setFocus();
+        box.show();
+        queueStrokes(keys);
+        QVERIFY(late.kept() > 0);
+        late.giveNow();
+        // (The box is up: the keys go on in the turns of its loop.)
+        for (int i = 0; i < 100 && TypedKeys::pending(); ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(!TypedKeys::pending());
+        boxHeld = edit->text();
+    }
+    late.giveNow();
+    WindowDriver::settle();
+    QVERIFY(!TypedKeys::pending());
+    QCOMPARE(boxHeld, inBox);
+    QCOMPARE(w->first->text(), inWindow);
+}
+
+// A list that drops down as its box takes the keyboard is given the keyboard by the window system, which gives it back
+// to the window the list dropped from a moment after the list has closed. Keys typed ahead that go on meanwhile (Tab
+// closes the list and moves on, the keys after it were typed at once) wait for the window to have the keyboard back and
+// go to the control Tab moved to, none to the list no longer shown.
+void TestTypedKeys::keysAfterAListClosesWaitForItsWindowToHaveTheKeyboardBack()
+{
+    auto *w = new QWidget;
+    auto *layout = new QVBoxLayout(w);
+    auto *users = new QComboBox;
+    users->addItems({QStringLiteral("admin"), QStringLiteral("clerk")});
+    auto *password = new QLineEdit;
+    layout->addWidget(users);
+    layout->addWidget(password);
+    installDropDownOnFocus(users);
+    WindowDriver::showActive(w, QStringLiteral("sign-in"));
+    users->setFocus();
+    WindowDriver::settle();
+    QWidget *list = QApplication::activePopupWidget();
+    QVERIFY(list && list->windowHandle());
+    // The window system gives the open list the keyboard (the list grabs it).
+    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(list->windowHandle());
+    QCOMPARE(QGuiApplication::focusWindow(), list->windowHandle());
+
+    WindowDriver::LateKeyboard late;
+    std::vector<std::unique_ptr<QKeyEvent>> keys;
+    for (const WindowDriver::Stroke &s : WindowDriver::strokes(QStringLiteral("c Tab xy")))
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
+            keys.push_back(std::make_unique<QKeyEvent>(t, s.key, s.modifiers, s.text));
+    TypedKeys::handOn(std::move(keys));
+    WindowDriver::settle();
+    QVERIFY(!list->isVisible());
+    QVERIFY(password->hasFocus());
+    // It has not given the keyboard back yet: the list it closed still has it.
+    QCOMPARE(QGuiApplication::focusWindow(), list->windowHandle());
+    late.giveNow();
+    WindowDriver::settle();
+    QVERIFY(!TypedKeys::pending());
+    QCOMPARE(users->currentText(), QStringLiteral("clerk"));
+    QCOMPARE(password->text(), QStringLiteral("xy"));
 }
 
 QTEST_MAIN(TestTypedKeys)

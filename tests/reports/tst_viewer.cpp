@@ -324,6 +324,8 @@ void TestViewer::closingOrRebindingWhileLayingOut()
     QVERIFY(!v);
     for (int i = 0; i < 20; ++i)   // a slice left running on the closed window would crash here
         QCoreApplication::processEvents();
+    // The layout stopped with its window, and what it made was let go: no work of the program runs on.
+    QTRY_VERIFY_WITH_TIMEOUT(ProgramWorks::running() == 0, 60000);
 
     // A print of another report while the first is laid out: the viewer lays out the new rows only.
     QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(3000, "F"), "FEES REGISTER"));

@@ -226,11 +226,36 @@ QList<Stroke> strokes(const QString &script)
 
 namespace {
 
+// A step between the window system and the program: it sees each of the window system's events before the steps
+// installed before it (the program's own among them) and passes on those it does not keep. In place while it lives.
+class WindowSystemStep : public QWindowSystemEventHandler {
+public:
+    WindowSystemStep() : m_next((TypedKeys::install(), QWindowSystemInterfacePrivate::eventHandler))
+    {
+        // (The program's own step is in place first, this one in front of it.)
+        QWindowSystemInterfacePrivate::eventHandler = this;
+    }
+    ~WindowSystemStep() override
+    {
+        if (QWindowSystemInterfacePrivate::eventHandler == this)
+            QWindowSystemInterfacePrivate::eventHandler = m_next;
+    }
+
+protected:
+    bool pass(QWindowSystemInterfacePrivate::WindowSystemEvent *e)
+    {
+        return m_next ? m_next->sendEvent(e) : QWindowSystemEventHandler::sendEvent(e);
+    }
+
+private:
+    QWindowSystemEventHandler *m_next;
+};
+
 // As on a desktop, a window that pops up (a menu, the open list of a list box) takes the keys without
 // becoming the active window. The offscreen platform says it became active, and that word can come after
 // keys queued before it: it would make the popup, closed by those keys meanwhile, the active window and
 // leave the keys after it with no window. Such words are not passed on.
-class NoActivePopups : public QWindowSystemEventHandler {
+class NoActivePopups : public WindowSystemStep {
 public:
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *e) override
     {
@@ -239,19 +264,41 @@ public:
             if (w && w->type() == Qt::Popup)
                 return true;
         }
-        return QWindowSystemEventHandler::sendEvent(e);
+        return pass(e);
     }
 };
 
 } // namespace
 
+struct LateKeyboard::Step : WindowSystemStep {
+    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *e) override
+    {
+        if (e->type != QWindowSystemInterfacePrivate::ActivatedWindow)
+            return pass(e);
+        auto *a = static_cast<QWindowSystemInterfacePrivate::ActivatedWindowEvent *>(e);
+        kept.append({a->activated, a->reason});
+        return true;
+    }
+    QList<std::pair<QPointer<QWindow>, Qt::FocusReason>> kept;
+};
+
+LateKeyboard::LateKeyboard() : m_step(std::make_unique<Step>()) {}
+
+LateKeyboard::~LateKeyboard() = default;
+
+int LateKeyboard::kept() const { return int(m_step->kept.size()); }
+
+void LateKeyboard::giveNow()
+{
+    const auto kept = std::exchange(m_step->kept, {});
+    for (const auto &[window, reason] : kept)
+        if (window)
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(window, reason);
+}
+
 void typeAhead(const QList<Stroke> &keys)
 {
-    static NoActivePopups *noActivePopups = [] {
-        auto *h = new NoActivePopups;
-        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(h);
-        return h;
-    }();
+    static NoActivePopups *noActivePopups = new NoActivePopups;
     Q_UNUSED(noActivePopups);
     // Keys that come together come as a held key does: the same key pressed again right after its release reaches
     // the program marked as a repeat (its release and the next press), as X marks two presses of one moment.

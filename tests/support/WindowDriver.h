@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLineEdit;
 class QTreeWidget;
@@ -50,6 +51,25 @@ struct Stroke {
 // and so is the text between double quotes ("\"Asha Rao\"", "\"End\""). "*N" after a word repeats it N
 // times. A modifier before no key, a bad count or a quote left open is a test failure (and no strokes).
 QList<Stroke> strokes(const QString &script);
+// The window system giving a window the keyboard a moment after the program has asked for it (a box shown, a window
+// activated), as X does: while a LateKeyboard lives, the window system's words that a window has the keyboard are kept
+// back (the keyboard stays where it was, the window system still handing keys there) until giveNow() passes them on,
+// in order.
+class LateKeyboard {
+public:
+    LateKeyboard();
+    ~LateKeyboard();
+    LateKeyboard(const LateKeyboard &) = delete;
+    LateKeyboard &operator=(const LateKeyboard &) = delete;
+    // How many words it keeps back.
+    int kept() const;
+    void giveNow();
+
+private:
+    struct Step;
+    std::unique_ptr<Step> m_step;
+};
+
 // The strokes as a clerk types them slowly: each delivered as typeAhead() delivers keys, then closed
 // windows go and queued work runs before the next one.
 void typeSlowly(const QList<Stroke> &keys);
