@@ -3,6 +3,7 @@
 #include "LongTask.h"
 #include "PrivateFolder.h"
 #include "ProgramWorks.h"
+#include "UnfinishedFile.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -46,14 +47,15 @@ void begin()
 }
 
 // What the window's thread holds of the schools goes: its connections are closed (what a save had begun and
-// not committed is rolled back by the database) and this copy's private folders are removed, whatever still
-// holds them.
+// not committed is rolled back by the database), this copy's private folders are removed, whatever still holds
+// them, and so is every file a work still running was writing in a folder of the clerk's under a name of its own.
 void tidy()
 {
     App::CompanyDatabase().close();
     App::TargetCompanyDatabase().close();
     App::CompaniesDatabase().close();
     PrivateFolder::removeOwn();
+    UnfinishedFile::removeAll();
 }
 
 // The process ends there and then, its tidying done: a work still runs (in the print service's library, say),

@@ -17,6 +17,7 @@
 #include "ReportHandOff.h"
 #include "TestSupport.h"
 #include "WriteGate.h"
+#include "export/SpreadsheetExport.h"
 #include "Workspace.h"
 
 #include <QApplication>
@@ -71,7 +72,9 @@ struct Latch {
 // "silent" run a question to another program that is left waiting after a stop, answered on the copy's input
 // once its loop has ended, or never; "layout" shows a long report in the viewer whose layout's thread is held
 // until the loop has ended, "layout-held" for good; "check" runs the check of the school, its thread held as it
-// would let saves go until the loop has ended, "check-held" for good.
+// would let saves go until the loop has ended, "check-held" for good; "workbook" writes a workbook into the
+// folder "Workbooks" of the program folder, held once it is packed under its part's name until it is asked to
+// stop, "workbook-held" for good.
 int signedInCopy(QApplication &app, const QString &programFolder, const QString &schoolFolder, const QString &mode)
 {
     App::setProgramFolder(programFolder);
@@ -109,6 +112,35 @@ int signedInCopy(QApplication &app, const QString &programFolder, const QString 
                 latch->hold();
         });
         new SchoolCheck(school, main, &App::CompanyDatabase());
+    } else if (mode.startsWith(QLatin1String("workbook"))) {
+        SpreadsheetExport::setFolder(QDir(programFolder).filePath(QStringLiteral("Workbooks")));
+        SpreadsheetExport::setCharacterPixels(7);
+        QTimer::singleShot(0, main, [main, latch, heldForGood] {
+            const bool ran = LongTask::run(main, QStringLiteral("Report"), QStringLiteral("Working..."), [latch, heldForGood](TaskControl &task) {
+                SpreadsheetExport::Sheet sheet;
+                sheet.setText(1, 1, QStringLiteral("a line"));
+                bool saving = false;
+                const Reports::Progress told = task.progressFunction();
+                // Held once packed (the last figure of its saving step), before it takes the workbook's name: for
+                // good, or until the stop (the packing then ends, and the stop is seen).
+                const Reports::Progress progress = [&saving, &task, told, latch, heldForGood](qint64 done, qint64 all) {
+                    if (saving && all > 0 && done == all) {
+                        if (heldForGood)
+                            latch->hold();
+                        say("working");
+                        while (!task.stopped())
+                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    }
+                    return told(done, all);
+                };
+                try {
+                    SpreadsheetExport::write(sheet, QStringLiteral("End Test"), progress,
+                                             [&saving](const QString &step) { saving = step.startsWith(QLatin1String("Saving")); });
+                } catch (const Reports::Stopped &) {
+                }
+            });
+            say(ran ? "task ran to its end" : "task stopped");
+        });
     } else {
         QTimer::singleShot(0, main, [main, mode, school] {
             const bool ran = LongTask::run(main, QStringLiteral("Report"), QStringLiteral("Working..."), [mode, school](TaskControl &task) {
@@ -152,15 +184,18 @@ void TestProgramEnd::aSignalEndsTheProgramAsItsClose_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<bool>("task");        // a task behind the progress box, which says it was stopped
     QTest::addColumn<QString>("outcome");  // how the end ended: all its works ended within the limit, or not
+    QTest::addColumn<bool>("loopEnds");    // the loop ended first (a task that never gives the window back holds it)
     const QString tidy = QStringLiteral("tidy end"), quick = QStringLiteral("quick exit");
-    QTest::newRow("log-out during a save") << int(SIGTERM) << QStringLiteral("save") << true << tidy;
-    QTest::newRow("terminal closed during a save") << int(SIGHUP) << QStringLiteral("save") << true << tidy;
-    QTest::newRow("log-out, a question answered after the stop") << int(SIGTERM) << QStringLiteral("answered") << true << tidy;
-    QTest::newRow("log-out, a question never answered") << int(SIGTERM) << QStringLiteral("silent") << true << quick;
-    QTest::newRow("log-out while a report is laid out") << int(SIGTERM) << QStringLiteral("layout") << false << tidy;
-    QTest::newRow("log-out, a layout that never ends") << int(SIGTERM) << QStringLiteral("layout-held") << false << quick;
-    QTest::newRow("log-out during the school's check") << int(SIGTERM) << QStringLiteral("check") << false << tidy;
-    QTest::newRow("terminal closed, a check that never ends") << int(SIGHUP) << QStringLiteral("check-held") << false << quick;
+    QTest::newRow("log-out during a save") << int(SIGTERM) << QStringLiteral("save") << true << tidy << true;
+    QTest::newRow("terminal closed during a save") << int(SIGHUP) << QStringLiteral("save") << true << tidy << true;
+    QTest::newRow("log-out, a question answered after the stop") << int(SIGTERM) << QStringLiteral("answered") << true << tidy << true;
+    QTest::newRow("log-out, a question never answered") << int(SIGTERM) << QStringLiteral("silent") << true << quick << true;
+    QTest::newRow("log-out while a report is laid out") << int(SIGTERM) << QStringLiteral("layout") << false << tidy << true;
+    QTest::newRow("log-out, a layout that never ends") << int(SIGTERM) << QStringLiteral("layout-held") << false << quick << true;
+    QTest::newRow("log-out during the school's check") << int(SIGTERM) << QStringLiteral("check") << false << tidy << true;
+    QTest::newRow("terminal closed, a check that never ends") << int(SIGHUP) << QStringLiteral("check-held") << false << quick << true;
+    QTest::newRow("log-out while a workbook is written") << int(SIGTERM) << QStringLiteral("workbook") << true << tidy << true;
+    QTest::newRow("log-out, a workbook's packing that never ends") << int(SIGTERM) << QStringLiteral("workbook-held") << false << quick << false;
 }
 
 void TestProgramEnd::aSignalEndsTheProgramAsItsClose()
@@ -169,6 +204,7 @@ void TestProgramEnd::aSignalEndsTheProgramAsItsClose()
     QFETCH(QString, mode);
     QFETCH(bool, task);
     QFETCH(QString, outcome);
+    QFETCH(bool, loopEnds);
     TestSupport::ProgramFolder program;
     const QString schoolFolder = program.makeCompany();
     const QString school = App::companyDatabaseFile(schoolFolder);
@@ -186,7 +222,8 @@ void TestProgramEnd::aSignalEndsTheProgramAsItsClose()
     QCOMPARE(::kill(pid_t(copy.processId()), signal), 0);
     if (task)
         QCOMPARE(copy.nextFile(), QStringLiteral("task stopped"));
-    QCOMPARE(copy.nextFile(), QStringLiteral("loop ended"));
+    if (loopEnds)
+        QCOMPARE(copy.nextFile(), QStringLiteral("loop ended"));
     if (mode == QLatin1String("answered")) {
         // The end waits for the work left at the question: it ends once answered, and the program after it.
         copy.answer("printed\n");
@@ -200,6 +237,9 @@ void TestProgramEnd::aSignalEndsTheProgramAsItsClose()
     // Nothing of the copy is left in the temporary folder.
     QVERIFY(!QFileInfo::exists(privateFolder));
     QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("orchardine*")}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    // No file of a workbook is left half-written in the clerk's folder, under any name.
+    const QDir workbooks(QDir(program.path()).filePath(QStringLiteral("Workbooks")));
+    QCOMPARE(workbooks.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     // The school's file is whole and closed: the half-made save was rolled back, no journal of it is left.
     QVERIFY(!QFileInfo::exists(school + QStringLiteral("-journal")));
     Database db(QStringLiteral("end-test-check"));

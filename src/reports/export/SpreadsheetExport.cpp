@@ -1,6 +1,7 @@
 #include "export/SpreadsheetExport.h"
 #include "export/WorkbookCheck.h"
 #include "PrivateFolder.h"
+#include "UnfinishedFile.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -491,6 +492,8 @@ QString write(const Sheet &sheet, const QString &what, const Reports::Progress &
     // Written under a hidden name first and renamed when whole: a failure or a cancel leaves no new file,
     // and never touches one written before.
     const QString part = QFileInfo(file).dir().filePath(QStringLiteral(".") + QFileInfo(file).completeBaseName() + QStringLiteral(".part"));
+    // Should the program end while it is written (its packing cannot be stopped), the end removes it.
+    const UnfinishedFile unfinished(part);
     QFile::remove(part);
     if (step)
         step(QStringLiteral("Writing the spreadsheet..."));
