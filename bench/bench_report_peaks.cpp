@@ -26,6 +26,7 @@
 #include "AppState.h"
 #include "DemoSchool.h"
 #include "Messages.h"
+#include "ProgramWorks.h"
 #include "ReportHandOff.h"
 #include "SchoolYearSteps.h"
 #include "frmCRViewer.h"
@@ -148,7 +149,10 @@ int stepChild(const QString &key, const QString &file)
         return 1;
     }
     // The viewer is closed and the step's list let go (the context with it), as when the report's window
-    // closes; the program then hands the memory freed back to the system.
+    // closes; the program then hands the memory freed back to the system. The letting go runs among the
+    // program's works: it is waited for, as the program's end waits for its works, before the memory is read
+    // and before the child ends (a work still running as the process ends would meet the toolkit gone).
+    ProgramWorks::waitForAll(QDeadlineTimer(QDeadlineTimer::Forever));
     App::giveMemoryBack();
     const double after = LargeSchool::statusMb("VmRSS");
     App::CompanyDatabase().close();
