@@ -21,6 +21,8 @@
 // after the runs, so that figures "on a busy machine" are made the same way each time.
 #pragma once
 
+#include "DisplayPaint.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -269,8 +271,10 @@ inline int run(int argc, char **argv, Windows windows, const Steps &steps = {})
     if (windows == Windows::Yes && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app;
-    if (windows == Windows::Yes)
+    if (windows == Windows::Yes) {
+        App::paintWithoutWaitingForTheDisplay();   // as the program paints
         app = std::make_unique<QApplication>(argc, argv);
+    }
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     benchmark::Initialize(&argc, argv);

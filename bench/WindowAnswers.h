@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
@@ -41,14 +42,47 @@ inline void click(QWidget *window, const char *name)
     QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
 }
 
+// Notices the program's one progress box as it is made (at its first polish request, which comes once the
+// box has its name) instead of looking for it among the windows: that look makes a new list on the window's
+// thread at every firing of a watch, and a piece of memory handed out there may belong to a pool another
+// thread holds, so the watch itself would make the window wait.
+class BoxSpotter : public QObject {
+public:
+    static QProgressDialog *box()
+    {
+        static BoxSpotter *spotter = nullptr;
+        if (!spotter) {
+            spotter = new BoxSpotter(qApp);
+            qApp->installEventFilter(spotter);
+            for (QWidget *w : QApplication::topLevelWidgets())   // a box made before the first look
+                spotter->notice(w);
+        }
+        return spotter->m_box;
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::PolishRequest || e->type() == QEvent::Show)
+            notice(o);
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    void notice(QObject *o)
+    {
+        if (o->objectName() == QLatin1String("progressWindow"))
+            if (auto *box = qobject_cast<QProgressDialog *>(o))
+                m_box = box;
+    }
+    QPointer<QProgressDialog> m_box;
+};
+
 // The program's one progress box while it is there (shown or still waiting to show), or nullptr.
 inline QProgressDialog *progressBox()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("progressWindow"))
-            if (auto *box = qobject_cast<QProgressDialog *>(w))
-                return box;
-    return nullptr;
+    return BoxSpotter::box();
 }
 
 // True while the program's one progress box is on the screen.
@@ -125,7 +159,7 @@ private:
         if (const QProgressDialog *box = progressBox()) {
             if (m_box < 0 && box->isVisible())
                 m_box = now;
-            m_captions.emplace(box->labelText(), now);
+            m_captions.try_emplace(box->labelText(), now);
         }
         if (m_seenAt < 0 && m_seen && m_seen())
             m_seenAt = now;

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "ControlMessages.h"
 #include "DatabaseCheck.h"
+#include "DisplayPaint.h"
 #include "FileSizeLimit.h"
 #include "KeyboardReturn.h"
 #include "ProgramEnd.h"
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
 {
     App::takeFileSizeLimitAsFullDisk();
     DatabaseCheck::prepareEngine();   // before any connection opens and any thread starts
+    App::paintWithoutWaitingForTheDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orchardine"));
     App::SetProgramColours();
