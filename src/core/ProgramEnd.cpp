@@ -123,10 +123,12 @@ bool finish()
         delete w.data();
     // The one wait of the end: every work still running, asked to stop, until the limit at most. A work owns
     // what it uses; the program's state (its globals, the engine, Qt's own) outlasts it or the process ends.
+    // Works that only let memory go (the rows of the windows just gone) are not waited for: the process's
+    // end gives their memory back at once, so the process ends there and then if they still run.
     ProgramWorks::stopAll();
-    const bool allEnded = ProgramWorks::waitForAll(g_limit);
+    const bool holdersEnded = ProgramWorks::waitForAllThatHold(g_limit);
     tidy();
-    return allEnded;
+    return holdersEnded && ProgramWorks::waitForAll(QDeadlineTimer(0));
 }
 
 int run(QApplication &app)

@@ -4,7 +4,7 @@
 // seconds, whatever runs then: every long work of the program (a task behind the progress box, the check of a
 // school, a report's layout) is asked to stop, the program's loop ends once the tasks have given the window
 // back, every window goes, and the program's works are waited for, once, for what is left of one limit counted
-// from the moment the end was asked for. Then the school's connection and the others are closed and this copy's
+// from the moment the end was asked for (not those that only let memory go: the process's end frees it at once). Then the school's connection and the others are closed and this copy's
 // private folders in the temporary folder are removed, with any file a work was still writing under a name of its
 // own in a folder of the clerk's (UnfinishedFile: a workbook being packed); when a work still runs after the limit
 // (a call to another program that never answers, a workbook's packing, say), the process ends there and then,
@@ -38,8 +38,9 @@ bool ending();
 constexpr int kEndLimitMs = 4000;
 
 // What follows the program's loop: every window goes (the main window's going closes the school), every work
-// still running is stopped and all are waited for until the limit at most, the program's connections are
-// closed and this copy's private folders removed. True when no work is left running.
+// still running is stopped and all are waited for until the limit at most (but those that only let memory
+// go), the program's connections are closed and this copy's private folders removed. True when no work is
+// left running, not even one letting memory go.
 bool finish();
 
 // Tests: what is done on the window's thread just before the process ends there and then (the quick exit).

@@ -28,6 +28,24 @@ QThreadPool &pool()
     return *works;
 }
 
+// The pool of the works that only let memory go: the end does not wait for them. One thread is enough (they
+// free one after the other what the window's thread let go of); never destroyed, as the works' pool.
+QThreadPool &lettingGo()
+{
+    static QThreadPool *const works = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *works;
+}
+
+int msLeft(QDeadlineTimer deadline)
+{
+    const qint64 left = deadline.remainingTime();
+    return left < 0 ? -1 : int(std::min<qint64>(left, std::numeric_limits<int>::max()));
+}
+
 // The stops of the works still running, by work.
 struct Stops {
     std::mutex lock;
@@ -70,6 +88,17 @@ QFuture<void> start(std::function<void()> work, std::function<void()> stop)
     return future;
 }
 
+void letGo(std::function<void()> work)
+{
+    lettingGo().start([work = std::move(work)]() mutable {
+        try {
+            work();
+        } catch (...) {
+        }
+        work = nullptr;   // what it captured goes here
+    });
+}
+
 void stopAll()
 {
     std::vector<std::function<void()>> asked;
@@ -86,10 +115,12 @@ void stopAll()
 
 bool waitForAll(QDeadlineTimer deadline)
 {
-    const qint64 left = deadline.remainingTime();
-    return pool().waitForDone(left < 0 ? -1 : int(std::min<qint64>(left, std::numeric_limits<int>::max())));
+    // A work may let go of something as it ends: the works first, then what they let go of.
+    return pool().waitForDone(msLeft(deadline)) && lettingGo().waitForDone(msLeft(deadline));
 }
 
-int running() { return pool().activeThreadCount(); }
+bool waitForAllThatHold(QDeadlineTimer deadline) { return pool().waitForDone(msLeft(deadline)); }
+
+int running() { return pool().activeThreadCount() + lettingGo().activeThreadCount(); }
 
 } // namespace ProgramWorks

@@ -18,14 +18,23 @@ namespace ProgramWorks {
 // work is never queued behind another: each starts at once on a thread of its own.
 QFuture<void> start(std::function<void()> work, std::function<void()> stop = {});
 
+// Lets go of what `work` holds, on a thread of the program's works: a work that only frees memory (a closed
+// report's rows, say), which holds nothing else (no file, no connection, nothing of the program's state).
+// The program's end does not wait for it: the process's own end gives that memory back at once.
+void letGo(std::function<void()> work);
+
 // Asks every work still running to stop (the `stop` each was started with).
 void stopAll();
 
-// Waits until no work runs any more, until `deadline` at most: true when none runs. The program's end is
-// this one wait.
+// Waits until no work runs any more, those letting memory go included, until `deadline` at most: true when
+// none runs.
 bool waitForAll(QDeadlineTimer deadline);
 
-// How many works run now.
+// Waits until no work runs any more but those letting memory go, until `deadline` at most: true when none
+// does. The program's end is this one wait.
+bool waitForAllThatHold(QDeadlineTimer deadline);
+
+// How many works run now, those letting memory go included.
 int running();
 
 } // namespace ProgramWorks

@@ -18,12 +18,13 @@
 #include <functional>
 #include <utility>
 
-// Lets go of `value` as one of the program's works (ProgramWorks): when it held the last share of a large list's rows (a year of
-// receipts, a list shown before), they are freed there, never on the window's thread.
+// Lets go of `value` on the program's thread that lets memory go (ProgramWorks::letGo): when it held the last
+// share of a large list's rows (a year of receipts, a list shown before), they are freed there, never on the
+// window's thread, and the program's end does not wait for it.
 template <class T>
 void releaseAway(T &&value)
 {
-    ProgramWorks::start([held = std::forward<T>(value)]() mutable { [[maybe_unused]] auto gone = std::move(held); });
+    ProgramWorks::letGo([held = std::forward<T>(value)]() mutable { [[maybe_unused]] auto gone = std::move(held); });
 }
 
 // One column of a report list.

@@ -149,6 +149,7 @@ private slots:
     void theBoxsFiguresArePaintedByTheEventLoop();
     void theWindowGoesOnWhileAnEndedWorksThreadEnds();
     void aStopLeavesAWorkThatMayBeLeft();
+    void theEndDoesNotWaitForMemoryBeingLetGo();
     void aStopNeverLetsTheWindowGoWhileTheWorkEnds_data();
     void aStopNeverLetsTheWindowGoWhileTheWorkEnds();
     void aTaskInsideATaskLeavesTheOuterRunning();
@@ -524,6 +525,21 @@ void TestLongTask::aStopLeavesAWorkThatMayBeLeft()
     QVERIFY(ProgramWorks::waitForAll(QDeadlineTimer(QDeadlineTimer::Forever)));
     QVERIFY(hanging->after);
     QCOMPARE(LongTask::leftRunning(), 0);
+}
+
+// The program's end waits for the works that hold something of the program, not for those that only let memory
+// go (the process's end frees it at once); a wait for every work still sees them.
+void TestLongTask::theEndDoesNotWaitForMemoryBeingLetGo()
+{
+    std::atomic<bool> letGoOn{false};
+    ProgramWorks::letGo([&letGoOn] { letGoOn.wait(false); });
+    QVERIFY(ProgramWorks::waitForAllThatHold(QDeadlineTimer(QDeadlineTimer::Forever)));
+    QCOMPARE(ProgramWorks::running(), 1);
+    QVERIFY(!ProgramWorks::waitForAll(QDeadlineTimer(0)));
+    letGoOn = true;
+    letGoOn.notify_all();
+    QVERIFY(ProgramWorks::waitForAll(QDeadlineTimer(QDeadlineTimer::Forever)));
+    QCOMPARE(ProgramWorks::running(), 0);
 }
 
 // A work that did not say it may be left reaches its caller's state (the window that waits for it): after a

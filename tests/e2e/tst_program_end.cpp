@@ -15,6 +15,7 @@
 #include "ProgramEnd.h"
 #include "ProgramWindows.h"
 #include "ReportHandOff.h"
+#include "ReportList.h"
 #include "TestSupport.h"
 #include "WriteGate.h"
 #include "export/SpreadsheetExport.h"
@@ -32,6 +33,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -74,7 +76,7 @@ struct Latch {
 // until the loop has ended, "layout-held" for good; "check" runs the check of the school, its thread held as it
 // would let saves go until the loop has ended, "check-held" for good; "workbook" writes a workbook into the
 // folder "Workbooks" of the program folder, held once it is packed under its part's name until it is asked to
-// stop, "workbook-held" for good.
+// stop, "workbook-held" for good; "letting-go-held" lets go of a report's rows whose freeing is held for good.
 int signedInCopy(QApplication &app, const QString &programFolder, const QString &schoolFolder, const QString &mode)
 {
     App::setProgramFolder(programFolder);
@@ -112,6 +114,10 @@ int signedInCopy(QApplication &app, const QString &programFolder, const QString 
                 latch->hold();
         });
         new SchoolCheck(school, main, &App::CompanyDatabase());
+    } else if (mode == QLatin1String("letting-go-held")) {
+        // A report's rows let go of as its window went, their freeing held for good: memory alone, which the
+        // end does not wait for (the last share of the rows goes on the thread that lets memory go).
+        releaseAway(std::shared_ptr<void>(nullptr, [latch](void *) { latch->hold(); }));
     } else if (mode.startsWith(QLatin1String("workbook"))) {
         SpreadsheetExport::setFolder(QDir(programFolder).filePath(QStringLiteral("Workbooks")));
         SpreadsheetExport::setCharacterPixels(7);
@@ -195,6 +201,7 @@ void TestProgramEnd::aSignalEndsTheProgramAsItsClose_data()
     QTest::newRow("log-out during the school's check") << int(SIGTERM) << QStringLiteral("check") << false << tidy << true;
     QTest::newRow("terminal closed, a check that never ends") << int(SIGHUP) << QStringLiteral("check-held") << false << quick << true;
     QTest::newRow("log-out while a workbook is written") << int(SIGTERM) << QStringLiteral("workbook") << true << tidy << true;
+    QTest::newRow("log-out, a report's rows let go of for good") << int(SIGTERM) << QStringLiteral("letting-go-held") << false << quick << true;
     QTest::newRow("log-out, a workbook's packing that never ends") << int(SIGTERM) << QStringLiteral("workbook-held") << false << quick << false;
 }
 
