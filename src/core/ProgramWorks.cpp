@@ -15,28 +15,28 @@
 namespace ProgramWorks {
 
 namespace {
+// A pool of at most `threads` threads, never destroyed: a work may outlive the program's statics after a quick
+// exit. Its idle threads go after a while.
+QThreadPool *newPool(int threads)
+{
+    auto *p = new QThreadPool;
+    p->setMaxThreadCount(threads);
+    return p;
+}
+
 // The works' own pool: a work that waits long (on the print service, say) never holds another back, so the
-// pool is as large as need be; its idle threads go after a while. Never destroyed: a work may outlive the
-// program's statics after a quick exit.
+// pool is as large as need be.
 QThreadPool &pool()
 {
-    static QThreadPool *const works = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1024);
-        return p;
-    }();
+    static QThreadPool *const works = newPool(1024);
     return *works;
 }
 
-// The pool of the works that only let memory go: the end does not wait for them. One thread is enough (they
-// free one after the other what the window's thread let go of); never destroyed, as the works' pool.
+// The pool of the works that only let memory go, which the end does not wait for. One thread is enough: they
+// free one after the other what the window's thread let go of.
 QThreadPool &lettingGo()
 {
-    static QThreadPool *const works = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        return p;
-    }();
+    static QThreadPool *const works = newPool(1);
     return *works;
 }
 
