@@ -7,6 +7,8 @@
 #include "ProgramWindows.h"
 #include "TestSupport.h"
 #include "Workspace.h"
+#include "ProgramWorks.h"
+#include "ShellArtwork.h"
 #include "frmLogin.h"
 
 #include <benchmark/benchmark.h>
@@ -39,6 +41,8 @@ inline QString schoolIn(const QString &folder, int students)
 // One run's school: a program folder of its own holding a copy of the demo school of `students` in "Demo",
 // the program's windows registered and the school chosen for sign-in.
 struct School {
+    // As the program's start does, before the school is chosen.
+    bool picturesAsked = (ShellArtwork::prepareElsewhere(), true);
     TestSupport::ProgramFolder prog;
     QString folder = QDir(prog.path()).filePath(QStringLiteral("Demo"));
     QString file;
@@ -48,6 +52,8 @@ struct School {
         QDir(prog.path()).mkpath(QStringLiteral("Data"));
         registerProgramWindows();
         App::CurrentCompanyFolder = folder;
+        // The program started seconds before its clerk signs in: what it began then has ended.
+        ProgramWorks::waitForAll(QDeadlineTimer(10000));
     }
 };
 

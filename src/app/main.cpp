@@ -8,6 +8,7 @@
 #include "KeyboardReturn.h"
 #include "ProgramEnd.h"
 #include "ProgramWindows.h"
+#include "ShellArtwork.h"
 #include "frmSplash.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     KeyboardReturn::install();
 
     registerProgramWindows();
+    ShellArtwork::prepareElsewhere();
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,7 +1,13 @@
 #include "ShellArtwork.h"
+#include "ProgramWorks.h"
 
+#include <QFuture>
+#include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <memory>
 
 namespace ShellArtwork {
 
@@ -19,11 +25,10 @@ void personShape(QPainter &p, double cx, double top, double s, const QColor &c)
     p.drawPath(body);
 }
 
-} // namespace
-
-QPixmap draw(Motif motif, int size, const QColor &colour)
+// One motif drawn into an image: the same on any thread.
+QImage drawImage(Motif motif, int size, const QColor &colour)
 {
-    QPixmap pm(size, size);
+    QImage pm(size, size, QImage::Format_ARGB32_Premultiplied);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -281,6 +286,10 @@ QPixmap draw(Motif motif, int size, const QColor &colour)
     return pm;
 }
 
+} // namespace
+
+QPixmap draw(Motif motif, int size, const QColor &colour) { return QPixmap::fromImage(drawImage(motif, size, colour)); }
+
 namespace {
 
 struct Pick { Motif motif; QColor colour; };
@@ -324,27 +333,72 @@ Pick pick(int n)
     return {Motif(n % (int(Motif::Tools) + 1)), cycle[n % 8]};
 }
 
-QList<QPixmap> makeList(int count, int size)
+QList<QImage> makeImages(int count, int size)
 {
-    QList<QPixmap> list;
+    QList<QImage> list;
     for (int n = 1; n <= count; ++n) {
         const Pick k = pick(n);
-        list.push_back(draw(k.motif, size, k.colour));
+        list.push_back(drawImage(k.motif, size, k.colour));
     }
+    return list;
+}
+
+// The pictures drawn at the program's start on a thread of the program's works: written there before its
+// future finishes, read on the window's thread only once it has.
+struct Prepared {
+    QList<QImage> ribbon, small;
+};
+struct Preparation {
+    std::shared_ptr<Prepared> pictures;
+    QFuture<void> done;
+};
+Preparation &preparation()   // the window's thread's
+{
+    static Preparation p;
+    return p;
+}
+
+// The list of `count` pictures of `size` pixels: those drawn at the start when they are ready, else drawn now.
+QList<QPixmap> makeList(int count, int size, QList<QImage> Prepared::*which)
+{
+    const Preparation &p = preparation();
+    QList<QImage> images;
+    if (p.pictures && p.done.isFinished())
+        images = (*p.pictures).*which;
+    if (images.size() != count)
+        images = makeImages(count, size);
+    QList<QPixmap> list;
+    for (const QImage &image : std::as_const(images))
+        list.push_back(QPixmap::fromImage(image));
     return list;
 }
 
 } // namespace
 
+void prepareElsewhere()
+{
+    Preparation &p = preparation();
+    if (p.pictures)
+        return;
+    p.pictures = std::make_shared<Prepared>();
+    p.done = ProgramWorks::start([pictures = p.pictures] {
+        // The readers of pictures are loaded once for the program: the menus' standard icons are read with
+        // them as the main window is made.
+        QImageReader::supportedImageFormats();
+        pictures->ribbon = makeImages(66, 32);
+        pictures->small = makeImages(65, 16);
+    });
+}
+
 const QList<QPixmap> &ImageList1()
 {
-    static const QList<QPixmap> list = makeList(66, 32);
+    static const QList<QPixmap> list = makeList(66, 32, &Prepared::ribbon);
     return list;
 }
 
 const QList<QPixmap> &SmallImages()
 {
-    static const QList<QPixmap> list = makeList(65, 16);
+    static const QList<QPixmap> list = makeList(65, 16, &Prepared::small);
     return list;
 }
 
