@@ -15,6 +15,7 @@
 
 int main(int argc, char **argv)
 {
+    ProgramEnd::takeEndSignals();
     App::takeFileSizeLimitAsFullDisk();
     DatabaseCheck::prepareEngine();   // before any connection opens and any thread starts
     App::paintWithoutWaitingForTheDisplay();

@@ -77,8 +77,21 @@ void setBeforeQuickExit(std::function<void()> note) { g_beforeQuickExit = std::m
 
 void takeEndSignals()
 {
-    if (g_signalPipe[0] >= 0 || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (g_signalPipe[0] < 0) {
+        if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        struct sigaction action {};
+        action.sa_handler = handOver;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGHUP, &action, nullptr);
+    }
+    // A signal that came before the application was there waits in the pipe: the loop reads it once it runs.
+    static bool watched = false;
+    if (watched || !qApp)
         return;
+    watched = true;
     auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char drained[16];
@@ -86,12 +99,6 @@ void takeEndSignals()
         }
         end();
     });
-    struct sigaction action {};
-    action.sa_handler = handOver;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 void end()

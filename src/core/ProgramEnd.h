@@ -22,7 +22,9 @@ namespace ProgramEnd {
 // it.
 int run(QApplication &app);
 
-// From now on SIGTERM and SIGHUP reach the window's thread and end the program there (end()).
+// From now on SIGTERM and SIGHUP reach the window's thread and end the program there (end()). Called first at
+// the program's start, before the application object is made, and again by run(): a signal that comes before
+// the loop runs waits for it, so that a log-out while the program starts ends it as a close too.
 void takeEndSignals();
 
 // Ends the program on the window's thread: every work running is stopped (a task as Cancel stops it) and,

@@ -76,7 +76,8 @@ struct Latch {
 // until the loop has ended, "layout-held" for good; "check" runs the check of the school, its thread held as it
 // would let saves go until the loop has ended, "check-held" for good; "workbook" writes a workbook into the
 // folder "Workbooks" of the program folder, held once it is packed under its part's name until it is asked to
-// stop, "workbook-held" for good; "letting-go-held" lets go of a report's rows whose freeing is held for good.
+// stop, "workbook-held" for good; "signal-at-start" was sent SIGTERM before its application was made;
+// "letting-go-held" lets go of a report's rows whose freeing is held for good.
 int signedInCopy(QApplication &app, const QString &programFolder, const QString &schoolFolder, const QString &mode)
 {
     App::setProgramFolder(programFolder);
@@ -99,7 +100,9 @@ int signedInCopy(QApplication &app, const QString &programFolder, const QString 
     });
     ProgramEnd::setBeforeQuickExit([] { say("quick exit"); });
     const QString school = App::companyDatabaseFile(schoolFolder);
-    if (mode.startsWith(QLatin1String("layout"))) {
+    if (mode == QLatin1String("signal-at-start")) {
+        say("working");   // its signal came before the application was made, and waits for the loop
+    } else if (mode.startsWith(QLatin1String("layout"))) {
         Reports::LayoutWorker::setStepGate([latch] { latch->hold(); });
         QTimer::singleShot(0, main, [] {
             Reports::PrintLines lines;
@@ -202,6 +205,7 @@ void TestProgramEnd::aSignalEndsTheProgramAsItsClose_data()
     QTest::newRow("terminal closed, a check that never ends") << int(SIGHUP) << QStringLiteral("check-held") << false << quick << true;
     QTest::newRow("log-out while a workbook is written") << int(SIGTERM) << QStringLiteral("workbook") << true << tidy << true;
     QTest::newRow("log-out, a report's rows let go of for good") << int(SIGTERM) << QStringLiteral("letting-go-held") << false << quick << true;
+    QTest::newRow("log-out while the program starts") << int(SIGTERM) << QStringLiteral("signal-at-start") << false << tidy << true;
     QTest::newRow("log-out, a workbook's packing that never ends") << int(SIGTERM) << QStringLiteral("workbook-held") << false << quick << false;
 }
 
@@ -226,7 +230,8 @@ void TestProgramEnd::aSignalEndsTheProgramAsItsClose()
     QCOMPARE(QFileInfo(privateFolder).fileName().left(19), QStringLiteral("orchardine-private-"));
     QCOMPARE(copy.nextFile(), QStringLiteral("working"));
 
-    QCOMPARE(::kill(pid_t(copy.processId()), signal), 0);
+    if (mode != QLatin1String("signal-at-start"))   // that copy was signalled as it started
+        QCOMPARE(::kill(pid_t(copy.processId()), signal), 0);
     if (task)
         QCOMPARE(copy.nextFile(), QStringLiteral("task stopped"));
     if (loopEnds)
@@ -257,6 +262,11 @@ void TestProgramEnd::aSignalEndsTheProgramAsItsClose()
 
 int main(int argc, char **argv)
 {
+    // The copy that is ended while it starts: the signal comes before the application object is made.
+    if (argc > 4 && qstrcmp(argv[1], "--signed-in-copy") == 0 && qstrcmp(argv[4], "signal-at-start") == 0) {
+        ProgramEnd::takeEndSignals();
+        ::raise(SIGTERM);
+    }
     QApplication app(argc, argv);
     if (argc > 4 && qstrcmp(argv[1], "--signed-in-copy") == 0) {
         try {
