@@ -183,10 +183,9 @@ QProgressDialog *makeBox(QWidget *parent, const QString &title, const QString &c
     dialog->setWindowModality(Qt::ApplicationModal);   // the program answers, but starts nothing else meanwhile
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
-    // The box's own clock starts now: it shows after g_showAfterMs whatever the work reports (a bar set in
-    // its place starts without a value, and the dialog would otherwise wait for its default four seconds).
-    dialog->setValue(0);
-    dialog->setMinimumDuration(g_showAfterMs);
+    // The dialog's own clock, which would show it whatever the work has come to, is stopped: the task shows
+    // the box itself, and only while its work runs (a work that has just ended shows none).
+    dialog->reset();
     dialog->guard = std::make_unique<StopGuard>(dialog);
     return dialog;
 }
@@ -263,8 +262,15 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
         return job->ended;
     };
 
-    // The box shows at g_showAfterMs whatever the work reports (QProgressDialog's own timer), and reads the
-    // control every g_everyMs.
+    // The box shows at g_showAfterMs unless the work has ended or been stopped by then (the loop that waits
+    // for it has not yet heard), and reads the control every g_everyMs.
+    QTimer shower;
+    shower.setSingleShot(true);
+    QObject::connect(&shower, &QTimer::timeout, [&] {
+        if (box && !box->wasCanceled() && !control.stopped() && !ended())
+            box->show();
+    });
+    shower.start(g_showAfterMs);
     quint64 seen = 0;
     QTimer reader;
     reader.setInterval(std::max(g_everyMs, 1));
@@ -302,6 +308,7 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     if (!ended())
         loop.exec();
     reader.stop();
+    shower.stop();
     // The loop left with the work neither ended nor stopped: the program is ending. The work stops here.
     if (!ended() && !control.stopped())
         control.stop();

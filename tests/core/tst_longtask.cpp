@@ -148,6 +148,7 @@ private slots:
     void theBoxShowsTheWorksStep();
     void theBoxsFiguresArePaintedByTheEventLoop();
     void theWindowGoesOnWhileAnEndedWorksThreadEnds();
+    void aWorkThatHasEndedShowsNoBox();
     void aStopLeavesAWorkThatMayBeLeft();
     void theEndDoesNotWaitForMemoryBeingLetGo();
     void aStopNeverLetsTheWindowGoWhileTheWorkEnds_data();
@@ -475,6 +476,37 @@ void TestLongTask::theWindowGoesOnWhileAnEndedWorksThreadEnds()
     QVERIFY(done);
     QVERIFY(!waitedForTheTail);
     QVERIFY(!LongTask::running());
+}
+
+void TestLongTask::aWorkThatHasEndedShowsNoBox()
+{
+    // The box's moment comes after the work has ended, before the loop that waits for it has heard: no box
+    // shows for a moment and goes (a window made, shown and taken down, for nothing).
+    struct Shows : QObject {
+        int boxes = 0;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show && o->objectName() == QLatin1String("progressWindow"))
+                ++boxes;
+            return false;
+        }
+    } shows;
+    qApp->installEventFilter(&shows);
+    std::atomic<bool> go{false};
+    bool workEnded = false;
+    // Comes before the box's moment (asked for before the task starts): lets the work end, and waits until it has.
+    QTimer::singleShot(0, [&] {
+        go = true;
+        workEnded = ProgramWorks::waitForAll(QDeadlineTimer(std::chrono::minutes(2)));
+    });
+    const bool done = LongTask::run(nullptr, QStringLiteral("Test"), QStringLiteral("Working..."), [&go](TaskControl &) {
+        while (!go)
+            std::this_thread::yield();
+    });
+    qApp->removeEventFilter(&shows);
+    QVERIFY(workEnded);
+    QVERIFY(done);
+    QCOMPARE(shows.boxes, 0);
 }
 
 // A work that owns what it uses and waits in a call that reads no stop (a print service that never answers):
