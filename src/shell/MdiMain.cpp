@@ -128,7 +128,7 @@ void MdiMain::load()
 void MdiMain::BuildRibbon()
 {
     mgRibbon2->setVisible(true);
-    mgRibbon2->setTheme(1);
+    mgRibbon2->setTheme(ShellArtwork::ribbonTheme);
     m_mdi->picture = mgRibbon2->LoadBackground();
     m_mdi->backColour = SystemColors::translateOr(mgRibbon2->BackColor(), QColor(0x40, 0x40, 0x40));
     mgRibbon2->setImageList(ShellArtwork::ImageList1());

@@ -1,5 +1,6 @@
 #include "ShellArtwork.h"
 #include "ProgramWorks.h"
+#include "RibbonTheme.h"
 
 #include <QFuture>
 #include <QImage>
@@ -385,6 +386,7 @@ void prepareElsewhere()
         // The readers of pictures are loaded once for the program: the menus' standard icons are read with
         // them as the main window is made.
         QImageReader::supportedImageFormats();
+        RibbonTheme::decodeAhead(ribbonTheme);
         pictures->ribbon = makeImages(66, 32);
         pictures->small = makeImages(65, 16);
     });

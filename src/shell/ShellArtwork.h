@@ -16,9 +16,13 @@ enum class Motif {
 // One motif drawn in `size` x `size` pixels with a main colour.
 QPixmap draw(Motif motif, int size, const QColor &colour);
 
-// Draws the ribbon's and the menus' pictures on a thread of the program's works, and loads the readers of
-// pictures with which the menus' standard icons are read, so that the main window, made at sign-in, finds
-// them ready: once, at the program's start. Until they are ready, the main window draws its pictures itself.
+// The theme of the main window's ribbon (blue).
+constexpr int ribbonTheme = 1;
+
+// Draws the ribbon's and the menus' pictures on a thread of the program's works, decodes the pictures of
+// the ribbon's theme, and loads the readers of pictures with which the menus' standard icons are read, so
+// that the main window, made at sign-in, finds them ready: once, at the program's start. Until they are
+// ready, the main window draws and reads its pictures itself.
 void prepareElsewhere();
 
 const QList<QPixmap> &ImageList1();

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <thread>
+
 using E = RibbonEl;
 
 namespace {
@@ -39,6 +41,7 @@ private slots:
     void picturesHaveTheirSizes_data();
     void picturesHaveTheirSizes();
     void sharedPicturesAreTheSame();
+    void picturesDecodedAheadAreThoseRead();
     void background();
     void themeReachesLaidOutElementsAtNextLayout();
     void drawnRibbon();
@@ -158,6 +161,31 @@ void TestRibbonTheme::sharedPicturesAreTheSame()
     QString error;
     QVERIFY(RibbonTheme::LoadResourcePicture(101, "GREEN", &error).isNull());
     QVERIFY(!error.isEmpty());
+}
+
+void TestRibbonTheme::picturesDecodedAheadAreThoseRead()
+{
+    // The blue theme's pictures decoded on another thread, as the program's start does: each picture given
+    // afterwards is the one read from the program (pixels and transparency), a picture it does not hold is
+    // still none, and the other themes are read as before.
+    const std::vector<int> ids = RibbonTheme::pictureIds();
+    std::vector<QPixmap> read;
+    for (int id : ids)
+        read.push_back(RibbonTheme::LoadResourcePicture(id, "BLUE"));
+    const QImage black = picture(101, "BLACK");
+    bool decoded = false;
+    std::thread elsewhere([&decoded] { decoded = RibbonTheme::decodeAhead(1); });
+    elsewhere.join();
+    QVERIFY(decoded);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const QPixmap ahead = RibbonTheme::LoadResourcePicture(ids[i], "BLUE");
+        QVERIFY2(!ahead.isNull(), qPrintable(QString::number(ids[i])));
+        QCOMPARE(ahead.hasAlpha(), read[i].hasAlpha());
+        QCOMPARE(ahead.toImage().convertToFormat(QImage::Format_ARGB32), read[i].toImage().convertToFormat(QImage::Format_ARGB32));
+    }
+    QVERIFY(RibbonTheme::LoadResourcePicture(104, "BLUE").isNull());
+    QCOMPARE(picture(101, "BLACK"), black);
+    QVERIFY(picture(101, "BLACK") != picture(101, "BLUE"));
 }
 
 void TestRibbonTheme::background()

@@ -4,6 +4,10 @@
 #include "mgRibbon.h"
 
 #include <QFile>
+#include <QHash>
+#include <QImage>
+
+#include <mutex>
 
 namespace {
 
@@ -34,6 +38,26 @@ constexpr PictureSlot kPictures[] = {
     {138, E::Button_left},    {139, E::Button_center},      {140, E::Button_right},
 };
 
+// A theme's pictures decoded ahead of need: written once, whole, by the thread that decoded them, under the
+// lock; read under it by the window's thread.
+struct Ahead {
+    std::mutex lock;
+    QString type;                  // empty until the pictures are all there
+    QHash<int, QImage> pictures;   // by id
+};
+Ahead &ahead()
+{
+    static Ahead a;
+    return a;
+}
+
+QImage decodedAhead(int id, const QString &resType)
+{
+    Ahead &a = ahead();
+    const std::lock_guard<std::mutex> hold(a.lock);
+    return a.type == resType ? a.pictures.value(id) : QImage();
+}
+
 } // namespace
 
 namespace RibbonTheme {
@@ -55,6 +79,11 @@ QString resourcePath(int id, const QString &resType)
 
 QPixmap LoadResourcePicture(int id, const QString &resType, QString *error)
 {
+    if (!resType.isEmpty()) {
+        const QImage decoded = decodedAhead(id, resType);
+        if (!decoded.isNull())
+            return QPixmap::fromImage(decoded);
+    }
     const QString path = resourcePath(id, resType);
     QFile f(path);
     if (resType.isEmpty() || !f.open(QIODevice::ReadOnly)) {
@@ -78,6 +107,25 @@ std::vector<int> pictureIds()
         ids.push_back(s.id);
     ids.push_back(141);
     return ids;
+}
+
+bool decodeAhead(int theme)
+{
+    const QString type = resourceType(theme);
+    if (type.isEmpty())
+        return false;
+    QHash<int, QImage> pictures;
+    for (const int id : pictureIds()) {
+        QImage image;
+        if (!image.load(resourcePath(id, type)))
+            return false;   // a picture missing is told where it is needed
+        pictures.insert(id, std::move(image));
+    }
+    Ahead &a = ahead();
+    const std::lock_guard<std::mutex> hold(a.lock);
+    a.type = type;
+    a.pictures = std::move(pictures);
+    return true;
 }
 
 } // namespace RibbonTheme

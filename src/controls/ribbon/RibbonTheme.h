@@ -13,5 +13,9 @@ QString resourcePath(int id, const QString &resType);
 QPixmap LoadResourcePicture(int id, const QString &resType, QString *error = nullptr);
 // Every picture id a theme holds (101 to 103, 118 to 141).
 std::vector<int> pictureIds();
+// Decodes every picture of `theme` ahead of need, on the calling thread (a thread of the program's works as
+// the program starts): once all are decoded, LoadResourcePicture takes them from there instead of reading
+// them again; until then it reads them itself. False when a picture could not be decoded (none is taken then).
+bool decodeAhead(int theme);
 
 } // namespace RibbonTheme
