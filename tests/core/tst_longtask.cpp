@@ -1,6 +1,7 @@
 // Long work as one task: it runs off the window's thread, the window keeps answering, every way of stopping
 // it reaches the work at any moment, nothing else of the program takes a key meanwhile, and what the work
 // throws reaches the caller.
+#include "BoxesShown.h"
 #include "FormKit.h"
 #include "WindowWait.h"
 #include "KeyboardReturn.h"
@@ -482,16 +483,7 @@ void TestLongTask::aWorkThatHasEndedShowsNoBox()
 {
     // The box's moment comes after the work has ended, before the loop that waits for it has heard: no box
     // shows for a moment and goes (a window made, shown and taken down, for nothing).
-    struct Shows : QObject {
-        int boxes = 0;
-        bool eventFilter(QObject *o, QEvent *e) override
-        {
-            if (e->type() == QEvent::Show && o->objectName() == QLatin1String("progressWindow"))
-                ++boxes;
-            return false;
-        }
-    } shows;
-    qApp->installEventFilter(&shows);
+    std::optional<BoxesShown> shows(std::in_place);
     std::atomic<bool> go{false};
     bool workEnded = false;
     // Comes before the box's moment (asked for before the task starts): lets the work end, and waits until it has.
@@ -503,10 +495,11 @@ void TestLongTask::aWorkThatHasEndedShowsNoBox()
         while (!go)
             std::this_thread::yield();
     });
-    qApp->removeEventFilter(&shows);
+    const int boxes = shows->count;
+    shows.reset();
     QVERIFY(workEnded);
     QVERIFY(done);
-    QCOMPARE(shows.boxes, 0);
+    QCOMPARE(boxes, 0);
 }
 
 // A work that owns what it uses and waits in a call that reads no stop (a print service that never answers):

@@ -5,6 +5,7 @@
 // opening with the keyboard in it. Every key goes to the control with the focus, as the keyboard
 // sends it; each step says where the focus is and what was stored. The message boxes take the focus
 // while they are up, as boxes on a display without a window manager do.
+#include "BoxesShown.h"
 #include "AccountRules.h"
 #include "MainWindowUp.h"
 #include "MdiMain.h"
@@ -27,17 +28,6 @@
 using namespace WindowDriver;
 
 namespace {
-// Counts the progress box being shown over the program.
-struct ProgressWatch : QObject {
-    bool shown = false;
-    ProgressWatch() { qApp->installEventFilter(this); }
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Show && o->objectName() == QLatin1String("progressWindow"))
-            shown = true;
-        return false;
-    }
-};
 } // namespace
 
 class TestKeyboardDay : public QObject {
@@ -355,11 +345,11 @@ void TestKeyboardDay::reportPrintedToPdf()
     });
     Msg::ScriptGuard g;
     answerBoxes(g);
-    ProgressWatch progress;
+    BoxesShown progress;
     press(Qt::Key_I, Qt::ControlModifier);   // the receipt book
     press(Qt::Key_O, Qt::AltModifier);
     press(Qt::Key_P, Qt::AltModifier);
-    QVERIFY(progress.shown);   // every print is one task under the box, which shows at once here
+    QVERIFY(progress.count > 0);   // every print is one task under the box, which shows at once here
     QVERIFY(frmCRViewer::instance());
     QCOMPARE(focusAt(), QStringLiteral("frmCRViewer/CRViewer1"));
     QTRY_COMPARE(QApplication::activeWindow(), main.data());

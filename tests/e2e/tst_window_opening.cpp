@@ -3,6 +3,7 @@
 // student accounts open at once, with no box, and write nothing into the school's database. A receipt typed at
 // once after the opening reaches the window key by key, in order. And the school's database carries every lookup index from the
 // start, so that nothing is left for a window to make.
+#include "BoxesShown.h"
 #include "HostedWindows.h"
 #include "KeyboardReturn.h"
 #include "LongTask.h"
@@ -23,19 +24,6 @@
 using namespace WindowDriver;
 
 namespace {
-// Counts the progress box being shown over the program.
-struct ProgressWatch : QObject {
-    bool shown = false;
-    ProgressWatch() { qApp->installEventFilter(this); }
-    ~ProgressWatch() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Show && o->objectName() == QLatin1String("progressWindow"))
-            shown = true;
-        return false;
-    }
-};
-
 // The school's file as it stands: its size and the moment it was last written.
 QString fileStamp(const QString &file)
 {
@@ -101,7 +89,7 @@ void TestWindowOpening::aWindowOpensWithoutWriting()
     QCOMPARE(Schema::missingLookupIndexes(App::CompanyDatabase()), QStringList());
     HostedWindows windows;
     Msg::ScriptGuard boxes;
-    ProgressWatch progress;
+    BoxesShown progress;
     const QString file = App::CompanyDatabase().fileName();
     const QString before = fileStamp(file);
     const quint64 changesBefore = App::CompanyDatabase().changeCount();
@@ -112,7 +100,7 @@ void TestWindowOpening::aWindowOpensWithoutWriting()
     settle();
     QCOMPARE(held.reached, 0);
     QCOMPARE(texts(boxes), QStringList());
-    QVERIFY2(readsAsAWork || !progress.shown, "a box came up as the window opened");
+    QVERIFY2(readsAsAWork || progress.count == 0, "a box came up as the window opened");
     QCOMPARE(App::CompanyDatabase().changeCount(), changesBefore);
     QCOMPARE(fileStamp(file), before);
 }
@@ -154,9 +142,9 @@ void TestWindowOpening::aReceiptTypedAtOnceReachesTheWindowInOrder()
         });
         QVERIFY(LongTask::run(w, QStringLiteral("Test"), QStringLiteral("Working..."), [&typed](TaskControl &) { typed.wait(false); }));
     } else {
-        ProgressWatch progress;
+        BoxesShown progress;
         typeTheReceipt();
-        QVERIFY2(!progress.shown, "a box came up");
+        QVERIFY2(progress.count == 0, "a box came up");
     }
     auto *receiptNo = w->findChild<QLineEdit *>(QStringLiteral("txtReceiptNo"));
     auto *regnNo = w->findChild<QLineEdit *>(QStringLiteral("txtRegnNo"));

@@ -3,6 +3,7 @@
 // Every long step (the fill, the reading, the adding up and the first page of a print; the layout, the export
 // and the print in the viewer) moves its progress bar and stops alike on Cancel, Escape, the box's close and
 // Alt+F4 (which never closes the main window); a print stopped so keeps the previous report and opens nothing.
+#include "BoxesShown.h"
 #include "AppState.h"
 #include "MemoryGiving.h"
 #include "Messages.h"
@@ -795,18 +796,10 @@ void TestViewer::pdfWhileLayingOutIsOneTask()
     frmCRViewer *v = frmCRViewer::instance();
     QVERIFY(!v->layoutFinished());
 
-    struct BoxesSeen : QObject {
-        int shown = 0;
+    struct BoxesSeen : BoxesShown {
         QStringList captions;
         int ticks = 0;
-        bool eventFilter(QObject *o, QEvent *e) override
-        {
-            if (e->type() == QEvent::Show && o->objectName() == QLatin1String("progressWindow"))
-                ++shown;
-            return false;
-        }
     } seen;
-    qApp->installEventFilter(&seen);
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -831,14 +824,14 @@ void TestViewer::pdfWhileLayingOutIsOneTask()
     QVERIFY(!QFile::exists(target));
     QVERIFY(opened.isEmpty());
     QVERIFY(!v->layoutFinished());
-    QCOMPARE(seen.shown, 1);
+    QCOMPARE(seen.count, 1);
 
-    seen.shown = 0;
+    seen.count = 0;
     seen.captions.clear();
     seen.ticks = 0;
     QCOMPARE(v->exportPdf(), target);
     qApp->removeEventFilter(&seen);
-    QCOMPARE(seen.shown, 1);
+    QCOMPARE(seen.count, 1);
     QCOMPARE(seen.captions, (QStringList{"Laying out the pages...", "Writing the PDF file..."}));
     QVERIFY(seen.ticks > 10);
     QCOMPARE(opened, QStringList{target});
