@@ -36,6 +36,31 @@ std::atomic<int> &leftCount()
 
 constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
 
+// The steps asked for while a task ran (afterTasks), in the order asked: they run with the window's next round
+// of events once the outermost task has ended. The window's thread's.
+struct AfterTasks {
+    QPointer<QObject> context;
+    std::function<void()> step;
+};
+std::vector<AfterTasks> &stepsAfterTasks()
+{
+    static std::vector<AfterTasks> steps;
+    return steps;
+}
+
+void runStepsAfterTasks()
+{
+    QTimer::singleShot(0, qApp, [] {
+        // A step may start a task of its own: the steps after it wait for that one too.
+        while (!g_running && !stepsAfterTasks().empty()) {
+            AfterTasks next = std::move(stepsAfterTasks().front());
+            stepsAfterTasks().erase(stepsAfterTasks().begin());
+            if (next.context)
+                next.step();
+        }
+    });
+}
+
 // While the box is there, a stop meant for it that reaches another window stops the work as Cancel does and
 // goes no further: Alt+F4 pressed as the box appears closes no main window, Escape no report window. While
 // the box is not shown (before it shows, and after a stop while a work that may not be left ends), clicks meant
@@ -199,8 +224,11 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
         ~Running()
         {
             g_running = before;
-            // The keys held while it ran go on once no task runs any more.
+            // The keys held while it ran go on once no task runs any more, and the steps asked for meanwhile
+            // come after them.
             TypedKeys::resume();
+            if (!g_running && !stepsAfterTasks().empty())
+                runStepsAfterTasks();
         }
     } running;
 
@@ -355,16 +383,7 @@ void afterTasks(QObject *context, std::function<void()> step)
         return;
     }
     // A task runs in a loop of its own on this thread: the step comes once that loop has ended.
-    auto *poll = new QTimer(context);
-    poll->setInterval(50);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, step = std::move(step)] {
-        if (g_running)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        step();
-    });
-    poll->start();
+    stepsAfterTasks().push_back({context, std::move(step)});
 }
 
 } // namespace LongTask

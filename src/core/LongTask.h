@@ -47,9 +47,10 @@ int leftRunning();
 // Asks every task running to stop, as Cancel on its box does (the program's end).
 void stopAll();
 
-// Runs `step` on the window's thread once no task runs: at once when none does, else after the running task
-// has ended and its box is gone (nothing when `context` is gone by then). A question that may start work of
-// its own (a refresh, say) waits this way rather than open over a task's box.
+// Runs `step` on the window's thread once no task runs: at once when none does, else with the window's next
+// round of events after the running task has ended and its box is gone, the steps in the order asked for
+// (nothing when `context` is gone by then; a step that starts a task makes the next wait for that one too). A
+// question that may start work of its own (a refresh, say) waits this way rather than open over a task's box.
 void afterTasks(QObject *context, std::function<void()> step);
 
 // When the box appears after a task has started and how often its bar is brought up to date, in ms.

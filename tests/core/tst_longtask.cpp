@@ -150,6 +150,7 @@ private slots:
     void theBoxsFiguresArePaintedByTheEventLoop();
     void theWindowGoesOnWhileAnEndedWorksThreadEnds();
     void aWorkThatHasEndedShowsNoBox();
+    void stepsAfterTasksComeWhenTheTaskEnds();
     void aStopLeavesAWorkThatMayBeLeft();
     void theEndDoesNotWaitForMemoryBeingLetGo();
     void aStopNeverLetsTheWindowGoWhileTheWorkEnds_data();
@@ -500,6 +501,37 @@ void TestLongTask::aWorkThatHasEndedShowsNoBox()
     QVERIFY(workEnded);
     QVERIFY(done);
     QCOMPARE(boxes, 0);
+}
+
+void TestLongTask::stepsAfterTasksComeWhenTheTaskEnds()
+{
+    // Steps asked for while a task runs come with the window's first round of events after it has ended, in the
+    // order asked for, never while a task runs; one whose context has gone does not come; one that starts a task
+    // makes the next wait for that task too.
+    QStringList came;
+    auto *gone = new QObject;
+    const auto note = [&came](const QString &what) { came << what + (LongTask::running() ? QStringLiteral(" (in a task)") : QString()); };
+    std::atomic<bool> release{false};
+    whenRunning(false, [&](QProgressDialog *) {
+        LongTask::afterTasks(qApp, [&] {
+            note(QStringLiteral("first"));
+            LongTask::run(nullptr, QStringLiteral("Test"), QStringLiteral("Working..."), [](TaskControl &) {});
+        });
+        LongTask::afterTasks(gone, [&] { note(QStringLiteral("gone")); });
+        LongTask::afterTasks(qApp, [&] { note(QStringLiteral("second")); });
+        delete gone;
+        release = true;
+    });
+    QVERIFY(LongTask::run(nullptr, QStringLiteral("Test"), QStringLiteral("Working..."), [&release](TaskControl &) {
+        while (!release)
+            std::this_thread::yield();
+    }));
+    QVERIFY(came.isEmpty());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(came, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    // Asked for while no task runs, a step comes at once.
+    LongTask::afterTasks(qApp, [&] { note(QStringLiteral("at once")); });
+    QCOMPARE(came.last(), QStringLiteral("at once"));
 }
 
 // A work that owns what it uses and waits in a call that reads no stop (a print service that never answers):
