@@ -4,9 +4,10 @@
 // seconds, whatever runs then: every long work of the program (a task behind the progress box, the check of a
 // school, a report's layout) is asked to stop, the program's loop ends once the tasks have given the window
 // back, every window goes, and the program's works are waited for, once, for what is left of one limit counted
-// from the moment the end was asked for (not those that only let memory go: the process's end frees it at once). Then the school's connection and the others are closed and this copy's
-// private folders in the temporary folder are removed, with any file a work was still writing under a name of its
-// own in a folder of the clerk's (UnfinishedFile: a workbook being packed); when a work still runs after the limit
+// from the moment the end was asked for (not those that only let memory go: the process's end frees it at once).
+// Then the school's connection and the others are closed and this copy's private folders in the temporary folder
+// are removed, with any file a work was still writing under a name of its own in a folder of the clerk's
+// (UnfinishedFile: a workbook being packed); when a work still runs after the limit
 // (a call to another program that never answers, a workbook's packing, say), the process ends there and then,
 // that tidying done. Nothing of the school's is left open or behind: whatever a work was writing was a
 // transaction, which the end rolls back.

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <memory>
+#include <utility>
 
 namespace ShellArtwork {
 
@@ -359,18 +360,19 @@ Preparation &preparation()   // the window's thread's
     return p;
 }
 
-// The list of `count` pictures of `size` pixels: those drawn at the start when they are ready, else drawn now.
+// The list of `count` pictures of `size` pixels: those drawn at the start when they are ready (taken, each
+// list is made once), else drawn now. The pictures become the list's without a copy.
 QList<QPixmap> makeList(int count, int size, QList<QImage> Prepared::*which)
 {
     const Preparation &p = preparation();
     QList<QImage> images;
     if (p.pictures && p.done.isFinished())
-        images = (*p.pictures).*which;
+        images = std::exchange((*p.pictures).*which, {});
     if (images.size() != count)
         images = makeImages(count, size);
     QList<QPixmap> list;
-    for (const QImage &image : std::as_const(images))
-        list.push_back(QPixmap::fromImage(image));
+    for (QImage &image : images)
+        list.push_back(QPixmap::fromImage(std::move(image)));
     return list;
 }
 
