@@ -1,7 +1,9 @@
 #include "TypedKeys.h"
 #include "LongTask.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QKeySequence>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -11,9 +13,36 @@
 #include <qpa/qwindowsysteminterface.h>
 #include <qpa/qwindowsysteminterface_p.h>
 
+#include <QLoggingCategory>
+
 #include <deque>
 
+#include <xcb/xcb.h>
+
+// What happens to each key on its way (QT_LOGGING_RULES="orchardine.keys=true"): where the window system handed
+// it, whether it waited, and which control it reached.
+Q_LOGGING_CATEGORY(lcKeys, "orchardine.keys", QtWarningMsg)
+
 namespace {
+
+QString nameOf(const QObject *o)
+{
+    if (!o)
+        return QStringLiteral("-");
+    QString n = o->objectName();
+    if (n.isEmpty())
+        n = QString::fromLatin1(o->metaObject()->className());
+    if (auto *w = qobject_cast<const QWidget *>(o); w && !w->isWindow() && w->window())
+        n = nameOf(w->window()) + QLatin1Char('/') + n;
+    if (auto *w = qobject_cast<const QWindow *>(o))
+        n += QLatin1Char('"') + w->title() + QLatin1Char('"');
+    return n;
+}
+
+QString keyName(int key, const QString &text)
+{
+    return text.size() == 1 && text[0].isPrint() ? text : QKeySequence(key).toString();
+}
 
 // How many steps left for a later turn are still to run (StepPending), and how many of them are window openings
 // waiting for their window to have the keyboard.
@@ -35,6 +64,57 @@ bool reaches(QWindow *window)
 
 void holdKeysFromTheWindowSystem();
 
+// Keys the display server addressed to a window the program no longer has. The server sends a key to the window
+// that holds the keyboard at the moment it is typed: a list or menu that has just closed still holds it until the
+// server learns of the close, so the keys typed right after the pick that closed it are addressed to a window already
+// gone, and the toolkit drops a key for a window it does not know. Such a key is readdressed to the window that has the
+// keyboard in the program (or the program's active window) and so goes the way of every other key: on to the control
+// that has the keyboard, or waiting in the queue while a step is pending.
+class KeysForGoneWindows : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto *generic = static_cast<xcb_generic_event_t *>(message);
+        const uint8_t kind = generic->response_type & ~0x80;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+            return false;
+        auto *key = reinterpret_cast<xcb_key_press_event_t *>(generic);
+        const QWindow *addressed = ours(key->event);
+        if (!addressed) {
+            if (const QWindow *to = readdressTo()) {
+                qCDebug(lcKeys).noquote() << "x11" << (kind == XCB_KEY_PRESS ? "press" : "release") << int(key->detail)
+                                          << "for a gone window, readdressed to" << nameOf(to);
+                key->event = xcb_window_t(to->winId());
+            }
+        }
+        return false;
+    }
+
+private:
+    // The program's window of the display server's window `id`, if the toolkit still has it.
+    static const QWindow *ours(xcb_window_t id)
+    {
+        for (const QWindow *w : QGuiApplication::allWindows())
+            if (w->handle() && xcb_window_t(w->winId()) == id)
+                return w;
+        return nullptr;
+    }
+
+    static const QWindow *readdressTo()
+    {
+        if (const QWindow *w = QGuiApplication::focusWindow(); w && w->handle())
+            return w;
+        if (const QWidget *active = QApplication::activeWindow(); active && active->windowHandle() && active->windowHandle()->handle())
+            return active->windowHandle();
+        for (const QWindow *w : QGuiApplication::topLevelWindows())
+            if (w->handle() && w->isVisible() && w->type() != Qt::Popup && w->type() != Qt::ToolTip)
+                return w;
+        return nullptr;
+    }
+};
+
 // The keys waiting to be handed on, in order; the one filter that holds keys typed meanwhile behind them.
 class KeyQueue : public QObject {
 public:
@@ -46,6 +126,18 @@ public:
         if (!q) {
             q = new KeyQueue(qApp);
             qApp->installEventFilter(q);
+            if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+                q->m_goneWindows = std::make_unique<KeysForGoneWindows>();
+                qApp->installNativeEventFilter(q->m_goneWindows.get());
+            }
+            if (lcKeys().isDebugEnabled()) {
+                QObject::connect(qApp, &QApplication::focusChanged, q, [](QWidget *from, QWidget *to) {
+                    qCDebug(lcKeys).noquote() << "    focus" << nameOf(from) << "->" << nameOf(to);
+                });
+                QObject::connect(qApp, &QGuiApplication::focusWindowChanged, q, [](QWindow *w) {
+                    qCDebug(lcKeys).noquote() << "    focusWindow ->" << nameOf(w);
+                });
+            }
             holdKeysFromTheWindowSystem();
         }
         return *q;
@@ -71,6 +163,8 @@ public:
     }
     void clear()
     {
+        if (!m_waiting.empty())
+            qCDebug(lcKeys) << "CLEAR" << m_waiting.size() << "keys dropped";
         m_waiting.clear();
         disconnect(m_waitForWindow);
         m_waitForWindow = {};
@@ -105,8 +199,13 @@ protected:
                 m_fromKeyboard = {event, t, key->key(), key->timestamp()};
             return false;
         }
-        if (!holds(watched, event))
+        if (!holds(watched, event)) {
+            if (t == QEvent::KeyPress)
+                qCDebug(lcKeys).noquote() << "  reaches" << nameOf(watched) << keyName(key->key(), key->text()) << "steps" << g_stepsPending;
             return false;
+        }
+        if (t == QEvent::KeyPress)
+            qCDebug(lcKeys).noquote() << "  waits at" << nameOf(watched) << keyName(key->key(), key->text()) << "steps" << g_stepsPending;
         // A key typed while a step is pending or earlier ones wait goes behind them: kept from the shortcuts (the
         // override accepted, so that the press itself comes here), its press and release held.
         event->accept();
@@ -206,6 +305,8 @@ private:
         // The modifiers as the window system gave them (for Ctrl, Alt or Shift itself, the state before the key:
         // QKeyEvent::modifiers() says the state after).
         const Qt::KeyboardModifiers modifiers = key.QInputEvent::modifiers();
+        qCDebug(lcKeys).noquote() << "replay" << (key.type() == QEvent::KeyPress ? "press" : "release") << keyName(key.key(), key.text())
+                                  << "to" << nameOf(to) << "focus" << nameOf(QApplication::focusWidget());
         const int before = m_deliveringAt;
         m_deliveringAt = QThread::currentThread()->loopLevel();
         QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
@@ -214,6 +315,7 @@ private:
     }
 
     std::deque<std::unique_ptr<QKeyEvent>> m_waiting;
+    std::unique_ptr<QAbstractNativeEventFilter> m_goneWindows;
     bool m_scheduled = false;
     int m_deliveringAt = -1;   // the loop level a key is being handed on at, or -1
     // The key the keyboard last gave a window, as it goes on to the window's control.
@@ -238,8 +340,16 @@ public:
 
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *event) override
     {
-        if (event->type == QWindowSystemInterfacePrivate::Key && held(static_cast<QWindowSystemInterfacePrivate::KeyEvent *>(event)))
-            return true;
+        if (event->type == QWindowSystemInterfacePrivate::Key) {
+            auto *key = static_cast<QWindowSystemInterfacePrivate::KeyEvent *>(event);
+            const bool h = held(key);
+            qCDebug(lcKeys).noquote() << "ws" << (key->keyType == QEvent::KeyPress ? "press" : "release") << keyName(key->key, key->unicode)
+                                      << "to" << nameOf(key->window.data()) << "focusWindow" << nameOf(QGuiApplication::focusWindow())
+                                      << "focus" << nameOf(QApplication::focusWidget()) << "steps" << g_stepsPending
+                                      << (h ? "HELD" : "passed");
+            if (h)
+                return true;
+        }
         return m_next ? m_next->sendEvent(event) : QWindowSystemEventHandler::sendEvent(event);
     }
 
@@ -463,10 +573,12 @@ StepPending::StepPending()
     // The queue's filter is there from the first step on: it holds the keys typed while one is pending.
     KeyQueue::instance();
     ++g_stepsPending;
+    qCDebug(lcKeys) << "    step +" << g_stepsPending;
 }
 
 StepPending::~StepPending()
 {
+    qCDebug(lcKeys) << "    step -" << g_stepsPending - 1;
     if (--g_stepsPending == 0)
         if (KeyQueue *queue = KeyQueue::existing())
             queue->resume();
