@@ -286,9 +286,13 @@ private:
         resume();
     }
 
-    // True unless a box is up that `to` does not belong to (the box itself, or a list dropped down from it).
+    // True unless a box is up that `to` does not belong to (the box itself, or a list dropped down from it). An open
+    // list or menu takes the keys whatever it was opened from (a completion list of a box's text in a dialog, say):
+    // the toolkit hands every key to it while it is open.
     static bool takesKeysNow(QWindow *to)
     {
+        if (QWidget *popup = QApplication::activePopupWidget(); popup && popup->windowHandle() == to)
+            return true;
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible() || !modal->windowHandle())
             return true;
@@ -312,6 +316,9 @@ private:
         QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
             to, ulong(key.timestamp()), key.type(), key.key(), modifiers, key.text(), key.isAutoRepeat(), ushort(key.count()));
         m_deliveringAt = before;
+        // Qt's record of the keys held down is the state before the key; once it has been handled, the keys held
+        // down are those after it (after Ctrl's release none, so a click that follows is a plain click).
+        QGuiApplicationPrivate::modifier_buttons = key.modifiers();
     }
 
     std::deque<std::unique_ptr<QKeyEvent>> m_waiting;

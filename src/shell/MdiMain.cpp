@@ -422,6 +422,17 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
     // window first, before the keys typed ahead of it that still wait have gone on.
     if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) && o->isWidgetType() && !TypedKeys::holds(o, e)) {
         auto *ke = static_cast<QKeyEvent *>(e);
+        // Ctrl+F4 closes the child window in front, whatever control of it has the keyboard (a window without a
+        // Close button of its own too), as its own close would: a half-entered entry still asks first.
+        if (ke->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_F4) && isActiveWindow()
+            && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+            if (QMdiSubWindow *sub = m_mdi->activeSubWindow()) {
+                ke->accept();
+                if (e->type() == QEvent::KeyPress && !ke->isAutoRepeat())
+                    sub->close();
+                return true;
+            }
+        }
         const bool altLetter = ke->modifiers() == Qt::AltModifier
                                && ((ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z)
                                    || (ke->key() >= Qt::Key_0 && ke->key() <= Qt::Key_9));

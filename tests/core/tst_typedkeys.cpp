@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -98,6 +99,7 @@ private slots:
     void keysHandedOnLeaveNoModifierHeld();
     void keysForAWindowABoxCoversGoWhereTheBoxSendsThem_data();
     void keysForAWindowABoxCoversGoWhereTheBoxSendsThem();
+    void keysGoOnIntoABoxWhoseCompletionListOpens();
     void keysAfterAListClosesWaitForItsWindowToHaveTheKeyboardBack();
 };
 
@@ -257,7 +259,8 @@ void TestTypedKeys::keysHandedOnLeaveNoModifierHeld()
         queueKey(QEvent::KeyPress, Qt::Key(modifierKey), Qt::KeyboardModifier(modifier));
         queueKey(QEvent::KeyPress, Qt::Key(key), Qt::KeyboardModifier(modifier), text);
         queueKey(QEvent::KeyRelease, Qt::Key(key), Qt::KeyboardModifier(modifier), text);
-        queueKey(QEvent::KeyRelease, Qt::Key(modifierKey), Qt::NoModifier);
+        // The display server gives a key's state before it: Ctrl's release comes with Ctrl still down.
+        queueKey(QEvent::KeyRelease, Qt::Key(modifierKey), Qt::KeyboardModifier(modifier));
         QWindowSystemInterface::flushWindowSystemEvents();
         heldBack = !w->first->hasSelectedText() && w->saved.isEmpty();
         typed = true;
@@ -367,6 +370,42 @@ void TestTypedKeys::keysAfterAListClosesWaitForItsWindowToHaveTheKeyboardBack()
     QVERIFY(!TypedKeys::pending());
     QCOMPARE(users->currentText(), QStringLiteral("clerk"));
     QCOMPARE(password->text(), QStringLiteral("xy"));
+}
+
+// A box of a dialog whose completion list opens as keys go on into it (a file name typed ahead into the export
+// dialog): the window system gives the list the keyboard as it opens, and the keys after go on into the box through
+// the list, none held for the dialog under it.
+void TestTypedKeys::keysGoOnIntoABoxWhoseCompletionListOpens()
+{
+    auto *d = new QDialog;
+    d->setWindowModality(Qt::ApplicationModal);
+    auto *layout = new QVBoxLayout(d);
+    auto *name = new QLineEdit;
+    layout->addWidget(name);
+    auto *completer = new QCompleter(QStringList{QStringLiteral("pdf-april"), QStringLiteral("pdf-may"), QStringLiteral("pq")}, name);
+    name->setCompleter(completer);
+    WindowDriver::showActive(d, QStringLiteral("export"));
+    name->setFocus();
+    // The window system gives the list the keyboard as it shows, as X does for a list that grabs it.
+    struct GiveOnShow : QObject {
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget *>(o)->windowHandle())
+                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                    static_cast<QWidget *>(o)->windowHandle());
+            return false;
+        }
+    } give;
+    completer->popup()->installEventFilter(&give);
+    std::vector<std::unique_ptr<QKeyEvent>> keys;
+    for (const WindowDriver::Stroke &s : WindowDriver::strokes(QStringLiteral("pd f-may")))
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
+            keys.push_back(std::make_unique<QKeyEvent>(t, s.key, s.modifiers, s.text));
+    TypedKeys::handOn(std::move(keys));
+    QTest::qWaitFor([&] { return name->text() == QLatin1String("pdf-may"); }, 2000);
+    WindowDriver::settle();
+    QCOMPARE(name->text(), QStringLiteral("pdf-may"));
+    QVERIFY(!TypedKeys::pending());
 }
 
 QTEST_MAIN(TestTypedKeys)

@@ -429,10 +429,20 @@ void TestMainWindow::builtCommandsOpenTheirWindowOnce()
     QCOMPARE(main->strip()->button(1)->buttonStyle(), 5);
     QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last().text));
 
+    // Ctrl+F4 typed in the window in front closes it, whichever control has the keyboard, and then the one behind.
+    QVERIFY(QApplication::focusWidget() && first->isAncestorOf(QApplication::focusWidget()));
+    WindowDriver::typeSlowly(WindowDriver::strokes(QStringLiteral("Ctrl+F4")));
+    WindowDriver::settleClosing();
+    QVERIFY(!first);
+    QCOMPARE(names().size(), 1);
+    WindowDriver::typeSlowly(WindowDriver::strokes(QStringLiteral("Ctrl+F4")));
+    WindowDriver::settleClosing();
+    QVERIFY(names().isEmpty());
+    QVERIFY(main);
+
     main->close();
     WindowDriver::settleClosing();
     QVERIFY(!main);
-    QVERIFY(!first);
 }
 
 // With every window of the program registered as at start-up, every command of both tables has its
