@@ -266,6 +266,10 @@ public:
             if (now && !m_comingForward && m_sub->isAncestorOf(now) && now != m_sub)
                 m_control = now;
         });
+        if (QWidget *top = sub->window(); top && top != sub) {
+            m_top = top;
+            top->installEventFilter(this);
+        }
         connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
             if ((before & Qt::WindowActive) || !(now & Qt::WindowActive))
                 return;
@@ -287,6 +291,35 @@ public:
             });
         });
     }
+    // The program window the child window lies in loses the keyboard to a box and has it back once the box is gone.
+    // The display server gives it back a moment after the box has closed: a control the window named meanwhile
+    // (a refused name's box, put back into after the refusal) keeps the keyboard then, not the control that had it
+    // when the box came up (the Save that was pressed), which the workspace would give it back to.
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o != m_top || (e->type() != QEvent::WindowDeactivate && e->type() != QEvent::WindowActivate))
+            return false;
+        QWidget *content = m_sub->widget();
+        if (!content || !m_sub->mdiArea() || m_sub->mdiArea()->activeSubWindow() != m_sub)
+            return false;
+        if (e->type() == QEvent::WindowDeactivate) {
+            QWidget *f = QApplication::focusWidget();
+            m_hadWhenLeft = f && m_sub->isAncestorOf(f) ? f : nullptr;
+            return false;
+        }
+        QWidget *named = content->focusWidget();
+        const QPointer<QWidget> had = std::exchange(m_hadWhenLeft, nullptr);
+        if (!named || !had || named == had || !content->isAncestorOf(named))
+            return false;
+        m_control = named;
+        TypedKeys::later(this, [this, named = QPointer<QWidget>(named), had] {
+            QWidget *now = QApplication::focusWidget();
+            if (named && named->isEnabled() && named->isVisible() && !QApplication::activeModalWidget() &&
+                !QApplication::activePopupWidget() && (now == had || !now || !m_sub->isAncestorOf(now)))
+                named->setFocus(Qt::OtherFocusReason);
+        });
+        return false;
+    }
     static KeyboardMemory *of(QMdiSubWindow *sub)
     {
         if (auto *m = sub->findChild<KeyboardMemory *>(QLatin1String(kName), Qt::FindDirectChildrenOnly))
@@ -298,7 +331,9 @@ public:
 private:
     static constexpr const char *kName = "keyboardMemory";
     QMdiSubWindow *m_sub;
+    QPointer<QWidget> m_top;
     QPointer<QWidget> m_control;
+    QPointer<QWidget> m_hadWhenLeft;   // the control that had the keyboard when the program window lost it
     bool m_comingForward = false;
 };
 } // namespace

@@ -187,6 +187,9 @@ bool frmUsers::save()
         const QString name = txtUserName->text();
         if (Users::nameTaken(db, name)) {
             Msg::box(QStringLiteral("Username : ") + name + QStringLiteral(" already exists"));
+            // Back in the name refused, ready to be typed over.
+            txtUserName->setFocus();
+            txtUserName->selectAll();
             return false;
         }
         // The id shown since New, unless another user took it meanwhile.

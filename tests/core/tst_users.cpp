@@ -113,11 +113,17 @@ void TestUsers::duplicateNames()
 {
     Msg::ScriptGuard boxes;
     frmUsers w;
+    w.show();
+    QApplication::setActiveWindow(&w);
     click(w, "cmdAdd");
     box(w, "txtUserName")->setText("ADMIN");
     box(w, "txtPassword")->setText("x");
+    btn(w, "cmdAdd")->setFocus();
     click(w, "cmdAdd");
     QCOMPARE(boxes.last().text, QStringLiteral("Username : ADMIN already exists"));
+    // The keyboard is back in the name refused, its text selected to be typed over.
+    QCOMPARE(w.focusWidget(), box(w, "txtUserName"));
+    QCOMPARE(box(w, "txtUserName")->selectedText(), QStringLiteral("ADMIN"));
     QCOMPARE(boxes.last().title, Msg::programTitle());
     QCOMPARE(btn(w, "cmdAdd")->caption(), QStringLiteral("&Save"));
     QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT count(*) FROM Users")).toInt(), 1);
