@@ -588,9 +588,9 @@ bool frmCombinedPayment::eventFilter(QObject *o, QEvent *e)
                 if (m_steps.adding() && numberingSetting(App::CompanyDatabase(), m_kind) == QLatin1String("Automatic"))
                     txtVchNo->setText(QString::number(proposeNumber(App::CompanyDatabase(), m_kind)));
             });
-            selectAllOnceSettled(txtVchNo);
+            Form::selectAllOnFocus(txtVchNo, e);
         } else if (o == txtAmount) {
-            selectAllOnceSettled(txtAmount);
+            Form::selectAllOnFocus(txtAmount, e);
         } else if (o == dtpDate) {
             trapped(ErrorForm::VendorTrailing, [&] {
                 if (numberingSetting(App::CompanyDatabase(), m_kind) == QLatin1String("Not Required"))

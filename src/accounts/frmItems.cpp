@@ -90,7 +90,7 @@ bool frmItems::eventFilter(QObject *o, QEvent *e)
         ResetTextBoxColours();
         if (auto *box = qobject_cast<QLineEdit *>(o)) {
             Form::setFocusColour(box);
-            Form::selectAllSoon(box);
+            Form::selectAllOnFocus(box, e);
         }
     }
     return false;

@@ -629,7 +629,7 @@ bool frmSale1::eventFilter(QObject *o, QEvent *e)
             ResetInputColours();
             auto *box = static_cast<QLineEdit *>(o);
             Form::setFocusColour(box);
-            Form::selectAllSoon(box);
+            Form::selectAllOnFocus(box, e);
         }
         return false;
     }

@@ -240,14 +240,24 @@ QLineEdit *hiddenBox(QWidget *parent, const QString &name)
     return b;
 }
 
-void selectAllSoon(QLineEdit *box)
+void selectAllOnFocus(QLineEdit *box, const QEvent *focusIn)
 {
-    // The click that gave the focus would place the cursor after this; select once it is done. The keys typed
-    // meanwhile replace the selected text.
-    TypedKeys::later(box, [box] {
-        if (box->hasFocus())
-            box->selectAll();
-    });
+    const Qt::FocusReason reason =
+        focusIn && focusIn->type() == QEvent::FocusIn ? static_cast<const QFocusEvent *>(focusIn)->reason() : Qt::OtherFocusReason;
+    switch (reason) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        return;
+    case Qt::MouseFocusReason:
+        // The click places the cursor after this; select once it is done (keys typed meanwhile wait for it).
+        TypedKeys::later(box, [box = QPointer<QLineEdit>(box)] {
+            if (box && box->hasFocus())
+                box->selectAll();
+        });
+        return;
+    default:
+        box->selectAll();
+    }
 }
 
 QDateEdit *datePicker(QWidget *parent, const QString &name, const QString &tip)

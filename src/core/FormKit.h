@@ -86,8 +86,12 @@ QLineEdit *box(QWidget *parent, const QString &name, int left, int top, int widt
 QLineEdit *displayBox(QWidget *parent, const QString &name, int left, int top, int width, int height);
 // A box kept out of sight, carrying an id or a copied name.
 QLineEdit *hiddenBox(QWidget *parent, const QString &name);
-// Selects the whole text of a box once it has the focus.
-void selectAllSoon(QLineEdit *box);
+// A box selects its whole text as it takes the keyboard, so that the keys typed next replace it: given the
+// keyboard by a key (Tab, Enter moving on, an access key) or by the window itself, at once, in the handling of that
+// key, before the next key; given it by a click, once the click has placed its cursor. The keyboard coming back to
+// the box it was in (its window given the keyboard again, a list or menu closed) selects nothing: what the clerk
+// was typing there stays as it was. `focusIn` is the box's focus event.
+void selectAllOnFocus(QLineEdit *box, const QEvent *focusIn);
 // An amount box shows its whole figure: a figure wider than the box is set smaller (never below 6
 // points), and what still does not fit shows from its first digit while the box is not being typed in.
 void fitFigures(QLineEdit *box);

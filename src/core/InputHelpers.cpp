@@ -568,15 +568,6 @@ void installDropDownOnFocus(QComboBox *cbo)
         new DropDownOnFocus(cbo);
 }
 
-void selectAllOnceSettled(QLineEdit *box)
-{
-    // The keys typed meanwhile replace the selected text.
-    TypedKeys::later(box, [box, given = box->text()] {
-        if (box->hasFocus() && box->text() == given)
-            box->selectAll();
-    });
-}
-
 bool loadPicture(const QString &file, QLabel *img)
 {
     if (!img || file.isEmpty())

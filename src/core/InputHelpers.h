@@ -78,10 +78,6 @@ void ComboDropDown(QComboBox *cbo);
 // choose the highlighted entry, shut the list and then reach the list as a key of its own (so a
 // window's "Enter moves on" applies); Tab and Shift+Tab choose it too and move on.
 void installDropDownOnFocus(QComboBox *cbo);
-// Selects the whole text of `box`, which has just been given the focus, once the focus has settled (the click
-// that gave it would place the caret over the selection); not when the box has lost the focus meanwhile, nor
-// when keys typed in the same moment as the focus came have already reached it: what they typed stays.
-void selectAllOnceSettled(QLineEdit *box);
 
 // --- Pictures -----------------------------------------------------------------------------
 // Shows the student's picture in `img`: the file named by Student.Photo, or the program

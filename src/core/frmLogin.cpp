@@ -295,7 +295,7 @@ bool frmLogin::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
         if (watched == txtPassword)
-            selectAllOnceSettled(txtPassword);
+            Form::selectAllOnFocus(txtPassword, event);
     } else if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Escape) {

@@ -55,14 +55,6 @@ void FeeEntryWindow::showId(QLineEdit *box, qint64 id)
         box->setText(QString::number(id));
 }
 
-void FeeEntryWindow::selectAllOnFocus(QLineEdit *box)
-{
-    TypedKeys::later(box, [box] {
-        if (box->hasFocus())
-            box->selectAll();
-    });
-}
-
 void FeeEntryWindow::cmdAdd_Click() { m_entry.addOrSave(); }
 
 void FeeEntryWindow::cmdClose_Click()

@@ -41,8 +41,6 @@ protected:
     bool adding() const { return m_entry.adding(); }
     // While a new entry is being typed a stored row cannot be loaded: says so and returns true.
     bool refusedWhileAdding() const;
-    // Selects the whole text of a box that has just got the focus, once the click that gave it is done.
-    static void selectAllOnFocus(QLineEdit *box);
     // Shows an id kept by the window in its box: empty for 0.
     static void showId(QLineEdit *box, qint64 id);
 

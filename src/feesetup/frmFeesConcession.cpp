@@ -567,7 +567,7 @@ bool frmFeesConcession::eventFilter(QObject *o, QEvent *e)
         ResetConcessionColours();
         auto *b = static_cast<QLineEdit *>(o);
         Form::setFocusColour(b);
-        selectAllOnFocus(b);
+        Form::selectAllOnFocus(b, e);
     } else if (e->type() == QEvent::FocusOut && o == txtConcessionAmt) {
         AmountLeft();
     }

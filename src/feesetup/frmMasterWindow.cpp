@@ -426,7 +426,7 @@ bool frmMasterWindow::eventFilter(QObject *o, QEvent *e)
         ResetInputColours();
         Form::setFocusColour(static_cast<QWidget *>(o));
         if (auto *b = qobject_cast<QLineEdit *>(o); b && (b == txtSearch || b == txtSearch1))
-            selectAllOnFocus(b);
+            Form::selectAllOnFocus(b, e);
     }
     return FeeEntryWindow::eventFilter(o, e);
 }

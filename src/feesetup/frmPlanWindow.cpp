@@ -390,7 +390,7 @@ bool frmPlanWindow::eventFilter(QObject *o, QEvent *e)
             Form::setFocusColour(cboMaster);
         } else if (auto *b = qobject_cast<QLineEdit *>(o)) {
             Form::setFocusColour(b);
-            selectAllOnFocus(b);
+            Form::selectAllOnFocus(b, e);
         }
     } else if (e->type() == QEvent::FocusOut && o == cboMaster) {
         const auto reason = static_cast<QFocusEvent *>(e)->reason();

@@ -182,13 +182,13 @@ void ReceiptWindow::colourInputs()
         Form::setBack(b, Form::displayGrey());
 }
 
-void ReceiptWindow::markFocus(QWidget *w, std::initializer_list<QWidget *> selecting, std::initializer_list<QWidget *> combos)
+void ReceiptWindow::markFocus(QWidget *w, const QEvent *focusIn, std::initializer_list<QWidget *> selecting, std::initializer_list<QWidget *> combos)
 {
     for (QWidget *s : selecting)
         if (w == s) {
             colourInputs();
             Form::setBack(w, App::focusBackColour());
-            Form::selectAllSoon(static_cast<QLineEdit *>(w));
+            Form::selectAllOnFocus(static_cast<QLineEdit *>(w), focusIn);
         }
     for (QWidget *c : combos)
         if (w == c) {

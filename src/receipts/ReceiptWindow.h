@@ -137,7 +137,7 @@ protected:
     void colourInputs();
     // A box or combo box took the focus: the colours again, the focus colour on it, and the text
     // of the boxes in `selecting` selected.
-    void markFocus(QWidget *w, std::initializer_list<QWidget *> selecting, std::initializer_list<QWidget *> combos);
+    void markFocus(QWidget *w, const QEvent *focusIn, std::initializer_list<QWidget *> selecting, std::initializer_list<QWidget *> combos);
     // The keys both windows take alike: Enter and F4 in the admission-number box while entering,
     // Enter on the date picker. True when the key was one of them, with the filter's answer in
     // `eaten`.

@@ -89,7 +89,7 @@ void frmFeesTransaction::Form_Activate()
 bool frmFeesTransaction::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::FocusIn) {
-        markFocus(qobject_cast<QWidget *>(o),
+        markFocus(qobject_cast<QWidget *>(o), e,
                   {txtReceiptNo, txtRegnNo, txtLateFees, txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt, txtBalAmt, txtBankName,
                    txtChequeNo, txtChequeDate, txtReason},
                   {cboPaymentMode});

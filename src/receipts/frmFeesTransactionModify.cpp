@@ -235,7 +235,7 @@ bool frmFeesTransactionModify::eventFilter(QObject *o, QEvent *e)
     if (e->type() == QEvent::FocusIn) {
         for (QLineEdit *b : {txtLateFees, txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt, txtBalAmt})
             if (o == b)
-                Form::selectAllSoon(b);
+                Form::selectAllOnFocus(b, e);
         return false;
     }
     if (e->type() == QEvent::FocusOut) {

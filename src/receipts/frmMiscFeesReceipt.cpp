@@ -135,7 +135,7 @@ bool frmMiscFeesReceipt::eventFilter(QObject *o, QEvent *e)
 {
     auto *w = qobject_cast<QWidget *>(o);
     if (e->type() == QEvent::FocusIn) {
-        markFocus(w,
+        markFocus(w, e,
                   {txtReceiptNo, txtRegnNo, txtAmount, txtLateFees, txtConcessionRate, txtConcessionAmt, txtNetFees, txtReceiptAmt, txtBalAmt,
                    txtBankName, txtChequeNo, txtChequeDate, txtReason},
                   {cboPaymentMode, cboFeesName});

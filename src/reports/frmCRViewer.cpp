@@ -1,4 +1,5 @@
 #include "frmCRViewer.h"
+#include "TypedKeys.h"
 #include "LongTask.h"
 #include "ReportHandOff.h"
 #include "TaskControl.h"
@@ -872,7 +873,7 @@ void frmCRViewer::runBusy(const std::function<void()> &work)
     } done{m_busy};
     work();
     if (m_closeAsked)
-        QTimer::singleShot(0, this, &QWidget::close);   // m_busy is false by then
+        TypedKeys::later(this, [this] { close(); });   // m_busy is false by then; keys typed meanwhile wait for it
 }
 
 void frmCRViewer::closeEvent(QCloseEvent *e)

@@ -254,7 +254,9 @@ void MdiMain::addChild(QWidget *w)
     Workspace::keepKeyboard(sw);
     sw->setWindowIcon(w->testAttribute(Qt::WA_SetWindowIcon) ? w->windowIcon() : ShellArtwork::mainIcon());
     // A window that closes itself takes its frame with it.
-    connect(w, &QObject::destroyed, sw, [sw] { QTimer::singleShot(0, sw, [sw] { sw->close(); }); });
+    // The frame closes in a later turn, as a step that moves the keyboard (to the window behind): keys typed
+    // meanwhile reach that window once it has the keyboard.
+    connect(w, &QObject::destroyed, sw, [sw] { TypedKeys::later(sw, [sw] { sw->close(); }); });
     // A closed window's lists (a report of a year's receipts) leave their memory to the system.
     connect(w, &QObject::destroyed, qApp, [] { App::giveMemoryBackElsewhere(); });
     // Working windows place themselves at the top left of the workspace.

@@ -468,7 +468,7 @@ bool frmActivity::eventFilter(QObject *o, QEvent *e)
     if (!box)
         return false;
     if (e->type() == QEvent::FocusIn) {
-        selectAllOnceSettled(box);
+        Form::selectAllOnFocus(box, e);
     }
     return false;
 }

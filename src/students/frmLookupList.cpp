@@ -264,7 +264,7 @@ bool frmLookupList::eventFilter(QObject *o, QEvent *e)
             QPalette p = txtName->palette();
             p.setColor(QPalette::Base, App::focusBackColour());
             txtName->setPalette(p);
-            selectAllOnceSettled(txtName);
+            Form::selectAllOnFocus(txtName, e);
         } else if (o == cmdSave) {
             ResetInputColours();
         }

@@ -745,7 +745,7 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
             QPalette p = b->palette();
             p.setColor(QPalette::Base, App::focusBackColour());
             b->setPalette(p);
-            selectAllOnceSettled(b);
+            Form::selectAllOnFocus(b, e);
         } else if (auto *c = qobject_cast<QComboBox *>(w)) {
             // The focus coming back from the list's own drop-down, or with the window, is no entry.
             const auto reason = static_cast<QFocusEvent *>(e)->reason();

@@ -51,7 +51,7 @@ public:
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (o == second && e->type() == QEvent::FocusIn)
-            Form::selectAllSoon(second);
+            Form::selectAllOnFocus(second, e);
         return false;
     }
     QLineEdit *first = new QLineEdit;
@@ -100,6 +100,8 @@ private slots:
     void keysForAWindowABoxCoversGoWhereTheBoxSendsThem_data();
     void keysForAWindowABoxCoversGoWhereTheBoxSendsThem();
     void keysGoOnIntoABoxWhoseCompletionListOpens();
+    void boxSelectsItsTextAsItTakesTheKeyboard_data();
+    void boxSelectsItsTextAsItTakesTheKeyboard();
     void keysAfterAListClosesWaitForItsWindowToHaveTheKeyboardBack();
 };
 
@@ -406,6 +408,43 @@ void TestTypedKeys::keysGoOnIntoABoxWhoseCompletionListOpens()
     WindowDriver::settle();
     QCOMPARE(name->text(), QStringLiteral("pdf-may"));
     QVERIFY(!TypedKeys::pending());
+}
+
+// An amount box selects its figure as it takes the keyboard, so the keys typed next replace it: given the keyboard by
+// a key or by its window, at once (the key typed right after it replaces the figure); given it back with its window
+// (the display server gives the window the keyboard again, a list closes), nothing is selected, and what the clerk had
+// typed there stays, the next key added to it.
+void TestTypedKeys::boxSelectsItsTextAsItTakesTheKeyboard_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("after");   // the box's text after "9" is typed
+    QTest::newRow("Tab") << int(Qt::TabFocusReason) << "9";
+    QTest::newRow("Shift+Tab") << int(Qt::BacktabFocusReason) << "9";
+    QTest::newRow("access key") << int(Qt::ShortcutFocusReason) << "9";
+    QTest::newRow("the window's own step") << int(Qt::OtherFocusReason) << "9";
+    QTest::newRow("its window given the keyboard again") << int(Qt::ActiveWindowFocusReason) << "129";
+    QTest::newRow("a list closed") << int(Qt::PopupFocusReason) << "129";
+}
+
+void TestTypedKeys::boxSelectsItsTextAsItTakesTheKeyboard()
+{
+    QFETCH(int, reason);
+    QFETCH(QString, after);
+    auto *w = new EntryWindow;
+    WindowDriver::showActive(w, QStringLiteral("entry"));
+    w->second->setText(QStringLiteral("12"));
+    w->second->setFocus();
+    w->second->deselect();
+    w->second->end(false);
+    // The keyboard comes to the box for `reason` while it already has it (as after its window lost it for a moment):
+    // the focus event the box is given, and right after it, in the same turn, the next key.
+    QFocusEvent in(QEvent::FocusIn, Qt::FocusReason(reason));
+    QApplication::sendEvent(w->second, &in);
+    queueKey(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, QStringLiteral("9"));
+    queueKey(QEvent::KeyRelease, Qt::Key_9, Qt::NoModifier, QStringLiteral("9"));
+    QWindowSystemInterface::flushWindowSystemEvents();
+    WindowDriver::settle();
+    QCOMPARE(w->second->text(), after);
 }
 
 QTEST_MAIN(TestTypedKeys)
