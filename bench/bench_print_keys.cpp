@@ -12,7 +12,8 @@
 // clerk: the press up to page 1 (counters answer_ms, cpu_ms, wait_ms); Page Down right after page 1, a press
 // every 33 ms as a held key repeats (ten presses; forty on the Fees Register's held key, BM_FeesRegister_Held),
 // and the 2 s after page 1 (down_answer_ms, down_cpu_ms, down_wait_ms); the rest of the layout, up to 5 s after
-// page 1 (rest_…); and the second after the viewer is closed, its report let go (close_…). Besides: box_s, from
+// page 1 (rest_…); and the 3 s after the viewer is closed, its report let go and its memory given back, the
+// report window painted meanwhile (close_…). Besides: box_s, from
 // the press to the first firing that finds the box shown (-1: it never showed); still_at_s, when the longest
 // stretch up to page 1 began; page1_s, from the press to the viewer on page 1; pages_ready, the viewer's pages
 // then; page_after_down, the page shown 2 s after page 1 (0-based); page_s, from the first Page Down to the page
@@ -145,12 +146,17 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
             Bench::waitUntil([&] { return askedShown() || frmCRViewer::instance() != shown || more.elapsed() >= 180000; });
         }
         if (frmCRViewer::instance()) {
-            // The viewer closed as a clerk closes it: the second after (its report let go, its memory given back).
+            // The viewer closed as a clerk closes it: the 3 s after (its report let go, its memory given back),
+            // the report window painted all the while as a screen paints it (every 10 ms), so that the window's
+            // thread takes and gives memory meanwhile as it does on a desktop.
+            QTimer paints;
+            QObject::connect(&paints, &QTimer::timeout, window, [window] { window->update(); });
+            paints.start(10);
             watch.restart();
             frmCRViewer::instance()->close();
             QElapsedTimer after;
             after.start();
-            watch.longestWhile([&] { return after.elapsed() < 1000; });
+            watch.longestWhile([&] { return after.elapsed() < 3000; });
             closing.add(watch);
         }
         state.PauseTiming();

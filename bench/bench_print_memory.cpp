@@ -32,6 +32,7 @@
 #include "BackupRestore.h"
 #include "DemoSchool.h"
 #include "PrintTable.h"
+#include "ProgramWorks.h"
 #include "Report.h"
 #include "ReportHandOff.h"
 #include "clsHuffman.h"
@@ -49,7 +50,6 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -162,7 +162,7 @@ int printChild(const QString &report, const QString &file)
     viewer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    QThreadPool::globalInstance()->waitForDone();   // the viewer's report let go off the window's thread
+    ProgramWorks::waitForAll(QDeadlineTimer::Forever);   // the viewer's report let go off the window's thread
     App::waitForMemoryGivenBack();
     const double after = LargeSchool::statusMb("VmRSS");
     App::CompanyDatabase().close();
@@ -206,7 +206,7 @@ int stopsChild(const QString &file)
     frmCRViewer::instance()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    QThreadPool::globalInstance()->waitForDone();
+    ProgramWorks::waitForAll(QDeadlineTimer::Forever);
     App::waitForMemoryGivenBack();
     const double closed = LargeSchool::statusMb("VmRSS");
     App::CompanyDatabase().close();

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QTimer>
@@ -1270,6 +1271,7 @@ void TestLogin::openingCheckIsATask()
     Workspace::showCompanyList();
     QCOMPARE(windows<frmCompanyMaster>().size(), 1);
     frmCompanyMaster *list = windows<frmCompanyMaster>().first();
+    const QPointer<frmCompanyMaster> shownList(list);
     QVERIFY(QTest::qWaitForWindowActive(list, TestSupport::kWindowWaitMs));
     QTreeWidget *lv1 = list->view()->list();
     QVERIFY(list->view()->select(m_folder));
@@ -1329,6 +1331,7 @@ void TestLogin::openingCheckIsATask()
     QCOMPARE(logins(), 1);
     QCOMPARE(App::CurrentCompanyFolder, m_folder);
     QVERIFY(App::CompanyDatabase().isOpen());
-    QTRY_VERIFY(!list->isVisible());
+    // The list closes as the sign-in window opens, and goes (it is deleted once closed).
+    QTRY_VERIFY(!shownList || !shownList->isVisible());
     QVERIFY(boxes.shown().isEmpty());
 }

@@ -113,9 +113,9 @@ protected:
         if (event->type() == QEvent::Timer) {
             ++m_marks;
             QCoreApplication::postEvent(this, new QEvent(doneType()));
-        } else if (m_bar && watched == m_bar && event->type() == QEvent::Paint) {
+        } else if (m_bar && watched == m_bar.data() && event->type() == QEvent::Paint) {
             ++(m_marks > 0 ? withinATimer : fromTheLoop);
-            shown = m_bar->text();
+            shown = static_cast<QProgressBar *>(watched)->text();   // a bar being painted is whole
             if (painted)
                 painted();
         }
@@ -128,7 +128,8 @@ private:
         static const auto type = QEvent::Type(QEvent::registerEventType());
         return type;
     }
-    QPointer<QProgressBar> m_bar;
+    // Held as an object: events come to the bar while it is being destroyed, when it is a bar no longer.
+    QPointer<QObject> m_bar;
     int m_marks = 0;
 };
 } // namespace

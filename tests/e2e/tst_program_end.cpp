@@ -90,8 +90,10 @@ int signedInCopy(QApplication &app, const QString &programFolder, const QString 
                             QStringLiteral("Class Report"), Reports::Heading::Company);
     std::printf("print %s\n", qPrintable(Reports::printFileOf(App::CompanyDatabase())));
     std::fflush(stdout);
-    // Never destroyed: a work held for good still holds it as the process ends.
-    auto *latch = new Latch;
+    // A work held for good still holds it as the quick exit ends the process, which leaves it be; the tidy end
+    // comes only once every work has ended, and frees it (with the hooks that reach it).
+    const auto owned = std::make_unique<Latch>();
+    Latch *latch = owned.get();
     const bool heldForGood = mode.endsWith(QLatin1String("-held"));
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [latch, heldForGood] {
         say("loop ended");
@@ -175,6 +177,8 @@ int signedInCopy(QApplication &app, const QString &programFolder, const QString 
     }
     const int code = ProgramEnd::run(app);
     say("tidy end");
+    Reports::LayoutWorker::setStepGate({});
+    SaveState::setChangeLook({});
     return code;
 }
 
