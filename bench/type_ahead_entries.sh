@@ -61,3 +61,61 @@ entry "receipt voucher" "alt+t r :: $(keysOf 21032025) Return Return $(keysOf 13
   "Return" "alt+c" \
   'q "$db" "SELECT TranType, Date, RegnNo, Amount, ShortNarration FROM Tran WHERE VoucherID > $maxTranVoucher AND TranType = '"'Receipt'"'"' \
   "Receipt|2025-03-21|1302|75.0|fine paid Rv02"
+
+# The other lookup lists, from the Administration menu: Class (by its key; a name of 300 letters typed in one
+# burst), Category (by its key), House (the eleventh item below Student). The class window's close picture is
+# three Tabs from the name, the others' one Shift+Tab.
+longName="Lq$(printf 'abcdefghijklmnopqrstuvwxyz%.0s' $(seq 12) | cut -c1-298)"
+entry "class, 300 letters" "alt+a c :: $(keysOf "$longName") alt+s" \
+  "Return" "Tab Tab Tab space" \
+  'q "$db" "SELECT ClassName FROM Class WHERE ClassID > 15"' \
+  "$longName"
+
+entry category "alt+a a :: $(keysOf 'Category Gq08') alt+s" \
+  "Return" "shift+Tab space" \
+  'q "$db" "SELECT CategoryName FROM Category WHERE CategoryID > 4"' \
+  "Category Gq08"
+
+entry house "alt+a $(times 11 Down) Return :: $(keysOf 'House Hq10') alt+s" \
+  "Return" "shift+Tab space" \
+  'q "$db" "SELECT HouseName FROM House WHERE HouseID > 4"' \
+  "House Hq10"
+
+# Student, Ctrl+S, Return on Add: the admission number, on past the roll number to the name, then each list
+# (class, section, route, caste, category, house) drops down as it takes the keyboard: Down, Return.
+entry student "ctrl+s :: Return $(keysOf 'Z-91') Return Return $(keysOf 'Zara Sq05') Return $(times 6 'Down Return') alt+s" \
+  "Return" "alt+c" \
+  'q "$db" "SELECT RegnNo, FirstName, ClassName, SectionName, RouteName, CasteName, CategoryName, HouseName FROM Student WHERE RegnNo = '"'Z-91'"'"' \
+  "Z-91|Zara Sq05|II|B|*|*|*|*"
+
+# Misc Fees Receipt, Ctrl+M: Returns on to the admission number, the fourth fee head, its amount, the line
+# added, Escape for the list that drops down again, Alt+S; the slip question answered No; Alt+C closes.
+entry "misc receipt" "ctrl+m :: Return Return Return $(keysOf 1012) Return Down Down Down Return $(keysOf 1500) Return Return Escape alt+s" \
+  "Return alt+n" "alt+c" \
+  'q "$db" "SELECT RegnNo, OT1, TotalFees, NetFees, ReceiptAmt FROM FeesVoucher WHERE VoucherID > $maxVoucher AND RegnNo = '"'1012'"'"' \
+  "1012|Misc|1500.0|1500.0|1500.0"
+
+# Items (the thirteenth item of the Administration menu): the name, Return, the rate, Alt+S. Its close picture
+# is three Tabs from the name.
+entry items "alt+a $(times 12 Down) Return :: $(keysOf 'Crayon Box Iq3') Return $(keysOf 45.50) alt+s" \
+  "Return" "Tab Tab Tab space" \
+  'q "$db" "SELECT ItemName, SalePrice FROM Items WHERE ItemId > 12"' \
+  "Crayon Box Iq3|45.5"
+
+# Materials Issue from the Transaction menu, Return on New: the date, Returns past Vch No and Terms to the
+# admission number; the item list drops down: "g" picks Geometry Box; the quantity; Returns on past the price
+# and the amount to Add Item, Return adds the line; Escape for the list that drops down again; Alt+S. The bill
+# question answered No.
+entry "material issue" "alt+t i :: Return $(keysOf 20032025) Return Return Return $(keysOf 1303) Return g Return 2 Return Return Return Return Escape alt+s" \
+  "Return alt+n" "alt+c" \
+  'q "$db" "SELECT v.Date, v.RegnNo, t.ItemName, t.Qty, t.Subtotal FROM Voucher v JOIN \"Transaction\" t ON t.VoucherID = v.VoucherID WHERE v.VoucherID > $maxTranVoucher"' \
+  "2025-03-20|1303|Geometry Box|2.0|240.0"
+
+# The receipt book of one day (Ctrl+I, the From date, Alt+O), shown in the viewer (Alt+P) and exported to PDF
+# (Alt+E): the file name typed (relative to the program's folder) so that the completion list offers the two
+# files beginning "fees-a", then Return. Escape closes the viewer; the receipt book's close picture is six
+# Tabs from Print, past its list and filter boxes (Escape and Ctrl+F4 do not close it).
+entry "export to PDF" "ctrl+i :: $(keysOf 28032025) alt+o alt+p :: alt+e :: $(keysOf export/fees-autumn.pdf) Return" \
+  "" "Escape Tab Tab Tab Tab Tab Tab space" \
+  'ls "$home/export"; head -c 4 "$home/export/fees-autumn.pdf"' \
+  "fees-april.pdf/fees-august.pdf/fees-autumn.pdf/%PDF"

@@ -163,7 +163,8 @@ times() { local out=() i; for ((i = 0; i < $1; i++)); do out+=("$2"); done; echo
 
 # ---- the table ---------------------------------------------------------------------------------------------
 # entry NAME KEYS ANSWERS CLOSE CHECK EXPECT
-#   KEYS     the keys, the window's opening keys first, then "::", then the entry (typed in one burst)
+#   KEYS     the keys, the window's opening keys first, then "::", then the entry (typed in one burst; the slow
+#            run waits for the program to go quiet at each "::")
 #   ANSWERS  the keys answering the boxes the entry brings, one box each, in order
 #   CLOSE    the keys that close the entry's window (then the main window has the keyboard)
 #   CHECK    a shell command printing the entry's rows (q DB SQL with $db the run's school; $home its folder)
@@ -240,12 +241,13 @@ waitGone() {
 }
 # The program's processor time so far, in ticks.
 ticks() { awk '{print $14 + $15}' "/proc/$apid/stat" 2>/dev/null; }
-# Waits (up to 30 s) for the program to go quiet: three samples 0.2 s apart with no more than a tick between.
+# Waits (up to $1 tenths of a second, 10 s unless given) for the program to go quiet: three samples 0.1 s apart
+# with no more than a tick between.
 waitQuiet() {
   local i quiet=0 a b
   a=$(ticks)
-  for ((i = 0; i < 150; i++)); do
-    sleep 0.2
+  for ((i = 0; i < ${1:-100}; i++)); do
+    sleep 0.1
     b=$(ticks)
     [ -n "$b" ] || return 1
     if [ $((b - a)) -le 1 ]; then
@@ -261,7 +263,8 @@ waitQuiet() {
 # Starts the program on the display and signs in; the main window is up and the program quiet (else `why` says
 # what went wrong).
 startProgram() {
-  ORCHARDINE_HOME=$home QT_QPA_PLATFORM=xcb "${pinned[@]}" "$program" >>"$home/log.txt" 2>&1 &
+  # In its program folder: the export dialog begins there.
+  (cd "$home" && ORCHARDINE_HOME=$home QT_QPA_PLATFORM=xcb exec "${pinned[@]}" "$program" >>"$home/log.txt" 2>&1) &
   apid=$!
   why="no company list"
   waitWindow '^Welcome$' 600 >/dev/null || return 1
@@ -272,7 +275,7 @@ startProgram() {
   why="no main window"
   waitWindow 'School Name:' 600 >/dev/null || return 1
   why="the program did not go quiet after sign-in"
-  waitQuiet || return 1
+  waitQuiet 600 || return 1
   [ -f "$home/strip.png" ] || strip "$home/strip.png"
   why=""
 }
@@ -307,22 +310,23 @@ startDisplay() {
 # Types entry $1 (in a burst when $2 is 0, else with $2 ms between keys); answers its boxes, closes its window.
 # Prints what went otherwise than the table says (nothing when all went as it says).
 typeEntry() {
-  local name=$1 delay=$2 keys open rest k id said=""
+  local name=$1 delay=$2 keys part k id said=""
   keys=${keysOf_[$name]}
-  open=${keys%%::*}
-  rest=${keys#*::}
   if [ "$delay" = 0 ]; then
     # shellcheck disable=SC2086
-    xdotool key --delay 0 $open $rest
+    xdotool key --delay 0 ${keys//::/}
   else
-    # shellcheck disable=SC2086
-    xdotool key --delay "$delay" $open
-    waitQuiet
-    # shellcheck disable=SC2086
-    xdotool key --delay "$delay" $rest
+    # Slowly: each part (up to a "::") one key every $delay ms, and the program quiet before the next part.
+    while [ -n "$keys" ]; do
+      part=${keys%%::*}
+      [ "$part" = "$keys" ] && keys="" || keys=${keys#*::}
+      # shellcheck disable=SC2086
+      xdotool key --delay "$delay" $part
+      waitQuiet
+    done
   fi
   for k in ${answersOf[$name]}; do
-    if ! id=$(waitBox 200); then
+    if ! id=$(waitBox 100); then
       said+=" no box for $k;"
       break
     fi
@@ -334,11 +338,11 @@ typeEntry() {
   [ -n "${closeOf[$name]}" ] && xdotool key --delay 100 ${closeOf[$name]}
   waitQuiet
   # A box left up, or a window left open, is the entry's too.
-  boxUp && said+=" a box is up after the entry;"
+  boxUp >/dev/null && said+=" a box is up after the entry;"
   stripShows "$home/strip.png" || said+=" its window is still open;"
   echo "$said"
 }
-rowsOf() { eval "${checkOf[$1]}" 2>&1 | paste -sd '/' -; }
+rowsOf() { eval "${checkOf[$1]}" 2>/dev/null | paste -sd '/' -; }
 
 # Whether each field of the burst's rows ($2) is a subsequence of the slow run's ($1); then whether they hold the
 # same letters in other places.
@@ -368,60 +372,81 @@ outcomeOf() {
 
 # ---- the runs -----------------------------------------------------------------------------------------------
 
-declare -A slowRows count
+# One run of the table in program folder $2 (the slow run when $1 is "slow"), each entry's rows written as a
+# line "name<TAB>rows<TAB>what went otherwise" into $3. An entry whose rows are not as the table says, or that
+# left a box or its window, is followed by a new program: the next entry begins from the main window.
+runTable() {
+  local pace=$1 name said rows started
+  home=$2
+  : >"$3"
+  startDisplay || { echo "$1 run: $why"; return 1; }
+  startProgram || { echo "$1 run: did not sign in: $why"; return 1; }
+  for name in "${names[@]}"; do
+    started=$SECONDS
+    said=$(typeEntry "$name" "$([ "$pace" = slow ] && echo "$slow" || echo 0)")
+    rows=$(rowsOf "$name")
+    printf '%s\t%s\t%s\t%s\n' "$name" "$rows" "$said" "$((SECONDS - started))" >>"$3"
+    # shellcheck disable=SC2053
+    if [[ $rows != ${expectOf[$name]} ]] || [ -n "$said" ]; then
+      [ "$keep" = 1 ] && import -window root "$home/$name.png" 2>/dev/null
+      stopProgram
+      startProgram || { echo "$1 run: did not sign in again: $why"; return 1; }
+    fi
+  done
+  stopDisplay
+}
+# The field $2 (1 rows, 2 what went otherwise, 3 seconds) of entry $1 in file $3.
+fieldOf() { awk -F'\t' -v n="$1" -v f="$2" '$1 == n { print $(f + 1) }' "$3"; }
+
+declare -A count
 kinds=("same" "not stored" "lost keys" "misplaced" "wrong row")
 echo "school: $sourceDb ($students students); window manager: $([ "$wm" = 1 ] && echo openbox || echo none);" \
      "pin: ${pin:-none}, spinners: $spinners; slow run: $slow ms a key; entries: ${#names[@]}, rounds: $rounds"
 
-# The slow run: what every entry must store.
-home=$work/slow
-startDisplay || exit 2
-startProgram || { echo "type_ahead_table: the slow run did not sign in: $why" >&2; exit 2; }
-badOracle=0
-for name in "${names[@]}"; do
-  said=$(typeEntry "$name" "$slow")
-  slowRows[$name]=$(rowsOf "$name")
-  # shellcheck disable=SC2053
-  if [[ ${slowRows[$name]} != ${expectOf[$name]} ]] || [ -n "$said" ]; then
-    echo "slow run, $name: stored \"${slowRows[$name]}\", not as the table says (${expectOf[$name]});$said"
-    [ "$keep" = 1 ] && import -window root "$home/$name.png" 2>/dev/null
-    badOracle=1
-    slowRows[$name]="(the slow run failed)"
-    # The next entry begins from a new program.
-    stopProgram
-    startProgram || { echo "type_ahead_table: the slow run did not sign in again: $why" >&2; exit 2; }
-  fi
-done
-stopDisplay
-[ "$keep" = 1 ] || rm -rf "$home"
+# The slow run: what every entry must store. For the test suite it runs beside the round, on a display of its
+# own; for the rounds, first.
+started=$SECONDS
+( trap stopDisplay EXIT; trap 'exit 130' TERM; runTable slow "$work/slow" "$work/slow.rows" ) &
+slowPid=$!
+stopSlow() { kill "$slowPid" 2>/dev/null; wait "$slowPid" 2>/dev/null; stopAll; }
+trap stopSlow EXIT
+[ "$check" = 1 ] || wait "$slowPid"
 
-differed=0
 for ((round = 1; round <= rounds; round++)); do
-  home=$work/round$round
-  startDisplay || exit 2
-  startProgram || { echo "round $round: did not sign in: $why"; stopDisplay; continue; }
-  for name in "${names[@]}"; do
-    [ "${slowRows[$name]}" = "(the slow run failed)" ] && continue
-    said=$(typeEntry "$name" 0)
-    rows=$(rowsOf "$name")
-    outcome=$(outcomeOf "${slowRows[$name]}" "$rows")
+  runTable burst "$work/round$round" "$work/round$round.rows"
+  [ "$keep" = 1 ] || rm -rf "$work/round$round"
+done
+wait "$slowPid"
+[ "$keep" = 1 ] || rm -rf "$work/slow"
+echo "time: $((SECONDS - started)) s"
+
+badOracle=0
+differed=0
+for name in "${names[@]}"; do
+  slowRows=$(fieldOf "$name" 1 "$work/slow.rows")
+  slowSaid=$(fieldOf "$name" 2 "$work/slow.rows")
+  # shellcheck disable=SC2053
+  if [[ $slowRows != ${expectOf[$name]} ]] || [ -n "$slowSaid" ]; then
+    echo "$name: the slow run stored \"$slowRows\", not as the table says (${expectOf[$name]});$slowSaid"
+    badOracle=1
+    continue
+  fi
+  for ((round = 1; round <= rounds; round++)); do
+    grep -q "^$name	" "$work/round$round.rows" 2>/dev/null || continue
+    rows=$(fieldOf "$name" 1 "$work/round$round.rows")
+    said=$(fieldOf "$name" 2 "$work/round$round.rows")
+    outcome=$(outcomeOf "$slowRows" "$rows")
     count[$name,typed]=$((${count[$name,typed]:-0} + 1))
     count[$name,$outcome]=$((${count[$name,$outcome]:-0} + 1))
     if [ "$outcome" = same ] && [ -z "$said" ]; then
-      [ "$check" = 1 ] && echo "$name: same: \"$rows\""
+      [ "$check" = 1 ] && echo "$name: same: \"$rows\" ($(fieldOf "$name" 3 "$work/round$round.rows") s; slow $(fieldOf "$name" 3 "$work/slow.rows") s)"
       continue
     fi
     differed=1
-    echo "round $round, $name: $outcome:$said"
+    echo "round $round, $name: $outcome;$said"
     echo "    burst: \"$rows\""
-    echo "    slow:  \"${slowRows[$name]}\""
-    [ "$keep" = 1 ] && import -window root "$home/$name.png" 2>/dev/null
-    # What the window was left with is not the next entry's start: a new program.
-    stopProgram
-    startProgram || { echo "round $round: did not sign in again: $why"; break; }
+    echo "    slow:  \"$slowRows\""
   done
-  stopDisplay
-  [ "$keep" = 1 ] || rm -rf "$home"
 done
 
 echo
@@ -434,6 +459,6 @@ for name in "${names[@]}"; do
   for i in "${!line[@]}"; do total[i]=$((${total[i]:-0} + line[i])); done
 done
 printf '%-22s %6s %6s %10s %10s %10s %10s\n' all "${total[@]}"
-[ $badOracle = 1 ] && echo "the slow run did not store every entry as the table says: those entries were not typed in bursts"
-[ $badOracle = 1 ] || [ $differed = 1 ] && [ "$check" = 1 ] && exit 1
+[ $badOracle = 1 ] && echo "the slow run did not store every entry as the table says: those entries were not compared"
+if [ "$check" = 1 ] && { [ $badOracle = 1 ] || [ $differed = 1 ]; }; then exit 1; fi
 exit 0
