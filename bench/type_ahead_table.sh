@@ -86,8 +86,8 @@ if [ ! -f "$school/Corebook12.mdb" ]; then
 fi
 sourceDb=$school/Corebook12.mdb
 
+. "$(dirname "$0")/type_ahead_common.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/type-ahead-table-XXXXXX")
-spinnerPids=()
 xpid=""
 wmpid=""
 apid=""
@@ -109,19 +109,14 @@ stopDisplay() {
 }
 stopAll() {
   stopDisplay
-  for p in "${spinnerPids[@]}"; do kill "$p" 2>/dev/null; done
+  stopSpinners
   wait 2>/dev/null
   if [ "$keep" = 1 ]; then echo "kept: $work"; else rm -rf "$work"; fi
 }
 trap stopAll EXIT
 trap 'exit 130' INT TERM
 
-pinned=()
-[ -n "$pin" ] && pinned=(taskset -c "$pin")
-for ((i = 0; i < spinners; i++)); do
-  "${pinned[@]}" sh -c 'while :; do :; done' &
-  spinnerPids+=($!)
-done
+startSpinners
 
 # ---- the school's values the entries use ----------------------------------------------------------------
 
@@ -190,17 +185,6 @@ fi
 
 # ---- the program on its display ---------------------------------------------------------------------------
 
-# Waits up to $2 tenths of a second for a shown window whose name matches $1; prints its id.
-waitWindow() {
-  local i id
-  for ((i = 0; i < $2; i++)); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$apid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
 # The first shown window with a name other than the main window's (a box, a dialog); 1 when there is none.
 boxUp() {
   local id
