@@ -82,11 +82,12 @@ entry house "alt+a $(times 11 Down) Return :: $(keysOf 'House Hq10') alt+s" \
   "House Hq10"
 
 # Student, Ctrl+S, Return on Add: the admission number, on past the roll number to the name, then each list
-# (class, section, route, caste, category, house) drops down as it takes the keyboard: Down, Return.
-entry student "ctrl+s :: Return $(keysOf 'Z-91') Return Return $(keysOf 'Zara Sq05') Return $(times 6 'Down Return') alt+s" \
+# (class, section, route, caste, category, house) drops down as it takes the keyboard: Down, Return; in the
+# caste, category and house lists their last (End), whatever the entries above stored in them.
+entry student "ctrl+s :: Return $(keysOf 'Z-91') Return Return $(keysOf 'Zara Sq05') Return $(times 3 'Down Return') $(times 3 'End Return') alt+s" \
   "Return" "alt+c" \
   'q "$db" "SELECT RegnNo, FirstName, ClassName, SectionName, RouteName, CasteName, CategoryName, HouseName FROM Student WHERE RegnNo = '"'Z-91'"'"' \
-  "Z-91|Zara Sq05|II|B|*|*|*|*"
+  "Z-91|Zara Sq05|II|B|East Line|ST|Staff Ward|Yellow"
 
 # Misc Fees Receipt, Ctrl+M: Returns on to the admission number, the fourth fee head, its amount, the line
 # added, Escape for the list that drops down again, Alt+S; the slip question answered No; Alt+C closes.
