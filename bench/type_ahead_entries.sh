@@ -114,9 +114,10 @@ entry "material issue" "alt+t i :: Return $(keysOf 20032025) Return Return Retur
 
 # The receipt book of one day (Ctrl+I, the From date, Alt+O), shown in the viewer (Alt+P) and exported to PDF
 # (Alt+E): the file name typed (relative to the program's folder) so that the completion list offers the two
-# files beginning "fees-a", then Return. Escape closes the viewer; the receipt book's close picture is six
-# Tabs from Print, past its list and filter boxes (Escape and Ctrl+F4 do not close it).
+# files beginning "fees-a", then Return. Escape closes the viewer. Escape and Ctrl+F4 do not close the receipt
+# book, and where its keyboard is once the viewer has gone differs: Alt+O (its list again) puts it on OK, and its
+# close picture is seven Tabs on, past Print, the list and the filter boxes.
 entry "export to PDF" "ctrl+i :: $(keysOf 28032025) alt+o alt+p :: alt+e :: $(keysOf export/fees-autumn.pdf) Return" \
-  "" "Escape Tab Tab Tab Tab Tab Tab space" \
+  "" "Escape alt+o $(times 7 Tab) space" \
   'ls "$home/export"; head -c 4 "$home/export/fees-autumn.pdf"' \
   "fees-april.pdf/fees-august.pdf/fees-autumn.pdf/%PDF"
