@@ -4,7 +4,7 @@
 # window, and every row stored compared with what the same keys typed slowly store.
 #
 # usage: bench/type_ahead_table.sh [--check] [--rounds K] [--students N] [--pin CPUS] [--spinner M] [--no-wm]
-#                                  [--slow MS] [--only NAMES] [--build DIR] [--keep]
+#                                  [--slow MS] [--only NAMES] [--build DIR] [--keep] [--tally DIR]
 #   --check        one round, for the test suite: prints each entry's outcome and exits 1 when any entry's rows
 #                  differ from the slow run's (77, skipped, when Xvfb, openbox, xdotool or sqlite3 is missing)
 #   --rounds K     rounds of the whole table typed in bursts (default 10; 1 with --check)
@@ -18,6 +18,7 @@
 #   --build DIR    the build folder (default build)
 #   --keep         keeps the runs' program folders, logs and a picture of the screen after each entry that
 #                  differed (their folder is printed)
+#   --tally DIR    types nothing: prints the counts of the rounds in DIR, the folder of a run stopped early
 #
 # Each run copies the school into a new program folder, starts BUILD/bin/orchardine there with the xcb platform,
 # answers the company list (Return), signs in (admin, Tab, admin, Return), waits for the main window and for the
@@ -41,6 +42,7 @@ slow=200
 only=""
 build=build
 keep=0
+tally=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --check) check=1; shift ;;
@@ -53,7 +55,8 @@ while [ $# -gt 0 ]; do
     --only) only=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,33p' "$0"; exit 0 ;;
+    --tally) tally=$2; shift 2 ;;
+    -h|--help) sed -n '2,34p' "$0"; exit 0 ;;
     *) echo "type_ahead_table: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -87,7 +90,7 @@ fi
 sourceDb=$school/Corebook12.mdb
 
 . "$(dirname "$0")/type_ahead_common.sh"
-work=$(mktemp -d "${TMPDIR:-/tmp}/type-ahead-table-XXXXXX")
+if [ -n "$tally" ]; then work=$tally; else work=$(mktemp -d "${TMPDIR:-/tmp}/type-ahead-table-XXXXXX"); fi
 xpid=""
 wmpid=""
 apid=""
@@ -111,7 +114,7 @@ stopAll() {
   stopDisplay
   stopSpinners
   wait 2>/dev/null
-  if [ "$keep" = 1 ]; then echo "kept: $work"; else rm -rf "$work"; fi
+  if [ -n "$tally" ]; then :; elif [ "$keep" = 1 ]; then echo "kept: $work"; else rm -rf "$work"; fi
 }
 trap stopAll EXIT
 trap 'exit 130' INT TERM
@@ -387,22 +390,27 @@ kinds=("same" "not stored" "lost keys" "misplaced" "wrong row")
 echo "school: $sourceDb ($students students); window manager: $([ "$wm" = 1 ] && echo openbox || echo none);" \
      "pin: ${pin:-none}, spinners: $spinners; slow run: $slow ms a key; entries: ${#names[@]}, rounds: $rounds"
 
-# The slow run: what every entry must store. For the test suite it runs beside the round, on a display of its
-# own; for the rounds, first.
-started=$SECONDS
-( trap stopDisplay EXIT; trap 'exit 130' TERM; runTable slow "$work/slow" "$work/slow.rows" ) &
-slowPid=$!
-stopSlow() { kill "$slowPid" 2>/dev/null; wait "$slowPid" 2>/dev/null; stopAll; }
-trap stopSlow EXIT
-[ "$check" = 1 ] || wait "$slowPid"
+if [ -n "$tally" ]; then
+  rounds=$(find "$work" -maxdepth 1 -name 'round*.rows' | wc -l)
+  echo "the rounds in $work: $rounds"
+else
+  # The slow run: what every entry must store. For the test suite it runs beside the round, on a display of its
+  # own; for the rounds, first.
+  started=$SECONDS
+  ( trap stopDisplay EXIT; trap 'exit 130' TERM; runTable slow "$work/slow" "$work/slow.rows" ) &
+  slowPid=$!
+  stopSlow() { kill "$slowPid" 2>/dev/null; wait "$slowPid" 2>/dev/null; stopAll; }
+  trap stopSlow EXIT
+  [ "$check" = 1 ] || wait "$slowPid"
 
-for ((round = 1; round <= rounds; round++)); do
-  runTable burst "$work/round$round" "$work/round$round.rows"
-  [ "$keep" = 1 ] || rm -rf "$work/round$round"
-done
-wait "$slowPid"
-[ "$keep" = 1 ] || rm -rf "$work/slow"
-echo "time: $((SECONDS - started)) s"
+  for ((round = 1; round <= rounds; round++)); do
+    runTable burst "$work/round$round" "$work/round$round.rows"
+    [ "$keep" = 1 ] || rm -rf "$work/round$round"
+  done
+  wait "$slowPid"
+  [ "$keep" = 1 ] || rm -rf "$work/slow"
+  echo "time: $((SECONDS - started)) s"
+fi
 
 badOracle=0
 differed=0
