@@ -6,19 +6,19 @@
 
 # Caste from the Administration menu (the tenth item below Student): the name, Alt+S. The window has no Close
 # button and neither Escape nor Ctrl+F4 closes it: Shift+Tab to its close picture, Space.
-entry caste "alt+a $(times 10 Down) Return :: $(keysOf 'Caste Qq09') alt+s" \
+entry caste "alt+a $(repeated 10 Down) Return :: $(keysOf 'Caste Qq09') alt+s" \
   "Return" "shift+Tab space" \
   'q "$db" "SELECT CasteName FROM Caste WHERE CasteID > 4"' \
   "Caste Qq09"
 
 # Fees Head, Alt+A for a new one: its name, Half Yearly, January and July ticked (Return moves on from month
 # to month). Alt+C closes the window once the head is saved.
-entry "fee head" "alt+a h :: alt+a $(keysOf 'Swimming Fq1') Return Down Down Return space $(times 6 Return) space alt+s" \
+entry "fee head" "alt+a h :: alt+a $(keysOf 'Swimming Fq1') Return Down Down Return space $(repeated 6 Return) space alt+s" \
   "Return" "alt+c" \
   'q "$db" "SELECT FeesName, FeesFrequency, Jan, Feb, Jul FROM Fees WHERE FeesID > 10 AND FeesID <> 90"' \
   "Swimming Fq1|Half Yearly|1|0|1"
 
-entry route "alt+a r :: alt+a $(keysOf 'Valley Rq2') Return Down Down Return space $(times 6 Return) space alt+s" \
+entry route "alt+a r :: alt+a $(keysOf 'Valley Rq2') Return Down Down Return space $(repeated 6 Return) space alt+s" \
   "Return" "alt+c" \
   'q "$db" "SELECT RouteName, RouteFrequency, Jan, Feb, Jul FROM Route WHERE RouteID > 8 AND RouteID <> 90"' \
   "Valley Rq2|Half Yearly|1|0|1"
@@ -45,7 +45,7 @@ entry concession "alt+a e :: alt+a $(keysOf "$concessionRegn") Return Down space
 # Fee receipt, F5: Return on Add begins it at the date, Returns on to the admission number; the first month due
 # ticked; OK; Returns on to Receipt Amt; the amount; Alt+S. The slip question answered No; Tab to the close
 # picture, Space.
-entry "fee receipt" "F5 :: Return Return Return $(keysOf "$receiptRegn") Return space $(times 7 Return) 5 0 0 alt+s" \
+entry "fee receipt" "F5 :: Return Return Return $(keysOf "$receiptRegn") Return space $(repeated 7 Return) 5 0 0 alt+s" \
   "Return alt+n" "Tab space" \
   'q "$db" "SELECT RegnNo, MonthsSelected, NetFees, ReceiptAmt, BalAmt FROM FeesVoucher WHERE VoucherID > $maxVoucher AND RegnNo = '"'$receiptRegn'"'"' \
   "$receiptRegn|Apr |*|500.0|*"
@@ -76,7 +76,7 @@ entry category "alt+a a :: $(keysOf 'Category Gq08') alt+s" \
   'q "$db" "SELECT CategoryName FROM Category WHERE CategoryID > 4"' \
   "Category Gq08"
 
-entry house "alt+a $(times 11 Down) Return :: $(keysOf 'House Hq10') alt+s" \
+entry house "alt+a $(repeated 11 Down) Return :: $(keysOf 'House Hq10') alt+s" \
   "Return" "shift+Tab space" \
   'q "$db" "SELECT HouseName FROM House WHERE HouseID > 4"' \
   "House Hq10"
@@ -84,7 +84,7 @@ entry house "alt+a $(times 11 Down) Return :: $(keysOf 'House Hq10') alt+s" \
 # Student, Ctrl+S, Return on Add: the admission number, on past the roll number to the name, then each list
 # (class, section, route, caste, category, house) drops down as it takes the keyboard: Down, Return; in the
 # caste, category and house lists their last (End), whatever the entries above stored in them.
-entry student "ctrl+s :: Return $(keysOf 'Z-91') Return Return $(keysOf 'Zara Sq05') Return $(times 3 'Down Return') $(times 3 'End Return') alt+s" \
+entry student "ctrl+s :: Return $(keysOf 'Z-91') Return Return $(keysOf 'Zara Sq05') Return $(repeated 3 'Down Return') $(repeated 3 'End Return') alt+s" \
   "Return" "alt+c" \
   'q "$db" "SELECT RegnNo, FirstName, ClassName, SectionName, RouteName, CasteName, CategoryName, HouseName FROM Student WHERE RegnNo = '"'Z-91'"'"' \
   "Z-91|Zara Sq05|II|B|East Line|ST|Staff Ward|Yellow"
@@ -98,7 +98,7 @@ entry "misc receipt" "ctrl+m :: Return Return Return $(keysOf 1012) Return Down 
 
 # Items (the thirteenth item of the Administration menu): the name, Return, the rate, Alt+S. Its close picture
 # is three Tabs from the name.
-entry items "alt+a $(times 12 Down) Return :: $(keysOf 'Crayon Box Iq3') Return $(keysOf 45.50) alt+s" \
+entry items "alt+a $(repeated 12 Down) Return :: $(keysOf 'Crayon Box Iq3') Return $(keysOf 45.50) alt+s" \
   "Return" "Tab Tab Tab space" \
   'q "$db" "SELECT ItemName, SalePrice FROM Items WHERE ItemId > 12"' \
   "Crayon Box Iq3|45.5"
@@ -118,6 +118,6 @@ entry "material issue" "alt+t i :: Return $(keysOf 20032025) Return Return Retur
 # book, and where its keyboard is once the viewer has gone differs: Alt+O (its list again) puts it on OK, and its
 # close picture is seven Tabs on, past Print, the list and the filter boxes.
 entry "export to PDF" "ctrl+i :: $(keysOf 28032025) alt+o alt+p :: alt+e :: $(keysOf export/fees-autumn.pdf) Return" \
-  "" "Escape alt+o $(times 7 Tab) space" \
+  "" "Escape alt+o $(repeated 7 Tab) space" \
   'ls "$home/export"; head -c 4 "$home/export/fees-autumn.pdf"' \
   "fees-april.pdf/fees-august.pdf/fees-autumn.pdf/%PDF"

@@ -156,8 +156,8 @@ keysOf() {
   done
   echo "${out[*]}"
 }
-# `times N KEY`: the key N times.
-times() { local out=() i; for ((i = 0; i < $1; i++)); do out+=("$2"); done; echo "${out[*]}"; }
+# `repeated N KEY`: the key N times.
+repeated() { local out=() i; for ((i = 0; i < $1; i++)); do out+=("$2"); done; echo "${out[*]}"; }
 
 # ---- the table ---------------------------------------------------------------------------------------------
 # entry NAME KEYS ANSWERS CLOSE CHECK EXPECT
