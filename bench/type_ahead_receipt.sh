@@ -73,36 +73,22 @@ regn=$(sqlite3 "$db" "SELECT s.RegnNo FROM Student s WHERE s.OT1 = 'Active' AND 
 [ -n "$regn" ] || { echo "type_ahead_receipt: no student without a receipt in $db" >&2; exit 1; }
 amount=500
 
+. "$(dirname "$0")/type_ahead_common.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/type-ahead-XXXXXX")
-spinnerPids=()
 xpid=""
 apid=""
 stopAll() {
   [ -n "$apid" ] && kill "$apid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  for p in "${spinnerPids[@]}"; do kill "$p" 2>/dev/null; done
+  stopSpinners
   wait 2>/dev/null
   [ "$keep" = 1 ] || rm -rf "$work"
 }
 trap stopAll EXIT
 trap 'exit 130' INT TERM
 
-pinned=()
-[ -n "$pin" ] && pinned=(taskset -c "$pin")
-for ((i = 0; i < spinners; i++)); do
-  "${pinned[@]}" sh -c 'while :; do :; done' &
-  spinnerPids+=($!)
-done
+startSpinners
 
-# Waits up to $2 tenths of a second for a shown window whose name matches $1.
-waitWindow() {
-  local i
-  for ((i = 0; i < $2; i++)); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # The receipts in school $1 of the student at `regn` with the amount typed, and every receipt (waiting up to
 # $2 ms, 5000 unless given, for a school being written).
 counts() {
@@ -131,18 +117,18 @@ for ((run = 1; run <= runs; run++)); do
   ORCHARDINE_HOME=$home QT_QPA_PLATFORM=xcb "${pinned[@]}" "$program" >"$home/log.txt" 2>&1 &
   apid=$!
   outcome=""
-  if ! waitWindow '^Welcome$' 600; then
+  if ! waitWindow '^Welcome$' 600 >/dev/null; then
     outcome="no company list"
   else
     xdotool key --delay "$delay" Return
-    if [ "$signInAhead" = 0 ] && ! waitWindow '^Login Here$' 1200; then
+    if [ "$signInAhead" = 0 ] && ! waitWindow '^Login Here$' 1200 >/dev/null; then
       outcome="no sign-in window"
     else
       xdotool type --delay "$delay" admin
       xdotool key --delay "$delay" Tab
       xdotool type --delay "$delay" admin
       xdotool key --delay "$delay" Return
-      if [ "$waitMain" = 1 ] && ! waitWindow 'School Name:' 1200; then
+      if [ "$waitMain" = 1 ] && ! waitWindow 'School Name:' 1200 >/dev/null; then
         outcome="no main window"
       fi
       xdotool key --delay "$delay" F5 Return Return Return

@@ -1,0 +1,123 @@
+# The table of entries bench/type_ahead_table.sh types (sourced by it): each entry's keys as xdotool names,
+# from the main window with no child window open. The school is the demo school with a fee head "Zonal Fees"
+# and a route "Zone Road" of no plan yet (the last in their lists); $receiptRegn is a student with no receipt
+# yet, $concessionRegn one with no concession, $maxVoucher and $maxTranVoucher the highest ids of the copy.
+# shellcheck shell=bash disable=SC2016
+
+# Caste from the Administration menu (the tenth item below Student): the name, Alt+S. The window has no Close
+# button and neither Escape nor Ctrl+F4 closes it: Shift+Tab to its close picture, Space.
+entry caste "alt+a $(repeated 10 Down) Return :: $(keysOf 'Caste Qq09') alt+s" \
+  "Return" "shift+Tab space" \
+  'q "$db" "SELECT CasteName FROM Caste WHERE CasteID > 4"' \
+  "Caste Qq09"
+
+# Fees Head, Alt+A for a new one: its name, Half Yearly, January and July ticked (Return moves on from month
+# to month). Alt+C closes the window once the head is saved.
+entry "fee head" "alt+a h :: alt+a $(keysOf 'Swimming Fq1') Return Down Down Return space $(repeated 6 Return) space alt+s" \
+  "Return" "alt+c" \
+  'q "$db" "SELECT FeesName, FeesFrequency, Jan, Feb, Jul FROM Fees WHERE FeesID > 10 AND FeesID <> 90"' \
+  "Swimming Fq1|Half Yearly|1|0|1"
+
+entry route "alt+a r :: alt+a $(keysOf 'Valley Rq2') Return Down Down Return space $(repeated 6 Return) space alt+s" \
+  "Return" "alt+c" \
+  'q "$db" "SELECT RouteName, RouteFrequency, Jan, Feb, Jul FROM Route WHERE RouteID > 8 AND RouteID <> 90"' \
+  "Valley Rq2|Half Yearly|1|0|1"
+
+# Fees Plan, Return on Add: the last fee head (Zonal Fees, End), its amount, class II ticked, EWS ticked.
+entry "fee plan" "alt+a p :: Return End Return 7 0 0 Return Down space Tab space alt+s" \
+  "Return" "alt+c" \
+  'q "$db" "SELECT FeesName, ClassName, CategoryName, FeesValue FROM FeesPlan WHERE FeesName = '"'Zonal Fees'"'"' \
+  "Zonal Fees|II|EWS|700.0"
+
+# Route Plan: "o" is also Options' key in the menu, so Return takes the item it chose.
+entry "route plan" "alt+a o Return :: Return End Return 3 5 0 Return Down space Tab space alt+s" \
+  "Return" "alt+c" \
+  'q "$db" "SELECT RouteName, ClassName, CategoryName, RouteValue FROM RoutePlan WHERE RouteName = '"'Zone Road'"'"' \
+  "Zone Road|II|EWS|350.0"
+
+# Fees Concession, Alt+A: the admission number, Return; the second fee head (Admission Fees) picked with
+# Space; Tab Tab to Concession [%]; Tab Tab Tab to the reason.
+entry concession "alt+a e :: alt+a $(keysOf "$concessionRegn") Return Down space Tab Tab 1 6 Tab Tab Tab $(keysOf 'sibling Pq06') alt+s" \
+  "Return" "alt+c" \
+  'q "$db" "SELECT RegnNo, FeesName, FeesValue, ConcessionRate, ConcessionAmt, ActualValue, Reason FROM FeesConcession WHERE RegnNo = '"'$concessionRegn'"'"' \
+  "$concessionRegn|Admission Fees|*|16.0|*|*|sibling Pq06"
+
+# Fee receipt, F5: Return on Add begins it at the date, Returns on to the admission number; the first month due
+# ticked; OK; Returns on to Receipt Amt; the amount; Alt+S. The slip question answered No; Tab to the close
+# picture, Space.
+entry "fee receipt" "F5 :: Return Return Return $(keysOf "$receiptRegn") Return space $(repeated 7 Return) 5 0 0 alt+s" \
+  "Return alt+n" "Tab space" \
+  'q "$db" "SELECT RegnNo, MonthsSelected, NetFees, ReceiptAmt, BalAmt FROM FeesVoucher WHERE VoucherID > $maxVoucher AND RegnNo = '"'$receiptRegn'"'"' \
+  "$receiptRegn|Apr |*|500.0|*"
+
+# Payment voucher from the Transaction menu: the date, Returns on to the admission number, the amount, the
+# remark, the line added, Alt+S.
+entry "payment voucher" "alt+t p :: $(keysOf 22032025) Return Return $(keysOf 1301) Return $(keysOf 101) Return $(keysOf 'lost card Sq01') Return Return alt+s" \
+  "Return" "alt+c" \
+  'q "$db" "SELECT TranType, Date, RegnNo, Amount, ShortNarration FROM Tran WHERE VoucherID > $maxTranVoucher AND TranType = '"'Payment'"'"' \
+  "Payment|2025-03-22|1301|101.0|lost card Sq01"
+
+entry "receipt voucher" "alt+t r :: $(keysOf 21032025) Return Return $(keysOf 1302) Return $(keysOf 75) Return $(keysOf 'fine paid Rv02') Return Return alt+s" \
+  "Return" "alt+c" \
+  'q "$db" "SELECT TranType, Date, RegnNo, Amount, ShortNarration FROM Tran WHERE VoucherID > $maxTranVoucher AND TranType = '"'Receipt'"'"' \
+  "Receipt|2025-03-21|1302|75.0|fine paid Rv02"
+
+# The other lookup lists, from the Administration menu: Class (by its key; a name of 300 letters typed in one
+# burst), Category (by its key), House (the eleventh item below Student). The class window's close picture is
+# three Tabs from the name, the others' one Shift+Tab.
+longName="Lq$(printf 'abcdefghijklmnopqrstuvwxyz%.0s' $(seq 12) | cut -c1-298)"
+entry "class, 300 letters" "alt+a c :: $(keysOf "$longName") alt+s" \
+  "Return" "Tab Tab Tab space" \
+  'q "$db" "SELECT ClassName FROM Class WHERE ClassID > 15"' \
+  "$longName"
+
+entry category "alt+a a :: $(keysOf 'Category Gq08') alt+s" \
+  "Return" "shift+Tab space" \
+  'q "$db" "SELECT CategoryName FROM Category WHERE CategoryID > 4"' \
+  "Category Gq08"
+
+entry house "alt+a $(repeated 11 Down) Return :: $(keysOf 'House Hq10') alt+s" \
+  "Return" "shift+Tab space" \
+  'q "$db" "SELECT HouseName FROM House WHERE HouseID > 4"' \
+  "House Hq10"
+
+# Student, Ctrl+S, Return on Add: the admission number, on past the roll number to the name, then each list
+# (class, section, route, caste, category, house) drops down as it takes the keyboard: Down, Return; in the
+# caste, category and house lists their last (End), whatever the entries above stored in them.
+entry student "ctrl+s :: Return $(keysOf 'Z-91') Return Return $(keysOf 'Zara Sq05') Return $(repeated 3 'Down Return') $(repeated 3 'End Return') alt+s" \
+  "Return" "alt+c" \
+  'q "$db" "SELECT RegnNo, FirstName, ClassName, SectionName, RouteName, CasteName, CategoryName, HouseName FROM Student WHERE RegnNo = '"'Z-91'"'"' \
+  "Z-91|Zara Sq05|II|B|East Line|ST|Staff Ward|Yellow"
+
+# Misc Fees Receipt, Ctrl+M: Returns on to the admission number, the fourth fee head, its amount, the line
+# added, Escape for the list that drops down again, Alt+S; the slip question answered No; Alt+C closes.
+entry "misc receipt" "ctrl+m :: Return Return Return $(keysOf 1012) Return Down Down Down Return $(keysOf 1500) Return Return Escape alt+s" \
+  "Return alt+n" "alt+c" \
+  'q "$db" "SELECT RegnNo, OT1, TotalFees, NetFees, ReceiptAmt FROM FeesVoucher WHERE VoucherID > $maxVoucher AND RegnNo = '"'1012'"'"' \
+  "1012|Misc|1500.0|1500.0|1500.0"
+
+# Items (the thirteenth item of the Administration menu): the name, Return, the rate, Alt+S. Its close picture
+# is three Tabs from the name.
+entry items "alt+a $(repeated 12 Down) Return :: $(keysOf 'Crayon Box Iq3') Return $(keysOf 45.50) alt+s" \
+  "Return" "Tab Tab Tab space" \
+  'q "$db" "SELECT ItemName, SalePrice FROM Items WHERE ItemId > 12"' \
+  "Crayon Box Iq3|45.5"
+
+# Materials Issue from the Transaction menu, Return on New: the date, Returns past Vch No and Terms to the
+# admission number; the item list drops down: "g" picks Geometry Box; the quantity; Returns on past the price
+# and the amount to Add Item, Return adds the line; Escape for the list that drops down again; Alt+S. The bill
+# question answered No.
+entry "material issue" "alt+t i :: Return $(keysOf 20032025) Return Return Return $(keysOf 1303) Return g Return 2 Return Return Return Return Escape alt+s" \
+  "Return alt+n" "alt+c" \
+  'q "$db" "SELECT v.Date, v.RegnNo, t.ItemName, t.Qty, t.Subtotal FROM Voucher v JOIN \"Transaction\" t ON t.VoucherID = v.VoucherID WHERE v.VoucherID > $maxTranVoucher"' \
+  "2025-03-20|1303|Geometry Box|2.0|240.0"
+
+# The receipt book of one day (Ctrl+I, the From date, Alt+O), shown in the viewer (Alt+P) and exported to PDF
+# (Alt+E): the file name typed (relative to the program's folder) so that the completion list offers the two
+# files beginning "fees-a", then Return. Escape closes the viewer. Escape and Ctrl+F4 do not close the receipt
+# book, and where its keyboard is once the viewer has gone differs: Alt+O (its list again) puts it on OK, and its
+# close picture is seven Tabs on, past Print, the list and the filter boxes.
+entry "export to PDF" "ctrl+i :: $(keysOf 28032025) alt+o alt+p :: alt+e :: $(keysOf export/fees-autumn.pdf) Return" \
+  "" "Escape alt+o $(repeated 7 Tab) space" \
+  'ls "$home/export"; head -c 4 "$home/export/fees-autumn.pdf"' \
+  "fees-april.pdf/fees-august.pdf/fees-autumn.pdf/%PDF"

@@ -1,0 +1,456 @@
+#!/usr/bin/env bash
+# A table of entries typed by a quick clerk into the real program on a private X display (Xvfb, with openbox as
+# window manager), each entry in one burst of keys that begins with the keys opening its window from the main
+# window, and every row stored compared with what the same keys typed slowly store.
+#
+# usage: bench/type_ahead_table.sh [--check] [--rounds K] [--students N] [--pin CPUS] [--spinner M] [--no-wm]
+#                                  [--slow MS] [--only NAMES] [--build DIR] [--keep] [--tally DIR]
+#   --check        one round, for the test suite: prints each entry's outcome and exits 1 when any entry's rows
+#                  differ from the slow run's (77, skipped, when Xvfb, openbox, xdotool or sqlite3 is missing)
+#   --rounds K     rounds of the whole table typed in bursts (default 10; 1 with --check)
+#   --students N   the demo school's students (default 5000); made once with orchardine-demo under
+#                  BUILD/demo/School<N> and reused
+#   --pin CPUS     the program (and the spinner) runs on these cores only, e.g. 0,1 (taskset)
+#   --spinner M    M busy processes run beside the program for the whole run (on the pinned cores)
+#   --no-wm        no window manager on the display
+#   --slow MS      the slow run's pause between keys (default 200)
+#   --only NAMES   only the entries named (a comma-separated list of the table's names)
+#   --build DIR    the build folder (default build)
+#   --keep         keeps the runs' program folders, logs and a picture of the screen after each entry that
+#                  differed (their folder is printed)
+#   --tally DIR    types nothing: prints the counts of the rounds in DIR, the folder of a run stopped early
+#
+# Each run copies the school into a new program folder, starts BUILD/bin/orchardine there with the xcb platform,
+# answers the company list (Return), signs in (admin, Tab, admin, Return), waits for the main window and for the
+# program to go quiet (the check after sign-in ended), and then, entry by entry: types the entry's keys with
+# xdotool in one call (no pause in a burst; in the slow run the keys opening the window, a wait for the program
+# to go quiet, then the rest one every MS), answers each box the entry brings with its key, closes the window
+# with its keys and reads the entry's rows from the school. The slow run is made first, once: its rows are what
+# every burst must store (and each must look as the table says, or the harness itself is wrong). A burst whose
+# rows differ is told as: not stored (no row), lost keys (letters missing from the slow run's values), misplaced
+# (the slow run's letters in other boxes) or wrong row; the program is then started anew for the next entry.
+# Needs: Xvfb, xdotool, sqlite3, ImageMagick (import, compare), openbox (unless --no-wm), taskset (with --pin).
+set -u
+
+check=0
+rounds=""
+students=5000
+pin=""
+spinners=0
+wm=1
+slow=200
+only=""
+build=build
+keep=0
+tally=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --check) check=1; shift ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --students) students=$2; shift 2 ;;
+    --pin) pin=$2; shift 2 ;;
+    --spinner) spinners=$2; shift 2 ;;
+    --no-wm) wm=0; shift ;;
+    --slow) slow=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    --keep) keep=1; shift ;;
+    --tally) tally=$2; shift 2 ;;
+    -h|--help) sed -n '2,34p' "$0"; exit 0 ;;
+    *) echo "type_ahead_table: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+[ -n "$rounds" ] || rounds=$([ "$check" = 1 ] && echo 1 || echo 10)
+
+# The test suite skips the test (ctest's SKIP_RETURN_CODE) where the display's tools are not installed.
+needed=(Xvfb xdotool sqlite3 import compare)
+[ "$wm" = 1 ] && needed+=(openbox)
+[ -n "$pin" ] && needed+=(taskset)
+for t in "${needed[@]}"; do
+  if ! command -v "$t" >/dev/null; then
+    echo "type_ahead_table: $t is missing: skipped"
+    exit 77
+  fi
+done
+program=$build/bin/orchardine
+[ -x "$program" ] && [ -x "$build/bin/orchardine-demo" ] || { echo "type_ahead_table: no $program or orchardine-demo (build them first)" >&2; exit 2; }
+build=$(cd "$build" && pwd)
+bin=$build/bin
+program=$bin/orchardine
+
+# The demo school, made once (into a folder of its own first, so that a run stopped half-way leaves none).
+school=$build/demo/School$students
+if [ ! -f "$school/Corebook12.mdb" ]; then
+  echo "Making a demo school of $students students in $school"
+  mkdir -p "$build/demo"
+  rm -rf "$school.new"
+  timeout 600 "$bin/orchardine-demo" "$school.new" --students "$students" >/dev/null \
+    && mv "$school.new" "$school" || { echo "type_ahead_table: the demo school was not made" >&2; exit 2; }
+fi
+sourceDb=$school/Corebook12.mdb
+
+. "$(dirname "$0")/type_ahead_common.sh"
+if [ -n "$tally" ]; then work=$tally; else work=$(mktemp -d "${TMPDIR:-/tmp}/type-ahead-table-XXXXXX"); fi
+xpid=""
+wmpid=""
+apid=""
+stopProgram() {
+  [ -n "$apid" ] || return 0
+  kill "$apid" 2>/dev/null
+  local i
+  for ((i = 0; i < 50; i++)); do kill -0 "$apid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$apid" 2>/dev/null
+  wait "$apid" 2>/dev/null
+  apid=""
+}
+stopDisplay() {
+  stopProgram
+  [ -n "$wmpid" ] && { kill "$wmpid" 2>/dev/null; wait "$wmpid" 2>/dev/null; }
+  [ -n "$xpid" ] && { kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; }
+  wmpid=""
+  xpid=""
+}
+stopAll() {
+  stopDisplay
+  stopSpinners
+  wait 2>/dev/null
+  if [ -n "$tally" ]; then :; elif [ "$keep" = 1 ]; then echo "kept: $work"; else rm -rf "$work"; fi
+}
+trap stopAll EXIT
+trap 'exit 130' INT TERM
+
+startSpinners
+
+# ---- the school's values the entries use ----------------------------------------------------------------
+
+q() { sqlite3 -cmd '.timeout 5000' "$1" "$2"; }
+# The highest ids of the copied school: an entry's rows are those above them.
+maxVoucher=$(q "$sourceDb" "SELECT COALESCE(MAX(VoucherID), 0) FROM FeesVoucher")
+maxTranVoucher=$(q "$sourceDb" "SELECT COALESCE(MAX(VoucherID), 0) FROM Voucher")
+# An active student of a class with a fee plan, with no receipt yet: the first month is still due.
+receiptRegn=$(q "$sourceDb" "SELECT s.RegnNo FROM Student s WHERE s.OT1 = 'Active' AND s.RegnNo <> ''
+                  AND NOT EXISTS (SELECT 1 FROM FeesVoucher v WHERE v.StudentID = s.StudentID)
+                  AND EXISTS (SELECT 1 FROM FeesPlan p WHERE p.ClassID = s.ClassID AND p.CategoryID = s.CategoryID)
+                  ORDER BY s.StudentID LIMIT 1")
+# An active student with no concession.
+concessionRegn=$(q "$sourceDb" "SELECT s.RegnNo FROM Student s WHERE s.OT1 = 'Active' AND s.RegnNo <> ''
+                  AND NOT EXISTS (SELECT 1 FROM FeesConcession c WHERE c.StudentID = s.StudentID)
+                  ORDER BY s.StudentID DESC LIMIT 1")
+[ -n "$receiptRegn" ] && [ -n "$concessionRegn" ] || { echo "type_ahead_table: no student without a receipt or a concession in $sourceDb" >&2; exit 2; }
+
+# ---- typing ------------------------------------------------------------------------------------------------
+
+# The key names of a text, letter by letter.
+keysOf() {
+  local s=$1 out=() c i
+  for ((i = 0; i < ${#s}; i++)); do
+    c=${s:i:1}
+    case "$c" in
+      " ") out+=(space) ;;
+      -) out+=(minus) ;;
+      /) out+=(slash) ;;
+      .) out+=(period) ;;
+      _) out+=(underscore) ;;
+      *) out+=("$c") ;;
+    esac
+  done
+  echo "${out[*]}"
+}
+# `repeated N KEY`: the key N times.
+repeated() { local out=() i; for ((i = 0; i < $1; i++)); do out+=("$2"); done; echo "${out[*]}"; }
+
+# ---- the table ---------------------------------------------------------------------------------------------
+# entry NAME KEYS ANSWERS CLOSE CHECK EXPECT
+#   KEYS     the keys, the window's opening keys first, then "::", then the entry (typed in one burst; the slow
+#            run waits for the program to go quiet at each "::")
+#   ANSWERS  the keys answering the boxes the entry brings, one box each, in order
+#   CLOSE    the keys that close the entry's window (then the main window has the keyboard)
+#   CHECK    a shell command printing the entry's rows (q DB SQL with $db the run's school; $home its folder)
+#   EXPECT   a pattern (bash glob) the slow run's rows must match
+names=()
+declare -A keysOf_ answersOf closeOf checkOf expectOf
+entry() {
+  names+=("$1")
+  keysOf_[$1]=$2
+  answersOf[$1]=$3
+  closeOf[$1]=$4
+  checkOf[$1]=$5
+  expectOf[$1]=$6
+}
+. "$(dirname "$0")/type_ahead_entries.sh"
+
+if [ -n "$only" ]; then
+  kept=()
+  for n in "${names[@]}"; do [[ ",$only," == *",$n,"* ]] && kept+=("$n"); done
+  names=("${kept[@]}")
+  [ ${#names[@]} -gt 0 ] || { echo "type_ahead_table: no entry named $only" >&2; exit 2; }
+fi
+
+# ---- the program on its display ---------------------------------------------------------------------------
+
+# The first shown window with a name other than the main window's (a box, a dialog); 1 when there is none.
+boxUp() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    case "$(xdotool getwindowname "$id" 2>/dev/null)" in
+      *"School Name:"*|Openbox|"") ;;
+      *) echo "$id"; return 0 ;;
+    esac
+  done
+  return 1
+}
+# Waits up to $1 tenths of a second for a box; prints its id.
+waitBox() {
+  local i
+  for ((i = 0; i < $1; i++)); do
+    boxUp && return 0
+    kill -0 "$apid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+# The strip of open windows below the ribbon, as a picture: it names the program when no child window is open.
+strip() { import -window root -crop 110x14+20+159 +repage "$1" 2>/dev/null; }
+# Whether the strip shows as picture $1 does (the one taken after sign-in).
+stripShows() {
+  strip "$home/now.png"
+  [ "$(compare -metric AE "$1" "$home/now.png" null: 2>&1)" -lt 20 ] 2>/dev/null
+}
+# Waits up to $2 tenths of a second for window $1 to be gone.
+waitGone() {
+  local i
+  for ((i = 0; i < $2; i++)); do
+    xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+    xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The program's processor time so far, in ticks.
+ticks() { awk '{print $14 + $15}' "/proc/$apid/stat" 2>/dev/null; }
+# Waits (up to $1 tenths of a second, 10 s unless given) for the program to go quiet: three samples 0.1 s apart
+# with no more than a tick between.
+waitQuiet() {
+  local i quiet=0 a b
+  a=$(ticks)
+  for ((i = 0; i < ${1:-100}; i++)); do
+    sleep 0.1
+    b=$(ticks)
+    [ -n "$b" ] || return 1
+    if [ $((b - a)) -le 1 ]; then
+      quiet=$((quiet + 1))
+      [ $quiet -ge 3 ] && return 0
+    else
+      quiet=0
+    fi
+    a=$b
+  done
+  return 1
+}
+# Starts the program on the display and signs in; the main window is up and the program quiet (else `why` says
+# what went wrong).
+startProgram() {
+  # In its program folder: the export dialog begins there.
+  (cd "$home" && ORCHARDINE_HOME=$home QT_QPA_PLATFORM=xcb exec "${pinned[@]}" "$program" >>"$home/log.txt" 2>&1) &
+  apid=$!
+  why="no company list"
+  waitWindow '^Welcome$' 600 >/dev/null || return 1
+  xdotool key Return
+  why="no sign-in window"
+  waitWindow '^Login Here$' 600 >/dev/null || return 1
+  xdotool key a d m i n Tab a d m i n Return
+  why="no main window"
+  waitWindow 'School Name:' 600 >/dev/null || return 1
+  why="the program did not go quiet after sign-in"
+  waitQuiet 600 || return 1
+  [ -f "$home/strip.png" ] || strip "$home/strip.png"
+  why=""
+}
+# A new program folder $home with a copy of the school, a display of its own (Xvfb picks a free number and
+# writes it once it is ready) with its window manager.
+startDisplay() {
+  mkdir -p "$home/Data" "$home/export"
+  cp "$bin/Companies12.mdb" "$bin/Fees.rpt" "$bin/StudentBill.rpt" "$home/"
+  cp -r "$bin/DB" "$home/"
+  cp -r "$school" "$home/Data/School"
+  db=$home/Data/School/Corebook12.mdb
+  # A fee head and a route of no plan yet, the last in their lists, for the fee plan and the route plan.
+  q "$db" "INSERT INTO Fees VALUES (90, 'Zonal Fees', 'Annual', 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+           INSERT INTO Route VALUES (90, 'Zone Road', 'Monthly', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)"
+  # Files the export's completion list offers as the file name is typed.
+  touch "$home/export/fees-april.pdf" "$home/export/fees-august.pdf"
+  Xvfb -displayfd 1 -screen 0 1366x768x24 -nolisten tcp >"$home/display" 2>/dev/null &
+  xpid=$!
+  local i
+  for ((i = 0; i < 200; i++)); do [ -s "$home/display" ] && break; sleep 0.05; done
+  [ -s "$home/display" ] || { echo "Xvfb did not start"; return 1; }
+  export DISPLAY=:$(head -1 "$home/display")
+  if [ "$wm" = 1 ]; then
+    openbox >"$home/wm.txt" 2>&1 &
+    wmpid=$!
+    # openbox owns the screen's window manager selection once it runs.
+    for ((i = 0; i < 100; i++)); do xdotool search --onlyvisible --name '.*' >/dev/null 2>&1 && break; sleep 0.05; done
+    sleep 0.3
+  fi
+}
+
+# Types entry $1 (in a burst when $2 is 0, else with $2 ms between keys); answers its boxes, closes its window.
+# Prints what went otherwise than the table says (nothing when all went as it says).
+typeEntry() {
+  local name=$1 delay=$2 keys part k id said=""
+  keys=${keysOf_[$name]}
+  if [ "$delay" = 0 ]; then
+    # shellcheck disable=SC2086
+    xdotool key --delay 0 ${keys//::/}
+  else
+    # Slowly: each part (up to a "::") one key every $delay ms, and the program quiet before the next part.
+    while [ -n "$keys" ]; do
+      part=${keys%%::*}
+      [ "$part" = "$keys" ] && keys="" || keys=${keys#*::}
+      # shellcheck disable=SC2086
+      xdotool key --delay "$delay" $part
+      waitQuiet
+    done
+  fi
+  for k in ${answersOf[$name]}; do
+    if ! id=$(waitBox 100); then
+      said+=" no box for $k;"
+      break
+    fi
+    xdotool key "$k"
+    waitGone "$id" 100 || said+=" a box stayed;"
+  done
+  waitQuiet
+  # shellcheck disable=SC2086
+  [ -n "${closeOf[$name]}" ] && xdotool key --delay 100 ${closeOf[$name]}
+  waitQuiet
+  # A box left up, or a window left open, is the entry's too.
+  boxUp >/dev/null && said+=" a box is up after the entry;"
+  stripShows "$home/strip.png" || said+=" its window is still open;"
+  echo "$said"
+}
+rowsOf() { eval "${checkOf[$1]}" 2>/dev/null | paste -sd '/' -; }
+
+# Whether each field of the burst's rows ($2) is a subsequence of the slow run's ($1); then whether they hold the
+# same letters in other places.
+isSubsequence() {
+  local a=$1 b=$2 i=0 j=0
+  while [ $i -lt ${#a} ] && [ $j -lt ${#b} ]; do
+    [ "${a:i:1}" = "${b:j:1}" ] && i=$((i + 1))
+    j=$((j + 1))
+  done
+  [ $i = ${#a} ]
+}
+sortedLetters() { echo -n "$1" | tr -d '|/' | fold -w1 | sort | tr -d '\n'; }
+outcomeOf() {
+  local slowRows=$1 fastRows=$2
+  if [ "$fastRows" = "$slowRows" ]; then echo same; return; fi
+  if [ -z "$fastRows" ]; then echo "not stored"; return; fi
+  IFS='|/' read -r -a s <<<"$slowRows"
+  IFS='|/' read -r -a f <<<"$fastRows"
+  if [ ${#s[@]} = ${#f[@]} ]; then
+    local i lost=1
+    for ((i = 0; i < ${#s[@]}; i++)); do isSubsequence "${f[i]}" "${s[i]}" || lost=0; done
+    [ $lost = 1 ] && { echo "lost keys"; return; }
+  fi
+  if [ "$(sortedLetters "$slowRows")" = "$(sortedLetters "$fastRows")" ]; then echo misplaced; return; fi
+  echo "wrong row"
+}
+
+# ---- the runs -----------------------------------------------------------------------------------------------
+
+# One run of the table in program folder $2 (the slow run when $1 is "slow"), each entry's rows written as a
+# line "name<TAB>rows<TAB>what went otherwise" into $3. An entry whose rows are not as the table says, or that
+# left a box or its window, is followed by a new program: the next entry begins from the main window.
+runTable() {
+  local pace=$1 name said rows started
+  home=$2
+  : >"$3"
+  startDisplay || { echo "$1 run: $why"; return 1; }
+  startProgram || { echo "$1 run: did not sign in: $why"; return 1; }
+  for name in "${names[@]}"; do
+    started=$SECONDS
+    said=$(typeEntry "$name" "$([ "$pace" = slow ] && echo "$slow" || echo 0)")
+    rows=$(rowsOf "$name")
+    printf '%s\t%s\t%s\t%s\n' "$name" "$rows" "$said" "$((SECONDS - started))" >>"$3"
+    # shellcheck disable=SC2053
+    if [[ $rows != ${expectOf[$name]} ]] || [ -n "$said" ]; then
+      [ "$keep" = 1 ] && import -window root "$home/$name.png" 2>/dev/null
+      stopProgram
+      startProgram || { echo "$1 run: did not sign in again: $why"; return 1; }
+    fi
+  done
+  stopDisplay
+}
+# The field $2 (1 rows, 2 what went otherwise, 3 seconds) of entry $1 in file $3.
+fieldOf() { awk -F'\t' -v n="$1" -v f="$2" '$1 == n { print $(f + 1) }' "$3"; }
+
+declare -A count
+kinds=("same" "not stored" "lost keys" "misplaced" "wrong row")
+echo "school: $sourceDb ($students students); window manager: $([ "$wm" = 1 ] && echo openbox || echo none);" \
+     "pin: ${pin:-none}, spinners: $spinners; slow run: $slow ms a key; entries: ${#names[@]}, rounds: $rounds"
+
+if [ -n "$tally" ]; then
+  rounds=$(find "$work" -maxdepth 1 -name 'round*.rows' | wc -l)
+  echo "the rounds in $work: $rounds"
+else
+  # The slow run: what every entry must store. For the test suite it runs beside the round, on a display of its
+  # own; for the rounds, first.
+  started=$SECONDS
+  ( trap stopDisplay EXIT; trap 'exit 130' TERM; runTable slow "$work/slow" "$work/slow.rows" ) &
+  slowPid=$!
+  stopSlow() { kill "$slowPid" 2>/dev/null; wait "$slowPid" 2>/dev/null; stopAll; }
+  trap stopSlow EXIT
+  [ "$check" = 1 ] || wait "$slowPid"
+
+  for ((round = 1; round <= rounds; round++)); do
+    runTable burst "$work/round$round" "$work/round$round.rows"
+    [ "$keep" = 1 ] || rm -rf "$work/round$round"
+  done
+  wait "$slowPid"
+  [ "$keep" = 1 ] || rm -rf "$work/slow"
+  echo "time: $((SECONDS - started)) s"
+fi
+
+badOracle=0
+differed=0
+for name in "${names[@]}"; do
+  slowRows=$(fieldOf "$name" 1 "$work/slow.rows")
+  slowSaid=$(fieldOf "$name" 2 "$work/slow.rows")
+  # shellcheck disable=SC2053
+  if [[ $slowRows != ${expectOf[$name]} ]] || [ -n "$slowSaid" ]; then
+    echo "$name: the slow run stored \"$slowRows\", not as the table says (${expectOf[$name]});$slowSaid"
+    badOracle=1
+    continue
+  fi
+  for ((round = 1; round <= rounds; round++)); do
+    grep -q "^$name	" "$work/round$round.rows" 2>/dev/null || continue
+    rows=$(fieldOf "$name" 1 "$work/round$round.rows")
+    said=$(fieldOf "$name" 2 "$work/round$round.rows")
+    outcome=$(outcomeOf "$slowRows" "$rows")
+    count[$name,typed]=$((${count[$name,typed]:-0} + 1))
+    count[$name,$outcome]=$((${count[$name,$outcome]:-0} + 1))
+    if [ "$outcome" = same ] && [ -z "$said" ]; then
+      [ "$check" = 1 ] && echo "$name: same: \"$rows\" ($(fieldOf "$name" 3 "$work/round$round.rows") s; slow $(fieldOf "$name" 3 "$work/slow.rows") s)"
+      continue
+    fi
+    differed=1
+    echo "round $round, $name: $outcome;$said"
+    echo "    burst: \"$rows\""
+    echo "    slow:  \"$slowRows\""
+  done
+done
+
+echo
+printf '%-22s %6s %6s %10s %10s %10s %10s\n' entry typed right "not stored" "lost keys" misplaced "wrong row"
+total=()
+for name in "${names[@]}"; do
+  line=("${count[$name,typed]:-0}")
+  for k in "${kinds[@]}"; do line+=("${count[$name,$k]:-0}"); done
+  printf '%-22s %6s %6s %10s %10s %10s %10s\n' "$name" "${line[@]}"
+  for i in "${!line[@]}"; do total[i]=$((${total[i]:-0} + line[i])); done
+done
+printf '%-22s %6s %6s %10s %10s %10s %10s\n' all "${total[@]}"
+[ $badOracle = 1 ] && echo "the slow run did not store every entry as the table says: those entries were not compared"
+if [ "$check" = 1 ] && { [ $badOracle = 1 ] || [ $differed = 1 ]; }; then exit 1; fi
+exit 0
