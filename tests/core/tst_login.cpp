@@ -61,6 +61,8 @@ private slots:
     void savesWaitForTheCheck();
     void aSaveWaitsForTheCheckUnderTheBox();
     void checkThatCannotRunIsTold();
+    void checkThatFailsIsTold_data();
+    void checkThatFailsIsTold();
     void otherDamageIsToldAfterIndexDamage();
     void refreshWaitsForAnEntryInProgress();
     void aReplacedCheckChangesNothing_data();
@@ -732,6 +734,60 @@ void TestLogin::checkThatCannotRunIsTold()
     QVERIFY(!check->hasVerdict());
     App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
     QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("Mussoorie"));
+    main->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
+}
+
+void TestLogin::checkThatFailsIsTold_data()
+{
+    // Where the check fails (a hook throws there): its own work, or one of the threads it shares a stage with.
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<bool>("outOfMemory");   // else an engine error
+    QTest::newRow("its work, out of memory") << "work" << true;
+    QTest::newRow("a thread of the copy, out of memory") << "copy" << true;
+    QTest::newRow("a thread of the comparison of indexes, an engine error") << "comparison" << false;
+    QTest::newRow("a thread of the thorough check, out of memory") << "check" << true;
+}
+
+void TestLogin::checkThatFailsIsTold()
+{
+    // A check that fails on its way, wherever it fails, ends as one that could not be made: the clerk is told
+    // once, in plain words, and saves go on.
+    QFETCH(QString, stage);
+    QFETCH(bool, outOfMemory);
+    const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
+    // Large enough that the copy is shared among threads (a part is a megabyte at least).
+    const QString file = DemoSchool::make(folder, 1500, 3).file;
+    QVERIFY(QFileInfo(file).size() > (qint64(3) << 20));
+    App::CurrentCompanyFolder = folder;
+    std::atomic<int> thrown{0};
+    DatabaseCheck::setStageHook([&](const QString &now) {
+        if (now != stage)
+            return;
+        ++thrown;
+        if (outOfMemory)
+            throw std::bad_alloc();
+        throw DbError(SQLITE_IOERR, QStringLiteral("disk I/O error"));
+    });
+    const auto unset = qScopeGuard([] { DatabaseCheck::setStageHook({}); });
+    Msg::ScriptGuard boxes;
+    QMainWindow *main = signInAsAdmin();
+    QVERIFY(main);
+    auto *check = main->findChild<SchoolCheck *>();
+    QVERIFY(check);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty(), 30000);
+    QVERIFY(thrown.load() > 0);
+    QVERIFY(check->isDone());
+    QVERIFY(check->savesMayGo());
+    QVERIFY(!check->hasVerdict());
+    App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
+    QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("Mussoorie"));
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().title, QStringLiteral("Check After Sign-in"));
+    const QString said = boxes.last().text;
+    QVERIFY2(said.contains(QLatin1String("could not be checked thoroughly")), qPrintable(said));
+    QVERIFY2(said.contains(outOfMemory ? QLatin1String("not enough memory") : QLatin1String("disk I/O error")), qPrintable(said));
     main->close();
     QTRY_VERIFY(!Workspace::mainWindow());
 }
