@@ -36,8 +36,10 @@ void end();
 // True once the end of the program has begun: nothing opens anew (the company list after the main window).
 bool ending();
 
-// The one limit of the end: how long after the end was asked for the program's works may still run, in ms.
-// The process is gone soon after, whatever still runs then.
+// The one limit of the end: how long after the end was asked for the program's works may still run, in ms,
+// counted from the moment the signal came when a signal asked for it (not from the moment the window's thread,
+// slow on a busy machine, read it). The process is gone soon after, whatever still runs then: the rest of the
+// five seconds a log-out allows is the tidy's.
 constexpr int kEndLimitMs = 4000;
 
 // What follows the program's loop: every window goes (the main window's going closes the school), every work
