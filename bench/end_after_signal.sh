@@ -20,7 +20,11 @@
 #   ROUNDS    how many times (3)
 # Environment:
 #   END_CORES   the cores the program and the spinner are pinned to (0,1)
-#   END_SIGNAL  the signal sent: TERM (the desktop's log-out) or HUP (a closed terminal) (TERM)
+#   END_BUSY    how many busy loops share those cores with the program (4)
+#   END_SIGNAL  the signal sent: TERM (the desktop's log-out), HUP (a closed terminal) or KILL (TERM)
+#   END_RESTART 1: after the end the program is started again in the same temporary folder, left on its company
+#               list for two seconds and ended with SIGTERM; the line then says what of ours the temporary folder
+#               held after the end and after that start
 #   END_SHOT    a path prefix: a picture of the screen just before the signal, PREFIX.STATE.ROUND.png
 #   END_BACKUP_AFTER, END_REFRESH_AFTER, END_WORKBOOK_AFTER
 #               the seconds from the press that starts the work to the signal (2), for a later step of it
@@ -33,10 +37,10 @@ bin=${1:?BIN_DIR}; home=${2:?HOME_DIR}; state=${3:?STATE}; rounds=${4:-3}
 cores=${END_CORES:-0,1}
 signal=${END_SIGNAL:-TERM}
 case $state in check | list | print | backup | refresh | workbook) ;; *) echo "unknown state: $state" >&2; exit 2 ;; esac
-case $signal in TERM | HUP) ;; *) echo "END_SIGNAL is TERM or HUP" >&2; exit 2 ;; esac
+case $signal in TERM | HUP | KILL) ;; *) echo "END_SIGNAL is TERM, HUP or KILL" >&2; exit 2 ;; esac
 work=$(mktemp -d)
 spinners=()
-for _ in 1 2 3 4; do
+for _ in $(seq "${END_BUSY:-4}"); do
     taskset -c "$cores" bash -c 'while :; do :; done' >/dev/null 2>&1 &
     spinners+=($!)
 done
@@ -148,6 +152,17 @@ for ((r = 1; r <= rounds; ++r)); do
     left=$(find "$work/tmp" -maxdepth 1 -name 'orchardine*' | wc -l)
     line=$(printf '%s round %d (SIG%s): %.2f s to the end, exit %d, %d private folder(s) left, school %s' "$state" $r "$signal" \
         "$(echo "$end - $start" | bc)" $code $left "$(dbWhole "$school")")
+    if [ "${END_RESTART:-0}" = 1 ]; then
+        ours() { (cd "$work/tmp" && find . -mindepth 1 -path './orchardine*' -printf '%P ' | sort); }
+        line+=", left: [$(ours)]"
+        DISPLAY=$disp QT_QPA_PLATFORM=xcb ORCHARDINE_HOME="$work/home" TMPDIR="$work/tmp" HOME="$work/user" taskset -c "$cores" "$bin/orchardine" >/dev/null 2>&1 &
+        again=$!
+        waitFor Welcome
+        sleep 2
+        kill -TERM $again
+        wait $again
+        line+=", after a start: [$(ours)]"
+    fi
     case $state in
     backup) line+=", backups: $(backupsState "$work/backups")" ;;
     workbook) line+=", workbooks: $(workbooksState "$work/user/Documents")" ;;
