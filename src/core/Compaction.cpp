@@ -394,8 +394,12 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
     // while its claim holds: once the check is deleted or another check took the school's state, whatever its
     // thread still finds changes nothing.
     ProgramWorks::start([shared = m_shared, file = m_file, quickCheckedAt] {
-        // However the check ends, it is seen to have ended.
-        const auto ended = qScopeGuard([] {
+        // However the check ends (even should what follows fail for want of memory), saves wait for it no longer
+        // and it is seen to have ended.
+        const auto ended = qScopeGuard([&shared] {
+            if (!shared->stop.load())
+                shared->state->change(shared->claim, SaveState::Saves::Wait, SaveState::Saves::Go);
+            shared->done.store(true);
             RunningChecks &r = runningChecks();
             {
                 const std::lock_guard<std::mutex> lock(r.mutex);

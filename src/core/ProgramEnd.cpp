@@ -95,6 +95,8 @@ void tidy()
 
 bool ending() { return g_ending; }
 
+QDeadlineTimer limit() { return g_limit; }
+
 void setBeforeQuickExit(std::function<void()> note) { g_beforeQuickExit = std::move(note); }
 
 void takeEndSignals()

@@ -11,6 +11,7 @@
 // (a call to another program that never answers, a workbook's packing, say), the process ends there and then,
 // that tidying done. Nothing of the school's is left open or behind: whatever a work was writing was a
 // transaction, which the end rolls back.
+#include <QDeadlineTimer>
 #include <functional>
 
 class QApplication;
@@ -47,6 +48,9 @@ constexpr int kEndLimitMs = 4000;
 // go), the program's connections are closed and this copy's private folders removed. True when no work is
 // left running, not even one letting memory go.
 bool finish();
+
+// Tests: the end's limit, once the end has begun.
+QDeadlineTimer limit();
 
 // Tests: what is done on the window's thread just before the process ends there and then (the quick exit).
 void setBeforeQuickExit(std::function<void()> note);
