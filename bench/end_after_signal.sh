@@ -11,7 +11,7 @@
 #             when the signal comes (END_SHOT shows the progress box up).
 #   STATE     check    : the signal the moment the main window is up after sign-in (the school's check runs)
 #             list     : the Fees Register's OK pressed (its list read as a task)
-#             print    : the Fees Register's Print pressed, its viewer laying out the pages
+#             print    : the Fees Register's OK, then its Print (the viewer laying out the pages)
 #             backup   : on the company list, More, Backup My Data, the school selected, a folder typed into
 #                        the folder chooser and Create Backup pressed (the backup packing), over an earlier
 #                        good backup of the same name
@@ -26,8 +26,8 @@
 #               list for two seconds and ended with SIGTERM; the line then says what of ours the temporary folder
 #               held after the end and after that start
 #   END_SHOT    a path prefix: a picture of the screen just before the signal, PREFIX.STATE.ROUND.png
-#   END_BACKUP_AFTER, END_REFRESH_AFTER, END_WORKBOOK_AFTER
-#               the seconds from the press that starts the work to the signal (2), for a later step of it
+#   END_BACKUP_AFTER, END_REFRESH_AFTER, END_WORKBOOK_AFTER, END_PRINT_AFTER
+#               the seconds from the press that starts the work to the signal (2; a print 8), for a later step of it
 # Prints one line a round: the state, the signal, the seconds to the end, the exit code, how many private folders
 # of the program were left in the temporary folder, whether the school's file is whole (PRAGMA integrity_check)
 # with no journal beside it, and for a backup what the backup folder holds (every backup file unpacked whole, no
@@ -136,7 +136,11 @@ for ((r = 1; r <= rounds; ++r)); do
         case $state in
         check) sleep 0.5 ;;
         list) sleep 3; keys ctrl+r; sleep 3; keys alt+o; sleep 1 ;;
-        print) sleep 3; keys ctrl+r; sleep 3; keys alt+p; sleep 8 ;;
+        print)
+            # Print prints what the list shows: the list is read first (its progress box, titled as the window, gone).
+            sleep 3; keys ctrl+r; sleep 3; keys alt+o; sleep 2
+            for _ in $(seq 600); do DISPLAY=$disp xdotool search --onlyvisible --name '^FEES REGISTER$' >/dev/null 2>&1 || break; sleep 0.2; done
+            sleep 1; keys alt+p; sleep "${END_PRINT_AFTER:-8}" ;;
         workbook)
             sleep 3; keys ctrl+y; sleep 3; keys alt+o; sleep 2
             # The list read: its progress box (titled as the window) gone.
