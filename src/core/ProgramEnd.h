@@ -40,8 +40,8 @@ bool ending();
 // The one limit of the end: how long after the end was asked for the program's works may still run, in ms,
 // counted from the moment the signal came when a signal asked for it (not from the moment the window's thread,
 // slow on a busy machine, read it). The process is gone soon after, whatever still runs then: the rest of the
-// five seconds a log-out allows is the tidy's.
-constexpr int kEndLimitMs = 4000;
+// five seconds a log-out allows is the tidy's (a second and more on a machine other programs keep busy).
+constexpr int kEndLimitMs = 3500;
 
 // What follows the program's loop: every window goes (the main window's going closes the school), every work
 // still running is stopped and all are waited for until the limit at most (but those that only let memory
