@@ -11,7 +11,7 @@
 #             when the signal comes (END_SHOT shows the progress box up).
 #   STATE     check    : the signal the moment the main window is up after sign-in (the school's check runs)
 #             list     : the Fees Register's OK pressed (its list read as a task)
-#             print    : the Fees Register's Print pressed, its viewer laying out the pages
+#             print    : the Fees Register's OK, then its Print (the viewer laying out the pages)
 #             backup   : on the company list, More, Backup My Data, the school selected, a folder typed into
 #                        the folder chooser and Create Backup pressed (the backup packing), over an earlier
 #                        good backup of the same name
@@ -20,10 +20,14 @@
 #   ROUNDS    how many times (3)
 # Environment:
 #   END_CORES   the cores the program and the spinner are pinned to (0,1)
-#   END_SIGNAL  the signal sent: TERM (the desktop's log-out) or HUP (a closed terminal) (TERM)
+#   END_BUSY    how many busy loops share those cores with the program (4)
+#   END_SIGNAL  the signal sent: TERM (the desktop's log-out), HUP (a closed terminal) or KILL (TERM)
+#   END_RESTART 1: after the end the program is started again in the same temporary folder, left on its company
+#               list for two seconds and ended with SIGTERM; the line then says what of ours the temporary folder
+#               held after the end and after that start
 #   END_SHOT    a path prefix: a picture of the screen just before the signal, PREFIX.STATE.ROUND.png
-#   END_BACKUP_AFTER, END_REFRESH_AFTER, END_WORKBOOK_AFTER
-#               the seconds from the press that starts the work to the signal (2), for a later step of it
+#   END_BACKUP_AFTER, END_REFRESH_AFTER, END_WORKBOOK_AFTER, END_PRINT_AFTER
+#               the seconds from the press that starts the work to the signal (2; a print 8), for a later step of it
 # Prints one line a round: the state, the signal, the seconds to the end, the exit code, how many private folders
 # of the program were left in the temporary folder, whether the school's file is whole (PRAGMA integrity_check)
 # with no journal beside it, and for a backup what the backup folder holds (every backup file unpacked whole, no
@@ -33,10 +37,10 @@ bin=${1:?BIN_DIR}; home=${2:?HOME_DIR}; state=${3:?STATE}; rounds=${4:-3}
 cores=${END_CORES:-0,1}
 signal=${END_SIGNAL:-TERM}
 case $state in check | list | print | backup | refresh | workbook) ;; *) echo "unknown state: $state" >&2; exit 2 ;; esac
-case $signal in TERM | HUP) ;; *) echo "END_SIGNAL is TERM or HUP" >&2; exit 2 ;; esac
+case $signal in TERM | HUP | KILL) ;; *) echo "END_SIGNAL is TERM, HUP or KILL" >&2; exit 2 ;; esac
 work=$(mktemp -d)
 spinners=()
-for _ in 1 2 3 4; do
+for _ in $(seq "${END_BUSY:-4}"); do
     taskset -c "$cores" bash -c 'while :; do :; done' >/dev/null 2>&1 &
     spinners+=($!)
 done
@@ -132,7 +136,11 @@ for ((r = 1; r <= rounds; ++r)); do
         case $state in
         check) sleep 0.5 ;;
         list) sleep 3; keys ctrl+r; sleep 3; keys alt+o; sleep 1 ;;
-        print) sleep 3; keys ctrl+r; sleep 3; keys alt+p; sleep 8 ;;
+        print)
+            # Print prints what the list shows: the list is read first (its progress box, titled as the window, gone).
+            sleep 3; keys ctrl+r; sleep 3; keys alt+o; sleep 2
+            for _ in $(seq 600); do DISPLAY=$disp xdotool search --onlyvisible --name '^FEES REGISTER$' >/dev/null 2>&1 || break; sleep 0.2; done
+            sleep 1; keys alt+p; sleep "${END_PRINT_AFTER:-8}" ;;
         workbook)
             sleep 3; keys ctrl+y; sleep 3; keys alt+o; sleep 2
             # The list read: its progress box (titled as the window) gone.
@@ -148,6 +156,17 @@ for ((r = 1; r <= rounds; ++r)); do
     left=$(find "$work/tmp" -maxdepth 1 -name 'orchardine*' | wc -l)
     line=$(printf '%s round %d (SIG%s): %.2f s to the end, exit %d, %d private folder(s) left, school %s' "$state" $r "$signal" \
         "$(echo "$end - $start" | bc)" $code $left "$(dbWhole "$school")")
+    if [ "${END_RESTART:-0}" = 1 ]; then
+        ours() { (cd "$work/tmp" && find . -mindepth 1 -path './orchardine*' -printf '%P ' | sort); }
+        line+=", left: [$(ours)]"
+        DISPLAY=$disp QT_QPA_PLATFORM=xcb ORCHARDINE_HOME="$work/home" TMPDIR="$work/tmp" HOME="$work/user" taskset -c "$cores" "$bin/orchardine" >/dev/null 2>&1 &
+        again=$!
+        waitFor Welcome
+        sleep 2
+        kill -TERM $again
+        wait $again
+        line+=", after a start: [$(ours)]"
+    fi
     case $state in
     backup) line+=", backups: $(backupsState "$work/backups")" ;;
     workbook) line+=", workbooks: $(workbooksState "$work/user/Documents")" ;;

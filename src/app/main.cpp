@@ -6,12 +6,15 @@
 #include "DisplayPaint.h"
 #include "FileSizeLimit.h"
 #include "KeyboardReturn.h"
+#include "PrivateFolder.h"
 #include "ProgramEnd.h"
+#include "ProgramWorks.h"
 #include "ProgramWindows.h"
 #include "ShellArtwork.h"
 #include "frmSplash.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char **argv)
 {
@@ -28,6 +31,8 @@ int main(int argc, char **argv)
 
     registerProgramWindows();
     ShellArtwork::prepareElsewhere();
+    // What copies that ended without tidying up left in the temporary folder goes now, whatever this copy does.
+    ProgramWorks::start([temp = QDir::tempPath()] { PrivateFolder::removeLeftovers(temp); });
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -14,6 +14,9 @@
 #include <QThread>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
+#include <exception>
+#include <new>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -322,6 +325,23 @@ void tellOwner(const std::shared_ptr<CheckShared> &shared, std::function<void(Sc
         Qt::QueuedConnection);
 }
 
+// Why a check that failed on its way (what its work threw, there or on a thread it shared its work with) could
+// not be made, in the words of the clerk's message.
+QString failedText(const std::exception_ptr &thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("there was not enough memory for it");
+    } catch (const DbError &e) {
+        return QStringLiteral("reading the school failed (%1)").arg(e.text());
+    } catch (const std::exception &e) {
+        return QStringLiteral("it failed on its way (%1)").arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+    }
+    return QStringLiteral("it failed on its way");
+}
+
 QString answerFirstText()
 {
     return QStringLiteral("The check of the school's database made after sign-in found it damaged: a look-up may have found "
@@ -374,6 +394,19 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
     // while its claim holds: once the check is deleted or another check took the school's state, whatever its
     // thread still finds changes nothing.
     ProgramWorks::start([shared = m_shared, file = m_file, quickCheckedAt] {
+        // However the check ends (even should what follows fail for want of memory), saves wait for it no longer
+        // and it is seen to have ended.
+        const auto ended = qScopeGuard([&shared] {
+            if (!shared->stop.load())
+                shared->state->change(shared->claim, SaveState::Saves::Wait, SaveState::Saves::Go);
+            shared->done.store(true);
+            RunningChecks &r = runningChecks();
+            {
+                const std::lock_guard<std::mutex> lock(r.mutex);
+                --r.running;
+            }
+            r.ended.notify_all();
+        });
         SaveState &state = *shared->state;
         const SaveState::Claim claim = shared->claim;
         bool toldIndexDamage = false;
@@ -385,16 +418,23 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
                 emit check->checked(found, indexesOnly);
             });
         };
-        const std::optional<DatabaseCheck::Finding> f = DatabaseCheck::besideWork(
-            file, shared->stop, nullptr, DatabaseCheck::PagesPerStep,
-            [&](const DatabaseCheck::Finding &index) {
-                // Damage in indexes is told at once: saves are refused from here on until the clerk has answered.
-                toldIndexDamage = true;
-                state.setUnlessNothingMore(claim, SaveState::Saves::Refused, DatabaseCheck::ErrDamaged, answerFirstText());
-                tellChecked(index.found, true);
-            },
-            [&state, claim] { state.change(claim, SaveState::Saves::Wait, SaveState::Saves::Go); },
-            quickCheckedAt);
+        // A check that fails on its way (no memory for it, an engine's error) could not be made: it ends as one
+        // that could not run, and says why.
+        std::optional<DatabaseCheck::Finding> f;
+        try {
+            f = DatabaseCheck::besideWork(
+                file, shared->stop, nullptr, DatabaseCheck::PagesPerStep,
+                [&](const DatabaseCheck::Finding &index) {
+                    // Damage in indexes is told at once: saves are refused from here on until the clerk has answered.
+                    toldIndexDamage = true;
+                    state.setUnlessNothingMore(claim, SaveState::Saves::Refused, DatabaseCheck::ErrDamaged, answerFirstText());
+                    tellChecked(index.found, true);
+                },
+                [&state, claim] { state.change(claim, SaveState::Saves::Wait, SaveState::Saves::Go); },
+                quickCheckedAt);
+        } catch (...) {
+            f = DatabaseCheck::Finding{{}, false, failedText(std::current_exception())};
+        }
         const bool stopped = shared->stop.load() || !f;
         const bool couldNotRun = !stopped && !f->notRun.isEmpty();
         // The verdict, unless it only says again what was told (damage in indexes alone), is set in the school's
@@ -416,12 +456,6 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
                 check->m_notRunWhy = why;
                 emit check->notRun(why);
             });
-        RunningChecks &r = runningChecks();
-        {
-            const std::lock_guard<std::mutex> lock(r.mutex);
-            --r.running;
-        }
-        r.ended.notify_all();
     }, [shared = m_shared] { shared->stop.store(true); });
 }
 

@@ -13,6 +13,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <ctime>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -27,23 +30,42 @@ bool g_ending = false;
 QDeadlineTimer g_limit;   // the end's one limit, set when the end begins
 std::function<void()> g_beforeQuickExit;
 int g_signalPipe[2] = {-1, -1};   // the signal's end writes, the window's thread reads
+// The moment the first signal to end came, on the system's monotonic clock, in ns (0: none came). Written by
+// the signal's handler, read by the window's thread.
+std::atomic<std::int64_t> g_signalAt{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "a signal's handler writes the moment it came");
 
-// A signal handler may do next to nothing: it hands the signal to the window's thread through the pipe.
+// A signal handler may do next to nothing: it notes when the signal came (the first one) and hands it to the
+// window's thread through the pipe.
 void handOver(int signal)
 {
     const int saved = errno;
+    timespec now {};
+    if (::clock_gettime(CLOCK_MONOTONIC, &now) == 0) {
+        std::int64_t none = 0;
+        g_signalAt.compare_exchange_strong(none, std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec);
+    }
     const char c = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &c, 1);
     errno = saved;
 }
 
-// The end begins: its limit is counted from now, once.
+// The end begins, once: its limit is counted from the signal that asked for it (the window's thread may read
+// the signal late on a busy machine), else from now.
 void begin()
 {
     if (g_ending)
         return;
     g_ending = true;
     g_limit = QDeadlineTimer(kEndLimitMs);
+    if (const std::int64_t at = g_signalAt.load()) {
+        // The deadline timer counts on the same monotonic clock.
+        const std::int64_t deadline = at + std::int64_t(kEndLimitMs) * 1000000;
+        QDeadlineTimer fromSignal;
+        fromSignal.setPreciseDeadline(deadline / 1000000000, deadline % 1000000000);
+        if (fromSignal < g_limit)
+            g_limit = fromSignal;
+    }
 }
 
 // What the window's thread holds of the schools goes: its connections are closed (what a save had begun and
@@ -72,6 +94,8 @@ void tidy()
 } // namespace
 
 bool ending() { return g_ending; }
+
+QDeadlineTimer limit() { return g_limit; }
 
 void setBeforeQuickExit(std::function<void()> note) { g_beforeQuickExit = std::move(note); }
 

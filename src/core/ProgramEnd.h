@@ -11,6 +11,7 @@
 // (a call to another program that never answers, a workbook's packing, say), the process ends there and then,
 // that tidying done. Nothing of the school's is left open or behind: whatever a work was writing was a
 // transaction, which the end rolls back.
+#include <QDeadlineTimer>
 #include <functional>
 
 class QApplication;
@@ -36,15 +37,20 @@ void end();
 // True once the end of the program has begun: nothing opens anew (the company list after the main window).
 bool ending();
 
-// The one limit of the end: how long after the end was asked for the program's works may still run, in ms.
-// The process is gone soon after, whatever still runs then.
-constexpr int kEndLimitMs = 4000;
+// The one limit of the end: how long after the end was asked for the program's works may still run, in ms,
+// counted from the moment the signal came when a signal asked for it (not from the moment the window's thread,
+// slow on a busy machine, read it). The process is gone soon after, whatever still runs then: the rest of the
+// five seconds a log-out allows is the tidy's (a second and more on a machine other programs keep busy).
+constexpr int kEndLimitMs = 3500;
 
 // What follows the program's loop: every window goes (the main window's going closes the school), every work
 // still running is stopped and all are waited for until the limit at most (but those that only let memory
 // go), the program's connections are closed and this copy's private folders removed. True when no work is
 // left running, not even one letting memory go.
 bool finish();
+
+// Tests: the end's limit, once the end has begun.
+QDeadlineTimer limit();
 
 // Tests: what is done on the window's thread just before the process ends there and then (the quick exit).
 void setBeforeQuickExit(std::function<void()> note);

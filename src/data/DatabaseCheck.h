@@ -125,6 +125,11 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
                                   const std::function<void()> &onLookupsSound = {},
                                   std::optional<quint32> quickCheckedAt = std::nullopt);
 
+// Tests: called at each stage of besideWork on the thread that runs it: "work" as the check begins on its own
+// thread, and "copy", "comparison" and "check" on each thread the copy, the comparison of indexes and the
+// thorough check of the copy share their work with, as it begins. What it throws is thrown there.
+void setStageHook(std::function<void(const QString &stage)> hook);
+
 // Readies the engine for the check's copies (their connections open the program's own handles): called once,
 // before any connection of the program is open and before any thread starts, by the program's start and by
 // the first open of the data layer. Later calls do nothing.

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -36,6 +37,7 @@ qint64 nowUs()
 
 namespace {
 
+std::function<void(const QString &)> g_stageHook;   // tests: see setStageHook
 
 // The threads of the machine this program may run on (all of them, unless it was kept to fewer).
 int machineThreads()
@@ -206,7 +208,7 @@ int copyInParts(sqlite3_file *fh, CopyFile &to, qint64 len, qint64 offset)
     const int parts = int(std::clamp<qint64>(len / partMin, 1, qint64(to.buffers.size())));
     const qint64 each = (len + parts - 1) / parts;
     std::atomic<int> failed{SQLITE_OK};
-    const auto copy = [&](int i) {
+    const std::function<void(int)> copy = [&](int i) {
         std::vector<char> &buffer = to.buffers[size_t(i)];
         std::vector<char> &old = to.olds[size_t(i)];
         for (qint64 off = i * each, end = std::min(len, off + each); off < end && failed.load() == SQLITE_OK;) {
@@ -224,12 +226,10 @@ int copyInParts(sqlite3_file *fh, CopyFile &to, qint64 len, qint64 offset)
             off += n;
         }
     };
-    std::vector<std::thread> others;
-    for (int i = 1; i < parts; ++i)
-        others.emplace_back(copy, i);
-    copy(0);
-    for (std::thread &t : others)
-        t.join();
+    fanOut("copy", parts, copy, [&failed] {
+        int ok = SQLITE_OK;
+        failed.compare_exchange_strong(ok, SQLITE_ABORT);
+    });
     if (failed.load() == SQLITE_OK)
         to.written = std::max(to.written, offset + len);
     return failed.load();
@@ -348,19 +348,53 @@ QByteArray tableCheckSql(QString table)
 
 } // namespace
 
-std::optional<QString> onThreads(Connection &first, int count, const std::function<bool(Connection &)> &open,
-                                 const std::function<void(Connection *)> &work)
+void fanOut(const char *stage, int count, const std::function<void(int)> &work, const std::function<void()> &onFault)
+{
+    std::mutex faultLock;
+    std::exception_ptr fault;   // under faultLock
+    const auto failed = [&](std::exception_ptr e) {
+        {
+            const std::lock_guard<std::mutex> hold(faultLock);
+            if (!fault)
+                fault = std::move(e);
+        }
+        if (onFault)
+            onFault();
+    };
+    const auto guarded = [&](int i) {
+        try {
+            if (i > 0)
+                atStage(stage);
+            work(i);
+        } catch (...) {
+            failed(std::current_exception());
+        }
+    };
+    std::vector<std::thread> others;
+    try {
+        others.reserve(size_t(std::max(0, count - 1)));
+        for (int i = 1; i < count; ++i)
+            others.emplace_back(guarded, i);
+    } catch (...) {
+        // No thread more (the system gave none, or no memory for one): the threads begun end, the part left
+        // undone fails the whole.
+        failed(std::current_exception());
+    }
+    guarded(0);
+    for (std::thread &t : others)
+        t.join();
+    if (fault)
+        std::rethrow_exception(fault);
+}
+
+std::optional<QString> onThreads(const char *stage, Connection &first, int count, const std::function<bool(Connection &)> &open,
+                                 const std::function<void(Connection *)> &work, std::atomic<bool> &enough)
 {
     std::vector<Connection> theirs(size_t(std::max(0, count - 1)));
     for (Connection &c : theirs)
         if (!open(c))
             return c.error();
-    std::vector<std::thread> others;
-    for (Connection &c : theirs)
-        others.emplace_back(work, &c);
-    work(&first);
-    for (std::thread &t : others)
-        t.join();
+    fanOut(stage, std::max(1, count), [&](int i) { work(i == 0 ? &first : &theirs[size_t(i - 1)]); }, [&enough] { enough.store(true); });
     return std::nullopt;
 }
 
@@ -492,7 +526,7 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
         }
     };
     const int threads = int(std::min<size_t>(parts.size(), size_t(checkThreads())));
-    if (const std::optional<QString> unread = onThreads(first, threads, [&](Connection &c) { return openCopy(c, file, stops); }, work))
+    if (const std::optional<QString> unread = onThreads("check", first, threads, [&](Connection &c) { return openCopy(c, file, stops); }, work, enough))
         return Finding{{}, false, QStringLiteral("its copy of the school could not be read: %1").arg(*unread)};
     if (stop.load())
         return std::nullopt;
@@ -518,6 +552,7 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     fig = BesideFigures{};
     if (QString header = headerProblem(file); !header.isEmpty())
         return Finding{header, false};
+    atStage("work");
     // The system's temporary folder, as the environment names it when it is not there.
     const QString folder = QDir::toNativeSeparators(QDir::tempPath().isEmpty() ? qEnvironmentVariable("TMPDIR") : QDir::tempPath());
     const auto notRun = [&](const QString &why) { return Finding{{}, false, why}; };
@@ -650,5 +685,13 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
 }
 
 void prepareEngine() { copyFiles(); }
+
+void setStageHook(std::function<void(const QString &stage)> hook) { g_stageHook = std::move(hook); }
+
+void atStage(const char *stage)
+{
+    if (g_stageHook)
+        g_stageHook(QString::fromLatin1(stage));
+}
 
 } // namespace DatabaseCheck

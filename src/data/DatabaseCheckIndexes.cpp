@@ -358,7 +358,7 @@ IndexComparison compareIndexes(const QString &file, const std::atomic<bool> &sto
     std::atomic<size_t> next{0};
     const auto run = [&](Connection *own) {
         addEntriesFunction(own->db);
-        for (size_t i; (i = next.fetch_add(1)) < work.size() && !stop.load();) {
+        for (size_t i; (i = next.fetch_add(1)) < work.size() && !stop.load() && !enough.load();) {
             results[i] = numbersOf(own->db, work[i].sql, work[i].lo, work[i].hi);
             // The last piece of a table read: a table whose indexes disagree is told at once.
             const size_t t = work[i].table;
@@ -366,7 +366,7 @@ IndexComparison compareIndexes(const QString &file, const std::atomic<bool> &sto
                 onDisagree(tables[t].name);
         }
     };
-    if (onThreads(first, std::min(threads, int(work.size())), open, run))
+    if (onThreads("comparison", first, std::min(threads, int(work.size())), open, run, enough))
         return out;
     if (stop.load())
         return IndexComparison{};

@@ -37,6 +37,9 @@ bool aboutIndexEntries(const QString &finding);
 // The number of four bytes at `p`, the most significant first (as the database's header keeps numbers).
 quint32 bigEndian32(const unsigned char *p);
 
+// What setStageHook set, called at `stage` (nothing when no hook is set).
+void atStage(const char *stage);
+
 // ---- the copy
 
 // A read-only connection of its own to the copy `file` (which nobody changes, so it is read without
@@ -44,11 +47,18 @@ quint32 bigEndian32(const unsigned char *p);
 // the system, never mapping the copy into the program.
 bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops[2]);
 
+// `work(i)` for every i below `count` at once: 0 on the calling thread, the others on threads of their own (each
+// told to atStage(`stage`) as it begins); returns once all have ended. What one of them threw is thrown here then
+// (the first of it), never on its own thread; `onFault`, when given, is called at once on the thread that threw
+// (or when a thread could not be started), so that the others may end early.
+void fanOut(const char *stage, int count, const std::function<void(int)> &work, const std::function<void()> &onFault = {});
+
 // `work` run at once on `first` and on `count - 1` connections more, each opened by `open` and worked on a
-// thread of its own, until all have ended; what the engine said of one that could not be opened (nothing ran
-// then), else nothing.
-std::optional<QString> onThreads(Connection &first, int count, const std::function<bool(Connection &)> &open,
-                                 const std::function<void(Connection *)> &work);
+// thread of its own (fanOut), until all have ended; what the engine said of one that could not be opened (nothing
+// ran then), else nothing. What a work threw is thrown here, `enough` set as it was thrown (the connections'
+// statements end early then).
+std::optional<QString> onThreads(const char *stage, Connection &first, int count, const std::function<bool(Connection &)> &open,
+                                 const std::function<void(Connection *)> &work, std::atomic<bool> &enough);
 
 // ---- the comparison of indexes
 

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <signal.h>
@@ -19,11 +20,19 @@ namespace {
 const QString kFolderPrefix = QStringLiteral("orchardine-private-");
 const QString kLockName = QStringLiteral("running.lock");
 
+// An empty folder of ours without its lock is one a copy is making at this moment for so long at most: older, it
+// is one whose copy ended while removing it.
+constexpr int kMakingSecs = 5;
+
 // The copy's folders by the temporary folder they are in (a test, or the clerk's session, may name another
-// temporary folder while the program runs). Never destroyed: a file let go as the program ends still finds it.
+// temporary folder while the program runs), and every folder it made that is not yet removed whole (one whose
+// last file went on another thread, its removal under way, too). Never destroyed: a file let go as the program
+// ends still finds it.
 struct Folders {
     std::mutex mutex;
     QHash<QString, std::weak_ptr<PrivateFolder>> byTemp;
+    QSet<QString> made;   // their paths
+    bool ended = false;   // the program's end removed them: nothing is made there any more
 };
 Folders &folders()
 {
@@ -98,16 +107,38 @@ void removeEarlierVersionsLeftovers(const QDir &temp)
 } // namespace
 
 struct PrivateFolder::Impl {
-    explicit Impl(const QString &temp) : dir(QDir(temp).filePath(kFolderPrefix + QStringLiteral("XXXXXX"))), lock(dir.filePath(kLockName)) {}
-    QTemporaryDir dir;   // 0700, made anew under a name of its own (mkdtemp); removed with all in it
-    QLockFile lock;      // held while the copy runs; let go (its file removed) before the folder goes
+    explicit Impl(const QString &temp) : dir(QDir(temp).filePath(kFolderPrefix + QStringLiteral("XXXXXX"))), lock(dir.filePath(kLockName))
+    {
+        dir.setAutoRemove(false);   // removed by the folder's object, its lock last
+    }
+    QTemporaryDir dir;   // 0700, made anew under a name of its own (mkdtemp)
+    QLockFile lock;      // held while the copy runs; let go (its file removed) once nothing else is left there
 };
 
 PrivateFolder::PrivateFolder(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 PrivateFolder::~PrivateFolder()
 {
-    d->lock.unlock();
+    // Whatever is left in it goes first, then its lock, then the folder: a folder is never without its lock while
+    // it holds anything. (An empty one without a lock, should the program be ended just then, goes with the next
+    // sweep.)
+    const QString path = d->dir.path();
+    if (d->dir.isValid()) {
+        QDir dir(path);
+        for (const QFileInfo &f : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            if (f.fileName() == kLockName)
+                continue;
+            if (f.isDir() && !f.isSymLink())
+                QDir(f.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(f.absoluteFilePath());
+        }
+        d->lock.unlock();
+        dir.rmdir(path);
+    }
+    Folders &all = folders();
+    const std::lock_guard<std::mutex> guard(all.mutex);
+    all.made.remove(QFileInfo(path).absoluteFilePath());
 }
 
 QString PrivateFolder::path() const { return d->dir.path(); }
@@ -118,6 +149,11 @@ std::shared_ptr<PrivateFolder> PrivateFolder::hold(QString *error)
     removeLeftovers(temp);
     Folders &all = folders();
     const std::lock_guard<std::mutex> guard(all.mutex);
+    if (all.ended) {
+        if (error)
+            *error = QStringLiteral("the program is ending");
+        return nullptr;
+    }
     if (std::shared_ptr<PrivateFolder> held = all.byTemp.value(temp).lock(); held && QFileInfo(held->path()).isDir())
         return held;
     auto impl = std::make_unique<Impl>(temp);
@@ -131,11 +167,14 @@ std::shared_ptr<PrivateFolder> PrivateFolder::hold(QString *error)
     if (!impl->lock.tryLock(0)) {
         if (error)
             *error = QStringLiteral("the lock file \"%1\" cannot be made").arg(QDir::toNativeSeparators(impl->dir.filePath(kLockName)));
+        impl->dir.remove();
         return nullptr;
     }
     QFile::setPermissions(impl->lock.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = QFileInfo(impl->dir.path()).absoluteFilePath();
     std::shared_ptr<PrivateFolder> made(new PrivateFolder(std::move(impl)));
     all.byTemp.insert(temp, made);
+    all.made.insert(path);
     return made;
 }
 
@@ -147,17 +186,21 @@ void PrivateFolder::removeLeftovers(const QString &tempFolder)
     {
         Folders &all = folders();
         const std::lock_guard<std::mutex> guard(all.mutex);
-        for (const auto &weak : std::as_const(all.byTemp))
-            if (const auto held = weak.lock())
-                mine.insert(QFileInfo(held->path()).absoluteFilePath());
+        mine = all.made;
     }
+    const QDateTime making = QDateTime::currentDateTimeUtc().addSecs(-kMakingSecs);
     for (const QFileInfo &folder : temp.entryInfoList({kFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
         if (folder.ownerId() != me || mine.contains(folder.absoluteFilePath()))
             continue;
         const QString lockFile = QDir(folder.absoluteFilePath()).filePath(kLockName);
-        // A folder without its lock is one whose copy is making it at this moment: its lock comes before any file.
-        if (!QFileInfo::exists(lockFile))
+        if (!QFileInfo::exists(lockFile)) {
+            // No one holds a folder without its lock. An empty one may be one whose copy is making it at this
+            // moment (its lock comes before any file): it goes once it is a few seconds old.
+            const QDir dir(folder.absoluteFilePath());
+            if (!dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System) || folder.lastModified().toUTC() < making)
+                QDir(folder.absoluteFilePath()).removeRecursively();
             continue;
+        }
         QLockFile lock(lockFile);
         lock.setStaleLockTime(0);   // only a lock whose copy no longer runs is taken
         if (lock.tryLock(0)) {
@@ -172,13 +215,21 @@ void PrivateFolder::removeLeftovers(const QString &tempFolder)
 
 void PrivateFolder::removeOwn()
 {
-    Folders &all = folders();
-    const std::lock_guard<std::mutex> guard(all.mutex);
-    for (const auto &weak : std::as_const(all.byTemp))
-        if (const auto held = weak.lock()) {
-            held->d->lock.unlock();
-            held->d->dir.remove();
-        }
+    QSet<QString> made;
+    {
+        Folders &all = folders();
+        const std::lock_guard<std::mutex> guard(all.mutex);
+        all.ended = true;
+        made = all.made;
+    }
+    // A work may still write there (the end's limit passed): each folder is first taken out of its name, so that
+    // nothing is made in it any more (a file is made by its folder's name), and is then removed with all in it,
+    // its lock too, by its new name. A folder whose last file goes on another thread meanwhile is removed the same.
+    for (const QString &path : std::as_const(made)) {
+        const QString ending = path + QStringLiteral(".ending");
+        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(ending).constData()) == 0)
+            QDir(ending).removeRecursively();
+    }
 }
 
 QString temporaryFolderName()

@@ -4,8 +4,9 @@
 // only this user may enter it (mode 0700), its name is not to be guessed, and a lock file in it (QLockFile)
 // tells the other copies that its copy is running. Each file made there (PrivateFile) is the user's alone
 // (0600), made anew under a name of its own: never an existing file, never one a link points to. The folder
-// goes with the last file in it. A copy that was killed leaves its folder behind; the next file any copy makes
-// removes it (and every other folder whose copy no longer runs), never a folder of a running copy.
+// goes with the last file in it (its lock last). A copy that was killed leaves its folder behind; the next start
+// of any copy, and the next file any copy makes, remove it (and every other folder whose lock no one holds),
+// never a folder of a running copy.
 #include <QString>
 #include <QTemporaryFile>
 #include <memory>
@@ -23,12 +24,13 @@ public:
 
     QString path() const;
     // Removes from `tempFolder` the folders of copies of the program that no longer run (their lock free:
-    // killed, or the computer started again), and the print files and printer jobs' folders that earlier
+    // killed, or the computer started again; or without their lock, an empty one once a few seconds old), and the print files and printer jobs' folders that earlier
     // versions of the program left there when they ended without tidying up; what a running copy still uses,
     // or another user's, stays.
     static void removeLeftovers(const QString &tempFolder);
     // The program's end: removes this copy's folders with all in them, whatever still holds them (a window
-    // never closed, a work still running), and lets their locks go.
+    // never closed, a work still running), their locks too. From then on no file is made there (nor a folder
+    // anew): a work still running is refused.
     static void removeOwn();
 
     struct Impl;

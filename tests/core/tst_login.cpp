@@ -61,6 +61,7 @@ private slots:
     void savesWaitForTheCheck_data();
     void savesWaitForTheCheck();
     void aSaveWaitsForTheCheckUnderTheBox();
+    void checkThatCannotRunIsTold_data();
     void checkThatCannotRunIsTold();
     void otherDamageIsToldAfterIndexDamage();
     void refreshWaitsForAnEntryInProgress();
@@ -708,31 +709,67 @@ void TestLogin::aSaveWaitsForTheCheckUnderTheBox()
     LongTask::setTiming(250, 100);
 }
 
+void TestLogin::checkThatCannotRunIsTold_data()
+{
+    // Why the check cannot be made: no temporary folder for its copy of the school, or a failure on its way (a
+    // hook throws there: in its own work, or on one of the threads it shares a stage with).
+    QTest::addColumn<QString>("stage");       // where it fails; none: the temporary folder is missing
+    QTest::addColumn<bool>("outOfMemory");    // what fails there: memory, else the engine
+    QTest::addColumn<QString>("why");         // what the clerk is told of why
+    QTest::newRow("no temporary folder") << "" << false << "no-such-folder";   // the folder's path, made below
+    QTest::newRow("its work, out of memory") << "work" << true << "not enough memory";
+    QTest::newRow("a thread of the copy, out of memory") << "copy" << true << "not enough memory";
+    QTest::newRow("a thread of the comparison of indexes, an engine error") << "comparison" << false << "disk I/O error";
+    QTest::newRow("a thread of the thorough check, out of memory") << "check" << true << "not enough memory";
+}
+
 void TestLogin::checkThatCannotRunIsTold()
 {
-    // No temporary folder for the check's copy of the school: the clerk is told that the school was not
-    // checked thoroughly and why, naming the folder; saves go on.
+    // A check that cannot be made, or fails on its way wherever it fails, ends as one that could not be made:
+    // the clerk is told once that the school was not checked thoroughly and why; saves go on.
+    QFETCH(QString, stage);
+    QFETCH(bool, outOfMemory);
+    QFETCH(QString, why);
     const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
-    DemoSchool::make(folder, 300, 3);
+    // Large enough that the copy is shared among threads (a part is a megabyte at least).
+    const QString file = DemoSchool::make(folder, stage.isEmpty() ? 300 : 1500, 3).file;
+    QVERIFY(stage.isEmpty() || QFileInfo(file).size() > (qint64(3) << 20));
     App::CurrentCompanyFolder = folder;
-    const QString missing = QDir(m_prog->path()).filePath(QStringLiteral("no-such-folder"));
     const QByteArray tmpBefore = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(missing));
+    if (stage.isEmpty()) {
+        why = QDir(m_prog->path()).filePath(why);   // the folder is named
+        qputenv("TMPDIR", QFile::encodeName(why));
+        why = QDir::toNativeSeparators(why);
+    }
+    const auto tmpBack = qScopeGuard([tmpBefore] { qputenv("TMPDIR", tmpBefore); });
+    std::atomic<int> thrown{0};
+    DatabaseCheck::setStageHook([&](const QString &now) {
+        if (now != stage)
+            return;
+        ++thrown;
+        if (outOfMemory)
+            throw std::bad_alloc();
+        throw DbError(SQLITE_IOERR, QStringLiteral("disk I/O error"));
+    });
+    const auto unset = qScopeGuard([] { DatabaseCheck::setStageHook({}); });
     Msg::ScriptGuard boxes;
     QMainWindow *main = signInAsAdmin();
     QVERIFY(main);
     auto *check = main->findChild<SchoolCheck *>();
     QVERIFY(check);
     QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty(), 30000);
-    qputenv("TMPDIR", tmpBefore);
-    QCOMPARE(boxes.shown().size(), 1);
-    QCOMPARE(boxes.last().title, QStringLiteral("Check After Sign-in"));
-    QVERIFY2(boxes.last().text.contains(QLatin1String("could not be checked thoroughly")), qPrintable(boxes.last().text));
-    QVERIFY2(boxes.last().text.contains(QDir::toNativeSeparators(missing)), qPrintable(boxes.last().text));
+    QCOMPARE(thrown.load() > 0, !stage.isEmpty());
     QVERIFY(check->isDone());
+    QVERIFY(check->savesMayGo());
     QVERIFY(!check->hasVerdict());
     App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
     QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("Mussoorie"));
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().title, QStringLiteral("Check After Sign-in"));
+    const QString said = boxes.last().text;
+    QVERIFY2(said.contains(QLatin1String("could not be checked thoroughly")), qPrintable(said));
+    QVERIFY2(said.contains(why), qPrintable(said));
     main->close();
     QTRY_VERIFY(!Workspace::mainWindow());
 }

@@ -36,6 +36,21 @@ int holdAndWait()
         ::pause();
 }
 
+// The end of a copy while a work of it still makes files: the end removes its folder, and a file asked for
+// afterwards is refused and makes no folder anew. Says the first file, then whether the second was made.
+int endWhileMaking()
+{
+    PrivateFile first(QStringLiteral("report-XXXXXX.db"));
+    if (!first.isOpen())
+        return 1;
+    std::printf("%s\n", qPrintable(first.fileName()));
+    PrivateFolder::removeOwn();
+    PrivateFile second(QStringLiteral("job-XXXXXX.pdf"));
+    std::printf("%s\n", second.isOpen() ? "made" : qPrintable(second.errorString()));
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 class TestPrivateFolder : public QObject {
@@ -48,6 +63,9 @@ private slots:
     void aFolderThatCannotBeMadeIsSaid();
     void earlierVersionsLeftoversGo_data();
     void earlierVersionsLeftoversGo();
+    void foldersWithoutTheirLockGo_data();
+    void foldersWithoutTheirLockGo();
+    void nothingIsMadeAfterTheEndsRemoval();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;   // a temporary folder of each test's own
@@ -234,12 +252,60 @@ void TestPrivateFolder::earlierVersionsLeftoversGo()
     QVERIFY(QFileInfo::exists(temp.filePath(other)));
 }
 
+// A folder of ours without its lock: no copy holds it. One with anything in it goes at once (a copy takes its
+// lock before it puts anything there); an empty one goes once it is a few seconds old (before, its copy may be
+// making it).
+void TestPrivateFolder::foldersWithoutTheirLockGo_data()
+{
+    QTest::addColumn<bool>("holdsAFile");
+    QTest::addColumn<int>("ageSecs");
+    QTest::addColumn<bool>("goes");
+    QTest::newRow("empty, made a moment ago") << false << 0 << false;
+    QTest::newRow("empty, a minute old") << false << 60 << true;
+    QTest::newRow("a print file in it, made a moment ago") << true << 0 << true;
+    QTest::newRow("a print file in it, a minute old") << true << 60 << true;
+}
+
+void TestPrivateFolder::foldersWithoutTheirLockGo()
+{
+    QFETCH(bool, holdsAFile);
+    QFETCH(int, ageSecs);
+    QFETCH(bool, goes);
+    const QDir temp(m_folder->path());
+    const QString folder = QStringLiteral("orchardine-private-Qw3rTy");
+    QVERIFY(temp.mkdir(folder));
+    if (holdsAFile) {
+        QFile f(temp.filePath(folder + QStringLiteral("/report-aB3xYz.db")));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("students") == 8);
+    }
+    if (ageSecs > 0) {
+        const time_t before = ::time(nullptr) - ageSecs;
+        const utimbuf times{before, before};
+        QCOMPARE(::utime(QFile::encodeName(temp.filePath(folder)).constData(), &times), 0);
+    }
+    PrivateFolder::removeLeftovers(temp.path());
+    QCOMPARE(QFileInfo::exists(temp.filePath(folder)), !goes);
+}
+
+void TestPrivateFolder::nothingIsMadeAfterTheEndsRemoval()
+{
+    ChildCopy ending(temp().path(), QStringLiteral("--end-while-making"));
+    const QString first = ending.nextFile();
+    QVERIFY2(first.contains(QLatin1String("report-")), qPrintable(first + QString::fromLocal8Bit(ending.errors())));
+    const QString second = ending.nextFile();
+    QVERIFY2(second.contains(QLatin1String("ending")), qPrintable(second));
+    QCOMPARE(ending.ended(), 0);
+    QCOMPARE(QDir(temp().path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     std::signal(SIGXFSZ, SIG_IGN);   // a write over the limit fails rather than ending the program
     if (argc > 1 && qstrcmp(argv[1], "--hold-and-wait") == 0)
         return holdAndWait();
+    if (argc > 1 && qstrcmp(argv[1], "--end-while-making") == 0)
+        return endWhileMaking();
     TestPrivateFolder t;
     return QTest::qExec(&t, argc, argv);
 }

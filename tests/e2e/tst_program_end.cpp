@@ -32,12 +32,24 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 namespace {
+
+// The system's monotonic clock, in ns.
+qint64 monotonicNs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// When the copy "signal-at-start-limit" raised its signal: just before and just after.
+qint64 g_raisedFrom = 0, g_raisedTo = 0;
 
 void say(const char *line)
 {
@@ -77,7 +89,9 @@ struct Latch {
 // would let saves go until the loop has ended, "check-held" for good; "workbook" writes a workbook into the
 // folder "Workbooks" of the program folder, held once it is packed under its part's name until it is asked to
 // stop, "workbook-held" for good; "signal-at-start" was sent SIGTERM before its application was made;
-// "letting-go-held" lets go of a report's rows whose freeing is held for good.
+// "letting-go-held" lets go of a report's rows whose freeing is held for good; "signal-at-start-limit" is
+// "signal-at-start" that says, once its loop has ended, how long after the moment it raised the signal its end's
+// limit falls, and how long the raise took ("limit <ns> <ns>").
 int signedInCopy(QApplication &app, const QString &programFolder, const QString &schoolFolder, const QString &mode)
 {
     App::setProgramFolder(programFolder);
@@ -102,7 +116,12 @@ int signedInCopy(QApplication &app, const QString &programFolder, const QString 
     });
     ProgramEnd::setBeforeQuickExit([] { say("quick exit"); });
     const QString school = App::companyDatabaseFile(schoolFolder);
-    if (mode == QLatin1String("signal-at-start")) {
+    if (mode.startsWith(QLatin1String("signal-at-start"))) {
+        if (mode.endsWith(QLatin1String("-limit")))
+            QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+                std::printf("limit %lld %lld\n", ProgramEnd::limit().deadlineNSecs() - g_raisedFrom, g_raisedTo - g_raisedFrom);
+                std::fflush(stdout);
+            });
         say("working");   // its signal came before the application was made, and waits for the loop
     } else if (mode.startsWith(QLatin1String("layout"))) {
         Reports::LayoutWorker::setStepGate([latch] { latch->hold(); });
@@ -189,6 +208,7 @@ class TestProgramEnd : public QObject {
 private slots:
     void aSignalEndsTheProgramAsItsClose_data();
     void aSignalEndsTheProgramAsItsClose();
+    void theLimitCountsFromTheSignal();
 };
 
 void TestProgramEnd::aSignalEndsTheProgramAsItsClose_data()
@@ -234,7 +254,7 @@ void TestProgramEnd::aSignalEndsTheProgramAsItsClose()
     QCOMPARE(QFileInfo(privateFolder).fileName().left(19), QStringLiteral("orchardine-private-"));
     QCOMPARE(copy.nextFile(), QStringLiteral("working"));
 
-    if (mode != QLatin1String("signal-at-start"))   // that copy was signalled as it started
+    if (!mode.startsWith(QLatin1String("signal-at-start")))   // that copy was signalled as it started
         QCOMPARE(::kill(pid_t(copy.processId()), signal), 0);
     if (task)
         QCOMPARE(copy.nextFile(), QStringLiteral("task stopped"));
@@ -264,12 +284,37 @@ void TestProgramEnd::aSignalEndsTheProgramAsItsClose()
     QCOMPARE(db.scalar(QStringLiteral("SELECT CompanyName FROM Company")).toString(), QStringLiteral("Test School"));
 }
 
+void TestProgramEnd::theLimitCountsFromTheSignal()
+{
+    // The end's limit counts from the moment the signal came, however late the window's thread reads it: here it
+    // comes before the application object is made, and is read once the copy's loop runs.
+    TestSupport::ProgramFolder program;
+    const QString schoolFolder = program.makeCompany();
+    App::reset();
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    ChildCopy copy(temp.path(), QStringLiteral("--signed-in-copy"), {program.path(), schoolFolder, QStringLiteral("signal-at-start-limit")});
+    QVERIFY2(copy.nextFile().startsWith(QLatin1String("print ")), copy.errors().constData());
+    QCOMPARE(copy.nextFile(), QStringLiteral("working"));
+    QCOMPARE(copy.nextFile(), QStringLiteral("loop ended"));
+    const QStringList limit = copy.nextFile().split(QLatin1Char(' '));
+    QCOMPARE(limit.size(), 3);
+    QCOMPARE(limit[0], QStringLiteral("limit"));
+    const qint64 afterRaise = limit[1].toLongLong(), raising = limit[2].toLongLong();
+    const qint64 limitNs = qint64(ProgramEnd::kEndLimitMs) * 1000000;
+    QVERIFY2(afterRaise >= limitNs && afterRaise <= limitNs + raising, qPrintable(limit.join(QLatin1Char(' '))));
+    QCOMPARE(copy.nextFile(), QStringLiteral("tidy end"));
+    QCOMPARE(copy.ended(), 0);
+}
+
 int main(int argc, char **argv)
 {
     // The copy that is ended while it starts: the signal comes before the application object is made.
-    if (argc > 4 && qstrcmp(argv[1], "--signed-in-copy") == 0 && qstrcmp(argv[4], "signal-at-start") == 0) {
+    if (argc > 4 && qstrcmp(argv[1], "--signed-in-copy") == 0 && QByteArray(argv[4]).startsWith("signal-at-start")) {
         ProgramEnd::takeEndSignals();
+        g_raisedFrom = monotonicNs();
         ::raise(SIGTERM);
+        g_raisedTo = monotonicNs();
     }
     QApplication app(argc, argv);
     if (argc > 4 && qstrcmp(argv[1], "--signed-in-copy") == 0) {
