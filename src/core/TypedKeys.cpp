@@ -62,6 +62,22 @@ bool reaches(QWindow *window)
     return window && window->isVisible() && !QGuiApplicationPrivate::instance()->isWindowBlocked(window);
 }
 
+// True unless a box is up that `to` does not belong to (the box itself, or a list dropped down from it). An open
+// list or menu takes the keys whatever it was opened from (a completion list of a box's text in a dialog, say):
+// the toolkit hands every key to it while it is open.
+bool takesKeysNow(QWindow *to)
+{
+    if (QWidget *popup = QApplication::activePopupWidget(); popup && popup->windowHandle() == to)
+        return true;
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || !modal->windowHandle())
+        return true;
+    for (QWindow *w = to; w; w = w->transientParent())
+        if (w == modal->windowHandle())
+            return true;
+    return false;
+}
+
 void holdKeysFromTheWindowSystem();
 
 // Keys the display server addressed to a window the program no longer has. The server sends a key to the window
@@ -286,21 +302,6 @@ private:
         resume();
     }
 
-    // True unless a box is up that `to` does not belong to (the box itself, or a list dropped down from it). An open
-    // list or menu takes the keys whatever it was opened from (a completion list of a box's text in a dialog, say):
-    // the toolkit hands every key to it while it is open.
-    static bool takesKeysNow(QWindow *to)
-    {
-        if (QWidget *popup = QApplication::activePopupWidget(); popup && popup->windowHandle() == to)
-            return true;
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || !modal->windowHandle())
-            return true;
-        for (QWindow *w = to; w; w = w->transientParent())
-            if (w == modal->windowHandle())
-                return true;
-        return false;
-    }
 
     // The key goes to `to` as the keyboard gives it: through the window system's delivery, at once. The window hands
     // it to its control; its shortcuts, access keys and Qt's record of the keys held down see it as typed.
@@ -347,6 +348,18 @@ public:
 
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *event) override
     {
+        // The display server says a window has the keyboard a moment after the program gave it: a menu or list
+        // already closed again (a pick typed right after the key that opened it) is told it has the keyboard after
+        // it is gone. Taken as said, the keyboard would leave the control that has it for no window at all, and come
+        // back to it a moment later as if its window had been activated anew (a date box then starts its typing
+        // over). A window no longer shown is not given the keyboard.
+        if (event->type == QWindowSystemInterfacePrivate::ActivatedWindow) {
+            auto *activated = static_cast<QWindowSystemInterfacePrivate::ActivatedWindowEvent *>(event);
+            if (activated->activated && !activated->activated->isVisible()) {
+                qCDebug(lcKeys).noquote() << "    keyboard for a window no longer shown, not taken:" << nameOf(activated->activated.data());
+                return true;
+            }
+        }
         if (event->type == QWindowSystemInterfacePrivate::Key) {
             auto *key = static_cast<QWindowSystemInterfacePrivate::KeyEvent *>(event);
             const bool h = held(key);
@@ -374,6 +387,14 @@ private:
                 key->window = box;
                 key->flags &= ~QWindowSystemInterfacePrivate::WindowSystemEvent::NullWindow;
             }
+            return false;
+        }
+        // The window that has the keyboard in the program takes it now (the display server still sends keys to a
+        // list or menu it was told of after it closed): it goes there, as every key typed now would.
+        if (QWindow *focus = QGuiApplication::focusWindow();
+            focus && focus != to && !queue->waiting() && g_stepsPending == 0 && reaches(focus) && takesKeysNow(focus)) {
+            key->window = focus;
+            key->flags &= ~QWindowSystemInterfacePrivate::WindowSystemEvent::NullWindow;
             return false;
         }
         QKeyEvent typed(key->keyType, key->key, key->modifiers, key->nativeScanCode, key->nativeVirtualKey, key->nativeModifiers,

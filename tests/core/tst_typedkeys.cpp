@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +101,7 @@ private slots:
     void keysForAWindowABoxCoversGoWhereTheBoxSendsThem_data();
     void keysForAWindowABoxCoversGoWhereTheBoxSendsThem();
     void keysGoOnIntoABoxWhoseCompletionListOpens();
+    void aListClosedBeforeTheDisplayGivesItTheKeyboardLeavesItWhereItIs();
     void boxSelectsItsTextAsItTakesTheKeyboard_data();
     void boxSelectsItsTextAsItTakesTheKeyboard();
     void keysAfterAListClosesWaitForItsWindowToHaveTheKeyboardBack();
@@ -408,6 +410,30 @@ void TestTypedKeys::keysGoOnIntoABoxWhoseCompletionListOpens()
     WindowDriver::settle();
     QCOMPARE(name->text(), QStringLiteral("pdf-may"));
     QVERIFY(!TypedKeys::pending());
+}
+
+// A menu opened and closed by keys typed together: the display server says the menu has the keyboard once it has
+// closed already. The keyboard stays on the control that has it, and a key typed then goes there.
+void TestTypedKeys::aListClosedBeforeTheDisplayGivesItTheKeyboardLeavesItWhereItIs()
+{
+    auto *w = new EntryWindow;
+    WindowDriver::showActive(w, QStringLiteral("entry"));
+    w->first->setFocus();
+    auto *menu = new QMenu(w);
+    menu->addAction(QStringLiteral("Issue"));
+    menu->popup(w->mapToGlobal(QPoint(0, 0)));
+    QVERIFY(menu->windowHandle());
+    menu->hide();
+    WindowDriver::settle();
+    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(menu->windowHandle());
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QCOMPARE(QGuiApplication::focusWindow(), w->windowHandle());
+    QCOMPARE(QApplication::focusWidget(), w->first);
+    queueKey(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+    queueKey(QEvent::KeyRelease, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+    QWindowSystemInterface::flushWindowSystemEvents();
+    WindowDriver::settle();
+    QCOMPARE(w->first->text(), QStringLiteral("7"));
 }
 
 // An amount box selects its figure as it takes the keyboard, so the keys typed next replace it: given the keyboard by
