@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <semaphore.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ProgramEnd {
@@ -30,24 +32,97 @@ bool g_ending = false;
 QDeadlineTimer g_limit;   // the end's one limit, set when the end begins
 std::function<void()> g_beforeQuickExit;
 int g_signalPipe[2] = {-1, -1};   // the signal's end writes, the window's thread reads
-// The moment the first signal to end came, on the system's monotonic clock, in ns (0: none came). Written by
-// the signal's handler, read by the window's thread.
-std::atomic<std::int64_t> g_signalAt{0};
+// The moment the end was first asked for, on the system's monotonic clock, in ns (0: not yet): by a signal
+// (written by its handler) or on the window's thread. Read by the window's thread and the backstop.
+std::atomic<std::int64_t> g_askedAt{0};
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "a signal's handler writes the moment it came");
+// Wakes the backstop once the end is asked for (posting it is safe in a signal's handler).
+sem_t g_endAsked;
+// The last steps (the tidy and the process's end) have begun, on the window's thread or the backstop's: the
+// other thread leaves them to it.
+std::atomic<bool> g_lastSteps{false};
+
+// How long after the end was asked for the backstop ends the process, should the window's thread not have
+// ended it by then: held by work of its own on a machine other programs keep busy (a sign-in, a list being
+// read), it may not even have read the signal. Past the works' limit and the window's own tidy, within the five
+// seconds a log-out allows.
+constexpr std::int64_t kBackstopMs = kEndLimitMs + 1000;
+
+std::int64_t monotonicNow()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Notes the moment the end was asked for (the first time) and wakes the backstop. Safe in a signal's handler.
+void noteAsked()
+{
+    std::int64_t none = 0;
+    if (g_askedAt.compare_exchange_strong(none, monotonicNow()))
+        ::sem_post(&g_endAsked);
+}
 
 // A signal handler may do next to nothing: it notes when the signal came (the first one) and hands it to the
 // window's thread through the pipe.
 void handOver(int signal)
 {
     const int saved = errno;
-    timespec now {};
-    if (::clock_gettime(CLOCK_MONOTONIC, &now) == 0) {
-        std::int64_t none = 0;
-        g_signalAt.compare_exchange_strong(none, std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec);
-    }
+    noteAsked();
     const char c = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &c, 1);
     errno = saved;
+}
+
+// The tidy any thread may do: this copy's private folders and the files its works were writing under names of
+// their own go. (The school's connections are the window's thread's; the process's end closes their files,
+// and a save they had begun is rolled back by the next opening of the school, as after a power cut.)
+void tidyFiles()
+{
+    PrivateFolder::removeOwn();
+    UnfinishedFile::removeAll();
+}
+
+// Sleeps until `ns` on the monotonic clock.
+void sleepUntil(std::int64_t ns)
+{
+    const timespec until {time_t(ns / 1000000000), long(ns % 1000000000)};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+[[noreturn]] void quickExit(int code);
+
+// The backstop: a thread of its own, waiting from the program's start for the end to be asked for. Should the
+// process still be there when the backstop's time has come, it takes the last steps itself: the tidy any thread
+// may do, and the process's end. When the window's thread has begun them, it gives it a moment more.
+void startBackstop()
+{
+    if (::sem_init(&g_endAsked, 0, 0) != 0)
+        return;
+    std::thread([] {
+        while (::sem_wait(&g_endAsked) != 0) {
+        }
+        const std::int64_t at = g_askedAt.load();
+        sleepUntil(at + kBackstopMs * 1000000);
+        if (g_lastSteps.exchange(true)) {
+            // The window's thread is on its last steps (the tidy, the statics' end): they may not be read here.
+            sleepUntil(at + (kBackstopMs + 1000) * 1000000);
+            std::_Exit(0);
+        }
+        tidyFiles();
+        quickExit(0);
+    }).detach();
+}
+
+// On the window's thread, before the last steps: they are this thread's from now on, unless the backstop has
+// begun them, which then ends the process in a moment; the window's thread waits for that.
+void takeLastSteps()
+{
+    if (!g_lastSteps.exchange(true))
+        return;
+    for (;;)
+        ::pause();
 }
 
 // The end begins, once: its limit is counted from the signal that asked for it (the window's thread may read
@@ -58,7 +133,8 @@ void begin()
         return;
     g_ending = true;
     g_limit = QDeadlineTimer(kEndLimitMs);
-    if (const std::int64_t at = g_signalAt.load()) {
+    noteAsked();
+    if (const std::int64_t at = g_askedAt.load()) {
         // The deadline timer counts on the same monotonic clock.
         const std::int64_t deadline = at + std::int64_t(kEndLimitMs) * 1000000;
         QDeadlineTimer fromSignal;
@@ -76,8 +152,7 @@ void tidy()
     App::CompanyDatabase().close();
     App::TargetCompanyDatabase().close();
     App::CompaniesDatabase().close();
-    PrivateFolder::removeOwn();
-    UnfinishedFile::removeAll();
+    tidyFiles();
 }
 
 // The process ends there and then, its tidying done: a work still runs (in the print service's library, say),
@@ -85,6 +160,7 @@ void tidy()
 // the lock of another stream, its input, for good.)
 [[noreturn]] void quickExit(int code)
 {
+    // The note of the tests, set before the loop ran and never changed, is read on either thread.
     if (g_beforeQuickExit)
         g_beforeQuickExit();
     std::fflush(stdout);
@@ -104,6 +180,7 @@ void takeEndSignals()
     if (g_signalPipe[0] < 0) {
         if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
             return;
+        startBackstop();
         struct sigaction action {};
         action.sa_handler = handOver;
         sigemptyset(&action.sa_mask);
@@ -135,6 +212,7 @@ void end()
     // A task that does not give the window back within the limit (its work reads no stop) is not waited for
     // beyond it: the loop it waits in ends the process, the window's side of the school tidied first.
     QTimer::singleShot(std::max<qint64>(g_limit.remainingTime(), 0), qApp, [] {
+        takeLastSteps();
         tidy();
         quickExit(0);
     });
@@ -158,6 +236,7 @@ bool finish()
     // end gives their memory back at once, so the process ends there and then if they still run.
     ProgramWorks::stopAll();
     const bool holdersEnded = ProgramWorks::waitForAllThatHold(g_limit);
+    takeLastSteps();
     tidy();
     return holdersEnded && ProgramWorks::waitForAll(QDeadlineTimer(0));
 }

@@ -10,7 +10,9 @@
 // (UnfinishedFile: a workbook being packed); when a work still runs after the limit
 // (a call to another program that never answers, a workbook's packing, say), the process ends there and then,
 // that tidying done. Nothing of the school's is left open or behind: whatever a work was writing was a
-// transaction, which the end rolls back.
+// transaction, which the end rolls back. Should the window's thread itself still be held by work of its own a
+// second after the limit (it may not even have read the signal on a busy machine), a thread kept for it ends the
+// process, the private folders and unfinished files removed first.
 #include <QDeadlineTimer>
 #include <functional>
 

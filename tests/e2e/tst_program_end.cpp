@@ -82,16 +82,16 @@ struct Latch {
     }
 };
 
-// The copy: `mode` "save" runs a save that waits for a stop, with its first row written; "answered" and
-// "silent" run a question to another program that is left waiting after a stop, answered on the copy's input
-// once its loop has ended, or never; "layout" shows a long report in the viewer whose layout's thread is held
-// until the loop has ended, "layout-held" for good; "check" runs the check of the school, its thread held as it
-// would let saves go until the loop has ended, "check-held" for good; "workbook" writes a workbook into the
-// folder "Workbooks" of the program folder, held once it is packed under its part's name until it is asked to
-// stop, "workbook-held" for good; "signal-at-start" was sent SIGTERM before its application was made;
-// "letting-go-held" lets go of a report's rows whose freeing is held for good; "signal-at-start-limit" is
-// "signal-at-start" that says, once its loop has ended, how long after the moment it raised the signal its end's
-// limit falls, and how long the raise took ("limit <ns> <ns>").
+// The copy: `mode` "save" runs a save that waits for a stop, with its first row written; "answered" and "silent" run a
+// question to another program that is left waiting after a stop, answered on the copy's input once its loop has ended,
+// or never; "layout" shows a long report in the viewer whose layout's thread is held until the loop has ended,
+// "layout-held" for good; "check" runs the check of the school, its thread held as it would let saves go until the loop
+// has ended, "check-held" for good; "workbook" writes a workbook into the folder "Workbooks" of the program folder,
+// held once it is packed under its part's name until it is asked to stop, "workbook-held" for good; "signal-at-start"
+// was sent SIGTERM before its application was made; "letting-go-held" lets go of a report's rows whose freeing is held
+// for good; "window-held" holds the window's thread for good; "signal-at-start-limit" is "signal-at-start" that says,
+// once its loop has ended, how long after the moment it raised the signal its end's limit falls, and how long the raise
+// took ("limit <ns> <ns>").
 int signedInCopy(QApplication &app, const QString &programFolder, const QString &schoolFolder, const QString &mode)
 {
     App::setProgramFolder(programFolder);
@@ -138,6 +138,9 @@ int signedInCopy(QApplication &app, const QString &programFolder, const QString 
                 latch->hold();
         });
         new SchoolCheck(school, main, &App::CompanyDatabase());
+    } else if (mode == QLatin1String("window-held")) {
+        // The window's thread held by work of its own, for good: it never reads the signal.
+        QTimer::singleShot(0, main, [latch] { latch->hold(); });
     } else if (mode == QLatin1String("letting-go-held")) {
         // A report's rows let go of as its window went, their freeing held for good: memory alone, which the
         // end does not wait for (the last share of the rows goes on the thread that lets memory go).
@@ -231,6 +234,7 @@ void TestProgramEnd::aSignalEndsTheProgramAsItsClose_data()
     QTest::newRow("log-out, a report's rows let go of for good") << int(SIGTERM) << QStringLiteral("letting-go-held") << false << quick << true;
     QTest::newRow("log-out while the program starts") << int(SIGTERM) << QStringLiteral("signal-at-start") << false << tidy << true;
     QTest::newRow("log-out, a workbook's packing that never ends") << int(SIGTERM) << QStringLiteral("workbook-held") << false << quick << false;
+    QTest::newRow("log-out, the window's thread held by its own work") << int(SIGTERM) << QStringLiteral("window-held") << false << quick << false;
 }
 
 void TestProgramEnd::aSignalEndsTheProgramAsItsClose()
