@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 mode=${1:-run}
 
 PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-base-private-dev libqt6sql6-sqlite libxcb1-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
-          libgl-dev libxlsxwriter-dev libbenchmark-dev zlib1g-dev libssl-dev fonts-liberation fonts-dejavu-core fonts-lohit-deva fonts-lohit-beng-bengali
+          libgl-dev libjemalloc-dev libxlsxwriter-dev libbenchmark-dev zlib1g-dev libssl-dev fonts-liberation fonts-dejavu-core fonts-lohit-deva fonts-lohit-beng-bengali
           fonts-lohit-gujr fonts-lohit-guru fonts-lohit-taml fonts-lohit-telu fonts-lohit-knda fonts-lohit-mlym fonts-lohit-orya
           xvfb openbox imagemagick xdotool sqlite3 unzip poppler-utils libcups2-dev)
 # The print test hands jobs to a real print service with a queue of its own.
