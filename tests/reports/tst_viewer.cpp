@@ -17,6 +17,7 @@
 #include "frmCRViewer.h"
 
 #include <QKeyEvent>
+#include <unistd.h>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -148,6 +149,7 @@ private slots:
     void aPrinterDeviceGetsEveryPage();
     void escapeCloses();
     void aClosedReportsMemoryGoesBackByTheOneGiver();
+    void memoryFreedOnAWorksThreadGoesBackToTheSystem();
     void escapeStopsEachStep_data();
     void escapeStopsEachStep();
     void eachStepMovesTheBar();
@@ -664,6 +666,55 @@ void TestViewer::aClosedReportsMemoryGoesBackByTheOneGiver()
         QVERIFY(t != std::this_thread::get_id());   // never on the window's thread
         QVERIFY(t == seen->threads.front());        // and always by the one giver
     }
+}
+
+// The program's memory in use as the system counts it (resident), in bytes.
+static qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : -1;
+}
+
+void TestViewer::memoryFreedOnAWorksThreadGoesBackToTheSystem()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's allocator keeps freed memory for its own checks");
+#endif
+    // A print's rows as a work makes them: a quarter of a gigabyte in blocks of many sizes, on a thread of its own,
+    // a few kept (the print's heading) among them; the rest freed, and the memory given back.
+    const qint64 before = residentBytes();
+    QVERIFY(before > 0);
+    constexpr int kBlocks = 250000;
+    std::vector<char *> kept;
+    qint64 made = 0;
+    std::thread([&] {
+        std::vector<char *> blocks;
+        blocks.reserve(kBlocks);
+        for (int i = 0; i < kBlocks; ++i) {
+            const size_t size = 64 + (i * 7919) % 1900;
+            char *b = static_cast<char *>(std::malloc(size));
+            std::memset(b, i, size);   // written: the system counts it
+            made += qint64(size);
+            blocks.push_back(b);
+        }
+        for (int i = 0; i < kBlocks; ++i) {
+            if (i % 5000 == 0)
+                kept.push_back(blocks[i]);
+            else
+                std::free(blocks[i]);
+        }
+    }).join();
+    const qint64 freed = residentBytes();
+    App::giveMemoryBack();
+    const qint64 after = residentBytes();
+    for (char *b : kept)
+        std::free(b);
+    // Nearly all of it is the system's again (not merely marked as free to take back).
+    QVERIFY2(after - before < made / 5, qPrintable(QStringLiteral("%1 MB made, %2 MB in use once freed, %3 MB once given back (%4 MB before)")
+                                                   .arg(made >> 20).arg((freed - before) >> 20).arg((after - before) >> 20).arg(before >> 20)));
 }
 
 void TestViewer::escapeStopsEachStep_data()
