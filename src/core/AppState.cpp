@@ -2,6 +2,7 @@
 #include "MemoryGiving.h"
 
 #include <QCoreApplication>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -121,7 +122,19 @@ void giveMemoryBack()
     if (allocatorGivesBackByItself()) {
         // Everything freed and not yet handed back goes now, from every pool. The allocator holds no lock that a
         // block's taking or freeing waits on while it hands a piece back, so the other threads go on meanwhile.
-        mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+        // A pool that its own thread is handing back in part just then is passed over: asked again until what
+        // is left is small (others free memory all the while), a moment apart, a second at most.
+        constexpr size_t kLeftPages = 1024;   // 4 MB
+        for (int round = 0; round < 200; ++round) {
+            mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+            uint64_t epoch = 1;
+            size_t epochSize = sizeof epoch;
+            size_t dirty = 0, dirtySize = sizeof dirty;
+            if (mallctl("epoch", &epoch, &epochSize, &epoch, epochSize) != 0
+                || mallctl("stats.arenas.4096.pdirty", &dirty, &dirtySize, nullptr, 0) != 0 || dirty <= kLeftPages)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         return;
     }
 #ifdef __GLIBC__

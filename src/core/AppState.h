@@ -48,14 +48,15 @@ QColor focusBackColour();
 void reset();
 
 // Hands the memory freed after long work (a print's lines, a closed report and its list, a written workbook)
-// back to the system: the C library keeps freed memory for itself otherwise, and a large school's print
-// frees hundreds of megabytes. Runs on the calling thread and takes as long as the C library's pools are
-// large, holding each pool's lock in turn (the window's thread's own too) while it goes through it: the
-// program asks for it only through giveMemoryBackElsewhere() (tests watch it with MemoryGiving.h).
+// back to the system at once: the allocator keeps freed memory a few seconds for reuse otherwise, and a large
+// school's print frees hundreds of megabytes. Runs on the calling thread for as long as there is memory to hand
+// back; the program's allocator takes no lock meanwhile that another thread's memory waits on (the C library's
+// own, in a build without it, holds each of its pools in turn, the window's thread's too): the program asks for
+// it only through giveMemoryBackElsewhere() (tests watch it with MemoryGiving.h).
 void giveMemoryBack();
 // The same on the one thread that gives memory back, so that the caller (the window's thread as a window
 // closes, a work as it ends) goes on at once; asked again while it runs, it runs once more afterwards. Every
-// giving back of the program goes there: two never run at once, each holding the window's pool in its turn.
+// giving back of the program goes there: two never run at once.
 void giveMemoryBackElsewhere();
 // Waits until the memory asked to be given back elsewhere has been (a measurement of what stays).
 void waitForMemoryGivenBack();

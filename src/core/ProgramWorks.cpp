@@ -1,4 +1,5 @@
 #include "ProgramWorks.h"
+#include "AppState.h"
 
 #include <QPromise>
 #include <QThreadPool>
@@ -96,6 +97,8 @@ void letGo(std::function<void()> work)
         } catch (...) {
         }
         work = nullptr;   // what it captured goes here
+        // And the memory it held goes back to the system, by the program's one giver.
+        App::giveMemoryBackElsewhere();
     });
 }
 

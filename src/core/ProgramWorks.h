@@ -19,7 +19,8 @@ namespace ProgramWorks {
 QFuture<void> start(std::function<void()> work, std::function<void()> stop = {});
 
 // Lets go of what `work` holds, on a thread of the program's works: a work that only frees memory (a closed
-// report's rows, say), which holds nothing else (no file, no connection, nothing of the program's state).
+// report's rows, say), which holds nothing else (no file, no connection, nothing of the program's state). The
+// memory freed then goes back to the system (App::giveMemoryBackElsewhere()).
 // The program's end does not wait for it: the process's own end gives that memory back at once.
 void letGo(std::function<void()> work);
 

@@ -106,8 +106,8 @@ bool ShowCompiledReport(ReportKind kind, Reports::LinesMaker make, const QString
         auto made = std::make_unique<PrintFile>();
         made->write(lines, extras, progress);
         // The lines are in the print's file now: their memory is free for the first page's before it takes its
-        // own. (It goes back to the system when the viewer closes: handing it back here would hold the window's
-        // thread, which shares the C library's pool, for as long as that takes.)
+        // own. (What the page does not take goes back to the system by itself a few seconds later, or as the
+        // viewer closes.)
         lines = PrintLines();
         std::unique_ptr<PageLayouter> page;
         if (laysOut) {

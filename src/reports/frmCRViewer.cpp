@@ -176,8 +176,8 @@ QString failureText(const std::exception &e)
 // a large report's rows take long to free; the window's thread goes on meanwhile. Whatever still reads its pages
 // (a copy of its model) keeps them. Memory goes back to the system only with a report let go (the viewer closed,
 // the next print), by the program's one giver (with what the window's closing asks, once): a layout's thread let
-// go once its layout has ended leaves the report open, and giving memory back holds the allocator's lock of the
-// window's thread for as long as it takes, while the clerk pages on.
+// go once its layout has ended leaves the report open, and what it freed is used again as the clerk pages on (or
+// goes back by itself a few seconds later).
 void letGoElsewhere(std::unique_ptr<Reports::LayoutWorker> worker, std::unique_ptr<Reports::PageLayouter> layouter)
 {
     if (!worker && !layouter)

@@ -668,14 +668,16 @@ void TestViewer::aClosedReportsMemoryGoesBackByTheOneGiver()
     }
 }
 
-// The program's memory in use as the system counts it (resident), in bytes.
+// The program's own memory in use as the system counts it (resident, not counting the pages of files), in bytes.
 static qint64 residentBytes()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
         return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
 }
 
 void TestViewer::memoryFreedOnAWorksThreadGoesBackToTheSystem()
@@ -684,7 +686,11 @@ void TestViewer::memoryFreedOnAWorksThreadGoesBackToTheSystem()
     QSKIP("the sanitizer's allocator keeps freed memory for its own checks");
 #endif
     // A print's rows as a work makes them: a quarter of a gigabyte in blocks of many sizes, on a thread of its own,
-    // a few kept (the print's heading) among them; the rest freed, and the memory given back.
+    // a few kept (the print's heading) among them; the rest freed, and the memory given back. Nothing else of the
+    // program's runs meanwhile.
+    QVERIFY(ProgramWorks::waitForAll(QDeadlineTimer(60000)));
+    App::waitForMemoryGivenBack();
+    App::giveMemoryBack();
     const qint64 before = residentBytes();
     QVERIFY(before > 0);
     constexpr int kBlocks = 250000;
