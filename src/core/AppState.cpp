@@ -125,6 +125,7 @@ void giveMemoryBack()
         // A pool that its own thread is handing back in part just then is passed over: asked again until what
         // is left is small (others free memory all the while), a moment apart, a second at most.
         constexpr size_t kLeftPages = 1024;   // 4 MB
+        // The allocator's name for every pool at once is 4096.
         for (int round = 0; round < 200; ++round) {
             mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
             uint64_t epoch = 1;

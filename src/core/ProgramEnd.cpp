@@ -36,8 +36,10 @@ int g_signalPipe[2] = {-1, -1};   // the signal's end writes, the window's threa
 // (written by its handler) or on the window's thread. Read by the window's thread and the backstop.
 std::atomic<std::int64_t> g_askedAt{0};
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "a signal's handler writes the moment it came");
-// Wakes the backstop once the end is asked for (posting it is safe in a signal's handler).
+// Wakes the backstop once the end is asked for (posting it is safe in a signal's handler); posted only once the
+// backstop waits on it.
 sem_t g_endAsked;
+std::atomic<bool> g_backstopWaits{false};
 // The last steps (the tidy and the process's end) have begun, on the window's thread or the backstop's: the
 // other thread leaves them to it.
 std::atomic<bool> g_lastSteps{false};
@@ -59,7 +61,7 @@ std::int64_t monotonicNow()
 void noteAsked()
 {
     std::int64_t none = 0;
-    if (g_askedAt.compare_exchange_strong(none, monotonicNow()))
+    if (g_askedAt.compare_exchange_strong(none, monotonicNow()) && g_backstopWaits.load())
         ::sem_post(&g_endAsked);
 }
 
@@ -100,6 +102,7 @@ void startBackstop()
 {
     if (::sem_init(&g_endAsked, 0, 0) != 0)
         return;
+    g_backstopWaits = true;
     std::thread([] {
         while (::sem_wait(&g_endAsked) != 0) {
         }
