@@ -1,5 +1,6 @@
 # Pieces shared by the scripts that type into the real program on a private X display (bench/type_ahead_receipt.sh,
-# bench/type_ahead_table.sh), sourced by them: the busy processes beside the program and the wait for a window.
+# bench/type_ahead_table.sh), sourced by them: the busy processes beside the program, their display and the wait
+# for a window.
 # shellcheck shell=bash
 
 # With $pin (cores, e.g. "0,1"), `pinned` is the command prefix that runs a program on them only; $spinners busy
@@ -29,5 +30,35 @@ waitWindow() {
     kill -0 "$apid" 2>/dev/null || return 1
     sleep 0.1
   done
+  return 1
+}
+
+# Starts Xvfb on a display of its own (it picks a free number and writes it into $1/display once it is ready) and
+# exports DISPLAY; `xpid` is its process. Else returns 1 with `why` saying what went wrong, Xvfb's last words too.
+startXvfb() {
+  local dir=$1 i status said
+  Xvfb -displayfd 1 -screen 0 1366x768x24 -nolisten tcp >"$dir/display" 2>"$dir/xvfb.txt" &
+  xpid=$!
+  for ((i = 0; i < 200; i++)); do
+    [ -s "$dir/display" ] && break
+    kill -0 "$xpid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -s "$dir/display" ]; then
+    export DISPLAY=:$(head -1 "$dir/display")
+    return 0
+  fi
+  said=$(grep -v '^[[:space:]]*$' "$dir/xvfb.txt" 2>/dev/null | tail -1)
+  if kill -0 "$xpid" 2>/dev/null; then
+    kill "$xpid" 2>/dev/null
+    wait "$xpid" 2>/dev/null
+    why="Xvfb named no display in 10 s"
+  else
+    wait "$xpid" 2>/dev/null
+    status=$?
+    why="Xvfb ended before it named a display (exit status $status)"
+  fi
+  xpid=""
+  [ -n "$said" ] && why+=": $said"
   return 1
 }

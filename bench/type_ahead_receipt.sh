@@ -22,7 +22,9 @@
 # admin, Return, F5, Return x3, the admission number of a student with no receipt yet, Return, Space (the
 # first month due), Return, Return (OK), Return x5 (on to Receipt Amt), the amount, Alt+S. Once the
 # receipt is in the school (or after a time-out) it answers the two boxes (Return, then Alt+N for the slip),
-# ends the program and reads the school: stored right is one new receipt, of that student and that amount.
+# ends the program and reads the school: stored right is one new receipt, of that student and that amount. A run
+# that could not type the receipt (no company list, sign-in window or main window) is told as not typed, and then
+# the script exits 1 (so does a display that cannot start).
 # Needs: Xvfb, xdotool, sqlite3, taskset (util-linux).
 set -u
 
@@ -50,6 +52,7 @@ while [ $# -gt 0 ]; do
     *) echo "type_ahead_receipt: unknown argument $1" >&2; exit 2 ;;
   esac
 done
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "type_ahead_receipt: K is a number of runs, at least 1" >&2; exit 2; }
 for t in Xvfb xdotool sqlite3 taskset; do
   command -v $t >/dev/null || { echo "type_ahead_receipt: $t is missing" >&2; exit 2; }
 done
@@ -98,6 +101,7 @@ counts() {
 
 before=$(counts "$db" | cut -d'|' -f2)
 right=0
+untyped=0
 echo "school: $db ($students students), admission number $regn, amount $amount; pin: ${pin:-none}, spinners: $spinners," \
      "delay: $delay ms, sign-in typed $([ "$signInAhead" = 1 ] && echo "at once" || echo "in its window")," \
      "receipt typed $([ "$waitMain" = 1 ] && echo "in the main window" || echo "right after")"
@@ -108,12 +112,7 @@ for ((run = 1; run <= runs; run++)); do
   cp -r "$bin/DB" "$home/"
   cp -r "$school" "$home/Data/School"
   rundb=$home/Data/School/Corebook12.mdb
-  # A display of our own: Xvfb picks a free number and writes it once it is ready.
-  Xvfb -displayfd 1 -screen 0 1366x768x24 -nolisten tcp >"$home/display" 2>/dev/null &
-  xpid=$!
-  for ((i = 0; i < 200; i++)); do [ -s "$home/display" ] && break; sleep 0.05; done
-  [ -s "$home/display" ] || { echo "type_ahead_receipt: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=:$(head -1 "$home/display")
+  startXvfb "$home" || { echo "type_ahead_receipt: run $run: $why" >&2; exit 1; }
   ORCHARDINE_HOME=$home QT_QPA_PLATFORM=xcb "${pinned[@]}" "$program" >"$home/log.txt" 2>&1 &
   apid=$!
   outcome=""
@@ -170,9 +169,17 @@ for ((run = 1; run <= runs; run++)); do
       outcome="stored wrong: $((all - before)) new receipts, $mine of $regn for $amount"
     fi
   fi
+  case "$outcome" in
+    "stored right"|"not stored"|"stored wrong"*) ;;
+    *) untyped=$((untyped + 1)); outcome="not typed: $outcome" ;;
+  esac
   echo "run $run: $outcome"
   [ "$keep" = 1 ] || rm -rf "$home"
 done
 echo "stored right: $right of $runs"
 [ "$keep" = 1 ] && echo "kept: $work"
+if [ "$untyped" -gt 0 ]; then
+  echo "FAILED: the receipt was not typed in $untyped of the $runs runs"
+  exit 1
+fi
 exit 0

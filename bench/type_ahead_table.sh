@@ -7,7 +7,7 @@
 #                                  [--slow MS] [--only NAMES] [--build DIR] [--keep] [--tally DIR]
 #   --check        one round, for the test suite: prints each entry's outcome and exits 1 when any entry's rows
 #                  differ from the slow run's (77, skipped, when Xvfb, openbox, xdotool or sqlite3 is missing)
-#   --rounds K     rounds of the whole table typed in bursts (default 10; 1 with --check)
+#   --rounds K     rounds of the whole table typed in bursts (default 10; 1 with --check); K is at least 1
 #   --students N   the demo school's students (default 5000); made once with orchardine-demo under
 #                  BUILD/demo/School<N> and reused
 #   --pin CPUS     the program (and the spinner) runs on these cores only, e.g. 0,1 (taskset)
@@ -29,6 +29,8 @@
 # every burst must store (and each must look as the table says, or the harness itself is wrong). A burst whose
 # rows differ is told as: not stored (no row), lost keys (letters missing from the slow run's values), misplaced
 # (the slow run's letters in other boxes) or wrong row; the program is then started anew for the next entry.
+# An entry not typed (its run could not start its display, sign in, or go on) or not compared (the slow run did
+# not store it as the table says) is told with its round and why; then the script exits 1, whatever the mode.
 # Needs: Xvfb, xdotool, sqlite3, ImageMagick (import, compare), openbox (unless --no-wm), taskset (with --pin).
 set -u
 
@@ -61,6 +63,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$rounds" ] || rounds=$([ "$check" = 1 ] && echo 1 || echo 10)
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "type_ahead_table: --rounds takes a number of rounds, at least 1" >&2; exit 2; }
+[ -z "$tally" ] || [ -f "$tally/slow.rows" ] || { echo "type_ahead_table: $tally is not the folder of a run (no slow.rows)" >&2; exit 2; }
 
 # The test suite skips the test (ctest's SKIP_RETURN_CODE) where the display's tools are not installed.
 needed=(Xvfb xdotool sqlite3 import compare)
@@ -170,6 +174,7 @@ repeated() { local out=() i; for ((i = 0; i < $1; i++)); do out+=("$2"); done; e
 names=()
 declare -A keysOf_ answersOf closeOf checkOf expectOf
 entry() {
+  [ -z "${keysOf_[$1]+set}" ] || { echo "type_ahead_table: the table has two entries named $1" >&2; exit 2; }
   names+=("$1")
   keysOf_[$1]=$2
   answersOf[$1]=$3
@@ -177,7 +182,8 @@ entry() {
   checkOf[$1]=$5
   expectOf[$1]=$6
 }
-. "$(dirname "$0")/type_ahead_entries.sh"
+. "$(dirname "$0")/type_ahead_entries.sh" || { echo "type_ahead_table: the table could not be read" >&2; exit 2; }
+[ ${#names[@]} -gt 0 ] || { echo "type_ahead_table: the table has no entries" >&2; exit 2; }
 
 if [ -n "$only" ]; then
   kept=()
@@ -266,8 +272,8 @@ startProgram() {
   [ -f "$home/strip.png" ] || strip "$home/strip.png"
   why=""
 }
-# A new program folder $home with a copy of the school, a display of its own (Xvfb picks a free number and
-# writes it once it is ready) with its window manager.
+# A new program folder $home with a copy of the school, a display of its own with its window manager (else `why`
+# says what went wrong).
 startDisplay() {
   mkdir -p "$home/Data" "$home/export"
   cp "$bin/Companies12.mdb" "$bin/Fees.rpt" "$bin/StudentBill.rpt" "$home/"
@@ -279,18 +285,15 @@ startDisplay() {
            INSERT INTO Route VALUES (90, 'Zone Road', 'Monthly', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)"
   # Files the export's completion list offers as the file name is typed.
   touch "$home/export/fees-april.pdf" "$home/export/fees-august.pdf"
-  Xvfb -displayfd 1 -screen 0 1366x768x24 -nolisten tcp >"$home/display" 2>/dev/null &
-  xpid=$!
-  local i
-  for ((i = 0; i < 200; i++)); do [ -s "$home/display" ] && break; sleep 0.05; done
-  [ -s "$home/display" ] || { echo "Xvfb did not start"; return 1; }
-  export DISPLAY=:$(head -1 "$home/display")
+  startXvfb "$home" || return 1
   if [ "$wm" = 1 ]; then
     openbox >"$home/wm.txt" 2>&1 &
     wmpid=$!
     # openbox owns the screen's window manager selection once it runs.
+    local i
     for ((i = 0; i < 100; i++)); do xdotool search --onlyvisible --name '.*' >/dev/null 2>&1 && break; sleep 0.05; done
     sleep 0.3
+    kill -0 "$wmpid" 2>/dev/null || { why="openbox ended at once: $(tail -1 "$home/wm.txt")"; return 1; }
   fi
 }
 
@@ -301,14 +304,14 @@ typeEntry() {
   keys=${keysOf_[$name]}
   if [ "$delay" = 0 ]; then
     # shellcheck disable=SC2086
-    xdotool key --delay 0 ${keys//::/}
+    xdotool key --delay 0 ${keys//::/} || said+=" xdotool did not type all its keys;"
   else
     # Slowly: each part (up to a "::") one key every $delay ms, and the program quiet before the next part.
     while [ -n "$keys" ]; do
       part=${keys%%::*}
       [ "$part" = "$keys" ] && keys="" || keys=${keys#*::}
       # shellcheck disable=SC2086
-      xdotool key --delay "$delay" $part
+      xdotool key --delay "$delay" $part || said+=" xdotool did not type all its keys;"
       waitQuiet
     done
   fi
@@ -322,11 +325,14 @@ typeEntry() {
   done
   waitQuiet
   # shellcheck disable=SC2086
-  [ -n "${closeOf[$name]}" ] && xdotool key --delay 100 ${closeOf[$name]}
+  if [ -n "${closeOf[$name]}" ]; then
+    xdotool key --delay 100 ${closeOf[$name]} || said+=" xdotool did not type all its closing keys;"
+  fi
   waitQuiet
   # A box left up, or a window left open, is the entry's too.
   boxUp >/dev/null && said+=" a box is up after the entry;"
   stripShows "$home/strip.png" || said+=" its window is still open;"
+  kill -0 "$xpid" 2>/dev/null || said+=" the display ended;"
   echo "$said"
 }
 rowsOf() { eval "${checkOf[$1]}" 2>/dev/null | paste -sd '/' -; }
@@ -360,26 +366,45 @@ outcomeOf() {
 # ---- the runs -----------------------------------------------------------------------------------------------
 
 # One run of the table in program folder $2 (the slow run when $1 is "slow"), each entry's rows written as a
-# line "name<TAB>rows<TAB>what went otherwise" into $3. An entry whose rows are not as the table says, or that
-# left a box or its window, is followed by a new program: the next entry begins from the main window.
+# line "name<TAB>rows<TAB>what went otherwise<TAB>seconds" into $3. An entry whose rows are not as the table says,
+# or that left a box or its window, is followed by a new program: the next entry begins from the main window. A
+# run that cannot go on says why in $3.stopped (and returns 1): the entries after it were not typed.
 runTable() {
   local pace=$1 name said rows started
   home=$2
+  why=""
   : >"$3"
-  startDisplay || { echo "$1 run: $why"; return 1; }
-  startProgram || { echo "$1 run: did not sign in: $why"; return 1; }
-  for name in "${names[@]}"; do
-    started=$SECONDS
-    said=$(typeEntry "$name" "$([ "$pace" = slow ] && echo "$slow" || echo 0)")
-    rows=$(rowsOf "$name")
-    printf '%s\t%s\t%s\t%s\n' "$name" "$rows" "$said" "$((SECONDS - started))" >>"$3"
-    # shellcheck disable=SC2053
-    if [[ $rows != ${expectOf[$name]} ]] || [ -n "$said" ]; then
-      [ "$keep" = 1 ] && import -window root "$home/$name.png" 2>/dev/null
-      stopProgram
-      startProgram || { echo "$1 run: did not sign in again: $why"; return 1; }
-    fi
-  done
+  rm -f "$3.stopped"
+  if ! startDisplay; then
+    stopRun "$pace" "$3" "$why"
+  elif ! startProgram; then
+    stopRun "$pace" "$3" "the program did not sign in: $why"
+  else
+    for name in "${names[@]}"; do
+      kill -0 "$xpid" 2>/dev/null || { stopRun "$pace" "$3" "the display ended before $name"; return 1; }
+      started=$SECONDS
+      said=$(typeEntry "$name" "$([ "$pace" = slow ] && echo "$slow" || echo 0)")
+      rows=$(rowsOf "$name")
+      printf '%s\t%s\t%s\t%s\n' "$name" "$rows" "$said" "$((SECONDS - started))" >>"$3"
+      # shellcheck disable=SC2053
+      if [[ $rows != ${expectOf[$name]} ]] || [ -n "$said" ]; then
+        [ "$keep" = 1 ] && import -window root "$home/$name.png" 2>/dev/null
+        stopProgram
+        startProgram || { stopRun "$pace" "$3" "the program did not sign in again after $name: $why"; return 1; }
+      fi
+    done
+    stopDisplay
+    return 0
+  fi
+  return 1
+}
+# Ends run $1 (its rows in $2) for reason $3.
+stopRun() {
+  local reason=$3
+  [ -n "$apid" ] && ! kill -0 "$apid" 2>/dev/null && reason+=" (the program had ended)"
+  [ -n "$xpid" ] && ! kill -0 "$xpid" 2>/dev/null && reason+=" (the display had ended)"
+  echo "$1 run: $reason"
+  echo "$reason" >"$2.stopped"
   stopDisplay
 }
 # The field $2 (1 rows, 2 what went otherwise, 3 seconds) of entry $1 in file $3.
@@ -393,6 +418,7 @@ echo "school: $sourceDb ($students students); window manager: $([ "$wm" = 1 ] &&
 if [ -n "$tally" ]; then
   rounds=$(find "$work" -maxdepth 1 -name 'round*.rows' | wc -l)
   echo "the rounds in $work: $rounds"
+  [ "$rounds" -gt 0 ] || { echo "FAILED: no round was begun in $work"; exit 1; }
 else
   # The slow run: what every entry must store. For the test suite it runs beside the round, on a display of its
   # own; for the rounds, first.
@@ -412,9 +438,24 @@ else
   echo "time: $((SECONDS - started)) s"
 fi
 
+# Whether file $2 (a run's rows) has a line of entry $1; else why not.
+hasEntry() { awk -F'\t' -v n="$1" '$1 == n { found = 1 } END { exit !found }' "$2" 2>/dev/null; }
+whyNotTyped() {
+  if [ -s "$1.stopped" ]; then cat "$1.stopped"
+  elif [ -f "$1" ]; then echo "the run was stopped before it"
+  else echo "no such run ($1)"
+  fi
+}
+
+# Every entry of every round is compared with the slow run, or said to be not compared and why.
 badOracle=0
 differed=0
 for name in "${names[@]}"; do
+  if ! hasEntry "$name" "$work/slow.rows"; then
+    echo "$name: not typed in the slow run: $(whyNotTyped "$work/slow.rows")"
+    badOracle=1
+    continue
+  fi
   slowRows=$(fieldOf "$name" 1 "$work/slow.rows")
   slowSaid=$(fieldOf "$name" 2 "$work/slow.rows")
   # shellcheck disable=SC2053
@@ -424,7 +465,10 @@ for name in "${names[@]}"; do
     continue
   fi
   for ((round = 1; round <= rounds; round++)); do
-    grep -q "^$name	" "$work/round$round.rows" 2>/dev/null || continue
+    if ! hasEntry "$name" "$work/round$round.rows"; then
+      echo "round $round, $name: not typed: $(whyNotTyped "$work/round$round.rows")"
+      continue
+    fi
     rows=$(fieldOf "$name" 1 "$work/round$round.rows")
     said=$(fieldOf "$name" 2 "$work/round$round.rows")
     outcome=$(outcomeOf "$slowRows" "$rows")
@@ -434,23 +478,35 @@ for name in "${names[@]}"; do
       [ "$check" = 1 ] && echo "$name: same: \"$rows\" ($(fieldOf "$name" 3 "$work/round$round.rows") s; slow $(fieldOf "$name" 3 "$work/slow.rows") s)"
       continue
     fi
-    differed=1
+    differed=$((differed + 1))
     echo "round $round, $name: $outcome;$said"
     echo "    burst: \"$rows\""
     echo "    slow:  \"$slowRows\""
   done
 done
 
+# An entry's "typed" counts its rounds compared with the slow run; "not compared" the rest.
 echo
-printf '%-22s %6s %6s %10s %10s %10s %10s\n' entry typed right "not stored" "lost keys" misplaced "wrong row"
+row() { printf '%-22s %6s %6s %10s %10s %10s %10s %12s\n' "$@"; }
+row entry typed right "not stored" "lost keys" misplaced "wrong row" "not compared"
 total=()
 for name in "${names[@]}"; do
   line=("${count[$name,typed]:-0}")
   for k in "${kinds[@]}"; do line+=("${count[$name,$k]:-0}"); done
-  printf '%-22s %6s %6s %10s %10s %10s %10s\n' "$name" "${line[@]}"
+  line+=($((rounds - ${count[$name,typed]:-0})))
+  row "$name" "${line[@]}"
   for i in "${!line[@]}"; do total[i]=$((${total[i]:-0} + line[i])); done
 done
-printf '%-22s %6s %6s %10s %10s %10s %10s\n' all "${total[@]}"
+row all "${total[@]}"
 [ $badOracle = 1 ] && echo "the slow run did not store every entry as the table says: those entries were not compared"
-if [ "$check" = 1 ] && { [ $badOracle = 1 ] || [ $differed = 1 ]; }; then exit 1; fi
+notCompared=${total[${#total[@]} - 1]}
+if [ "$notCompared" -gt 0 ]; then
+  echo "FAILED: $notCompared of $((${#names[@]} * rounds)) entries (${#names[@]} in each of $rounds rounds) were not typed and compared"
+  exit 1
+fi
+echo "every entry typed and compared: ${#names[@]} in each of $rounds rounds, ${total[1]} stored as in the slow run"
+if [ "$check" = 1 ] && [ $differed -gt 0 ]; then
+  echo "FAILED: $differed entries went otherwise than in the slow run"
+  exit 1
+fi
 exit 0
