@@ -453,7 +453,7 @@ differed=0
 for name in "${names[@]}"; do
   if ! hasEntry "$name" "$work/slow.rows"; then
     echo "$name: not typed in the slow run: $(whyNotTyped "$work/slow.rows")"
-    badOracle=1
+    badOracle=$((badOracle + 1))
     continue
   fi
   slowRows=$(fieldOf "$name" 1 "$work/slow.rows")
@@ -461,7 +461,7 @@ for name in "${names[@]}"; do
   # shellcheck disable=SC2053
   if [[ $slowRows != ${expectOf[$name]} ]] || [ -n "$slowSaid" ]; then
     echo "$name: the slow run stored \"$slowRows\", not as the table says (${expectOf[$name]});$slowSaid"
-    badOracle=1
+    badOracle=$((badOracle + 1))
     continue
   fi
   for ((round = 1; round <= rounds; round++)); do
@@ -498,7 +498,7 @@ for name in "${names[@]}"; do
   for i in "${!line[@]}"; do total[i]=$((${total[i]:-0} + line[i])); done
 done
 row all "${total[@]}"
-[ $badOracle = 1 ] && echo "the slow run did not store every entry as the table says: those entries were not compared"
+[ $badOracle -gt 0 ] && echo "the slow run did not type, or did not store as the table says, $badOracle entries: those were not compared"
 notCompared=${total[${#total[@]} - 1]}
 if [ "$notCompared" -gt 0 ]; then
   echo "FAILED: $notCompared of $((${#names[@]} * rounds)) entries (${#names[@]} in each of $rounds rounds) were not typed and compared"
