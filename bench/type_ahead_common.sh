@@ -45,7 +45,8 @@ startXvfb() {
     sleep 0.05
   done
   if [ -s "$dir/display" ]; then
-    export DISPLAY=:$(head -1 "$dir/display")
+    DISPLAY=:$(head -1 "$dir/display")
+    export DISPLAY
     return 0
   fi
   said=$(grep -v '^[[:space:]]*$' "$dir/xvfb.txt" 2>/dev/null | tail -1)
