@@ -39,7 +39,7 @@ const char *nameOf(Detour d)
     return "";
 }
 
-// The child window of the workspace in front, and the control with the keyboard in it.
+// The child window of the workspace in front.
 QMdiSubWindow *inFront(MdiMain *main)
 {
     auto *area = main->findChild<QMdiArea *>();
