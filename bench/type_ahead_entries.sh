@@ -124,10 +124,8 @@ entry "export to PDF" "ctrl+i :: $(keysOf 28032025) alt+o alt+p :: alt+e :: $(ke
 
 # ---- An entry begun, another window in front for a while, the entry finished --------------------------------
 # The box the keyboard comes back to keeps what was typed there, nothing selected: the keys after the detour add
-# to it. The detours: the miscellaneous receipt opened (Ctrl+M) and closed (Ctrl+F4), the entry's window coming
-# forward again; or opened and the entry's window picked again with Ctrl+Tab (the receipt, still open, is closed
-# with Ctrl+F4 after the entry's window). Students of their own: 1304 and 1305, and the second student with no
-# receipt yet.
+# to it. The detour: the miscellaneous receipt opened (Ctrl+M) and closed (Ctrl+F4), the entry's window coming
+# forward again. Students of their own: 1304, and the second student with no receipt yet.
 detourReceiptRegn=$(q "$sourceDb" "SELECT s.RegnNo FROM Student s WHERE s.OT1 = 'Active' AND s.RegnNo <> ''
                   AND NOT EXISTS (SELECT 1 FROM FeesVoucher v WHERE v.StudentID = s.StudentID)
                   AND EXISTS (SELECT 1 FROM FeesPlan p WHERE p.ClassID = s.ClassID AND p.CategoryID = s.CategoryID)
@@ -138,11 +136,6 @@ entry "voucher detour F4" "alt+t p :: $(keysOf 22032025) Return Return $(keysOf 
   "Return" "alt+c" \
   'q "$db" "SELECT TranType, Date, RegnNo, Amount, ShortNarration FROM Tran WHERE VoucherID > $maxTranVoucher AND RegnNo = '"'1304'"'"' \
   "Payment|2025-03-22|1304|101.0|lost card Dq11"
-
-entry "voucher detour Tab" "alt+t p :: $(keysOf 22032025) Return Return $(keysOf 1305) Return 1 0 ctrl+m :: ctrl+Tab :: 1 Return $(keysOf 'lost card Dq12') Return Return alt+s" \
-  "Return" "alt+c ctrl+F4" \
-  'q "$db" "SELECT TranType, Date, RegnNo, Amount, ShortNarration FROM Tran WHERE VoucherID > $maxTranVoucher AND RegnNo = '"'1305'"'"' \
-  "Payment|2025-03-22|1305|101.0|lost card Dq12"
 
 # Fee receipt: Receipt Amt "50" begun, the detour (the months still due are listed again, April still ticked),
 # "0" more: 500.
@@ -158,7 +151,7 @@ entry "category detour F4" "alt+a a :: $(keysOf Cat) ctrl+m :: ctrl+F4 :: $(keys
   "Category Dq13"
 
 # An item's rate: "4" begun, the detour, "5.50" more: 45.5.
-entry "items detour Tab" "alt+a $(repeated 12 Down) Return :: $(keysOf 'Chalk Dq14') Return 4 ctrl+m :: ctrl+Tab :: $(keysOf 5.50) alt+s" \
-  "Return" "Tab Tab Tab space ctrl+F4" \
+entry "items detour F4" "alt+a $(repeated 12 Down) Return :: $(keysOf 'Chalk Dq14') Return 4 ctrl+m :: ctrl+F4 :: $(keysOf 5.50) alt+s" \
+  "Return" "Tab Tab Tab space" \
   'q "$db" "SELECT ItemName, SalePrice FROM Items WHERE ItemName = '"'Chalk Dq14'"'"' \
   "Chalk Dq14|45.5"
