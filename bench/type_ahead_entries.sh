@@ -121,3 +121,37 @@ entry "export to PDF" "ctrl+i :: $(keysOf 28032025) alt+o alt+p :: alt+e :: $(ke
   "" "Escape alt+o $(repeated 7 Tab) space" \
   'ls "$home/export"; head -c 4 "$home/export/fees-autumn.pdf"' \
   "fees-april.pdf/fees-august.pdf/fees-autumn.pdf/%PDF"
+
+# ---- An entry begun, another window in front for a while, the entry finished --------------------------------
+# The box the keyboard comes back to keeps what was typed there, nothing selected: the keys after the detour add
+# to it. The detour: the miscellaneous receipt opened (Ctrl+M) and closed (Ctrl+F4), the entry's window coming
+# forward again. Students of their own: 1304, and the second student with no receipt yet.
+detourReceiptRegn=$(q "$sourceDb" "SELECT s.RegnNo FROM Student s WHERE s.OT1 = 'Active' AND s.RegnNo <> ''
+                  AND NOT EXISTS (SELECT 1 FROM FeesVoucher v WHERE v.StudentID = s.StudentID)
+                  AND EXISTS (SELECT 1 FROM FeesPlan p WHERE p.ClassID = s.ClassID AND p.CategoryID = s.CategoryID)
+                  ORDER BY s.StudentID LIMIT 1 OFFSET 1")
+
+# Payment voucher: the amount "10" begun, the detour, "1" more: 101.
+entry "voucher detour F4" "alt+t p :: $(keysOf 22032025) Return Return $(keysOf 1304) Return 1 0 ctrl+m :: ctrl+F4 :: 1 Return $(keysOf 'lost card Dq11') Return Return alt+s" \
+  "Return" "alt+c" \
+  'q "$db" "SELECT TranType, Date, RegnNo, Amount, ShortNarration FROM Tran WHERE VoucherID > $maxTranVoucher AND RegnNo = '"'1304'"'"' \
+  "Payment|2025-03-22|1304|101.0|lost card Dq11"
+
+# Fee receipt: Receipt Amt "50" begun, the detour (the months still due are listed again, April still ticked),
+# "0" more: 500.
+entry "receipt detour F4" "F5 :: Return Return Return $(keysOf "$detourReceiptRegn") Return space $(repeated 7 Return) 5 0 ctrl+m :: ctrl+F4 :: 0 alt+s" \
+  "Return alt+n" "Tab space" \
+  'q "$db" "SELECT RegnNo, MonthsSelected, NetFees, ReceiptAmt, BalAmt FROM FeesVoucher WHERE VoucherID > $maxVoucher AND RegnNo = '"'$detourReceiptRegn'"'"' \
+  "$detourReceiptRegn|Apr |*|500.0|*"
+
+# A master's name: the category "Cat" begun, the detour, "egory Dq13" more.
+entry "category detour F4" "alt+a a :: $(keysOf Cat) ctrl+m :: ctrl+F4 :: $(keysOf 'egory Dq13') alt+s" \
+  "Return" "shift+Tab space" \
+  'q "$db" "SELECT CategoryName FROM Category WHERE CategoryName LIKE '"'%Dq13'"'"' \
+  "Category Dq13"
+
+# An item's rate: "4" begun, the detour, "5.50" more: 45.5.
+entry "items detour F4" "alt+a $(repeated 12 Down) Return :: $(keysOf 'Chalk Dq14') Return 4 ctrl+m :: ctrl+F4 :: $(keysOf 5.50) alt+s" \
+  "Return" "Tab Tab Tab space" \
+  'q "$db" "SELECT ItemName, SalePrice FROM Items WHERE ItemName = '"'Chalk Dq14'"'"' \
+  "Chalk Dq14|45.5"

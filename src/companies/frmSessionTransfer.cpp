@@ -282,7 +282,7 @@ bool frmSessionTransfer::eventFilter(QObject *watched, QEvent *event)
             QPalette p = box->palette();
             p.setColor(QPalette::Base, App::focusBackColour());
             box->setPalette(p);
-            box->selectAll();
+            Form::selectAllOnFocus(box, event);
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_F3) {

@@ -1,4 +1,5 @@
 #include "BusyControls.h"
+#include "FormKit.h"
 #include "mgButton.h"
 
 #include <QApplication>
@@ -66,5 +67,5 @@ void BusyControls::release(bool giveBack)
     // back with its window, so that the control takes it as no new entry (a list that drops down as the
     // clerk enters it stays shut under the refusal's box).
     if (m_had->isVisible() && m_had->isEnabled() && !m_had->hasFocus())
-        m_had->setFocus(Qt::ActiveWindowFocusReason);
+        Form::giveKeyboardBack(m_had);
 }

@@ -240,14 +240,51 @@ QLineEdit *hiddenBox(QWidget *parent, const QString &name)
     return b;
 }
 
+bool keyboardCameBack(const QEvent *focusIn)
+{
+    if (!focusIn || focusIn->type() != QEvent::FocusIn)
+        return false;
+    switch (static_cast<const QFocusEvent *>(focusIn)->reason()) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool keyboardGoesForAWhile(const QWidget *control, const QEvent *focusOut)
+{
+    if (!focusOut || focusOut->type() != QEvent::FocusOut)
+        return false;
+    switch (static_cast<const QFocusEvent *>(focusOut)->reason()) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        return true;
+    default:
+        break;
+    }
+    // The workspace takes the keyboard out of a child window once it is no longer the one in front.
+    for (const QWidget *p = control ? control->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<const QMdiSubWindow *>(p))
+            return !(sub->windowState() & Qt::WindowActive);
+    return false;
+}
+
+void giveKeyboardBack(QWidget *control)
+{
+    // The reason the toolkit gives a window's control the keyboard back with.
+    if (control)
+        control->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void selectAllOnFocus(QLineEdit *box, const QEvent *focusIn)
 {
+    if (keyboardCameBack(focusIn))
+        return;
     const Qt::FocusReason reason =
         focusIn && focusIn->type() == QEvent::FocusIn ? static_cast<const QFocusEvent *>(focusIn)->reason() : Qt::OtherFocusReason;
     switch (reason) {
-    case Qt::ActiveWindowFocusReason:
-    case Qt::PopupFocusReason:
-        return;
     case Qt::MouseFocusReason:
         // The click places the cursor after this; select once it is done (keys typed meanwhile wait for it).
         TypedKeys::later(box, [box = QPointer<QLineEdit>(box)] {

@@ -92,6 +92,20 @@ QLineEdit *hiddenBox(QWidget *parent, const QString &name);
 // the box it was in (its window given the keyboard again, a list or menu closed) selects nothing: what the clerk
 // was typing there stays as it was. `focusIn` is the box's focus event.
 void selectAllOnFocus(QLineEdit *box, const QEvent *focusIn);
+// Whether the focus event `focusIn` is the keyboard only coming back to its control: its window given the
+// keyboard again (by the display, as a child window of the workspace comes forward, after a box), a list or
+// menu closed. A control takes such a keyboard as it was left: a box selects nothing, a list drops down no
+// more. Every other focus is the keyboard moved there: a key (Tab, Shift+Tab, an access key, Enter moving
+// on), a click or the window's own step.
+bool keyboardCameBack(const QEvent *focusIn);
+// Whether the focus event `focusOut` of `control` is the keyboard only going away for a while: to a list or menu
+// of its own, to a box or another window of the program, to another child window of the workspace (its own window
+// no longer the one in front). The clerk has not left the control; the keyboard comes back to it as it was.
+bool keyboardGoesForAWhile(const QWidget *control, const QEvent *focusOut);
+// Gives `control` the keyboard back as it was left (keyboardCameBack() says so to it): the control the clerk
+// was in, given back after a box, a busy step or with its window coming forward. A control the window names
+// for the clerk's next step is given the keyboard with setFocus() instead.
+void giveKeyboardBack(QWidget *control);
 // An amount box shows its whole figure: a figure wider than the box is set smaller (never below 6
 // points), and what still does not fit shows from its first digit while the box is not being typed in.
 void fitFigures(QLineEdit *box);

@@ -504,7 +504,8 @@ public:
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
             const bool first = !m_hadFocus;
             m_hadFocus = true;
-            if (reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && !first))
+            // The keyboard coming back to the list drops nothing down (but the window's first keyboard, as it opens, does).
+            if (Form::keyboardCameBack(e) && (reason == Qt::PopupFocusReason || !first))
                 return false;
             // Once the focus has settled (a click that gave it opens the list by itself). Never while a task of the
             // program runs (a list's reading started before the focus settled): the list would stand open over its

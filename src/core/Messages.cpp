@@ -135,12 +135,16 @@ private:
         // A child window of the workspace opened or brought forward meanwhile.
         if (now && Form::formOf(now) != top && Form::formOf(now) != form)
             return;
-        QWidget *to = had && form->isAncestorOf(had) && canTakeKeys(had) ? had.data() : nullptr;
-        for (QWidget *w = form->nextInFocusChain(); !to && w && w != form; w = w->nextInFocusChain())
-            if (form->isAncestorOf(w) && canTakeKeys(w))
-                to = w;
-        if (to)
-            to->setFocus(Qt::OtherFocusReason);
+        // The control the clerk was in takes the keyboard back as it was left (a figure half typed stays, not selected).
+        if (had && form->isAncestorOf(had) && canTakeKeys(had)) {
+            Form::giveKeyboardBack(had);
+            return;
+        }
+        for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+            if (form->isAncestorOf(w) && canTakeKeys(w)) {
+                w->setFocus(Qt::OtherFocusReason);
+                return;
+            }
     }
 
     QPointer<QWidget> m_form;

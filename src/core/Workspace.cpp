@@ -1,5 +1,6 @@
 #include "Workspace.h"
 #include "AppState.h"
+#include "FormKit.h"
 #include "Messages.h"
 #include "TypedKeys.h"
 #include "ProgramEnd.h"
@@ -255,7 +256,9 @@ QMdiSubWindow *subWindowOf(const QWidget *w)
 
 // The keyboard of a child window: the control in it that last had the focus, or the one the window
 // named for the clerk's next step while another child window was in front. When the child window
-// comes to the front again (the window in front of it closed, say) that control has the keyboard.
+// comes to the front again (the window in front of it closed, picked from the strip, Ctrl+Tab) that
+// control has the keyboard: the control the clerk was in as it was left (a figure half typed stays,
+// nothing selected), a control named for the next step as a step (a box selects its text).
 class KeyboardMemory : public QObject {
 public:
     explicit KeyboardMemory(QMdiSubWindow *sub) : QObject(sub), m_sub(sub)
@@ -263,13 +266,23 @@ public:
         setObjectName(QLatin1String(kName));
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
             // Not the control the workspace puts the focus on while the child window comes forward.
-            if (now && !m_comingForward && m_sub->isAncestorOf(now) && now != m_sub)
+            if (now && !m_comingForward && m_sub->isAncestorOf(now) && now != m_sub) {
                 m_control = now;
+                m_named = false;
+            }
         });
         if (QWidget *top = sub->window(); top && top != sub) {
             m_top = top;
             top->installEventFilter(this);
         }
+        // The toolkit gives a child window that comes forward the keyboard right after this, as a step of the
+        // window (a box it reaches would select its text): given here first, the control takes it back as it was.
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
+            QWidget *f = QApplication::focusWidget();
+            if (f && (f == m_sub || m_sub->isAncestorOf(f)))
+                return;   // a click into the window has put the keyboard there itself
+            giveBack();
+        });
         connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
             if ((before & Qt::WindowActive) || !(now & Qt::WindowActive))
                 return;
@@ -277,17 +290,16 @@ public:
             m_comingForward = true;
             TypedKeys::later(this, [this] {
                 m_comingForward = false;
-                QWidget *c = m_control;
-                if (!c) {
+                if (!m_control) {
                     // Nothing known yet (the window has just opened): the control it was given.
                     QWidget *f = QApplication::focusWidget();
                     if (f && m_sub->isAncestorOf(f) && f != m_sub)
                         m_control = f;
                     return;
                 }
-                if (c->isEnabled() && c->isVisible() && m_sub->mdiArea() && m_sub->mdiArea()->activeSubWindow() == m_sub &&
-                    QApplication::focusWidget() != c && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
-                    c->setFocus(Qt::OtherFocusReason);
+                if (m_sub->mdiArea() && m_sub->mdiArea()->activeSubWindow() == m_sub && QApplication::focusWidget() != m_control &&
+                    !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+                    giveBack();
             });
         });
     }
@@ -326,13 +338,30 @@ public:
             return m;
         return new KeyboardMemory(sub);
     }
-    void name(QWidget *control) { m_control = control; }
+    void name(QWidget *control)
+    {
+        m_control = control;
+        m_named = true;
+    }
 
 private:
+    // The remembered control takes the keyboard: back as it was, or as the step it was named for.
+    void giveBack()
+    {
+        QWidget *c = m_control;
+        if (!c || !c->isEnabled() || !c->isVisible())
+            return;
+        if (m_named)
+            c->setFocus(Qt::OtherFocusReason);
+        else
+            Form::giveKeyboardBack(c);
+    }
+
     static constexpr const char *kName = "keyboardMemory";
     QMdiSubWindow *m_sub;
     QPointer<QWidget> m_top;
     QPointer<QWidget> m_control;
+    bool m_named = false;   // m_control was named for the clerk's next step, not left by the clerk
     QPointer<QWidget> m_hadWhenLeft;   // the control that had the keyboard when the program window lost it
     bool m_comingForward = false;
 };

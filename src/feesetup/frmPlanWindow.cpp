@@ -393,8 +393,7 @@ bool frmPlanWindow::eventFilter(QObject *o, QEvent *e)
             Form::selectAllOnFocus(b, e);
         }
     } else if (e->type() == QEvent::FocusOut && o == cboMaster) {
-        const auto reason = static_cast<QFocusEvent *>(e)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        if (!Form::keyboardGoesForAWhile(cboMaster, e))
             cboMaster_LostFocus();
     }
     return FeeEntryWindow::eventFilter(o, e);

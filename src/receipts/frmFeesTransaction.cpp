@@ -81,9 +81,10 @@ void frmFeesTransaction::Form_Activate()
 {
     Workspace::RegMDIChild(this);
     // Coming back to the window with a student on it (after a search pick, or a receipt saved
-    // elsewhere meanwhile): the months still due are listed again, none of them ticked.
+    // elsewhere meanwhile): the months still due are listed again, those the clerk had ticked still
+    // ticked (a month paid elsewhere meanwhile is gone, and the save asks for the fees to be shown again).
     if (student())
-        ListDueMonths();
+        ListDueMonths(true);
 }
 
 bool frmFeesTransaction::eventFilter(QObject *o, QEvent *e)
@@ -263,13 +264,19 @@ void frmFeesTransaction::takePickedStudent(const PickedStudent &p)
 
 // --- Months and grid -----------------------------------------------------------------------------
 
-void frmFeesTransaction::ListDueMonths()
+void frmFeesTransaction::ListDueMonths(bool keepTicks)
 {
     trapped(ErrorForm::Short, [&] {
         const DueContext ctx = DueContext::load(App::CompanyDatabase(), dueKey());
-        FeeGridView::fillMonths(lv2, ctx.dueMonths());
+        const QTreeWidgetItem *was = keepTicks ? lv2->currentItem() : nullptr;
+        const int current = was ? was->data(0, FeeGridView::kIdRole).toInt() : 0;
+        FeeGridView::fillMonths(lv2, ctx.dueMonths(), keepTicks ? FeeGridView::tickedMonths(lv2) : QVector<int>());
         if (lv2->topLevelItemCount() > 0) {
-            lv2->setCurrentItem(lv2->topLevelItem(0));
+            QTreeWidgetItem *at = lv2->topLevelItem(0);
+            for (int i = 0; current && i < lv2->topLevelItemCount(); ++i)
+                if (lv2->topLevelItem(i)->data(0, FeeGridView::kIdRole).toInt() == current)
+                    at = lv2->topLevelItem(i);
+            lv2->setCurrentItem(at);
             return;
         }
         // Said once for a student taken: listing again when the window comes back says it no more.

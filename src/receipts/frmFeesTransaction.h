@@ -25,7 +25,8 @@ public:
     void Form_Activate();
     bool LookupStudent() override;
     void OpenStudentSearch() override;
-    void ListDueMonths();
+    // The months still due of the student shown; `keepTicks` keeps the months ticked that are still due ticked.
+    void ListDueMonths(bool keepTicks = false);
     void BuildDuesGrid();
     void RecalculateTotals();
 

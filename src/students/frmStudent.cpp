@@ -748,8 +748,7 @@ bool frmStudent::eventFilter(QObject *o, QEvent *e)
             Form::selectAllOnFocus(b, e);
         } else if (auto *c = qobject_cast<QComboBox *>(w)) {
             // The focus coming back from the list's own drop-down, or with the window, is no entry.
-            const auto reason = static_cast<QFocusEvent *>(e)->reason();
-            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            if (Form::keyboardCameBack(e))
                 break;
             ResetInputColours();
             QPalette p = c->palette();

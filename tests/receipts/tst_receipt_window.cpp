@@ -551,7 +551,8 @@ void TestReceiptWindow::idleCancelRightsAndLock()
 }
 
 // The window comes back as the active child window of the workspace: the months still due are listed
-// again, none ticked; with nothing due any more the clerk is told so.
+// again, those the clerk had ticked still ticked (a month paid elsewhere meanwhile gone from the list);
+// with nothing due any more the clerk is told so.
 void TestReceiptWindow::comingBackListsTheMonthsAgain()
 {
     Msg::ScriptGuard g;
@@ -583,10 +584,9 @@ void TestReceiptWindow::comingBackListsTheMonthsAgain()
     QCOMPARE(w->lv2->topLevelItemCount(), 11);
     QCOMPARE(w->lv2->topLevelItem(0)->text(0), QStringLiteral("May"));
     for (int i = 0; i < w->lv2->topLevelItemCount(); ++i)
-        QCOMPARE(w->lv2->topLevelItem(i)->checkState(0), Qt::Unchecked);
+        QCOMPARE(w->lv2->topLevelItem(i)->checkState(0), i == 0 ? Qt::Checked : Qt::Unchecked);
     QVERIFY(g.shown().isEmpty());
     // The grid was built for April and May: a Save with May ticked asks for it to be built again.
-    tickMonths(1);
     w->cmdAdd_Click();
     QVERIFY(g.last().text.startsWith(QStringLiteral("The months ticked have changed")));
     // Every other month paid elsewhere: coming back says there is nothing due.

@@ -1,0 +1,210 @@
+// An entry begun from the main window's keys, the keyboard taken away by another child window of the
+// workspace and given back, and the entry finished: the box the keyboard comes back to keeps what was
+// typed there, nothing selected, so the next keys add to it and the row stored is the row typed. The
+// detours: another window opened by its shortcut and closed by Ctrl+F4 (the entry's window comes forward
+// again); another window opened and the entry's window picked again on the open-window strip, or with
+// Ctrl+Tab. Each entry is also typed without a detour: the same row.
+#include "KeyboardReturn.h"
+#include "MainWindowUp.h"
+#include "MdiMain.h"
+#include "Messages.h"
+#include "OpenWindowStrip.h"
+#include "TypedKeys.h"
+#include "WindowDriver.h"
+#include "Workspace.h"
+#include "mgButton.h"
+#include "../receipts/ReceiptFixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+
+using namespace WindowDriver;
+
+namespace {
+
+enum class Detour { None, OpenedAndClosed, PickedOnTheStrip, CtrlTab };
+
+const char *nameOf(Detour d)
+{
+    switch (d) {
+    case Detour::None: return "no detour";
+    case Detour::OpenedAndClosed: return "Ctrl+M, Ctrl+F4";
+    case Detour::PickedOnTheStrip: return "Ctrl+M, picked again on the strip";
+    case Detour::CtrlTab: return "Ctrl+M, Ctrl+Tab";
+    }
+    return "";
+}
+
+// The child window of the workspace in front.
+QMdiSubWindow *inFront(MdiMain *main)
+{
+    auto *area = main->findChild<QMdiArea *>();
+    return area ? area->activeSubWindow() : nullptr;
+}
+
+} // namespace
+
+class TestKeyboardComesBack : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ReceiptFixture::School> s;
+    QPointer<MdiMain> main;
+
+    QStringList rowsOf(const QString &sql)
+    {
+        QStringList out;
+        for (const Row &r : s->db().query(sql)) {
+            QStringList values;
+            for (int i = 0; i < r.size(); ++i)
+                values << r.value(i).toString();
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    // Another window taken to the front and the entry's window `entry` given the keyboard again.
+    void takeAway(Detour d, QMdiSubWindow *entry)
+    {
+        if (d == Detour::None)
+            return;
+        // The miscellaneous receipt opens in front of the entry.
+        typeSlowly(strokes(QStringLiteral("Ctrl+M")));
+        settleClosing();
+        QMdiSubWindow *misc = inFront(main);
+        QVERIFY(misc && misc != entry);
+        QCOMPARE(misc->widget()->objectName(), QStringLiteral("frmMiscFeesReceipt"));
+        switch (d) {
+        case Detour::OpenedAndClosed:
+            typeSlowly(strokes(QStringLiteral("Ctrl+F4")));
+            break;
+        case Detour::PickedOnTheStrip: {
+            OpenWindowStrip *strip = main->strip();
+            const int i = strip->indexOf(entry);
+            QVERIFY(i >= 0);
+            click(strip->button(i));
+            break;
+        }
+        case Detour::CtrlTab:
+            // The toolkit goes to the window highlighted once Ctrl is let go.
+            typeSlowly({Stroke{Qt::Key_Tab, Qt::ControlModifier, {}}, Stroke{Qt::Key_Control, Qt::ControlModifier, {}}});
+            break;
+        case Detour::None:
+            break;
+        }
+        settleClosing();
+        QCOMPARE(inFront(main), entry);
+    }
+
+private slots:
+    void init();
+    void cleanup();
+    void entryFinishedAfterADetour_data();
+    void entryFinishedAfterADetour();
+};
+
+void TestKeyboardComesBack::init()
+{
+    s = std::make_unique<ReceiptFixture::School>();
+    SchoolBuilder(s->db()).sections({{1, "A"}}).houses({{1, "Blue"}, {2, "Red"}});
+    KeyboardReturn::install();
+    main = MainWindowUp::open();
+    QVERIFY(main->isActiveWindow());
+}
+
+void TestKeyboardComesBack::cleanup()
+{
+    MainWindowUp::close(main);
+    s.reset();
+    TypedKeys::clear();
+}
+
+void TestKeyboardComesBack::entryFinishedAfterADetour_data()
+{
+    QTest::addColumn<int>("detour");
+    QTest::addColumn<QString>("begun");      // the keys up to the detour (the last of them in the box `box`)
+    QTest::addColumn<QString>("box");        // the box the keyboard comes back to
+    QTest::addColumn<QString>("finished");   // the keys after it
+    QTest::addColumn<QString>("stored");     // reads what the entry stores
+    QTest::addColumn<QStringList>("rows");   // and what it must read
+    QTest::addColumn<QStringList>("boxes");  // the boxes the entry says
+
+    struct Entry {
+        const char *name;
+        QString begun, box, finished, stored;
+        QStringList rows, boxes;
+    };
+    const QList<Entry> entries{
+        // The payment voucher from the Transaction menu: the date, Returns on to the admission number, the amount
+        // "10" begun; "1" more, the remark, the line added, Alt+S.
+        {"payment voucher's amount", QStringLiteral("Alt+T P 22032025 Return Return A-1 Return 1 0"), QStringLiteral("txtAmount"),
+         QStringLiteral("1 Return \"lost card\" Return Return Alt+S"),
+         QStringLiteral("SELECT TranType, Date, RegnNo, Amount, ShortNarration FROM Tran"),
+         {QStringLiteral("Payment|2025-03-22|A-1|101|lost card")}, {QStringLiteral("Payment Transaction Saved")}},
+        // The fee receipt (F5): Return on Add begins it at the date, Returns on to the admission number; April
+        // ticked; OK; Returns on to Receipt Amt, "10" begun; "00", Alt+S; the slip question answered No.
+        {"fee receipt's amount", QStringLiteral("F5 Return*3 A-1 Return Space Return Return Return*5 10"),
+         QStringLiteral("txtReceiptAmt"), QStringLiteral("00 Alt+S"),
+         QStringLiteral("SELECT RegnNo, MonthsSelected, NetFees, ReceiptAmt, BalAmt FROM FeesVoucher"),
+         {QStringLiteral("A-1|Apr |1250|1000|250")},
+         {QStringLiteral("New Fees has been Added."), QStringLiteral("Do you want to Print Slip")}},
+        // A category (a master) from the Administration menu, by its key: its name "Cat" begun; "egory Gq", Alt+S.
+        {"category's name", QStringLiteral("Alt+A A Cat"), QStringLiteral("txtCategoryName"), QStringLiteral("\"egory Gq\" Alt+S"),
+         QStringLiteral("SELECT CategoryName FROM Category WHERE CategoryName LIKE '%Gq'"), {QStringLiteral("Category Gq")},
+         {QStringLiteral("New Category has been Added.")}},
+        // Items (the thirteenth item of the Administration menu): the name, Return, the rate "4" begun; "5.50", Alt+S.
+        {"item's rate", QStringLiteral("Alt+A Down*12 Return Ink Return 4"), QStringLiteral("txtSalePrice"),
+         QStringLiteral("5.50 Alt+S"), QStringLiteral("SELECT ItemName, SalePrice FROM Items"), {QStringLiteral("Ink|45.5")},
+         {QStringLiteral("New Item has been Added.")}},
+    };
+    for (const Entry &e : entries)
+        for (Detour d : {Detour::None, Detour::OpenedAndClosed, Detour::PickedOnTheStrip, Detour::CtrlTab})
+            QTest::addRow("%s, %s", e.name, nameOf(d)) << int(d) << e.begun << e.box << e.finished << e.stored << e.rows << e.boxes;
+}
+
+void TestKeyboardComesBack::entryFinishedAfterADetour()
+{
+    QFETCH(int, detour);
+    QFETCH(QString, begun);
+    QFETCH(QString, box);
+    QFETCH(QString, finished);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, boxes);
+    Msg::ScriptGuard g;
+    // The slip question answered No, every other box OK.
+    g.s.handler = [](const Msg::Box &b) { return b.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok; };
+    typeSlowly(strokes(begun));
+    settleClosing();
+    QMdiSubWindow *entry = inFront(main);
+    QVERIFY(entry);
+    auto *typedIn = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY2(typedIn && typedIn->objectName() == box, qPrintable(focusAt()));
+    const QString text = typedIn->text();
+    const int caret = typedIn->cursorPosition();
+    const QString at = focusAt();
+    QVERIFY(!typedIn->hasSelectedText());
+
+    takeAway(Detour(detour), entry);
+    if (QTest::currentTestFailed())
+        return;
+    // How the box has the keyboard again: it must be as it was left (its text, its caret, nothing selected).
+    const QString cameBack = QStringLiteral("the keyboard on %1, \"%2\" with the caret at %3, \"%4\" selected")
+                                 .arg(focusAt(), typedIn->text())
+                                 .arg(typedIn->cursorPosition())
+                                 .arg(typedIn->selectedText());
+    const QString wasLeft = QStringLiteral("the keyboard on %1, \"%2\" with the caret at %3, \"\" selected").arg(at, text).arg(caret);
+
+    typeSlowly(strokes(finished));
+    settleClosing();
+    QVERIFY2(rowsOf(stored) == rows, qPrintable(QStringLiteral("stored: ") + rowsOf(stored).join(QLatin1String(" / ")) +
+                                                QStringLiteral("\nboxes: ") + texts(g).join(QLatin1String(" | ")) +
+                                                QStringLiteral("\nafter the detour: ") + cameBack));
+    QCOMPARE(texts(g), boxes);
+    QCOMPARE(cameBack, wasLeft);
+}
+
+QTEST_MAIN(TestKeyboardComesBack)
+#include "tst_keyboard_comes_back.moc"
