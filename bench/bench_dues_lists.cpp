@@ -9,7 +9,9 @@
 //
 //   bench_dues_lists [--benchmark_filter=...]
 // Counters: "rows" of the list, "identical" 1 when both ways give the same rows and totals; of the bare read,
-// "statements" it runs and "rows" it reads. The ratios (one line each, after the runs) are the only ratios.
+// "statements" it runs and "rows" it reads. The ratios (one line each, after the runs) are the only ratios; each
+// compares processor times: every way is one thread's work, which a machine shared with other programs
+// stretches in wall time by whatever else runs on its core.
 #include "BenchMain.h"
 #include "DemoSchool.h"
 #include "FeeArithmetic.h"
@@ -275,8 +277,8 @@ int main(int argc, char **argv)
     for (const char *list : {"FeesDuesYear", "Defaulters", "DemandRegisterApril", "ReceivableLargestClass",
                              "ReceivableEveryClass"})
         ratios.push_back({std::string(list) + ", student by student / whole school", std::string("BM_") + list + "_PerStudent",
-                          std::string("BM_") + list + "_WholeSchool", Bench::atLeast(50)});
+                          std::string("BM_") + list + "_WholeSchool", Bench::atLeast(50), Bench::Clock::Processor});
     ratios.push_back({"BalanceFees, the list / a bare read of its own rows (its statements run, every value read and dropped)",
-                      "BM_BalanceFees_WholeSchool", "BM_BalanceFees_BareRead", Bench::atMost(1.5)});
+                      "BM_BalanceFees_WholeSchool", "BM_BalanceFees_BareRead", Bench::atMost(1.5), Bench::Clock::Processor});
     return Bench::run(argc, argv, Bench::Windows::No, {.ratios = ratios});
 }
