@@ -6,9 +6,12 @@
 //
 // Every ratio is printed by printRatio, one line each, the same way in every program:
 //   ratio: <what>: <figure> / <figure> = <ratio>x; goal <at most|at least> <goal>x: met|NOT MET
-// so that a reader (or grep '^ratio:') compares it with its goal at a glance. Every ratio has a goal.
-// A run that ends in an error (SkipWithError: its results differ from its anchor's, say) is named
-// again after the ratios, one line each beginning "FAILED:".
+// so that a reader (or grep '^ratio:') compares it with its goal at a glance. Every ratio has a goal, and
+// these lines are a program's only ratios: each is worked out once, after the runs, from the mean of a run's
+// repetitions over the mean of its anchor's (no counter divides one run by another).
+// A run that ends in an error (SkipWithError: its results differ from its anchor's, say), and a difference
+// found after the runs (fail(): what two runs made differs), is named again after the ratios, one line each
+// beginning "FAILED:".
 //
 // The exit code of every benchmark program, this main's or its own (through exitCode()):
 //   0  every goal met and every run ended well;
@@ -208,8 +211,9 @@ public:
         return it == f->counters.end() ? -1 : it->second;
     }
 
-    // The runs that ended in an error, each "name: what went wrong".
+    // The runs that ended in an error, each "name: what went wrong", and the failures found after the runs.
     const std::vector<std::string> &failed() const { return m_failed; }
+    void fail(const std::string &what) { m_failed.push_back(what); }
 
 private:
     std::map<std::string, Figures> m_figures;
@@ -231,6 +235,10 @@ inline Results &results()
     static Results r;
     return r;
 }
+
+// A failure found after the runs (what a run made differs from what its anchor made, say): named on a FAILED
+// line after the ratios, and the exit code 1.
+inline void fail(const std::string &what) { results().fail(what); }
 
 // A ratio of two runs' times: `over` / `under`, both by `clock`; with no `under`, a fixed time in its place
 // (one frame of the screen, say).

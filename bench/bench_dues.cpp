@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -40,11 +39,8 @@ School &school()
     return s;
 }
 
-// What the per-student run found, and how long one pass took, for the comparison.
+// What the per-student run found, for the comparison.
 std::vector<double> g_perStudent;
-double g_perStudentSeconds = 0;
-
-using Clock = std::chrono::steady_clock;
 
 void BM_GenerateDemoSchool(benchmark::State &state)
 {
@@ -60,17 +56,13 @@ void BM_MonthDues_PerStudent(benchmark::State &state)
 {
     School &s = school();
     std::vector<double> dues(s.ids.size() * 12);
-    double seconds = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
         for (size_t i = 0; i < s.ids.size(); ++i)
             for (int m = 1; m <= 12; ++m)
                 dues[i * 12 + (m - 1)] = GetStudentMonthDue(s.ids[i], m, s.db);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
         benchmark::DoNotOptimize(dues.data());
     }
     g_perStudent = dues;
-    g_perStudentSeconds = seconds / double(state.iterations());
     state.counters["calls"] = double(dues.size());
 }
 
@@ -78,14 +70,10 @@ void BM_MonthDues_WholeSchool(benchmark::State &state)
 {
     School &s = school();
     SchoolDues::Result result;
-    double seconds = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
         result = SchoolDues::compute(s.db, SchoolDues::MonthDues);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
         benchmark::DoNotOptimize(result);
     }
-    seconds /= double(state.iterations());
     if (g_perStudent.empty()) {
         // Run alone: work out the per-student answers once to compare with.
         for (qint64 id : s.ids)
@@ -102,8 +90,6 @@ void BM_MonthDues_WholeSchool(benchmark::State &state)
         return;
     }
     state.counters["identical"] = 1;
-    if (g_perStudentSeconds > 0)
-        state.counters["speedup"] = g_perStudentSeconds / seconds;
 }
 
 void BM_Dues_WholeSchoolEverything(benchmark::State &state)

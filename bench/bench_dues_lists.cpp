@@ -2,9 +2,16 @@
 // of the fee arithmetic for every student, month and fee head) against the whole-school list, with the
 // rows compared; and the time to write the fees dues list of the whole year to a workbook.
 //
+// The balance fees list is no list worked out student by student: its anchor is a bare read of its own rows,
+// the statements the list runs (as the engine ran them, their values written in), each prepared, stepped
+// through and every value of every row read and dropped, without anything made of them. The list's rows are
+// still compared with the per-student list's.
+//
 //   bench_dues_lists [--benchmark_filter=...]
-// Counters: "rows" of the list, "identical" 1 when both ways give the same rows and totals, "speedup"
-// the per-student time over the whole-school time.
+// Counters: "rows" of the list, "identical" 1 when both ways give the same rows and totals; of the bare read,
+// "statements" it runs and "rows" it reads. The ratios (one line each, after the runs) are the only ratios; each
+// compares processor times: every way is one thread's work, which a machine shared with other programs
+// stretches in wall time by whatever else runs on its core.
 #include "BenchMain.h"
 #include "DemoSchool.h"
 #include "FeeArithmetic.h"
@@ -15,9 +22,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <sqlite3.h>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <functional>
 #include <map>
 
@@ -25,7 +32,6 @@ namespace {
 
 constexpr int kStudents = 5000;
 constexpr quint64 kSeed = 1;
-using Clock = std::chrono::steady_clock;
 
 struct School {
     QTemporaryDir dir;
@@ -58,11 +64,7 @@ QVector<int> feeYear()
 
 // The rows of every list, as texts, so that the two ways compare cell by cell.
 using Texts = QVector<QStringList>;
-struct Reference {
-    Texts rows;
-    double seconds = 0;
-};
-std::map<std::string, Reference> g_reference;
+std::map<std::string, Texts> g_reference;   // the per-student rows of each list, by its name
 
 Texts fees(Database &db, bool perStudent)
 {
@@ -116,43 +118,115 @@ using ListFn = Texts (*)(Database &, bool);
 void perStudent(benchmark::State &state, const std::string &name, ListFn fn)
 {
     School &s = school();
-    Reference ref;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        ref.rows = fn(s.db, true);
-        ref.seconds += std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    ref.seconds /= double(state.iterations());
-    state.counters["rows"] = double(ref.rows.size());
-    g_reference[name] = ref;
+    Texts rows;
+    for (auto _ : state)
+        rows = fn(s.db, true);
+    state.counters["rows"] = double(rows.size());
+    g_reference[name] = rows;
 }
 
 void wholeSchool(benchmark::State &state, const std::string &name, ListFn fn)
 {
     School &s = school();
     Texts rows;
-    double seconds = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
         rows = fn(s.db, false);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
         benchmark::DoNotOptimize(rows);
     }
-    seconds /= double(state.iterations());
     state.counters["rows"] = double(rows.size());
     auto ref = g_reference.find(name);
-    if (ref == g_reference.end()) {
-        // Run alone: the per-student list once, to compare with.
-        const auto start = Clock::now();
-        ref = g_reference.emplace(name, Reference{fn(s.db, true), 0}).first;
-        ref->second.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    if (ref->second.rows != rows) {
+    if (ref == g_reference.end())   // run alone, or a list without a per-student run: worked out once to compare with
+        ref = g_reference.emplace(name, fn(s.db, true)).first;
+    if (ref->second != rows) {
         state.SkipWithError("the whole-school list differs from the per-student one");
         return;
     }
     state.counters["identical"] = 1;
-    state.counters["speedup"] = ref->second.seconds / seconds;
+}
+
+// The statements run on a connection while it lives, as the engine ran them: their bound values written in.
+class StatementLog {
+public:
+    explicit StatementLog(sqlite3 *engine) : m_engine(engine) { sqlite3_trace_v2(engine, SQLITE_TRACE_STMT, &StatementLog::begun, this); }
+    ~StatementLog() { sqlite3_trace_v2(m_engine, 0, nullptr, nullptr); }
+    StatementLog(const StatementLog &) = delete;
+    StatementLog &operator=(const StatementLog &) = delete;
+    const QVector<QByteArray> &statements() const { return m_statements; }
+
+private:
+    static int begun(unsigned, void *log, void *statement, void *)
+    {
+        if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement))) {
+            static_cast<StatementLog *>(log)->m_statements << QByteArray(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    }
+    sqlite3 *m_engine;
+    QVector<QByteArray> m_statements;
+};
+
+// Runs each statement on `engine` and reads every value of every row in the form the engine keeps it, keeping
+// nothing; the rows read, or -1 when a statement fails.
+qint64 readAndDrop(sqlite3 *engine, const QVector<QByteArray> &statements)
+{
+    qint64 rows = 0;
+    for (const QByteArray &sql : statements) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+            return -1;
+        const int columns = sqlite3_column_count(st);
+        int step;
+        while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER:
+                    benchmark::DoNotOptimize(sqlite3_column_int64(st, c));
+                    break;
+                case SQLITE_FLOAT:
+                    benchmark::DoNotOptimize(sqlite3_column_double(st, c));
+                    break;
+                case SQLITE_TEXT:
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(st, c));
+                    break;
+                case SQLITE_BLOB:
+                    benchmark::DoNotOptimize(sqlite3_column_blob(st, c));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(st, c));
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        sqlite3_finalize(st);
+        if (step != SQLITE_DONE)
+            return -1;
+    }
+    return rows;
+}
+
+// The anchor of a list: the statements it runs (recorded as it works once, untimed), their rows read and dropped.
+void bareRead(benchmark::State &state, ListFn fn)
+{
+    School &s = school();
+    sqlite3 *engine = s.db.engine();
+    QVector<QByteArray> statements;
+    {
+        const StatementLog log(engine);
+        fn(s.db, false);
+        statements = log.statements();
+    }
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = readAndDrop(engine, statements);
+    if (statements.isEmpty() || rows < 0) {
+        state.SkipWithError(statements.isEmpty() ? "the list ran no statement" : "a statement of the list failed when run bare");
+        return;
+    }
+    state.counters["statements"] = double(statements.size());
+    state.counters["rows"] = double(rows);
 }
 
 #define DUES_LIST_BENCH(Name, fn)                                                                                           \
@@ -166,7 +240,12 @@ DUES_LIST_BENCH(Defaulters, defaulters)
 DUES_LIST_BENCH(DemandRegisterApril, demand)
 DUES_LIST_BENCH(ReceivableLargestClass, receivableLargest)
 DUES_LIST_BENCH(ReceivableEveryClass, receivable)
-DUES_LIST_BENCH(BalanceFees, balance)
+
+// The balance fees list against the bare read of its own rows (its rows compared with the per-student list's).
+void BM_BalanceFees_WholeSchool(benchmark::State &s) { wholeSchool(s, "BalanceFees", balance); }
+void BM_BalanceFees_BareRead(benchmark::State &s) { bareRead(s, balance); }
+BENCHMARK(BM_BalanceFees_BareRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceFees_WholeSchool)->Unit(benchmark::kMillisecond);
 
 // The fees dues of the whole year for every student (old balance shown), written to a new workbook.
 void BM_ExportFeesDuesYear(benchmark::State &state)
@@ -196,8 +275,10 @@ int main(int argc, char **argv)
 {
     std::vector<Bench::RunRatio> ratios;
     for (const char *list : {"FeesDuesYear", "Defaulters", "DemandRegisterApril", "ReceivableLargestClass",
-                             "ReceivableEveryClass", "BalanceFees"})
+                             "ReceivableEveryClass"})
         ratios.push_back({std::string(list) + ", student by student / whole school", std::string("BM_") + list + "_PerStudent",
-                          std::string("BM_") + list + "_WholeSchool", Bench::atLeast(50)});
+                          std::string("BM_") + list + "_WholeSchool", Bench::atLeast(50), Bench::Clock::Processor});
+    ratios.push_back({"BalanceFees, the list / a bare read of its own rows (its statements run, every value read and dropped)",
+                      "BM_BalanceFees_WholeSchool", "BM_BalanceFees_BareRead", Bench::atMost(1.5), Bench::Clock::Processor});
     return Bench::run(argc, argv, Bench::Windows::No, {.ratios = ratios});
 }

@@ -55,7 +55,6 @@ School &school()
 struct Clock {
     static double now() { return double(std::clock()) / CLOCKS_PER_SEC; }
 };
-double g_anchor = 0;
 
 // The dashboard on screen with the period of the bench.
 struct Dashboard {
@@ -132,7 +131,6 @@ void BM_Dashboard_OldRefreshQueries(benchmark::State &state)
 {
     School &s = school();
     Database &db = App::CompanyDatabase();
-    double seconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         benchmark::DoNotOptimize(Home::classStrength(db));
@@ -142,9 +140,7 @@ void BM_Dashboard_OldRefreshQueries(benchmark::State &state)
         benchmark::DoNotOptimize(Home::classCollection(db, kFrom, kTo));
         benchmark::DoNotOptimize(Home::monthCollection(db, kFrom, kTo));
         state.SetIterationTime(Clock::now() - start);
-        seconds += (Clock::now() - start);
     }
-    g_anchor = seconds / double(state.iterations());
     state.counters["receipts"] = double(db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher")).toLongLong());
     state.counters["lines"] = s.made.lines;
 }
@@ -156,7 +152,6 @@ void BM_Dashboard_RefreshReadingEverything(benchmark::State &state)
     // Another copy of the program commits between two activations.
     Database other(QStringLiteral("bench-other"));
     other.open(App::CompanyDatabase().fileName());
-    double seconds = 0;
     int change = 1;
     for (auto _ : state) {
         // A change of one paisa there and back again (an update that changes nothing writes nothing).
@@ -165,9 +160,7 @@ void BM_Dashboard_RefreshReadingEverything(benchmark::State &state)
         change = -change;
         const double t = d.refresh();
         state.SetIterationTime(t);
-        seconds += t;
     }
-    seconds /= double(state.iterations());
     if (d.work != Home::DayTotals::Work::Everything) {
         state.SkipWithError("the refresh did not read everything");
         return;
@@ -176,27 +169,20 @@ void BM_Dashboard_RefreshReadingEverything(benchmark::State &state)
         state.SkipWithError("the lists read whole differ from the database");
         return;
     }
-    if (g_anchor > 0)
-        state.counters["x_anchor"] = seconds / g_anchor;
 }
 
 void BM_Dashboard_ActivationUnchanged(benchmark::State &state)
 {
     school();
     Dashboard d;
-    double seconds = 0;
     for (auto _ : state) {
         const double t = d.refresh();
         state.SetIterationTime(t);
-        seconds += t;
     }
-    seconds /= double(state.iterations());
     if (d.work != Home::DayTotals::Work::None || !d.showsTheDatabase()) {
         state.SkipWithError("an activation with nothing changed did work, or its lists differ from the database");
         return;
     }
-    if (g_anchor > 0)
-        state.counters["x_anchor"] = seconds / g_anchor;
 }
 
 void BM_Dashboard_ActivationAfterPrint(benchmark::State &state)
@@ -204,7 +190,7 @@ void BM_Dashboard_ActivationAfterPrint(benchmark::State &state)
     school();
     Dashboard d;
     auto *print = d.w.findChild<QPushButton *>(QStringLiteral("cmdPrint"));
-    double seconds = 0, printing = 0;
+    double printing = 0;
     for (auto _ : state) {
         // Not timed: the print, the viewer laying its pages out and showing them.
         const double printStart = Clock::now();
@@ -218,81 +204,62 @@ void BM_Dashboard_ActivationAfterPrint(benchmark::State &state)
         printing += Clock::now() - printStart;
         const double t = d.refresh();
         state.SetIterationTime(t);
-        seconds += t;
         if (d.work != Home::DayTotals::Work::None) {
             state.SkipWithError("the activation after a print read the figures again");
             return;
         }
     }
-    seconds /= double(state.iterations());
     state.counters["print_ms"] = printing * 1000 / double(state.iterations());
     delete frmCRViewer::instance();
     if (!d.showsTheDatabase()) {
         state.SkipWithError("the lists after the prints differ from the database");
         return;
     }
-    if (g_anchor > 0)
-        state.counters["x_anchor"] = seconds / g_anchor;
 }
 
 void BM_Dashboard_ActivationAfterReceipt(benchmark::State &state)
 {
     school();
     Dashboard d;
-    double seconds = 0;
     for (auto _ : state) {
         saveOneReceipt(App::CompanyDatabase());   // not timed: the receipt window's work
         const double t = d.refresh();
         state.SetIterationTime(t);
-        seconds += t;
         if (d.work != Home::DayTotals::Work::Saves) {
             state.SkipWithError("the activation after a receipt did not apply the save");
             return;
         }
     }
-    seconds /= double(state.iterations());
     if (!d.showsTheDatabase()) {
         state.SkipWithError("the figures after the saves differ from the lists read whole");
         return;
     }
-    if (g_anchor > 0)
-        state.counters["x_anchor"] = seconds / g_anchor;
 }
-
-double g_twelve = 0;
 
 void BM_MonthList_TwelveQueries(benchmark::State &state)
 {
     school();
-    double seconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         benchmark::DoNotOptimize(Home::monthCollectionPerMonth(App::CompanyDatabase(), kFrom, kTo));
         state.SetIterationTime(Clock::now() - start);
-        seconds += (Clock::now() - start);
     }
-    g_twelve = seconds / double(state.iterations());
 }
 
 void BM_MonthList_Grouped(benchmark::State &state)
 {
     school();
     Home::ListRows rows;
-    double seconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         rows = Home::monthCollection(App::CompanyDatabase(), kFrom, kTo);
         state.SetIterationTime(Clock::now() - start);
-        seconds += (Clock::now() - start);
     }
-    seconds /= double(state.iterations());
     if (rows != Home::monthCollectionPerMonth(App::CompanyDatabase(), kFrom, kTo) || rows.size() != 12) {
         state.SkipWithError("the grouped month list differs from the twelve queries");
         return;
     }
     state.counters["months_identical"] = double(rows.size());
-    if (g_twelve > 0)
-        state.counters["speedup"] = g_twelve / seconds;
 }
 
 } // namespace

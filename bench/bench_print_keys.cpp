@@ -26,12 +26,16 @@
 //
 // Ratios: the box within 0.5 s; the window's goals (Bench::printAnswerGoals) for each of the four steps; the
 // page asked for by Page Down shown within 3 minutes; page 1 against the baseline. A press after which no viewer
-// came (or no workbook was written) fails its run.
+// came (or no workbook was written) fails its run. So does a print that differs from its baseline's: after the
+// measured press, Print is pressed once more (not measured) and the viewer lays out every page, the baseline's
+// layout is finished after its run, and the pages and what page 1, the last page (its totals) and every page
+// say are compared (a FAILED line, exit code 1).
 //
 //   QT_QPA_PLATFORM=offscreen bench_print_keys            (makes a demo school of 20,000 students)
 //   ORCH_BENCH_SCHOOL=/path/to/company/folder bench_print_keys   (that school instead; it is written to: a copy)
 //   ORCH_BENCH_SPINNER=1 bench_print_keys                  (beside twice as many busy threads as cores)
 #include "BenchMain.h"
+#include "PrintOutput.h"
 #include "LargeSchool.h"
 #include "WindowAnswers.h"
 #include "AppState.h"
@@ -51,6 +55,8 @@
 #include <QApplication>
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <vector>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -66,6 +72,9 @@ namespace {
 // What the press ends with: the viewer on page 1, or a workbook written.
 enum class Ends { Page1, Workbook };
 
+// What each run's print said, every page laid out, by the run.
+std::map<std::string, Bench::PrintOutput> g_prints;
+
 // Page Down `times` on the viewer right after page 1, one press every 33 ms as a held key repeats.
 void pageDown(frmCRViewer *viewer, int times)
 {
@@ -79,8 +88,9 @@ void pageDown(frmCRViewer *viewer, int times)
 }
 
 // Fills `window`'s list for the whole year (`untick`: a box to clear first), then presses `print` and measures;
-// Page Down is pressed `presses` times right after page 1.
-void measure(benchmark::State &state, QWidget *window, const char *untick, const char *print, Ends ends = Ends::Page1,
+// Page Down is pressed `presses` times right after page 1. A print is then made once more, not measured, and
+// what its pages say kept as the print of `run`.
+void measure(benchmark::State &state, const char *run, QWidget *window, const char *untick, const char *print, Ends ends = Ends::Page1,
              int presses = 10)
 {
     const LargeSchool::Year &s = LargeSchool::openYear();
@@ -174,8 +184,21 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
         state.counters["file_s"] = page1S;
         return;
     }
-    if (!viewer)
+    if (!viewer) {
         state.SkipWithError("no viewer came after the press");
+    } else {
+        // The same print once more, every page laid out, to compare with its baseline.
+        Bench::click(window, print);
+        if (frmCRViewer *again = frmCRViewer::instance()) {
+            if (again->finishLayout())
+                g_prints[run] = Bench::PrintOutput::of(again->model());
+            again->close();
+            delete again;
+            QCoreApplication::processEvents();
+        }
+        if (!g_prints.count(run))
+            state.SkipWithError("the print pressed once more was not laid out to its end");
+    }
     down.put(state, "down_");
     rest.put(state, "rest_");
     closing.put(state, "close_");
@@ -186,22 +209,29 @@ void measure(benchmark::State &state, QWidget *window, const char *untick, const
 }
 
 // The baseline: the print's lines made by `lines`, written into a print file with its heading, and its first
-// page laid out, on this thread, without a window.
-void bare(benchmark::State &state, ReportKind kind, const QString &title, Reports::Heading heading,
+// page laid out, on this thread, without a window. Once the run is over, the rest is laid out and what the pages
+// say kept as the print of `run`.
+void bare(benchmark::State &state, const char *run, ReportKind kind, const QString &title, Reports::Heading heading,
           const std::function<Reports::PrintLines()> &lines)
 {
-    int pages = 0;
+    std::unique_ptr<Reports::PrintFile> print;
+    std::unique_ptr<Reports::PageLayouter> page;
     for (auto _ : state) {
+        page.reset();
+        print.reset();
         Reports::PrintLines made = lines();
-        Reports::PrintFile print;
-        print.write(made, Reports::printTableExtras(App::CompanyDatabase(), title, heading));
+        print = std::make_unique<Reports::PrintFile>();
+        print->write(made, Reports::printTableExtras(App::CompanyDatabase(), title, heading));
         made = Reports::PrintLines();
-        std::unique_ptr<Reports::PageLayouter> page = Reports::printTableLayouter(print.db(), kind);
+        page = Reports::printTableLayouter(print->db(), kind);
         page->layOutPages(1);
-        pages = 1;
     }
-    if (pages == 0)
+    if (!page) {
         state.SkipWithError("no page laid out");
+        return;
+    }
+    page->finish();
+    g_prints[run] = Bench::PrintOutput::of(page->model());
 }
 
 Registers::ReceiptFilter wholeYear()
@@ -213,14 +243,14 @@ Registers::ReceiptFilter wholeYear()
 void BM_DayBookSummary(benchmark::State &state)
 {
     frmFeesDayBook w;
-    measure(state, &w, "chkStudentDetails", "cmdSummary");
+    measure(state, "BM_DayBookSummary", &w, "chkStudentDetails", "cmdSummary");
 }
 BENCHMARK(BM_DayBookSummary)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_DayBookSummary_Bare(benchmark::State &state)
 {
     const Registers::ListTable list = Registers::queryDayBook(App::CompanyDatabase(), wholeYear(), Registers::DayBookLayout::Plain).list;
-    bare(state, rptFeesSummary, Registers::dayBookSummaryTitle(LargeSchool::openYear().from, LargeSchool::openYear().to), Reports::Heading::None,
+    bare(state, "BM_DayBookSummary_Bare", rptFeesSummary, Registers::dayBookSummaryTitle(LargeSchool::openYear().from, LargeSchool::openYear().to), Reports::Heading::None,
          [&] { return Registers::crossTableLines(list); });
 }
 BENCHMARK(BM_DayBookSummary_Bare)->Unit(benchmark::kSecond)->Iterations(1);
@@ -228,7 +258,7 @@ BENCHMARK(BM_DayBookSummary_Bare)->Unit(benchmark::kSecond)->Iterations(1);
 void BM_FeesRegister(benchmark::State &state)
 {
     frmFeesRegister w;
-    measure(state, &w, "chkEnableFastSearch", "cmdPrint");
+    measure(state, "BM_FeesRegister", &w, "chkEnableFastSearch", "cmdPrint");
 }
 BENCHMARK(BM_FeesRegister)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -236,7 +266,7 @@ BENCHMARK(BM_FeesRegister)->Unit(benchmark::kSecond)->Iterations(1);
 void BM_FeesRegister_Held(benchmark::State &state)
 {
     frmFeesRegister w;
-    measure(state, &w, "chkEnableFastSearch", "cmdPrint", Ends::Page1, 40);
+    measure(state, "BM_FeesRegister_Held", &w, "chkEnableFastSearch", "cmdPrint", Ends::Page1, 40);
 }
 BENCHMARK(BM_FeesRegister_Held)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -247,7 +277,7 @@ void BM_FeesRegister_Bare(benchmark::State &state)
     f.to = LargeSchool::openYear().to;
     const QVector<FeesRegister::Receipt> list = FeesRegister::listReceipts(App::CompanyDatabase(), f);
     const FeesRegister::Amounts totals = FeesRegister::totals(list, 0, int(list.size()));
-    bare(state, rptFeesRegister, CollectionPrint::feesRegisterTitle(f.from, f.to), Reports::Heading::Company,
+    bare(state, "BM_FeesRegister_Bare", rptFeesRegister, CollectionPrint::feesRegisterTitle(f.from, f.to), Reports::Heading::Company,
          [&] { return CollectionPrint::feesRegisterLines(list, totals); });
 }
 BENCHMARK(BM_FeesRegister_Bare)->Unit(benchmark::kSecond)->Iterations(1);
@@ -255,14 +285,14 @@ BENCHMARK(BM_FeesRegister_Bare)->Unit(benchmark::kSecond)->Iterations(1);
 void BM_ReceiptBook(benchmark::State &state)
 {
     frmReceiptBook w;
-    measure(state, &w, nullptr, "cmdPrint");
+    measure(state, "BM_ReceiptBook", &w, nullptr, "cmdPrint");
 }
 BENCHMARK(BM_ReceiptBook)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_ReceiptBook_Bare(benchmark::State &state)
 {
     const Registers::ListTable list = Registers::queryReceiptBook(App::CompanyDatabase(), wholeYear()).list;
-    bare(state, rptReceiptBook, Registers::receiptBookTitle(LargeSchool::openYear().from, LargeSchool::openYear().to), Reports::Heading::CompanyWithDealsIn,
+    bare(state, "BM_ReceiptBook_Bare", rptReceiptBook, Registers::receiptBookTitle(LargeSchool::openYear().from, LargeSchool::openYear().to), Reports::Heading::CompanyWithDealsIn,
          [&] { return Registers::receiptBookLines(list); });
 }
 BENCHMARK(BM_ReceiptBook_Bare)->Unit(benchmark::kSecond)->Iterations(1);
@@ -279,7 +309,7 @@ void BM_DayBookWorkbook(benchmark::State &state)
     });
     {
         frmFeesDayBook w;
-        measure(state, &w, nullptr, "cmdPrint", Ends::Workbook);
+        measure(state, "BM_DayBookWorkbook", &w, nullptr, "cmdPrint", Ends::Workbook);
     }
     SpreadsheetExport::setOpener({});
     SpreadsheetExport::setFolder(QString());
@@ -292,7 +322,18 @@ BENCHMARK(BM_DayBookWorkbook)->Unit(benchmark::kSecond)->Iterations(1);
 
 int goals()
 {
-    for (const char *name : {"BM_DayBookSummary", "BM_FeesRegister", "BM_FeesRegister_Held", "BM_ReceiptBook", "BM_DayBookWorkbook"}) {
+    // Each run and its baseline (the held key's is the Fees Register's own); a workbook has none.
+    const std::pair<const char *, const char *> runs[] = {{"BM_DayBookSummary", "BM_DayBookSummary_Bare"},
+                                                          {"BM_FeesRegister", "BM_FeesRegister_Bare"},
+                                                          {"BM_FeesRegister_Held", "BM_FeesRegister_Bare"},
+                                                          {"BM_ReceiptBook", "BM_ReceiptBook_Bare"},
+                                                          {"BM_DayBookWorkbook", nullptr}};
+    const auto printOf = [](const std::string &run) {
+        const auto it = g_prints.find(run);
+        return it == g_prints.end() ? std::nullopt : std::optional<Bench::PrintOutput>(it->second);
+    };
+    for (const auto &run : runs) {
+        const char *name = run.first, *baselineName = run.second;
         if (!Bench::results().find(name))
             continue;   // left out by a filter (or failed: its FAILED line says so)
         const std::string n(name + 3);
@@ -307,10 +348,11 @@ int goals()
         Bench::printRatio(n + ": the page asked for by Page Down shown / 180 s", page < 0 ? -1 : page * 1000, 180000, "ms", Bench::atMost(1));
         Bench::printAnswerGoals(n + ": while the rest is laid out", name, "rest_");
         Bench::printAnswerGoals(n + ": closing the viewer", name, "close_");
-        const std::string baseline = std::string(name) + "_Bare";
+        const std::string baseline = baselineName;
         if (Bench::results().find(baseline))
             Bench::printRatio(n + ": page 1 after the press / its steps without a window", counter("page1_s") * 1000,
                               Bench::results().seconds(baseline) * 1000, "ms", Bench::atMost(1.25));
+        Bench::comparePrints(n + ": the print / its steps without a window", printOf(name), printOf(baseline));
     }
     return 0;
 }

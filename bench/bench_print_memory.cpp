@@ -22,11 +22,14 @@
 // The run's own baseline of page 1 (the "_bare" runs): the same print's steps in a child without the viewer:
 // the list asked as the window asks it, the print's lines made, written into a print file of their own and the
 // first page laid out. Ratios: the peak at most 700 MB; page 1 at most 1.25 times its baseline; the school's
-// file no larger after the print.
+// file no larger after the print. What the print made is compared with its baseline's (the baseline's child lays
+// out the rest once its figures are taken): the pages and what page 1, the last page (its totals) and every page
+// say, and the pages of the PDF written; a difference fails the run (a FAILED line, exit code 1).
 //
 //   QT_QPA_PLATFORM=offscreen bench_print_memory            (makes a demo school of 20,000 students)
 //   ORCH_BENCH_SCHOOL=/path/to/company/folder bench_print_memory   (a copy of that school instead)
 #include "BenchMain.h"
+#include "PrintOutput.h"
 #include "LargeSchool.h"
 #include "AppState.h"
 #include "BackupRestore.h"
@@ -54,6 +57,8 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -89,13 +94,18 @@ struct ChildSchool {
     }
 };
 
-// The counters a child wrote ("name value" lines) into `state`.
-void takeCounters(benchmark::State &state, QProcess &child)
+// What each printing child's print said, by its report ("daybook", "daybook-bare", …).
+std::map<std::string, Bench::PrintOutput> g_prints;
+
+// The counters a child wrote ("name value" lines) into `state`, and what the print of `report` said.
+void takeCounters(benchmark::State &state, QProcess &child, const std::string &report = {})
 {
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 2)
             state.counters[parts[0].toStdString()] = parts[1].toDouble();
+        else if (const auto made = Bench::PrintOutput::fromLine(line))
+            g_prints[report] = *made;
     }
 }
 
@@ -111,11 +121,14 @@ int printChild(const QString &report, const QString &file)
     clock.start();
     const bool bareSteps = report.endsWith(QLatin1String("-bare"));
     // Without the viewer: the lines written into a print file of their own and the first page laid out here.
+    std::unique_ptr<Reports::PrintFile> print;
+    std::unique_ptr<Reports::PageLayouter> layout;
     const auto bare = [&](ReportKind kind, const QString &title, Reports::Heading heading, Reports::PrintLines lines) {
-        Reports::PrintFile print;
-        print.write(lines, Reports::printTableExtras(db, title, heading));
+        print = std::make_unique<Reports::PrintFile>();
+        print->write(lines, Reports::printTableExtras(db, title, heading));
         lines = Reports::PrintLines();
-        Reports::printTableLayouter(print.db(), kind)->layOutPages(1);
+        layout = Reports::printTableLayouter(print->db(), kind);
+        layout->layOutPages(1);
     };
     if (report.startsWith(QLatin1String("daybook"))) {
         const Registers::DayBook book = Registers::queryDayBook(db, {from, to, {}, {}, {}, {}, {}}, Registers::DayBookLayout::Plain);
@@ -146,9 +159,15 @@ int printChild(const QString &report, const QString &file)
     const double page1 = clock.elapsed() / 1000.0;
     const Usage atPage1 = usage();
     if (bareSteps) {
+        const double peak = LargeSchool::statusMb("VmHWM");
+        // The rest laid out once the figures are taken, to compare the pages with the program's.
+        layout->finish();
+        const Bench::PrintOutput made = Bench::PrintOutput::of(layout->model());
+        layout.reset();
+        print.reset();
         App::CompanyDatabase().close();
-        std::printf("peak_mb %.1f\nbefore_mb %.1f\npage1_s %.2f\npage1_cpu_s %.2f\n", LargeSchool::statusMb("VmHWM"), before, page1,
-                    atPage1.cpuS - start.cpuS);
+        std::printf("peak_mb %.1f\nbefore_mb %.1f\npage1_s %.2f\npage1_cpu_s %.2f\n%s\n", peak, before, page1, atPage1.cpuS - start.cpuS,
+                    made.line().constData());
         return 0;
     }
     frmCRViewer *viewer = frmCRViewer::instance();
@@ -159,6 +178,7 @@ int printChild(const QString &report, const QString &file)
     const QString pdf = QDir(school.program.path()).filePath(QStringLiteral("report.pdf"));
     viewer->writePdf(pdf);   // every page laid out, then written
     const int pages = viewer->pageCount();
+    const Bench::PrintOutput made = Bench::PrintOutput::of(viewer->model());
     viewer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -166,8 +186,10 @@ int printChild(const QString &report, const QString &file)
     App::waitForMemoryGivenBack();
     const double after = LargeSchool::statusMb("VmRSS");
     App::CompanyDatabase().close();
-    std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\npage1_s %.2f\npage1_cpu_s %.2f\npage1_faults %lld\npages %d\npdf_mb %.1f\n",
-                LargeSchool::statusMb("VmHWM"), before, after, page1, atPage1.cpuS - start.cpuS, atPage1.faults - start.faults, pages, fileMb(pdf));
+    std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\npage1_s %.2f\npage1_cpu_s %.2f\npage1_faults %lld\npages %d\npdf_mb %.1f\n"
+                "pdf_pages %d\n%s\n",
+                LargeSchool::statusMb("VmHWM"), before, after, page1, atPage1.cpuS - start.cpuS, atPage1.faults - start.faults, pages, fileMb(pdf),
+                Bench::pdfPages(pdf), made.line().constData());
     return 0;
 }
 
@@ -246,7 +268,7 @@ void BM_Print(benchmark::State &state, const char *report)
             state.SkipWithError("the printing child failed");
             break;
         }
-        takeCounters(state, child);
+        takeCounters(state, child, report);
         state.counters["file_mb_after"] = fileMb(file);
         state.counters["backup_mb_after"] = backupMb(folder);
         state.ResumeTiming();
@@ -264,7 +286,11 @@ constexpr double kPeakGoalMiB = 700e6 / (1 << 20);
 
 int goals()
 {
-    for (const char *name : {"BM_Print/daybook_summary", "BM_Print/fees_register", "BM_Print/receipt_book"}) {
+    const std::pair<const char *, std::string> prints[] = {
+        {"BM_Print/daybook_summary", "daybook"}, {"BM_Print/fees_register", "register"}, {"BM_Print/receipt_book", "receipts"}};
+    for (const auto &print : prints) {
+        const char *name = print.first;
+        const std::string &report = print.second;
         if (!Bench::results().find(name))
             continue;   // left out by a filter (or failed: its FAILED line says so)
         const std::string n(name + 9);
@@ -276,6 +302,14 @@ int goals()
                               Bench::results().counter(bare, "page1_s") * 1000, "ms", Bench::atMost(1.25));
         Bench::printRatio(n + ": school's file after / before the print", counter("file_mb_after"), counter("file_mb_before"), "MiB",
                           Bench::atMost(1));
+        const auto made = [](const std::string &run) {
+            const auto it = g_prints.find(run);
+            return it == g_prints.end() ? std::nullopt : std::optional<Bench::PrintOutput>(it->second);
+        };
+        Bench::comparePrints(n + ": the print / its steps without the viewer", made(report), made(report + "-bare"));
+        if (made(report) && counter("pdf_pages") != made(report)->pages)
+            Bench::fail(n + ": its PDF has " + std::to_string(int(counter("pdf_pages"))) + " pages, the viewer " +
+                        std::to_string(made(report)->pages));
     }
     // The program after three stopped prints no larger than with the first viewer open (a tenth more at
     // most): what the stopped prints made is let go.

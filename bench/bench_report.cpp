@@ -7,17 +7,23 @@
 //  - the report viewer's first page: from the print hand-off's viewer step to the first page painted, against
 //    laying out every page (what the viewer did before it showed anything);
 //  - the longest gap between two progress reports of the export (counter longest_gap_ms).
+// What each pair made is compared too: the print table's rows, their totals and every value of them against the
+// bare insert's; the pages of the engine's PDF and of the plain loop's, and what every page of the engine's
+// layout says against the page model the loop draws; the viewer's pages against every page laid out. A
+// difference fails the run (a FAILED line, exit code 1).
 //
 //   bench_report [--benchmark_filter=...]
 //   ORCH_BENCH_REPORT_ROWS=6000 valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*paintPlain*'
 //       bench_report --benchmark_filter=PlainPainter      (the instructions of one side of a pair)
 #include "BenchMain.h"
+#include "PrintOutput.h"
 #include "AppState.h"
 #include "DemoSchool.h"
 #include "PrintTable.h"
 #include "Report.h"
 #include "frmCRViewer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,6 +35,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace Reports;
@@ -45,6 +54,68 @@ const int kRows = [] {
 const QString kTitle = QStringLiteral("FEES REGISTER FROM 01-04-2024 TO 31-03-2025");
 
 QString amount(double v) { return QString::number(v, 'f', 2); }
+
+// What a table of print lines holds: its rows, the total of each amount column (N…) and a digest of every
+// value of the lines' own columns, row by row.
+struct TableOutput {
+    qint64 rows = -1;
+    QVector<double> totals;
+    QByteArray values;
+    bool operator==(const TableOutput &o) const { return rows == o.rows && totals == o.totals && values == o.values; }
+};
+
+TableOutput tableOutput(sqlite3 *engine, const QString &table, const QStringList &columns)
+{
+    TableOutput out;
+    QStringList quoted, sums;
+    for (const QString &c : columns) {
+        quoted << QLatin1Char('"') + c + QLatin1Char('"');
+        if (c.startsWith(QLatin1Char('N')))
+            sums << QStringLiteral("total(\"%1\")").arg(c);
+    }
+    const auto each = [engine](const QString &sql, const std::function<void(sqlite3_stmt *)> &row) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(engine, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+            return false;
+        int step;
+        while ((step = sqlite3_step(st)) == SQLITE_ROW)
+            row(st);
+        sqlite3_finalize(st);
+        return step == SQLITE_DONE;
+    };
+    bool ok = each(QStringLiteral("SELECT count(*)%1 FROM %2").arg(sums.isEmpty() ? QString() : QLatin1Char(',') + sums.join(QLatin1Char(',')), table),
+                   [&](sqlite3_stmt *st) {
+                       out.rows = sqlite3_column_int64(st, 0);
+                       for (int i = 0; i < sums.size(); ++i)
+                           out.totals << sqlite3_column_double(st, i + 1);
+                   });
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    ok = ok && each(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(quoted.join(QLatin1Char(',')), table), [&](sqlite3_stmt *st) {
+        for (int c = 0; c < int(columns.size()); ++c) {
+            const unsigned char *v = sqlite3_column_text(st, c);
+            digest.addData(QByteArrayView(v ? reinterpret_cast<const char *>(v) : "\x01", v ? sqlite3_column_bytes(st, c) : 1));
+            digest.addData(QByteArrayView("\t"));
+        }
+    });
+    out.values = digest.result().toHex();
+    if (!ok)
+        out.rows = -1;
+    return out;
+}
+
+QStringList lineColumns(const PrintLines &lines)
+{
+    QStringList cols;
+    for (const auto &c : lines.first().cells())
+        cols << c.first;
+    return cols;
+}
+
+// What each run of a pair made, by the run.
+std::map<std::string, TableOutput> g_tables;
+std::map<std::string, Bench::PrintOutput> g_prints;
+std::map<std::string, int> g_pdfPages;
 
 struct School {
     QTemporaryDir dir;
@@ -95,6 +166,7 @@ void BM_FillPrintTable(benchmark::State &state)
     for (auto _ : state)
         fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
     state.SetItemsProcessed(state.iterations() * kRows);
+    g_tables["BM_FillPrintTable"] = tableOutput(App::CompanyDatabase().engine(), QStringLiteral("Printing"), lineColumns(s.lines));
 }
 BENCHMARK(BM_FillPrintTable)->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -190,9 +262,7 @@ void BM_BareInsert(benchmark::State &state)
     School &s = school();
     Database &db = App::CompanyDatabase();
     const Row company = *db.first(QStringLiteral("SELECT * FROM Company"));
-    QStringList cols, sameCols{"T16", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"};
-    for (const auto &c : s.lines.first().cells())
-        cols << c.first;
+    const QStringList cols = lineColumns(s.lines), sameCols{"T16", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"};
     const QVariantList head{company.value("CompanyName"), company.value("Address"), company.value("Address2"), company.value("City"),
                             company.value("Phone"), company.value("Mobile"), company.value("Email"), company.value("TINNo"),
                             company.value("CSTNo")};
@@ -246,6 +316,10 @@ void BM_BareInsert(benchmark::State &state)
             state.SkipWithError("insert failed");
             break;
         }
+    sqlite3 *written = nullptr;
+    if (sqlite3_open_v2(file.constData(), &written, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        g_tables["BM_BareInsert"] = tableOutput(written, QStringLiteral("Lines"), cols);
+    sqlite3_close(written);
     QFile::remove(QString::fromUtf8(file));
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -254,9 +328,9 @@ BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond)->MinTime(2);
 QString pdfFile(const char *name) { return QDir(school().dir.path()).filePath(QString::fromLatin1(name)); }
 
 // One PDF of the report as the viewer's export makes it: the layout in steps, finished, then the pages
-// written with their progress. Its pages; `longestGap` takes the longest time between two reports.
-// (Each side of the PDF pair is a function of its own: callgrind --toggle-collect counts it alone.)
-Q_NEVER_INLINE int renderThroughEngine(qint64 &longestGap)
+// written with their progress. Its pages (read as they are wanted); `longestGap` takes the longest time between
+// two reports. (Each side of the PDF pair is a function of its own: callgrind --toggle-collect counts it alone.)
+Q_NEVER_INLINE Reports::PageModel renderThroughEngine(qint64 &longestGap)
 {
     const std::unique_ptr<PageLayouter> layout = printTableLayouter(App::CompanyDatabase(), rptFeesRegister);
     QElapsedTimer clock;
@@ -274,19 +348,21 @@ Q_NEVER_INLINE int renderThroughEngine(qint64 &longestGap)
         gap();
         return true;
     });
-    return layout->model().pageCount();
+    return layout->model();
 }
 
 void BM_RenderEngineToPdf(benchmark::State &state)
 {
     School &s = school();
     fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
-    int pages = 0;
+    Reports::PageModel made;
     qint64 longestGap = 0;
     for (auto _ : state)
-        pages = renderThroughEngine(longestGap);
-    state.counters["pages"] = pages;
+        made = renderThroughEngine(longestGap);
+    state.counters["pages"] = made.pageCount();
     state.counters["longest_gap_ms"] = double(longestGap);
+    g_prints["BM_RenderEngineToPdf"] = Bench::PrintOutput::of(made);
+    g_pdfPages["BM_RenderEngineToPdf"] = Bench::pdfPages(pdfFile("engine.pdf"));
 }
 BENCHMARK(BM_RenderEngineToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -360,6 +436,8 @@ void BM_PlainPainterLoop(benchmark::State &state)
             break;
         }
     state.counters["pages"] = double(m.pages.size());
+    g_prints["BM_PlainPainterLoop"] = Bench::PrintOutput::of(m);
+    g_pdfPages["BM_PlainPainterLoop"] = Bench::pdfPages(pdfFile("plain.pdf"));
 }
 BENCHMARK(BM_PlainPainterLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -377,6 +455,7 @@ void BM_ViewerFirstPage(benchmark::State &state)
         state.PauseTiming();
         if (!v->finishLayout() || v->pageCount() < 100)
             state.SkipWithError("the report has too few pages");
+        g_prints["BM_ViewerFirstPage"] = Bench::PrintOutput::of(v->model());
         delete v;
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -389,17 +468,57 @@ void BM_LayOutEveryPage(benchmark::State &state)
 {
     School &s = school();
     fillPrintTable(App::CompanyDatabase(), s.lines, kTitle, Heading::Company);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister));
+    Reports::PageModel m;
+    for (auto _ : state) {
+        m = buildPrintTableReport(App::CompanyDatabase(), rptFeesRegister);
+        benchmark::DoNotOptimize(m);
+    }
+    g_prints["BM_LayOutEveryPage"] = Bench::PrintOutput::of(m);
 }
 BENCHMARK(BM_LayOutEveryPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What each pair made, compared: a difference fails the run.
+std::optional<Bench::PrintOutput> printOf(const char *run)
+{
+    const auto it = g_prints.find(run);
+    return it == g_prints.end() ? std::nullopt : std::optional<Bench::PrintOutput>(it->second);
+}
+
+int compareOutputs()
+{
+    const auto fill = g_tables.find("BM_FillPrintTable"), bareInsert = g_tables.find("BM_BareInsert");
+    if (fill != g_tables.end() && bareInsert != g_tables.end()) {
+        const TableOutput &a = fill->second, &b = bareInsert->second;
+        if (a.rows < 0 || b.rows < 0)
+            Bench::fail("filling the print table: its rows could not be read back");
+        else if (a.rows != b.rows)
+            Bench::fail("filling the print table: " + std::to_string(a.rows) + " rows against the bare insert's " + std::to_string(b.rows));
+        else if (a.totals != b.totals)
+            Bench::fail("filling the print table: its totals differ from the bare insert's");
+        else if (a.values != b.values)
+            Bench::fail("filling the print table: a value of its rows differs from the bare insert's");
+        else
+            std::printf("same print: filling the print table: %lld rows, %d totals and every value the same as the bare insert's\n",
+                        static_cast<long long>(a.rows), int(a.totals.size()));
+    }
+    Bench::comparePrints("PDF of the report, the engine's layout / the page model the plain loop draws", printOf("BM_RenderEngineToPdf"),
+                         printOf("BM_PlainPainterLoop"));
+    for (const auto &[run, pdf] : g_pdfPages) {
+        const auto made = printOf(run.c_str());
+        if (made && pdf != made->pages)
+            Bench::fail(run + ": its PDF has " + std::to_string(pdf) + " pages, its pages are " + std::to_string(made->pages));
+    }
+    Bench::comparePrints("viewer's pages / every page laid out", printOf("BM_ViewerFirstPage"), printOf("BM_LayOutEveryPage"));
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     return Bench::run(argc, argv, Bench::Windows::Yes,
-                      {.ratios = {{"filling the print table, engine / bare insert", "BM_FillPrintTable", "BM_BareInsert", Bench::atMost(1.5)},
+                      {.after = compareOutputs,
+                       .ratios = {{"filling the print table, engine / bare insert", "BM_FillPrintTable", "BM_BareInsert", Bench::atMost(1.5)},
                                   {"PDF of the report, engine (read, lay out, paint, write) / plain painter loop",
                                    "BM_RenderEngineToPdf", "BM_PlainPainterLoop", Bench::atMost(1.5)},
                                   {"viewer's first page / laying out every page", "BM_ViewerFirstPage",

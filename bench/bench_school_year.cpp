@@ -14,6 +14,7 @@
 #include "BackupRestore.h"
 #include "Database.h"
 #include "DemoSchool.h"
+#include "PrintOutput.h"
 #include "PrintTable.h"
 #include "Report.h"
 #include "SchoolYearSteps.h"
@@ -49,20 +50,6 @@ qint64 g_untimedNs = 0;   // counting done between steps, left out of the wall c
 double g_fillMs = -1, g_renderMs = -1;   // of the print of the step now running
 int g_kind = 0;                          // the kind it printed
 
-// The pages of a PDF written by Qt: its page objects ("/Type /Page", not "/Type /Pages").
-int pdfPages(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray b = f.readAll();
-    int n = 0;
-    for (qsizetype at = b.indexOf("/Type /Page"); at >= 0; at = b.indexOf("/Type /Page", at + 1))
-        if (at + 11 >= b.size() || b[at + 11] != 's')
-            ++n;
-    return n;
-}
-
 // Times `work` once; it returns the rows it made (and sets `pdf` when it rendered one).
 void step(const QString &name, const std::function<qint64(QString &pdf)> &work)
 {
@@ -87,7 +74,7 @@ void step(const QString &name, const std::function<qint64(QString &pdf)> &work)
         // The counting below is not part of the step: the wall clock of all steps stands still meanwhile.
         QElapsedTimer untimed;
         untimed.start();
-        s.pages = pdfPages(pdf);
+        s.pages = Bench::pdfPages(pdf);
         // Laid out once more, untimed, to count the texts that did not fit their boxes as they are.
         const Reports::PageModel model = Reports::buildPrintTableReport(App::CompanyDatabase(), g_kind);
         s.shrunk = s.overflows = s.elided = 0;

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 
 namespace {
 
@@ -35,26 +34,18 @@ School &school()
     return s;
 }
 
-using Clock = std::chrono::steady_clock;
 const Summary::FeesSummaryChoice kChoice{kFrom, kTo, QString(), QString(), QString()};
 
-double g_monthlyPerCell = 0, g_feesPerCell = 0;
-
-template <class F> double timed(benchmark::State &state, F &&f)
+template <class F> void timed(benchmark::State &state, F &&f)
 {
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
+    for (auto _ : state)
         f();
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    return seconds / double(state.iterations());
 }
 
 void BM_MonthlySummary_PerCell(benchmark::State &state)
 {
     School &s = school();
-    g_monthlyPerCell = timed(state, [&] { benchmark::DoNotOptimize(Summary::monthlySummaryPerCell(s.db, QString(), kFrom, kTo)); });
+    timed(state, [&] { benchmark::DoNotOptimize(Summary::monthlySummaryPerCell(s.db, QString(), kFrom, kTo)); });
     state.counters["lines"] = s.made.lines;
 }
 
@@ -62,7 +53,7 @@ void BM_MonthlySummary_Grouped(benchmark::State &state)
 {
     School &s = school();
     QVector<Summary::MonthlyRow> grouped;
-    const double seconds = timed(state, [&] { grouped = Summary::monthlySummary(s.db, QString(), kFrom, kTo); });
+    timed(state, [&] { grouped = Summary::monthlySummary(s.db, QString(), kFrom, kTo); });
     const auto perCell = Summary::monthlySummaryPerCell(s.db, QString(), kFrom, kTo);
     int cells = 0;
     for (int i = 0; i < perCell.size(); ++i)
@@ -72,21 +63,19 @@ void BM_MonthlySummary_Grouped(benchmark::State &state)
                 return;
             }
     state.counters["cells_identical"] = cells;
-    if (g_monthlyPerCell > 0)
-        state.counters["speedup"] = g_monthlyPerCell / seconds;
 }
 
 void BM_FeesSummary_PerCell(benchmark::State &state)
 {
     School &s = school();
-    g_feesPerCell = timed(state, [&] { benchmark::DoNotOptimize(Summary::feesSummaryPerCell(s.db, kChoice)); });
+    timed(state, [&] { benchmark::DoNotOptimize(Summary::feesSummaryPerCell(s.db, kChoice)); });
 }
 
 void BM_FeesSummary_Grouped(benchmark::State &state)
 {
     School &s = school();
     Summary::FeesSummaryTable grouped;
-    const double seconds = timed(state, [&] { grouped = Summary::feesSummary(s.db, kChoice); });
+    timed(state, [&] { grouped = Summary::feesSummary(s.db, kChoice); });
     const Summary::FeesSummaryTable perCell = Summary::feesSummaryPerCell(s.db, kChoice);
     // Every cell of both modes, as the list shows it and as summed.
     if (Summary::feesSummaryList(grouped, true).rows != Summary::feesSummaryList(perCell, true).rows) {
@@ -104,8 +93,6 @@ void BM_FeesSummary_Grouped(benchmark::State &state)
         cells += int(g.heads.size()) + 6;
     }
     state.counters["cells_identical"] = cells;
-    if (g_feesPerCell > 0)
-        state.counters["speedup"] = g_feesPerCell / seconds;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "DuesLists.h"
 #include "DuesTables.h"
+#include "EngineQuery.h"
 #include "FeeArithmetic.h"
 #include "SchoolDues.h"
 #include "SearchClause.h"
@@ -393,25 +394,22 @@ BalanceList balanceFeesList(Database &db, const BalanceSearch &search)
                                                               {"RollNo", &search.rollNo},       {"SectionName", &search.section}};
     for (const auto &[column, typed] : boxes)
         SearchClause(QLatin1String(column), *typed, SearchClause::NeverMatches).addTo(where, params);
-    const Rows found = db.query(
-        QStringLiteral("SELECT StudentID, FirstName, LastName, FName, Phone1, ClassName, SectionName, RegnNo, RollNo FROM Student "
-                       "WHERE (OT1 <> ?) AND (") +
-            where.join(QStringLiteral(" AND ")) + QStringLiteral(") ORDER BY ClassName, SectionName, RegnNo, StudentID"),
-        params);
-    if (!found.isEmpty()) {
-        const SchoolDues::Result dues = SchoolDues::compute(db, SchoolDues::OldBalances);
-        for (const Row &r : found) {
-            const qint64 id = r.id(QStringLiteral("StudentID"));
-            const double balance = dues.oldBalance(id);
-            if (!(balance > 0.0))
-                continue;
-            out.table.rows.push_back({QString::number(id),
-                                      r.text(QStringLiteral("FirstName")) + QLatin1Char(' ') + r.text(QStringLiteral("LastName")),
-                                      r.text(QStringLiteral("FName")), r.text(QStringLiteral("Phone1")), r.text(QStringLiteral("ClassName")),
-                                      r.text(QStringLiteral("SectionName")), r.text(QStringLiteral("RegnNo")), r.text(QStringLiteral("RollNo")),
-                                      Money::text(Money::paiseHalfEven(balance))});
-            out.total += balance;
-        }
+    // The old balances first, then the students found, read straight from the engine: most have nothing
+    // brought forward, and only the texts of those listed are made.
+    const SchoolDues::Result dues = SchoolDues::compute(db, SchoolDues::OldBalances);
+    EngineQuery found(db,
+                      QStringLiteral("SELECT StudentID, FirstName, LastName, FName, Phone1, ClassName, SectionName, RegnNo, RollNo FROM Student "
+                                     "WHERE (OT1 <> ?) AND (") +
+                          where.join(QStringLiteral(" AND ")) + QStringLiteral(") ORDER BY ClassName, SectionName, RegnNo, StudentID"),
+                      params);
+    while (found.next()) {
+        const qint64 id = found.id(0);
+        const double balance = dues.oldBalance(id);
+        if (!(balance > 0.0))
+            continue;
+        out.table.rows.push_back({QString::number(id), found.text(1) + QLatin1Char(' ') + found.text(2), found.text(3), found.text(4),
+                                  found.text(5), found.text(6), found.text(7), found.text(8), Money::text(Money::paiseHalfEven(balance))});
+        out.total += balance;
     }
     out.total = Money::roundPaise(out.total);
     out.totalText = grouped2(out.total);
