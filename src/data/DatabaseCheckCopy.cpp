@@ -434,9 +434,8 @@ namespace {
 // long as its longest part. Damage comes to a verdict as soon as it is known (the parts left are
 // stopped): damage of pages or records at once; damage of indexes alone once the quick check found
 // nothing else. Damage in the indexes of a table is told to `onIndexDamage` (on the thread that found
-// it) as soon as that table's check found it, and the damage of a verdict come early to `onDamage` (on the
-// thread that found it) as soon as it is known. No verdict when `stop` was set meanwhile or the copy could
-// not be read.
+// it) as soon as that table's check found it, and damage that makes the verdict to `onDamage` (on the thread
+// that found it) as soon as it is known. No verdict when `stop` was set meanwhile or the copy could not be read.
 std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> &stop,
                                    const std::function<void(const Finding &)> &onIndexDamage, const QStringList &suspects,
                                    const std::function<void()> &onPagesSound, const std::function<void(const Finding &)> &onDamage)
