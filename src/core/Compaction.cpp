@@ -410,12 +410,14 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
             });
         };
         // The check's end: damage found is set in the school's state before the check is seen to have ended (no
-        // save waiting at the gate goes past what was found) and then told; else saves wait for it no longer. What
-        // was made known already is not made known again.
+        // save waiting at the gate goes past what was found), saves wait for it no longer, and the verdict is told
+        // (unless it only says again what was told: damage in indexes alone). What was made known already is not
+        // made known again.
         const auto settle = [&] {
             const bool stopped = shared->stop.load();
             const bool couldNotRun = !stopped && f && !f->notRun.isEmpty();
-            const bool damage = !stopped && f && f->notRun.isEmpty() && !f->found.isEmpty();
+            const bool verdict = !stopped && f && f->notRun.isEmpty();
+            const bool damage = verdict && !f->found.isEmpty();
             if (damage && !(f->indexesOnly && indexRefused.load()) && !verdictRefused) {
                 if (f->indexesOnly)
                     state.setUnlessNothingMore(claim, SaveState::Saves::Refused, DatabaseCheck::ErrDamaged, answerFirstText());
@@ -426,7 +428,7 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
             if (!stopped)
                 state.change(claim, SaveState::Saves::Wait, SaveState::Saves::Go);
             shared->done.store(true);
-            if (damage && !(f->indexesOnly && indexTold.load()) && !verdictTold) {
+            if (verdict && !(f->indexesOnly && indexTold.load()) && !verdictTold) {
                 tellChecked(f->found, f->indexesOnly);
                 verdictTold = true;
             }
