@@ -394,22 +394,13 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
     // while its claim holds: once the check is deleted or another check took the school's state, whatever its
     // thread still finds changes nothing.
     ProgramWorks::start([shared = m_shared, file = m_file, quickCheckedAt] {
-        // However the check ends (even should what follows fail for want of memory), saves wait for it no longer
-        // and it is seen to have ended.
-        const auto ended = qScopeGuard([&shared] {
-            if (!shared->stop.load())
-                shared->state->change(shared->claim, SaveState::Saves::Wait, SaveState::Saves::Go);
-            shared->done.store(true);
-            RunningChecks &r = runningChecks();
-            {
-                const std::lock_guard<std::mutex> lock(r.mutex);
-                --r.running;
-            }
-            r.ended.notify_all();
-        });
         SaveState &state = *shared->state;
         const SaveState::Claim claim = shared->claim;
-        bool toldIndexDamage = false;
+        // What of the damage found has been made known: saves refused for damage in indexes and that damage told
+        // (as soon as it was found, before the verdict), and the same for the verdict.
+        std::atomic<bool> indexRefused{false}, indexTold{false};
+        bool verdictRefused = false, verdictTold = false, notRunTold = false, settled = false;
+        std::optional<DatabaseCheck::Finding> f;
         const auto tellChecked = [&shared](const QString &found, bool indexesOnly) {
             tellOwner(shared, [found, indexesOnly](SchoolCheck *check) {
                 check->m_hasVerdict = true;
@@ -418,44 +409,75 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
                 emit check->checked(found, indexesOnly);
             });
         };
-        // A check that fails on its way (no memory for it, an engine's error) could not be made: it ends as one
-        // that could not run, and says why.
-        std::optional<DatabaseCheck::Finding> f;
+        // The check's end: damage found is set in the school's state before the check is seen to have ended (no
+        // save waiting at the gate goes past what was found), saves wait for it no longer, and the verdict is told
+        // (unless it only says again what was told: damage in indexes alone). What was made known already is not
+        // made known again.
+        const auto settle = [&] {
+            const bool stopped = shared->stop.load();
+            const bool couldNotRun = !stopped && f && !f->notRun.isEmpty();
+            const bool verdict = !stopped && f && f->notRun.isEmpty();
+            const bool damage = verdict && !f->found.isEmpty();
+            if (damage && !(f->indexesOnly && indexRefused.load()) && !verdictRefused) {
+                if (f->indexesOnly)
+                    state.setUnlessNothingMore(claim, SaveState::Saves::Refused, DatabaseCheck::ErrDamaged, answerFirstText());
+                else
+                    state.setAs(claim, SaveState::Saves::NothingMore, DatabaseCheck::ErrDamaged, nothingMoreText());
+                verdictRefused = true;
+            }
+            if (!stopped)
+                state.change(claim, SaveState::Saves::Wait, SaveState::Saves::Go);
+            shared->done.store(true);
+            if (verdict && !(f->indexesOnly && indexTold.load()) && !verdictTold) {
+                tellChecked(f->found, f->indexesOnly);
+                verdictTold = true;
+            }
+            if (couldNotRun && !notRunTold) {
+                tellOwner(shared, [why = f->notRun](SchoolCheck *check) {
+                    check->m_notRunWhy = why;
+                    emit check->notRun(why);
+                });
+                notRunTold = true;
+            }
+            settled = true;
+        };
+        // However the check ends, it is seen to have ended; should making known what it found have failed on its
+        // way (no memory for it, say), that is tried once more first. Damage that still could not be set in the
+        // school's state leaves saves waiting (a save on the window's thread waits under the progress box, whose
+        // Cancel refuses it): none goes past it.
+        const auto ended = qScopeGuard([&] {
+            if (!settled) {
+                try {
+                    settle();
+                } catch (...) {
+                }
+            }
+            shared->done.store(true);
+            RunningChecks &r = runningChecks();
+            {
+                const std::lock_guard<std::mutex> lock(r.mutex);
+                --r.running;
+            }
+            r.ended.notify_all();
+        });
+        // A check that fails on its way (no memory for it, an engine's error) having found nothing could not be
+        // made: it ends as one that could not run, and says why. What it had found before it failed is its verdict.
         try {
             f = DatabaseCheck::besideWork(
                 file, shared->stop, nullptr, DatabaseCheck::PagesPerStep,
                 [&](const DatabaseCheck::Finding &index) {
                     // Damage in indexes is told at once: saves are refused from here on until the clerk has answered.
-                    toldIndexDamage = true;
                     state.setUnlessNothingMore(claim, SaveState::Saves::Refused, DatabaseCheck::ErrDamaged, answerFirstText());
+                    indexRefused = true;
                     tellChecked(index.found, true);
+                    indexTold = true;
                 },
                 [&state, claim] { state.change(claim, SaveState::Saves::Wait, SaveState::Saves::Go); },
                 quickCheckedAt);
         } catch (...) {
             f = DatabaseCheck::Finding{{}, false, failedText(std::current_exception())};
         }
-        const bool stopped = shared->stop.load() || !f;
-        const bool couldNotRun = !stopped && !f->notRun.isEmpty();
-        // The verdict, unless it only says again what was told (damage in indexes alone), is set in the school's
-        // state before the check is seen to have ended: no save waiting at the gate goes past what was found.
-        const bool tell = !stopped && !couldNotRun && !(toldIndexDamage && f->indexesOnly);
-        if (tell && !f->found.isEmpty()) {
-            if (f->indexesOnly)
-                state.setUnlessNothingMore(claim, SaveState::Saves::Refused, DatabaseCheck::ErrDamaged, answerFirstText());
-            else
-                state.setAs(claim, SaveState::Saves::NothingMore, DatabaseCheck::ErrDamaged, nothingMoreText());
-        }
-        if (!stopped)
-            state.change(claim, SaveState::Saves::Wait, SaveState::Saves::Go);
-        shared->done.store(true);
-        if (tell)
-            tellChecked(f->found, f->indexesOnly);
-        if (couldNotRun)
-            tellOwner(shared, [why = f->notRun](SchoolCheck *check) {
-                check->m_notRunWhy = why;
-                emit check->notRun(why);
-            });
+        settle();
     }, [shared = m_shared] { shared->stop.store(true); });
 }
 

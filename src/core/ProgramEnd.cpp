@@ -93,11 +93,25 @@ void sleepUntil(std::int64_t ns)
     }
 }
 
-[[noreturn]] void quickExit(int code);
+// The backstop's own end: the tidy any thread may do, and the process's end there and then. The window's thread is
+// held by work of its own, maybe inside a write to the program's output or its errors that never returns (to a
+// pipe nobody reads, a terminal stopped), holding that stream's lock: nothing here takes a lock it may hold. So no
+// stream is flushed (a flush takes its stream's lock, and even with the lock free it writes to the same blocked
+// pipe); nothing waits in them (the program writes nothing of its own to its output, and its errors are written
+// unbuffered). The tidy takes only the locks of the private folders and of the unfinished files, held by their
+// owners for a moment and never across a write to a stream, and writes nothing to a stream.
+[[noreturn]] void backstopEnd()
+{
+    tidyFiles();
+    if (g_beforeQuickExit)
+        g_beforeQuickExit();
+    ::_exit(0);
+}
 
 // The backstop: a thread of its own, waiting from the program's start for the end to be asked for. Should the
 // process still be there when the backstop's time has come, it takes the last steps itself: the tidy any thread
-// may do, and the process's end. When the window's thread has begun them, it gives it a moment more.
+// may do, and the process's end. When the window's thread has begun them, it gives it a moment more (should it
+// hang even so, in a flush of a stream another thread holds, say, the process ends without it).
 void startBackstop()
 {
     if (::sem_init(&g_endAsked, 0, 0) != 0)
@@ -111,10 +125,9 @@ void startBackstop()
         if (g_lastSteps.exchange(true)) {
             // The window's thread is on its last steps (the tidy, the statics' end): they may not be read here.
             sleepUntil(at + (kBackstopMs + 1000) * 1000000);
-            std::_Exit(0);
+            ::_exit(0);
         }
-        tidyFiles();
-        quickExit(0);
+        backstopEnd();
     }).detach();
 }
 
@@ -158,9 +171,10 @@ void tidy()
     tidyFiles();
 }
 
-// The process ends there and then, its tidying done: a work still runs (in the print service's library, say),
-// and the program's statics are not torn down under it. (The output streams alone are flushed: a work may hold
-// the lock of another stream, its input, for good.)
+// On the window's thread, the process ends there and then, its tidying done: a work still runs (in the print
+// service's library, say), and the program's statics are not torn down under it. (The output streams alone are
+// flushed: a work may hold the lock of another stream, its input, for good. Should a work hold one of them for good,
+// inside a write that never returns, the flush waits for it and the backstop ends the process a second later.)
 [[noreturn]] void quickExit(int code)
 {
     // The note of the tests, set before the loop ran and never changed, is read on either thread.

@@ -54,7 +54,8 @@ bool finish();
 // Tests: the end's limit, once the end has begun.
 QDeadlineTimer limit();
 
-// Tests: what is done on the window's thread just before the process ends there and then (the quick exit).
+// Tests: what is done just before the process ends there and then (the quick exit), on the window's thread or on
+// the backstop's (which must then take no lock the window's thread may hold: a stream it writes to, say).
 void setBeforeQuickExit(std::function<void()> note);
 
 } // namespace ProgramEnd

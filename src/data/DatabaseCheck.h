@@ -118,7 +118,10 @@ struct BesideFigures {
 // indexes the comparison found disagreeing is checked thoroughly as soon as its comparison has ended, and
 // the damage is told at the latest with the verdict, which may still find other damage. Where a table holds
 // rows that one of its unique indexes forbids (duplicatesProblem), the damage is not told as damage in indexes:
-// the verdict tells it as damage the refresh cannot mend.
+// the verdict tells it as damage the refresh cannot mend. Damage found stays found: should the check fail on its
+// way after it found damage (a thread of it, or `onIndexDamage`, throwing), that damage is its verdict (the worst
+// found: damage of pages, records or tables before damage in indexes alone); only a check that found nothing
+// throws, or says in `notRun` that it could not be made.
 std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures = nullptr,
                                   int pagesPerStep = PagesPerStep,
                                   const std::function<void(const Finding &)> &onIndexDamage = {},
@@ -127,7 +130,8 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
 
 // Tests: called at each stage of besideWork on the thread that runs it: "work" as the check begins on its own
 // thread, and "copy", "comparison" and "check" on each thread the copy, the comparison of indexes and the
-// thorough check of the copy share their work with, as it begins. What it throws is thrown there.
+// thorough check of the copy share their work with, as it begins, and "damage" on the thread that found damage,
+// once it is noted. What it throws is thrown there.
 void setStageHook(std::function<void(const QString &stage)> hook);
 
 // Readies the engine for the check's copies (their connections open the program's own handles): called once,

@@ -339,6 +339,33 @@ bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops
 
 namespace {
 
+// The damage the check has found so far, kept apart from the work that goes on: should that work fail afterwards
+// (a thread of it out of memory, or what the caller does with damage told throwing), the damage found is the
+// check's verdict, never a check that could not be made. Damage of pages, records or tables outweighs damage in
+// indexes alone.
+class DamageFound {
+public:
+    // On the thread that found `f`: noted, then told to the stage hook ("damage").
+    void note(const Finding &f)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_first || (m_first->indexesOnly && !f.indexesOnly))
+                m_first = f;
+        }
+        atStage("damage");
+    }
+    std::optional<Finding> first() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_first;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::optional<Finding> m_first;
+};
+
 // The engine's thorough check of the table `table` and its indexes.
 QByteArray tableCheckSql(QString table)
 {
@@ -407,11 +434,11 @@ namespace {
 // long as its longest part. Damage comes to a verdict as soon as it is known (the parts left are
 // stopped): damage of pages or records at once; damage of indexes alone once the quick check found
 // nothing else. Damage in the indexes of a table is told to `onIndexDamage` (on the thread that found
-// it) as soon as that table's check found it. No verdict when `stop` was set meanwhile or the copy could
-// not be read.
+// it) as soon as that table's check found it, and damage that makes the verdict to `onDamage` (on the thread
+// that found it) as soon as it is known. No verdict when `stop` was set meanwhile or the copy could not be read.
 std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> &stop,
                                    const std::function<void(const Finding &)> &onIndexDamage, const QStringList &suspects,
-                                   const std::function<void()> &onPagesSound)
+                                   const std::function<void()> &onPagesSound, const std::function<void(const Finding &)> &onDamage)
 {
     std::atomic<bool> enough{false};
     const std::atomic<bool> *stops[2] = {&stop, &enough};
@@ -499,6 +526,7 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
         const bool complete = std::all_of(done.begin(), done.end(), [](const Part &p) { return p.done; });
         early = Finding{text.isEmpty() ? findingsText(findings, complete) : text, !otherDamage};
         enough.store(true);
+        onDamage(*early);
         if (!otherDamage && onIndexDamage && !toldIndexDamage) {
             toldIndexDamage = true;
             onIndexDamage(*early);
@@ -543,9 +571,13 @@ std::optional<Finding> copyFinding(const QString &file, const std::atomic<bool> 
 
 } // namespace
 
-std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures, int pagesPerStep,
-                                  const std::function<void(const Finding &)> &onIndexDamage,
-                                  const std::function<void()> &onLookupsSound, std::optional<quint32> quickCheckedAt)
+namespace {
+
+// besideWork, the damage it finds noted in `damage` as soon as it is known.
+std::optional<Finding> checkBeside(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures, int pagesPerStep,
+                                   const std::function<void(const Finding &)> &onIndexDamage,
+                                   const std::function<void()> &onLookupsSound, std::optional<quint32> quickCheckedAt,
+                                   DamageFound &damage)
 {
     BesideFigures local;
     BesideFigures &fig = figures ? *figures : local;
@@ -636,7 +668,11 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     };
     std::atomic<bool> toldIndexDamage{false};
     const std::function<void(const Finding &)> tellIndexDamage = [&](const Finding &index) {
-        if (onIndexDamage && !toldIndexDamage.load() && unlessDuplicates(index).indexesOnly && !toldIndexDamage.exchange(true))
+        if (toldIndexDamage.load())
+            return;
+        const Finding found = unlessDuplicates(index);
+        damage.note(found);
+        if (onIndexDamage && found.indexesOnly && !toldIndexDamage.exchange(true))
             onIndexDamage(index);
     };
     const auto checkTableAtOnce = [&](const QString &table) {
@@ -670,7 +706,8 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
     const qint64 checkStarted = nowUs();
     std::optional<Finding> f;
     try {
-        f = copyFinding(copy.path(), stop, tellIndexDamage, onCopy.suspects, pagesSound);
+        f = copyFinding(copy.path(), stop, tellIndexDamage, onCopy.suspects, pagesSound,
+                        [&](const Finding &early) { damage.note(unlessDuplicates(early)); });
     } catch (const DbError &e) {
         return notRun(QStringLiteral("its copy of the school could not be read (%1)").arg(e.text()));
     }
@@ -681,6 +718,30 @@ std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &
         f = unlessDuplicates(*f);
     if (stop.load())
         return std::nullopt;
+    return f;
+}
+
+} // namespace
+
+std::optional<Finding> besideWork(const QString &file, const std::atomic<bool> &stop, BesideFigures *figures, int pagesPerStep,
+                                  const std::function<void(const Finding &)> &onIndexDamage,
+                                  const std::function<void()> &onLookupsSound, std::optional<quint32> quickCheckedAt)
+{
+    // Damage found stays found: a check that fails on its way after it found damage (there, or on a thread it
+    // shares its work with, or in what `onIndexDamage` does) comes to that damage as its verdict. Only a check
+    // that found nothing fails, or could not be made.
+    DamageFound damage;
+    std::optional<Finding> f;
+    try {
+        f = checkBeside(file, stop, figures, pagesPerStep, onIndexDamage, onLookupsSound, quickCheckedAt, damage);
+    } catch (...) {
+        if (std::optional<Finding> found = damage.first(); found && !stop.load())
+            return found;
+        throw;
+    }
+    if (f && !f->notRun.isEmpty())
+        if (std::optional<Finding> found = damage.first())
+            return found;
     return f;
 }
 

@@ -712,28 +712,45 @@ void TestLogin::aSaveWaitsForTheCheckUnderTheBox()
 void TestLogin::checkThatCannotRunIsTold_data()
 {
     // Why the check cannot be made: no temporary folder for its copy of the school, or a failure on its way (a
-    // hook throws there: in its own work, or on one of the threads it shares a stage with).
-    QTest::addColumn<QString>("stage");       // where it fails; none: the temporary folder is missing
+    // hook throws there: in its own work, on one of the threads it shares a stage with, as it notes damage it
+    // found, or as it refuses saves for that damage). A failure after damage was found leaves it found.
+    QTest::addColumn<QString>("stage");       // where it fails; none: the temporary folder is missing; "refusal":
+                                              // the first change of the school's state to refused saves
     QTest::addColumn<bool>("outOfMemory");    // what fails there: memory, else the engine
-    QTest::addColumn<QString>("why");         // what the clerk is told of why
-    QTest::newRow("no temporary folder") << "" << false << "no-such-folder";   // the folder's path, made below
-    QTest::newRow("its work, out of memory") << "work" << true << "not enough memory";
-    QTest::newRow("a thread of the copy, out of memory") << "copy" << true << "not enough memory";
-    QTest::newRow("a thread of the comparison of indexes, an engine error") << "comparison" << false << "disk I/O error";
-    QTest::newRow("a thread of the thorough check, out of memory") << "check" << true << "not enough memory";
+    QTest::addColumn<QString>("damage");      // none; "index": a leaf of the index of receipt numbers; "records":
+                                              // a user name repeated under its unique index
+    QTest::addColumn<QString>("why");         // what the clerk is told of why, or of the damage
+    QTest::newRow("no temporary folder") << "" << false << "" << "no-such-folder";   // the folder's path, made below
+    QTest::newRow("its work, out of memory") << "work" << true << "" << "not enough memory";
+    QTest::newRow("a thread of the copy, out of memory") << "copy" << true << "" << "not enough memory";
+    QTest::newRow("a thread of the comparison of indexes, an engine error") << "comparison" << false << "" << "disk I/O error";
+    QTest::newRow("a thread of the thorough check, out of memory") << "check" << true << "" << "not enough memory";
+    QTest::newRow("damage in an index found, then a thread of the thorough check out of memory")
+        << "check" << true << "index" << "ix_FeesVoucher_ReceiptNo";
+    QTest::newRow("damage in an index, out of memory as it is noted") << "damage" << true << "index" << "ix_FeesVoucher_ReceiptNo";
+    QTest::newRow("records repeated, an engine error as they are noted") << "damage" << false << "records" << "ux_Users_UserName";
+    QTest::newRow("damage in an index, out of memory as saves are refused") << "refusal" << true << "index" << "ix_FeesVoucher_ReceiptNo";
+    QTest::newRow("records repeated, out of memory as saves are refused") << "refusal" << true << "records" << "ux_Users_UserName";
 }
 
 void TestLogin::checkThatCannotRunIsTold()
 {
-    // A check that cannot be made, or fails on its way wherever it fails, ends as one that could not be made:
-    // the clerk is told once that the school was not checked thoroughly and why; saves go on.
+    // A check that cannot be made, or fails on its way wherever it fails, having found nothing, ends as one that
+    // could not be made: the clerk is told once that the school was not checked thoroughly and why; saves go on.
+    // One that had found damage before it failed ends as one that found it: the damage is told once, and no save
+    // goes until the clerk has answered (damage in an index), or at all (records repeated).
     QFETCH(QString, stage);
     QFETCH(bool, outOfMemory);
+    QFETCH(QString, damage);
     QFETCH(QString, why);
     const QString folder = QDir(m_prog->path()).filePath(QStringLiteral("Demo"));
     // Large enough that the copy is shared among threads (a part is a megabyte at least).
     const QString file = DemoSchool::make(folder, stage.isEmpty() ? 300 : 1500, 3).file;
     QVERIFY(stage.isEmpty() || QFileInfo(file).size() > (qint64(3) << 20));
+    if (damage == QLatin1String("index"))
+        TestSupport::damageIndexLeaf(file, QStringLiteral("ix_FeesVoucher_ReceiptNo"));
+    else if (damage == QLatin1String("records"))
+        TestSupport::repeatUserName(file);
     App::CurrentCompanyFolder = folder;
     const QByteArray tmpBefore = qgetenv("TMPDIR");
     if (stage.isEmpty()) {
@@ -743,33 +760,86 @@ void TestLogin::checkThatCannotRunIsTold()
     }
     const auto tmpBack = qScopeGuard([tmpBefore] { qputenv("TMPDIR", tmpBefore); });
     std::atomic<int> thrown{0};
-    DatabaseCheck::setStageHook([&](const QString &now) {
-        if (now != stage)
-            return;
+    const auto fail = [&] {
         ++thrown;
         if (outOfMemory)
             throw std::bad_alloc();
         throw DbError(SQLITE_IOERR, QStringLiteral("disk I/O error"));
+    };
+    const std::thread::id tests = std::this_thread::get_id();
+    if (stage == QLatin1String("refusal")) {
+        SaveState::setChangeLook([&](SaveState::Saves to) {
+            if (std::this_thread::get_id() != tests && (to == SaveState::Saves::Refused || to == SaveState::Saves::NothingMore)
+                && thrown.load() == 0)
+                fail();
+        });
+    } else {
+        DatabaseCheck::setStageHook([&](const QString &now) {
+            if (now == stage)
+                fail();
+        });
+    }
+    const auto unset = qScopeGuard([] {
+        DatabaseCheck::setStageHook({});
+        SaveState::setChangeLook({});
     });
-    const auto unset = qScopeGuard([] { DatabaseCheck::setStageHook({}); });
+    const auto trySave = [] {
+        try {
+            App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
+        } catch (const DbError &e) {
+            return e.number();
+        }
+        return qint64(0);
+    };
+    // A save tried while each box is on the screen: 0 when it went, else the number of its refusal.
+    QList<qint64> whileTold;
     Msg::ScriptGuard boxes;
+    boxes.s.handler = [&](const Msg::Box &) {
+        whileTold << trySave();
+        return QMessageBox::No;
+    };
     QMainWindow *main = signInAsAdmin();
     QVERIFY(main);
     auto *check = main->findChild<SchoolCheck *>();
     QVERIFY(check);
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty(), 30000);
-    QCOMPARE(thrown.load() > 0, !stage.isEmpty());
-    QVERIFY(check->isDone());
-    QVERIFY(check->savesMayGo());
-    QVERIFY(!check->hasVerdict());
-    App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
-    QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("Mussoorie"));
+    QTRY_VERIFY_WITH_TIMEOUT(check->isDone() && !boxes.shown().isEmpty(), 30000);
+    // Everything the check's thread had to tell is on its way once the thread has ended.
+    QVERIFY(SchoolCheck::waitForEndedChecks(60000));
     QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(thrown.load() > 0, !stage.isEmpty());
+    // Each save tried while the clerk was told went, or was refused for the damage found.
+    QCOMPARE(whileTold, QList<qint64>{damage.isEmpty() ? 0 : DatabaseCheck::ErrDamaged});
     QCOMPARE(boxes.shown().size(), 1);
-    QCOMPARE(boxes.last().title, QStringLiteral("Check After Sign-in"));
     const QString said = boxes.last().text;
-    QVERIFY2(said.contains(QLatin1String("could not be checked thoroughly")), qPrintable(said));
     QVERIFY2(said.contains(why), qPrintable(said));
+    if (damage.isEmpty()) {
+        QVERIFY(check->savesMayGo());
+        QVERIFY(!check->hasVerdict());
+        QCOMPARE(boxes.last().title, QStringLiteral("Check After Sign-in"));
+        QVERIFY2(said.contains(QLatin1String("could not be checked thoroughly")), qPrintable(said));
+    } else {
+        QVERIFY(check->hasVerdict());
+        QCOMPARE(check->notRunWhy(), QString());
+        QVERIFY2(!said.contains(QLatin1String("could not be checked")), qPrintable(said));
+        QVERIFY(App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString() != QLatin1String("Mussoorie"));
+        if (damage == QLatin1String("index")) {
+            QCOMPARE(boxes.last().title, QStringLiteral("Refresh Database"));
+            QVERIFY(check->indexesOnly());
+        } else {
+            QVERIFY2(said.startsWith(QLatin1String("Error No. : 3049")), qPrintable(said));
+            QVERIFY2(said.contains(QLatin1String("the refresh cannot mend it")), qPrintable(said));
+            QVERIFY(!check->indexesOnly());
+            // Nothing more is saved in it, the clerk's answer given or not.
+            QCOMPARE(trySave(), qint64(DatabaseCheck::ErrDamaged));
+            main->close();
+            QTRY_VERIFY(!Workspace::mainWindow());
+            return;
+        }
+    }
+    // Saves go on (damage in an index answered "No").
+    QCOMPARE(trySave(), qint64(0));
+    QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("Mussoorie"));
     main->close();
     QTRY_VERIFY(!Workspace::mainWindow());
 }

@@ -32,6 +32,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <ctime>
 #include <cstdio>
 #include <memory>
@@ -89,9 +91,9 @@ struct Latch {
 // has ended, "check-held" for good; "workbook" writes a workbook into the folder "Workbooks" of the program folder,
 // held once it is packed under its part's name until it is asked to stop, "workbook-held" for good; "signal-at-start"
 // was sent SIGTERM before its application was made; "letting-go-held" lets go of a report's rows whose freeing is held
-// for good; "window-held" holds the window's thread for good; "signal-at-start-limit" is "signal-at-start" that says,
-// once its loop has ended, how long after the moment it raised the signal its end's limit falls, and how long the raise
-// took ("limit <ns> <ns>").
+// for good; "window-held" holds the window's thread for good, "window-writing-held" inside a write to the copy's errors
+// (a full pipe nobody reads); "signal-at-start-limit" is "signal-at-start" that says, once its loop has ended, how long
+// after the moment it raised the signal its end's limit falls, and how long the raise took ("limit <ns> <ns>").
 int signedInCopy(QApplication &app, const QString &programFolder, const QString &schoolFolder, const QString &mode)
 {
     App::setProgramFolder(programFolder);
@@ -141,6 +143,26 @@ int signedInCopy(QApplication &app, const QString &programFolder, const QString 
     } else if (mode == QLatin1String("window-held")) {
         // The window's thread held by work of its own, for good: it never reads the signal.
         QTimer::singleShot(0, main, [latch] { latch->hold(); });
+    } else if (mode == QLatin1String("window-writing-held")) {
+        // The window's thread held inside a write to the copy's errors, for good: they go to a pipe nobody reads
+        // (its reading end kept open, so that a write to it waits rather than fails), full. The thread holds the
+        // stream, as a write to it does, from before it says it works, and its write never returns.
+        QTimer::singleShot(0, main, [] {
+            int ends[2];
+            if (::pipe(ends) != 0)
+                return;
+            ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+            const char block[4096] = {};
+            while (::write(ends[1], block, sizeof block) > 0) {
+            }
+            while (::write(ends[1], block, 1) > 0) {
+            }
+            ::fcntl(ends[1], F_SETFL, 0);
+            ::dup2(ends[1], STDERR_FILENO);
+            ::flockfile(stderr);
+            say("working");
+            std::fputs("a warning nobody reads\n", stderr);
+        });
     } else if (mode == QLatin1String("letting-go-held")) {
         // A report's rows let go of as its window went, their freeing held for good: memory alone, which the
         // end does not wait for (the last share of the rows goes on the thread that lets memory go).
@@ -235,6 +257,7 @@ void TestProgramEnd::aSignalEndsTheProgramAsItsClose_data()
     QTest::newRow("log-out while the program starts") << int(SIGTERM) << QStringLiteral("signal-at-start") << false << tidy << true;
     QTest::newRow("log-out, a workbook's packing that never ends") << int(SIGTERM) << QStringLiteral("workbook-held") << false << quick << false;
     QTest::newRow("log-out, the window's thread held by its own work") << int(SIGTERM) << QStringLiteral("window-held") << false << quick << false;
+    QTest::newRow("log-out, the window's thread held writing to errors nobody reads") << int(SIGTERM) << QStringLiteral("window-writing-held") << false << quick << false;
 }
 
 void TestProgramEnd::aSignalEndsTheProgramAsItsClose()
