@@ -104,9 +104,11 @@ class TestCommandKeys : public QObject {
     QStringList started;
 
 private slots:
+    // The school is only read: one for every row.
+    void initTestCase() { s = std::make_unique<ReceiptFixture::School>(); }
+    void cleanupTestCase() { s.reset(); }
     void init()
     {
-        s = std::make_unique<ReceiptFixture::School>();
         main = MainWindowUp::open();
         QVERIFY(main->isActiveWindow());
         Workspace::registerWindow({QStringLiteral("frmKeysHost"), QStringLiteral("The keys window"), Workspace::Reuse::Single,
@@ -124,7 +126,6 @@ private slots:
     {
         CommandTable::setProcessStarter(nullptr);
         MainWindowUp::close(main);
-        s.reset();
     }
 
     void shortcutFromEveryControl_data();
