@@ -442,7 +442,9 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
         QWidget *focus = QApplication::focusWidget();
         if (sub && sub->mdiArea() == m_mdi && focus && sub->isAncestorOf(focus))
             TypedKeys::later(this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
-                if (!sub || sub->isVisible())
+                // A closed window has handed them on already; only a window hidden with the keyboard still in it.
+                QWidget *left = QApplication::focusWidget();
+                if (!sub || sub->isVisible() || !left || !sub->isAncestorOf(left))
                     return;
                 const QList<QMdiSubWindow *> order = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
                 for (auto it = order.crbegin(); it != order.crend(); ++it)
@@ -450,8 +452,7 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
                         bringToFront((*it)->widget());
                         return;
                     }
-                if (QWidget *f = QApplication::focusWidget(); f && sub->isAncestorOf(f))
-                    f->clearFocus();
+                left->clearFocus();
             });
     }
     // The menu bar and a child's button both claim Alt and the letter; without this the two would
