@@ -155,3 +155,18 @@ entry "items detour F4" "alt+a $(repeated 12 Down) Return :: $(keysOf 'Chalk Dq1
   "Return" "Tab Tab Tab space" \
   'q "$db" "SELECT ItemName, SalePrice FROM Items WHERE ItemName = '"'Chalk Dq14'"'"' \
   "Chalk Dq14|45.5"
+
+# ---- The menu's shortcuts with a child window in front ------------------------------------------------------
+# Each from the Fees Register (Ctrl+R), which opens with the keyboard in its From date box, where the toolkit's
+# own keys would take the menu's: Ctrl+W, a child window's Close; Ctrl+E, the end of the line in a box. The window
+# the shortcut opens shows its report in the viewer (Alt+O, Alt+P), exported to PDF (Alt+E, the file name): the
+# PDF's heading names the report. Escape closes the viewer, Ctrl+F4 the report's window and then the register.
+entry "ctrl+w over register" "ctrl+r :: ctrl+w :: $(keysOf 28032025) alt+o alt+p :: alt+e :: $(keysOf export/summary-w.pdf) Return" \
+  "" "Escape ctrl+F4 ctrl+F4" \
+  'pdftotext -l 1 "$home/export/summary-w.pdf" - 2>/dev/null | grep -m1 "DATE WISE"' \
+  "FEES SUMMARY ?DATE WISE? FROM 28-03-2025 TO *"
+
+entry "ctrl+e over register" "ctrl+r :: ctrl+e :: $(keysOf 1012) Return alt+o alt+p :: alt+e :: $(keysOf export/card-e.pdf) Return" \
+  "" "Escape ctrl+F4 ctrl+F4" \
+  'pdftotext -l 1 "$home/export/card-e.pdf" - 2>/dev/null | grep -m1 "FEES CARD OF"' \
+  "FEES CARD OF : * REGN. No. 1012"

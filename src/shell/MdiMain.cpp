@@ -251,6 +251,12 @@ void MdiMain::addChild(QWidget *w)
         w->setMinimumSize(w->size());
     QMdiSubWindow *sw = m_mdi->addSubWindow(w);
     sw->setAttribute(Qt::WA_DeleteOnClose);
+    // The child window's own Close answers Ctrl+F4, the key that closes a child window here. The toolkit gives it
+    // Ctrl+W as well (on X11 Ctrl+W alone), which is the menu's key for the date-wise fees summary.
+    const QList<QKeySequence> toolkitClose = QKeySequence::keyBindings(QKeySequence::Close);
+    for (QAction *a : sw->actions())
+        if (!toolkitClose.isEmpty() && a->shortcuts() == toolkitClose)
+            a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
     Workspace::keepKeyboard(sw);
     sw->setWindowIcon(w->testAttribute(Qt::WA_SetWindowIcon) ? w->windowIcon() : ShellArtwork::mainIcon());
     // A window that closes itself takes its frame with it.
@@ -385,6 +391,17 @@ void MdiMain::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
+QAction *MdiMain::commandOfKey(QKeyCombination key) const
+{
+    const QKeySequence typed(key);
+    for (const CommandTable::MenuItem &item : CommandTable::menuItems())
+        if (!item.shortcut.isEmpty() && item.shortcut == typed) {
+            QAction *a = menuAction(item.name);
+            return a && a->isEnabled() && a->isVisible() ? a : nullptr;
+        }
+    return nullptr;
+}
+
 QWidget *MdiMain::childAccessKeyButton(int key) const
 {
     QMdiSubWindow *sub = m_mdi->activeSubWindow();
@@ -418,6 +435,26 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
                     activateWindow();
             });
     }
+    // A child window put away rather than closed (the home screen hides itself) hands the front and the keyboard to
+    // the window behind it, as a closed one does; the keyboard is not left in a window no longer shown.
+    if (e->type() == QEvent::Hide && o->isWidgetType()) {
+        auto *sub = qobject_cast<QMdiSubWindow *>(o);
+        QWidget *focus = QApplication::focusWidget();
+        if (sub && sub->mdiArea() == m_mdi && focus && sub->isAncestorOf(focus))
+            TypedKeys::later(this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
+                // A closed window has handed them on already; only a window hidden with the keyboard still in it.
+                QWidget *left = QApplication::focusWidget();
+                if (!sub || sub->isVisible() || !left || !sub->isAncestorOf(left))
+                    return;
+                const QList<QMdiSubWindow *> order = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+                for (auto it = order.crbegin(); it != order.crend(); ++it)
+                    if (*it != sub && (*it)->isVisible() && (*it)->widget()) {
+                        bringToFront((*it)->widget());
+                        return;
+                    }
+                left->clearFocus();
+            });
+    }
     // The menu bar and a child's button both claim Alt and the letter; without this the two would
     // take turns. Accepting the override keeps the key from the menu bar's shortcut, and the key
     // press that follows is the button's. Only at the control the key goes to: the window system hands a key to the
@@ -432,6 +469,19 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
                 ke->accept();
                 if (e->type() == QEvent::KeyPress && !ke->isAutoRepeat())
                     sub->close();
+                return true;
+            }
+        }
+        // A shortcut of the menu runs its command whatever control has the keyboard: the controls' own keys that
+        // are the same (Ctrl+E, the end of the line in a box on X11; Ctrl+Y, a box's redo elsewhere) and the toolkit's
+        // keys of a child window (its Close) give way to it. The override accepted keeps the key from the toolkit's
+        // shortcuts and from the control, and the press that follows runs the command.
+        if (isActiveWindow() && static_cast<QWidget *>(o)->window() == this && !QApplication::activeModalWidget()
+            && !QApplication::activePopupWidget()) {
+            if (QAction *command = commandOfKey(ke->keyCombination())) {
+                ke->accept();
+                if (e->type() == QEvent::KeyPress && (!ke->isAutoRepeat() || command->autoRepeat()))
+                    command->trigger();
                 return true;
             }
         }

@@ -94,6 +94,8 @@ private:
     // The visible, enabled button of the active child window (holding the focus) whose access key is
     // Alt and `key`, or nullptr.
     QWidget *childAccessKeyButton(int key) const;
+    // The menu item whose shortcut `key` is, when it is shown and enabled, or nullptr.
+    QAction *commandOfKey(QKeyCombination key) const;
 
     mgRibbon *mgRibbon2 = nullptr;
     OpenWindowStrip *m_strip = nullptr;

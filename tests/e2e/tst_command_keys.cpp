@@ -1,0 +1,220 @@
+// Every shortcut of the menu runs its command whatever child window is in front and whatever control of it has
+// the keyboard: a box, a list, the grid (also with a cell being edited), a drop-down, one typed into, the date box, a
+// command button, and the fees register as it opens. A control's own keys (a box's redo, its end of the line) and
+// the toolkit's keys of a child window (its Close) give way to the menu's. Ctrl+F4 then closes the window the
+// shortcut brought to the front and the one behind it, from the same control. Every key goes through the window
+// system, as the keyboard sends it.
+#include "CommandTable.h"
+#include "FormKit.h"
+#include "MainWindowUp.h"
+#include "MdiMain.h"
+#include "Messages.h"
+#include "WindowDriver.h"
+#include "Workspace.h"
+#include "ZereZive.h"
+#include "../receipts/ReceiptFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace WindowDriver;
+
+namespace {
+
+// A child window with a control of every kind the windows of the program have.
+class KeysHost : public QWidget {
+public:
+    KeysHost()
+    {
+        setObjectName(QStringLiteral("frmKeysHost"));
+        setWindowTitle(QStringLiteral("Keys"));
+        resize(600, 420);
+        Form::label(this, QStringLiteral("lblHeader"), QStringLiteral("KEYS"), 120, 120, 3000, 300);
+        Form::box(this, QStringLiteral("txtBox"), 120, 600, 3000, 300)->setText(QStringLiteral("Asha"));
+        auto *plain = new QComboBox(this);
+        plain->setObjectName(QStringLiteral("cboPlain"));
+        plain->addItems({QStringLiteral("Active"), QStringLiteral("Left")});
+        plain->setGeometry(twRect(120, 1000, 3000, 300));
+        auto *typed = new QComboBox(this);
+        typed->setObjectName(QStringLiteral("cboTyped"));
+        typed->setEditable(true);
+        typed->addItems({QStringLiteral("Active"), QStringLiteral("Left")});
+        typed->setGeometry(twRect(120, 1400, 3000, 300));
+        Form::datePicker(this, QStringLiteral("dtpDate"), 120, 1800, 1800, 300)->setDate(QDate(2024, 5, 10));
+        QTreeWidget *list = Form::reportList(this, QStringLiteral("lstRows"), {QStringLiteral("Name")}, {2500}, 120, 2200, 3000, 1000);
+        list->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Asha")}));
+        list->setCurrentItem(list->topLevelItem(0));
+        auto *grid = new ZereZive(this);
+        grid->setObjectName(QStringLiteral("grdRows"));
+        grid->setGeometry(twRect(3300, 600, 4500, 2000));
+        grid->AddColumn("Name", 1800);
+        grid->AddColumn("Note", 1800);
+        grid->AddItem(QStringLiteral("Asha\tnew"));
+        grid->SetAllowEdit(true);
+        grid->Refresh();
+        Form::button(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 3300, 3000, 1200, 400);
+    }
+};
+
+// The control of the host with the keyboard for a kind; the grid's "edit" starts its cell editor.
+QWidget *giveKeyboard(QWidget *host, const QString &kind)
+{
+    if (kind == QLatin1String("grid, a cell edited")) {
+        auto *grid = host->findChild<ZereZive *>(QStringLiteral("grdRows"));
+        grid->setFocus(Qt::OtherFocusReason);
+        grid->ForceCellEdit(0, 1);
+        settle();
+        return QApplication::focusWidget();
+    }
+    static const QHash<QString, QString> names{{QStringLiteral("box"), QStringLiteral("txtBox")},
+                                               {QStringLiteral("drop-down"), QStringLiteral("cboPlain")},
+                                               {QStringLiteral("drop-down typed into"), QStringLiteral("cboTyped")},
+                                               {QStringLiteral("date box"), QStringLiteral("dtpDate")},
+                                               {QStringLiteral("list"), QStringLiteral("lstRows")},
+                                               {QStringLiteral("grid"), QStringLiteral("grdRows")},
+                                               {QStringLiteral("button"), QStringLiteral("cmdOK")}};
+    QWidget *c = host->findChild<QWidget *>(names.value(kind));
+    if (!c)
+        return nullptr;
+    c->setFocus(Qt::OtherFocusReason);
+    settle();
+    return QApplication::focusWidget();
+}
+
+// The window a menu item's command shows, empty for one that shows none.
+QString windowOf(const CommandTable::MenuItem &item)
+{
+    return item.command.kind == CommandTable::Kind::ShowWindow ? item.command.window : QString();
+}
+
+} // namespace
+
+class TestCommandKeys : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ReceiptFixture::School> s;
+    QPointer<MdiMain> main;
+    QStringList started;
+
+private slots:
+    // The school is only read: one for every row.
+    void initTestCase() { s = std::make_unique<ReceiptFixture::School>(); }
+    void cleanupTestCase() { s.reset(); }
+    void init()
+    {
+        main = MainWindowUp::open();
+        QVERIFY(main->isActiveWindow());
+        Workspace::registerWindow({QStringLiteral("frmKeysHost"), QStringLiteral("The keys window"), Workspace::Reuse::Single,
+                                   [] { return new KeysHost; }});
+        // The calculator: a program in the program folder, started as a record.
+        QFile calc(QDir(App::ProgramFolder()).filePath(QStringLiteral("Calc.exe")));
+        QVERIFY(calc.open(QIODevice::WriteOnly));
+        started.clear();
+        CommandTable::setProcessStarter([this](const QString &p, const QString &) {
+            started << p;
+            return true;
+        });
+    }
+    void cleanup()
+    {
+        CommandTable::setProcessStarter(nullptr);
+        MainWindowUp::close(main);
+    }
+
+    void shortcutFromEveryControl_data();
+    void shortcutFromEveryControl();
+};
+
+void TestCommandKeys::shortcutFromEveryControl_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("kind");
+    const QStringList kinds{QStringLiteral("box"),
+                            QStringLiteral("list"),
+                            QStringLiteral("grid"),
+                            QStringLiteral("grid, a cell edited"),
+                            QStringLiteral("drop-down"),
+                            QStringLiteral("drop-down typed into"),
+                            QStringLiteral("date box"),
+                            QStringLiteral("button"),
+                            QStringLiteral("fees register")};
+    for (const CommandTable::MenuItem &item : CommandTable::menuItems()) {
+        if (item.shortcut.isEmpty())
+            continue;
+        for (const QString &kind : kinds) {
+            if (kind == QLatin1String("fees register") && windowOf(item) == QLatin1String("frmFeesRegister"))
+                continue;   // its own key only brings it forward
+            QTest::newRow(qPrintable(item.shortcut.toString() + QStringLiteral(" from ") + kind)) << item.name << kind;
+        }
+    }
+}
+
+// The shortcut typed with the keyboard on the control runs its command; Ctrl+F4 from the same control closes the
+// window it showed and then the one the keyboard was in.
+void TestCommandKeys::shortcutFromEveryControl()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, kind);
+    const CommandTable::MenuItem *command = CommandTable::menuItem(item);
+    QVERIFY(command);
+    Msg::ScriptGuard boxes;
+
+    // The child window in front, the keyboard on the control.
+    const bool register_ = kind == QLatin1String("fees register");
+    if (register_)
+        typeSlowly(strokes(QStringLiteral("Ctrl+R")));
+    QPointer<QWidget> front = register_ ? main->activeChild() : Workspace::openWindow(QStringLiteral("frmKeysHost"));
+    settleClosing();
+    QVERIFY(front);
+    QCOMPARE(main->activeChild(), front.data());
+    if (register_)
+        QCOMPARE(front->objectName(), QStringLiteral("frmFeesRegister"));
+    QPointer<QWidget> control = register_ ? QApplication::focusWidget() : giveKeyboard(front, kind);
+    QVERIFY2(control && front->isAncestorOf(control), qPrintable(focusAt()));
+    const QString at = focusAt();
+
+    const QString homeCaption = main->menuAction(QStringLiteral("mnuShowHomeScreen"))->text();
+    typeSlowly(strokes(command->shortcut.toString()));
+    settleClosing();
+    QVERIFY2(front, "the shortcut closed the window in front");
+
+    const QString window = windowOf(*command);
+    if (command->command.kind == CommandTable::Kind::StartProgram) {
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(main->activeChild(), front.data());
+    } else if (command->command.kind == CommandTable::Kind::HomeToggle) {
+        QVERIFY2(main->menuAction(QStringLiteral("mnuShowHomeScreen"))->text() != homeCaption, "the home screen did not show");
+    } else {
+        QWidget *shown = main->activeChild();
+        QVERIFY2(shown && shown != front, qPrintable(QStringLiteral("nothing opened from %1").arg(at)));
+        QCOMPARE(shown->objectName(), window);
+    }
+    for (const Msg::Box &b : boxes.shown())
+        QVERIFY2(!b.text.contains(QLatin1String("not part of")), qPrintable(b.text));
+
+    // Ctrl+F4 closes the window in front (the home screen is put away): the one the shortcut showed, then, from the
+    // same control, this one.
+    if (main->activeChild() != front) {
+        QPointer<QWidget> shown = main->activeChild();
+        typeSlowly(strokes(QStringLiteral("Ctrl+F4")));
+        settleClosing();
+        QVERIFY2(!shown || !shown->isVisible(), qPrintable(focusAt()));
+        QVERIFY2(main->activeChild() == front, qPrintable(focusAt()));
+        if (!register_)
+            QCOMPARE(focusAt(), at);
+    }
+    QVERIFY2(QApplication::focusWidget() && front->isAncestorOf(QApplication::focusWidget()), qPrintable(focusAt()));
+    typeSlowly(strokes(QStringLiteral("Ctrl+F4")));
+    settleClosing();
+    QVERIFY2(!front, qPrintable(focusAt()));
+}
+
+QTEST_MAIN(TestCommandKeys)
+#include "tst_command_keys.moc"
