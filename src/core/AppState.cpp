@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "Allocator.h"
 #include "MemoryGiving.h"
 
 #include <QCoreApplication>
@@ -11,17 +12,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
-// The allocator's settings, read as it starts: it hands memory back on a thread of its own, and what it hands
-// back leaves the program at once (not first marked as "may be taken back", which the system's count of the
-// program's memory still shows). Its control, absent from a build without it.
-extern "C" {
-const char *malloc_conf = "background_thread:true,muzzy_decay_ms:0";
-int mallctl(const char *name, void *oldp, size_t *oldlenp, void *newp, size_t newlen) __attribute__((weak));
-}
 
 namespace App {
 
@@ -50,35 +40,6 @@ void SetProgramColours()
 }
 
 namespace {
-// The program's memory comes from an allocator that hands freed memory back to the system by itself, a little
-// at a time, on a thread of its own, a while after it was freed: a large school's print makes and frees
-// hundreds of megabytes in blocks of every size, and the C library's own pools give such memory back only in one
-// sweep (malloc_trim) that holds each pool's lock for as long as it takes, up to a second, while the window's
-// thread waits on it for the memory of a paint. Memory freed stays for reuse for a few seconds (taking it afresh
-// from the system costs a trip into it for every page first written: on a virtual machine, most of the wait for
-// a large print's page 1); what is handed back is handed back outright (the system's count of the program's
-// memory drops at once). A build without it (the sanitizers bring their own allocator) has none of these names.
-bool allocatorGivesBackByItself()
-{
-    return mallctl != nullptr;
-}
-#ifdef __GLIBC__
-// Without that allocator, the C library's pools, set once as the program starts:
-//  - a pool grows and shrinks in steps of 64 MB, not a page (4 KB) at a time: a long piece of work runs on a
-//    thread of its own, whose pool would otherwise grow a page at a time and hand back its free memory the
-//    moment it is freed;
-//  - blocks up to 1 MB come from the pools (a PDF page's drawing and its compressor), larger ones straight
-//    from the system, where a growing list is moved without copying. (Setting the step fixes this bound, which
-//    the library would otherwise raise by itself as large blocks are freed: left at its start, 128 KB, each
-//    page of a PDF takes its compressor afresh.)
-const bool g_poolSteps = [] {
-    if (!allocatorGivesBackByItself()) {
-        mallopt(M_TOP_PAD, 64 * 1024 * 1024);
-        mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-    }
-    return true;
-}();
-#endif
 // The database engine keeps no count of the memory it takes (set before its first use): counting takes a lock
 // shared by every connection on each block taken or given back, millions of times in a large print, and the
 // program asks for no count.
@@ -119,28 +80,25 @@ void giveMemoryBack()
         watch();
         return;
     }
-    if (allocatorGivesBackByItself()) {
-        // Everything freed and not yet handed back goes now, from every pool. The allocator holds no lock that a
-        // block's taking or freeing waits on while it hands a piece back, so the other threads go on meanwhile.
-        // A pool that its own thread is handing back in part just then is passed over: asked again until what
-        // is left is small (others free memory all the while), a moment apart, a second at most.
-        constexpr size_t kLeftPages = 1024;   // 4 MB
-        // The allocator's name for every pool at once is 4096.
-        for (int round = 0; round < 200; ++round) {
-            mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
-            uint64_t epoch = 1;
-            size_t epochSize = sizeof epoch;
-            size_t dirty = 0, dirtySize = sizeof dirty;
-            if (mallctl("epoch", &epoch, &epochSize, &epoch, epochSize) != 0
-                || mallctl("stats.arenas.4096.pdirty", &dirty, &dirtySize, nullptr, 0) != 0 || dirty <= kLeftPages)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+    // A build without the program's allocator (the sanitizers bring their own) has nothing to hand back here.
+    if (!mallctl)
         return;
+    // Everything freed and not yet handed back goes now, from every pool. The allocator holds no lock that a
+    // block's taking or freeing waits on while it hands a piece back, so the other threads go on meanwhile.
+    // A pool that its own thread is handing back in part just then is passed over: asked again until what
+    // is left is small (others free memory all the while), a moment apart, a second at most.
+    constexpr size_t kLeftPages = 1024;   // 4 MB
+    // The allocator's name for every pool at once is 4096.
+    for (int round = 0; round < 200; ++round) {
+        mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+        uint64_t epoch = 1;
+        size_t epochSize = sizeof epoch;
+        size_t dirty = 0, dirtySize = sizeof dirty;
+        if (mallctl("epoch", &epoch, &epochSize, &epoch, epochSize) != 0
+            || mallctl("stats.arenas.4096.pdirty", &dirty, &dirtySize, nullptr, 0) != 0 || dirty <= kLeftPages)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 namespace {

@@ -1,0 +1,3 @@
+/* The allocator's settings, the same for every program of the build: the top-level CMakeLists.txt links this
+   file into each of them (orch_allocator); src/core/Allocator.h says what each setting is for. */
+const char *malloc_conf = "background_thread:true,muzzy_decay_ms:0";
