@@ -11,17 +11,17 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
 
-PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-base-private-dev libqt6sql6-sqlite libxcb1-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
+PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-base-private-dev libqt6sql6-sqlite libxcb1-dev qt6-charts-dev qt6-svg-dev
           libgl-dev libjemalloc-dev libsqlite3-dev libxlsxwriter-dev libbenchmark-dev zlib1g-dev libssl-dev fonts-liberation fonts-dejavu-core fonts-lohit-deva fonts-lohit-beng-bengali
           fonts-lohit-gujr fonts-lohit-guru fonts-lohit-taml fonts-lohit-telu fonts-lohit-knda fonts-lohit-mlym fonts-lohit-orya
           xvfb openbox imagemagick xdotool sqlite3 unzip poppler-utils libcups2-dev)
 # The print test hands jobs to a real print service with a queue of its own.
 TEST_PACKAGES=(cups cups-client printer-driver-cups-pdf)
-# What one release needs besides: Debian 13's libxlsxwriter-dev asks for minizip (its xlsxwriter.pc) without
-# bringing it.
+# What one release needs besides: Debian 12 has Qt's OpenGL module apart (Debian 13's qt6-base-dev holds it);
+# Debian 13's libxlsxwriter-dev asks for minizip (its xlsxwriter.pc) without bringing it.
 release=$( (. /etc/os-release 2>/dev/null && echo "${ID:-}-${VERSION_ID:-}") || true)
 case "$release" in
-  debian-12) ;;
+  debian-12) PACKAGES+=(libqt6opengl6-dev) ;;
   debian-13) PACKAGES+=(libminizip-dev) ;;
   *) echo "This is not Debian 12 or 13, the releases the program is built and tested on: trying Debian 13's packages."
      PACKAGES+=(libminizip-dev) ;;
