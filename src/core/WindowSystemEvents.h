@@ -3,8 +3,11 @@
 // it the activated window, Qt 6.8 the focus window. One name here for both, for the key handler (TypedKeys.cpp) and
 // the tests that speak to the window system as it does. The build takes only those two (src/core/CMakeLists.txt).
 #include <QWindow>
+#include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qwindowsysteminterface.h>
 #include <qpa/qwindowsysteminterface_p.h>
+
+#include <type_traits>
 
 namespace WindowSystemEvents {
 
@@ -24,15 +27,22 @@ inline KeyboardGiven *keyboardGiven(QWindowSystemInterfacePrivate::WindowSystemE
     return e && e->type == kKeyboardGiven ? static_cast<KeyboardGiven *>(e) : nullptr;
 }
 
-// Says to the program, as the window system does, that `window` has the keyboard.
+// Says to the program, as the window system does, that `window` has the keyboard. Given at once (SynchronousDelivery),
+// the word goes straight to the program, past the handlers of the window system's events in place: so Qt 6.4 gives
+// it, where Qt 6.8 hands it to those handlers first (and one that holds such words back would keep it).
 template <typename Delivery = QWindowSystemInterface::DefaultDelivery>
 void giveKeyboard(QWindow *window, Qt::FocusReason reason = Qt::OtherFocusReason)
 {
+    if constexpr (std::is_same_v<Delivery, QWindowSystemInterface::SynchronousDelivery>) {
+        KeyboardGiven given(window, reason);
+        QGuiApplicationPrivate::processWindowSystemEvent(&given);
+    } else {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    QWindowSystemInterface::handleFocusWindowChanged<Delivery>(window, reason);
+        QWindowSystemInterface::handleFocusWindowChanged<Delivery>(window, reason);
 #else
-    QWindowSystemInterface::handleWindowActivated<Delivery>(window, reason);
+        QWindowSystemInterface::handleWindowActivated<Delivery>(window, reason);
 #endif
+    }
 }
 
 } // namespace WindowSystemEvents
