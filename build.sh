@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Orchardine set-up, build, run and test on Debian 12.
+# Orchardine set-up, build, run and test on Debian 12 (Qt 6.4) and Debian 13 (Qt 6.8).
 #   ./build.sh run        install what is missing, build, start the program
 #   ./build.sh test       install what is missing, build, run every test (offscreen)
 #   ./build.sh build      install what is missing and build only
 #   ./build.sh sanitize   build with AddressSanitizer + UndefinedBehaviorSanitizer and run every test
 #   ./build.sh bench      build the benchmarks (bench/) in build-bench/
-# BUILD_DIR overrides the build folder (default build/, build-asan/ for sanitize).
+# BUILD_DIR overrides the build folder (default build/, build-asan/ for sanitize); ORCH_JOBS the number of
+# compile jobs (default: every core), ORCH_TEST_JOBS the number of tests run at once (default: ORCH_JOBS).
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
 
-PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-base-private-dev libqt6sql6-sqlite libxcb1-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
-          libgl-dev libjemalloc-dev libxlsxwriter-dev libbenchmark-dev zlib1g-dev libssl-dev fonts-liberation fonts-dejavu-core fonts-lohit-deva fonts-lohit-beng-bengali
+PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-base-private-dev libqt6sql6-sqlite libxcb1-dev qt6-charts-dev qt6-svg-dev
+          libgl-dev libjemalloc-dev libsqlite3-dev libxlsxwriter-dev libbenchmark-dev zlib1g-dev libssl-dev fonts-liberation fonts-dejavu-core fonts-lohit-deva fonts-lohit-beng-bengali
           fonts-lohit-gujr fonts-lohit-guru fonts-lohit-taml fonts-lohit-telu fonts-lohit-knda fonts-lohit-mlym fonts-lohit-orya
           xvfb openbox imagemagick xdotool sqlite3 unzip poppler-utils libcups2-dev)
 # The print test hands jobs to a real print service with a queue of its own.
 TEST_PACKAGES=(cups cups-client printer-driver-cups-pdf)
+# What one release needs besides: Debian 12 has Qt's OpenGL module apart (Debian 13's qt6-base-dev holds it);
+# Debian 13's libxlsxwriter-dev asks for minizip (its xlsxwriter.pc) without bringing it.
+release=$( (. /etc/os-release 2>/dev/null && echo "${ID:-}-${VERSION_ID:-}") || true)
+case "$release" in
+  debian-12) PACKAGES+=(libqt6opengl6-dev) ;;
+  debian-13) PACKAGES+=(libminizip-dev) ;;
+  *) echo "This is not Debian 12 or 13, the releases the program is built and tested on: trying Debian 13's packages."
+     PACKAGES+=(libminizip-dev) ;;
+esac
 
 install_missing() {
   local missing=()
@@ -43,7 +53,8 @@ start_print_service() {
   done
 }
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${ORCH_JOBS:-$(nproc 2>/dev/null || echo 2)}
+test_jobs=${ORCH_TEST_JOBS:-$jobs}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_NOHASHDIR=1
 # Paths below the source folder are hashed relative to it, so another checkout of the tree shares the cache.
@@ -78,7 +89,7 @@ case "$mode" in
     (install_missing "${TEST_PACKAGES[@]}") || echo "The print service could not be installed: the print test will be skipped."
     start_print_service
     configure_and_build "${BUILD_DIR:-build}"
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$jobs"
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$test_jobs"
     ;;
   sanitize)
     install_missing
@@ -87,7 +98,7 @@ case "$mode" in
     # suppressed by cmake/lsan.supp.
     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0" \
-      ctest --test-dir "${BUILD_DIR:-build-asan}" --output-on-failure -j "$jobs"
+      ctest --test-dir "${BUILD_DIR:-build-asan}" --output-on-failure -j "$test_jobs"
     ;;
   bench)
     install_missing

@@ -10,6 +10,7 @@
 #include "ProgramEnd.h"
 #include "ProgramWorks.h"
 #include "ProgramWindows.h"
+#include "QtVersionCheck.h"
 #include "ShellArtwork.h"
 #include "frmSplash.h"
 
@@ -24,6 +25,10 @@ int main(int argc, char **argv)
     App::paintWithoutWaitingForTheDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orchardine"));
+    // Before the key handler is in place: on a Qt of another minor version than the one it was built with, the
+    // program says to build it again and ends.
+    if (!QtVersionCheck::allowsStart())
+        return 1;
     App::SetProgramColours();
     PrepareProgramFolder();
     routeControlMessages();

@@ -1,5 +1,6 @@
 #include "TypedKeys.h"
 #include "LongTask.h"
+#include "WindowSystemEvents.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -353,10 +354,10 @@ public:
         // it is gone. Taken as said, the keyboard would leave the control that has it for no window at all, and come
         // back to it a moment later as if its window had been activated anew (a date box then starts its typing
         // over). A window no longer shown is not given the keyboard.
-        if (event->type == QWindowSystemInterfacePrivate::ActivatedWindow) {
-            auto *activated = static_cast<QWindowSystemInterfacePrivate::ActivatedWindowEvent *>(event);
-            if (activated->activated && !activated->activated->isVisible()) {
-                qCDebug(lcKeys).noquote() << "    keyboard for a window no longer shown, not taken:" << nameOf(activated->activated.data());
+        if (auto *given = WindowSystemEvents::keyboardGiven(event)) {
+            QWindow *activated = WindowSystemEvents::windowOf(given);
+            if (activated && !activated->isVisible()) {
+                qCDebug(lcKeys).noquote() << "    keyboard for a window no longer shown, not taken:" << nameOf(activated);
                 return true;
             }
         }

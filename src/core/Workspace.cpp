@@ -334,8 +334,10 @@ public:
     }
     static KeyboardMemory *of(QMdiSubWindow *sub)
     {
-        if (auto *m = sub->findChild<KeyboardMemory *>(QLatin1String(kName), Qt::FindDirectChildrenOnly))
-            return m;
+        // (Not findChild: the class has no meta-object of its own.)
+        for (QObject *child : sub->children())
+            if (auto *m = dynamic_cast<KeyboardMemory *>(child))
+                return m;
         return new KeyboardMemory(sub);
     }
     void name(QWidget *control)

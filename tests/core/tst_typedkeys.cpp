@@ -9,6 +9,7 @@
 #include "TypedKeys.h"
 #include "WindowDriver.h"
 #include "WindowRegistry.h"
+#include "WindowSystemEvents.h"
 
 #include <QAction>
 #include <QApplication>
@@ -355,7 +356,7 @@ void TestTypedKeys::keysAfterAListClosesWaitForItsWindowToHaveTheKeyboardBack()
     QWidget *list = QApplication::activePopupWidget();
     QVERIFY(list && list->windowHandle());
     // The window system gives the open list the keyboard (the list grabs it).
-    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(list->windowHandle());
+    WindowSystemEvents::giveKeyboard<QWindowSystemInterface::SynchronousDelivery>(list->windowHandle());
     QCOMPARE(QGuiApplication::focusWindow(), list->windowHandle());
 
     WindowDriver::LateKeyboard late;
@@ -395,7 +396,7 @@ void TestTypedKeys::keysGoOnIntoABoxWhoseCompletionListOpens()
         bool eventFilter(QObject *o, QEvent *e) override
         {
             if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget *>(o)->windowHandle())
-                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                WindowSystemEvents::giveKeyboard<QWindowSystemInterface::AsynchronousDelivery>(
                     static_cast<QWidget *>(o)->windowHandle());
             return false;
         }
@@ -425,7 +426,7 @@ void TestTypedKeys::aListClosedBeforeTheDisplayGivesItTheKeyboardLeavesItWhereIt
     QVERIFY(menu->windowHandle());
     menu->hide();
     WindowDriver::settle();
-    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(menu->windowHandle());
+    WindowSystemEvents::giveKeyboard<QWindowSystemInterface::AsynchronousDelivery>(menu->windowHandle());
     QWindowSystemInterface::flushWindowSystemEvents();
     QCOMPARE(QGuiApplication::focusWindow(), w->windowHandle());
     QCOMPARE(QApplication::focusWidget(), w->first);

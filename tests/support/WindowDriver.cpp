@@ -2,6 +2,7 @@
 #include "WindowWait.h"
 #include "TypedKeys.h"
 #include "Workspace.h"
+#include "WindowSystemEvents.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -259,8 +260,8 @@ class NoActivePopups : public WindowSystemStep {
 public:
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *e) override
     {
-        if (e->type == QWindowSystemInterfacePrivate::ActivatedWindow) {
-            QWindow *w = static_cast<QWindowSystemInterfacePrivate::ActivatedWindowEvent *>(e)->activated;
+        if (auto *given = WindowSystemEvents::keyboardGiven(e)) {
+            QWindow *w = WindowSystemEvents::windowOf(given);
             if (w && w->type() == Qt::Popup)
                 return true;
         }
@@ -273,10 +274,10 @@ public:
 struct LateKeyboard::Step : WindowSystemStep {
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *e) override
     {
-        if (e->type != QWindowSystemInterfacePrivate::ActivatedWindow)
+        auto *a = WindowSystemEvents::keyboardGiven(e);
+        if (!a)
             return pass(e);
-        auto *a = static_cast<QWindowSystemInterfacePrivate::ActivatedWindowEvent *>(e);
-        kept.append({a->activated, a->reason});
+        kept.append({WindowSystemEvents::windowOf(a), a->reason});
         return true;
     }
     QList<std::pair<QPointer<QWindow>, Qt::FocusReason>> kept;
@@ -293,7 +294,7 @@ void LateKeyboard::giveNow()
     const auto kept = std::exchange(m_step->kept, {});
     for (const auto &[window, reason] : kept)
         if (window)
-            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(window, reason);
+            WindowSystemEvents::giveKeyboard<QWindowSystemInterface::SynchronousDelivery>(window, reason);
 }
 
 void typeAhead(const QList<Stroke> &keys)
