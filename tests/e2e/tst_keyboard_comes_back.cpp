@@ -53,17 +53,6 @@ class TestKeyboardComesBack : public QObject {
     std::unique_ptr<ReceiptFixture::School> s;
     QPointer<MdiMain> main;
 
-    QStringList rowsOf(const QString &sql)
-    {
-        QStringList out;
-        for (const Row &r : s->db().query(sql)) {
-            QStringList values;
-            for (int i = 0; i < r.size(); ++i)
-                values << r.value(i).toString();
-            out << values.join(QLatin1Char('|'));
-        }
-        return out;
-    }
 
     // Another window taken to the front and the entry's window `entry` given the keyboard again.
     void takeAway(Detour d, QMdiSubWindow *entry)
@@ -199,7 +188,7 @@ void TestKeyboardComesBack::entryFinishedAfterADetour()
 
     typeSlowly(strokes(finished));
     settleClosing();
-    QVERIFY2(rowsOf(stored) == rows, qPrintable(QStringLiteral("stored: ") + rowsOf(stored).join(QLatin1String(" / ")) +
+    QVERIFY2(s->rows(stored) == rows, qPrintable(QStringLiteral("stored: ") + s->rows(stored).join(QLatin1String(" / ")) +
                                                 QStringLiteral("\nboxes: ") + texts(g).join(QLatin1String(" | ")) +
                                                 QStringLiteral("\nafter the detour: ") + cameBack));
     QCOMPARE(texts(g), boxes);

@@ -90,18 +90,6 @@ class TestTypeAhead : public QObject {
     std::unique_ptr<ReceiptFixture::School> s;
     QPointer<MdiMain> main;
 
-    // The rows `sql` reads, each its values apart by "|".
-    QStringList rowsOf(const QString &sql)
-    {
-        QStringList out;
-        for (const Row &r : s->db().query(sql)) {
-            QStringList values;
-            for (int i = 0; i < r.size(); ++i)
-                values << r.value(i).toString();
-            out << values.join(QLatin1Char('|'));
-        }
-        return out;
-    }
 
 private slots:
     void init();
@@ -207,10 +195,10 @@ void TestTypeAhead::entryTypedFromTheMainWindow()
     typeAt(keys, ahead);
     // Keys the program holds back go on one at a time as the event loop turns: the entry's end is waited
     // for (typed one by one, it is there at once), then anything still to come has its turns.
-    QTest::qWaitFor([&] { return rowsOf(stored) == rows && texts(g) == boxes && focusAt() == keyboard; }, 10000);
+    QTest::qWaitFor([&] { return s->rows(stored) == rows && texts(g) == boxes && focusAt() == keyboard; }, 10000);
     settleClosing();
     const QString seen = QStringLiteral("\nkeys: ") + journey.text() + QStringLiteral("\nboxes: ") + texts(g).join(QLatin1String(" | "));
-    QVERIFY2(rowsOf(stored) == rows, qPrintable(rowsOf(stored).join(QLatin1String(" / ")) + seen));
+    QVERIFY2(s->rows(stored) == rows, qPrintable(s->rows(stored).join(QLatin1String(" / ")) + seen));
     QVERIFY2(texts(g) == boxes, qPrintable(seen));
     QVERIFY2(focusAt() == keyboard, qPrintable(focusAt() + seen));
 }

@@ -106,4 +106,16 @@ struct OpenSchool {
     Database &db();
     SchoolBuilder build() { return SchoolBuilder(db()); }
     qint64 count(const QString &sql, const QVariantList &params = {}) { return db().scalar(sql, params).toLongLong(); }
+    // The rows `sql` reads, each its values apart by "|".
+    QStringList rows(const QString &sql)
+    {
+        QStringList out;
+        for (const Row &r : db().query(sql)) {
+            QStringList values;
+            for (int i = 0; i < r.size(); ++i)
+                values << r.value(i).toString();
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    }
 };
