@@ -170,3 +170,17 @@ entry "ctrl+e over register" "ctrl+r :: ctrl+e :: $(keysOf 1012) Return alt+o al
   "" "Escape ctrl+F4 ctrl+F4" \
   'pdftotext -l 1 "$home/export/card-e.pdf" - 2>/dev/null | grep -m1 "FEES CARD OF"' \
   "FEES CARD OF : * REGN. No. 1012"
+
+# ---- The detour through Ctrl+Tab, typed in one burst with the rest of the entry ----------------------------
+# The miscellaneous receipt opened (Ctrl+M) and the entry's window picked again with Ctrl+Tab: typed together,
+# Ctrl+Tab waits for the receipt to be up like every key, and the entry's window comes forward to take the keys
+# after it. The receipt, still open, closes with Ctrl+F4 after the entry's window. Students of their own: 1305.
+entry "voucher detour Tab" "alt+t p :: $(keysOf 22032025) Return Return $(keysOf 1305) Return 1 0 ctrl+m :: ctrl+Tab :: 1 Return $(keysOf 'lost card Dq12') Return Return alt+s" \
+  "Return" "alt+c ctrl+F4" \
+  'q "$db" "SELECT TranType, Date, RegnNo, Amount, ShortNarration FROM Tran WHERE VoucherID > $maxTranVoucher AND RegnNo = '"'1305'"'"' \
+  "Payment|2025-03-22|1305|101.0|lost card Dq12"
+
+entry "category detour Tab" "alt+a a :: $(keysOf Cat) ctrl+m :: ctrl+Tab :: $(keysOf 'egory Dq15') alt+s" \
+  "Return" "shift+Tab space ctrl+F4" \
+  'q "$db" "SELECT CategoryName FROM Category WHERE CategoryName LIKE '"'%Dq15'"'"' \
+  "Category Dq15"

@@ -254,10 +254,24 @@ public:
         if (t != QEvent::ShortcutOverride && !event->spontaneous())
             return false;
         // Keys wait behind those still waiting; while a step is pending, the keys from the keyboard wait for it (a
-        // key given to one control by name, as a test's does, goes to it).
+        // key given to one control by name, as a test's does, goes to it). Those the window system hands over wait
+        // before they reach the program at all (holdsTyped()).
         const bool fromKeyboard = m_fromKeyboard.event == event && m_fromKeyboard.type == t && m_fromKeyboard.key == key->key()
                                   && m_fromKeyboard.timestamp == key->timestamp();
         return !(m_waiting.empty() && (g_stepsPending == 0 || !fromKeyboard));
+    }
+
+    // True when a key the keyboard types now waits behind a pending step or the keys still waiting: taken where the
+    // window system hands it over, before any of the toolkit's own handlers of keys sees it (the workspace's Ctrl+Tab,
+    // which would otherwise go to the next window before a window being opened is up). Not the key being handed on
+    // (it goes through at the level it is handed on at), nor while a work runs (its guard holds the keys).
+    bool holdsTyped() const
+    {
+        if (LongTask::running())
+            return false;
+        if (m_deliveringAt >= 0 && QThread::currentThread()->loopLevel() == m_deliveringAt)
+            return false;
+        return !m_waiting.empty() || g_stepsPending > 0;
     }
 
 private:
@@ -380,7 +394,14 @@ private:
         KeyQueue *queue = KeyQueue::existing();
         QWindow *to = key->nullWindow() ? QGuiApplication::focusWindow() : key->window.data();
         // A key for no window at all goes nowhere, as ever.
-        if (!queue || (key->nullWindow() && !to) || reaches(to))
+        if (!queue || (key->nullWindow() && !to))
+            return false;
+        // A key typed while a step is pending or keys wait goes behind them, whatever it is (Ctrl+Tab too).
+        if (queue->holdsTyped()) {
+            hold(*queue, key);
+            return true;
+        }
+        if (reaches(to))
             return false;
         if (LongTask::running()) {
             QWindow *box = nullptr;
@@ -398,11 +419,17 @@ private:
             key->flags &= ~QWindowSystemInterfacePrivate::WindowSystemEvent::NullWindow;
             return false;
         }
+        hold(*queue, key);
+        return true;
+    }
+
+    // The key waits in the queue, as the program takes it from the keyboard.
+    static void hold(KeyQueue &queue, const QWindowSystemInterfacePrivate::KeyEvent *key)
+    {
         QKeyEvent typed(key->keyType, key->key, key->modifiers, key->nativeScanCode, key->nativeVirtualKey, key->nativeModifiers,
                         key->unicode, key->repeat, key->repeatCount, key->device);
         typed.setTimestamp(key->timestamp);
-        queue->take(typed);
-        return true;
+        queue.take(typed);
     }
 
     QWindowSystemEventHandler *m_next;

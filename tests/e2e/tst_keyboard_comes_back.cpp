@@ -3,7 +3,10 @@
 // typed there, nothing selected, so the next keys add to it and the row stored is the row typed. The
 // detours: another window opened by its shortcut and closed by Ctrl+F4 (the entry's window comes forward
 // again); another window opened and the entry's window picked again on the open-window strip, or with
-// Ctrl+Tab. Each entry is also typed without a detour: the same row.
+// Ctrl+Tab. Each entry is also typed without a detour: the same row. And Ctrl+Tab with the keys that finish the entry
+// arriving together while a step that moves the keyboard is still pending after Ctrl+M (as the receipt's opening is on
+// a busy display): the workspace's own Ctrl+Tab waits for it as every key does, then the entry's window comes forward
+// and takes the rest.
 #include "KeyboardReturn.h"
 #include "MainWindowUp.h"
 #include "MdiMain.h"
@@ -26,7 +29,7 @@ using namespace WindowDriver;
 
 namespace {
 
-enum class Detour { None, OpenedAndClosed, PickedOnTheStrip, CtrlTab };
+enum class Detour { None, OpenedAndClosed, PickedOnTheStrip, CtrlTab, CtrlTabInOneBurst };
 
 const char *nameOf(Detour d)
 {
@@ -35,6 +38,7 @@ const char *nameOf(Detour d)
     case Detour::OpenedAndClosed: return "Ctrl+M, Ctrl+F4";
     case Detour::PickedOnTheStrip: return "Ctrl+M, picked again on the strip";
     case Detour::CtrlTab: return "Ctrl+M, Ctrl+Tab";
+    case Detour::CtrlTabInOneBurst: return "Ctrl+M, Ctrl+Tab and the rest arriving while a step is pending";
     }
     return "";
 }
@@ -54,10 +58,13 @@ class TestKeyboardComesBack : public QObject {
     QPointer<MdiMain> main;
 
 
+    // Ctrl+Tab as the keyboard gives it: the toolkit goes to the window highlighted once Ctrl is let go.
+    static QList<Stroke> ctrlTab() { return {Stroke{Qt::Key_Tab, Qt::ControlModifier, {}}, Stroke{Qt::Key_Control, Qt::ControlModifier, {}}}; }
+
     // Another window taken to the front and the entry's window `entry` given the keyboard again.
     void takeAway(Detour d, QMdiSubWindow *entry)
     {
-        if (d == Detour::None)
+        if (d == Detour::None || d == Detour::CtrlTabInOneBurst)
             return;
         // The miscellaneous receipt opens in front of the entry.
         typeSlowly(strokes(QStringLiteral("Ctrl+M")));
@@ -77,10 +84,10 @@ class TestKeyboardComesBack : public QObject {
             break;
         }
         case Detour::CtrlTab:
-            // The toolkit goes to the window highlighted once Ctrl is let go.
-            typeSlowly({Stroke{Qt::Key_Tab, Qt::ControlModifier, {}}, Stroke{Qt::Key_Control, Qt::ControlModifier, {}}});
+            typeSlowly(ctrlTab());
             break;
         case Detour::None:
+        case Detour::CtrlTabInOneBurst:
             break;
         }
         settleClosing();
@@ -149,7 +156,7 @@ void TestKeyboardComesBack::entryFinishedAfterADetour_data()
          {QStringLiteral("New Item has been Added.")}},
     };
     for (const Entry &e : entries)
-        for (Detour d : {Detour::None, Detour::OpenedAndClosed, Detour::PickedOnTheStrip, Detour::CtrlTab})
+        for (Detour d : {Detour::None, Detour::OpenedAndClosed, Detour::PickedOnTheStrip, Detour::CtrlTab, Detour::CtrlTabInOneBurst})
             QTest::addRow("%s, %s", e.name, nameOf(d)) << int(d) << e.begun << e.box << e.finished << e.stored << e.rows << e.boxes;
 }
 
@@ -176,6 +183,25 @@ void TestKeyboardComesBack::entryFinishedAfterADetour()
     const QString at = focusAt();
     QVERIFY(!typedIn->hasSelectedText());
 
+    if (Detour(detour) == Detour::CtrlTabInOneBurst) {
+        typeSlowly(strokes(QStringLiteral("Ctrl+M")));
+        settleClosing();
+        QMdiSubWindow *misc = inFront(main);
+        QVERIFY(misc && misc != entry);
+        {
+            // Ctrl+Tab and the rest arrive together while a step is pending: all of them wait for it.
+            TypedKeys::StepPending pending;
+            queueKeys(ctrlTab() + strokes(finished));
+            QCoreApplication::processEvents();
+            QVERIFY2(inFront(main) == misc, "Ctrl+Tab went to the next window before the pending step");
+        }
+        settleClosing();
+        QVERIFY2(s->rows(stored) == rows, qPrintable(QStringLiteral("stored: ") + s->rows(stored).join(QLatin1String(" / ")) +
+                                                    QStringLiteral("\nboxes: ") + texts(g).join(QLatin1String(" | ")) +
+                                                    QStringLiteral("\nkeyboard: ") + focusAt()));
+        QCOMPARE(texts(g), boxes);
+        return;
+    }
     takeAway(Detour(detour), entry);
     if (QTest::currentTestFailed())
         return;
