@@ -166,7 +166,9 @@ bool ZereZive::EditorEvent(QEvent *event)
         auto *ke = static_cast<QKeyEvent *>(event);
         if (!ke->isAutoRepeat())
             HandleKeyUp(KeyCodeOf(ke), ShiftOf(ke->modifiers()));
-        return false;
+        // Told once: the box leaves a release to its parents, the grid among them.
+        ke->accept();
+        return true;
     }
     case QEvent::MouseButtonDblClick:
         HandleDblClick();
