@@ -151,8 +151,11 @@ int stepChild(const QString &key, const QString &file)
     // The viewer is closed and the step's list let go (the context with it), as when the report's window
     // closes; the program then hands the memory freed back to the system. The letting go runs among the
     // program's works: it is waited for, as the program's end waits for its works, before the memory is read
-    // and before the child ends (a work still running as the process ends would meet the toolkit gone).
+    // and before the child ends (a work still running as the process ends would meet the toolkit gone). So
+    // is the giving back it asked for, which the program's giver makes on its own thread (memory it is
+    // handing back just then would still count as held here); then what is left is handed back.
     ProgramWorks::waitForAll(QDeadlineTimer(QDeadlineTimer::Forever));
+    App::waitForMemoryGivenBack();
     App::giveMemoryBack();
     const double after = LargeSchool::statusMb("VmRSS");
     App::CompanyDatabase().close();

@@ -13,6 +13,20 @@
 //  - background_thread:true  freed memory goes back to the system on the allocator's own thread;
 //  - muzzy_decay_ms:0        what it hands back leaves the program at once (not first marked as "may be taken
 //                            back", which the system's count of the program's memory still shows).
+// And memory a piece of work let go is taken again by the next one, whatever the sizes of its blocks, before
+// any page is taken afresh (a print lets go millions of its lines' small blocks as its first page takes
+// blocks of other sizes, each page taken afresh a trip into the system):
+//  - slab_sizes:1-14336:4    small blocks come in runs of at least four pages (16 KB), which the allocator
+//                            joins with their free neighbours the moment they are free (shorter runs stay
+//                            apart, each too short for a run of blocks of another size);
+//  - lg_extent_max_active_fit:30  a free stretch of any length may be cut for a block of any size;
+//  - oversize_threshold:1073741824  a free stretch of 8 MB or more is kept for reuse like any other (by
+//                            default it goes back to the system the moment it is freed) and large blocks
+//                            come from the pool of their thread;
+//  - narenas:8               eight pools whatever the number of cores: the first pool is made before the
+//                            settings are read and keeps handing back 8 MB stretches at once, and with one
+//                            or two cores the allocator would make no more than one or two pools, the work
+//                            of a print in the first.
 // In a build without the allocator both names are null.
 #include <cstddef>
 

@@ -56,13 +56,18 @@ QVector<Receipt> listReceipts(Database &db, const Filter &filter)
     const QString c2 = checkedColumn(filter.item2);
     const SearchClause s1(c1, filter.text1, SearchClause::NeverMatches);
     const SearchClause s2(c2, filter.text2, SearchClause::NeverMatches);
+    const QString where = QStringLiteral("WHERE (Date BETWEEN ? AND ?) AND %1 AND %2").arg(s1.sql(), s2.sql());
+    const QVariantList params{dateValue(filter.from), dateValue(filter.to), s1.value(), s2.value()};
     const QString sql = QStringLiteral(
         "SELECT VoucherID, Date, ReceiptNo, RegnNo, RollNo, FirstName, LastName, ClassName, SectionName, CategoryName, "
-        "RouteName, TotalFees, LateFees, ConcessionAmt, NetFees, ReceiptAmt, BalAmt FROM FeesVoucher "
-        "WHERE (Date BETWEEN ? AND ?) AND %1 AND %2 "
-        "ORDER BY Date, ReceiptNo, VoucherID").arg(s1.sql(), s2.sql());
-    QSqlQuery q = db.cursor(sql, {dateValue(filter.from), dateValue(filter.to), s1.value(), s2.value()});
+        "RouteName, TotalFees, LateFees, ConcessionAmt, NetFees, ReceiptAmt, BalAmt FROM FeesVoucher %1 "
+        "ORDER BY Date, ReceiptNo, VoucherID").arg(where);
+    // The list is made in one piece of the size it will take (the count read from the index first): a
+    // year's receipts at a large school take tens of megabytes, which growing would take afresh and copy
+    // over and over.
     QVector<Receipt> out;
+    out.reserve(qsizetype(db.scalar(QStringLiteral("SELECT COUNT(*) FROM FeesVoucher %1").arg(where), params).toLongLong()));
+    QSqlQuery q = db.cursor(sql, params);
     const auto text = [&q](int i) { return textValue(q.value(i)); };
     while (q.next()) {
         Receipt r;
