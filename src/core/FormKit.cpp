@@ -240,30 +240,26 @@ QLineEdit *hiddenBox(QWidget *parent, const QString &name)
     return b;
 }
 
-bool keyboardCameBack(const QEvent *focusIn)
+namespace {
+// True for a focus event of `type` given as the window (or a list over it) takes or gives back the keyboard,
+// not as a key or a click moves it.
+bool byTheWindow(const QEvent *e, QEvent::Type type)
 {
-    if (!focusIn || focusIn->type() != QEvent::FocusIn)
+    if (!e || e->type() != type)
         return false;
-    switch (static_cast<const QFocusEvent *>(focusIn)->reason()) {
-    case Qt::ActiveWindowFocusReason:
-    case Qt::PopupFocusReason:
-        return true;
-    default:
-        return false;
-    }
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(e)->reason();
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
+} // namespace
+
+bool keyboardCameBack(const QEvent *focusIn) { return byTheWindow(focusIn, QEvent::FocusIn); }
 
 bool keyboardGoesForAWhile(const QWidget *control, const QEvent *focusOut)
 {
     if (!focusOut || focusOut->type() != QEvent::FocusOut)
         return false;
-    switch (static_cast<const QFocusEvent *>(focusOut)->reason()) {
-    case Qt::ActiveWindowFocusReason:
-    case Qt::PopupFocusReason:
+    if (byTheWindow(focusOut, QEvent::FocusOut))
         return true;
-    default:
-        break;
-    }
     // The workspace takes the keyboard out of a child window once it is no longer the one in front.
     for (const QWidget *p = control ? control->parentWidget() : nullptr; p; p = p->parentWidget())
         if (auto *sub = qobject_cast<const QMdiSubWindow *>(p))
