@@ -327,6 +327,7 @@ Finding onOwnConnection(const QString &file, const std::function<Finding(sqlite3
         return {c.error(), false};
     // Another copy of the program saving meanwhile holds the file for a moment at most.
     waitForLocksInSteps(c.db);
+    keepFewPages(c.db);
     return check(c.db);
 }
 
@@ -372,6 +373,12 @@ QString quickProblemOf(sqlite3 *db, std::optional<quint32> &changeCounter, Holds
 Finding fileFinding(const QString &file, Holds holds)
 {
     return onOwnConnection(file, [&](sqlite3 *db) { return findingOf(db, holds); });
+}
+
+void keepFewPages(sqlite3 *db)
+{
+    const QByteArray pragma = "PRAGMA cache_size=-" + QByteArray::number(KeptPagesKB);
+    sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
 }
 
 Connection::~Connection() { sqlite3_close_v2(db); }

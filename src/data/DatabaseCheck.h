@@ -83,6 +83,13 @@ Finding fileFinding(const QString &file, Holds holds = Holds::School);
 // The pages copied in one step of besideWork, at first.
 constexpr int PagesPerStep = 1024;
 
+// The pages each connection of a check keeps once read, in KB. A check reads the school part by part, most pages
+// once, so the engine's usual cache (2 MB for each connection, several connections at once beside the clerk's
+// work) would hold pages read for good, and each page cached takes a block of the allocator a fifth larger than
+// itself. This is room enough for the inner pages of a table and its indexes, which each row's look-up in an
+// index reads again.
+constexpr int KeptPagesKB = 512;
+
 // What besideWork did (for the benchmarks).
 struct BesideFigures {
     int steps = 0;              // read transactions on the file

@@ -324,6 +324,7 @@ bool openCopy(Connection &c, const QString &file, const std::atomic<bool> *stops
     const QByteArray uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toUtf8() + "?immutable=1";
     if (sqlite3_open_v2(uri.constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, copyFiles()->zName) != SQLITE_OK)
         return false;
+    keepFewPages(c.db);
     // Not mapped: every page a connection touched would stay counted in the program's memory for as long as
     // it is open, once for each connection (the whole school several times over by the end of the check). A
     // call for each page costs the thorough check about a tenth more time.

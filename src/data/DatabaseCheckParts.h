@@ -37,6 +37,9 @@ bool aboutIndexEntries(const QString &finding);
 // The number of four bytes at `p`, the most significant first (as the database's header keeps numbers).
 quint32 bigEndian32(const unsigned char *p);
 
+// A connection of the check set to keep no more than KeptPagesKB of the pages it read (DatabaseCheck.h).
+void keepFewPages(sqlite3 *db);
+
 // What setStageHook set, called at `stage` (nothing when no hook is set).
 void atStage(const char *stage);
 

@@ -26,10 +26,13 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <sched.h>
+#include <sqlite3.h>
 
 class TestCompaction : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init() { m_prog = std::make_unique<TestSupport::ProgramFolder>(); }
     void cleanup() { m_prog.reset(); }
     void compactsAndKeepsData();
@@ -51,6 +54,8 @@ private slots:
     void aStopInsideAStepLeavesTheFileAsItWas_data();
     void aStopInsideAStepLeavesTheFileAsItWas();
     void aStopAsTheCheckBeginsReadsNoFurther();
+    void theCheckKeepsFewPagesRead_data();
+    void theCheckKeepsFewPagesRead();
 
 private:
     static QByteArray digest(const QString &file);
@@ -686,6 +691,67 @@ void TestCompaction::aStopAsTheCheckBeginsReadsNoFurther()
     QVERIFY2(pages > 500, qPrintable(QString::number(pages)));
     QVERIFY2(read[checking] < pages / 20, qPrintable(QStringLiteral("%1 of %2 pages read").arg(read[checking]).arg(pages)));
     QCOMPARE(digest(file), before);
+}
+
+void TestCompaction::initTestCase()
+{
+    // The engine counts the memory it holds in this test (the program has it count none): asked before its first use.
+    QCOMPARE(sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 1), SQLITE_OK);
+}
+
+// Each way the school is checked reads its pages, most of them once, on one connection or several at once: the
+// engine's memory at its highest stays within a small cache of pages for each connection open at once (the engine's
+// usual cache holds four times as many pages for each), however large the school.
+void TestCompaction::theCheckKeepsFewPagesRead_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("quick check of the file") << QStringLiteral("quick");
+    QTest::newRow("thorough check of the file") << QStringLiteral("thorough");
+    QTest::newRow("check beside the clerk's work") << QStringLiteral("beside");
+}
+
+void TestCompaction::theCheckKeepsFewPagesRead()
+{
+    QFETCH(QString, how);
+    const QString file = DemoSchool::make(QDir(m_prog->path()).filePath(QStringLiteral("Data/Data 1")), 600, 3).file;
+    QVERIFY2(QFileInfo(file).size() > 8 << 20, "the school is smaller than the engine's usual cache of several connections");
+    // The connections open at once: the file's own; beside the clerk's work, two for each core the program may run
+    // on (the comparison of indexes; the thorough check of the copy takes two at least). The check runs here as on
+    // a machine of one core (the threads it starts keep to the core of this one).
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    QCOMPARE(::sched_getaffinity(0, sizeof cores, &cores), 0);
+    const auto restore = qScopeGuard([cores] { ::sched_setaffinity(0, sizeof cores, &cores); });
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &cores)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    QCOMPARE(::sched_setaffinity(0, sizeof one, &one), 0);
+    const qint64 connections = how == QLatin1String("beside") ? 2 : 1;
+    sqlite3_int64 now = 0, highest = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &highest, 1);
+    const qint64 before = now;
+    if (how == QLatin1String("beside")) {
+        const std::atomic<bool> stop{false};
+        const std::optional<DatabaseCheck::Finding> found = DatabaseCheck::besideWork(file, stop);
+        QVERIFY(found);
+        QCOMPARE(found->found, QString());
+    } else {
+        QCOMPARE(DatabaseCheck::fileProblem(file, how == QLatin1String("quick") ? DatabaseCheck::Depth::Quick : DatabaseCheck::Depth::Thorough),
+                 QString());
+    }
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &highest, 0);
+    QVERIFY2(highest > before, "the engine counted no memory");
+    // Each connection: its cache of pages (a page of the school and the engine's notes on it, a tenth more), its
+    // schema, statements and buffers (under 400 KB).
+    const qint64 allowed = connections * (DatabaseCheck::KeptPagesKB * 1024 * 11 / 10 + 400 * 1024);
+    const qint64 held = highest - before;
+    QVERIFY2(held <= allowed, qPrintable(QStringLiteral("the engine held %1 KB at its highest for %2 connection(s), %3 KB allowed")
+                                             .arg(held / 1024).arg(connections).arg(allowed / 1024)));
+    qInfo("the engine held %lld KB at its highest for %lld connection(s)", held / 1024, connections);
 }
 
 QTEST_MAIN(TestCompaction)
