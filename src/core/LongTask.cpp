@@ -1,4 +1,5 @@
 #include "LongTask.h"
+#include "AppState.h"
 #include "ProgramWorks.h"
 #include "ProgressBar.h"
 #include "TypedKeys.h"
@@ -267,6 +268,12 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     // its one wait.
     QFuture<void> thread = ProgramWorks::start(
         [job] {
+            // The task begins with the memory earlier work let go back with the system: the allocator keeps freed
+            // memory a few seconds for reuse, on the thread's pool where it was freed, and this task's thread may
+            // take from another (a print begun while the last one's memory was kept took its whole size afresh:
+            // the program twice the size of one print).
+            App::giveMemoryBackElsewhere();
+            App::waitForMemoryGivenBack();
             std::exception_ptr failure;
             TaskControl::setCurrent(&job->control);
             try {

@@ -1,6 +1,7 @@
 // Long work as one task: it runs off the window's thread, the window keeps answering, every way of stopping
 // it reaches the work at any moment, nothing else of the program takes a key meanwhile, and what the work
 // throws reaches the caller.
+#include "Allocator.h"
 #include "BoxesShown.h"
 #include "FormKit.h"
 #include "WindowWait.h"
@@ -20,6 +21,9 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdlib>
+#include <limits>
+#include <vector>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -140,6 +144,8 @@ private slots:
     // The program gives the keyboard back to its window once a box is gone.
     void initTestCase() { KeyboardReturn::install(); }
     void init() { LongTask::setTiming(0, 1); }
+    // First: the allocator hands freed memory back sooner the more the program has freed before.
+    void aTaskBeginsWithTheMemoryLetGoBeforeGivenBack();
     void workRunsOffTheWindowsThreadToItsEnd();
     void whatTheWorkThrowsReachesTheCaller();
     void everyStopReachesTheWork_data();
@@ -673,4 +679,42 @@ void TestLongTask::aTaskInsideATaskLeavesTheOuterRunning()
 }
 
 QTEST_MAIN(TestLongTask)
+// The pages the allocator keeps, freed, for reuse (not yet handed back to the system).
+static size_t keptPages()
+{
+    uint64_t epoch = 1;
+    size_t size = sizeof epoch;
+    mallctl("epoch", &epoch, &size, &epoch, size);
+    size_t pages = 0;
+    size = sizeof pages;
+    mallctl("stats.arenas.4096.pdirty", &pages, &size, nullptr, 0);
+    return pages;
+}
+
+// Memory an earlier work let go, which the allocator keeps a few seconds for reuse by the thread that freed it, is
+// back with the system as a long task begins: its thread may take from another of the allocator's pools, and a print
+// begun while the last print's memory was kept took its whole size afresh.
+void TestLongTask::aTaskBeginsWithTheMemoryLetGoBeforeGivenBack()
+{
+    if (!mallctl)
+        QSKIP("a build without the program's allocator (the sanitizers bring their own)");
+    constexpr size_t kBytes = 64u << 20;
+    std::thread([] {
+        std::vector<char *> blocks(kBytes / 96);
+        for (char *&b : blocks) {
+            b = static_cast<char *>(std::malloc(96));
+            b[0] = 1;
+        }
+        for (char *b : blocks)
+            std::free(b);
+    }).join();
+    const size_t before = keptPages();
+    if (before <= 2048)
+        QSKIP(qPrintable(QStringLiteral("the allocator kept only %1 pages of those freed: nothing to hand back").arg(before)));
+    size_t atStart = std::numeric_limits<size_t>::max();
+    QVERIFY(LongTask::run(nullptr, QStringLiteral("Test"), QStringLiteral("Working..."), [&](TaskControl &) { atStart = keptPages(); }));
+    // What is left is what the program's giver leaves (4 MB) and what the window's thread freed meanwhile.
+    QVERIFY2(atStart <= 2048, qPrintable(QStringLiteral("%1 pages kept as the task began, %2 before").arg(atStart).arg(before)));
+}
+
 #include "tst_longtask.moc"
