@@ -26,8 +26,10 @@
 #include <QStyleOptionHeader>
 #include <QToolTip>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
+#include <utility>
 
 // --- The date box ----------------------------------------------------------------------------
 
@@ -36,6 +38,9 @@ DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
     setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     setCalendarPopup(true);
     calendarWidget()->installEventFilter(this);
+    // A day chosen on the calendar is a new date: nothing typed before it is resumed.
+    connect(calendarWidget(), &QCalendarWidget::activated, this, [this] { startTyping(); });
+    connect(calendarWidget(), &QCalendarWidget::clicked, this, [this] { startTyping(); });
 }
 
 bool DateBox::eventFilter(QObject *o, QEvent *e)
@@ -50,16 +55,86 @@ bool DateBox::eventFilter(QObject *o, QEvent *e)
     return QDateEdit::eventFilter(o, e);
 }
 
+DateBox::Place DateBox::here() const
+{
+    Place p;
+    p.date = date();
+    p.section = currentSectionIndex();
+    const QLineEdit *text = lineEdit();
+    p.cursor = text->cursorPosition();
+    if (text->hasSelectedText()) {
+        p.selectionStart = text->selectionStart();
+        p.selectionLength = text->selectedText().size();
+    }
+    return p;
+}
+
 void DateBox::startTyping()
 {
     m_typed.clear();
     m_partDone = false;
+    m_left = QDate();
+}
+
+void DateBox::resumeTyping()
+{
+    // The box is put back where the typing began and the keys typed since are given to it again, in order:
+    // it stands exactly as it did before the keyboard went, a part half typed included, which the toolkit's
+    // own focus handling would have settled to the date shown and left unselected.
+    const QString typed = std::exchange(m_typed, QString());
+    const Place from = m_begun;
+    const QDate before = date();
+    m_partDone = false;
+    m_left = QDate();
+    {
+        const QSignalBlocker quiet(this);
+        setDate(from.date);
+        setCurrentSectionIndex(from.section);
+        QLineEdit *text = lineEdit();
+        if (from.selectionStart >= 0) {
+            // The toolkit selects a part from its end back to its start, the caret at its start.
+            if (from.cursor == from.selectionStart)
+                text->setSelection(from.selectionStart + from.selectionLength, -from.selectionLength);
+            else
+                text->setSelection(from.selectionStart, from.selectionLength);
+        } else {
+            text->setCursorPosition(from.cursor);
+        }
+        for (const QChar c : typed) {
+            const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c == QLatin1Char('/') ? Qt::Key_Slash : Qt::Key_Minus;
+            QKeyEvent k(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            keyPressEvent(&k);
+        }
+    }
+    if (date() != before) {
+        emit dateTimeChanged(dateTime());
+        emit dateChanged(date());
+    }
 }
 
 void DateBox::focusInEvent(QFocusEvent *e)
 {
-    startTyping();
+    // Only the keyboard coming back, to the date it left, resumes what was being typed.
+    const bool resume = Form::keyboardCameBack(e) && m_left.isValid() && m_left == date();
     QDateEdit::focusInEvent(e);
+    if (resume)
+        resumeTyping();
+    else
+        startTyping();
+}
+
+void DateBox::focusOutEvent(QFocusEvent *e)
+{
+    // Left by a key (Tab, Shift+Tab, an access key) the box is done with; else the keyboard may come back.
+    const Qt::FocusReason reason = e->reason();
+    const bool leftByKey = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    if (m_typed.isEmpty())
+        m_begun = here();
+    QDateEdit::focusOutEvent(e);
+    if (leftByKey)
+        startTyping();
+    else
+        m_left = date();
 }
 
 void DateBox::mousePressEvent(QMouseEvent *e)
@@ -84,6 +159,19 @@ void DateBox::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    switch (e->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        // A modifier pressed on its way to a shortcut (Ctrl+M opening another window, say) is no edit of the
+        // date: what was typed stays typed.
+        QDateEdit::keyPressEvent(e);
+        return;
+    default:
+        break;
+    }
     const QString t = e->text();
     const bool digit = t.size() == 1 && t[0].isDigit();
     const bool separator = t == QLatin1String("-") || t == QLatin1String("/");
@@ -92,6 +180,8 @@ void DateBox::keyPressEvent(QKeyEvent *e)
         QDateEdit::keyPressEvent(e);
         return;
     }
+    if (m_typed.isEmpty())
+        m_begun = here();
     m_typed += t;
     if (separator) {
         // A separator steps on to the next part, unless the part was complete and the box has moved

@@ -36,6 +36,10 @@ using CommandButton = mgButton;
 // the next part; Tab and Enter leave the box for the next field, Shift+Tab for the one before. Alt
 // shuts its open calendar, taking the day shown chosen as Return does, so the window's access keys work
 // from the box as from any other control.
+// The keyboard only coming back to the box (Form::keyboardCameBack: its window given the keyboard again, a
+// list, menu or box closed) finds it as it was left: the digits typed so far, their part and the caret, so
+// that the rest typed afterwards completes the same date. Given the keyboard as a new step (a key, a click,
+// the window naming it) or with its date set meanwhile, the box starts afresh.
 class DateBox : public QDateEdit {
 public:
     explicit DateBox(QWidget *parent = nullptr);
@@ -43,14 +47,27 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    // Where a stretch of typing began: the date shown, the part and the caret or selection in the text.
+    struct Place {
+        QDate date;
+        int section = 0;
+        int cursor = 0;
+        int selectionStart = -1;
+        int selectionLength = 0;
+    };
+    Place here() const;
     void startTyping();
+    void resumeTyping();
     QString m_typed;          // the digits and separators typed since the box got the focus
     bool m_partDone = false;  // the last digit completed a part and moved on to the next
+    Place m_begun;            // where the typing of m_typed began (or where the keyboard left, none typed)
+    QDate m_left;             // the date shown as the keyboard went away for a while; invalid if it was not
 };
 
 namespace Form {

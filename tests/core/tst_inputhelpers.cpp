@@ -42,6 +42,8 @@ private slots:
     void wholeTypedDates();
     void dateBoxTyping_data();
     void dateBoxTyping();
+    void dateBoxKeyboardComesBack_data();
+    void dateBoxKeyboardComesBack();
     void dateEntryEnterOnBadDate();
     void fillCombo();
     void findComboIndex();
@@ -456,6 +458,108 @@ void TestInputHelpers::dateBoxTyping()
         QCOMPARE(box->date(), date);
         QCOMPARE(w.findChild<QLineEdit *>(focus)->text(), QStringLiteral("2026-27"));
     }
+}
+
+namespace {
+// How the keyboard leaves the date box and comes to it again.
+enum class Away { Reason, AnotherWindow, DateSetMeanwhile };
+} // namespace
+
+void TestInputHelpers::dateBoxKeyboardComesBack_data()
+{
+    QTest::addColumn<int>("away");
+    QTest::addColumn<int>("outReason");   // the focus-out's reason (Away::Reason)
+    QTest::addColumn<int>("inReason");    // the focus-in's reason (Away::Reason)
+    QTest::addColumn<QString>("begun");   // typed before the keyboard goes
+    QTest::addColumn<QString>("rest");    // typed after it comes back
+    QTest::addColumn<QDate>("date");
+
+    const QDate typed(2024, 6, 15);
+    const QList<std::pair<const char *, QString>> stops{
+        {"in the day", QStringLiteral("1")}, {"in the month", QStringLiteral("150")}, {"at the year", QStringLiteral("1506")},
+        {"in the year", QStringLiteral("15062")}, {"with separators, at the year", QStringLiteral("15-06-")}};
+    const QString whole = QStringLiteral("15062024");
+    // The keyboard only coming back (its window given the keyboard again, a list or box closed): the rest typed
+    // completes the date begun, however the keyboard was taken.
+    const QList<std::pair<const char *, Qt::FocusReason>> outs{{"other", Qt::OtherFocusReason},
+                                                                {"mouse", Qt::MouseFocusReason},
+                                                                {"window", Qt::ActiveWindowFocusReason},
+                                                                {"popup", Qt::PopupFocusReason}};
+    const QList<std::pair<const char *, Qt::FocusReason>> backs{{"window", Qt::ActiveWindowFocusReason},
+                                                                 {"popup", Qt::PopupFocusReason}};
+    for (const auto &[stopName, begun] : stops) {
+        const QString rest = whole.mid(QString(begun).remove(QLatin1Char('-')).size());
+        for (const auto &[outName, out] : outs)
+            for (const auto &[backName, back] : backs)
+                QTest::addRow("out by %s, back by %s, stopped %s", outName, backName, stopName)
+                    << int(Away::Reason) << int(out) << int(back) << begun << rest << typed;
+        // The display's own: another window of the program made the active one, then this one again.
+        QTest::addRow("another window in front and gone, stopped %s", stopName)
+            << int(Away::AnotherWindow) << 0 << 0 << begun << rest << typed;
+    }
+    // Given the keyboard as a new step, the box starts afresh: the whole date typed again is the date.
+    const QList<std::pair<const char *, Qt::FocusReason>> steps{{"Tab", Qt::TabFocusReason},
+                                                                 {"Shift+Tab", Qt::BacktabFocusReason},
+                                                                 {"an access key", Qt::ShortcutFocusReason},
+                                                                 {"the window naming it", Qt::OtherFocusReason},
+                                                                 {"a click", Qt::MouseFocusReason}};
+    for (const auto &[stepName, step] : steps)
+        QTest::addRow("out by other, back by %s, typed anew", stepName)
+            << int(Away::Reason) << int(Qt::OtherFocusReason) << int(step) << QStringLiteral("1506") << whole << typed;
+    // The window set another date meanwhile (a record loaded): what was typed before is not resumed over it.
+    QTest::newRow("date set while away, typed anew") << int(Away::DateSetMeanwhile) << int(Qt::OtherFocusReason)
+                                                     << int(Qt::ActiveWindowFocusReason) << QStringLiteral("1506") << whole << typed;
+}
+
+void TestInputHelpers::dateBoxKeyboardComesBack()
+{
+    QFETCH(int, away);
+    QFETCH(int, outReason);
+    QFETCH(int, inReason);
+    QFETCH(QString, begun);
+    QFETCH(QString, rest);
+    QFETCH(QDate, date);
+
+    QWidget w;
+    auto *before = new QLineEdit(&w);
+    before->setObjectName("before");
+    QDateEdit *box = Form::datePicker(&w, "date", 0, 600, 1600, 315);
+    auto *after = new QLineEdit(&w);
+    after->setObjectName("after");
+    after->move(0, 60);
+    box->setDate(QDate(2026, 12, 16));
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
+    before->setFocus();
+    QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+    QTRY_VERIFY(box->hasFocus());
+    WindowDriver::type(begun);
+
+    if (Away(away) == Away::AnotherWindow) {
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other, TestSupport::kWindowWaitMs));
+        QVERIFY(!box->hasFocus());
+        other.hide();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
+        QTRY_VERIFY(box->hasFocus());
+    } else {
+        after->setFocus(Qt::FocusReason(outReason));
+        QVERIFY(after->hasFocus());
+        if (Away(away) == Away::DateSetMeanwhile)
+            box->setDate(QDate(2025, 1, 1));
+        box->setFocus(Qt::FocusReason(inReason));
+        QVERIFY(box->hasFocus());
+    }
+    WindowDriver::type(rest);
+    QCOMPARE(box->date(), date);
+    QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+    QCOMPARE(box->date(), date);
+    QTRY_COMPARE(WindowDriver::focusName(), QStringLiteral("after"));
 }
 
 void TestInputHelpers::dateEntryEnterOnBadDate()
