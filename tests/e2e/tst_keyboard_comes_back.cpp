@@ -6,7 +6,9 @@
 // Ctrl+Tab. Each entry is also typed without a detour: the same row. And Ctrl+Tab with the keys that finish the entry
 // arriving together while a step that moves the keyboard is still pending after Ctrl+M (as the receipt's opening is on
 // a busy display): the workspace's own Ctrl+Tab waits for it as every key does, then the entry's window comes forward
-// and takes the rest.
+// and takes the rest. A box that comes up over the entry and goes (a message of the program's own) is a detour
+// too. The dates: a date begun in the fee receipt or the material issue, the year typed after the detour, is the
+// date stored, in the session it was typed into.
 #include "KeyboardReturn.h"
 #include "MainWindowUp.h"
 #include "MdiMain.h"
@@ -18,6 +20,7 @@
 #include "mgButton.h"
 #include "../receipts/ReceiptFixture.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -29,7 +32,7 @@ using namespace WindowDriver;
 
 namespace {
 
-enum class Detour { None, OpenedAndClosed, PickedOnTheStrip, CtrlTab, CtrlTabInOneBurst };
+enum class Detour { None, OpenedAndClosed, PickedOnTheStrip, CtrlTab, CtrlTabInOneBurst, Box };
 
 const char *nameOf(Detour d)
 {
@@ -39,6 +42,7 @@ const char *nameOf(Detour d)
     case Detour::PickedOnTheStrip: return "Ctrl+M, picked again on the strip";
     case Detour::CtrlTab: return "Ctrl+M, Ctrl+Tab";
     case Detour::CtrlTabInOneBurst: return "Ctrl+M, Ctrl+Tab and the rest arriving while a step is pending";
+    case Detour::Box: return "a box up and answered";
     }
     return "";
 }
@@ -48,6 +52,14 @@ QMdiSubWindow *inFront(MdiMain *main)
 {
     auto *area = main->findChild<QMdiArea *>();
     return area ? area->activeSubWindow() : nullptr;
+}
+
+// The text box a control is typed into: the box itself, or a date box's text.
+QLineEdit *textOf(QWidget *control)
+{
+    if (auto *box = qobject_cast<QLineEdit *>(control))
+        return box;
+    return control && qobject_cast<QAbstractSpinBox *>(control) ? control->findChild<QLineEdit *>() : nullptr;
 }
 
 } // namespace
@@ -66,6 +78,13 @@ class TestKeyboardComesBack : public QObject {
     {
         if (d == Detour::None || d == Detour::CtrlTabInOneBurst)
             return;
+        if (d == Detour::Box) {
+            // A box of the program comes up over the entry, takes the keyboard and is answered.
+            Msg::info(QStringLiteral("A message while the clerk types"));
+            settleClosing();
+            QCOMPARE(inFront(main), entry);
+            return;
+        }
         // The miscellaneous receipt opens in front of the entry.
         typeSlowly(strokes(QStringLiteral("Ctrl+M")));
         settleClosing();
@@ -88,6 +107,7 @@ class TestKeyboardComesBack : public QObject {
             break;
         case Detour::None:
         case Detour::CtrlTabInOneBurst:
+        case Detour::Box:
             break;
         }
         settleClosing();
@@ -105,6 +125,8 @@ void TestKeyboardComesBack::init()
 {
     s = std::make_unique<ReceiptFixture::School>();
     SchoolBuilder(s->db()).sections({{1, "A"}}).houses({{1, "Blue"}, {2, "Red"}});
+    // The items of the material issue.
+    s->db().exec(QStringLiteral("INSERT INTO Items (ItemId, ItemName, SalePrice) VALUES (1, 'Pencil', 5), (2, 'Notebook', 12.5)"));
     KeyboardReturn::install();
     main = MainWindowUp::open();
     QVERIFY(main->isActiveWindow());
@@ -146,17 +168,31 @@ void TestKeyboardComesBack::entryFinishedAfterADetour_data()
          QStringLiteral("SELECT RegnNo, MonthsSelected, NetFees, ReceiptAmt, BalAmt FROM FeesVoucher"),
          {QStringLiteral("A-1|Apr |1250|1000|250")},
          {QStringLiteral("New Fees has been Added."), QStringLiteral("Do you want to Print Slip")}},
+        // The fee receipt's date: "1506" typed, the year after the detour; on to the admission number, April
+        // ticked, the amount, Alt+S. The receipt is stored on the day typed, in the session typed into.
+        {"fee receipt's date", QStringLiteral("F5 Return 1506"), QStringLiteral("dtpDate"),
+         QStringLiteral("2024 Return Return A-1 Return Space Return Return Return*5 1000 Alt+S"),
+         QStringLiteral("SELECT RegnNo, Date, ReceiptAmt FROM FeesVoucher"), {QStringLiteral("A-1|2024-06-15|1000")},
+         {QStringLiteral("New Fees has been Added."), QStringLiteral("Do you want to Print Slip")}},
+        // The material issue (Transaction menu): Return on New begins it at the date, "1506" typed, the year after
+        // the detour; Returns on to the admission number, the first item, quantity 3, the line added, the item list
+        // dropped down again shut (the driver's Alt+S comes without the Alt press that shuts it on a keyboard), Alt+S.
+        {"material issue's date", QStringLiteral("Alt+T I Return 1506"), QStringLiteral("dtpDate"),
+         QStringLiteral("2024 Return Return Return A-1 Return Down Return 3 Return Return Return Return Escape Alt+S"),
+         QStringLiteral("SELECT TransactionType, Date FROM Voucher"), {QStringLiteral("Material|2024-06-15")},
+         {QStringLiteral("Material Transaction Saved"), QStringLiteral("Do you want to Print Bill")}},
         // A category (a master) from the Administration menu, by its key: its name "Cat" begun; "egory Gq", Alt+S.
         {"category's name", QStringLiteral("Alt+A A Cat"), QStringLiteral("txtCategoryName"), QStringLiteral("\"egory Gq\" Alt+S"),
          QStringLiteral("SELECT CategoryName FROM Category WHERE CategoryName LIKE '%Gq'"), {QStringLiteral("Category Gq")},
          {QStringLiteral("New Category has been Added.")}},
         // Items (the thirteenth item of the Administration menu): the name, Return, the rate "4" begun; "5.50", Alt+S.
         {"item's rate", QStringLiteral("Alt+A Down*12 Return Ink Return 4"), QStringLiteral("txtSalePrice"),
-         QStringLiteral("5.50 Alt+S"), QStringLiteral("SELECT ItemName, SalePrice FROM Items"), {QStringLiteral("Ink|45.5")},
+         QStringLiteral("5.50 Alt+S"), QStringLiteral("SELECT ItemName, SalePrice FROM Items WHERE ItemName = 'Ink'"), {QStringLiteral("Ink|45.5")},
          {QStringLiteral("New Item has been Added.")}},
     };
     for (const Entry &e : entries)
-        for (Detour d : {Detour::None, Detour::OpenedAndClosed, Detour::PickedOnTheStrip, Detour::CtrlTab, Detour::CtrlTabInOneBurst})
+        for (Detour d : {Detour::None, Detour::OpenedAndClosed, Detour::PickedOnTheStrip, Detour::CtrlTab, Detour::CtrlTabInOneBurst,
+                         Detour::Box})
             QTest::addRow("%s, %s", e.name, nameOf(d)) << int(d) << e.begun << e.box << e.finished << e.stored << e.rows << e.boxes;
 }
 
@@ -170,18 +206,22 @@ void TestKeyboardComesBack::entryFinishedAfterADetour()
     QFETCH(QStringList, rows);
     QFETCH(QStringList, boxes);
     Msg::ScriptGuard g;
-    // The slip question answered No, every other box OK.
-    g.s.handler = [](const Msg::Box &b) { return b.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok; };
+    // The slip question answered No, every other box OK; a box takes the keyboard while it is up.
+    boxesTakeTheFocus(g, [](const Msg::Box &b) { return b.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok; });
     typeSlowly(strokes(begun));
     settleClosing();
     QMdiSubWindow *entry = inFront(main);
     QVERIFY(entry);
-    auto *typedIn = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY2(typedIn && typedIn->objectName() == box, qPrintable(focusAt()));
+    QWidget *control = QApplication::focusWidget();
+    QVERIFY2(control && control->objectName() == box, qPrintable(focusAt()));
+    QLineEdit *typedIn = textOf(control);
+    QVERIFY(typedIn);
     const QString text = typedIn->text();
     const int caret = typedIn->cursorPosition();
+    const QString selected = typedIn->selectedText();
     const QString at = focusAt();
-    QVERIFY(!typedIn->hasSelectedText());
+    // A text box shows what was typed unselected; a date box the part it has moved on to, selected.
+    QVERIFY(control != typedIn || !typedIn->hasSelectedText());
 
     if (Detour(detour) == Detour::CtrlTabInOneBurst) {
         typeSlowly(strokes(QStringLiteral("Ctrl+M")));
@@ -210,13 +250,16 @@ void TestKeyboardComesBack::entryFinishedAfterADetour()
                                  .arg(focusAt(), typedIn->text())
                                  .arg(typedIn->cursorPosition())
                                  .arg(typedIn->selectedText());
-    const QString wasLeft = QStringLiteral("the keyboard on %1, \"%2\" with the caret at %3, \"\" selected").arg(at, text).arg(caret);
+    const QString wasLeft =
+        QStringLiteral("the keyboard on %1, \"%2\" with the caret at %3, \"%4\" selected").arg(at, text).arg(caret).arg(selected);
 
     typeSlowly(strokes(finished));
     settleClosing();
     QVERIFY2(s->rows(stored) == rows, qPrintable(QStringLiteral("stored: ") + s->rows(stored).join(QLatin1String(" / ")) +
                                                 QStringLiteral("\nboxes: ") + texts(g).join(QLatin1String(" | ")) +
                                                 QStringLiteral("\nafter the detour: ") + cameBack));
+    if (Detour(detour) == Detour::Box)
+        boxes.prepend(QStringLiteral("A message while the clerk types"));
     QCOMPARE(texts(g), boxes);
     QCOMPARE(cameBack, wasLeft);
 }
