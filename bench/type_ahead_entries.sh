@@ -156,6 +156,30 @@ entry "items detour F4" "alt+a $(repeated 12 Down) Return :: $(keysOf 'Chalk Dq1
   'q "$db" "SELECT ItemName, SalePrice FROM Items WHERE ItemName = '"'Chalk Dq14'"'"' \
   "Chalk Dq14|45.5"
 
+# A date: "1506" typed into the date box, the detour, the year "2024" after it. The date box the keyboard comes
+# back to keeps the digits typed and the part they reached, so the date stored is the date typed, in the session
+# typed into. The fee receipt (F5) on the third student with no receipt yet; the material issue (Ctrl+Tab back,
+# typed in one burst with the rest) for 1306; the Fees Register's From date, read back from its PDF's heading.
+dateReceiptRegn=$(q "$sourceDb" "SELECT s.RegnNo FROM Student s WHERE s.OT1 = 'Active' AND s.RegnNo <> ''
+                  AND NOT EXISTS (SELECT 1 FROM FeesVoucher v WHERE v.StudentID = s.StudentID)
+                  AND EXISTS (SELECT 1 FROM FeesPlan p WHERE p.ClassID = s.ClassID AND p.CategoryID = s.CategoryID)
+                  ORDER BY s.StudentID LIMIT 1 OFFSET 2")
+
+entry "receipt date detour F4" "F5 :: Return 1 5 0 6 ctrl+m :: ctrl+F4 :: 2 0 2 4 Return Return $(keysOf "$dateReceiptRegn") Return space $(repeated 7 Return) 5 0 0 alt+s" \
+  "Return alt+n" "Tab space" \
+  'q "$db" "SELECT RegnNo, Date, ReceiptAmt FROM FeesVoucher WHERE VoucherID > $maxVoucher AND RegnNo = '"'$dateReceiptRegn'"'"' \
+  "$dateReceiptRegn|2024-06-15|500.0"
+
+entry "material date detour Tab" "alt+t i :: Return 1 5 0 6 ctrl+m :: ctrl+Tab :: 2 0 2 4 Return Return Return $(keysOf 1306) Return g Return 2 Return Return Return Return Escape alt+s" \
+  "Return alt+n" "alt+c ctrl+F4" \
+  'q "$db" "SELECT v.Date, v.RegnNo, t.ItemName, t.Qty FROM Voucher v JOIN \"Transaction\" t ON t.VoucherID = v.VoucherID WHERE v.VoucherID > $maxTranVoucher AND v.RegnNo = '"'1306'"'"' \
+  "2024-06-15|1306|Geometry Box|2.0"
+
+entry "register From detour F4" "ctrl+r :: 1 5 0 6 ctrl+m :: ctrl+F4 :: 2 0 2 4 Tab $(keysOf 15062024) alt+o alt+p :: alt+e :: $(keysOf export/register-d.pdf) Return" \
+  "" "Escape ctrl+F4" \
+  'pdftotext -l 1 "$home/export/register-d.pdf" - 2>/dev/null | grep -m1 "FEES REGISTER FROM"' \
+  "FEES REGISTER FROM 15-06-2024 TO 15-06-2024"
+
 # ---- The menu's shortcuts with a child window in front ------------------------------------------------------
 # Each from the Fees Register (Ctrl+R), which opens with the keyboard in its From date box, where the toolkit's
 # own keys would take the menu's: Ctrl+W, a child window's Close; Ctrl+E, the end of the line in a box. The window
