@@ -8,7 +8,11 @@
 // a busy display): the workspace's own Ctrl+Tab waits for it as every key does, then the entry's window comes forward
 // and takes the rest. A box that comes up over the entry and goes (a message of the program's own) is a detour
 // too. The dates: a date begun in the fee receipt or the material issue, the year typed after the detour, is the
-// date stored, in the session it was typed into.
+// date stored, in the session it was typed into. Every kind of control a clerk types into is taken through every
+// detour: a text box, an amount box, a date box, a drop-down moved by keys, a list moved by keys and ticked by Space,
+// the long narration, a search box; and the detours besides: a busy step turning the control off and on, the
+// program's window made inactive and active again by the display.
+#include "BusyControls.h"
 #include "KeyboardReturn.h"
 #include "MainWindowUp.h"
 #include "MdiMain.h"
@@ -17,11 +21,14 @@
 #include "TypedKeys.h"
 #include "WindowDriver.h"
 #include "Workspace.h"
+#include "WindowDriver.h"
 #include "mgButton.h"
 #include "../receipts/ReceiptFixture.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -32,7 +39,7 @@ using namespace WindowDriver;
 
 namespace {
 
-enum class Detour { None, OpenedAndClosed, PickedOnTheStrip, CtrlTab, CtrlTabInOneBurst, Box };
+enum class Detour { None, OpenedAndClosed, PickedOnTheStrip, CtrlTab, CtrlTabInOneBurst, Box, BusyStep, WindowSystem };
 
 const char *nameOf(Detour d)
 {
@@ -43,6 +50,8 @@ const char *nameOf(Detour d)
     case Detour::CtrlTab: return "Ctrl+M, Ctrl+Tab";
     case Detour::CtrlTabInOneBurst: return "Ctrl+M, Ctrl+Tab and the rest arriving while a step is pending";
     case Detour::Box: return "a box up and answered";
+    case Detour::BusyStep: return "a busy step's controls";
+    case Detour::WindowSystem: return "the program's window made inactive and active again";
     }
     return "";
 }
@@ -54,12 +63,81 @@ QMdiSubWindow *inFront(MdiMain *main)
     return area ? area->activeSubWindow() : nullptr;
 }
 
-// The text box a control is typed into: the box itself, or a date box's text.
-QLineEdit *textOf(QWidget *control)
+// The control the clerk types into, for the widget that has the keyboard: a drop-down's open list is its drop-down's.
+QWidget *controlOf(QWidget *focus)
 {
-    if (auto *box = qobject_cast<QLineEdit *>(control))
-        return box;
-    return control && qobject_cast<QAbstractSpinBox *>(control) ? control->findChild<QLineEdit *>() : nullptr;
+    for (QWidget *w = focus; w; w = w->parentWidget())
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            return combo;
+    return focus;
+}
+
+// What a control shows of the clerk's typing: a box's text, caret and selection; a drop-down's choice and its list
+// (open, at which row); a list's current row and its ticks.
+QString stateOf(QWidget *control)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        const QAbstractItemView *list = combo->view();
+        return QStringLiteral("\"%1\" chosen, its list %2")
+            .arg(combo->currentText(), list && list->isVisible() ? QStringLiteral("open at row %1").arg(list->currentIndex().row())
+                                                                  : QStringLiteral("shut"));
+    }
+    if (auto *tree = qobject_cast<QTreeWidget *>(control)) {
+        QStringList ticked;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->checkState(0) == Qt::Checked)
+                ticked << tree->topLevelItem(i)->text(0);
+        return QStringLiteral("row %1 current, ticked: %2").arg(tree->currentIndex().row()).arg(ticked.join(QLatin1Char(' ')));
+    }
+    QLineEdit *text = qobject_cast<QLineEdit *>(control);
+    if (!text && qobject_cast<QAbstractSpinBox *>(control))
+        text = control->findChild<QLineEdit *>();
+    if (!text)
+        return QStringLiteral("a control of no kind known here");
+    return QStringLiteral("\"%1\" with the caret at %2, \"%3\" selected")
+        .arg(text->text())
+        .arg(text->cursorPosition())
+        .arg(text->selectedText());
+}
+
+// Types a script of keys; a word "@tab:NAME" is Tab pressed until the control NAME has the keyboard, a word
+// "@open:NAME" the window NAME opened as its menu item opens it.
+void typeScript(const QString &script)
+{
+    QStringList keys;
+    const auto flush = [&keys] {
+        if (!keys.isEmpty())
+            typeSlowly(strokes(keys.join(QLatin1Char(' '))));
+        keys.clear();
+        settleClosing();
+    };
+    for (const QString &word : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word.startsWith(QLatin1String("@tab:"))) {
+            flush();
+            tabTo(word.mid(5), 80);
+        } else if (word.startsWith(QLatin1String("@open:"))) {
+            flush();
+            QVERIFY(Workspace::openWindow(word.mid(6)));
+        } else {
+            keys << word;
+        }
+    }
+    flush();
+}
+
+// What the window `entry` shows in its control `name` (a check of an entry that stores nothing: a search).
+QString shown(QMdiSubWindow *entry, const QString &name)
+{
+    QWidget *control = entry ? entry->widget()->findChild<QWidget *>(name) : nullptr;
+    if (!control)
+        return QStringLiteral("no control %1").arg(name);
+    if (auto *tree = qobject_cast<QTreeWidget *>(control)) {
+        QStringList rows;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            rows << tree->topLevelItem(i)->text(1);
+        return rows.join(QLatin1Char(','));
+    }
+    return stateOf(control);
 }
 
 } // namespace
@@ -78,6 +156,35 @@ class TestKeyboardComesBack : public QObject {
     {
         if (d == Detour::None || d == Detour::CtrlTabInOneBurst)
             return;
+        if (d == Detour::BusyStep) {
+            // A step of the window turns the control off while it works and finds nothing to store: the keyboard
+            // goes to the window meanwhile and comes back to the control.
+            QWidget *control = QApplication::focusWidget();
+            QVERIFY(control);
+            {
+                BusyControls busy(entry->widget(), {control});
+                QVERIFY(!control->hasFocus());
+                busy.notStored();
+            }
+            settleClosing();
+            QCOMPARE(inFront(main), entry);
+            return;
+        }
+        if (d == Detour::WindowSystem) {
+            // Another program's window takes the keyboard for a while, as the display gives it.
+            QWidget other;
+            other.setObjectName(QStringLiteral("anotherProgram"));
+            other.resize(200, 100);
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other, TestSupport::kWindowWaitMs));
+            other.hide();
+            main->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(main, TestSupport::kWindowWaitMs));
+            settleClosing();
+            QCOMPARE(inFront(main), entry);
+            return;
+        }
         if (d == Detour::Box) {
             // A box of the program comes up over the entry, takes the keyboard and is answered.
             Msg::info(QStringLiteral("A message while the clerk types"));
@@ -108,6 +215,8 @@ class TestKeyboardComesBack : public QObject {
         case Detour::None:
         case Detour::CtrlTabInOneBurst:
         case Detour::Box:
+        case Detour::BusyStep:
+        case Detour::WindowSystem:
             break;
         }
         settleClosing();
@@ -181,6 +290,26 @@ void TestKeyboardComesBack::entryFinishedAfterADetour_data()
          QStringLiteral("2024 Return Return Return A-1 Return Down Return 3 Return Return Return Return Escape Alt+S"),
          QStringLiteral("SELECT TransactionType, Date FROM Voucher"), {QStringLiteral("Material|2024-06-15")},
          {QStringLiteral("Material Transaction Saved"), QStringLiteral("Do you want to Print Bill")}},
+        // The fee receipt's months, ticked with Space: April ticked and the list moved on to May; May ticked after the
+        // detour; OK, on to Receipt Amt, 1000, Alt+S.
+        {"fee receipt's months", QStringLiteral("F5 Return*3 A-1 Return Space Down"), QStringLiteral("lv2"),
+         QStringLiteral("Space Return Return Return*5 1000 Alt+S"), QStringLiteral("SELECT RegnNo, MonthsSelected, ReceiptAmt FROM FeesVoucher"),
+         {QStringLiteral("A-1|Apr May |1000")}, {QStringLiteral("New Fees has been Added."), QStringLiteral("Do you want to Print Slip")}},
+        // The material issue's terms, a drop-down: Down moves it from Cash to Credit, Return after the detour moves on; on as
+        // above.
+        {"material issue's terms", QStringLiteral("Alt+T I Return 20032025 Return Return Down"), QStringLiteral("cboTerms"),
+         QStringLiteral("Return A-1 Return Down Return 3 Return Return Return Return Escape Alt+S"),
+         QStringLiteral("SELECT TransactionType, Date, Terms FROM Voucher"), {QStringLiteral("Material|2025-03-20|Credit")},
+         {QStringLiteral("Material Transaction Saved"), QStringLiteral("Do you want to Print Bill")}},
+        // The payment voucher's long narration, below the lines (the line added, the keyboard back at the admission
+        // number: Tab past the line's boxes), "Card " begun; "lost", Alt+S.
+        {"payment voucher's narration", QStringLiteral("Alt+T P 22032025 Return Return A-1 Return 101 Return \"lost card\" Return Return Tab*4 \"Card \""),
+         QStringLiteral("txtLongNarration"), QStringLiteral("lost Alt+S"),
+         QStringLiteral("SELECT TransactionType, Date, LongNarration FROM Voucher"), {QStringLiteral("Payment|2025-03-22|Card lost")},
+         {QStringLiteral("Payment Transaction Saved")}},
+        // The student search: the name "Ash" begun in its search box; "a" after the detour lists Asha alone.
+        {"student search's name", QStringLiteral("@open:frmSearch @tab:txtSearch Ash"), QStringLiteral("txtSearch"), QStringLiteral("a"),
+         QStringLiteral("shown:txtSearch,lv1"), {QStringLiteral("\"Asha\" with the caret at 4, \"\" selected"), QStringLiteral("Asha")}, {}},
         // A category (a master) from the Administration menu, by its key: its name "Cat" begun; "egory Gq", Alt+S.
         {"category's name", QStringLiteral("Alt+A A Cat"), QStringLiteral("txtCategoryName"), QStringLiteral("\"egory Gq\" Alt+S"),
          QStringLiteral("SELECT CategoryName FROM Category WHERE CategoryName LIKE '%Gq'"), {QStringLiteral("Category Gq")},
@@ -192,7 +321,7 @@ void TestKeyboardComesBack::entryFinishedAfterADetour_data()
     };
     for (const Entry &e : entries)
         for (Detour d : {Detour::None, Detour::OpenedAndClosed, Detour::PickedOnTheStrip, Detour::CtrlTab, Detour::CtrlTabInOneBurst,
-                         Detour::Box})
+                         Detour::Box, Detour::BusyStep, Detour::WindowSystem})
             QTest::addRow("%s, %s", e.name, nameOf(d)) << int(d) << e.begun << e.box << e.finished << e.stored << e.rows << e.boxes;
 }
 
@@ -205,23 +334,31 @@ void TestKeyboardComesBack::entryFinishedAfterADetour()
     QFETCH(QString, stored);
     QFETCH(QStringList, rows);
     QFETCH(QStringList, boxes);
+    // An entry that stores nothing is read from its window: "shown:NAME,NAME" the controls named.
+    QPointer<QMdiSubWindow> entryWindow;
+    const auto read = [&]() -> QStringList {
+        if (!stored.startsWith(QLatin1String("shown:")))
+            return s->rows(stored);
+        QStringList out;
+        for (const QString &name : stored.mid(6).split(QLatin1Char(',')))
+            out << shown(entryWindow, name);
+        return out;
+    };
     Msg::ScriptGuard g;
     // The slip question answered No, every other box OK; a box takes the keyboard while it is up.
     boxesTakeTheFocus(g, [](const Msg::Box &b) { return b.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok; });
-    typeSlowly(strokes(begun));
-    settleClosing();
+    typeScript(begun);
+    if (QTest::currentTestFailed())
+        return;
     QMdiSubWindow *entry = inFront(main);
     QVERIFY(entry);
-    QWidget *control = QApplication::focusWidget();
+    entryWindow = entry;
+    QWidget *control = controlOf(QApplication::focusWidget());
     QVERIFY2(control && control->objectName() == box, qPrintable(focusAt()));
-    QLineEdit *typedIn = textOf(control);
-    QVERIFY(typedIn);
-    const QString text = typedIn->text();
-    const int caret = typedIn->cursorPosition();
-    const QString selected = typedIn->selectedText();
-    const QString at = focusAt();
-    // A text box shows what was typed unselected; a date box the part it has moved on to, selected.
-    QVERIFY(control != typedIn || !typedIn->hasSelectedText());
+    const QString wasLeft = QStringLiteral("the keyboard on %1, %2").arg(box, stateOf(control));
+    // A text box shows what was typed unselected (a date box the part it has moved on to, selected).
+    if (auto *typedIn = qobject_cast<QLineEdit *>(control))
+        QVERIFY(!typedIn->hasSelectedText());
 
     if (Detour(detour) == Detour::CtrlTabInOneBurst) {
         typeSlowly(strokes(QStringLiteral("Ctrl+M")));
@@ -236,7 +373,7 @@ void TestKeyboardComesBack::entryFinishedAfterADetour()
             QVERIFY2(inFront(main) == misc, "Ctrl+Tab went to the next window before the pending step");
         }
         settleClosing();
-        QVERIFY2(s->rows(stored) == rows, qPrintable(QStringLiteral("stored: ") + s->rows(stored).join(QLatin1String(" / ")) +
+        QVERIFY2(read() == rows, qPrintable(QStringLiteral("stored: ") + read().join(QLatin1String(" / ")) +
                                                     QStringLiteral("\nboxes: ") + texts(g).join(QLatin1String(" | ")) +
                                                     QStringLiteral("\nkeyboard: ") + focusAt()));
         QCOMPARE(texts(g), boxes);
@@ -246,16 +383,12 @@ void TestKeyboardComesBack::entryFinishedAfterADetour()
     if (QTest::currentTestFailed())
         return;
     // How the box has the keyboard again: it must be as it was left (its text, its caret, nothing selected).
-    const QString cameBack = QStringLiteral("the keyboard on %1, \"%2\" with the caret at %3, \"%4\" selected")
-                                 .arg(focusAt(), typedIn->text())
-                                 .arg(typedIn->cursorPosition())
-                                 .arg(typedIn->selectedText());
-    const QString wasLeft =
-        QStringLiteral("the keyboard on %1, \"%2\" with the caret at %3, \"%4\" selected").arg(at, text).arg(caret).arg(selected);
+    QWidget *now = controlOf(QApplication::focusWidget());
+    const QString cameBack = QStringLiteral("the keyboard on %1, %2").arg(now ? now->objectName() : QStringLiteral("(nothing)"), stateOf(now));
 
     typeSlowly(strokes(finished));
     settleClosing();
-    QVERIFY2(s->rows(stored) == rows, qPrintable(QStringLiteral("stored: ") + s->rows(stored).join(QLatin1String(" / ")) +
+    QVERIFY2(read() == rows, qPrintable(QStringLiteral("stored: ") + read().join(QLatin1String(" / ")) +
                                                 QStringLiteral("\nboxes: ") + texts(g).join(QLatin1String(" | ")) +
                                                 QStringLiteral("\nafter the detour: ") + cameBack));
     if (Detour(detour) == Detour::Box)
