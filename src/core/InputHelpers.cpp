@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
+#include <utility>
 #include <QTimer>
 #include <QFocusEvent>
 #include <QAbstractButton>
@@ -504,6 +505,18 @@ public:
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
             const bool first = !m_hadFocus;
             m_hadFocus = true;
+            const int reopenAt = std::exchange(m_reopenAt, -1);
+            // The keyboard back after the list was shut from outside: open again where the clerk was in it.
+            if (Form::keyboardCameBack(e) && reason != Qt::PopupFocusReason && reopenAt >= 0) {
+                TypedKeys::later(m_cbo, [c = m_cbo, reopenAt] {
+                    if (!c->hasFocus() || c->view()->isVisible() || QApplication::activePopupWidget() || LongTask::running() ||
+                        reopenAt >= c->count())
+                        return;
+                    ComboDropDown(c);
+                    c->view()->setCurrentIndex(c->model()->index(reopenAt, c->modelColumn(), c->rootModelIndex()));
+                });
+                return false;
+            }
             // The keyboard coming back to the list drops nothing down (but the window's first keyboard, as it opens, does).
             if (Form::keyboardCameBack(e) && (reason == Qt::PopupFocusReason || !first))
                 return false;
@@ -516,6 +529,22 @@ public:
                     ComboDropDown(c);
             });
             return false;
+        }
+        if (o == m_view || o == m_popup) {
+            switch (e->type()) {
+            case QEvent::MouseButtonPress:
+                // A click chooses a row or shuts the list: the clerk's own.
+                m_shutByClerk = true;
+                break;
+            case QEvent::Hide:
+                if (o == m_view) {
+                    m_reopenAt = m_shutByClerk ? -1 : m_view->currentIndex().row();
+                    m_shutByClerk = false;
+                }
+                break;
+            default:
+                break;
+            }
         }
         if (e->type() == QEvent::KeyPress && o == m_view)
             return listKey(static_cast<QKeyEvent *>(e));
@@ -531,11 +560,20 @@ private:
             return;
         m_view = v;
         v->installEventFilter(this);
+        v->viewport()->installEventFilter(this);
+        // The list's own window, which takes a click outside it.
+        m_popup = v->window() != m_cbo->window() ? v->window() : nullptr;
+        if (m_popup)
+            m_popup->installEventFilter(this);
     }
 
     bool listKey(QKeyEvent *ke)
     {
         const int key = ke->key();
+        // The keys that shut the list are the clerk's own way out of it.
+        if (key == Qt::Key_Escape || key == Qt::Key_Alt || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+            key == Qt::Key_Backtab || key == Qt::Key_F4 || (key == Qt::Key_Up && (ke->modifiers() & Qt::AltModifier)))
+            m_shutByClerk = true;
         // Alt shuts the list, taking its highlighted row as Tab does: the window's access keys work from
         // the list box as from any other control (the open list would take Alt+S for itself).
         if (key == Qt::Key_Alt) {
@@ -558,7 +596,10 @@ private:
 
     QComboBox *m_cbo;
     QPointer<QAbstractItemView> m_view;
+    QPointer<QWidget> m_popup;
     bool m_hadFocus = false;
+    bool m_shutByClerk = false;   // the list is being shut by the clerk (a key or a click of theirs)
+    int m_reopenAt = -1;          // the row the list was at when shut from outside, to open again at; -1 none
 };
 
 } // namespace

@@ -76,7 +76,9 @@ void ComboDropDown(QComboBox *cbo);
 // focus from another field, by a click, or when its window first opens with the focus in it; not when
 // the focus comes back to it from its own list or with its window. In the open list Return and Enter
 // choose the highlighted entry, shut the list and then reach the list as a key of its own (so a
-// window's "Enter moves on" applies); Tab and Shift+Tab choose it too and move on.
+// window's "Enter moves on" applies); Tab and Shift+Tab choose it too and move on. An open list shut by
+// anything but the clerk (a box coming up, the window made inactive, a busy step turning the list box off, a
+// shortcut opening another window) opens again at the row the clerk had reached when the keyboard comes back.
 void installDropDownOnFocus(QComboBox *cbo);
 
 // --- Pictures -----------------------------------------------------------------------------

@@ -158,8 +158,8 @@ class TestKeyboardComesBack : public QObject {
             return;
         if (d == Detour::BusyStep) {
             // A step of the window turns the control off while it works and finds nothing to store: the keyboard
-            // goes to the window meanwhile and comes back to the control.
-            QWidget *control = QApplication::focusWidget();
+            // goes to the window meanwhile and comes back to the control (a drop-down, its list open or not).
+            QWidget *control = controlOf(QApplication::focusWidget());
             QVERIFY(control);
             {
                 BusyControls busy(entry->widget(), {control});
@@ -301,6 +301,11 @@ void TestKeyboardComesBack::entryFinishedAfterADetour_data()
          QStringLiteral("Return A-1 Return Down Return 3 Return Return Return Return Escape Alt+S"),
          QStringLiteral("SELECT TransactionType, Date, Terms FROM Voucher"), {QStringLiteral("Material|2025-03-20|Credit")},
          {QStringLiteral("Material Transaction Saved"), QStringLiteral("Do you want to Print Bill")}},
+        // The material issue's item, a drop-down whose list opens as the keyboard comes to it: Down begun in the open
+        // list (Notebook, the first, to Pencil), Return after the detour takes the row it reached; quantity 3, on as above.
+        {"material issue's item list", QStringLiteral("Alt+T I Return 20032025 Return Return Return A-1 Return Down"), QStringLiteral("cboItemName"),
+         QStringLiteral("Return 3 Return Return Return Return Escape Alt+S"), QStringLiteral("SELECT ItemName, Qty FROM \"Transaction\""),
+         {QStringLiteral("Pencil|3")}, {QStringLiteral("Material Transaction Saved"), QStringLiteral("Do you want to Print Bill")}},
         // The payment voucher's long narration, below the lines (the line added, the keyboard back at the admission
         // number: Tab past the line's boxes), "Card " begun; "lost", Alt+S.
         {"payment voucher's narration", QStringLiteral("Alt+T P 22032025 Return Return A-1 Return 101 Return \"lost card\" Return Return Tab*4 \"Card \""),
