@@ -14,10 +14,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTimer>
@@ -421,6 +423,47 @@ QWidget *MdiMain::childAccessKeyButton(int key) const
     return nullptr;
 }
 
+namespace {
+
+// The open list (a window of its own) of a control, or nothing: an open menu is not one.
+QWidget *openList()
+{
+    QWidget *popup = QApplication::activePopupWidget();
+    return popup && !qobject_cast<QMenu *>(popup) && popup->parentWidget() ? popup : nullptr;
+}
+
+// The window a control is in; a control of an open list is in the window of the list's control.
+const QWidget *windowOf(const QWidget *w)
+{
+    const QWidget *window = w->window();
+    while (window->windowType() == Qt::Popup && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
+} // namespace
+
+bool MdiMain::windowKeysAct() const
+{
+    if (!isActiveWindow() || QApplication::activeModalWidget())
+        return false;
+    if (!QApplication::activePopupWidget())
+        return true;
+    const QWidget *list = openList();
+    return list && windowOf(list) == this;
+}
+
+void MdiMain::closeOpenList()
+{
+    QWidget *list = openList();
+    if (!list || windowOf(list) != this)
+        return;
+    if (auto *dropDown = qobject_cast<QComboBox *>(list->parentWidget()))
+        dropDown->hidePopup();
+    else
+        list->close();
+}
+
 bool MdiMain::eventFilter(QObject *o, QEvent *e)
 {
     // A box closing over the main window gives the keyboard back to it (to the control that had it,
@@ -463,25 +506,31 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
         auto *ke = static_cast<QKeyEvent *>(e);
         // Ctrl+F4 closes the child window in front, whatever control of it has the keyboard (a window without a
         // Close button of its own too), as its own close would: a half-entered entry still asks first.
-        if (ke->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_F4) && isActiveWindow()
-            && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+        // Over a control's open list too: the list closes first.
+        const bool windowKeys = windowKeysAct();
+        if (ke->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_F4) && windowKeys) {
             if (QMdiSubWindow *sub = m_mdi->activeSubWindow()) {
                 ke->accept();
-                if (e->type() == QEvent::KeyPress && !ke->isAutoRepeat())
+                if (e->type() == QEvent::KeyPress && !ke->isAutoRepeat()) {
+                    closeOpenList();
                     sub->close();
+                }
                 return true;
             }
         }
         // A shortcut of the menu runs its command whatever control has the keyboard: the controls' own keys that
         // are the same (Ctrl+E, the end of the line in a box on X11; Ctrl+Y, a box's redo elsewhere) and the toolkit's
         // keys of a child window (its Close) give way to it. The override accepted keeps the key from the toolkit's
-        // shortcuts and from the control, and the press that follows runs the command.
-        if (isActiveWindow() && static_cast<QWidget *>(o)->window() == this && !QApplication::activeModalWidget()
-            && !QApplication::activePopupWidget()) {
+        // shortcuts and from the control, and the press that follows runs the command. Typed over a drop-down's open
+        // list it closes the list and runs the command, as from the closed drop-down; the keys the list uses (letters,
+        // arrows, Return, Escape) are none of the menu's and stay the list's.
+        if (windowKeys && windowOf(static_cast<QWidget *>(o)) == this) {
             if (QAction *command = commandOfKey(ke->keyCombination())) {
                 ke->accept();
-                if (e->type() == QEvent::KeyPress && (!ke->isAutoRepeat() || command->autoRepeat()))
+                if (e->type() == QEvent::KeyPress && (!ke->isAutoRepeat() || command->autoRepeat())) {
+                    closeOpenList();
                     command->trigger();
+                }
                 return true;
             }
         }

@@ -96,6 +96,12 @@ private:
     QWidget *childAccessKeyButton(int key) const;
     // The menu item whose shortcut `key` is, when it is shown and enabled, or nullptr.
     QAction *commandOfKey(QKeyCombination key) const;
+    // True when the window's own keys (Ctrl+F4 and the menu's shortcuts) may act: this window is the active one with
+    // no box over it and no menu open; a control's open list (a drop-down's) is closed by closeOpenList() before the
+    // key does its work.
+    bool windowKeysAct() const;
+    // Closes the list a control of this window has open, if any, leaving its choice as it was.
+    void closeOpenList();
 
     mgRibbon *mgRibbon2 = nullptr;
     OpenWindowStrip *m_strip = nullptr;

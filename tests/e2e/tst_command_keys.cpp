@@ -1,9 +1,11 @@
 // Every shortcut of the menu runs its command whatever child window is in front and whatever control of it has
-// the keyboard: a box, a list, the grid (also with a cell being edited), a drop-down, one typed into, the date box, a
-// command button, and the fees register as it opens. A control's own keys (a box's redo, its end of the line) and
-// the toolkit's keys of a child window (its Close) give way to the menu's. Ctrl+F4 then closes the window the
-// shortcut brought to the front and the one behind it, from the same control. Every key goes through the window
-// system, as the keyboard sends it.
+// the keyboard: a box, a list, the grid (also with a cell being edited), a drop-down, one typed into, either with its
+// list open (the list closes, nothing in it chosen), the date box, a command button, and the
+// fees register as it opens. A control's own keys (a box's redo, its end of the line) and the toolkit's keys of a
+// child window (its Close) give way to the menu's. Ctrl+F4 then closes the window the shortcut brought to the front
+// and the one behind it, from the same control (over its open list too). The editing keys a clerk uses in a box, a
+// grid cell being edited and a drop-down typed into are none of the menu's: they do their work in the control. Every
+// key goes through the window system, as the keyboard sends it.
 #include "CommandTable.h"
 #include "FormKit.h"
 #include "MainWindowUp.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -64,9 +67,30 @@ public:
     }
 };
 
-// The control of the host with the keyboard for a kind; the grid's "edit" starts its cell editor.
+// True for the kinds of control whose list is dropped down (Alt+Down) before the shortcut.
+bool listOpen(const QString &kind) { return kind.endsWith(QLatin1String(", its list open")); }
+
+// True when `w` is a control of `window`, or of an open list of one of its controls.
+bool within(const QWidget *window, const QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (w == window)
+            return true;
+    return false;
+}
+
+// The control of the host with the keyboard for a kind; the grid's "edit" starts its cell editor; a drop-down's list
+// "open" is dropped down with the keys.
 QWidget *giveKeyboard(QWidget *host, const QString &kind)
 {
+    if (listOpen(kind)) {
+        QWidget *owner = giveKeyboard(host, kind.left(kind.indexOf(QLatin1String(", its "))));
+        if (!owner)
+            return nullptr;
+        typeSlowly(strokes(QStringLiteral("Alt+Down")));
+        QWidget *list = QApplication::activePopupWidget();
+        return list && list->isVisible() && within(owner, list) ? QApplication::focusWidget() : nullptr;
+    }
     if (kind == QLatin1String("grid, a cell edited")) {
         auto *grid = host->findChild<ZereZive *>(QStringLiteral("grdRows"));
         grid->setFocus(Qt::OtherFocusReason);
@@ -130,6 +154,10 @@ private slots:
 
     void shortcutFromEveryControl_data();
     void shortcutFromEveryControl();
+    void listKeysStayTheLists_data();
+    void listKeysStayTheLists();
+    void editingKeysStayTheControls_data();
+    void editingKeysStayTheControls();
 };
 
 void TestCommandKeys::shortcutFromEveryControl_data()
@@ -142,6 +170,8 @@ void TestCommandKeys::shortcutFromEveryControl_data()
                             QStringLiteral("grid, a cell edited"),
                             QStringLiteral("drop-down"),
                             QStringLiteral("drop-down typed into"),
+                            QStringLiteral("drop-down, its list open"),
+                            QStringLiteral("drop-down typed into, its list open"),
                             QStringLiteral("date box"),
                             QStringLiteral("button"),
                             QStringLiteral("fees register")};
@@ -177,13 +207,22 @@ void TestCommandKeys::shortcutFromEveryControl()
     if (register_)
         QCOMPARE(front->objectName(), QStringLiteral("frmFeesRegister"));
     QPointer<QWidget> control = register_ ? QApplication::focusWidget() : giveKeyboard(front, kind);
-    QVERIFY2(control && front->isAncestorOf(control), qPrintable(focusAt()));
+    QVERIFY2(control && within(front, control), qPrintable(focusAt()));
     const QString at = focusAt();
+    const QPointer<QWidget> list = listOpen(kind) ? QApplication::activePopupWidget() : nullptr;
+    // In an open list the highlight is moved: closed by the shortcut, the list leaves the choice as it was.
+    auto *dropDown = list ? front->findChild<QComboBox *>(nameOf(control)) : nullptr;
+    const QString chosen = dropDown ? dropDown->currentText() : QString();
+    if (dropDown)
+        typeSlowly(strokes(QStringLiteral("Down")));
 
     const QString homeCaption = main->menuAction(QStringLiteral("mnuShowHomeScreen"))->text();
     typeSlowly(strokes(command->shortcut.toString()));
     settleClosing();
     QVERIFY2(front, "the shortcut closed the window in front");
+    QVERIFY2(!list || !list->isVisible(), "the list stayed open");
+    if (dropDown)
+        QCOMPARE(dropDown->currentText(), chosen);
 
     const QString window = windowOf(*command);
     if (command->command.kind == CommandTable::Kind::StartProgram) {
@@ -211,9 +250,115 @@ void TestCommandKeys::shortcutFromEveryControl()
             QCOMPARE(focusAt(), at);
     }
     QVERIFY2(QApplication::focusWidget() && front->isAncestorOf(QApplication::focusWidget()), qPrintable(focusAt()));
+    if (list) {
+        typeSlowly(strokes(QStringLiteral("Alt+Down")));
+        QVERIFY2(list->isVisible(), "the list did not open again");
+    }
     typeSlowly(strokes(QStringLiteral("Ctrl+F4")));
     settleClosing();
     QVERIFY2(!front, qPrintable(focusAt()));
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+void TestCommandKeys::listKeysStayTheLists_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("chosen");
+    for (const QString kind : {QStringLiteral("drop-down, its list open"), QStringLiteral("drop-down typed into, its list open")}) {
+        QTest::newRow(qPrintable(QStringLiteral("Down Return in ") + kind)) << kind << "Down Return" << "Left";
+        QTest::newRow(qPrintable(QStringLiteral("Down Escape in ") + kind)) << kind << "Down Escape" << "Active";
+        QTest::newRow(qPrintable(QStringLiteral("a letter, Return in ") + kind)) << kind << "L Return" << "Left";
+    }
+}
+
+// The keys an open list uses are its own, not the menu's or the window's: it chooses, or closes choosing nothing.
+void TestCommandKeys::listKeysStayTheLists()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, keys);
+    QFETCH(QString, chosen);
+    QPointer<QWidget> front = Workspace::openWindow(QStringLiteral("frmKeysHost"));
+    settleClosing();
+    QVERIFY(front);
+    QWidget *control = giveKeyboard(front, kind);
+    QVERIFY2(control, qPrintable(focusAt()));
+    const QString at = focusAt();
+    const QPointer<QWidget> list = QApplication::activePopupWidget();
+    auto *dropDown = front->findChild<QComboBox *>(nameOf(control));
+    QCOMPARE(dropDown->currentText(), QStringLiteral("Active"));
+
+    typeSlowly(strokes(keys));
+    settleClosing();
+    QVERIFY2(list && !list->isVisible(), "the list stayed open");
+    QCOMPARE(main->activeChild(), front.data());
+    QCOMPARE(focusAt(), at);
+    QCOMPARE(dropDown->currentText(), chosen);
+}
+
+void TestCommandKeys::editingKeysStayTheControls_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("selectAll");     // the text selected before the keys, else the caret at its end
+    QTest::addColumn<QString>("clipboard");  // before the keys
+    QTest::addColumn<QString>("text");       // the control's text after them
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("clipboardAfter");
+    const QString was = QStringLiteral("Asha Rao");
+    for (const QString kind : {QStringLiteral("box"), QStringLiteral("grid, a cell edited"), QStringLiteral("drop-down typed into")}) {
+        const auto row = [&](const char *name) { return &QTest::newRow(qPrintable(QStringLiteral("%1 in %2").arg(QLatin1String(name), kind))); };
+        *row("Ctrl+A") << kind << "Ctrl+A" << false << "-" << was << was << 8 << "-";
+        *row("Ctrl+C") << kind << "Ctrl+C" << true << "-" << was << was << 8 << was;
+        *row("Ctrl+V") << kind << "Ctrl+V" << false << "Kumar" << "Asha RaoKumar" << "" << 13 << "Kumar";
+        *row("Ctrl+V over a selection") << kind << "Ctrl+V" << true << "Kumar" << "Kumar" << "" << 5 << "Kumar";
+        *row("Ctrl+X") << kind << "Ctrl+X" << true << "-" << "" << "" << 0 << was;
+        *row("Ctrl+Z") << kind << "\" Kumar\" Ctrl+Z" << false << "-" << was << "" << 8 << "-";
+        *row("Ctrl+Left") << kind << "Ctrl+Left" << false << "-" << was << "" << 5 << "-";
+        *row("Ctrl+Backspace") << kind << "Ctrl+Backspace" << false << "-" << "Asha " << "" << 5 << "-";
+    }
+}
+
+// An editing key typed in a control of the window in front does its work there: the menu takes none of them, and
+// nothing else opens.
+void TestCommandKeys::editingKeysStayTheControls()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, keys);
+    QFETCH(bool, selectAll);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    QFETCH(int, caret);
+    QFETCH(QString, clipboardAfter);
+    Msg::ScriptGuard boxes;
+
+    QPointer<QWidget> front = Workspace::openWindow(QStringLiteral("frmKeysHost"));
+    settleClosing();
+    QVERIFY(front);
+    QWidget *control = giveKeyboard(front, kind);
+    QVERIFY2(control && front->isAncestorOf(control), qPrintable(focusAt()));
+    auto *combo = qobject_cast<QComboBox *>(control);
+    QLineEdit *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(control);
+    QVERIFY2(edit, qPrintable(focusAt()));
+    const QString at = focusAt();
+    edit->setText(QStringLiteral("Asha Rao"));
+    if (selectAll)
+        edit->selectAll();
+    else
+        edit->end(false);
+    QGuiApplication::clipboard()->setText(clipboard);
+
+    typeSlowly(strokes(keys));
+    settleClosing();
+    QCOMPARE(main->activeChild(), front.data());
+    QCOMPARE(focusAt(), at);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(texts(boxes).join(QLatin1Char('|'))));
+    QCOMPARE(edit->text(), text);
+    QCOMPARE(edit->selectedText(), selected);
+    QCOMPARE(edit->cursorPosition(), caret);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
 }
 
 QTEST_MAIN(TestCommandKeys)
