@@ -7,7 +7,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QComboBox>
 #include <QMdiSubWindow>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -333,7 +332,6 @@ void typeSlowly(const QList<Stroke> &keys)
     for (const Stroke &s : keys) {
         typeAhead({s});
         settleClosing();
-        if (qEnvironmentVariableIsSet("DBG_KEYS")) { auto *c = qobject_cast<QComboBox*>(QApplication::focusWidget()); for (QWidget *w = QApplication::focusWidget(); w && !c; w = w->parentWidget()) c = qobject_cast<QComboBox*>(w); qWarning("%s -> %s %s", qPrintable(QKeySequence(s.key | s.modifiers).toString()), qPrintable(focusAt()), c ? qPrintable(c->objectName() + "=" + c->currentText()) : ""); }
     }
 }
 
