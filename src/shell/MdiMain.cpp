@@ -408,6 +408,9 @@ QWidget *MdiMain::childAccessKeyButton(int key) const
 {
     QMdiSubWindow *sub = m_mdi->activeSubWindow();
     QWidget *focus = QApplication::focusWidget();
+    // A control's open list is a window of its own: the keyboard in it is in the list's control.
+    while (focus && focus->window()->windowType() == Qt::Popup && focus->window()->parentWidget())
+        focus = focus->window()->parentWidget();
     if (!sub || !sub->widget() || !focus || !sub->isAncestorOf(focus))
         return nullptr;
     const QKeySequence wanted(Qt::ALT | key);
@@ -537,8 +540,10 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
         const bool altLetter = ke->modifiers() == Qt::AltModifier
                                && ((ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z)
                                    || (ke->key() >= Qt::Key_0 && ke->key() <= Qt::Key_9));
+        // A button's access key over a control's open list shuts the list (choosing nothing, as a menu shortcut does)
+        // and presses the button, as from the closed control.
         if (e->type() == QEvent::ShortcutOverride) {
-            if (altLetter && isActiveWindow()) {
+            if (altLetter && (isActiveWindow() || windowKeys)) {
                 if (QWidget *b = childAccessKeyButton(ke->key())) {
                     m_accessKeyButton = b;
                     m_accessKey = ke->key();
@@ -550,6 +555,7 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
             const QPointer<QWidget> b = m_accessKeyButton;
             m_accessKeyButton = nullptr;
             m_accessKey = 0;
+            closeOpenList();
             if (auto *own = qobject_cast<mgButton *>(b))
                 own->triggerAccessKey();
             else if (auto *qt = qobject_cast<QAbstractButton *>(b)) {

@@ -63,8 +63,10 @@ public:
         grid->AddItem(QStringLiteral("Asha\tnew"));
         grid->SetAllowEdit(true);
         grid->Refresh();
-        Form::button(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 3300, 3000, 1200, 400);
+        CommandButton *ok = Form::button(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 3300, 3000, 1200, 400);
+        connect(ok, &CommandButton::clicked, this, [this] { ++okPressed; });
     }
+    int okPressed = 0;
 };
 
 // True for the kinds of control whose list is dropped down (Alt+Down) before the shortcut.
@@ -158,6 +160,8 @@ private slots:
     void listKeysStayTheLists();
     void editingKeysStayTheControls_data();
     void editingKeysStayTheControls();
+    void accessKeyFromEveryControl_data();
+    void accessKeyFromEveryControl();
 };
 
 void TestCommandKeys::shortcutFromEveryControl_data()
@@ -184,6 +188,44 @@ void TestCommandKeys::shortcutFromEveryControl_data()
             QTest::newRow(qPrintable(item.shortcut.toString() + QStringLiteral(" from ") + kind)) << item.name << kind;
         }
     }
+}
+
+// A button's access key (Alt+O, the host's OK) presses the button from every control, an open list among them (the
+// list shuts first): typed as a keyboard sends it (the Alt key's own press first) and as its combination alone.
+void TestCommandKeys::accessKeyFromEveryControl_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("altFirst");
+    for (const char *kind : {"box", "list", "grid", "grid, a cell edited", "drop-down", "drop-down typed into", "drop-down, its list open",
+                             "drop-down typed into, its list open", "date box"})
+        for (bool altFirst : {true, false})
+            QTest::addRow("Alt+O from %s%s", kind, altFirst ? ", the Alt key pressed first" : "") << QString::fromLatin1(kind) << altFirst;
+}
+
+void TestCommandKeys::accessKeyFromEveryControl()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, altFirst);
+    Msg::ScriptGuard boxes;
+    QPointer<QWidget> front = Workspace::openWindow(QStringLiteral("frmKeysHost"));
+    settleClosing();
+    auto *host = dynamic_cast<KeysHost *>(front.data());
+    QVERIFY(host);
+    QPointer<QWidget> control = giveKeyboard(front, kind);
+    QVERIFY2(control && within(front, control), qPrintable(focusAt()));
+    const QPointer<QWidget> list = listOpen(kind) ? QApplication::activePopupWidget() : nullptr;
+    QList<Stroke> keys;
+    if (altFirst)
+        keys << Stroke{Qt::Key_Alt, Qt::AltModifier, {}};
+    keys << strokes(QStringLiteral("Alt+O"));
+    typeSlowly(keys);
+    settleClosing();
+    QVERIFY2(!list || !list->isVisible(), "the list stayed open");
+    QVERIFY2(host->okPressed == 1, qPrintable(QStringLiteral("OK pressed %1 times, the keyboard on %2").arg(host->okPressed).arg(focusAt())));
+    QVERIFY(boxes.shown().isEmpty());
+    typeSlowly(strokes(QStringLiteral("Ctrl+F4")));
+    settleClosing();
+    QVERIFY2(!front, qPrintable(focusAt()));
 }
 
 // The shortcut typed with the keyboard on the control runs its command; Ctrl+F4 from the same control closes the
