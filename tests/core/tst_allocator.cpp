@@ -129,6 +129,20 @@ void TestAllocator::memoryFreedIsTakenAgainForOtherSizes()
     long fresh = -1;
     // On a thread of its own, as a print's work runs: the thread's own count of pages touched.
     std::thread([&] {
+        // What is freed is handed back to the system in a time: on a busy machine the time between the frees and
+        // the blocks taken after may run long enough for some of it. The test asks whether freed memory is taken
+        // again, not how fast it is handed back: its arena hands back nothing while it runs.
+        unsigned arena = 0;
+        size_t arenaSize = sizeof arena;
+        QByteArray decay;
+        ssize_t kept = 0;
+        size_t keptSize = sizeof kept;
+        const ssize_t never = -1;
+        if (mallctl("thread.arena", &arena, &arenaSize, nullptr, 0) == 0) {
+            decay = "arena." + QByteArray::number(arena) + ".dirty_decay_ms";
+            if (mallctl(decay.constData(), &kept, &keptSize, const_cast<ssize_t *>(&never), sizeof never) != 0)
+                decay.clear();
+        }
         std::vector<char *> blocks(kBytes / size_t(firstSize));
         for (char *&b : blocks) {
             b = static_cast<char *>(std::malloc(size_t(firstSize)));
@@ -149,6 +163,8 @@ void TestAllocator::memoryFreedIsTakenAgainForOtherSizes()
         fresh = threadFaults() - before;
         for (char *b : then)
             std::free(b);
+        if (!decay.isEmpty())
+            mallctl(decay.constData(), nullptr, nullptr, &kept, sizeof kept);
     }).join();
     QVERIFY2(fresh >= 0, "the thread did not run");
     QVERIFY2(fresh < kNeeded / 10, qPrintable(QStringLiteral("%1 fresh pages for %2 pages of blocks").arg(fresh).arg(kNeeded)));
