@@ -35,11 +35,14 @@
 #include <QTest>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <optional>
+#include <new>
+#include <stdexcept>
 #include <sqlite3.h>
 
 class TestLogin : public QObject {
@@ -63,6 +66,8 @@ private slots:
     void aSaveWaitsForTheCheckUnderTheBox();
     void checkThatCannotRunIsTold_data();
     void checkThatCannotRunIsTold();
+    void openingThatFailsIsToldInWords_data();
+    void openingThatFailsIsToldInWords();
     void otherDamageIsToldAfterIndexDamage();
     void refreshWaitsForAnEntryInProgress();
     void aReplacedCheckChangesNothing_data();
@@ -841,6 +846,115 @@ void TestLogin::checkThatCannotRunIsTold()
     QCOMPARE(trySave(), qint64(0));
     QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("Mussoorie"));
     main->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
+}
+
+void TestLogin::openingThatFailsIsToldInWords_data()
+{
+    // What is thrown as the school is opened, where: the school's change to "saves go" (each opening of it makes
+    // one), in the opening's task (its connection that adds any lookup index missing) or on the window's thread
+    // (the connection the clerk works through, made once the task has passed the school); at the school's opening
+    // from the company list, or at Login in the sign-in window with the school not open.
+    QTest::addColumn<QString>("kind");    // "memory": std::bad_alloc; "runtime": std::runtime_error; else another type
+    QTest::addColumn<QString>("where");   // "task" or "window"
+    QTest::addColumn<QString>("at");      // "list" or "login"
+    QTest::addColumn<QString>("why");     // what the clerk is told of why
+    const struct {
+        const char *kind, *name, *why;
+    } kinds[] = {{"memory", "out of memory", "there was not enough memory for it"},
+                 {"runtime", "a runtime error", "it failed on its way (the disk was taken away)"},
+                 {"other", "a throw of no exception class", "it failed on its way"}};
+    for (const auto &k : kinds) {
+        QTest::addRow("%s in the task, from the company list", k.name) << k.kind << "task" << "list" << k.why;
+        QTest::addRow("%s in the task, at Login", k.name) << k.kind << "task" << "login" << k.why;
+        QTest::addRow("%s on the window's thread, from the company list", k.name) << k.kind << "window" << "list" << k.why;
+    }
+}
+
+void TestLogin::openingThatFailsIsToldInWords()
+{
+    // A failure of the school's opening that is no error of the engine is told in words, once; nothing of the
+    // school stays open, nobody is signed in, and the window the clerk was in stays for another try, which opens
+    // the school and signs in.
+    QFETCH(QString, kind);
+    QFETCH(QString, where);
+    QFETCH(QString, at);
+    QFETCH(QString, why);
+    {
+        Database db(QStringLiteral("t"));
+        db.open(App::companiesDatabaseFile());
+        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
+    }
+    Msg::ScriptGuard boxes;
+    Workspace::showCompanyList();
+    QCOMPARE(windows<frmCompanyMaster>().size(), 1);
+    frmCompanyMaster *list = windows<frmCompanyMaster>().first();
+    QVERIFY(list->view()->select(m_folder));
+    QTreeWidget *schools = list->view()->list();
+
+    struct NotAnException {};
+    std::atomic<bool> armed{false}, taskChanged{false};
+    std::atomic<int> thrown{0};
+    const std::thread::id tests = std::this_thread::get_id();
+    SaveState::setChangeLook([&](SaveState::Saves to) {
+        if (to != SaveState::Saves::Go || !armed.load())
+            return;
+        const bool onTask = std::this_thread::get_id() != tests;
+        if (onTask)
+            taskChanged = true;
+        // On the window's thread: the change of the connection made once the task has passed the school.
+        if ((where == QLatin1String("task")) != onTask || (!onTask && !taskChanged.load()) || thrown.fetch_add(1) > 0)
+            return;
+        if (kind == QLatin1String("memory"))
+            throw std::bad_alloc();
+        if (kind == QLatin1String("runtime"))
+            throw std::runtime_error("the disk was taken away");
+        throw NotAnException();
+    });
+    const auto unset = qScopeGuard([] { SaveState::setChangeLook({}); });
+
+    QPointer<frmLogin> login;
+    if (at == QLatin1String("login")) {
+        QTest::keyClick(schools, Qt::Key_Return);
+        QCOMPARE(windows<frmLogin>().size(), 1);
+        login = windows<frmLogin>().first();
+        // The school was closed meanwhile: Login opens it again.
+        App::CompanyDatabase().close();
+        armed = true;
+        QTest::keyClicks(login->findChild<QLineEdit *>("txtPassword"), QStringLiteral("admin"));
+        QTest::keyClick(login->findChild<QLineEdit *>("txtPassword"), Qt::Key_Return);
+    } else {
+        armed = true;
+        QTest::keyClick(schools, Qt::Key_Return);
+    }
+    armed = false;
+    QCoreApplication::processEvents();
+    QCOMPARE(thrown.load(), 1);
+    QCOMPARE(boxes.shown().size(), 1);
+    const QString said = boxes.last().text;
+    QVERIFY2(said.startsWith(QStringLiteral("The database \"%1\" could not be opened: %2.")
+                                 .arg(QDir::toNativeSeparators(App::companyDatabaseFile(m_folder)), why)),
+             qPrintable(said));
+    QCOMPARE(boxes.last().icon, Msg::Icon::Critical);
+    QVERIFY(!App::CompanyDatabase().isOpen());
+    QVERIFY(!Workspace::mainWindow());
+    if (at == QLatin1String("login")) {
+        QVERIFY(login);
+        QCOMPARE(windows<frmLogin>(), QList<frmLogin *>{login.data()});
+    } else {
+        QCOMPARE(windows<frmCompanyMaster>(), QList<frmCompanyMaster *>{list});
+        QCOMPARE(windows<frmLogin>().size(), 0);
+        // Another try from the list.
+        QTest::keyClick(schools, Qt::Key_Return);
+        QCOMPARE(windows<frmLogin>().size(), 1);
+        login = windows<frmLogin>().first();
+        QTest::keyClicks(login->findChild<QLineEdit *>("txtPassword"), QStringLiteral("admin"));
+    }
+    QTest::keyClick(login->findChild<QLineEdit *>("txtPassword"), Qt::Key_Return);
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(Workspace::mainWindow());
+    QCOMPARE(App::CurrentUserPosition, QStringLiteral("SUPER USER"));
+    Workspace::mainWindow()->close();
     QTRY_VERIFY(!Workspace::mainWindow());
 }
 
