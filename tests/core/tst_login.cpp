@@ -89,6 +89,7 @@ private slots:
 
 private:
     template <class T> static QList<T *> windows();
+    frmCompanyMaster *showCompanyList();
     std::unique_ptr<TestSupport::ProgramFolder> m_prog;
     QString m_folder;
 };
@@ -100,6 +101,20 @@ template <class T> QList<T *> TestLogin::windows()
         if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
             out << t;
     return out;
+}
+
+// The company list, as the program shows it, listing the schools of the test's program folder; null when it is not
+// the one list shown.
+frmCompanyMaster *TestLogin::showCompanyList()
+{
+    {
+        Database db(QStringLiteral("t"));
+        db.open(App::companiesDatabaseFile());
+        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
+    }
+    Workspace::showCompanyList();
+    const QList<frmCompanyMaster *> lists = windows<frmCompanyMaster>();
+    return lists.size() == 1 ? lists.first() : nullptr;
 }
 
 void TestLogin::init()
@@ -341,15 +356,9 @@ void TestLogin::damagedDatabaseIsNotOpened()
     // Through the company list, which lists no file that is no database at all.
     if (damage == QLatin1String("empty"))
         return;
-    {
-        Database db(QStringLiteral("t"));
-        db.open(App::companiesDatabaseFile());
-        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
-    }
     boxes.clear();
-    Workspace::showCompanyList();
-    QCOMPARE(windows<frmCompanyMaster>().size(), 1);
-    frmCompanyMaster *list = windows<frmCompanyMaster>().first();
+    frmCompanyMaster *list = showCompanyList();
+    QVERIFY(list);
     QVERIFY(list->view()->select(m_folder));
     for (int attempt = 1; attempt <= 2; ++attempt) {
         QTest::keyClick(list->view()->list(), Qt::Key_Return);
@@ -880,15 +889,9 @@ void TestLogin::openingThatFailsIsToldInWords()
     QFETCH(QString, where);
     QFETCH(QString, at);
     QFETCH(QString, why);
-    {
-        Database db(QStringLiteral("t"));
-        db.open(App::companiesDatabaseFile());
-        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
-    }
     Msg::ScriptGuard boxes;
-    Workspace::showCompanyList();
-    QCOMPARE(windows<frmCompanyMaster>().size(), 1);
-    frmCompanyMaster *list = windows<frmCompanyMaster>().first();
+    frmCompanyMaster *list = showCompanyList();
+    QVERIFY(list);
     QVERIFY(list->view()->select(m_folder));
     QTreeWidget *schools = list->view()->list();
 
@@ -1407,15 +1410,9 @@ void TestLogin::keysTypedAsTheSignInOpensGoToIt()
 {
     QFETCH(QString, keys);
     QFETCH(bool, signedIn);
-    {
-        Database db(QStringLiteral("t"));
-        db.open(App::companiesDatabaseFile());
-        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
-    }
     Msg::ScriptGuard boxes;
-    Workspace::showCompanyList();
-    QCOMPARE(windows<frmCompanyMaster>().size(), 1);
-    frmCompanyMaster *list = windows<frmCompanyMaster>().first();
+    frmCompanyMaster *list = showCompanyList();
+    QVERIFY(list);
     QVERIFY(QTest::qWaitForWindowActive(list, TestSupport::kWindowWaitMs));
     QVERIFY(list->view()->select(m_folder));
     list->view()->list()->setFocus();
@@ -1483,15 +1480,9 @@ void TestLogin::openingCheckIsATask()
     // runs are meant for the sign-in window: none acts on the list (no second opening, no other school chosen).
     QFETCH(QString, meanwhile);
     m_prog->makeCompany("B", "Bravo", "Beta");
-    {
-        Database db(QStringLiteral("t"));
-        db.open(App::companiesDatabaseFile());
-        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
-    }
     Msg::ScriptGuard boxes;
-    Workspace::showCompanyList();
-    QCOMPARE(windows<frmCompanyMaster>().size(), 1);
-    frmCompanyMaster *list = windows<frmCompanyMaster>().first();
+    frmCompanyMaster *list = showCompanyList();
+    QVERIFY(list);
     const QPointer<frmCompanyMaster> shownList(list);
     QVERIFY(QTest::qWaitForWindowActive(list, TestSupport::kWindowWaitMs));
     QTreeWidget *lv1 = list->view()->list();
