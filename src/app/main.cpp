@@ -1,16 +1,14 @@
 // Orchardine: the composition root. Every window of the program is registered (see
 // ProgramWindows.cpp) before the splash window is shown.
 #include "AppState.h"
-#include "ControlMessages.h"
 #include "DatabaseCheck.h"
 #include "DisplayPaint.h"
 #include "FileSizeLimit.h"
-#include "KeyboardReturn.h"
 #include "PrivateFolder.h"
 #include "ProgramEnd.h"
+#include "ProgramStart.h"
 #include "ProgramWorks.h"
 #include "ProgramWindows.h"
-#include "QtVersionCheck.h"
 #include "ShellArtwork.h"
 #include "frmSplash.h"
 
@@ -25,14 +23,10 @@ int main(int argc, char **argv)
     App::paintWithoutWaitingForTheDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orchardine"));
-    // Before the key handler is in place: on a Qt of another minor version than the one it was built with, the
-    // program says to build it again and ends.
-    if (!QtVersionCheck::allowsStart())
+    // On a Qt of another minor version than the one it was built with, the program says to build it again and
+    // ends, before its key handler is in place.
+    if (!ProgramStart::prepare())
         return 1;
-    App::SetProgramColours();
-    PrepareProgramFolder();
-    routeControlMessages();
-    KeyboardReturn::install();
 
     registerProgramWindows();
     ShellArtwork::prepareElsewhere();

@@ -8,6 +8,7 @@
 #include "TaskControl.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFileInfo>
 
 // The parts of the program-wide state that belong to the windows: the input colours, and opening the
@@ -27,6 +28,17 @@ QColor focusBackColour() { return fromValue(FocusBackColor); }
 
 } // namespace App
 
+// Within the handling of what an opening of `file` threw that is no error of the engine (memory ran out, or
+// anything else thrown on its way, on the window's thread or a task's): nothing of the file stays open, and the
+// clerk is told in words, as the check after sign-in tells its own failures, and may try again.
+static void tellNotOpened(Database &db, const QString &file)
+{
+    db.close();
+    Msg::box(QStringLiteral("The database \"%1\" could not be opened: %2.\rTry again.")
+                 .arg(QDir::toNativeSeparators(file), failedText(std::current_exception())),
+             Msg::kProgramTitle, Msg::Icon::Critical);
+}
+
 static bool openInto(Database &db, const QString &file)
 {
     try {
@@ -35,6 +47,8 @@ static bool openInto(Database &db, const QString &file)
     } catch (const DbError &e) {
         db.close();
         StandardErrorMessage(e.number(), e.text(), ErrorForm::Vendor);
+    } catch (...) {
+        tellNotOpened(db, file);
     }
     return false;
 }
@@ -98,6 +112,9 @@ bool OpenCheckedCompanyDatabase(std::optional<quint32> *quickCheckedAt)
         } catch (const DbError &e) {
             App::CompanyDatabase().close();
             StandardErrorMessage(e.number(), e.text(), ErrorForm::Vendor);
+            return false;
+        } catch (...) {
+            tellNotOpened(App::CompanyDatabase(), file);
             return false;
         }
         if (!found.isEmpty()) {

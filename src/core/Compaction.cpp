@@ -325,8 +325,14 @@ void tellOwner(const std::shared_ptr<CheckShared> &shared, std::function<void(Sc
         Qt::QueuedConnection);
 }
 
-// Why a check that failed on its way (what its work threw, there or on a thread it shared its work with) could
-// not be made, in the words of the clerk's message.
+QString answerFirstText()
+{
+    return QStringLiteral("The check of the school's database made after sign-in found it damaged: a look-up may have found "
+                          "the wrong record, so nothing was saved. Answer what the check found first.");
+}
+
+} // namespace
+
 QString failedText(const std::exception_ptr &thrown)
 {
     try {
@@ -341,14 +347,6 @@ QString failedText(const std::exception_ptr &thrown)
     }
     return QStringLiteral("it failed on its way");
 }
-
-QString answerFirstText()
-{
-    return QStringLiteral("The check of the school's database made after sign-in found it damaged: a look-up may have found "
-                          "the wrong record, so nothing was saved. Answer what the check found first.");
-}
-
-} // namespace
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -39,6 +40,11 @@ void setRefreshPagesRead(std::function<void(const QString &step, qint64 pages)> 
 // thread: a stop asked on `task` ends it at once, a wait for another program's lock too, and nothing is
 // returned then. `changeCounter` receives the file's change counter as it was checked.
 std::optional<QString> quickProblemUnlessStopped(const QString &file, std::optional<quint32> &changeCounter, TaskControl *task);
+
+// Why work on the school that failed on its way (`thrown`: what it threw, there or on a thread it shared its
+// work with) was not done, in the words of the clerk's message: "there was not enough memory for it", "it failed
+// on its way (...)", "reading the school failed (...)" for an error of the engine.
+QString failedText(const std::exception_ptr &thrown);
 
 // The temporary file an older compaction left beside `file` (removed when found).
 QString compactionTempFile(const QString &file);

@@ -293,9 +293,10 @@ void Database::open(const QString &file, Access access)
     if (file.isEmpty() || !fi.exists() || !fi.isFile())
         throw DbError(3024, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(file)));
     // What another school allowed its saves says nothing of this one.
+    // (The file is taken as this one's only once its saves were set: an open that failed there sets them again.)
     if (fi.absoluteFilePath() != m_savesFile) {
-        m_savesFile = fi.absoluteFilePath();
         m_saves->set(SaveState::Saves::Go);
+        m_savesFile = fi.absoluteFilePath();
     }
     // A fresh name per open: earlier QSqlQuery objects can never reach the new file.
     m_conn = QStringLiteral("orch-%1-%2").arg(m_role).arg(g_serial.fetchAndAddRelaxed(1));

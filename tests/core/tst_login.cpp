@@ -35,11 +35,14 @@
 #include <QTest>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <optional>
+#include <new>
+#include <stdexcept>
 #include <sqlite3.h>
 
 class TestLogin : public QObject {
@@ -63,6 +66,8 @@ private slots:
     void aSaveWaitsForTheCheckUnderTheBox();
     void checkThatCannotRunIsTold_data();
     void checkThatCannotRunIsTold();
+    void openingThatFailsIsToldInWords_data();
+    void openingThatFailsIsToldInWords();
     void otherDamageIsToldAfterIndexDamage();
     void refreshWaitsForAnEntryInProgress();
     void aReplacedCheckChangesNothing_data();
@@ -84,6 +89,7 @@ private slots:
 
 private:
     template <class T> static QList<T *> windows();
+    frmCompanyMaster *showCompanyList();
     std::unique_ptr<TestSupport::ProgramFolder> m_prog;
     QString m_folder;
 };
@@ -95,6 +101,20 @@ template <class T> QList<T *> TestLogin::windows()
         if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
             out << t;
     return out;
+}
+
+// The company list, as the program shows it, listing the schools of the test's program folder; null when it is not
+// the one list shown.
+frmCompanyMaster *TestLogin::showCompanyList()
+{
+    {
+        Database db(QStringLiteral("t"));
+        db.open(App::companiesDatabaseFile());
+        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
+    }
+    Workspace::showCompanyList();
+    const QList<frmCompanyMaster *> lists = windows<frmCompanyMaster>();
+    return lists.size() == 1 ? lists.first() : nullptr;
 }
 
 void TestLogin::init()
@@ -336,15 +356,9 @@ void TestLogin::damagedDatabaseIsNotOpened()
     // Through the company list, which lists no file that is no database at all.
     if (damage == QLatin1String("empty"))
         return;
-    {
-        Database db(QStringLiteral("t"));
-        db.open(App::companiesDatabaseFile());
-        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
-    }
     boxes.clear();
-    Workspace::showCompanyList();
-    QCOMPARE(windows<frmCompanyMaster>().size(), 1);
-    frmCompanyMaster *list = windows<frmCompanyMaster>().first();
+    frmCompanyMaster *list = showCompanyList();
+    QVERIFY(list);
     QVERIFY(list->view()->select(m_folder));
     for (int attempt = 1; attempt <= 2; ++attempt) {
         QTest::keyClick(list->view()->list(), Qt::Key_Return);
@@ -844,6 +858,109 @@ void TestLogin::checkThatCannotRunIsTold()
     QTRY_VERIFY(!Workspace::mainWindow());
 }
 
+void TestLogin::openingThatFailsIsToldInWords_data()
+{
+    // What is thrown as the school is opened, where: the school's change to "saves go" (each opening of it makes
+    // one), in the opening's task (its connection that adds any lookup index missing) or on the window's thread
+    // (the connection the clerk works through, made once the task has passed the school); at the school's opening
+    // from the company list, or at Login in the sign-in window with the school not open.
+    QTest::addColumn<QString>("kind");    // "memory": std::bad_alloc; "runtime": std::runtime_error; else another type
+    QTest::addColumn<QString>("where");   // "task" or "window"
+    QTest::addColumn<QString>("at");      // "list" or "login"
+    QTest::addColumn<QString>("why");     // what the clerk is told of why
+    const struct {
+        const char *kind, *name, *why;
+    } kinds[] = {{"memory", "out of memory", "there was not enough memory for it"},
+                 {"runtime", "a runtime error", "it failed on its way (the disk was taken away)"},
+                 {"other", "a throw of no exception class", "it failed on its way"}};
+    for (const auto &k : kinds) {
+        QTest::addRow("%s in the task, from the company list", k.name) << k.kind << "task" << "list" << k.why;
+        QTest::addRow("%s in the task, at Login", k.name) << k.kind << "task" << "login" << k.why;
+        QTest::addRow("%s on the window's thread, from the company list", k.name) << k.kind << "window" << "list" << k.why;
+    }
+}
+
+void TestLogin::openingThatFailsIsToldInWords()
+{
+    // A failure of the school's opening that is no error of the engine is told in words, once; nothing of the
+    // school stays open, nobody is signed in, and the window the clerk was in stays for another try, which opens
+    // the school and signs in.
+    QFETCH(QString, kind);
+    QFETCH(QString, where);
+    QFETCH(QString, at);
+    QFETCH(QString, why);
+    Msg::ScriptGuard boxes;
+    frmCompanyMaster *list = showCompanyList();
+    QVERIFY(list);
+    QVERIFY(list->view()->select(m_folder));
+    QTreeWidget *schools = list->view()->list();
+
+    struct NotAnException {};
+    std::atomic<bool> armed{false}, taskChanged{false};
+    std::atomic<int> thrown{0};
+    const std::thread::id tests = std::this_thread::get_id();
+    SaveState::setChangeLook([&](SaveState::Saves to) {
+        if (to != SaveState::Saves::Go || !armed.load())
+            return;
+        const bool onTask = std::this_thread::get_id() != tests;
+        if (onTask)
+            taskChanged = true;
+        // On the window's thread: the change of the connection made once the task has passed the school.
+        if ((where == QLatin1String("task")) != onTask || (!onTask && !taskChanged.load()) || thrown.fetch_add(1) > 0)
+            return;
+        if (kind == QLatin1String("memory"))
+            throw std::bad_alloc();
+        if (kind == QLatin1String("runtime"))
+            throw std::runtime_error("the disk was taken away");
+        throw NotAnException();
+    });
+    const auto unset = qScopeGuard([] { SaveState::setChangeLook({}); });
+
+    QPointer<frmLogin> login;
+    if (at == QLatin1String("login")) {
+        QTest::keyClick(schools, Qt::Key_Return);
+        QCOMPARE(windows<frmLogin>().size(), 1);
+        login = windows<frmLogin>().first();
+        // The school was closed meanwhile: Login opens it again.
+        App::CompanyDatabase().close();
+        armed = true;
+        QTest::keyClicks(login->findChild<QLineEdit *>("txtPassword"), QStringLiteral("admin"));
+        QTest::keyClick(login->findChild<QLineEdit *>("txtPassword"), Qt::Key_Return);
+    } else {
+        armed = true;
+        QTest::keyClick(schools, Qt::Key_Return);
+    }
+    armed = false;
+    QCoreApplication::processEvents();
+    QCOMPARE(thrown.load(), 1);
+    QCOMPARE(boxes.shown().size(), 1);
+    const QString said = boxes.last().text;
+    QVERIFY2(said.startsWith(QStringLiteral("The database \"%1\" could not be opened: %2.")
+                                 .arg(QDir::toNativeSeparators(App::companyDatabaseFile(m_folder)), why)),
+             qPrintable(said));
+    QCOMPARE(boxes.last().icon, Msg::Icon::Critical);
+    QVERIFY(!App::CompanyDatabase().isOpen());
+    QVERIFY(!Workspace::mainWindow());
+    if (at == QLatin1String("login")) {
+        QVERIFY(login);
+        QCOMPARE(windows<frmLogin>(), QList<frmLogin *>{login.data()});
+    } else {
+        QCOMPARE(windows<frmCompanyMaster>(), QList<frmCompanyMaster *>{list});
+        QCOMPARE(windows<frmLogin>().size(), 0);
+        // Another try from the list.
+        QTest::keyClick(schools, Qt::Key_Return);
+        QCOMPARE(windows<frmLogin>().size(), 1);
+        login = windows<frmLogin>().first();
+        QTest::keyClicks(login->findChild<QLineEdit *>("txtPassword"), QStringLiteral("admin"));
+    }
+    QTest::keyClick(login->findChild<QLineEdit *>("txtPassword"), Qt::Key_Return);
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(Workspace::mainWindow());
+    QCOMPARE(App::CurrentUserPosition, QStringLiteral("SUPER USER"));
+    Workspace::mainWindow()->close();
+    QTRY_VERIFY(!Workspace::mainWindow());
+}
+
 void TestLogin::otherDamageIsToldAfterIndexDamage()
 {
     // Damage in an index is told as soon as its table's check found it; damage elsewhere that the verdict
@@ -1293,15 +1410,9 @@ void TestLogin::keysTypedAsTheSignInOpensGoToIt()
 {
     QFETCH(QString, keys);
     QFETCH(bool, signedIn);
-    {
-        Database db(QStringLiteral("t"));
-        db.open(App::companiesDatabaseFile());
-        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
-    }
     Msg::ScriptGuard boxes;
-    Workspace::showCompanyList();
-    QCOMPARE(windows<frmCompanyMaster>().size(), 1);
-    frmCompanyMaster *list = windows<frmCompanyMaster>().first();
+    frmCompanyMaster *list = showCompanyList();
+    QVERIFY(list);
     QVERIFY(QTest::qWaitForWindowActive(list, TestSupport::kWindowWaitMs));
     QVERIFY(list->view()->select(m_folder));
     list->view()->list()->setFocus();
@@ -1369,15 +1480,9 @@ void TestLogin::openingCheckIsATask()
     // runs are meant for the sign-in window: none acts on the list (no second opening, no other school chosen).
     QFETCH(QString, meanwhile);
     m_prog->makeCompany("B", "Bravo", "Beta");
-    {
-        Database db(QStringLiteral("t"));
-        db.open(App::companiesDatabaseFile());
-        db.exec(QStringLiteral("UPDATE Path SET DefaultPath = ?"), {m_prog->path()});
-    }
     Msg::ScriptGuard boxes;
-    Workspace::showCompanyList();
-    QCOMPARE(windows<frmCompanyMaster>().size(), 1);
-    frmCompanyMaster *list = windows<frmCompanyMaster>().first();
+    frmCompanyMaster *list = showCompanyList();
+    QVERIFY(list);
     const QPointer<frmCompanyMaster> shownList(list);
     QVERIFY(QTest::qWaitForWindowActive(list, TestSupport::kWindowWaitMs));
     QTreeWidget *lv1 = list->view()->list();

@@ -1,10 +1,16 @@
 // The program starts only on the Qt it was built with (the same minor version): on another it says to build it
 // again and ends, before its key handler, which reads Qt's private window-system interface, is put in place.
+#include "AppState.h"
 #include "Messages.h"
+#include "ProgramStart.h"
 #include "QtVersionCheck.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QVersionNumber>
 #include <qpa/qwindowsysteminterface_p.h>
 
 class TestQtVersion : public QObject {
@@ -40,33 +46,39 @@ private slots:
         }
     }
 
-    // On another Qt the start is refused in a box with those words, and the key handler is not put in place.
-    void startRefusedOnAnotherQt()
+    // The program's start (what main runs once the application object is made) on a Qt of another minor version:
+    // refused in a box with those words, before the key handler is in place and before anything else of the start
+    // (the company list's database is not made). Then the same start on its own Qt (another patch release of it):
+    // no box, the company list's database made, the key handler in place. In this order, in one function: the
+    // handler, once in place, stays for the program's life.
+    void startChecksTheQtBeforeTheKeyHandler()
     {
+        QCOMPARE(QWindowSystemInterfacePrivate::eventHandler, nullptr);   // nothing of this test put it in place
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        App::setProgramFolder(home.path());
+        const auto leave = qScopeGuard([] {
+            QtVersionCheck::setRunningForTests({});
+            App::setProgramFolder(QString());
+        });
         const QVersionNumber built = QVersionNumber::fromString(QStringLiteral(QT_VERSION_STR));
-        const QString other = QVersionNumber(built.majorVersion(), built.minorVersion() + 1, 0).toString();
         Msg::ScriptGuard boxes;
+
+        const QString other = QVersionNumber(built.majorVersion(), built.minorVersion() + 1, 0).toString();
         QtVersionCheck::setRunningForTests(other);
-        const bool starts = QtVersionCheck::allowsStart();
-        QtVersionCheck::setRunningForTests({});
-        QVERIFY(!starts);
+        QVERIFY(!ProgramStart::prepare());
         QCOMPARE(boxes.shown().size(), 1);
         QCOMPARE(boxes.last().icon, Msg::Icon::Critical);
         QCOMPARE(boxes.last().text, QtVersionCheck::refusal(QStringLiteral(QT_VERSION_STR), other));
         QCOMPARE(QWindowSystemInterfacePrivate::eventHandler, nullptr);
-    }
+        QVERIFY(!QFileInfo::exists(App::companiesDatabaseFile()));
 
-    // On the Qt it was built with (another patch release of it) the program starts, with no box.
-    void startsOnItsOwnQt()
-    {
-        const QVersionNumber built = QVersionNumber::fromString(QStringLiteral(QT_VERSION_STR));
-        Msg::ScriptGuard boxes;
-        QVERIFY(QtVersionCheck::allowsStart());
-        QtVersionCheck::setRunningForTests(QVersionNumber(built.majorVersion(), built.minorVersion(), built.microVersion() + 7).toString());
-        const bool starts = QtVersionCheck::allowsStart();
-        QtVersionCheck::setRunningForTests({});
-        QVERIFY(starts);
-        QCOMPARE(boxes.shown().size(), 0);
+        QtVersionCheck::setRunningForTests(
+            QVersionNumber(built.majorVersion(), built.minorVersion(), built.microVersion() + 7).toString());
+        QVERIFY(ProgramStart::prepare());
+        QCOMPARE(boxes.shown().size(), 1);
+        QVERIFY(QFileInfo::exists(App::companiesDatabaseFile()));
+        QVERIFY(QWindowSystemInterfacePrivate::eventHandler != nullptr);
     }
 };
 
