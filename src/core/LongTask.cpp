@@ -15,11 +15,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,14 @@ std::atomic<int> &leftCount()
 }
 
 constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
+
+// A test hook (README): with ORCH_TEST_STOP_TAKES_MS=N a stopped work takes N ms more to end, on its own thread, as
+// a large print may: for the real-program test of the keys typed while a stopped work ends.
+int stopTakesMs()
+{
+    static const int ms = qEnvironmentVariableIntValue("ORCH_TEST_STOP_TAKES_MS");
+    return ms;
+}
 
 // The steps asked for while a task ran (afterTasks), in the order asked: they run with the window's next round
 // of events once the outermost task has ended. The window's thread's.
@@ -180,7 +190,14 @@ public:
         // The dialog's own answer to canceled() resets its bar, which paints it at once.
         if (!disconnect(this, SIGNAL(canceled()), this, SLOT(cancel())))
             disconnect(this, &QProgressDialog::canceled, this, &QProgressDialog::cancel);
-        connect(this, &QProgressDialog::canceled, this, [this] { bar->withoutPainting([this] { cancel(); }); });
+        // Nor does it hide the box: a work that may not be left is waited for with the box up, saying it is stopping.
+        connect(this, &QProgressDialog::canceled, this, [this] {
+            bar->withoutPainting([this] {
+                m_cancelling = true;
+                cancel();
+                m_cancelling = false;
+            });
+        });
     }
     // The guard goes first, while the box is still whole: the events its own dismantling sends must not reach
     // a guard that watches it.
@@ -188,6 +205,11 @@ public:
     std::unique_ptr<StopGuard> guard;
     ProgressBar *bar = nullptr;   // the box's, for as long as the box lives
     void reject() override { emit canceled(); }
+    void setVisible(bool visible) override
+    {
+        if (visible || !m_cancelling)
+            QProgressDialog::setVisible(visible);
+    }
 
 protected:
     void closeEvent(QCloseEvent *e) override
@@ -195,6 +217,9 @@ protected:
         emit canceled();
         e->ignore();
     }
+
+private:
+    bool m_cancelling = false;
 };
 
 int clamped(qint64 v) { return int(std::min<qint64>(std::max<qint64>(v, 0), std::numeric_limits<int>::max())); }
@@ -280,7 +305,6 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     QEventLoop loop;
     if (KeyTrace::on())
         KeyTrace::note("work-begins", parent, QStringLiteral("\"%1\"").arg(caption));
-    bool showTime = false;   // the moment the box shows has come
     // A stop reaches the work at once. A work that may be left is left there and then; one that may not ends
     // soon after (it reads the stop between its steps and in its waits for a lock) and is waited for, the
     // program's windows still held (such a work reaches its caller's state: the window that waits for it must not
@@ -292,9 +316,6 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
         } else if (box) {
             box->setLabelText(QStringLiteral("Stopping..."));
             box->bar->setRange(0, 0);
-            // Its own answer to the stop has hidden it.
-            if (showTime)
-                box->show();
         }
     };
     QObject::connect(box.data(), &QProgressDialog::canceled, box.data(), stopAsked);
@@ -322,6 +343,8 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
             } catch (...) {
                 failure = std::current_exception();
             }
+            if (stopTakesMs() > 0 && job->control.stopped())
+                std::this_thread::sleep_for(std::chrono::milliseconds(stopTakesMs()));
             TaskControl::setCurrent(nullptr);
             job->work = nullptr;   // what the work captured goes here, on its own thread
             const std::lock_guard<std::mutex> hold(job->lock);
@@ -343,7 +366,6 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     QTimer shower;
     shower.setSingleShot(true);
     QObject::connect(&shower, &QTimer::timeout, [&] {
-        showTime = true;
         // A work that may be left is gone at its stop; one that may not shows it is stopping.
         if (box && !ended() && !(control.stopped() && control.leavable()))
             box->show();
