@@ -179,11 +179,12 @@ entry "ctrl+e over register" "ctrl+r :: ctrl+e :: $(keysOf 1012) Return alt+o al
   "FEES CARD OF : * REGN. No. 1012"
 
 # ---- Print, a stop, Print again ----------------------------------------------------------------------------
-# The Fees Register with every receipt listed (Enable Fast Search unticked, OK), then Print, Escape 0.3 s later,
-# Print again, as a clerk who stopped a print and asked for it again: the stopped print takes long to end (the
-# table's --stop-takes), and the second Print, typed while it ends, goes on once it has: the viewer shows the
-# register, exported to PDF (Alt+E, the file name).
-entry "print, stop, print" "ctrl+r :: alt+f alt+o quiet alt+p sleep:0.3 Escape alt+p :: alt+e :: $(keysOf export/register-again.pdf) Return" \
+# The Fees Register with every receipt listed (Enable Fast Search unticked, OK), then Print, Escape, Print again,
+# as a clerk who stopped a print and asked for it again: the stopped print takes long to end (the table's
+# --stop-takes), and the second Print, typed while it ends, goes on once it has: the viewer shows the register,
+# exported to PDF (Alt+E, the file name). (Typed slowly, the print has ended before the Escape, which closes the
+# viewer.)
+entry "print, stop, print" "ctrl+r :: alt+f alt+o quiet alt+p Escape alt+p :: alt+e :: $(keysOf export/register-again.pdf) Return" \
   "" "Escape ctrl+F4" \
   'pdftotext -l 1 "$home/export/register-again.pdf" - 2>/dev/null | grep -m1 "FEES REGISTER"' \
   "FEES REGISTER FROM * TO *"

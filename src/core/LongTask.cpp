@@ -40,8 +40,8 @@ std::atomic<int> &leftCount()
 
 constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
 
-// A test hook (README): with ORCH_TEST_STOP_TAKES_MS=N a stopped work takes N ms more to end, on its own thread, as
-// a large print may: for the real-program test of the keys typed while a stopped work ends.
+// A test hook (README): with ORCH_TEST_STOP_TAKES_MS=N a stopped work takes N ms more to end, busy on its own
+// thread, as a large print may: for the real-program test of the keys typed while a stopped work ends.
 int stopTakesMs()
 {
     static const int ms = qEnvironmentVariableIntValue("ORCH_TEST_STOP_TAKES_MS");
@@ -343,8 +343,12 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (stopTakesMs() > 0 && job->control.stopped())
-                std::this_thread::sleep_for(std::chrono::milliseconds(stopTakesMs()));
+            if (stopTakesMs() > 0 && job->control.stopped()) {
+                // Busy, as a work that ends slowly is (what waits for the program to go quiet waits for it too).
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(stopTakesMs());
+                while (std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+            }
             TaskControl::setCurrent(nullptr);
             job->work = nullptr;   // what the work captured goes here, on its own thread
             const std::lock_guard<std::mutex> hold(job->lock);
