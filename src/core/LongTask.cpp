@@ -139,8 +139,8 @@ protected:
             }
             if (KeyTrace::on())
                 KeyTrace::key("held", *key, w,
-                              QStringLiteral("%1 the work \"%2\"")
-                                  .arg(QLatin1String(m_stops > 0 ? "until the end of the stopped" : "for"), box->labelText()));
+                              QStringLiteral("%1 \"%2\"")
+                                  .arg(QLatin1String(m_stops > 0 ? "until the stopped work ends:" : "for the work"), box->labelText()));
             m_held.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(event->clone())));
             return true;
         }
