@@ -250,8 +250,11 @@ waitGone() {
 }
 # The program's processor time so far, in ticks.
 ticks() { awk '{print $14 + $15}' "/proc/$apid/stat" 2>/dev/null; }
+# How many of the program's threads run or wait for a processor now (on busy cores a thread that waits for one
+# has no ticks, yet is not done).
+runnable() { cat /proc/"$apid"/task/*/stat 2>/dev/null | sed 's/.*) //' | awk '$1 == "R"' | wc -l; }
 # Waits (up to $1 tenths of a second, 10 s unless given) for the program to go quiet: three samples 0.1 s apart
-# with no more than a tick between.
+# with no more than a tick between and none of its threads waiting for a processor.
 waitQuiet() {
   local i quiet=0 a b
   a=$(ticks)
@@ -259,7 +262,7 @@ waitQuiet() {
     sleep 0.1
     b=$(ticks)
     [ -n "$b" ] || return 1
-    if [ $((b - a)) -le 1 ]; then
+    if [ $((b - a)) -le 1 ] && [ "$(runnable)" -le 0 ]; then
       quiet=$((quiet + 1))
       [ $quiet -ge 3 ] && return 0
     else

@@ -52,9 +52,14 @@ void typeFromTheKeyboard(Qt::Key key, const QString &text)
 
 // What a clerk's window does with the trace on or off: a key typed while a step is pending (it waits and goes on
 // once the step has run), a work stopped with a key typed before the stop, the keyboard moved by Tab.
-void clerksKeys(TwoBoxes &w, bool &stepRan)
+void clerksKeys()
 {
+    TwoBoxes w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.main, TestSupport::kWindowWaitMs));
+    w.first->setFocus();
+    QTRY_VERIFY(w.first->hasFocus());
     // A step left for a later turn: the key typed meanwhile waits for it.
+    bool stepRan = false;
     TypedKeys::later(&w.main, [&stepRan] { stepRan = true; }, "a test's step");
     typeFromTheKeyboard(Qt::Key_Q, QStringLiteral("q"));
     QTRY_COMPARE(w.first->text(), QStringLiteral("q"));
@@ -124,12 +129,7 @@ void TestKeyTrace::eachPlaceWritesItsLine()
     const QString file = folder.path() + QStringLiteral("/keys.txt");
     QVERIFY(KeyTrace::traceTo(file));
     QVERIFY(KeyTrace::on());
-    TwoBoxes w;
-    QVERIFY(QTest::qWaitForWindowActive(&w.main, TestSupport::kWindowWaitMs));
-    w.first->setFocus();
-    QTRY_VERIFY(w.first->hasFocus());
-    bool stepRan = false;
-    clerksKeys(w, stepRan);
+    clerksKeys();
     if (QTest::currentTestFailed())
         return;
     const QStringList lines = linesOf(file);
@@ -178,12 +178,9 @@ void TestKeyTrace::offWritesNothing()
     QVERIFY(!KeyTrace::on());
     const qint64 written = QFileInfo(file).size();
     QVERIFY(written > 0);   // its first line
-    TwoBoxes w;
-    QVERIFY(QTest::qWaitForWindowActive(&w.main, TestSupport::kWindowWaitMs));
-    w.first->setFocus();
-    QTRY_VERIFY(w.first->hasFocus());
-    bool stepRan = false;
-    clerksKeys(w, stepRan);
+    clerksKeys();
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(QFileInfo(file).size(), written);
 }
 
