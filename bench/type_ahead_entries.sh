@@ -29,6 +29,13 @@ entry "fee plan" "alt+a p :: Return End Return 7 0 0 Return Down space Tab space
   'q "$db" "SELECT FeesName, ClassName, CategoryName, FeesValue FROM FeesPlan WHERE FeesName = '"'Zonal Fees'"'"' \
   "Zonal Fees|II|EWS|700.0"
 
+# Materials Issue as the fifth entry after sign-in, its date typed in the burst with the rest (no pause after the
+# window opens): the whole date, 15-06-2024, is stored, not the year of today.
+entry "material date burst" "alt+t i :: Return $(keysOf 15062024) Return Return Return $(keysOf 1306) Return g Return 2 Return Return Return Return Escape alt+s" \
+  "Return alt+n" "alt+c" \
+  'q "$db" "SELECT v.Date, v.RegnNo, t.ItemName, t.Qty, t.Subtotal FROM Voucher v JOIN \"Transaction\" t ON t.VoucherID = v.VoucherID WHERE v.VoucherID > $maxTranVoucher AND v.RegnNo = '"'1306'"'"' \
+  "2024-06-15|1306|Geometry Box|2.0|240.0"
+
 # Route Plan: "o" is also Options' key in the menu, so Return takes the item it chose.
 entry "route plan" "alt+a o Return :: Return End Return 3 5 0 Return Down space Tab space alt+s" \
   "Return" "alt+c" \
@@ -109,7 +116,7 @@ entry items "alt+a $(repeated 12 Down) Return :: $(keysOf 'Crayon Box Iq3') Retu
 # question answered No.
 entry "material issue" "alt+t i :: Return $(keysOf 20032025) Return Return Return $(keysOf 1303) Return g Return 2 Return Return Return Return Escape alt+s" \
   "Return alt+n" "alt+c" \
-  'q "$db" "SELECT v.Date, v.RegnNo, t.ItemName, t.Qty, t.Subtotal FROM Voucher v JOIN \"Transaction\" t ON t.VoucherID = v.VoucherID WHERE v.VoucherID > $maxTranVoucher"' \
+  'q "$db" "SELECT v.Date, v.RegnNo, t.ItemName, t.Qty, t.Subtotal FROM Voucher v JOIN \"Transaction\" t ON t.VoucherID = v.VoucherID WHERE v.VoucherID > $maxTranVoucher AND v.RegnNo = '"'1303'"'"' \
   "2025-03-20|1303|Geometry Box|2.0|240.0"
 
 # The receipt book of one day (Ctrl+I, the From date, Alt+O), shown in the viewer (Alt+P) and exported to PDF
@@ -195,6 +202,17 @@ entry "ctrl+e over register" "ctrl+r :: ctrl+e :: $(keysOf 1012) Return alt+o al
   'pdftotext -l 1 "$home/export/card-e.pdf" - 2>/dev/null | grep -m1 "FEES CARD OF"' \
   "FEES CARD OF : * REGN. No. 1012"
 
+# ---- Print, a stop, Print again ----------------------------------------------------------------------------
+# The Fees Register with every receipt listed (Enable Fast Search unticked, OK), then Print, Escape, Print again,
+# as a clerk who stopped a print and asked for it again: the stopped print takes long to end (the table's
+# --stop-takes), and the second Print, typed while it ends, goes on once it has: the viewer shows the register,
+# exported to PDF (Alt+E, the file name). (Typed slowly, the print has ended before the Escape, which closes the
+# viewer.)
+entry "print, stop, print" "ctrl+r :: alt+f alt+o quiet alt+p Escape alt+p :: alt+e :: $(keysOf export/register-again.pdf) Return" \
+  "" "Escape ctrl+F4" \
+  'pdftotext -l 1 "$home/export/register-again.pdf" - 2>/dev/null | grep -m1 "FEES REGISTER"' \
+  "FEES REGISTER FROM * TO *"
+
 # ---- The detour through Ctrl+Tab, typed in one burst with the rest of the entry ----------------------------
 # The miscellaneous receipt opened (Ctrl+M) and the entry's window picked again with Ctrl+Tab: typed together,
 # Ctrl+Tab waits for the receipt to be up like every key, and the entry's window comes forward to take the keys
@@ -208,3 +226,10 @@ entry "category detour Tab" "alt+a a :: $(keysOf Cat) ctrl+m :: ctrl+Tab :: $(ke
   "Return" "shift+Tab space ctrl+F4" \
   'q "$db" "SELECT CategoryName FROM Category WHERE CategoryName LIKE '"'%Dq15'"'"' \
   "Category Dq15"
+
+# ---- Typed while the check after sign-in still runs ---------------------------------------------------------
+# A caste typed in one burst as soon as the main window shows, the program started anew.
+entry "caste after sign-in" "@fresh alt+a $(repeated 10 Down) Return :: $(keysOf 'Caste Qq01') alt+s" \
+  "Return" "shift+Tab space" \
+  'q "$db" "SELECT CasteName FROM Caste WHERE CasteName = '"'Caste Qq01'"'"' \
+  "Caste Qq01"

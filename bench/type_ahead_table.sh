@@ -4,7 +4,8 @@
 # window, and every row stored compared with what the same keys typed slowly store.
 #
 # usage: bench/type_ahead_table.sh [--check] [--rounds K] [--students N] [--pin CPUS] [--spinner M] [--no-wm]
-#                                  [--slow MS] [--only NAMES] [--build DIR] [--keep] [--tally DIR]
+#                                  [--slow MS] [--only NAMES] [--build DIR] [--keep] [--tally DIR] [--trace DIR]
+#                                  [--stop-takes MS]
 #   --check        one round, for the test suite: prints each entry's outcome and exits 1 when any entry's rows
 #                  differ from the slow run's (77, skipped, when Xvfb, openbox, xdotool or sqlite3 is missing)
 #   --rounds K     rounds of the whole table typed in bursts (default 10; 1 with --check); K is at least 1
@@ -19,13 +20,20 @@
 #   --keep         keeps the runs' program folders, logs and a picture of the screen after each entry that
 #                  differed (their folder is printed)
 #   --tally DIR    types nothing: prints the counts of the rounds in DIR, the folder of a run stopped early
+#   --trace DIR    the program writes its key trace (ORCH_KEY_TRACE) in each run; the trace of an entry that went
+#                  otherwise than in the slow run is kept in DIR as ROUND-ENTRY.trace (the whole run's, each entry
+#                  begun with a line "# entry NAME")
+#   --stop-takes MS  a stopped work takes MS ms more to end (the program's test hook ORCH_TEST_STOP_TAKES_MS;
+#                  default 2000): the keys typed after a stop wait for it
 #
 # Each run copies the school into a new program folder, starts BUILD/bin/orchardine there with the xcb platform,
 # answers the company list (Return), signs in (admin, Tab, admin, Return), waits for the main window and for the
 # program to go quiet (the check after sign-in ended), and then, entry by entry: types the entry's keys with
 # xdotool in one call (no pause in a burst; in the slow run the keys opening the window, a wait for the program
 # to go quiet, then the rest one every MS), answers each box the entry brings with its key, closes the window
-# with its keys and reads the entry's rows from the school. The slow run is made first, once: its rows are what
+# with its keys and reads the entry's rows from the school. Among the keys, "quiet" waits for the program to go quiet
+# and "sleep:S" pauses S seconds (in a burst too); an entry whose keys begin with "@fresh" is typed into a program
+# started anew, as soon as its main window shows (the check after sign-in still running). The slow run is made first, once: its rows are what
 # every burst must store (and each must look as the table says, or the harness itself is wrong). A burst whose
 # rows differ is told as: not stored (no row), lost keys (letters missing from the slow run's values), misplaced
 # (the slow run's letters in other boxes) or wrong row; the program is then started anew for the next entry.
@@ -45,6 +53,8 @@ only=""
 build=build
 keep=0
 tally=""
+traceDir=""
+stopTakes=2000
 while [ $# -gt 0 ]; do
   case "$1" in
     --check) check=1; shift ;;
@@ -58,12 +68,18 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     --tally) tally=$2; shift 2 ;;
-    -h|--help) sed -n '2,34p' "$0"; exit 0 ;;
+    --trace) traceDir=$2; shift 2 ;;
+    --stop-takes) stopTakes=$2; shift 2 ;;
+    -h|--help) sed -n '2,43p' "$0"; exit 0 ;;
     *) echo "type_ahead_table: unknown argument $1" >&2; exit 2 ;;
   esac
 done
 [ -n "$rounds" ] || rounds=$([ "$check" = 1 ] && echo 1 || echo 10)
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "type_ahead_table: --rounds takes a number of rounds, at least 1" >&2; exit 2; }
+[[ $stopTakes =~ ^[0-9]+$ ]] || { echo "type_ahead_table: --stop-takes takes a number of milliseconds" >&2; exit 2; }
+if [ -n "$traceDir" ]; then
+  mkdir -p "$traceDir" && traceDir=$(cd "$traceDir" && pwd) || { echo "type_ahead_table: no folder $traceDir for the traces" >&2; exit 2; }
+fi
 [ -z "$tally" ] || [ -f "$tally/slow.rows" ] || { echo "type_ahead_table: $tally is not the folder of a run (no slow.rows)" >&2; exit 2; }
 
 # The test suite skips the test (ctest's SKIP_RETURN_CODE) where the display's tools are not installed.
@@ -234,8 +250,11 @@ waitGone() {
 }
 # The program's processor time so far, in ticks.
 ticks() { awk '{print $14 + $15}' "/proc/$apid/stat" 2>/dev/null; }
+# How many of the program's threads run or wait for a processor now (on busy cores a thread that waits for one
+# has no ticks, yet is not done).
+runnable() { cat /proc/"$apid"/task/*/stat 2>/dev/null | sed 's/.*) //' | awk '$1 == "R"' | wc -l; }
 # Waits (up to $1 tenths of a second, 10 s unless given) for the program to go quiet: three samples 0.1 s apart
-# with no more than a tick between.
+# with no more than a tick between and none of its threads waiting for a processor.
 waitQuiet() {
   local i quiet=0 a b
   a=$(ticks)
@@ -243,7 +262,7 @@ waitQuiet() {
     sleep 0.1
     b=$(ticks)
     [ -n "$b" ] || return 1
-    if [ $((b - a)) -le 1 ]; then
+    if [ $((b - a)) -le 1 ] && [ "$(runnable)" -le 0 ]; then
       quiet=$((quiet + 1))
       [ $quiet -ge 3 ] && return 0
     else
@@ -253,11 +272,14 @@ waitQuiet() {
   done
   return 1
 }
-# Starts the program on the display and signs in; the main window is up and the program quiet (else `why` says
-# what went wrong).
+# Starts the program on the display and signs in; the main window is up and the program quiet, unless $1 is
+# "fresh": then at once once the main window shows (else `why` says what went wrong).
 startProgram() {
+  local trace=()
+  [ -n "$traceDir" ] && trace=(ORCH_KEY_TRACE="$home/keys.trace")
   # In its program folder: the export dialog begins there.
-  (cd "$home" && ORCHARDINE_HOME=$home QT_QPA_PLATFORM=xcb exec "${pinned[@]}" "$program" >>"$home/log.txt" 2>&1) &
+  (cd "$home" && exec env ORCHARDINE_HOME="$home" QT_QPA_PLATFORM=xcb ORCH_TEST_STOP_TAKES_MS="$stopTakes" "${trace[@]}" \
+     "${pinned[@]}" "$program" >>"$home/log.txt" 2>&1) &
   apid=$!
   why="no company list"
   waitWindow '^Welcome$' 600 >/dev/null || return 1
@@ -267,6 +289,7 @@ startProgram() {
   xdotool key a d m i n Tab a d m i n Return
   why="no main window"
   waitWindow 'School Name:' 600 >/dev/null || return 1
+  if [ "${1:-}" = fresh ]; then why=""; return 0; fi
   why="the program did not go quiet after sign-in"
   waitQuiet 600 || return 1
   [ -f "$home/strip.png" ] || strip "$home/strip.png"
@@ -297,21 +320,40 @@ startDisplay() {
   fi
 }
 
+# Types the keys $2... with $1 ms between them (0: a burst): "quiet" waits for the program to go quiet, "sleep:S"
+# pauses S seconds. Returns 1 when xdotool did not type them all.
+typeKeys() {
+  local delay=$1 k part=() failed=0
+  shift
+  for k in "$@" ""; do
+    case "$k" in
+      quiet|sleep:*|"")
+        if [ ${#part[@]} -gt 0 ]; then
+          xdotool key --delay "$delay" "${part[@]}" || failed=1
+          part=()
+        fi
+        case "$k" in quiet) waitQuiet ;; sleep:*) sleep "${k#sleep:}" ;; esac ;;
+      *) part+=("$k") ;;
+    esac
+  done
+  return $failed
+}
+
 # Types entry $1 (in a burst when $2 is 0, else with $2 ms between keys); answers its boxes, closes its window.
 # Prints what went otherwise than the table says (nothing when all went as it says).
 typeEntry() {
   local name=$1 delay=$2 keys part k id said=""
-  keys=${keysOf_[$name]}
+  keys=${keysOf_[$name]#@fresh }
   if [ "$delay" = 0 ]; then
     # shellcheck disable=SC2086
-    xdotool key --delay 0 ${keys//::/} || said+=" xdotool did not type all its keys;"
+    typeKeys 0 ${keys//::/} || said+=" xdotool did not type all its keys;"
   else
     # Slowly: each part (up to a "::") one key every $delay ms, and the program quiet before the next part.
     while [ -n "$keys" ]; do
       part=${keys%%::*}
       [ "$part" = "$keys" ] && keys="" || keys=${keys#*::}
       # shellcheck disable=SC2086
-      xdotool key --delay "$delay" $part || said+=" xdotool did not type all its keys;"
+      typeKeys "$delay" $part || said+=" xdotool did not type all its keys;"
       waitQuiet
     done
   fi
@@ -382,13 +424,20 @@ runTable() {
   else
     for name in "${names[@]}"; do
       kill -0 "$xpid" 2>/dev/null || { stopRun "$pace" "$3" "the display ended before $name"; return 1; }
+      if [[ ${keysOf_[$name]} == "@fresh "* ]]; then
+        # Typed as soon as the main window of a program started anew shows.
+        stopProgram
+        startProgram fresh || { stopRun "$pace" "$3" "the program did not sign in again for $name: $why"; return 1; }
+      fi
       started=$SECONDS
+      [ -n "$traceDir" ] && echo "# entry $name" >>"$home/keys.trace"
       said=$(typeEntry "$name" "$([ "$pace" = slow ] && echo "$slow" || echo 0)")
       rows=$(rowsOf "$name")
       printf '%s\t%s\t%s\t%s\n' "$name" "$rows" "$said" "$((SECONDS - started))" >>"$3"
       # shellcheck disable=SC2053
       if [[ $rows != ${expectOf[$name]} ]] || [ -n "$said" ]; then
         [ "$keep" = 1 ] && import -window root "$home/$name.png" 2>/dev/null
+        [ -n "$traceDir" ] && cp "$home/keys.trace" "$traceDir/$(basename "$3" .rows)-${name// /_}.trace" 2>/dev/null
         stopProgram
         startProgram || { stopRun "$pace" "$3" "the program did not sign in again after $name: $why"; return 1; }
       fi

@@ -1,5 +1,6 @@
 #include "BusyControls.h"
 #include "FormKit.h"
+#include "KeyTrace.h"
 #include "mgButton.h"
 
 #include <QApplication>
@@ -33,6 +34,8 @@ BusyControls::BusyControls(QWidget *window, const QList<QWidget *> &controls) : 
 {
     // While its control is off the window itself holds the keyboard: Qt would pass it on to the next
     // control, which takes it as the clerk entering it (its focus colour, its list dropping down).
+    if (KeyTrace::on())
+        KeyTrace::note("busy-controls", window, QStringLiteral("%1 control(s) off; the clerk's control %2").arg(controls.size()).arg(KeyTrace::nameOf(m_had)));
     if (QWidget *f = QApplication::focusWidget(); window && f && inside(f, controls) && !inside(window, controls))
         window->setFocus(Qt::OtherFocusReason);
     for (QWidget *w : controls) {
@@ -66,6 +69,9 @@ void BusyControls::release(bool giveBack)
     // Back where the clerk was, when that control can take the keyboard again: as the keyboard comes
     // back with its window, so that the control takes it as no new entry (a list that drops down as the
     // clerk enters it stays shut under the refusal's box).
-    if (m_had->isVisible() && m_had->isEnabled() && !m_had->hasFocus())
+    if (m_had->isVisible() && m_had->isEnabled() && !m_had->hasFocus()) {
+        if (KeyTrace::on())
+            KeyTrace::note("keyboard-given-back", m_had, QStringLiteral("a busy step stored nothing"));
         Form::giveKeyboardBack(m_had);
+    }
 }

@@ -1,4 +1,5 @@
 #include "KeyboardReturn.h"
+#include "KeyTrace.h"
 #include "TypedKeys.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ bool isProgramWindow(const QWidget *w)
 
 class Watch : public QObject {
 public:
-    explicit Watch(QObject *parent) : QObject(parent) {}
+    explicit Watch(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("keyboardReturn")); }
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
@@ -45,7 +46,7 @@ protected:
             if (isProgramWindow(w) && !m_pending) {
                 // Once the hiding is over (a box's modal loop has ended, a closed window is gone).
                 m_pending = true;
-                TypedKeys::later(this, [this] { giveBack(); });
+                TypedKeys::later(this, [this] { giveBack(); }, "the keyboard back after a window hid");
             }
             break;
         }
@@ -75,6 +76,8 @@ private:
             return;
         for (const QPointer<QWidget> &p : std::as_const(m_order)) {
             if (p && p->isVisible() && !p->isMinimized() && p->isEnabled()) {
+                if (KeyTrace::on())
+                    KeyTrace::note("keyboard-given-back", p, QStringLiteral("no window had it after a window of the program hid"));
                 p->raise();
                 p->activateWindow();
                 return;

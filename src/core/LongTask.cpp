@@ -1,5 +1,6 @@
 #include "LongTask.h"
 #include "AppState.h"
+#include "KeyTrace.h"
 #include "ProgramWorks.h"
 #include "ProgressBar.h"
 #include "TypedKeys.h"
@@ -14,11 +15,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,6 +39,14 @@ std::atomic<int> &leftCount()
 }
 
 constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
+
+// A test hook (README): with ORCH_TEST_STOP_TAKES_MS=N a stopped work takes N ms more to end, busy on its own
+// thread, as a large print may: for the real-program test of the keys typed while a stopped work ends.
+int stopTakesMs()
+{
+    static const int ms = qEnvironmentVariableIntValue("ORCH_TEST_STOP_TAKES_MS");
+    return ms;
+}
 
 // The steps asked for while a task ran (afterTasks), in the order asked: they run with the window's next round
 // of events once the outermost task has ended. The window's thread's.
@@ -67,12 +78,18 @@ void runStepsAfterTasks()
 // the box is not shown (before it shows, and after a stop while a work that may not be left ends), clicks meant
 // for the program's windows are held back and no window of the program closes. Every key typed while the work
 // runs, before and while the box shows, but Escape (which stops it), is held back whole (press and release, with
-// Ctrl, Alt and Shift) and in order: once the work has ended by itself they go on to whatever has the keyboard
-// then (TypedKeys), as a clerk who typed ahead meant them; a stop drops them all. The box's Cancel answers
-// Escape and the mouse. Message boxes keep their keys.
+// Ctrl, Alt and Shift) and in order: once the work has ended they go on to whatever has the keyboard then
+// (TypedKeys), as a clerk who typed ahead meant them. A stop drops those typed before it (the clerk stopped what
+// they were typed ahead for); those typed after it, while the stopped work ends, go on once it has. The box's
+// Cancel answers Escape and the mouse. Message boxes keep their keys.
 class StopGuard : public QObject {
 public:
-    explicit StopGuard(QProgressDialog *box) : m_box(box) { qApp->installEventFilter(this); }
+    explicit StopGuard(QProgressDialog *box) : m_box(box)
+    {
+        qApp->installEventFilter(this);
+        // Every stop (Escape, Cancel, a close, Alt+F4) comes as the box's canceled().
+        connect(box, &QProgressDialog::canceled, this, [this] { dropHeld(); });
+    }
     ~StopGuard() override { qApp->removeEventFilter(this); }
 
 protected:
@@ -99,18 +116,32 @@ protected:
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
-            const bool escape = static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+            auto *key = static_cast<QKeyEvent *>(event);
+            const bool escape = key->key() == Qt::Key_Escape;
             if (escape && event->type() != QEvent::KeyRelease) {
-                if (event->type() == QEvent::KeyPress)
+                if (event->type() == QEvent::KeyPress) {
+                    if (KeyTrace::on())
+                        KeyTrace::key("stop", *key, w, QStringLiteral("Escape stops the work \"%1\"").arg(box->labelText()));
                     emit box->canceled();
+                }
                 event->accept();
                 return true;
             }
             // Kept from the shortcuts (the override accepted), so that the press itself comes here to be held.
             event->accept();
+            if (event->type() == QEvent::ShortcutOverride || escape)
+                return true;
             // Only keys typed are held to go on later; a key the program gave a control itself is dropped.
-            if (event->type() != QEvent::ShortcutOverride && !escape && event->spontaneous())
-                m_held.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(event->clone())));
+            if (!event->spontaneous()) {
+                if (KeyTrace::on())
+                    KeyTrace::key("dropped", *key, w, QStringLiteral("given by the program itself while a work runs"));
+                return true;
+            }
+            if (KeyTrace::on())
+                KeyTrace::key("held", *key, w,
+                              QStringLiteral("%1 \"%2\"")
+                                  .arg(QLatin1String(m_stops > 0 ? "until the stopped work ends:" : "for the work"), box->labelText()));
+            m_held.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(event->clone())));
             return true;
         }
         case QEvent::MouseButtonPress:
@@ -125,12 +156,24 @@ protected:
     }
 
 public:
-    // The keys held so far, in the order they were typed.
+    // The keys held so far (since the last stop), in the order they were typed.
     std::vector<std::unique_ptr<QKeyEvent>> takeHeld() { return std::exchange(m_held, {}); }
 
 private:
+    // A stop: the keys typed before it go nowhere, those waiting from before the work among them.
+    void dropHeld()
+    {
+        ++m_stops;
+        if (KeyTrace::on())
+            for (const auto &k : m_held)
+                KeyTrace::key("dropped", *k, nullptr, QStringLiteral("typed before a stop of the work"));
+        m_held.clear();
+        TypedKeys::clear("typed before a stop of a work");
+    }
+
     QPointer<QProgressDialog> m_box;
     std::vector<std::unique_ptr<QKeyEvent>> m_held;
+    int m_stops = 0;
 };
 
 // Escape and the box's close are Cancel, as its Cancel button is (a dialog would only hide itself and let the
@@ -147,7 +190,14 @@ public:
         // The dialog's own answer to canceled() resets its bar, which paints it at once.
         if (!disconnect(this, SIGNAL(canceled()), this, SLOT(cancel())))
             disconnect(this, &QProgressDialog::canceled, this, &QProgressDialog::cancel);
-        connect(this, &QProgressDialog::canceled, this, [this] { bar->withoutPainting([this] { cancel(); }); });
+        // Nor does it hide the box: a work that may not be left is waited for with the box up, saying it is stopping.
+        connect(this, &QProgressDialog::canceled, this, [this] {
+            bar->withoutPainting([this] {
+                m_cancelling = true;
+                cancel();
+                m_cancelling = false;
+            });
+        });
     }
     // The guard goes first, while the box is still whole: the events its own dismantling sends must not reach
     // a guard that watches it.
@@ -155,6 +205,11 @@ public:
     std::unique_ptr<StopGuard> guard;
     ProgressBar *bar = nullptr;   // the box's, for as long as the box lives
     void reject() override { emit canceled(); }
+    void setVisible(bool visible) override
+    {
+        if (visible || !m_cancelling)
+            QProgressDialog::setVisible(visible);
+    }
 
 protected:
     void closeEvent(QCloseEvent *e) override
@@ -162,6 +217,9 @@ protected:
         emit canceled();
         e->ignore();
     }
+
+private:
+    bool m_cancelling = false;
 };
 
 int clamped(qint64 v) { return int(std::min<qint64>(std::max<qint64>(v, 0), std::numeric_limits<int>::max())); }
@@ -245,16 +303,20 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     const QPointer<ProgressDialog> box(static_cast<ProgressDialog *>(makeBox(parent, title, caption)));
     box->bar->setRange(0, 0);
     QEventLoop loop;
+    if (KeyTrace::on())
+        KeyTrace::note("work-begins", parent, QStringLiteral("\"%1\"").arg(caption));
     // A stop reaches the work at once. A work that may be left is left there and then; one that may not ends
-    // soon after (it reads the stop between its steps and in its waits for a lock) and is waited for with the
-    // box gone, the program's windows still held (such a work reaches its caller's state: the window that
-    // waits for it must not close meanwhile).
+    // soon after (it reads the stop between its steps and in its waits for a lock) and is waited for, the
+    // program's windows still held (such a work reaches its caller's state: the window that waits for it must not
+    // close meanwhile), the box saying it is stopping, its bar moving, until it has ended.
     const auto stopAsked = [&] {
         control.stop();
-        if (control.leavable())
+        if (control.leavable()) {
             loop.quit();
-        else if (box)
-            box->hide();
+        } else if (box) {
+            box->setLabelText(QStringLiteral("Stopping..."));
+            box->bar->setRange(0, 0);
+        }
     };
     QObject::connect(box.data(), &QProgressDialog::canceled, box.data(), stopAsked);
     // A box gone with its window stops the work too.
@@ -281,6 +343,12 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
             } catch (...) {
                 failure = std::current_exception();
             }
+            if (stopTakesMs() > 0 && job->control.stopped()) {
+                // Busy, as a work that ends slowly is (what waits for the program to go quiet waits for it too).
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(stopTakesMs());
+                while (std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+            }
             TaskControl::setCurrent(nullptr);
             job->work = nullptr;   // what the work captured goes here, on its own thread
             const std::lock_guard<std::mutex> hold(job->lock);
@@ -302,7 +370,8 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     QTimer shower;
     shower.setSingleShot(true);
     QObject::connect(&shower, &QTimer::timeout, [&] {
-        if (box && !box->wasCanceled() && !control.stopped() && !ended())
+        // A work that may be left is gone at its stop; one that may not shows it is stopping.
+        if (box && !ended() && !(control.stopped() && control.leavable()))
             box->show();
     });
     shower.start(g_showAfterMs);
@@ -357,8 +426,12 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
         }
     }
     if (left) {
-        // It ends on its own, holding what it needs; what it throws then is nobody's.
-        TypedKeys::clear();
+        // It ends on its own, holding what it needs; what it throws then is nobody's. The keys typed after the
+        // stop go on.
+        if (KeyTrace::on())
+            KeyTrace::note("work-left", parent, QStringLiteral("\"%1\" left after a stop to end on its own").arg(caption));
+        if (box && box->guard)
+            TypedKeys::handOn(box->guard->takeHeld());
         delete box.data();
         return false;
     }
@@ -372,11 +445,15 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
     if (!box || box->wasCanceled())
         control.stop();
     const bool stopped = control.stopped();
-    // The keys typed while the work ran go on now, unless the work was stopped or failed: then none does.
-    if (box && box->guard && !stopped && !job->failure)
+    if (KeyTrace::on())
+        KeyTrace::note("work-ends", parent,
+                       QStringLiteral("\"%1\" %2").arg(caption, QLatin1String(stopped ? "stopped" : job->failure ? "failed" : "ended")));
+    // The keys typed while the work ran go on now (after a stop, those typed after it: the guard dropped those
+    // before), unless the work failed by itself: then none does.
+    if (box && box->guard && (stopped || !job->failure))
         TypedKeys::handOn(box->guard->takeHeld());
     else
-        TypedKeys::clear();
+        TypedKeys::clear("typed while a work ran that failed");
     delete box.data();
     if (job->failure)
         std::rethrow_exception(job->failure);

@@ -9,7 +9,8 @@
 // or a click: the box is modal to the whole program, and before it shows the clicks meant for the program's
 // windows are held back. Every key typed meanwhile but Escape, before the box shows and while it is up, is held
 // back whole and in order: once the work has ended by itself the keys go on, in the order typed, to whatever has
-// the keyboard then, as if typed at that moment (keys typed while they go on follow them); after a stop or a
+// the keyboard then, as if typed at that moment (keys typed while they go on follow them). A stop drops the keys
+// typed before it; those typed after it, while the stopped work ends, go on once it has, in the same way. After a
 // failure none does. The work's own thread opens any database
 // connection it needs (a connection belongs to the thread that opened it).
 #include "TaskControl.h"
@@ -34,7 +35,8 @@ namespace LongTask {
 // (TaskControl::mayBeLeft) and waits in a call that may never be answered (MayNotAnswer) is left there: false
 // is returned at once, the caller may go on, close its window or start the next task, and the work ends on its
 // own later, its outcome and anything it throws dropped. Any other work reaches its caller's state and is
-// waited for, the box gone and the program's windows still held (no window closes meanwhile); it reads the stop
+// waited for, the box up saying "Stopping..." and the program's windows still held (no window closes meanwhile);
+// it reads the stop
 // between its steps, in its statements and in its waits for another program's lock (StopStatements), so that
 // is a moment. If `parent` goes meanwhile, the work is stopped and false returned.
 bool run(QWidget *parent, const QString &title, const QString &caption, const std::function<void(TaskControl &)> &work);

@@ -1,6 +1,7 @@
 #include "Messages.h"
 #include "Database.h"
 #include "FormKit.h"
+#include "KeyTrace.h"
 #include "TypedKeys.h"
 
 #include <QApplication>
@@ -67,6 +68,9 @@ public:
             return false;
         if (m_shown.isValid() && m_shown.elapsed() >= g_typeAheadMs)
             return false;
+        if (KeyTrace::on() && e->type() != QEvent::ShortcutOverride && e->type() != QEvent::Shortcut)
+            KeyTrace::key("dropped", *static_cast<QKeyEvent *>(e), w,
+                          QLatin1String(m_shown.isValid() ? "typed in the box's first moment: not meant for it" : "typed before the box showed"));
         e->accept();
         return true;
     }
@@ -112,7 +116,7 @@ public:
         if (!m_form)
             return;
         giveBack(m_form, m_had);
-        TypedKeys::later(m_form, [form = m_form, had = m_had] { giveBack(form, had); });
+        TypedKeys::later(m_form, [form = m_form, had = m_had] { giveBack(form, had); }, "the keyboard back after a message box");
     }
     KeyboardStays(const KeyboardStays &) = delete;
     KeyboardStays &operator=(const KeyboardStays &) = delete;
@@ -137,11 +141,15 @@ private:
             return;
         // The control the clerk was in takes the keyboard back as it was left (a figure half typed stays, not selected).
         if (had && form->isAncestorOf(had) && canTakeKeys(had)) {
+            if (KeyTrace::on())
+                KeyTrace::note("keyboard-given-back", had, QStringLiteral("after a message box: the control the clerk was in"));
             Form::giveKeyboardBack(had);
             return;
         }
         for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
             if (form->isAncestorOf(w) && canTakeKeys(w)) {
+                if (KeyTrace::on())
+                    KeyTrace::note("keyboard-given-back", w, QStringLiteral("after a message box: the first control that takes it"));
                 w->setFocus(Qt::OtherFocusReason);
                 return;
             }

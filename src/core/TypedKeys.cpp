@@ -1,4 +1,5 @@
 #include "TypedKeys.h"
+#include "KeyTrace.h"
 #include "LongTask.h"
 #include "WindowSystemEvents.h"
 
@@ -14,41 +15,38 @@
 #include <qpa/qwindowsysteminterface.h>
 #include <qpa/qwindowsysteminterface_p.h>
 
-#include <QLoggingCategory>
-
 #include <deque>
 
 #include <xcb/xcb.h>
 
-// What happens to each key on its way (QT_LOGGING_RULES="orchardine.keys=true"): where the window system handed
-// it, whether it waited, and which control it reached.
-Q_LOGGING_CATEGORY(lcKeys, "orchardine.keys", QtWarningMsg)
+// What happens to each key on its way is written to the key trace (KeyTrace.h) when it is on: where the window
+// system handed it, whether it waited and for what, and which control it reached.
 
 namespace {
 
-QString nameOf(const QObject *o)
-{
-    if (!o)
-        return QStringLiteral("-");
-    QString n = o->objectName();
-    if (n.isEmpty())
-        n = QString::fromLatin1(o->metaObject()->className());
-    if (auto *w = qobject_cast<const QWidget *>(o); w && !w->isWindow() && w->window())
-        n = nameOf(w->window()) + QLatin1Char('/') + n;
-    if (auto *w = qobject_cast<const QWindow *>(o))
-        n += QLatin1Char('"') + w->title() + QLatin1Char('"');
-    return n;
-}
-
-QString keyName(int key, const QString &text)
-{
-    return text.size() == 1 && text[0].isPrint() ? text : QKeySequence(key).toString();
-}
+using KeyTrace::nameOf;
 
 // How many steps left for a later turn are still to run (StepPending), and how many of them are window openings
 // waiting for their window to have the keyboard.
 int g_stepsPending = 0;
 int g_openings = 0;
+// The steps still to run, the last begun first (for the key trace: what a key waits for).
+TypedKeys::StepPending *g_lastStep = nullptr;
+
+// What a key that waits now waits for, for the key trace.
+QString waitsFor(std::size_t keysBefore)
+{
+    QString why;
+    if (LongTask::running())
+        why = QStringLiteral("a work runs");
+    else if (g_stepsPending > 0)
+        why = QStringLiteral("%1 step(s) pending, last begun: %2").arg(g_stepsPending).arg(TypedKeys::StepPending::lastName());
+    else
+        why = QStringLiteral("no window takes keys now (focus window %1)").arg(nameOf(QGuiApplication::focusWindow()));
+    if (keysBefore > 0)
+        why += QStringLiteral("; behind %1 key event(s)").arg(keysBefore);
+    return why;
+}
 
 // How long an opened window may take to have the keyboard before the keys typed for it are let go (dropped): the
 // window system gives it within a moment; a window it never gives it to must not hold the keyboard for good.
@@ -101,8 +99,11 @@ public:
         const QWindow *addressed = ours(key->event);
         if (!addressed) {
             if (const QWindow *to = readdressTo()) {
-                qCDebug(lcKeys).noquote() << "x11" << (kind == XCB_KEY_PRESS ? "press" : "release") << int(key->detail)
-                                          << "for a gone window, readdressed to" << nameOf(to);
+                if (KeyTrace::on())
+                    KeyTrace::note("readdressed", to,
+                                   QStringLiteral("display server's %1 of keycode %2 for a window gone")
+                                       .arg(QLatin1String(kind == XCB_KEY_PRESS ? "press" : "release"))
+                                       .arg(int(key->detail)));
                 key->event = xcb_window_t(to->winId());
             }
         }
@@ -147,14 +148,6 @@ public:
                 q->m_goneWindows = std::make_unique<KeysForGoneWindows>();
                 qApp->installNativeEventFilter(q->m_goneWindows.get());
             }
-            if (lcKeys().isDebugEnabled()) {
-                QObject::connect(qApp, &QApplication::focusChanged, q, [](QWidget *from, QWidget *to) {
-                    qCDebug(lcKeys).noquote() << "    focus" << nameOf(from) << "->" << nameOf(to);
-                });
-                QObject::connect(qApp, &QGuiApplication::focusWindowChanged, q, [](QWindow *w) {
-                    qCDebug(lcKeys).noquote() << "    focusWindow ->" << nameOf(w);
-                });
-            }
             holdKeysFromTheWindowSystem();
         }
         return *q;
@@ -165,10 +158,14 @@ public:
     void take(const QKeyEvent &key)
     {
         if (g_openings > 0 && key.key() == Qt::Key_Escape) {
+            if (KeyTrace::on())
+                KeyTrace::key("dropped", key, QApplication::focusWidget(), QStringLiteral("Escape while a window is being opened: a stop"));
             if (key.type() == QEvent::KeyPress)
-                clear();
+                clear("typed for a window whose opening Escape stopped");
             return;
         }
+        if (KeyTrace::on())
+            KeyTrace::key("held", key, QApplication::focusWidget(), waitsFor(m_waiting.size()));
         m_waiting.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(key.clone())));
         resume();
     }
@@ -178,10 +175,11 @@ public:
         m_waiting.push_back(std::move(key));
         resume();
     }
-    void clear()
+    void clear(const char *why)
     {
-        if (!m_waiting.empty())
-            qCDebug(lcKeys) << "CLEAR" << m_waiting.size() << "keys dropped";
+        if (KeyTrace::on())
+            for (const auto &k : m_waiting)
+                KeyTrace::key("dropped", *k, nullptr, QLatin1String(why));
         m_waiting.clear();
         disconnect(m_waitForWindow);
         m_waitForWindow = {};
@@ -217,12 +215,14 @@ protected:
             return false;
         }
         if (!holds(watched, event)) {
-            if (t == QEvent::KeyPress)
-                qCDebug(lcKeys).noquote() << "  reaches" << nameOf(watched) << keyName(key->key(), key->text()) << "steps" << g_stepsPending;
+            // Once per key, at the control it is first given to (Qt gives one a control leaves to the controls
+            // around it too).
+            if (KeyTrace::on() && t != QEvent::ShortcutOverride && event != m_traced) {
+                m_traced = event;
+                KeyTrace::key("delivered", *key, watched, LongTask::running() ? QStringLiteral("a work runs: its guard sees it next") : QString());
+            }
             return false;
         }
-        if (t == QEvent::KeyPress)
-            qCDebug(lcKeys).noquote() << "  waits at" << nameOf(watched) << keyName(key->key(), key->text()) << "steps" << g_stepsPending;
         // A key typed while a step is pending or earlier ones wait goes behind them: kept from the shortcuts (the
         // override accepted, so that the press itself comes here), its press and release held.
         event->accept();
@@ -325,8 +325,9 @@ private:
         // The modifiers as the window system gave them (for Ctrl, Alt or Shift itself, the state before the key:
         // QKeyEvent::modifiers() says the state after).
         const Qt::KeyboardModifiers modifiers = key.QInputEvent::modifiers();
-        qCDebug(lcKeys).noquote() << "replay" << (key.type() == QEvent::KeyPress ? "press" : "release") << keyName(key.key(), key.text())
-                                  << "to" << nameOf(to) << "focus" << nameOf(QApplication::focusWidget());
+        if (KeyTrace::on())
+            KeyTrace::key("given-back", key, to,
+                          QStringLiteral("in its turn, to the focus %1; %2 more waiting").arg(nameOf(QApplication::focusWidget())).arg(m_waiting.size()));
         const int before = m_deliveringAt;
         m_deliveringAt = QThread::currentThread()->loopLevel();
         QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
@@ -340,6 +341,7 @@ private:
     std::deque<std::unique_ptr<QKeyEvent>> m_waiting;
     std::unique_ptr<QAbstractNativeEventFilter> m_goneWindows;
     bool m_scheduled = false;
+    const QEvent *m_traced = nullptr;   // the key event last traced as delivered
     int m_deliveringAt = -1;   // the loop level a key is being handed on at, or -1
     // The key the keyboard last gave a window, as it goes on to the window's control.
     struct {
@@ -371,18 +373,20 @@ public:
         if (auto *given = WindowSystemEvents::keyboardGiven(event)) {
             QWindow *activated = WindowSystemEvents::windowOf(given);
             if (activated && !activated->isVisible()) {
-                qCDebug(lcKeys).noquote() << "    keyboard for a window no longer shown, not taken:" << nameOf(activated);
+                if (KeyTrace::on())
+                    KeyTrace::note("keyboard-not-taken", activated, QStringLiteral("the window system gave it to a window no longer shown"));
                 return true;
             }
+            if (KeyTrace::on())
+                KeyTrace::note("window-system-gives-keyboard", activated, QLatin1String(KeyTrace::reasonName(given->reason)));
         }
         if (event->type == QWindowSystemInterfacePrivate::Key) {
             auto *key = static_cast<QWindowSystemInterfacePrivate::KeyEvent *>(event);
-            const bool h = held(key);
-            qCDebug(lcKeys).noquote() << "ws" << (key->keyType == QEvent::KeyPress ? "press" : "release") << keyName(key->key, key->unicode)
-                                      << "to" << nameOf(key->window.data()) << "focusWindow" << nameOf(QGuiApplication::focusWindow())
-                                      << "focus" << nameOf(QApplication::focusWidget()) << "steps" << g_stepsPending
-                                      << (h ? "HELD" : "passed");
-            if (h)
+            if (KeyTrace::on())
+                KeyTrace::key("taken", key->keyType, key->key, key->modifiers, key->unicode,
+                              key->nullWindow() ? QGuiApplication::focusWindow() : key->window.data(),
+                              QStringLiteral("focus window %1, focus %2").arg(nameOf(QGuiApplication::focusWindow()), nameOf(QApplication::focusWidget())));
+            if (held(key))
                 return true;
         }
         return m_next ? m_next->sendEvent(event) : QWindowSystemEventHandler::sendEvent(event);
@@ -394,8 +398,11 @@ private:
         KeyQueue *queue = KeyQueue::existing();
         QWindow *to = key->nullWindow() ? QGuiApplication::focusWindow() : key->window.data();
         // A key for no window at all goes nowhere, as ever.
-        if (!queue || (key->nullWindow() && !to))
+        if (!queue || (key->nullWindow() && !to)) {
+            if (KeyTrace::on() && queue)
+                KeyTrace::key("dropped", key->keyType, key->key, key->modifiers, key->unicode, nullptr, QStringLiteral("for no window"));
             return false;
+        }
         // A key typed while a step is pending or keys wait goes behind them, whatever it is (Ctrl+Tab too).
         if (queue->holdsTyped()) {
             hold(*queue, key);
@@ -406,6 +413,9 @@ private:
         if (LongTask::running()) {
             QWindow *box = nullptr;
             if (to && QGuiApplicationPrivate::instance()->isWindowBlocked(to, &box) && box) {
+                if (KeyTrace::on())
+                    KeyTrace::key("readdressed", key->keyType, key->key, key->modifiers, key->unicode, box,
+                                  QStringLiteral("a work runs: to its box, from %1").arg(nameOf(to)));
                 key->window = box;
                 key->flags &= ~QWindowSystemInterfacePrivate::WindowSystemEvent::NullWindow;
             }
@@ -415,6 +425,9 @@ private:
         // list or menu it was told of after it closed): it goes there, as every key typed now would.
         if (QWindow *focus = QGuiApplication::focusWindow();
             focus && focus != to && !queue->waiting() && g_stepsPending == 0 && reaches(focus) && takesKeysNow(focus)) {
+            if (KeyTrace::on())
+                KeyTrace::key("readdressed", key->keyType, key->key, key->modifiers, key->unicode, focus,
+                              QStringLiteral("the window that has the keyboard, from %1").arg(nameOf(to)));
             key->window = focus;
             key->flags &= ~QWindowSystemInterfacePrivate::WindowSystemEvent::NullWindow;
             return false;
@@ -461,7 +474,7 @@ bool hasKeyboard(const QWidget *window)
 // the keyboard (or is gone).
 class OpeningStep : public QObject {
 public:
-    OpeningStep() : QObject(qApp), m_pending(std::make_unique<TypedKeys::StepPending>())
+    OpeningStep() : QObject(qApp), m_pending(std::make_unique<TypedKeys::StepPending>(nullptr, "a window being opened"))
     {
         ++g_openings;
         qApp->installEventFilter(this);
@@ -480,7 +493,7 @@ public:
     {
         if (!m_window) {
             // Refused: nothing typed for it goes anywhere; the window it was opened from stays.
-            drop();
+            drop("typed for a window whose opening was refused");
             m_opener = nullptr;
             deleteLater();
             return;
@@ -490,7 +503,7 @@ public:
         m_giveUp.setSingleShot(true);
         m_giveUp.setInterval(kOpeningWaitMs);
         connect(&m_giveUp, &QTimer::timeout, this, [this] {
-            drop();
+            drop("typed for a window that did not take the keyboard in time");
             m_gaveUp = true;
             settle();
         });
@@ -511,7 +524,7 @@ protected:
         if (t == QEvent::Hide) {
             // The window closed before it had the keyboard: nothing typed for it goes anywhere.
             if (ours && m_named) {
-                drop();
+                drop("typed for a window that closed before it had the keyboard");
                 QTimer::singleShot(0, this, [this] { settle(); });
             }
             return false;
@@ -531,15 +544,15 @@ private:
     void boxSettled()
     {
         if (!m_box || hasKeyboard(m_box) || !m_box->isVisible())
-            drop();
+            drop("typed for a window a box came up before (the box takes the keys typed after it)");
     }
 
     // The keys typed for the window go nowhere, and the keyboard is no longer held for it.
-    void drop()
+    void drop(const char *why)
     {
         if (!m_pending)
             return;
-        TypedKeys::clear();
+        TypedKeys::clear(why);
         letGo();
     }
 
@@ -566,7 +579,7 @@ private:
         if (has)
             letGo();
         else
-            drop();
+            drop("typed for a window gone before it had the keyboard");
         if (!gone && !has && QApplication::activeModalWidget()) {
             // A box is up (over the window it was opened from, say): that window stays until the box is answered
             // and the new one has the keyboard.
@@ -602,13 +615,16 @@ namespace TypedKeys {
 void handOn(std::vector<std::unique_ptr<QKeyEvent>> keys)
 {
     KeyQueue &queue = KeyQueue::instance();
-    for (auto &k : keys)
+    for (auto &k : keys) {
+        if (KeyTrace::on())
+            KeyTrace::key("held", *k, nullptr, QStringLiteral("typed during a work, to go on after it"));
         queue.append(std::move(k));
+    }
 }
 
 void install() { KeyQueue::instance(); }
 
-void clear() { KeyQueue::instance().clear(); }
+void clear(const char *why) { KeyQueue::instance().clear(why); }
 
 void resume() { KeyQueue::instance().resume(); }
 
@@ -624,25 +640,41 @@ bool pending()
     return g_stepsPending > 0 || (queue && queue->waiting());
 }
 
-StepPending::StepPending()
+StepPending::StepPending(const QObject *context, const char *what) : m_before(g_lastStep)
 {
     // The queue's filter is there from the first step on: it holds the keys typed while one is pending.
     KeyQueue::instance();
     ++g_stepsPending;
-    qCDebug(lcKeys) << "    step +" << g_stepsPending;
+    if (m_before)
+        m_before->m_after = this;
+    g_lastStep = this;
+    if (KeyTrace::on()) {
+        m_name = what ? QString::fromLatin1(what) + QStringLiteral(" (") + nameOf(context) + QLatin1Char(')') : nameOf(context);
+        KeyTrace::note("step-begins", context, QStringLiteral("%1; %2 pending").arg(m_name).arg(g_stepsPending));
+    }
 }
 
 StepPending::~StepPending()
 {
-    qCDebug(lcKeys) << "    step -" << g_stepsPending - 1;
-    if (--g_stepsPending == 0)
+    if (m_before)
+        m_before->m_after = m_after;
+    if (m_after)
+        m_after->m_before = m_before;
+    if (g_lastStep == this)
+        g_lastStep = m_before;
+    --g_stepsPending;
+    if (KeyTrace::on())
+        KeyTrace::note("step-ends", nullptr, QStringLiteral("%1; %2 pending").arg(m_name).arg(g_stepsPending));
+    if (g_stepsPending == 0)
         if (KeyQueue *queue = KeyQueue::existing())
             queue->resume();
 }
 
-void later(QObject *context, std::function<void()> step)
+QString StepPending::lastName() { return g_lastStep ? g_lastStep->m_name : QString(); }
+
+void later(QObject *context, std::function<void()> step, const char *what)
 {
-    auto pending = std::make_shared<StepPending>();
+    auto pending = std::make_shared<StepPending>(context, what);
     QMetaObject::invokeMethod(
         context,
         [pending, step = std::move(step)]() mutable {

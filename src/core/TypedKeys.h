@@ -11,6 +11,7 @@
 // the back, so none overtakes another. While a work runs the keys wait; its own held keys join them when it ends.
 #include <QKeyEvent>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -27,8 +28,8 @@ namespace TypedKeys {
 void install();
 // Hands on `keys`, in their order, after those still waiting.
 void handOn(std::vector<std::unique_ptr<QKeyEvent>> keys);
-// Drops every key still waiting (a stop drops what was typed for the work's window).
-void clear();
+// Drops every key still waiting (a stop drops what was typed for the work's window); `why` is for the key trace.
+void clear(const char *why = "dropped by a stop");
 // Goes on handing keys on, unless a work runs (its end calls this again).
 void resume();
 // True while keys wait to be handed on or a step that moves the keyboard is pending.
@@ -42,16 +43,26 @@ bool holds(QObject *watched, QEvent *event);
 // in what the step captures; it is let go with it, run or dropped.
 class StepPending {
 public:
-    StepPending();
+    // `context` and `what` name the step in the key trace.
+    explicit StepPending(const QObject *context = nullptr, const char *what = nullptr);
     ~StepPending();
     StepPending(const StepPending &) = delete;
     StepPending &operator=(const StepPending &) = delete;
+
+    // The name of the step begun last of those still pending (for the key trace; empty when it is off).
+    static QString lastName();
+
+private:
+    StepPending *m_before;   // the steps still pending, in the order begun
+    StepPending *m_after = nullptr;
+    QString m_name;   // only while the key trace is on
 };
 
 // Runs `step` in a later turn of the event loop, on `context`'s thread (nothing when `context` is gone by then), as a
 // step that moves the keyboard: no key typed meanwhile reaches a control before it. The keys go on once it has run,
 // in the turns after it, so that a box it opens takes them as it would from the keyboard.
-void later(QObject *context, std::function<void()> step);
+// `what` names it in the key trace (else `context` does).
+void later(QObject *context, std::function<void()> step, const char *what = nullptr);
 
 // A window opened at the clerk's word (a key, a menu item, a ribbon button, a school picked on the company list, a
 // sign-in): the keys typed from its start wait until the window has the keyboard, then go on to it in order. Made

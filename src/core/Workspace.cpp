@@ -1,6 +1,7 @@
 #include "Workspace.h"
 #include "AppState.h"
 #include "FormKit.h"
+#include "KeyTrace.h"
 #include "Messages.h"
 #include "TypedKeys.h"
 #include "ProgramEnd.h"
@@ -300,7 +301,7 @@ public:
                 if (m_sub->mdiArea() && m_sub->mdiArea()->activeSubWindow() == m_sub && QApplication::focusWidget() != m_control &&
                     !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
                     giveBack();
-            });
+            }, "a child window coming forward");
         });
     }
     // The program window the child window lies in loses the keyboard to a box and has it back once the box is gone.
@@ -327,9 +328,12 @@ public:
         TypedKeys::later(this, [this, named = QPointer<QWidget>(named), had] {
             QWidget *now = QApplication::focusWidget();
             if (named && named->isEnabled() && named->isVisible() && !QApplication::activeModalWidget() &&
-                !QApplication::activePopupWidget() && (now == had || !now || !m_sub->isAncestorOf(now)))
+                !QApplication::activePopupWidget() && (now == had || !now || !m_sub->isAncestorOf(now))) {
+                if (KeyTrace::on())
+                    KeyTrace::note("keyboard-given-back", named, QStringLiteral("the control the window named while a box was up"));
                 named->setFocus(Qt::OtherFocusReason);
-        });
+            }
+        }, "the control named while a box was up");
         return false;
     }
     static KeyboardMemory *of(QMdiSubWindow *sub)
@@ -353,6 +357,10 @@ private:
         QWidget *c = m_control;
         if (!c || !c->isEnabled() || !c->isVisible())
             return;
+        if (KeyTrace::on())
+            KeyTrace::note("keyboard-given-back", c,
+                           QLatin1String(m_named ? "child window forward: the control named for the next step"
+                                                 : "child window forward: the control it was left in"));
         if (m_named)
             c->setFocus(Qt::OtherFocusReason);
         else

@@ -1,5 +1,6 @@
 #include "MdiMain.h"
 #include "AppState.h"
+#include "KeyTrace.h"
 #include "MenuCaption.h"
 #include "MenuEngine.h"
 #include "Messages.h"
@@ -399,7 +400,11 @@ QAction *MdiMain::commandOfKey(QKeyCombination key) const
     for (const CommandTable::MenuItem &item : CommandTable::menuItems())
         if (!item.shortcut.isEmpty() && item.shortcut == typed) {
             QAction *a = menuAction(item.name);
-            return a && a->isEnabled() && a->isVisible() ? a : nullptr;
+            QAction *command = a && a->isEnabled() && a->isVisible() ? a : nullptr;
+            if (KeyTrace::on())
+                KeyTrace::key("menu-first", QEvent::KeyPress, key.key(), key.keyboardModifiers(), {}, QApplication::focusWidget(),
+                              QStringLiteral("the menu's %1%2").arg(item.name, QLatin1String(command ? "" : " (off: the key goes on)")));
+            return command;
         }
     return nullptr;
 }

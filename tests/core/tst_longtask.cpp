@@ -77,6 +77,27 @@ std::function<void(TaskControl &)> untilStopped(std::atomic<qint64> &steps)
         }
     };
 }
+// Types `keys` ("Return", "Tab", "Escape", "Ctrl+A", "Alt+S", "Alt+P" or letters) where a keyboard sends them,
+// to the control with the focus.
+void typeKeys(const QStringList &keys)
+{
+    for (const QString &k : keys) {
+        QWidget *to = QApplication::focusWidget();
+        if (k == QLatin1String("Return"))
+            QTest::keyClick(to, Qt::Key_Return);
+        else if (k == QLatin1String("Tab"))
+            QTest::keyClick(to, Qt::Key_Tab);
+        else if (k == QLatin1String("Escape"))
+            QTest::keyClick(to, Qt::Key_Escape);
+        else if (k == QLatin1String("Ctrl+A"))
+            QTest::keyClick(to, Qt::Key_A, Qt::ControlModifier);
+        else if (k.startsWith(QLatin1String("Alt+")))
+            QTest::keyClick(to, Qt::Key(Qt::Key_A + (k.back().unicode() - 'A')), Qt::AltModifier);
+        else
+            QTest::keyClicks(to, k);
+    }
+}
+
 // A window whose one control is a box with the keyboard, shown.
 QLineEdit *typedInto(QMainWindow &main)
 {
@@ -162,6 +183,8 @@ private slots:
     void theEndDoesNotWaitForMemoryBeingLetGo();
     void aStopNeverLetsTheWindowGoWhileTheWorkEnds_data();
     void aStopNeverLetsTheWindowGoWhileTheWorkEnds();
+    void keysTypedAfterAStopGoOnOnceTheWorkHasEnded_data();
+    void keysTypedAfterAStopGoOnOnceTheWorkHasEnded();
     void aTaskInsideATaskLeavesTheOuterRunning();
 };
 
@@ -328,21 +351,7 @@ void TestLongTask::keysTypedDuringTheWork()
     bool heldBack = false;
     std::atomic<bool> typed{false};
     whenRunning(boxUp, [&](QProgressDialog *) {
-        for (const QString &k : std::as_const(keys)) {
-            QWidget *to = QApplication::focusWidget();
-            if (k == QLatin1String("Return"))
-                QTest::keyClick(to, Qt::Key_Return);
-            else if (k == QLatin1String("Tab"))
-                QTest::keyClick(to, Qt::Key_Tab);
-            else if (k == QLatin1String("Escape"))
-                QTest::keyClick(to, Qt::Key_Escape);
-            else if (k == QLatin1String("Ctrl+A"))
-                QTest::keyClick(to, Qt::Key_A, Qt::ControlModifier);
-            else if (k == QLatin1String("Alt+S"))
-                QTest::keyClick(to, Qt::Key_S, Qt::AltModifier);
-            else
-                QTest::keyClicks(to, k);
-        }
+        typeKeys(keys);
         // Nothing reached the window meanwhile.
         heldBack = added == 0 && kept.isEmpty() && txtFirst->text() == initial && txtSecond->text().isEmpty();
         if (moveToSecond)
@@ -658,6 +667,79 @@ void TestLongTask::aStopNeverLetsTheWindowGoWhileTheWorkEnds()
     QVERIFY2(main && main->isVisible(), "the window closed while its work still ran");
     QCOMPARE(edit->text(), QString());
     delete main.data();
+}
+
+// A work that takes long to end after its stop (it waits for a latch the test lets go). The keys typed before a
+// stop go nowhere: the clerk stopped what they were typed ahead for. The keys typed after it (Print pressed again,
+// say) wait for the stopped work's end and then go on, in the order typed, as keys typed ahead do. Meanwhile the box
+// stays up, saying it is stopping (when it had shown; a stop before it shows shows none until its moment comes).
+// The window: a box with the keyboard and Print (Alt+P).
+void TestLongTask::keysTypedAfterAStopGoOnOnceTheWorkHasEnded_data()
+{
+    QTest::addColumn<bool>("boxUp");          // stopped while the box is up, else before it shows
+    QTest::addColumn<QStringList>("keys");    // typed while the work runs and ends, before the latch is let go
+    QTest::addColumn<QString>("typed");       // what the box holds once the work has ended
+    QTest::addColumn<int>("prints");          // Print pressed by the keys that went on
+    QTest::newRow("typed after a stop while the box is up") << true << QStringList{"ab", "Escape", "cd", "Alt+P"} << "cd" << 1;
+    QTest::newRow("typed after a stop before the box shows") << false << QStringList{"ab", "Escape", "cd", "Alt+P"} << "cd" << 1;
+    QTest::newRow("Print, a stop, Print") << true << QStringList{"Alt+P", "Escape", "Alt+P"} << "" << 1;
+    QTest::newRow("only those after the last of two stops") << true << QStringList{"ab", "Escape", "cd", "Alt+P", "Escape", "ef"} << "ef"
+                                                           << 0;
+}
+
+void TestLongTask::keysTypedAfterAStopGoOnOnceTheWorkHasEnded()
+{
+    QFETCH(bool, boxUp);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, typed);
+    QFETCH(int, prints);
+    LongTask::setTiming(boxUp ? 0 : 1 << 30, 1);
+    QMainWindow main;
+    auto *central = new QWidget(&main);
+    QLineEdit *edit = Form::box(central, QStringLiteral("edit"), 120, 120, 2400, 315);
+    CommandButton *cmdPrint = Form::button(central, QStringLiteral("cmdPrint"), QStringLiteral("&Print"), 120, 600, 1200, 400);
+    cmdPrint->setFocusPolicy(Qt::NoFocus);
+    int printed = 0;
+    connect(cmdPrint, &CommandButton::clicked, [&] { ++printed; });
+    main.setCentralWidget(central);
+    main.resize(400, 300);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main, TestSupport::kWindowWaitMs));
+    edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+
+    auto latch = std::make_shared<std::atomic<bool>>(false);
+    bool heldBack = false;
+    QStringList saidWhileStopping;   // the box's words after each stop, while it was shown
+    whenRunning(boxUp, [&, latch](QProgressDialog *) {
+        for (const QString &k : std::as_const(keys)) {
+            typeKeys({k});
+            if (k != QLatin1String("Escape"))
+                continue;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->isVisible())
+                    saidWhileStopping << d->labelText();
+        }
+        heldBack = printed == 0 && edit->text().isEmpty();
+        *latch = true;
+        latch->notify_all();
+    });
+    std::atomic<bool> sawTheStop{false};
+    const bool done = LongTask::run(&main, QStringLiteral("Test"), QStringLiteral("Printing..."), [latch, &sawTheStop](TaskControl &c) {
+        latch->wait(false);
+        sawTheStop = c.stopped();
+    });
+    QVERIFY(!done);
+    QVERIFY(sawTheStop);
+    QVERIFY2(heldBack, "a key reached the window while the work ran");
+    const int stops = int(keys.count(QStringLiteral("Escape")));
+    QCOMPARE(saidWhileStopping, boxUp ? QStringList(stops, QStringLiteral("Stopping...")) : QStringList());
+    QTRY_COMPARE(edit->text(), typed);
+    QTRY_COMPARE(printed, prints);
+    // Nothing more comes later.
+    QCoreApplication::processEvents();
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(printed, prints);
 }
 
 // A task started while another waits (from a step that task's loop ran) leaves the outer one running when it
