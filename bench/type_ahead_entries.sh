@@ -166,7 +166,8 @@ entry "items detour F4" "alt+a $(repeated 12 Down) Return :: $(keysOf 'Chalk Dq1
 # A date: "1506" typed into the date box, the detour, the year "2024" after it. The date box the keyboard comes
 # back to keeps the digits typed and the part they reached, so the date stored is the date typed, in the session
 # typed into. The fee receipt (F5) on the third student with no receipt yet; the material issue (Ctrl+Tab back,
-# typed in one burst with the rest) for 1306; the Fees Register's From date, read back from its PDF's heading.
+# typed in one burst with the rest) for 1308; the payment voucher for 1309; the Fees Register's From date, read back
+# from its PDF's heading.
 dateReceiptRegn=$(q "$sourceDb" "SELECT s.RegnNo FROM Student s WHERE s.OT1 = 'Active' AND s.RegnNo <> ''
                   AND NOT EXISTS (SELECT 1 FROM FeesVoucher v WHERE v.StudentID = s.StudentID)
                   AND EXISTS (SELECT 1 FROM FeesPlan p WHERE p.ClassID = s.ClassID AND p.CategoryID = s.CategoryID)
@@ -177,10 +178,15 @@ entry "receipt date detour F4" "F5 :: Return 1 5 0 6 ctrl+m :: ctrl+F4 :: 2 0 2 
   'q "$db" "SELECT RegnNo, Date, ReceiptAmt FROM FeesVoucher WHERE VoucherID > $maxVoucher AND RegnNo = '"'$dateReceiptRegn'"'"' \
   "$dateReceiptRegn|2024-06-15|500.0"
 
-entry "material date detour Tab" "alt+t i :: Return 1 5 0 6 ctrl+m :: ctrl+Tab :: 2 0 2 4 Return Return Return $(keysOf 1306) Return g Return 2 Return Return Return Return Escape alt+s" \
+entry "material date detour Tab" "alt+t i :: Return 1 5 0 6 ctrl+m :: ctrl+Tab :: 2 0 2 4 Return Return Return $(keysOf 1308) Return g Return 2 Return Return Return Return Escape alt+s" \
   "Return alt+n" "alt+c ctrl+F4" \
-  'q "$db" "SELECT v.Date, v.RegnNo, t.ItemName, t.Qty FROM Voucher v JOIN \"Transaction\" t ON t.VoucherID = v.VoucherID WHERE v.VoucherID > $maxTranVoucher AND v.RegnNo = '"'1306'"'"' \
-  "2024-06-15|1306|Geometry Box|2.0"
+  'q "$db" "SELECT v.Date, v.RegnNo, t.ItemName, t.Qty FROM Voucher v JOIN \"Transaction\" t ON t.VoucherID = v.VoucherID WHERE v.VoucherID > $maxTranVoucher AND v.RegnNo = '"'1308'"'"' \
+  "2024-06-15|1308|Geometry Box|2.0"
+
+entry "voucher date detour F4" "alt+t p :: 2 2 0 3 ctrl+m :: ctrl+F4 :: 2 0 2 5 Return Return $(keysOf 1309) Return $(keysOf 101) Return $(keysOf 'lost card Dq16') Return Return alt+s" \
+  "Return" "alt+c" \
+  'q "$db" "SELECT TranType, Date, RegnNo, Amount, ShortNarration FROM Tran WHERE VoucherID > $maxTranVoucher AND RegnNo = '"'1309'"'"' \
+  "Payment|2025-03-22|1309|101.0|lost card Dq16"
 
 entry "register From detour F4" "ctrl+r :: 1 5 0 6 ctrl+m :: ctrl+F4 :: 2 0 2 4 Tab $(keysOf 15062024) alt+o alt+p :: alt+e :: $(keysOf export/register-d.pdf) Return" \
   "" "Escape ctrl+F4" \
