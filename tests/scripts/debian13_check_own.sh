@@ -114,6 +114,12 @@ readUntil() {
   done
 }
 
+# `tell CODE`: tells the check's command (waiting on /chan/go) to end with CODE. A check whose command is not there
+# to be told within 120 s is told.
+tell() {
+  timeout 120 sh -c 'echo "$1" >"$2"' tell "$1" "$s/chan/go" || fail "no check's command was there to be told to end"
+}
+
 # `ended PID FD LOG`: the rest of the check's output, then its exit code in `rc`. A check whose output does not end
 # (something of it still holds it) is killed, with its process group, and told.
 ended() {
@@ -146,7 +152,7 @@ oneRun() {
   [ -n "$own" ] || fail "$label: the service the check's command started is not running"
   mount -t tmpfs stranger "$s/proc" && touch "$s/proc/stranger's"
   case $end in
-    go:*) echo "${end#go:}" >"$s/chan/go" ;;
+    go:*) tell "${end#go:}" ;;
     INT) kill -INT -- "-$pid" ;;
     *) kill "-$end" "$pid" ;;
   esac
@@ -203,7 +209,7 @@ if readUntil 5 '^inner: ready$' "$top/log.first"; then
   else
     fail "the second check did not wait for the first"
   fi
-  echo 0 >"$s/chan/go"
+  tell 0
   ended "$first" 5 "$top/log.first"
   [ $rc = 0 ] || fail "the first check exited $rc"
   ended "$second" 6 "$top/log.second"
