@@ -45,6 +45,7 @@ say() { echo "debian13-check: $*" | tee -a "$log"; }
 # Whatever way the check ends, what it started ends with it (its clone included); the lock goes with the last of its
 # processes.
 run=
+waiter=
 running() { [ -n "$run" ] && [ -r "/proc/$run/stat" ] && [ "$(cut -d' ' -f3 "/proc/$run/stat" 2>/dev/null)" != Z ]; }
 end_run() {
   running || return 0
@@ -58,7 +59,7 @@ end_run() {
   kill -KILL "$run" 2>/dev/null || true
   wait "$run" 2>/dev/null || true
 }
-trap end_run EXIT
+trap '[ -z "$waiter" ] || kill "$waiter" 2>/dev/null; end_run' EXIT
 stopped() { echo "debian13-check: stopped by $1; what the check started is ended" >&2; exit "$2"; }
 trap "stopped 'an interrupt' 130" INT
 trap 'stopped TERM 143' TERM
@@ -69,7 +70,12 @@ exec {lock}<>"$root.lock"
 if ! flock -n "$lock"; then
   holder=$(cat "$root.lock" 2>/dev/null || true)
   echo "debian13-check: another check (${holder:-just begun}) is using $root; waiting for it to end"
-  flock "$lock"
+  # Waited for in the background, so that an interrupt or TERM ends the wait at once; the lock taken by the waiter
+  # is this script's, on the file both share.
+  flock "$lock" &
+  waiter=$!
+  wait "$waiter"
+  waiter=
 fi
 echo "pid $$, commit $commit, since $(date '+%F %T')" >"$root.lock"
 : >"$log"

@@ -7,7 +7,8 @@
 # while the check runs. However the check ends (by itself, its command failing, TERM, an interrupt to its process
 # group, killed outright), afterwards the stranger's process and mounts are there as they were, nothing the check
 # started is left, no mount of its own is left, its clone is gone and its lock is free; inside, each of its places
-# held its own mount alone. And a second check started while one runs waits for it, saying so, and runs after it.
+# held its own mount alone. And a check started while one runs waits for it, saying so, and runs after it; given
+# TERM while it waits, it ends at once, the running one untouched.
 # Skipped (77) when not root, or where what the check needs (git, unshare, flock, mount) is missing.
 # usage: tests/scripts/debian13_check_own.sh SOURCE_DIR
 set -u
@@ -69,7 +70,7 @@ mount --bind -o ro /usr "$s/usr"
 cp /etc/ld.so.cache "$s/etc/" 2>/dev/null
 echo scratch >"$s/etc/debian_version"
 touch "$s/.orchardine-made"
-mkfifo "$s/chan/hold" "$s/chan/go" "$top/out" "$top/out2"
+mkfifo "$s/chan/hold" "$s/chan/go" "$top/out" "$top/out2" "$top/out3"
 exec 8<>"$s/chan/hold"   # held open: the readers of /chan/hold wait on it until they are ended
 
 # A stranger's process in the system (one for each check run here), and a stranger's mounts beside the check's and
@@ -191,11 +192,11 @@ oneRun term TERM 143
 oneRun interrupt INT 130
 oneRun killed KILL 137
 
-# A second check while one runs: it waits, saying for whom, and runs its command after the first has ended.
-echo "---- a second check while one runs"
+# A second and a third check while one runs: each waits, saying for whom; the second, given TERM while it waits,
+# ends at once and leaves the first as it was; the third runs its command after the first has ended.
+echo "---- more checks while one runs"
 strangerStarts
-: >"$top/log.first"
-: >"$top/log.second"
+for n in first second third; do : >"$top/log.$n"; done
 "$check" >"$top/out" 2>&1 &
 first=$!
 exec 5<"$top/out"
@@ -203,19 +204,31 @@ if readUntil 5 '^inner: ready$' "$top/log.first"; then
   ORCH_DEBIAN13_RUN='echo ran >/chan/second' "$check" >"$top/out2" 2>&1 &
   second=$!
   exec 6<"$top/out2"
-  if readUntil 6 'waiting for it to end' "$top/log.second"; then
-    grep -q "another check (pid $first," "$top/log.second" || fail "the second check does not name the first"
-    [ ! -e "$s/chan/second" ] || fail "the second check ran its command while the first ran"
-  else
-    fail "the second check did not wait for the first"
-  fi
+  ORCH_DEBIAN13_RUN='echo ran >/chan/third' "$check" >"$top/out3" 2>&1 &
+  third=$!
+  exec 7<"$top/out3"
+  for n in second third; do
+    fd=6; [ $n = third ] && fd=7
+    if readUntil $fd 'waiting for it to end' "$top/log.$n"; then
+      grep -q "another check (pid $first," "$top/log.$n" || fail "the $n check does not name the first"
+    else
+      fail "the $n check did not wait for the first"
+    fi
+  done
+  kill -TERM "$second"
+  ended "$second" 6 "$top/log.second"
+  [ $rc = 143 ] || fail "the second check, given TERM while it waited, exited $rc, not 143"
+  [ ! -e "$s/chan/second" ] || fail "the second check ran its command while the first ran"
+  [ ! -e "$s/chan/third" ] || fail "the third check ran its command while the first ran"
+  alive "$first" || fail "the first check ended with the second"
+  [ -n "$(own_left)" ] || fail "the service the first check's command started ended with the second check"
   tell 0
   ended "$first" 5 "$top/log.first"
   [ $rc = 0 ] || fail "the first check exited $rc"
-  ended "$second" 6 "$top/log.second"
-  [ $rc = 0 ] || fail "the second check exited $rc"
-  [ -e "$s/chan/second" ] || fail "the second check did not run its command after the first ended"
-  exec 6<&-
+  ended "$third" 7 "$top/log.third"
+  [ $rc = 0 ] || fail "the third check exited $rc"
+  [ -e "$s/chan/third" ] || fail "the third check did not run its command after the first ended"
+  exec 6<&- 7<&-
 else
   fail "the first check's command did not start"
 fi
@@ -223,7 +236,7 @@ exec 5<&-
 alive "$stranger" || fail "the stranger's process in the system was ended"
 strangerEnds
 sweep
-[ $failed = 0 ] || { echo "the second check's output:"; cat "$top/log.second"; }
+[ $failed = 0 ] || for n in first second third; do echo "the $n check's output:"; cat "$top/log.$n"; done
 
 [ $failed = 0 ] && echo "PASS: the check touched only what it made, however it ended, and one ran at a time"
 exit $failed
