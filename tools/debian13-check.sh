@@ -21,6 +21,9 @@
 # cloned) to be stacked on later.
 # ORCH_DEBIAN13_RUN, for the check's own test: a command run in the system in place of the build and the tests.
 set -euo pipefail
+# The whole script is read before it runs (braces to its end): a check takes many minutes, and its file may be
+# written over meanwhile.
+{
 repo=$(cd "$(dirname "$0")/.." && pwd)
 root=${ORCH_DEBIAN13_ROOT:-/var/cache/orchardine/debian13}
 root=${root%/}
@@ -172,3 +175,4 @@ took=$(($(date +%s) - start))
   echo "build.sh test exit code: $rc; took $((took / 60)) min $((took % 60)) s (whole output: $log)"
 } 2>&1 | tee -a "$log"
 exit "$rc"
+}

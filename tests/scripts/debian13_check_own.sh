@@ -5,7 +5,7 @@
 # stranger's process whose root is that system and a stranger's mounts: one beside the check's, one already at a
 # place the check mounts (/sys, as a killed run would leave it), and one made at another of those places (/proc)
 # while the check runs. However the check ends (by itself, its command failing, TERM, an interrupt to its process
-# group, killed outright), afterwards the stranger's process and mounts are there as they were, nothing the check
+# group, killed outright, by itself with its file written over meanwhile), afterwards the stranger's process and mounts are there as they were, nothing the check
 # started is left, no mount of its own is left, its clone is gone and its lock is free; inside, each of its places
 # held its own mount alone. And a check started while one runs waits for it, saying so, and runs after it; given
 # TERM while it waits, it ends at once, the running one untouched.
@@ -140,7 +140,7 @@ oneRun() {
   echo "---- $label"
   : >"$log"
   strangerStarts
-  "$check" >"$top/out" 2>&1 &
+  "${run_check:-$check}" >"$top/out" 2>&1 &
   pid=$!
   exec 5<"$top/out"
   if ! readUntil 5 '^inner: ready$' "$log"; then
@@ -154,6 +154,9 @@ oneRun() {
   mount -t tmpfs stranger "$s/proc" && touch "$s/proc/stranger's"
   case $end in
     go:*) tell "${end#go:}" ;;
+    edit) { printf '#%.0s' {1..300}; echo; cat "$run_check"; } >"$top/edited"
+          cat "$top/edited" >"$run_check"
+          tell "$want" ;;
     INT) kill -INT -- "-$pid" ;;
     *) kill "-$end" "$pid" ;;
   esac
@@ -167,6 +170,9 @@ oneRun() {
   # The lock goes with the last of the check's processes.
   flock -w 120 "$s.lock" true || fail "$label: the lock is still held 120 s after the check ended"
   [ "$rc" = "$want" ] || fail "$label: the check exited $rc, not $want"
+  case $end in
+    go:*|edit) grep -q "^build.sh test exit code: $want; took" "$log" || fail "$label: the check did not tell how it ended" ;;
+  esac
   alive "$stranger" || fail "$label: the stranger's process in the system was ended"
   own=$(own_left)
   [ -z "$own" ] || fail "$label: the service the check's command started is still running (pid $own)"
@@ -191,6 +197,12 @@ oneRun fails go:3 3
 oneRun term TERM 143
 oneRun interrupt INT 130
 oneRun killed KILL 137
+# Its file written over in place while it runs (the lines shifted), a copy in a repository of its own.
+mkdir -p "$top/repo/tools"
+cp "$check" "$top/repo/tools/"
+git -C "$top/repo" init -q && git -C "$top/repo" add -A &&
+  git -C "$top/repo" -c user.name=test -c user.email=test@localhost commit -qm copy
+run_check=$top/repo/tools/debian13-check.sh oneRun edited edit 0
 
 # A second and a third check while one runs: each waits, saying for whom; the second, given TERM while it waits,
 # ends at once and leaves the first as it was; the third runs its command after the first has ended.
