@@ -11,37 +11,93 @@
 # The build folder inside it is made anew each time. ORCH_JOBS (default 4) is the number of compile jobs,
 # ORCH_TEST_JOBS (default 3) the number of tests run at once; ORCH_DEBIAN_MIRROR the mirror debootstrap and apt use.
 # The whole output is kept in the file named at the end. Exit code: that of ./build.sh test.
+#
+# The check touches only what it made. One check at a time uses the system and its build folder: a second one waits
+# for the first to end, saying so (a lock on the file ROOT.lock beside the system). What it starts in the system
+# runs in a process namespace of its own, the print service build.sh starts included, and ends with the check however
+# the check ends (at its end, on an error, an interrupt, TERM or HUP, and when the check itself is killed); no other
+# process is signalled. Its mounts (/proc, /sys, /dev, and a tmpfs holding the clone as /src) are made in a mount
+# namespace of its own: the machine's mounts are neither added to nor taken away, and nothing is left mounted (or
+# cloned) to be stacked on later.
+# ORCH_DEBIAN13_RUN, for the check's own test: a command run in the system in place of the build and the tests.
 set -euo pipefail
+# The whole script is read before it runs (braces to its end): a check takes many minutes, and its file may be
+# written over meanwhile.
+{
 repo=$(cd "$(dirname "$0")/.." && pwd)
 root=${ORCH_DEBIAN13_ROOT:-/var/cache/orchardine/debian13}
+root=${root%/}
 mirror=${ORCH_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 jobs=${ORCH_JOBS:-4}
 test_jobs=${ORCH_TEST_JOBS:-3}
+command=${ORCH_DEBIAN13_RUN:-cd /src && ./build.sh test}
 fresh=0
 for a in "$@"; do
   case "$a" in
     --fresh) fresh=1 ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && !/^#/ {exit} NR > 1 {sub(/^# ?/, ""); print}' "$0"; exit 0 ;;
     *) echo "usage: $0 [--fresh]" >&2; exit 2 ;;
   esac
 done
 [ "$(id -u)" -eq 0 ] || { echo "debian13-check: run as root (debootstrap, mount and chroot need it)" >&2; exit 2; }
 commit=$(git -C "$repo" rev-parse HEAD)
-[ -z "$(git -C "$repo" status --porcelain --untracked-files=no)" ] ||
-  echo "debian13-check: the worktree has changes not committed; the check builds the commit $commit without them."
 start=$(date +%s)
 log="$(dirname "$root")/debian13-check.log"
-mkdir -p "$(dirname "$root")"
-: >"$log"
 say() { echo "debian13-check: $*" | tee -a "$log"; }
 
-# The system, made once.
-if ! command -v debootstrap >/dev/null; then
-  say "installing debootstrap"
-  DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
+# Whatever way the check ends, what it started ends with it (its clone included); the lock goes with the last of its
+# processes.
+run=
+waiter=
+running() { [ -n "$run" ] && [ -r "/proc/$run/stat" ] && [ "$(cut -d' ' -f3 "/proc/$run/stat" 2>/dev/null)" != Z ]; }
+end_run() {
+  running || return 0
+  # The namespace's first process passes TERM on to every process of the namespace (this run's and no other), and
+  # the namespace ends with it; whatever is still there after 10 s is killed with the namespace.
+  local first i
+  first=$(cat "/proc/$run/task/$run/children" 2>/dev/null || true)
+  if [ -n "$first" ] && kill -TERM $first 2>/dev/null; then
+    for ((i = 0; i < 100; i++)); do running || break; sleep 0.1; done
+  fi
+  kill -KILL "$run" 2>/dev/null || true
+  wait "$run" 2>/dev/null || true
+}
+trap '[ -z "$waiter" ] || kill "$waiter" 2>/dev/null; end_run' EXIT
+stopped() { echo "debian13-check: stopped by $1; what the check started is ended" >&2; exit "$2"; }
+trap "stopped 'an interrupt' 130" INT
+trap 'stopped TERM 143' TERM
+trap 'stopped HUP 129' HUP
+
+mkdir -p "$(dirname "$root")"
+exec {lock}<>"$root.lock"
+if ! flock -n "$lock"; then
+  holder=$(cat "$root.lock" 2>/dev/null || true)
+  echo "debian13-check: another check (${holder:-just begun}) is using $root; waiting for it to end"
+  # Waited for in the background, so that an interrupt or TERM ends the wait at once; the lock taken by the waiter
+  # is this script's, on the file both share.
+  flock "$lock" &
+  waiter=$!
+  wait "$waiter"
+  waiter=
 fi
+echo "pid $$, commit $commit, since $(date '+%F %T')" >"$root.lock"
+: >"$log"
+[ -z "$(git -C "$repo" status --porcelain --untracked-files=no)" ] ||
+  say "the worktree has changes not committed; the check builds the commit $commit without them."
+
+# Mounts in the system that are not this check's (another's, or what a check of an older version left when killed)
+# are told and left where they are.
+others=$(awk -v r="$root" '$5 == r || index($5, r "/") == 1 {print $5}' /proc/self/mountinfo)
+[ -z "$others" ] || say "mounted in $root, not by this check, left as they are: ${others//$'\n'/ }"
+
+# The system, made once.
 if [ "$fresh" = 1 ] || [ ! -e "$root/.orchardine-made" ]; then
+  [ -z "$others" ] || { say "cannot make $root anew while something is mounted in it: unmount it first"; exit 1; }
+  if ! command -v debootstrap >/dev/null; then
+    say "installing debootstrap"
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
+  fi
   say "making a Debian 13 system in $root (a few minutes, once)"
   rm -rf --one-file-system "$root"
   mkdir -p "$root"
@@ -51,48 +107,56 @@ if [ "$fresh" = 1 ] || [ ! -e "$root/.orchardine-made" ]; then
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
-# A clean clone of the commit, outside the made system, seen inside it as /src.
-work=$(mktemp -d /tmp/orchardine-debian13.XXXXXX)
-mounted=()
-cleanup() {
-  # What this check started inside the system (the print service build.sh starts) ends with it.
-  local p
-  for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill "${p#/proc/}" 2>/dev/null || true
-  done
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-    umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" || true
-  done
-  rm -rf --one-file-system "$work"
-}
-trap cleanup EXIT
-git clone -q --no-checkout "$repo" "$work/src"
-git -C "$work/src" checkout -q --detach "$commit"
-
-bind() {
-  mkdir -p "$root$2"
-  mount --bind "$1" "$root$2"
-  mounted+=("$root$2")
-  mount --make-private "$root$2"
-}
-mount -t proc proc "$root/proc"; mounted+=("$root/proc")
-bind /sys /sys
-bind /dev /dev
-bind /dev/pts /dev/pts
-bind /dev/shm /dev/shm
-bind "$work/src" /src
+# The first process of the run's namespaces: makes a clean clone of the commit in a tmpfs seen in the system as
+# /src, which goes with the run, mounts what the system needs and runs the command in it. A mount already at one of
+# those places (seen here as a copy of the machine's: another's, or one an older check left when killed) is taken off
+# in this namespace only, so that each place holds this run's mount alone; the machine's stays as it is. On TERM or
+# HUP it passes the signal on to every process of its namespace, which are this run's and no other's.
+first='
+set -eu
+root=$1 repo=$2 commit=$3
+shift 3
+ended=
+trap "ended=1; kill -TERM -1 2>/dev/null" TERM HUP
+for p in /proc /sys /dev /src; do
+  mkdir -p "$root$p"
+  if mountpoint -q "$root$p"; then umount -R "$root$p"; fi
+done
+mount -t tmpfs orchardine-src "$root/src"
+git clone -q --no-checkout "$repo" "$root/src"
+git -C "$root/src" checkout -q --detach "$commit"
+mount -t proc proc "$root/proc"
+mount --bind /sys "$root/sys"
+mount --bind /dev "$root/dev"
+mount --bind /dev/pts "$root/dev/pts"
+mount --bind /dev/shm "$root/dev/shm"
+[ -z "$ended" ] || exit 143
+chroot "$root" "$@" &
+child=$!
+rc=0
+wait $child || rc=$?
+if [ -n "$ended" ]; then rc=0; wait $child || rc=$?; fi
+exit $rc
+'
+# The run dies with this script even when the script is killed outright (setpriv's parent-death signal).
+orphan_guard=()
+command -v setpriv >/dev/null && orphan_guard=(setpriv --pdeathsig KILL --)
 
 say "commit $commit, Debian $(cat "$root/etc/debian_version"), jobs $jobs, tests at once $test_jobs"
 build=/var/tmp/orchardine-build
 rm -rf --one-file-system "$root$build"
-set +e
-chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+exec {out}> >(tee -a "$log")
+printer=$!
+"${orphan_guard[@]}" unshare --mount --pid --fork --kill-child -- bash -c "$first" first "$root" "$repo" "$commit" \
+  /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   BUILD_DIR=$build CCACHE_DIR=/var/cache/ccache ORCH_JOBS="$jobs" ORCH_TEST_JOBS="$test_jobs" \
-  bash -c 'cd /src && ./build.sh test' 2>&1 | tee -a "$log"
-rc=${PIPESTATUS[0]}
-set -e
+  bash -c "$command" >&"$out" 2>&1 &
+run=$!
+rc=0
+wait "$run" || rc=$?
+exec {out}>&-
+wait "$printer" 2>/dev/null || true
 took=$(($(date +%s) - start))
 
 {
@@ -111,3 +175,4 @@ took=$(($(date +%s) - start))
   echo "build.sh test exit code: $rc; took $((took / 60)) min $((took % 60)) s (whole output: $log)"
 } 2>&1 | tee -a "$log"
 exit "$rc"
+}

@@ -1,0 +1,254 @@
+#!/usr/bin/env bash
+# The Debian 13 check (tools/debian13-check.sh) touches only what it made. It is run, in place of the build and the
+# tests, with a command that starts a service of its own (one that leaves its process group and session, as the
+# print service does) and waits, in a scratch system (a tmpfs with the machine's /usr, read-only). Beside it stand a
+# stranger's process whose root is that system and a stranger's mounts: one beside the check's, one already at a
+# place the check mounts (/sys, as a killed run would leave it), and one made at another of those places (/proc)
+# while the check runs. However the check ends (by itself, its command failing, TERM, an interrupt to its process
+# group, killed outright, by itself with its file written over meanwhile), afterwards the stranger's process and mounts are there as they were, nothing the check
+# started is left, no mount of its own is left, its clone is gone and its lock is free; inside, each of its places
+# held its own mount alone. And a check started while one runs waits for it, saying so, and runs after it; given
+# TERM while it waits, it ends at once, the running one untouched.
+# Skipped (77) when not root, or where what the check needs (git, unshare, flock, mount) is missing.
+# usage: tests/scripts/debian13_check_own.sh SOURCE_DIR
+set -u
+src=$(cd "$1" && pwd)
+check=$src/tools/debian13-check.sh
+[ "$(id -u)" = 0 ] || { echo "SKIP: the check mounts and enters a system with chroot, which needs root"; exit 77; }
+for tool in git unshare flock mount umount mountpoint chroot setsid; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+git -C "$src" rev-parse -q --verify HEAD >/dev/null || { echo "SKIP: $src is not a git clone"; exit 77; }
+for d in bin sbin lib lib64; do
+  [ ! -e "/$d" ] || [ -L "/$d" ] || { echo "SKIP: /$d is not a link into /usr (the scratch system takes /usr only)"; exit 77; }
+done
+# Each check started here leads a process group of its own, as a command typed at a terminal does.
+set -m
+
+top=$(mktemp -d "${TMPDIR:-/tmp}/debian13-check-own-XXXXXX")
+mount -t tmpfs debian13-check-test "$top" || { rmdir "$top"; echo "SKIP: no tmpfs can be mounted here"; exit 77; }
+s=$top/debian13
+token=own-service-$$
+stranger=
+# What a faulty check left running in the scratch system (everything there is this test's), so that the next run
+# starts clean.
+sweep() {
+  local p
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/root" 2>/dev/null)" = "$s" ] && kill -KILL "${p#/proc/}" 2>/dev/null
+  done
+  own_left | xargs -r kill -KILL 2>/dev/null
+}
+finish() {
+  set +m
+  [ -z "$stranger" ] || kill -KILL "$stranger" 2>/dev/null
+  sweep
+  umount -R "$top" 2>/dev/null || umount -R -l "$top"
+  rmdir "$top"
+}
+trap finish EXIT
+
+# The pids of the processes the check's command started as its service.
+own_left() {
+  local f a
+  for f in /proc/[0-9]*/cmdline; do
+    while IFS= read -r -d '' a; do
+      [ "$a" = "$token" ] && { f=${f#/proc/}; echo "${f%/cmdline}"; break; }
+    done 2>/dev/null <"$f"
+  done
+  return 0
+}
+# `alive PID`: a process that has not ended.
+alive() { [ -r "/proc/$1/stat" ] && [ "$(cut -d' ' -f3 "/proc/$1/stat")" != Z ]; }
+mounts() {
+  awk -v t="$top" '$5 == t || index($5, t "/") == 1 {print $5}' /proc/self/mountinfo | sort
+}
+
+mkdir -p "$s"/{usr,etc,chan,proc,sys,dev,src,var/tmp,mnt/stranger}
+for d in bin sbin lib lib64; do [ -L "/$d" ] && ln -s "usr/$d" "$s/$d"; done
+mount --bind -o ro /usr "$s/usr"
+cp /etc/ld.so.cache "$s/etc/" 2>/dev/null
+echo scratch >"$s/etc/debian_version"
+touch "$s/.orchardine-made"
+mkfifo "$s/chan/hold" "$s/chan/go" "$top/out" "$top/out2" "$top/out3"
+exec 8<>"$s/chan/hold"   # held open: the readers of /chan/hold wait on it until they are ended
+
+# A stranger's process in the system (one for each check run here), and a stranger's mounts beside the check's and
+# at one of its places.
+strangerStarts() {
+  chroot "$s" /usr/bin/cat /chan/hold >/dev/null &
+  stranger=$!
+}
+strangerEnds() {
+  kill -KILL "$stranger" 2>/dev/null
+  wait "$stranger" 2>/dev/null
+  stranger=
+}
+mount -t tmpfs stranger "$s/mnt/stranger" && touch "$s/mnt/stranger/stranger's"
+mount -t tmpfs stranger "$s/sys" && touch "$s/sys/stranger's"
+
+# What the check runs in the system: tells how many mounts each of its places holds, starts a service that leaves
+# its session (named by the token in its command line) and waits for it to be up, says it is ready and waits to be
+# told the exit code it ends with.
+inner='
+for p in /proc /sys /dev /src; do echo "$p $(grep -cE "^([^ ]+ ){4}$p " /proc/self/mountinfo)"; done >/chan/seen
+read -r up < <(setsid -f bash -c "echo up; exec -a \$0 cat /chan/hold" '"$token"' </dev/null 2>/dev/null)
+echo "inner: ready"
+read -r code </chan/go
+exit "$code"'
+export ORCH_DEBIAN13_ROOT=$s ORCH_DEBIAN13_RUN=$inner
+expected_mounts=$(printf '%s\n' "$top" "$s/usr" "$s/mnt/stranger" "$s/sys" "$s/proc" | sort)
+
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+# `readUntil FD PATTERN LOG`: the check's lines from FD into LOG until one matches PATTERN (status 0) or its output
+# ends (1; with an empty PATTERN, to its end); a line not come within 120 s ends it too (2), so that a faulty check is told rather than waited on.
+readUntil() {
+  local line
+  while :; do
+    IFS= read -r -t 120 -u "$1" line
+    case $? in
+      0) echo "$line" >>"$3"; [ -n "$2" ] && [[ "$line" =~ $2 ]] && return 0 ;;
+      1) return 1 ;;
+      *) echo "(no line for 120 s)" >>"$3"; return 2 ;;
+    esac
+  done
+}
+
+# `tell CODE`: tells the check's command (waiting on /chan/go) to end with CODE. A check whose command is not there
+# to be told within 120 s is told.
+tell() {
+  timeout 120 sh -c 'echo "$1" >"$2"' tell "$1" "$s/chan/go" || fail "no check's command was there to be told to end"
+}
+
+# `ended PID FD LOG`: the rest of the check's output, then its exit code in `rc`. A check whose output does not end
+# (something of it still holds it) is killed, with its process group, and told.
+ended() {
+  readUntil "$2" '' "$3"
+  if [ $? = 2 ]; then
+    fail "$(basename "$3"): the check's output did not end"
+    kill -KILL -- "-$1" 2>/dev/null
+  fi
+  wait "$1"
+  rc=$?
+}
+
+# `oneRun LABEL END EXPECTED_EXIT`: one check, ended by END (go:CODE tells its command to end with CODE; a signal
+# name is sent to the check, INT to its whole process group, as a terminal does).
+oneRun() {
+  local label=$1 end=$2 want=$3 log=$top/log.$1 pid rc own
+  echo "---- $label"
+  : >"$log"
+  strangerStarts
+  "${run_check:-$check}" >"$top/out" 2>&1 &
+  pid=$!
+  exec 5<"$top/out"
+  if ! readUntil 5 '^inner: ready$' "$log"; then
+    fail "$label: the check's command did not start"; cat "$log"
+    exec 5<&-; kill -KILL "$pid" 2>/dev/null; wait "$pid"
+    strangerEnds
+    return
+  fi
+  own=$(own_left)
+  [ -n "$own" ] || fail "$label: the service the check's command started is not running"
+  mount -t tmpfs stranger "$s/proc" && touch "$s/proc/stranger's"
+  case $end in
+    go:*) tell "${end#go:}" ;;
+    edit) { printf '#%.0s' {1..300}; echo; cat "$run_check"; } >"$top/edited"
+          cat "$top/edited" >"$run_check"
+          tell "$want" ;;
+    INT) kill -INT -- "-$pid" ;;
+    *) kill "-$end" "$pid" ;;
+  esac
+  if [ "$end" = KILL ]; then
+    wait "$pid"
+    rc=$?
+  else
+    ended "$pid" 5 "$log"
+  fi
+  exec 5<&-
+  # The lock goes with the last of the check's processes.
+  flock -w 120 "$s.lock" true || fail "$label: the lock is still held 120 s after the check ended"
+  [ "$rc" = "$want" ] || fail "$label: the check exited $rc, not $want"
+  case $end in
+    go:*|edit) grep -q "^build.sh test exit code: $want; took" "$log" || fail "$label: the check did not tell how it ended" ;;
+  esac
+  alive "$stranger" || fail "$label: the stranger's process in the system was ended"
+  own=$(own_left)
+  [ -z "$own" ] || fail "$label: the service the check's command started is still running (pid $own)"
+  [ "$(mounts)" = "$expected_mounts" ] ||
+    fail "$label: the mounts below the scratch folder are, before and after:"$'\n'"$expected_mounts"$'\n--\n'"$(mounts)"
+  local m
+  for m in mnt/stranger sys proc; do
+    [ -e "$s/$m/stranger's" ] || fail "$label: the stranger's mount on $s/$m is gone"
+  done
+  [ "$(cat "$s/chan/seen" 2>/dev/null)" = $'/proc 1\n/sys 1\n/dev 1\n/src 1' ] ||
+    fail "$label: inside, the check's places held, by number of mounts: $(cat "$s/chan/seen" 2>/dev/null | tr '\n' ' ')"
+  [ -z "$(ls -A "$s/src")" ] || fail "$label: the check's clone is left in $s/src"
+  umount "$s/proc"
+  rm -f "$s/chan/seen"
+  strangerEnds
+  sweep
+  [ $failed = 0 ] || { echo "the check's output:"; tail -15 "$log"; }
+}
+
+oneRun ends go:0 0
+oneRun fails go:3 3
+oneRun term TERM 143
+oneRun interrupt INT 130
+oneRun killed KILL 137
+# Its file written over in place while it runs (the lines shifted), a copy in a repository of its own.
+mkdir -p "$top/repo/tools"
+cp "$check" "$top/repo/tools/"
+git -C "$top/repo" init -q && git -C "$top/repo" add -A &&
+  git -C "$top/repo" -c user.name=test -c user.email=test@localhost commit -qm copy
+run_check=$top/repo/tools/debian13-check.sh oneRun edited edit 0
+
+# A second and a third check while one runs: each waits, saying for whom; the second, given TERM while it waits,
+# ends at once and leaves the first as it was; the third runs its command after the first has ended.
+echo "---- more checks while one runs"
+strangerStarts
+for n in first second third; do : >"$top/log.$n"; done
+"$check" >"$top/out" 2>&1 &
+first=$!
+exec 5<"$top/out"
+if readUntil 5 '^inner: ready$' "$top/log.first"; then
+  ORCH_DEBIAN13_RUN='echo ran >/chan/second' "$check" >"$top/out2" 2>&1 &
+  second=$!
+  exec 6<"$top/out2"
+  ORCH_DEBIAN13_RUN='echo ran >/chan/third' "$check" >"$top/out3" 2>&1 &
+  third=$!
+  exec 7<"$top/out3"
+  for n in second third; do
+    fd=6; [ $n = third ] && fd=7
+    if readUntil $fd 'waiting for it to end' "$top/log.$n"; then
+      grep -q "another check (pid $first," "$top/log.$n" || fail "the $n check does not name the first"
+    else
+      fail "the $n check did not wait for the first"
+    fi
+  done
+  kill -TERM "$second"
+  ended "$second" 6 "$top/log.second"
+  [ $rc = 143 ] || fail "the second check, given TERM while it waited, exited $rc, not 143"
+  [ ! -e "$s/chan/second" ] || fail "the second check ran its command while the first ran"
+  [ ! -e "$s/chan/third" ] || fail "the third check ran its command while the first ran"
+  alive "$first" || fail "the first check ended with the second"
+  [ -n "$(own_left)" ] || fail "the service the first check's command started ended with the second check"
+  tell 0
+  ended "$first" 5 "$top/log.first"
+  [ $rc = 0 ] || fail "the first check exited $rc"
+  ended "$third" 7 "$top/log.third"
+  [ $rc = 0 ] || fail "the third check exited $rc"
+  [ -e "$s/chan/third" ] || fail "the third check did not run its command after the first ended"
+  exec 6<&- 7<&-
+else
+  fail "the first check's command did not start"
+fi
+exec 5<&-
+alive "$stranger" || fail "the stranger's process in the system was ended"
+strangerEnds
+sweep
+[ $failed = 0 ] || for n in first second third; do echo "the $n check's output:"; cat "$top/log.$n"; done
+
+[ $failed = 0 ] && echo "PASS: the check touched only what it made, however it ended, and one ran at a time"
+exit $failed
