@@ -391,6 +391,30 @@ void TestInputHelpers::wholeTypedDates()
 }
 
 // The date box between two boxes: what typing into it gives, and where Tab, Shift+Tab and Enter go.
+namespace {
+// A window with a date box (its date `start`) between the text boxes "before" and "after".
+struct DateBoxWindow {
+    QWidget w;
+    QLineEdit *before = new QLineEdit(&w);
+    QDateEdit *box = Form::datePicker(&w, "date", 0, 600, 1600, 315);
+    QLineEdit *after = new QLineEdit(&w);
+    explicit DateBoxWindow(const QDate &start)
+    {
+        before->setObjectName("before");
+        after->setObjectName("after");
+        after->move(0, 60);
+        box->setDate(start);
+    }
+    // Shown and made the active window.
+    bool shown()
+    {
+        w.show();
+        w.activateWindow();
+        return QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs);
+    }
+};
+} // namespace
+
 void TestInputHelpers::dateBoxTyping_data()
 {
     QTest::addColumn<QDate>("start");
@@ -427,18 +451,12 @@ void TestInputHelpers::dateBoxTyping()
     QFETCH(QDate, date);
     QFETCH(QString, focus);
 
-    QWidget w;
-    auto *before = new QLineEdit(&w);
-    before->setObjectName("before");
-    QDateEdit *box = Form::datePicker(&w, "date", 0, 600, 1600, 315);
-    auto *after = new QLineEdit(&w);
-    after->setObjectName("after");
-    after->move(0, 60);
+    DateBoxWindow form(start);
+    QWidget &w = form.w;
+    QLineEdit *before = form.before, *after = form.after;
+    QDateEdit *box = form.box;
     QCOMPARE(box->displayFormat(), QStringLiteral("dd-MM-yyyy"));
-    box->setDate(start);
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
+    QVERIFY(form.shown());
     if (fromAfter) {
         after->setFocus();
         QTest::keyClick(w.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
@@ -520,17 +538,11 @@ void TestInputHelpers::dateBoxKeyboardComesBack()
     QFETCH(QString, rest);
     QFETCH(QDate, date);
 
-    QWidget w;
-    auto *before = new QLineEdit(&w);
-    before->setObjectName("before");
-    QDateEdit *box = Form::datePicker(&w, "date", 0, 600, 1600, 315);
-    auto *after = new QLineEdit(&w);
-    after->setObjectName("after");
-    after->move(0, 60);
-    box->setDate(QDate(2026, 12, 16));
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
+    DateBoxWindow form(QDate(2026, 12, 16));
+    QWidget &w = form.w;
+    QLineEdit *before = form.before, *after = form.after;
+    QDateEdit *box = form.box;
+    QVERIFY(form.shown());
     before->setFocus();
     QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
     QTRY_VERIFY(box->hasFocus());
