@@ -365,7 +365,9 @@ typeEntry() {
     xdotool key "$k"
     waitGone "$id" 100 || said+=" a box stayed;"
   done
-  waitQuiet
+  # The closing keys wait for the entry's work to end (a long export on a loaded machine among them): an Escape
+  # typed while it runs would stop it.
+  waitQuiet 600 || said+=" the program did not go quiet before the closing keys;"
   # shellcheck disable=SC2086
   if [ -n "${closeOf[$name]}" ]; then
     xdotool key --delay 100 ${closeOf[$name]} || said+=" xdotool did not type all its closing keys;"
