@@ -17,7 +17,9 @@
 //   0  every goal met and every run ended well;
 //   1  a goal not met (its ratio line says NOT MET) or a run failed (a FAILED line names it);
 //   2  nothing was measured: the program's arguments were wrong, a filter matched no benchmark, or what it
-//      measures could not be set up (its step before the runs threw: a school that is not there, say).
+//      measures could not be set up (its step before the runs threw: a school that is not there, say); or
+//      what a run made was compared with nothing, its anchor left out by a filter (a "nothing compared" line
+//      names it; a failed run, whose FAILED line names it, gives 1 instead).
 //
 // ORCH_BENCH_SPINNER=1 runs the benchmarks beside a spinner: twice as many busy threads as the program may use
 // cores (taskset counted), at the program's own priority, started after the step before the runs and stopped
@@ -90,6 +92,22 @@ inline int nothingMeasured(const std::string &why)
     std::printf("nothing measured: %s\n", why.c_str());
     std::fflush(stdout);
     return 2;
+}
+
+// How many "nothing compared" lines were printed so far.
+inline int &notCompared()
+{
+    static int n = 0;
+    return n;
+}
+
+// Says that `what` was compared with nothing, and why (one of the two left out by a filter, say): the
+// exit code is 2 unless a run failed.
+inline void nothingCompared(const std::string &what, const std::string &why)
+{
+    std::printf("nothing compared: %s: %s\n", what.c_str(), why.c_str());
+    std::fflush(stdout);
+    ++notCompared();
 }
 
 // Runs the benchmarks the arguments chose with `reporter`; false when a filter left none.
@@ -220,14 +238,18 @@ private:
     std::vector<std::string> m_failed;
 };
 
-// Names every run that ended in an error, one line each; returns the exit code (exitCode(`code`), 1 when a
-// run failed).
+// Names every run that ended in an error, one line each; returns the exit code: 2 when nothing was measured
+// (`code` 2), else 1 when a run failed, else 2 when something was compared with nothing, else exitCode(`code`).
 inline int failedRuns(const std::vector<std::string> &failed, int code)
 {
     for (const std::string &f : failed)
         std::printf("FAILED: %s\n", f.c_str());
     std::fflush(stdout);
-    return failed.empty() || code == 2 ? exitCode(code) : 1;
+    if (code == 2)
+        return 2;
+    if (!failed.empty())
+        return 1;
+    return notCompared() > 0 ? 2 : exitCode(code);
 }
 
 inline Results &results()
