@@ -8,7 +8,8 @@
 //   ratio: <what>: <figure> / <figure> = <ratio>x; goal <at most|at least> <goal>x: met|NOT MET
 // so that a reader (or grep '^ratio:') compares it with its goal at a glance. Every ratio has a goal, and
 // these lines are a program's only ratios: each is worked out once, after the runs, from the mean of a run's
-// repetitions over the mean of its anchor's (no counter divides one run by another).
+// repetitions over the mean of its anchor's, or from their medians where a ratio says so (no counter divides
+// one run by another).
 // A run that ends in an error (SkipWithError: its results differ from its anchor's, say), and a difference
 // found after the runs (fail(): what two runs made differs), is named again after the ratios, one line each
 // beginning "FAILED:".
@@ -34,6 +35,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -164,6 +166,10 @@ private:
 // The clock a run's time is read by.
 enum class Clock { Real, Processor };
 
+// Which figure of a run's repetitions stands for it: their mean, or their median (which a few repetitions
+// at a busy minute do not move).
+enum class Of { Mean, Median };
+
 // The results of the runs as they come, beside the usual console output: each benchmark's time per
 // iteration by both clocks and its counters, by its name with its arguments ("BM_Name/1"). A benchmark
 // listed twice (before and after its anchor, say) gives the mean of its runs; with repetitions, the mean
@@ -175,6 +181,18 @@ public:
         std::map<std::string, double> counters;
         int runs = 0;
         bool mean = false;
+        std::vector<double> realRuns, cpuRuns;   // each run's (each repetition's) time, in s
+
+        // The median of the runs' times by `clock`.
+        double median(Clock clock) const
+        {
+            std::vector<double> v = clock == Clock::Real ? realRuns : cpuRuns;
+            if (v.empty())
+                return clock == Clock::Real ? realSeconds : cpuSeconds;
+            std::sort(v.begin(), v.end());
+            const size_t n = v.size();
+            return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        }
     };
 
     void ReportRuns(const std::vector<Run> &runs) override
@@ -196,9 +214,15 @@ public:
                 continue;
             const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
             const double real = run.GetAdjustedRealTime() / unit, cpu = run.GetAdjustedCPUTime() / unit;
-            if (aggregate || f.runs == 0) {
-                f = Figures{real, cpu, {}, 1, aggregate};
+            if (aggregate) {
+                f.realSeconds = real;
+                f.cpuSeconds = cpu;
+                f.mean = true;
+            } else if (f.runs == 0) {
+                f = Figures{real, cpu, {}, 1, false, {real}, {cpu}};
             } else {
+                f.realRuns.push_back(real);
+                f.cpuRuns.push_back(cpu);
                 f.realSeconds = (f.realSeconds * f.runs + real) / (f.runs + 1);
                 f.cpuSeconds = (f.cpuSeconds * f.runs + cpu) / (f.runs + 1);
                 ++f.runs;
@@ -213,11 +237,22 @@ public:
         const auto it = m_figures.find(name);
         return it == m_figures.end() ? nullptr : &it->second;
     }
-    // The time per iteration of a run in seconds, or -1 when it did not run.
-    double seconds(const std::string &name, Clock clock = Clock::Real) const
+    // The time per iteration of a run in seconds (the mean or the median of its repetitions), or -1 when it did
+    // not run.
+    double seconds(const std::string &name, Clock clock = Clock::Real, Of of = Of::Mean) const
     {
         const Figures *f = find(name);
-        return f ? (clock == Clock::Real ? f->realSeconds : f->cpuSeconds) : -1;
+        if (!f)
+            return -1;
+        if (of == Of::Median)
+            return f->median(clock);
+        return clock == Clock::Real ? f->realSeconds : f->cpuSeconds;
+    }
+    // How many runs (repetitions) a run's figures stand for, or 0.
+    int runs(const std::string &name) const
+    {
+        const Figures *f = find(name);
+        return f ? int(f->realRuns.size()) : 0;
     }
     // A counter of a run, or -1.
     double counter(const std::string &name, const std::string &key) const
@@ -270,6 +305,7 @@ struct RunRatio {
     Goal goal;
     Clock clock = Clock::Real;
     double underMs = 0;
+    Of of = Of::Mean;   // the medians of both runs' repetitions (the line says so), or their means
 };
 
 // One frame of a 60 Hz screen, the time a repaint must leave room in.
@@ -279,12 +315,21 @@ inline constexpr double kFrameMs = 1000.0 / 60;
 // run left out by a filter prints nothing.
 inline bool printRatio(const RunRatio &r)
 {
-    const double a = results().seconds(r.over, r.clock);
-    const double b = r.under.empty() ? r.underMs / 1000 : results().seconds(r.under, r.clock);
+    const double a = results().seconds(r.over, r.clock, r.of);
+    const double b = r.under.empty() ? r.underMs / 1000 : results().seconds(r.under, r.clock, r.of);
     if (a < 0 || b < 0)
         return true;
-    return printRatio(r.what + (r.clock == Clock::Processor ? " (processor time)" : ""), a * 1000, b * 1000, "ms",
-                      r.goal);
+    std::string what = r.what + (r.clock == Clock::Processor ? " (processor time" : "");
+    if (r.of == Of::Median) {
+        what += r.clock == Clock::Processor ? ", " : " (";
+        what += "medians of " + std::to_string(results().runs(r.over));
+        if (!r.under.empty())
+            what += " and " + std::to_string(results().runs(r.under));
+        what += " repetitions";
+    }
+    if (r.clock == Clock::Processor || r.of == Of::Median)
+        what += ")";
+    return printRatio(what, a * 1000, b * 1000, "ms", r.goal);
 }
 
 enum class Windows { No, Yes };
@@ -294,6 +339,10 @@ struct Steps {
     benchmark::BenchmarkReporter *reporter = nullptr;   // results() when none (its failed runs are not seen)
     std::function<int()> after;                   // once, after the runs and the ratios: the exit code
     std::vector<RunRatio> ratios;                 // printed after the runs
+    // The repetitions of every run in a random order, unless the arguments say otherwise
+    // (--benchmark_enable_random_interleaving): a busy minute then falls on a few repetitions of several
+    // runs, not on every repetition of one.
+    bool interleave = false;
 };
 
 inline int run(int argc, char **argv, Windows windows, const Steps &steps = {})
@@ -307,8 +356,16 @@ inline int run(int argc, char **argv, Windows windows, const Steps &steps = {})
     }
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char *> args(argv, argv + argc);
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    if (steps.interleave && std::none_of(args.begin(), args.end(), [](const char *a) {
+            return std::string(a).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+        }))
+        args.insert(args.begin() + 1, interleaving);
+    int given = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&given, args.data());
+    if (benchmark::ReportUnrecognizedArguments(given, args.data()))
         return 2;
     if (steps.before) {
         try {
