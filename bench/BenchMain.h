@@ -351,7 +351,7 @@ inline int run(int argc, char **argv, Windows windows, const Steps &steps = {})
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app;
     if (windows == Windows::Yes) {
-        App::paintWithoutWaitingForTheDisplay();   // as the program paints
+        App::paintWithoutWaiting();   // as the program paints
         app = std::make_unique<QApplication>(argc, argv);
     }
     else

@@ -22,7 +22,7 @@ int main(int argc, char **argv)
     ProgramEnd::takeEndSignals();
     App::takeFileSizeLimitAsFullDisk();
     DatabaseCheck::prepareEngine();   // before any connection opens and any thread starts
-    App::paintWithoutWaitingForTheDisplay();
+    App::paintWithoutWaiting();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orchardine"));
     // Before the key handler is in place: on a Qt of another minor version than the one it was built with, the
