@@ -58,6 +58,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -342,15 +343,12 @@ int goals()
         const auto it = g_prints.find(run);
         return it == g_prints.end() ? std::nullopt : std::optional<Bench::PrintOutput>(it->second);
     };
+    std::set<std::string> compared;   // the baselines compared with a print of the program
     for (const auto &run : runs) {
         const char *name = run.first, *baselineName = run.second;
         const std::string n(name + 3);
-        if (!Bench::results().find(name)) {
-            // Left out by a filter (or failed: its FAILED line says so); a baseline that ran compares with nothing.
-            if (baselineName && Bench::results().find(baselineName))
-                Bench::comparePrints(n + ": the print / its steps without a window", printOf(name), printOf(baselineName));
-            continue;
-        }
+        if (!Bench::results().find(name))
+            continue;   // left out by a filter (or failed: its FAILED line says so)
         const auto counter = [name](const char *key) { return Bench::results().counter(name, key); };
         const double box = counter("box_s");
         Bench::printRatio(n + ": box / 0.5 s", box < 0 ? -1 : box * 1000, 500, "ms", Bench::atMost(1));
@@ -367,7 +365,13 @@ int goals()
             Bench::printRatio(n + ": page 1 after the press / its steps without a window", counter("page1_s") * 1000,
                               Bench::results().seconds(baseline) * 1000, "ms", Bench::atMost(1.25));
         Bench::comparePrints(n + ": the print / its steps without a window", printOf(name), printOf(baseline));
+        compared.insert(baseline);
     }
+    // A baseline whose program's runs were all left out by a filter is compared with nothing.
+    for (const auto &run : runs)
+        if (run.second && Bench::results().find(run.second) && compared.insert(run.second).second)
+            Bench::comparePrints(std::string(run.first + 3) + ": the print / its steps without a window", std::nullopt,
+                                 printOf(run.second));
     return 0;
 }
 
