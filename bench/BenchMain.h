@@ -8,7 +8,8 @@
 //   ratio: <what>: <figure> / <figure> = <ratio>x; goal <at most|at least> <goal>x: met|NOT MET
 // so that a reader (or grep '^ratio:') compares it with its goal at a glance. Every ratio has a goal, and
 // these lines are a program's only ratios: each is worked out once, after the runs, from the mean of a run's
-// repetitions over the mean of its anchor's (no counter divides one run by another).
+// repetitions over the mean of its anchor's, or from their medians where a ratio says so (no counter divides
+// one run by another).
 // A run that ends in an error (SkipWithError: its results differ from its anchor's, say), and a difference
 // found after the runs (fail(): what two runs made differs), is named again after the ratios, one line each
 // beginning "FAILED:".
@@ -17,7 +18,9 @@
 //   0  every goal met and every run ended well;
 //   1  a goal not met (its ratio line says NOT MET) or a run failed (a FAILED line names it);
 //   2  nothing was measured: the program's arguments were wrong, a filter matched no benchmark, or what it
-//      measures could not be set up (its step before the runs threw: a school that is not there, say).
+//      measures could not be set up (its step before the runs threw: a school that is not there, say); or
+//      what a run made was compared with nothing, its anchor left out by a filter (a "nothing compared" line
+//      names it; a failed run, whose FAILED line names it, gives 1 instead).
 //
 // ORCH_BENCH_SPINNER=1 runs the benchmarks beside a spinner: twice as many busy threads as the program may use
 // cores (taskset counted), at the program's own priority, started after the step before the runs and stopped
@@ -32,6 +35,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -92,6 +96,22 @@ inline int nothingMeasured(const std::string &why)
     return 2;
 }
 
+// How many "nothing compared" lines were printed so far.
+inline int &notCompared()
+{
+    static int n = 0;
+    return n;
+}
+
+// Says that `what` was compared with nothing, and why (one of the two left out by a filter, say): the
+// exit code is 2 unless a run failed.
+inline void nothingCompared(const std::string &what, const std::string &why)
+{
+    std::printf("nothing compared: %s: %s\n", what.c_str(), why.c_str());
+    std::fflush(stdout);
+    ++notCompared();
+}
+
 // Runs the benchmarks the arguments chose with `reporter`; false when a filter left none.
 inline bool runChosen(benchmark::BenchmarkReporter *reporter = nullptr)
 {
@@ -146,6 +166,10 @@ private:
 // The clock a run's time is read by.
 enum class Clock { Real, Processor };
 
+// Which figure of a run's repetitions stands for it: their mean, or their median (which a few repetitions
+// at a busy minute do not move).
+enum class Of { Mean, Median };
+
 // The results of the runs as they come, beside the usual console output: each benchmark's time per
 // iteration by both clocks and its counters, by its name with its arguments ("BM_Name/1"). A benchmark
 // listed twice (before and after its anchor, say) gives the mean of its runs; with repetitions, the mean
@@ -157,6 +181,18 @@ public:
         std::map<std::string, double> counters;
         int runs = 0;
         bool mean = false;
+        std::vector<double> realRuns, cpuRuns;   // each run's (each repetition's) time, in s
+
+        // The median of the runs' times by `clock`.
+        double median(Clock clock) const
+        {
+            std::vector<double> v = clock == Clock::Real ? realRuns : cpuRuns;
+            if (v.empty())
+                return clock == Clock::Real ? realSeconds : cpuSeconds;
+            std::sort(v.begin(), v.end());
+            const size_t n = v.size();
+            return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        }
     };
 
     void ReportRuns(const std::vector<Run> &runs) override
@@ -178,9 +214,15 @@ public:
                 continue;
             const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
             const double real = run.GetAdjustedRealTime() / unit, cpu = run.GetAdjustedCPUTime() / unit;
-            if (aggregate || f.runs == 0) {
-                f = Figures{real, cpu, {}, 1, aggregate};
+            if (aggregate) {
+                f.realSeconds = real;
+                f.cpuSeconds = cpu;
+                f.mean = true;
+            } else if (f.runs == 0) {
+                f = Figures{real, cpu, {}, 1, false, {real}, {cpu}};
             } else {
+                f.realRuns.push_back(real);
+                f.cpuRuns.push_back(cpu);
                 f.realSeconds = (f.realSeconds * f.runs + real) / (f.runs + 1);
                 f.cpuSeconds = (f.cpuSeconds * f.runs + cpu) / (f.runs + 1);
                 ++f.runs;
@@ -195,11 +237,22 @@ public:
         const auto it = m_figures.find(name);
         return it == m_figures.end() ? nullptr : &it->second;
     }
-    // The time per iteration of a run in seconds, or -1 when it did not run.
-    double seconds(const std::string &name, Clock clock = Clock::Real) const
+    // The time per iteration of a run in seconds (the mean or the median of its repetitions), or -1 when it did
+    // not run.
+    double seconds(const std::string &name, Clock clock = Clock::Real, Of of = Of::Mean) const
     {
         const Figures *f = find(name);
-        return f ? (clock == Clock::Real ? f->realSeconds : f->cpuSeconds) : -1;
+        if (!f)
+            return -1;
+        if (of == Of::Median)
+            return f->median(clock);
+        return clock == Clock::Real ? f->realSeconds : f->cpuSeconds;
+    }
+    // How many runs (repetitions) a run's figures stand for, or 0.
+    int runs(const std::string &name) const
+    {
+        const Figures *f = find(name);
+        return f ? int(f->realRuns.size()) : 0;
     }
     // A counter of a run, or -1.
     double counter(const std::string &name, const std::string &key) const
@@ -220,14 +273,18 @@ private:
     std::vector<std::string> m_failed;
 };
 
-// Names every run that ended in an error, one line each; returns the exit code (exitCode(`code`), 1 when a
-// run failed).
+// Names every run that ended in an error, one line each; returns the exit code: 2 when nothing was measured
+// (`code` 2), else 1 when a run failed, else 2 when something was compared with nothing, else exitCode(`code`).
 inline int failedRuns(const std::vector<std::string> &failed, int code)
 {
     for (const std::string &f : failed)
         std::printf("FAILED: %s\n", f.c_str());
     std::fflush(stdout);
-    return failed.empty() || code == 2 ? exitCode(code) : 1;
+    if (code == 2)
+        return 2;
+    if (!failed.empty())
+        return 1;
+    return notCompared() > 0 ? 2 : exitCode(code);
 }
 
 inline Results &results()
@@ -248,6 +305,7 @@ struct RunRatio {
     Goal goal;
     Clock clock = Clock::Real;
     double underMs = 0;
+    Of of = Of::Mean;   // the medians of both runs' repetitions (the line says so), or their means
 };
 
 // One frame of a 60 Hz screen, the time a repaint must leave room in.
@@ -257,12 +315,21 @@ inline constexpr double kFrameMs = 1000.0 / 60;
 // run left out by a filter prints nothing.
 inline bool printRatio(const RunRatio &r)
 {
-    const double a = results().seconds(r.over, r.clock);
-    const double b = r.under.empty() ? r.underMs / 1000 : results().seconds(r.under, r.clock);
+    const double a = results().seconds(r.over, r.clock, r.of);
+    const double b = r.under.empty() ? r.underMs / 1000 : results().seconds(r.under, r.clock, r.of);
     if (a < 0 || b < 0)
         return true;
-    return printRatio(r.what + (r.clock == Clock::Processor ? " (processor time)" : ""), a * 1000, b * 1000, "ms",
-                      r.goal);
+    std::string what = r.what + (r.clock == Clock::Processor ? " (processor time" : "");
+    if (r.of == Of::Median) {
+        what += r.clock == Clock::Processor ? ", " : " (";
+        what += "medians of " + std::to_string(results().runs(r.over));
+        if (!r.under.empty())
+            what += " and " + std::to_string(results().runs(r.under));
+        what += " repetitions";
+    }
+    if (r.clock == Clock::Processor || r.of == Of::Median)
+        what += ")";
+    return printRatio(what, a * 1000, b * 1000, "ms", r.goal);
 }
 
 enum class Windows { No, Yes };
@@ -272,6 +339,10 @@ struct Steps {
     benchmark::BenchmarkReporter *reporter = nullptr;   // results() when none (its failed runs are not seen)
     std::function<int()> after;                   // once, after the runs and the ratios: the exit code
     std::vector<RunRatio> ratios;                 // printed after the runs
+    // The repetitions of every run in a random order, unless the arguments say otherwise
+    // (--benchmark_enable_random_interleaving): a busy minute then falls on a few repetitions of several
+    // runs, not on every repetition of one.
+    bool interleave = false;
 };
 
 inline int run(int argc, char **argv, Windows windows, const Steps &steps = {})
@@ -280,13 +351,21 @@ inline int run(int argc, char **argv, Windows windows, const Steps &steps = {})
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app;
     if (windows == Windows::Yes) {
-        App::paintWithoutWaitingForTheDisplay();   // as the program paints
+        App::paintWithoutWaiting();   // as the program paints
         app = std::make_unique<QApplication>(argc, argv);
     }
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char *> args(argv, argv + argc);
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    if (steps.interleave && std::none_of(args.begin(), args.end(), [](const char *a) {
+            return std::string(a).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+        }))
+        args.insert(args.begin() + 1, interleaving);
+    int given = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&given, args.data());
+    if (benchmark::ReportUnrecognizedArguments(given, args.data()))
         return 2;
     if (steps.before) {
         try {

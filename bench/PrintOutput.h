@@ -77,12 +77,19 @@ struct PrintOutput {
 };
 
 // Fails the run (a FAILED line naming `what`, exit code 1) when the program's print and its baseline's differ.
-// Nothing when either is missing (left out by a filter, or failed already: its own FAILED line says so).
+// When one of the two is missing (its run left out by a filter, or failed: its own FAILED line says so), the
+// other is compared with nothing: a "nothing compared" line, and exit code 2 unless a run failed. Nothing when
+// both are missing (neither chosen).
 inline void comparePrints(const std::string &what, const std::optional<PrintOutput> &program,
                           const std::optional<PrintOutput> &baseline)
 {
-    if (!program || !baseline)
+    if (!program && !baseline)
         return;
+    if (!program || !baseline) {
+        nothingCompared(what, !program ? "the program's print was not made (its run left out by a filter, or failed)"
+                                       : "its baseline's print was not made (its run left out by a filter, or failed)");
+        return;
+    }
     const std::string d = PrintOutput::difference(*program, *baseline);
     if (!d.empty())
         fail(what + ": " + d);

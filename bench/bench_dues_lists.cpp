@@ -11,7 +11,9 @@
 // Counters: "rows" of the list, "identical" 1 when both ways give the same rows and totals; of the bare read,
 // "statements" it runs and "rows" it reads. The ratios (one line each, after the runs) are the only ratios; each
 // compares processor times: every way is one thread's work, which a machine shared with other programs
-// stretches in wall time by whatever else runs on its core.
+// stretches in wall time by whatever else runs on its core. Every way runs kRepetitions times, the repetitions
+// of all the ways in a random order, and each ratio is that of the medians of its two ways' repetitions: a busy
+// minute, which slows the few repetitions it falls on, decides no ratio either way.
 #include "BenchMain.h"
 #include "DemoSchool.h"
 #include "FeeArithmetic.h"
@@ -32,6 +34,7 @@ namespace {
 
 constexpr int kStudents = 5000;
 constexpr quint64 kSeed = 1;
+constexpr int kRepetitions = 5;
 
 struct School {
     QTemporaryDir dir;
@@ -232,8 +235,8 @@ void bareRead(benchmark::State &state, ListFn fn)
 #define DUES_LIST_BENCH(Name, fn)                                                                                           \
     void BM_##Name##_PerStudent(benchmark::State &s) { perStudent(s, #Name, fn); }                                          \
     void BM_##Name##_WholeSchool(benchmark::State &s) { wholeSchool(s, #Name, fn); }                                        \
-    BENCHMARK(BM_##Name##_PerStudent)->Unit(benchmark::kMillisecond)->Iterations(1);                                        \
-    BENCHMARK(BM_##Name##_WholeSchool)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_##Name##_PerStudent)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);             \
+    BENCHMARK(BM_##Name##_WholeSchool)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 DUES_LIST_BENCH(FeesDuesYear, fees)
 DUES_LIST_BENCH(Defaulters, defaulters)
@@ -244,8 +247,8 @@ DUES_LIST_BENCH(ReceivableEveryClass, receivable)
 // The balance fees list against the bare read of its own rows (its rows compared with the per-student list's).
 void BM_BalanceFees_WholeSchool(benchmark::State &s) { wholeSchool(s, "BalanceFees", balance); }
 void BM_BalanceFees_BareRead(benchmark::State &s) { bareRead(s, balance); }
-BENCHMARK(BM_BalanceFees_BareRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BalanceFees_WholeSchool)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceFees_BareRead)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_BalanceFees_WholeSchool)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 // The fees dues of the whole year for every student (old balance shown), written to a new workbook.
 void BM_ExportFeesDuesYear(benchmark::State &state)
@@ -277,8 +280,10 @@ int main(int argc, char **argv)
     for (const char *list : {"FeesDuesYear", "Defaulters", "DemandRegisterApril", "ReceivableLargestClass",
                              "ReceivableEveryClass"})
         ratios.push_back({std::string(list) + ", student by student / whole school", std::string("BM_") + list + "_PerStudent",
-                          std::string("BM_") + list + "_WholeSchool", Bench::atLeast(50), Bench::Clock::Processor});
+                          std::string("BM_") + list + "_WholeSchool", Bench::atLeast(50), Bench::Clock::Processor, 0,
+                          Bench::Of::Median});
     ratios.push_back({"BalanceFees, the list / a bare read of its own rows (its statements run, every value read and dropped)",
-                      "BM_BalanceFees_WholeSchool", "BM_BalanceFees_BareRead", Bench::atMost(1.5), Bench::Clock::Processor});
-    return Bench::run(argc, argv, Bench::Windows::No, {.ratios = ratios});
+                      "BM_BalanceFees_WholeSchool", "BM_BalanceFees_BareRead", Bench::atMost(1.5), Bench::Clock::Processor, 0,
+                      Bench::Of::Median});
+    return Bench::run(argc, argv, Bench::Windows::No, {.ratios = ratios, .interleave = true});
 }

@@ -26,10 +26,11 @@
 //
 // Ratios: the box within 0.5 s; the window's goals (Bench::printAnswerGoals) for each of the four steps; the
 // page asked for by Page Down shown within 3 minutes; page 1 against the baseline. A press after which no viewer
-// came (or no workbook was written) fails its run. So does a print that differs from its baseline's: after the
-// measured press, Print is pressed once more (not measured) and the viewer lays out every page, the baseline's
+// came (or no workbook was written) fails its run. So does a print that differs from its baseline's: the viewer
+// of the measured press lays out every page before it is closed (the clerk waits, not measured), the baseline's
 // layout is finished after its run, and the pages and what page 1, the last page (its totals) and every page
-// say are compared (a FAILED line, exit code 1).
+// say are compared (a FAILED line, exit code 1); a print whose baseline was left out by a filter, or a baseline
+// whose print was, is compared with nothing (a "nothing compared" line, exit code 2).
 //
 //   QT_QPA_PLATFORM=offscreen bench_print_keys            (makes a demo school of 20,000 students)
 //   ORCH_BENCH_SCHOOL=/path/to/company/folder bench_print_keys   (that school instead; it is written to: a copy)
@@ -57,6 +58,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -87,9 +89,21 @@ void pageDown(frmCRViewer *viewer, int times)
     }
 }
 
+// Keeps what the pages of `run`'s print say; a repetition whose print differs from the one before fails.
+void keepPrint(const std::string &run, const Bench::PrintOutput &made)
+{
+    const auto before = g_prints.find(run);
+    if (before != g_prints.end()) {
+        const std::string d = Bench::PrintOutput::difference(made, before->second);
+        if (!d.empty())
+            Bench::fail(run + ": a repetition's print differs from the one before: " + d);
+    }
+    g_prints[run] = made;
+}
+
 // Fills `window`'s list for the whole year (`untick`: a box to clear first), then presses `print` and measures;
-// Page Down is pressed `presses` times right after page 1. A print is then made once more, not measured, and
-// what its pages say kept as the print of `run`.
+// Page Down is pressed `presses` times right after page 1. What the pages of the measured press's print say,
+// every page laid out before the viewer is closed, is kept as the print of `run`.
 void measure(benchmark::State &state, const char *run, QWidget *window, const char *untick, const char *print, Ends ends = Ends::Page1,
              int presses = 10)
 {
@@ -154,6 +168,14 @@ void measure(benchmark::State &state, const char *run, QWidget *window, const ch
             });
             rest.add(watch);
             Bench::waitUntil([&] { return askedShown() || frmCRViewer::instance() != shown || more.elapsed() >= 180000; });
+            // The measured press's own print, every page laid out by its viewer as the clerk waits (not measured),
+            // to compare with its baseline.
+            const auto ended = [&] {
+                return frmCRViewer::instance() != shown || shown->layoutFinished() || !shown->layoutFailure().isEmpty();
+            };
+            Bench::waitUntil([&] { return ended() || more.elapsed() >= 180000; });
+            if (frmCRViewer::instance() == shown && shown->layoutFinished())
+                keepPrint(run, Bench::PrintOutput::of(shown->model()));
         }
         if (frmCRViewer::instance()) {
             // The viewer closed as a clerk closes it: the 3 s after (its report let go, its memory given back),
@@ -184,21 +206,10 @@ void measure(benchmark::State &state, const char *run, QWidget *window, const ch
         state.counters["file_s"] = page1S;
         return;
     }
-    if (!viewer) {
+    if (!viewer)
         state.SkipWithError("no viewer came after the press");
-    } else {
-        // The same print once more, every page laid out, to compare with its baseline.
-        Bench::click(window, print);
-        if (frmCRViewer *again = frmCRViewer::instance()) {
-            if (again->finishLayout())
-                g_prints[run] = Bench::PrintOutput::of(again->model());
-            again->close();
-            delete again;
-            QCoreApplication::processEvents();
-        }
-        if (!g_prints.count(run))
-            state.SkipWithError("the print pressed once more was not laid out to its end");
-    }
+    else if (!g_prints.count(run))
+        state.SkipWithError("the viewer of the press did not lay out every page of its print within 3 minutes");
     down.put(state, "down_");
     rest.put(state, "rest_");
     closing.put(state, "close_");
@@ -231,7 +242,7 @@ void bare(benchmark::State &state, const char *run, ReportKind kind, const QStri
         return;
     }
     page->finish();
-    g_prints[run] = Bench::PrintOutput::of(page->model());
+    keepPrint(run, Bench::PrintOutput::of(page->model()));
 }
 
 Registers::ReceiptFilter wholeYear()
@@ -332,11 +343,12 @@ int goals()
         const auto it = g_prints.find(run);
         return it == g_prints.end() ? std::nullopt : std::optional<Bench::PrintOutput>(it->second);
     };
+    std::set<std::string> compared;   // the baselines compared with a print of the program
     for (const auto &run : runs) {
         const char *name = run.first, *baselineName = run.second;
+        const std::string n(name + 3);
         if (!Bench::results().find(name))
             continue;   // left out by a filter (or failed: its FAILED line says so)
-        const std::string n(name + 3);
         const auto counter = [name](const char *key) { return Bench::results().counter(name, key); };
         const double box = counter("box_s");
         Bench::printRatio(n + ": box / 0.5 s", box < 0 ? -1 : box * 1000, 500, "ms", Bench::atMost(1));
@@ -353,7 +365,13 @@ int goals()
             Bench::printRatio(n + ": page 1 after the press / its steps without a window", counter("page1_s") * 1000,
                               Bench::results().seconds(baseline) * 1000, "ms", Bench::atMost(1.25));
         Bench::comparePrints(n + ": the print / its steps without a window", printOf(name), printOf(baseline));
+        compared.insert(baseline);
     }
+    // A baseline whose program's runs were all left out by a filter is compared with nothing.
+    for (const auto &run : runs)
+        if (run.second && Bench::results().find(run.second) && compared.insert(run.second).second)
+            Bench::comparePrints(std::string(run.first + 3) + ": the print / its steps without a window", std::nullopt,
+                                 printOf(run.second));
     return 0;
 }
 

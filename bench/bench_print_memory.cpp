@@ -288,12 +288,19 @@ int goals()
 {
     const std::pair<const char *, std::string> prints[] = {
         {"BM_Print/daybook_summary", "daybook"}, {"BM_Print/fees_register", "register"}, {"BM_Print/receipt_book", "receipts"}};
+    const auto made = [](const std::string &run) {
+        const auto it = g_prints.find(run);
+        return it == g_prints.end() ? std::nullopt : std::optional<Bench::PrintOutput>(it->second);
+    };
     for (const auto &print : prints) {
         const char *name = print.first;
         const std::string &report = print.second;
+        const std::string n(name + 9);
+        // What the print made against its steps without the viewer: a difference fails the run, and a print
+        // whose other half was left out by a filter is compared with nothing (exit code 2).
+        Bench::comparePrints(n + ": the print / its steps without the viewer", made(report), made(report + "-bare"));
         if (!Bench::results().find(name))
             continue;   // left out by a filter (or failed: its FAILED line says so)
-        const std::string n(name + 9);
         const auto counter = [name](const char *key) { return Bench::results().counter(name, key); };
         Bench::printRatio(n + ": peak / 700 MB", counter("peak_mb"), kPeakGoalMiB, "MiB", Bench::atMost(1));
         const std::string bare = std::string(name) + "_bare";
@@ -302,11 +309,6 @@ int goals()
                               Bench::results().counter(bare, "page1_s") * 1000, "ms", Bench::atMost(1.25));
         Bench::printRatio(n + ": school's file after / before the print", counter("file_mb_after"), counter("file_mb_before"), "MiB",
                           Bench::atMost(1));
-        const auto made = [](const std::string &run) {
-            const auto it = g_prints.find(run);
-            return it == g_prints.end() ? std::nullopt : std::optional<Bench::PrintOutput>(it->second);
-        };
-        Bench::comparePrints(n + ": the print / its steps without the viewer", made(report), made(report + "-bare"));
         if (made(report) && counter("pdf_pages") != made(report)->pages)
             Bench::fail(n + ": its PDF has " + std::to_string(int(counter("pdf_pages"))) + " pages, the viewer " +
                         std::to_string(made(report)->pages));

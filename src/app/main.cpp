@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     ProgramEnd::takeEndSignals();
     App::takeFileSizeLimitAsFullDisk();
     DatabaseCheck::prepareEngine();   // before any connection opens and any thread starts
-    App::paintWithoutWaitingForTheDisplay();
+    App::paintWithoutWaiting();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orchardine"));
     // On a Qt of another minor version than the one it was built with, the program says to build it again and

@@ -133,10 +133,9 @@ void Database::close()
     const QHash<QString, std::shared_ptr<void>> kept = std::exchange(m_kept, {});
 }
 
-void Database::keepWhileOpen(const QString &key, std::shared_ptr<void> thing)
+std::shared_ptr<void> Database::keepWhileOpen(const QString &key, std::shared_ptr<void> thing)
 {
-    std::shared_ptr<void> earlier = std::exchange(m_kept[key], std::move(thing));
-    earlier.reset();
+    return std::exchange(m_kept[key], std::move(thing));
 }
 
 void Database::noteFileIdentity()

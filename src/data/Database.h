@@ -160,8 +160,9 @@ public:
 
     // Keeps `thing` for as long as this connection stays open on its file: it is let go, after the connection,
     // when the connection closes or opens another file (the print put in place on a school's connection goes
-    // with the school). One thing per `key`: keeping another under the same key lets the earlier one go.
-    void keepWhileOpen(const QString &key, std::shared_ptr<void> thing);
+    // with the school). One thing per `key`: keeping another under the same key hands the earlier one back (or
+    // nullptr), for the caller to let go where it may take long (a large file deleted).
+    std::shared_ptr<void> keepWhileOpen(const QString &key, std::shared_ptr<void> thing);
 
     // What the school open on this connection allows its saves (go, wait, refused, nothing more), which the
     // check of the school and the refresh set and every write passes first. It stays across open() and close()

@@ -1,4 +1,5 @@
 #include "PrintTable.h"
+#include "ProgramWorks.h"
 #include "EngineQuery.h"
 #include "Schema.h"
 
@@ -940,9 +941,12 @@ void PrintFile::putInPlace(std::shared_ptr<PrintFile> print, Database &school)
             engineExec(school, QStringLiteral("DETACH DATABASE %1").arg(quoted(e.first)));
         } catch (const DbError &) {
         }
-    // The school's connection holds the print from now on, in place of the previous one, whose file goes.
+    // The school's connection holds the print from now on, in place of the previous one, whose file goes on a
+    // thread of the program's works: deleting a large file waits for the disk (tens of ms for a large school's
+    // print), and this is the window's thread as a print ends. The program's end waits for it.
     const QString key = print->m_table;
-    school.keepWhileOpen(key, std::move(print));
+    if (std::shared_ptr<void> earlier = school.keepWhileOpen(key, std::move(print)))
+        ProgramWorks::start([earlier = std::move(earlier)]() mutable { earlier.reset(); });
 }
 
 namespace {

@@ -112,7 +112,8 @@ public:
     // Makes `print` the one `Printing` (the print's table) of the school's connection `school` reads, on the
     // thread of `school`, at a cost that does not grow with its rows; the connection holds it from then on
     // (Database::keepWhileOpen; the caller keeps no share of its own) and the previous print of that table goes,
-    // its file with it. The print's own connection is closed first. A reader of its own (openPrintFile) goes on
+    // its file deleted by one of the program's works (ProgramWorks), not by the caller's thread. The print's own
+    // connection is closed first. A reader of its own (openPrintFile) goes on
     // reading a print that has gone. Throws DbError; `school` then keeps its previous print, and `print` goes.
     static void putInPlace(std::shared_ptr<PrintFile> print, Database &school);
     QString path() const;

@@ -1,0 +1,100 @@
+// The window's thread paints its fills itself: a large translucent fill, long lines, a smooth scaling and a
+// conversion of a large picture painted there hand nothing to Qt's pool of painting threads (which the window's
+// thread would wait for). Another thread's fills still go to the pool: the look at the pool's threads sees them.
+#include "DisplayPaint.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+// How many threads of Qt's pools the program has now (each is named so).
+int pooledThreads()
+{
+    int n = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Thread (pooled)")
+            ++n;
+    }
+    return n;
+}
+
+QImage picture(QImage::Format format = QImage::Format_ARGB32_Premultiplied)
+{
+    QImage image(1600, 1200, format);
+    image.fill(Qt::white);
+    return image;
+}
+
+void translucentFill(QImage &image)
+{
+    QPainter p(&image);
+    p.fillRect(image.rect(), QColor(0, 40, 80, 60));
+}
+
+void longLines(QImage &image)
+{
+    QPainter p(&image);
+    p.setPen(QPen(QColor(10, 20, 30, 128), 0));
+    for (int x = 0; x < image.width(); x += 40)
+        p.drawLine(x, 0, x, image.height() - 1);
+}
+
+void smoothScaling(QImage &image)
+{
+    QPainter p(&image);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(0, 0, 700, 500), picture(QImage::Format_RGB32));
+}
+
+void conversion(QImage &image) { image = image.convertToFormat(QImage::Format_RGB888); }
+} // namespace
+
+class TestWindowPaint : public QObject {
+    Q_OBJECT
+private slots:
+    void windowsFillsStayOnItsThread_data()
+    {
+        QTest::addColumn<std::function<void(QImage &)>>("paint");
+        QTest::newRow("translucent fill") << std::function<void(QImage &)>(translucentFill);
+        QTest::newRow("long lines") << std::function<void(QImage &)>(longLines);
+        QTest::newRow("smooth scaling") << std::function<void(QImage &)>(smoothScaling);
+        QTest::newRow("conversion") << std::function<void(QImage &)>(conversion);
+    }
+    void windowsFillsStayOnItsThread()
+    {
+        QFETCH(std::function<void(QImage &)>, paint);
+        QImage image = picture();
+        paint(image);
+        QCOMPARE(pooledThreads(), 0);
+    }
+
+    // Last: the pool's threads it starts stay a while.
+    void anotherThreadsFillsGoToThePool()
+    {
+        QImage image = picture();
+        QThread *other = QThread::create([&image] { translucentFill(image); });
+        other->start();
+        QVERIFY(other->wait(60000));
+        delete other;
+        QVERIFY(pooledThreads() > 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    App::paintWithoutWaiting();   // as the program starts
+    QApplication app(argc, argv);
+    TestWindowPaint t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_windowpaint.moc"
