@@ -6,6 +6,7 @@
 #include "ChildCopy.h"
 #include "PrintSystem.h"
 #include "PrintTable.h"
+#include "ProgramWorks.h"
 #include "RecordingPrintSystem.h"
 #include "Report.h"
 #include "ReportHandOff.h"
@@ -154,6 +155,8 @@ void TestPrintLeftovers::aPrintGoesWithItsSchool()
         QVERIFY(ShowCompiledReport(rptFeesRegister, someLines(), "SECOND"));
         const QString print = printFileOf(db());
         QVERIFY(QFileInfo::exists(print));
+        // The first print's file is deleted by a work of the program's: gone once that work has ended.
+        QVERIFY(ProgramWorks::waitForAll(QDeadlineTimer(60000)));
         QCOMPARE(QDir(QFileInfo(print).absolutePath()).entryList({QStringLiteral("report-*")}, QDir::Files).size(), 1);   // the first has gone
         if (signOut) {
             db().close();
