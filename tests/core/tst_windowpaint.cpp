@@ -1,6 +1,7 @@
 // The window's thread paints its fills itself: a large translucent fill, long lines, a smooth scaling and a
 // conversion of a large picture painted there hand nothing to Qt's pool of painting threads (which the window's
-// thread would wait for). Another thread's fills still go to the pool: the look at the pool's threads sees them.
+// thread would wait for). On Qt 6.4 another thread's fills still go to the pool: the look at the pool's threads sees
+// them; Qt 6.8's own setting keeps every thread's fills off the pool.
 #include "DisplayPaint.h"
 
 #include <QApplication>
@@ -77,15 +78,21 @@ private slots:
         QCOMPARE(pooledThreads(), 0);
     }
 
-    // Last: the pool's threads it starts stay a while.
-    void anotherThreadsFillsGoToThePool()
+    // Last: the pool's threads it starts stay a while. Where Qt has its own setting for it (QT_NO_GUI_THREADPOOL,
+    // honoured by Qt 6.8), no thread's fills go to the pool; on Qt 6.4 another thread's still do, and the look at the
+    // pool's threads sees them.
+    void anotherThreadsFills()
     {
         QImage image = picture();
         QThread *other = QThread::create([&image] { translucentFill(image); });
         other->start();
         QVERIFY(other->wait(60000));
         delete other;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QCOMPARE(pooledThreads(), 0);
+#else
         QVERIFY(pooledThreads() > 0);
+#endif
     }
 };
 
