@@ -1,13 +1,18 @@
 #include "KeyboardReturn.h"
+#include "FormKit.h"
 #include "KeyTrace.h"
 #include "TypedKeys.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
+#include <utility>
 
 namespace KeyboardReturn {
 
@@ -33,6 +38,12 @@ protected:
         if (!o->isWidgetType())
             return false;
         switch (e->type()) {
+        case QEvent::FocusOut:
+            keepSelection(static_cast<QWidget *>(o), static_cast<QFocusEvent *>(e));
+            break;
+        case QEvent::FocusIn:
+            giveSelectionBack(static_cast<QWidget *>(o), e);
+            break;
         case QEvent::Show:
             // A window shown is meant to have the keyboard, even before the display says it has.
         case QEvent::WindowActivate: {
@@ -57,6 +68,47 @@ protected:
     }
 
 private:
+    // The text a box or a drop-down typed into shows, for its selection.
+    static QLineEdit *textOf(QWidget *w)
+    {
+        if (auto *box = qobject_cast<QLineEdit *>(w))
+            return box;
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            return combo->lineEdit();
+        return nullptr;
+    }
+    // A box going away with part of its text selected (its whole text as it took the keyboard, a drop-down's
+    // completion of what was typed) keeps that selection for the keyboard coming back: the toolkit drops it as the
+    // keyboard goes, and the keys typed after the detour would add to the text instead of replacing the selection.
+    void keepSelection(QWidget *w, const QFocusEvent *e)
+    {
+        QLineEdit *text = textOf(w);
+        if (!text)
+            return;
+        const Qt::FocusReason reason = e->reason();
+        if (!text->hasSelectedText() || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason) {
+            if (m_kept.box == text)
+                m_kept = {};
+            return;
+        }
+        m_kept = {text, text->text(), text->selectionStart(), int(text->selectedText().size()),
+                  text->cursorPosition() == text->selectionStart()};
+    }
+    void giveSelectionBack(QWidget *w, const QEvent *e)
+    {
+        QLineEdit *text = textOf(w);
+        if (!text || m_kept.box != text)
+            return;
+        const Kept kept = std::exchange(m_kept, {});
+        if (!Form::keyboardCameBack(e) || text->text() != kept.text || text->hasSelectedText())
+            return;
+        if (kept.caretAtStart)
+            text->setSelection(kept.start + kept.length, -kept.length);
+        else
+            text->setSelection(kept.start, kept.length);
+    }
+
     void remember(QWidget *w)
     {
         m_order.removeIf([w](const QPointer<QWidget> &p) { return p.isNull() || p == w; });
@@ -85,6 +137,14 @@ private:
         }
     }
 
+    struct Kept {
+        QPointer<QLineEdit> box;
+        QString text;
+        int start = 0;
+        int length = 0;
+        bool caretAtStart = false;
+    };
+    Kept m_kept;   // the selection of the box the keyboard went away from for a while
     QVector<QPointer<QWidget>> m_order;   // the program's windows, the one active last first
     bool m_pending = false;
 };

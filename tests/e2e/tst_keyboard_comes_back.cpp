@@ -13,6 +13,7 @@
 // the long narration, a search box; and the detours besides: a busy step turning the control off and on, the
 // program's window made inactive and active again by the display.
 #include "BusyControls.h"
+#include "FormKit.h"
 #include "KeyboardReturn.h"
 #include "MainWindowUp.h"
 #include "MdiMain.h"
@@ -99,6 +100,26 @@ QString stateOf(QWidget *control)
         .arg(text->cursorPosition())
         .arg(text->selectedText());
 }
+
+// A child window with a drop-down typed into (an editable one, as the student's exam and school status are) after
+// a box, the keyboard given to the box as the window opens.
+class TypedDropDownHost : public QWidget {
+public:
+    TypedDropDownHost()
+    {
+        setObjectName(QStringLiteral("frmTypedHost"));
+        setWindowTitle(QStringLiteral("Typed"));
+        resize(400, 200);
+        QLineEdit *first = Form::box(this, QStringLiteral("txtFirst"), 120, 120, 2400, 315);
+        auto *typed = new QComboBox(this);
+        typed->setObjectName(QStringLiteral("cboTyped"));
+        typed->setEditable(true);
+        typed->addItems({QStringLiteral("Pass"), QStringLiteral("Fail")});
+        typed->setCurrentIndex(-1);
+        typed->setGeometry(twRect(120, 600, 2400, 315));
+        setFocusProxy(first);
+    }
+};
 
 // Types a script of keys; a word "@tab:NAME" is Tab pressed until the control NAME has the keyboard, a word
 // "@open:NAME" the window NAME opened as its menu item opens it.
@@ -239,6 +260,8 @@ void TestKeyboardComesBack::init()
     KeyboardReturn::install();
     main = MainWindowUp::open();
     QVERIFY(main->isActiveWindow());
+    Workspace::registerWindow({QStringLiteral("frmTypedHost"), QStringLiteral("A drop-down typed into"), Workspace::Reuse::Single,
+                               [] { return new TypedDropDownHost; }});
 }
 
 void TestKeyboardComesBack::cleanup()
@@ -315,6 +338,9 @@ void TestKeyboardComesBack::entryFinishedAfterADetour_data()
         // The student search: the name "Ash" begun in its search box; "a" after the detour lists Asha alone.
         {"student search's name", QStringLiteral("@open:frmSearch @tab:txtSearch Ash"), QStringLiteral("txtSearch"), QStringLiteral("a"),
          QStringLiteral("shown:txtSearch,lv1"), {QStringLiteral("\"Asha\" with the caret at 4, \"\" selected"), QStringLiteral("Asha")}, {}},
+        // A drop-down typed into: "Pa" begun in its box; "ss" after the detour.
+        {"drop-down typed into", QStringLiteral("@open:frmTypedHost Tab Pa"), QStringLiteral("cboTyped"), QStringLiteral("ss"),
+         QStringLiteral("shown:cboTyped"), {QStringLiteral("\"Pass\" chosen, its list shut")}, {}},
         // A category (a master) from the Administration menu, by its key: its name "Cat" begun; "egory Gq", Alt+S.
         {"category's name", QStringLiteral("Alt+A A Cat"), QStringLiteral("txtCategoryName"), QStringLiteral("\"egory Gq\" Alt+S"),
          QStringLiteral("SELECT CategoryName FROM Category WHERE CategoryName LIKE '%Gq'"), {QStringLiteral("Category Gq")},
