@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -88,25 +89,37 @@ private:
         const Qt::FocusReason reason = e->reason();
         if (!text->hasSelectedText() || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
             reason == Qt::ShortcutFocusReason) {
-            if (m_kept.box == text)
-                m_kept = {};
+            m_kept.remove(text);
             return;
         }
-        m_kept = {text, text->text(), text->selectionStart(), int(text->selectedText().size()),
-                  text->cursorPosition() == text->selectionStart()};
+        // (The boxes gone meanwhile are let go.)
+        m_kept.removeIf([](const auto &k) { return k.value().box.isNull(); });
+        m_kept.insert(text, Kept{text, text->text(), text->selectionStart(), int(text->selectedText().size()),
+                                 text->cursorPosition() == text->selectionStart()});
     }
     void giveSelectionBack(QWidget *w, const QEvent *e)
     {
         QLineEdit *text = textOf(w);
-        if (!text || m_kept.box != text)
+        if (!text)
             return;
-        const Kept kept = std::exchange(m_kept, {});
-        if (!Form::keyboardCameBack(e) || text->text() != kept.text || text->hasSelectedText())
+        const auto found = m_kept.constFind(text);
+        if (found == m_kept.cend())
             return;
-        if (kept.caretAtStart)
-            text->setSelection(kept.start + kept.length, -kept.length);
-        else
-            text->setSelection(kept.start, kept.length);
+        const Kept kept = *found;
+        m_kept.erase(found);
+        if (!Form::keyboardCameBack(e) || kept.box != text)
+            return;
+        // Once the box has taken the keyboard (its own handling of the focus after this); the keys typed meanwhile
+        // wait for it.
+        TypedKeys::later(text, [kept] {
+            QLineEdit *box = kept.box;
+            if (!box || !box->hasFocus() || box->text() != kept.text || box->hasSelectedText())
+                return;
+            if (kept.caretAtStart)
+                box->setSelection(kept.start + kept.length, -kept.length);
+            else
+                box->setSelection(kept.start, kept.length);
+        }, "a box's selection back as the keyboard comes back");
     }
 
     void remember(QWidget *w)
@@ -144,7 +157,7 @@ private:
         int length = 0;
         bool caretAtStart = false;
     };
-    Kept m_kept;   // the selection of the box the keyboard went away from for a while
+    QHash<const QLineEdit *, Kept> m_kept;   // the selections of the boxes the keyboard went away from for a while
     QVector<QPointer<QWidget>> m_order;   // the program's windows, the one active last first
     bool m_pending = false;
 };

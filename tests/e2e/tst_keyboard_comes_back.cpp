@@ -338,6 +338,11 @@ void TestKeyboardComesBack::entryFinishedAfterADetour_data()
         // The student search: the name "Ash" begun in its search box; "a" after the detour lists Asha alone.
         {"student search's name", QStringLiteral("@open:frmSearch @tab:txtSearch Ash"), QStringLiteral("txtSearch"), QStringLiteral("a"),
          QStringLiteral("shown:txtSearch,lv1"), {QStringLiteral("\"Asha\" with the caret at 4, \"\" selected"), QStringLiteral("Asha")}, {}},
+        // A box whose whole text is selected as the keyboard comes to it: the payment voucher's number, Return from
+        // the date; the number typed after the detour replaces it.
+        {"payment voucher's number", QStringLiteral("Alt+T P 22032025 Return"), QStringLiteral("txtVchNo"),
+         QStringLiteral("7 Return A-1 Return 101 Return \"lost card\" Return Return Alt+S"),
+         QStringLiteral("SELECT VchNo, Amount FROM Tran"), {QStringLiteral("7|101")}, {QStringLiteral("Payment Transaction Saved")}},
         // A drop-down typed into: "Pa" begun in its box; "ss" after the detour.
         {"drop-down typed into", QStringLiteral("@open:frmTypedHost Tab Pa"), QStringLiteral("cboTyped"), QStringLiteral("ss"),
          QStringLiteral("shown:cboTyped"), {QStringLiteral("\"Pass\" chosen, its list shut")}, {}},
@@ -387,9 +392,6 @@ void TestKeyboardComesBack::entryFinishedAfterADetour()
     QWidget *control = controlOf(QApplication::focusWidget());
     QVERIFY2(control && control->objectName() == box, qPrintable(focusAt()));
     const QString wasLeft = QStringLiteral("the keyboard on %1, %2").arg(box, stateOf(control));
-    // A text box shows what was typed unselected (a date box the part it has moved on to, selected).
-    if (auto *typedIn = qobject_cast<QLineEdit *>(control))
-        QVERIFY(!typedIn->hasSelectedText());
 
     if (Detour(detour) == Detour::CtrlTabInOneBurst) {
         typeSlowly(strokes(QStringLiteral("Ctrl+M")));
