@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -63,6 +64,9 @@ public:
         grid->AddItem(QStringLiteral("Asha\tnew"));
         grid->SetAllowEdit(true);
         grid->Refresh();
+        auto *tick = new QCheckBox(QStringLiteral("&Tick"), this);
+        tick->setObjectName(QStringLiteral("chkTick"));
+        tick->setGeometry(twRect(120, 3400, 1800, 300));
         CommandButton *ok = Form::button(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 3300, 3000, 1200, 400);
         connect(ok, &CommandButton::clicked, this, [this] { ++okPressed; });
     }
@@ -106,7 +110,8 @@ QWidget *giveKeyboard(QWidget *host, const QString &kind)
                                                {QStringLiteral("date box"), QStringLiteral("dtpDate")},
                                                {QStringLiteral("list"), QStringLiteral("lstRows")},
                                                {QStringLiteral("grid"), QStringLiteral("grdRows")},
-                                               {QStringLiteral("button"), QStringLiteral("cmdOK")}};
+                                               {QStringLiteral("button"), QStringLiteral("cmdOK")},
+                                               {QStringLiteral("check box"), QStringLiteral("chkTick")}};
     QWidget *c = host->findChild<QWidget *>(names.value(kind));
     if (!c)
         return nullptr;
@@ -197,7 +202,7 @@ void TestCommandKeys::accessKeyFromEveryControl_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("altFirst");
     for (const char *kind : {"box", "list", "grid", "grid, a cell edited", "drop-down", "drop-down typed into", "drop-down, its list open",
-                             "drop-down typed into, its list open", "date box"})
+                             "drop-down typed into, its list open", "date box", "check box"})
         for (bool altFirst : {true, false})
             QTest::addRow("Alt+O from %s%s", kind, altFirst ? ", the Alt key pressed first" : "") << QString::fromLatin1(kind) << altFirst;
 }
