@@ -190,11 +190,14 @@ void TestUnreadableSchool::init()
     m_folder = m_prog->makeCompany(QStringLiteral("A"), QStringLiteral("Alpha"), QStringLiteral("Beta"));
     m_file = App::companyDatabaseFile(m_folder);
     App::CurrentCompanyFolder = m_folder;
+    // The company list that a closed main window shows lists the data folder.
+    QDir(m_prog->path()).mkpath(QStringLiteral("Data"));
 }
 
 void TestUnreadableSchool::cleanup()
 {
     DatabaseCheck::setStageHook({});
+    Msg::ScriptGuard quiet;
     QList<QPointer<QWidget>> open;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (!w->parentWidget())
