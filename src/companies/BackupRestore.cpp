@@ -140,11 +140,24 @@ private:
     std::future<QString> m_result;
 };
 
-// Refuses the backup of the damaged database `live`: nothing is written, an earlier backup stays.
+const QString kNothingBackedUp = QStringLiteral("Nothing was backed up; an earlier backup of this school was kept as it was.");
+const QString kNothingRestored = QStringLiteral("Nothing was restored.");
+
+// Refuses the backup of `live`, which the system did not give whole (how it failed: the engine's code `rc`),
+// when it could not be read; returns otherwise.
+void failWhenUnreadable(const QString &live, int rc)
+{
+    if (const std::optional<DatabaseCheck::Unreadable> u = DatabaseCheck::unreadableOnFailure(live, rc))
+        DatabaseCheck::raiseUnreadable(live, *u, kNothingBackedUp);
+}
+
+// Refuses the backup of the damaged database `live`: nothing is written, an earlier backup stays. What the
+// check found is damage only in a file the system reads to its end.
 [[noreturn]] void failDamaged(const QString &live, const QString &found)
 {
+    failWhenUnreadable(live, SQLITE_CORRUPT);
     fail(DatabaseCheck::ErrDamaged,
-         DatabaseCheck::damagedText(live, found, QStringLiteral("Nothing was backed up; an earlier backup of this school was kept as it was.")));
+         DatabaseCheck::damagedText(live, found, kNothingBackedUp));
 }
 
 // Refuses the restore of the damaged backup `backupFile`: nothing was written.
@@ -259,8 +272,17 @@ enum class InPlace { Done, NotSuitable, NotADatabase };
 InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress &progress,
                      const std::function<void()> &beforeWriting, const std::function<void()> &beforeCommitting)
 {
+    // A school's file that is there but cannot be read is not replaced: it may hold everything entered since the
+    // backup, whole, and nothing is known of it. One that is not there is restored.
+    const auto refuseUnreadable = [&live](int rc) {
+        if (const std::optional<DatabaseCheck::Unreadable> u = DatabaseCheck::unreadableOnFailure(live, rc);
+            u && u->number != DatabaseCheck::ErrNotThere)
+            DatabaseCheck::raiseUnreadable(live, *u, kNothingRestored);
+    };
     RawDb dest;
     int rc = dest.open(live, SQLITE_OPEN_READWRITE);
+    if (rc != SQLITE_OK)
+        refuseUnreadable(rc);
     if (rc == SQLITE_CANTOPEN)
         return InPlace::NotADatabase;
     if (rc != SQLITE_OK)
@@ -268,6 +290,8 @@ InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress
     rc = sqlite3_exec(dest.get(), "BEGIN EXCLUSIVE; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         fail(ErrFileInUse, fileInUseText(live));
+    if (rc != SQLITE_OK)
+        refuseUnreadable(rc);
     if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
         return InPlace::NotADatabase;
     if (rc != SQLITE_OK)
@@ -352,8 +376,10 @@ InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress
         for (int done = 0; done < len; done += kIoBytes) {
             rc = file->pMethods->xRead(file, old.data() + done, std::min(kIoBytes, len - done), at + done);
             // Only the last page of a file cut short may be read short (the rest is taken as zeros).
-            if (rc != SQLITE_OK && !(rc == SQLITE_IOERR_SHORT_READ && at + len == oldSize && len - done <= kIoBytes))
+            if (rc != SQLITE_OK && !(rc == SQLITE_IOERR_SHORT_READ && at + len == oldSize && len - done <= kIoBytes)) {
+                refuseUnreadable(rc);
                 fail(ErrPathAccess, QStringLiteral("The database could not be read: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+            }
         }
         records.clear();
         for (qint64 k = 0; k < count; ++k) {
@@ -493,8 +519,8 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
     if (companyFolder.isEmpty())
         fail(ErrInvalidInput, QStringLiteral("No company has been selected to back up."));
     const QString live = App::companyDatabaseFile(companyFolder);
-    if (!QFileInfo(live).isFile())
-        fail(3024, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(live)));
+    if (const std::optional<DatabaseCheck::Unreadable> u = DatabaseCheck::unreadable(live))
+        DatabaseCheck::raiseUnreadable(live, *u, kNothingBackedUp);
     const QFileInfo target(backupFile);
     if (!target.absoluteDir().exists())
         fail(ErrPathNotFound, QStringLiteral("Path not found: the folder \"%1\" does not exist.")
@@ -512,15 +538,19 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
     // file is never written; the read transaction ends before the packing starts, unless the pages
     // are packed straight from the file for want of memory.
     RawDb src;
-    if (src.open(live, SQLITE_OPEN_READONLY) != SQLITE_OK)
+    if (const int opened = src.open(live, SQLITE_OPEN_READONLY); opened != SQLITE_OK) {
+        failWhenUnreadable(live, opened);
         fail(3049, src.error());
+    }
     const int begun = sqlite3_exec(src.get(), "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (begun == SQLITE_BUSY || begun == SQLITE_LOCKED)
         fail(ErrFileInUse, fileInUseText(live));
     if (begun == SQLITE_CORRUPT || begun == SQLITE_NOTADB)
         failDamaged(live, src.error());
-    if (begun != SQLITE_OK)
+    if (begun != SQLITE_OK) {
+        failWhenUnreadable(live, begun);
         fail(3049, src.error());
+    }
     // In the usual journal mode the file itself holds exactly the committed pages while the read
     // transaction lasts: they are read through the engine's own file handle (a second handle of the
     // program on the file would drop the engine's locks when closed). A database kept with a write-ahead log
@@ -575,8 +605,10 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
                 const qint64 chunk = std::clamp<qint64>(size / 20, qint64(64) << 10, qint64(16) << 20);
                 for (qint64 at = 0; at < size; at += chunk) {
                     const int len = int(std::min(chunk, size - at));
-                    if ((rc = file->pMethods->xRead(file, image.data() + at, len, at)) != SQLITE_OK)
+                    if ((rc = file->pMethods->xRead(file, image.data() + at, len, at)) != SQLITE_OK) {
+                        failWhenUnreadable(live, rc);
                         fail(ErrPathAccess, QStringLiteral("The database could not be read: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+                    }
                     progress.at(at + len, size);
                 }
                 sqlite3_exec(src.get(), "COMMIT", nullptr, nullptr, nullptr);
@@ -606,8 +638,10 @@ void backupCompany(const QString &companyFolder, const QString &backupFile, clsH
             try {
                 huffman.EncodeSource(read, size, backupFile, 0, [&] { passedOrFail(check); });
             } catch (const HuffmanError &e) {
-                if ((rc = readError.load()) != SQLITE_OK)
+                if ((rc = readError.load()) != SQLITE_OK) {
+                    failWhenUnreadable(live, rc);
                     fail(ErrPathAccess, QStringLiteral("The database could not be read: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+                }
                 failHuffman(e);
             }
             return;

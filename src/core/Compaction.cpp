@@ -119,25 +119,32 @@ private:
 std::optional<DatabaseCheck::Finding> checkedUnlessStopped(const QString &file, const Steps &steps,
                                                            const std::function<DatabaseCheck::Finding(sqlite3 *)> &check)
 {
+    // A file that cannot be read raises DbError in words of its own: nothing is known of what it holds.
     if (QString header = DatabaseCheck::headerProblem(file); !header.isEmpty())
         return DatabaseCheck::Finding{header, false};
     const LockPatience patience{[&steps] { return steps.stopped(); }};
     DatabaseCheck::Connection c;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READONLY, nullptr); rc != SQLITE_OK) {
+        DatabaseCheck::raiseWhenUnreadable(file, DbError(rc, c.error()));
         return DatabaseCheck::Finding{c.error(), false};
+    }
     waitForLocksInSteps(c.db, &patience);
     const Interruptible stops(steps, c.db);
+    DatabaseCheck::Finding found;
     try {
-        DatabaseCheck::Finding found = check(c.db);
-        if (steps.stopped())
-            return std::nullopt;
-        return found;
-    } catch (const DbError &) {
+        found = check(c.db);
+    } catch (const DbError &e) {
         // A wait for a lock that the stop ended says busy: it was the stop.
         if (steps.stopped())
             return std::nullopt;
+        DatabaseCheck::raiseWhenUnreadable(file, e);
         throw;
     }
+    if (steps.stopped())
+        return std::nullopt;
+    // What the engine found wrong is damage only in a file the system reads to its end.
+    DatabaseCheck::raiseWhenUnreadable(file, found.found);
+    return found;
 }
 
 // Rebuilds every index of `file` from its table in one transaction, which is kept only when the
@@ -207,8 +214,10 @@ bool CompactRepairAccessDB(const QString &file, const QString &password, TaskCon
     Q_UNUSED(password);
     const Steps steps(task);
     const QFileInfo fi(file);
-    if (file.isEmpty() || !fi.isFile())
+    if (file.isEmpty())
         throw DbError(3024, QStringLiteral("Could not find file '%1'.").arg(file));
+    if (const std::optional<DatabaseCheck::Unreadable> u = DatabaseCheck::unreadable(file))
+        DatabaseCheck::raiseUnreadable(file, *u, QStringLiteral("It was not refreshed."));
     // A copy left by an older program that crashed while compacting is no reason to fail now.
     const QString tmp = compactionTempFile(fi.absoluteFilePath());
     if (QFileInfo::exists(tmp) && !QFile::remove(tmp))
@@ -431,8 +440,9 @@ SchoolCheck::SchoolCheck(const QString &file, QObject *parent, Database *guarded
                 verdictTold = true;
             }
             if (couldNotRun && !notRunTold) {
-                tellOwner(shared, [why = f->notRun](SchoolCheck *check) {
+                tellOwner(shared, [why = f->notRun, unreadable = f->unreadable](SchoolCheck *check) {
                     check->m_notRunWhy = why;
+                    check->m_unreadable = unreadable;
                     emit check->notRun(why);
                 });
                 notRunTold = true;

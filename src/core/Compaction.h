@@ -1,6 +1,8 @@
 #pragma once
 // Keeping a company database whole: compacting ("refreshing") it in place, which mends damage that lies
 // only in its indexes, and the thorough check of the open school made beside the clerk's work.
+#include "DatabaseCheck.h"
+
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -90,6 +92,9 @@ public:
     bool indexesOnly() const { return m_indexesOnly; }
     // Why the check could not be made, once notRun() was emitted; empty before.
     QString notRunWhy() const { return m_notRunWhy; }
+    // Once notRun() was emitted: why the school's file could not be read, when that was why (no damage: nothing
+    // is known of what it holds, and saves are not refused for it).
+    const std::optional<DatabaseCheck::Unreadable> &unreadable() const { return m_unreadable; }
     // The clerk has seen (and answered) what the check found: saves go on again, unless nothing more is to be
     // saved in the school.
     void answered();
@@ -126,4 +131,5 @@ private:
     QString m_found;
     bool m_indexesOnly = false;
     QString m_notRunWhy;
+    std::optional<DatabaseCheck::Unreadable> m_unreadable;
 };

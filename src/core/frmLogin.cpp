@@ -217,6 +217,13 @@ void tellCheckFound(QWidget *main, SchoolCheck *check)
 // Tells that the check after sign-in could not be made, and why.
 void tellCheckNotRun(const SchoolCheck *check)
 {
+    if (const std::optional<DatabaseCheck::Unreadable> &u = check->unreadable()) {
+        Msg::box(DatabaseCheck::unreadableText(check->file(), *u,
+                                               QStringLiteral("The check made after sign-in found this; the school stays open as it "
+                                                              "was opened, and nothing it holds was refused for it.")),
+                 QStringLiteral("Check After Sign-in"), Msg::Icon::Warning);
+        return;
+    }
     Msg::box(QStringLiteral("The school's database \"%1\" could not be checked thoroughly after sign-in: %2.\rThe quick check "
                             "made when the school was opened found it whole, and work goes on. To have it checked "
                             "thoroughly, see to that and sign in again.")

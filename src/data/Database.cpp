@@ -289,6 +289,11 @@ void Database::open(const QString &file, Access access)
     DatabaseCheck::prepareEngine();
     close();
     const QFileInfo fi(file);
+    // A school's file that cannot be read is told so, in words of its own.
+    const bool school = m_role == QLatin1String("company");
+    if (school && !file.isEmpty())
+        if (const std::optional<DatabaseCheck::Unreadable> u = DatabaseCheck::unreadable(file))
+            DatabaseCheck::raiseUnreadable(file, *u, QStringLiteral("It was not opened."));
     if (file.isEmpty() || !fi.exists() || !fi.isFile())
         throw DbError(3024, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(file)));
     // What another school allowed its saves says nothing of this one.
@@ -303,8 +308,15 @@ void Database::open(const QString &file, Access access)
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitMs) +
                          (access == Access::ReadOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+    // A school's file that the system did not give is told so, not as what the engine made of it.
+    const auto unreadableSchool = [&](const DbError &err) {
+        if (school)
+            if (const std::optional<DatabaseCheck::Unreadable> u = DatabaseCheck::unreadableOnFailure(file, int(err.number())))
+                return DbError(u->number, DatabaseCheck::unreadableText(file, *u, QStringLiteral("It was not opened.")));
+        return err;
+    };
     if (!db.open()) {
-        DbError err = openError(db.lastError(), file);
+        DbError err = unreadableSchool(openError(db.lastError(), file));
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_conn);
         throw err;
@@ -313,7 +325,7 @@ void Database::open(const QString &file, Access access)
     // A file that is not a database opens without complaint; the first read tells.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        DbError err = openError(probe.lastError(), file);
+        DbError err = unreadableSchool(openError(probe.lastError(), file));
         probe = QSqlQuery();
         db.close();
         db = QSqlDatabase();

@@ -34,12 +34,13 @@ QStringList firstColumn(sqlite3 *db, const char *sql, QString &error)
 }
 
 namespace {
-// Another program that keeps the database busy for the whole wait says nothing about its state.
+// Another program that keeps the database busy for the whole wait says nothing about its state, nor does a
+// failure of the system to give its pages (their file could not be read): DbError with the engine's number.
 void raiseWhenBusy(sqlite3 *db, const QString &error)
 {
     const int rc = sqlite3_errcode(db);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        throw DbError(rc, error);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_IOERR || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM)
+        throw DbError(sqlite3_extended_errcode(db), error);
 }
 } // namespace
 
@@ -301,17 +302,29 @@ QString schemaProblem(sqlite3 *db, Holds holds)
 
 QString headerProblem(const QString &file)
 {
+    if (const std::optional<Unreadable> u = unreadable(file))
+        raiseUnreadable(file, *u);
     const QFileInfo fi(file);
-    if (!fi.isFile())
-        return QStringLiteral("the file does not exist");
     if (fi.size() == 0)
         return QStringLiteral("the file is empty (0 bytes)");
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("the file cannot be read: %1").arg(f.errorString());
-    if (f.read(16) != QByteArrayLiteral("SQLite format 3\0"))
+    if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArrayLiteral("SQLite format 3\0"))
         return QStringLiteral("it is not a database");
     return {};
+}
+
+void raiseWhenUnreadable(const QString &file, const QString &found)
+{
+    if (found.isEmpty())
+        return;
+    if (const std::optional<Unreadable> u = unreadableToItsEnd(file))
+        raiseUnreadable(file, *u);
+}
+
+void raiseWhenUnreadable(const QString &file, const DbError &failure)
+{
+    if (const std::optional<Unreadable> u = unreadableOnFailure(file, int(failure.number())))
+        raiseUnreadable(file, *u);
 }
 
 namespace {
@@ -323,12 +336,22 @@ Finding onOwnConnection(const QString &file, const std::function<Finding(sqlite3
     if (QString header = headerProblem(file); !header.isEmpty())
         return {header, false};
     Connection c;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READONLY, nullptr); rc != SQLITE_OK) {
+        raiseWhenUnreadable(file, DbError(rc, c.error()));
         return {c.error(), false};
+    }
     // Another copy of the program saving meanwhile holds the file for a moment at most.
     waitForLocksInSteps(c.db);
     keepFewPages(c.db);
-    return check(c.db);
+    Finding f;
+    try {
+        f = check(c.db);
+    } catch (const DbError &e) {
+        raiseWhenUnreadable(file, e);
+        throw;
+    }
+    raiseWhenUnreadable(file, f.found);
+    return f;
 }
 
 } // namespace

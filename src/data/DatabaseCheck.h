@@ -12,6 +12,7 @@
 #include <optional>
 
 struct sqlite3;
+class DbError;
 
 namespace DatabaseCheck {
 
@@ -56,6 +57,19 @@ QString columnsProblem(sqlite3 *db);
 // in the Company table when `holds` asks for one.
 QString schemaProblem(sqlite3 *db, Holds holds = Holds::School);
 
+// The error numbers of a database file that could not be read: one that is not there, and any other.
+constexpr qint64 ErrNotThere = 3024;
+constexpr qint64 ErrUnreadable = 3051;
+
+// Why a file could not be read, in plain words: nothing is known then of what it holds, so nothing has been
+// found wrong inside it, and what to do lies outside it (the right to read it, the program that holds it, the
+// folder or the disk it lies on). Never told as damage.
+struct Unreadable {
+    qint64 number = ErrUnreadable;   // ErrNotThere for a file that is not there
+    QString why;                     // "this computer does not let the program read it (Permission denied)"
+    QString todo;                    // what to do, one or two sentences
+};
+
 // What the thorough check of a database found, and whether it lies only in its indexes.
 struct Finding {
     QString found;              // as problemOf says it; empty when the database is whole
@@ -64,6 +78,8 @@ struct Finding {
     QString notRun;             // besideWork only: why the check could not be made at all (its copy of
                                 // the school could not be made in the temporary folder, say); nothing
                                 // is found then
+    std::optional<Unreadable> unreadable;   // besideWork only: the school's file could not be read (notRun
+                                            // says why too); nothing is found then, and it is no damage
 };
 
 // problemOf (thorough) on `db`, and whether what it found lies only in indexes (the quick check and
@@ -160,9 +176,15 @@ QString quickProblemOf(sqlite3 *db, std::optional<quint32> &changeCounter, Holds
 // nothing.
 QString pagesProblem(sqlite3 *db, Depth depth);
 
-// Why the file `file` cannot be a database at all (missing, empty, unreadable, another kind of file);
-// empty when it starts as a database.
+// Why the file `file` cannot be a database at all (empty, another kind of file); empty when it starts as a
+// database. A file that cannot be read raises DbError of unreadableText: nothing is known of it.
 QString headerProblem(const QString &file);
+
+// What the engine found wrong in the file `file` (`found`, not empty), or how it failed reading it (`failure`),
+// weighed against the file read by the system: DbError of unreadableText when the file could not be read
+// (a page the system did not give is no damage of the file); nothing otherwise.
+void raiseWhenUnreadable(const QString &file, const QString &found);
+void raiseWhenUnreadable(const QString &file, const DbError &failure);
 
 // problemOf for the database file `file`, read on a connection of its own, after headerProblem.
 QString fileProblem(const QString &file, Depth depth, Holds holds = Holds::School);
@@ -173,6 +195,30 @@ QStringList firstColumn(sqlite3 *db, const char *sql, QString &error);
 
 // The error number of a company database found damaged.
 constexpr qint64 ErrDamaged = 3049;
+// Why the file `file` cannot be opened for reading, or its first bytes read; nothing when it can. The file is
+// read through the same calls of the system as the engine's own (so that what the engine cannot read, this
+// cannot either): the answer of the system, in plain words.
+std::optional<Unreadable> unreadable(const QString &file);
+
+// As unreadable, and besides every byte of the file read to its end: why the system stopped reading it before
+// the end its size gives (an error of the disk, a read that came back short). What the engine finds wrong in
+// a file stands as damage only when this finds nothing: a page the system did not give is no damage of the
+// file. Reads the whole file.
+std::optional<Unreadable> unreadableToItsEnd(const QString &file);
+
+// What the engine's failure `rc` (its primary or extended code) in opening or reading `file` says: why the file
+// could not be read, when it is a failure of the system (the file could not be opened, the right to read it, an
+// error of the disk) or damage that the file read to its end does not show; nothing when it is what the file
+// holds (damage, no database) or no failure of reading the file at all (another program keeping it busy has
+// words of its own where it is waited for).
+std::optional<Unreadable> unreadableOnFailure(const QString &file, int rc);
+
+// What the user is told of the database `file` that could not be read: the file, why, that nothing has been
+// found wrong inside it and it was left as it was, `outcome` (what was not done, when given) and what to do.
+QString unreadableText(const QString &file, const Unreadable &u, const QString &outcome = {});
+
+// DbError told whole in the words of unreadableText, with the number of `u`.
+[[noreturn]] void raiseUnreadable(const QString &file, const Unreadable &u, const QString &outcome = {});
 
 // What the user is told when the company database `file` failed the check: the file, what the check
 // found (a text of problemOf), `outcome` (what was not done), and that the last good backup is to be

@@ -278,7 +278,7 @@ int copyInSteps(sqlite3 *src, CopyFile &to, const std::atomic<bool> &stop, Besid
             return rc;
         unsigned char head[100];
         if ((rc = fh->pMethods->xRead(fh, head, sizeof head, 0)) != SQLITE_OK)
-            return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_CORRUPT : rc;
+            return rc;
         // A database kept with a write-ahead log does not hold its last saves in the file itself.
         if (head[18] != 1 || head[19] != 1)
             return SQLITE_CANTOPEN;
@@ -304,7 +304,7 @@ int copyInSteps(sqlite3 *src, CopyFile &to, const std::atomic<bool> &stop, Besid
         }
         const qint64 len = std::min(size - at, pagesPerStep * pageSize);
         if ((rc = copyInParts(fh, to, len, at)) != SQLITE_OK)
-            return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_CORRUPT : rc;
+            return rc;
         at += len;
         ++fig.steps;
         fig.longestStepUs = std::max(fig.longestStepUs, nowUs() - t0);
@@ -583,6 +583,12 @@ std::optional<Finding> checkBeside(const QString &file, const std::atomic<bool> 
     BesideFigures local;
     BesideFigures &fig = figures ? *figures : local;
     fig = BesideFigures{};
+    // A file that cannot be read is no damage: nothing is known of what it holds.
+    const auto unreadableFinding = [&file](const Unreadable &u) {
+        return Finding{{}, false, QStringLiteral("the school's file could not be read: %1").arg(u.why), u};
+    };
+    if (std::optional<Unreadable> u = unreadable(file))
+        return unreadableFinding(*u);
     if (QString header = headerProblem(file); !header.isEmpty())
         return Finding{header, false};
     atStage("work");
@@ -597,8 +603,12 @@ std::optional<Finding> checkBeside(const QString &file, const std::atomic<bool> 
     if (!copy.open(QDir::fromNativeSeparators(folder), std::min(waitedForThreads(), 8), why))
         return notRun(QStringLiteral("its copy of the school could not be made in the temporary folder \"%1\" (%2)").arg(folder, why));
     Connection src;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (const int opened = sqlite3_open_v2(QFile::encodeName(file).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr);
+        opened != SQLITE_OK) {
+        if (std::optional<Unreadable> u = unreadableOnFailure(file, opened))
+            return unreadableFinding(*u);
         return notRun(QStringLiteral("the school's file could not be read (%1)").arg(src.error()));
+    }
     // A lock that another program holds is waited for as the program's connections wait, but no longer once
     // the check is asked to stop (the school closing waits for nothing).
     const LockPatience patience{[&stop] { return stop.load(); }};
@@ -612,6 +622,16 @@ std::optional<Finding> checkBeside(const QString &file, const std::atomic<bool> 
     src.db = nullptr;
     if (stop.load())
         return std::nullopt;
+    // What the system did not give of the school's file says nothing of what it holds: the file read to its end
+    // tells whether it is damage (a file shorter than it says it is) or the file could not be read.
+    // (A failure to write the copy is the temporary folder's, told below.)
+    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || rc == SQLITE_IOERR || rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ
+        || rc == SQLITE_IOERR_FSTAT || rc == SQLITE_PERM) {
+        if (std::optional<Unreadable> u = unreadableOnFailure(file, rc))
+            return unreadableFinding(*u);
+        if (rc == SQLITE_IOERR_SHORT_READ)
+            return Finding{QStringLiteral("the database is damaged:\rthe file ends before its last page"), false};
+    }
     if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
         return Finding{QStringLiteral("the database is damaged:\r") + QString::fromUtf8(sqlite3_errstr(rc)), false};
     if (rc == SQLITE_FULL)
