@@ -219,8 +219,8 @@ void tellCheckNotRun(const SchoolCheck *check)
 {
     if (const std::optional<DatabaseCheck::Unreadable> &u = check->unreadable()) {
         Msg::box(DatabaseCheck::unreadableText(check->file(), *u,
-                                               QStringLiteral("The check made after sign-in found this; the school stays open as it "
-                                                              "was opened, and nothing it holds was refused for it.")),
+                                               QStringLiteral("The check made after sign-in could not read the file. Work goes on with the school "
+                                                              "as it was opened.")),
                  QStringLiteral("Check After Sign-in"), Msg::Icon::Warning);
         return;
     }
