@@ -14,7 +14,6 @@
 # usage: tests/scripts/debian13_check_own.sh SOURCE_DIR
 set -u
 src=$(cd "$1" && pwd)
-check=$src/tools/debian13-check.sh
 [ "$(id -u)" = 0 ] || { echo "SKIP: the check mounts and enters a system with chroot, which needs root"; exit 77; }
 for tool in git unshare flock mount umount mountpoint chroot setsid; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -49,6 +48,15 @@ finish() {
   rmdir "$top"
 }
 trap finish EXIT
+
+# The check is run from a copy in a repository of its own that holds it alone: each check clones its repository,
+# and a clone of the whole source takes seconds on a busy machine.
+check=$top/repo/tools/debian13-check.sh
+mkdir -p "$top/repo/tools"
+cp "$src/tools/debian13-check.sh" "$check"
+git -C "$top/repo" init -q && git -C "$top/repo" add -A &&
+  git -C "$top/repo" -c user.name=test -c user.email=test@localhost commit -qm copy ||
+  { echo "FAIL: no repository for the check's copy"; exit 1; }
 
 # The pids of the processes the check's command started as its service.
 own_left() {
@@ -138,7 +146,7 @@ oneRun() {
   echo "---- $label"
   : >"$log"
   strangerStarts
-  "${run_check:-$check}" >"$top/out" 2>&1 &
+  "$check" >"$top/out" 2>&1 &
   pid=$!
   exec 5<"$top/out"
   if ! readUntil 5 '^inner: ready$' "$log"; then
@@ -152,8 +160,8 @@ oneRun() {
   mount -t tmpfs stranger "$s/proc" && touch "$s/proc/stranger's"
   case $end in
     go:*) tell "${end#go:}" ;;
-    edit) { printf '#%.0s' {1..300}; echo; cat "$run_check"; } >"$top/edited"
-          cat "$top/edited" >"$run_check"
+    edit) { printf '#%.0s' {1..300}; echo; cat "$check"; } >"$top/edited"
+          cat "$top/edited" >"$check"
           tell "$want" ;;
     INT) kill -INT -- "-$pid" ;;
     *) kill "-$end" "$pid" ;;
@@ -195,12 +203,9 @@ oneRun fails go:3 3
 oneRun term TERM 143
 oneRun interrupt INT 130
 oneRun killed KILL 137
-# Its file written over in place while it runs (the lines shifted), a copy in a repository of its own.
-mkdir -p "$top/repo/tools"
-cp "$check" "$top/repo/tools/"
-git -C "$top/repo" init -q && git -C "$top/repo" add -A &&
-  git -C "$top/repo" -c user.name=test -c user.email=test@localhost commit -qm copy
-run_check=$top/repo/tools/debian13-check.sh oneRun edited edit 0
+# Its file written over in place while it runs (the lines shifted); then as it was again.
+oneRun edited edit 0
+cp "$src/tools/debian13-check.sh" "$check"
 
 # A second and a third check while one runs, the third naming the system through a link: each waits, saying for
 # whom; the second, given TERM while it waits, ends at once and leaves the first as it was; the third runs its
@@ -260,15 +265,12 @@ mkdir -p "$top/fakebin" "$t.old/var"
 printf '#!/bin/sh\necho "$*" >>%q\nexit 1\n' "$top/debootstrap.calls" >"$top/fakebin/debootstrap"
 chmod +x "$top/fakebin/debootstrap"
 ln -s "$t" "$top/made-linked"
-madeSystem() {
-  local f
-  rm -rf "$t"
-  mkdir -p "$t/var"
-  for f in /usr/bin/cat $(ldd /usr/bin/cat | grep -o '/[^ ]*'); do
-    mkdir -p "$t$(dirname "$f")" && cp -L "$f" "$t$f"
-  done
-  touch "$t/.orchardine-made"
-}
+mkdir -p "$top/template/var"
+for f in /usr/bin/cat $(ldd /usr/bin/cat | grep -o '/[^ ]*'); do
+  mkdir -p "$top/template$(dirname "$f")" && cp -L "$f" "$top/template$f"
+done
+touch "$top/template/.orchardine-made"
+madeSystem() { rm -rf "$t" && cp -a "$top/template" "$t"; }
 # `inSystem WAY DIR`: starts cat with its root, its working folder (DIR/var) or its program in DIR; `inside` is its
 # pid once it runs there (it has echoed a line back).
 inSystem() {
