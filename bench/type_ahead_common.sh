@@ -20,6 +20,12 @@ stopSpinners() {
   for p in "${spinnerPids[@]}"; do kill "$p" 2>/dev/null; done
 }
 
+# `pause S`: waits S seconds (a fraction too) without starting a process: the read of a pipe that nothing writes
+# times out. On a busy machine each process started waits for a processor, so that a "sleep 0.1" polled in a loop
+# took over a second.
+exec {pauseFd}<> <(:)
+pause() { read -r -t "$1" -u "$pauseFd" _; return 0; }
+
 # Waits up to $2 tenths of a second for a shown window whose name matches $1 and prints its id; gives up at once
 # when the program ($apid) has ended.
 waitWindow() {
@@ -28,7 +34,7 @@ waitWindow() {
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     kill -0 "$apid" 2>/dev/null || return 1
-    sleep 0.1
+    pause 0.1
   done
   return 1
 }
@@ -42,7 +48,7 @@ startXvfb() {
   for ((i = 0; i < 200; i++)); do
     [ -s "$dir/display" ] && break
     kill -0 "$xpid" 2>/dev/null || break
-    sleep 0.05
+    pause 0.05
   done
   if [ -s "$dir/display" ]; then
     DISPLAY=:$(head -1 "$dir/display")

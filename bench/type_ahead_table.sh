@@ -118,7 +118,7 @@ stopProgram() {
   [ -n "$apid" ] || return 0
   kill "$apid" 2>/dev/null
   local i
-  for ((i = 0; i < 50; i++)); do kill -0 "$apid" 2>/dev/null || break; sleep 0.1; done
+  for ((i = 0; i < 50; i++)); do kill -0 "$apid" 2>/dev/null || break; pause 0.1; done
   kill -9 "$apid" 2>/dev/null
   wait "$apid" 2>/dev/null
   apid=""
@@ -227,7 +227,7 @@ waitBox() {
   for ((i = 0; i < $1; i++)); do
     boxUp && return 0
     kill -0 "$apid" 2>/dev/null || return 1
-    sleep 0.1
+    pause 0.1
   done
   return 1
 }
@@ -244,25 +244,44 @@ waitGone() {
   for ((i = 0; i < $2; i++)); do
     xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
     xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$1" || return 0
-    sleep 0.1
+    pause 0.1
   done
   return 1
 }
-# The program's processor time so far, in ticks.
-ticks() { awk '{print $14 + $15}' "/proc/$apid/stat" 2>/dev/null; }
-# How many of the program's threads run or wait for a processor now (on busy cores a thread that waits for one
-# has no ticks, yet is not done).
-runnable() { cat /proc/"$apid"/task/*/stat 2>/dev/null | sed 's/.*) //' | awk '$1 == "R"' | wc -l; }
+# The program's processor time so far, in ticks, into `ticks` (empty once the program has ended). Read with the
+# shell's own read, as below: a command started for each sample waits for a processor on a busy machine.
+readTicks() {
+  local line f
+  ticks=
+  read -r line 2>/dev/null <"/proc/$apid/stat" || return 0
+  read -r -a f <<<"${line##*) }"
+  ticks=$((f[11] + f[12]))
+}
+# How many of the program's threads run or wait for a processor now, into `runnable` (on busy cores a thread that
+# waits for one has no ticks, yet is not done).
+readRunnable() {
+  local t line
+  runnable=0
+  for t in /proc/"$apid"/task/*/stat; do
+    read -r line 2>/dev/null <"$t" || continue
+    line=${line##*) }
+    [ "${line%% *}" = R ] && runnable=$((runnable + 1))
+  done
+  return 0
+}
 # Waits (up to $1 tenths of a second, 10 s unless given) for the program to go quiet: three samples 0.1 s apart
 # with no more than a tick between and none of its threads waiting for a processor.
 waitQuiet() {
-  local i quiet=0 a b
-  a=$(ticks)
+  local i quiet=0 a b ticks runnable
+  readTicks
+  a=$ticks
   for ((i = 0; i < ${1:-100}; i++)); do
-    sleep 0.1
-    b=$(ticks)
+    pause 0.1
+    readTicks
+    b=$ticks
     [ -n "$b" ] || return 1
-    if [ $((b - a)) -le 1 ] && [ "$(runnable)" -le 0 ]; then
+    readRunnable
+    if [ $((b - a)) -le 1 ] && [ "$runnable" -le 0 ]; then
       quiet=$((quiet + 1))
       [ $quiet -ge 3 ] && return 0
     else
@@ -314,8 +333,8 @@ startDisplay() {
     wmpid=$!
     # openbox owns the screen's window manager selection once it runs.
     local i
-    for ((i = 0; i < 100; i++)); do xdotool search --onlyvisible --name '.*' >/dev/null 2>&1 && break; sleep 0.05; done
-    sleep 0.3
+    for ((i = 0; i < 100; i++)); do xdotool search --onlyvisible --name '.*' >/dev/null 2>&1 && break; pause 0.05; done
+    pause 0.3
     kill -0 "$wmpid" 2>/dev/null || { why="openbox ended at once: $(tail -1 "$home/wm.txt")"; return 1; }
   fi
 }
@@ -332,7 +351,7 @@ typeKeys() {
           xdotool key --delay "$delay" "${part[@]}" || failed=1
           part=()
         fi
-        case "$k" in quiet) waitQuiet ;; sleep:*) sleep "${k#sleep:}" ;; esac ;;
+        case "$k" in quiet) waitQuiet ;; sleep:*) pause "${k#sleep:}" ;; esac ;;
       *) part+=("$k") ;;
     esac
   done
@@ -412,18 +431,23 @@ outcomeOf() {
 # One run of the table in program folder $2 (the slow run when $1 is "slow"), each entry's rows written as a
 # line "name<TAB>rows<TAB>what went otherwise<TAB>seconds" into $3. An entry whose rows are not as the table says,
 # or that left a box or its window, is followed by a new program: the next entry begins from the main window. A
-# run that cannot go on says why in $3.stopped (and returns 1): the entries after it were not typed.
+# run that cannot go on says why in $3.stopped (and returns 1): the entries after it were not typed. Each entry's
+# end is told at once on a line of its own ("slow, NAME: ..." or "round1, NAME: ..."), so that a run stopped from
+# outside has said how far it came.
 runTable() {
-  local pace=$1 name said rows started
+  local pace=$1 name said rows started run=${3##*/}
+  run=${run%.rows}
   home=$2
   why=""
   : >"$3"
   rm -f "$3.stopped"
+  started=$SECONDS
   if ! startDisplay; then
     stopRun "$pace" "$3" "$why"
   elif ! startProgram; then
     stopRun "$pace" "$3" "the program did not sign in: $why"
   else
+    echo "$run: signed in ($((SECONDS - started)) s)"
     for name in "${names[@]}"; do
       kill -0 "$xpid" 2>/dev/null || { stopRun "$pace" "$3" "the display ended before $name"; return 1; }
       if [[ ${keysOf_[$name]} == "@fresh "* ]]; then
@@ -436,6 +460,12 @@ runTable() {
       said=$(typeEntry "$name" "$([ "$pace" = slow ] && echo "$slow" || echo 0)")
       rows=$(rowsOf "$name")
       printf '%s\t%s\t%s\t%s\n' "$name" "$rows" "$said" "$((SECONDS - started))" >>"$3"
+      # shellcheck disable=SC2053
+      if [[ $rows == ${expectOf[$name]} ]] && [ -z "$said" ]; then
+        echo "$run, $name: stored as the table says ($((SECONDS - started)) s)"
+      else
+        echo "$run, $name: stored \"$rows\", not as the table says;$said ($((SECONDS - started)) s)"
+      fi
       # shellcheck disable=SC2053
       if [[ $rows != ${expectOf[$name]} ]] || [ -n "$said" ]; then
         [ "$keep" = 1 ] && import -window root "$home/$name.png" 2>/dev/null

@@ -7,13 +7,16 @@
 #   tools/debian13-check.sh [--fresh]
 #
 # The made system is kept (ORCH_DEBIAN13_ROOT, default /var/cache/orchardine/debian13) with the packages build.sh
-# installed in it and its own compiler cache, so a rerun takes the build and the tests only; --fresh makes it anew.
+# installed in it and its own compiler cache, so a rerun takes the build and the tests only; --fresh makes it anew,
+# and refuses while something is mounted in it or a process runs in it (its root, working folder or program there),
+# naming them.
 # The build folder inside it is made anew each time. ORCH_JOBS (default 4) is the number of compile jobs,
 # ORCH_TEST_JOBS (default 3) the number of tests run at once; ORCH_DEBIAN_MIRROR the mirror debootstrap and apt use.
 # The whole output is kept in the file named at the end. Exit code: that of ./build.sh test.
 #
 # The check touches only what it made. One check at a time uses the system and its build folder: a second one waits
-# for the first to end, saying so (a lock on the file ROOT.lock beside the system). What it starts in the system
+# for the first to end, saying so (a lock on the file ROOT.lock beside the system, ROOT its real path: a link
+# naming the same system, or a folder above it, takes the same lock). What it starts in the system
 # runs in a process namespace of its own, the print service build.sh starts included, and ends with the check however
 # the check ends (at its end, on an error, an interrupt, TERM or HUP, and when the check itself is killed); no other
 # process is signalled. Its mounts (/proc, /sys, /dev, and a tmpfs holding the clone as /src) are made in a mount
@@ -25,8 +28,11 @@ set -euo pipefail
 # written over meanwhile.
 {
 repo=$(cd "$(dirname "$0")/.." && pwd)
-root=${ORCH_DEBIAN13_ROOT:-/var/cache/orchardine/debian13}
-root=${root%/}
+# The system by its real path, whatever links name it (the folder of a system not made yet resolved as far as it
+# exists): its lock, its mounts and the processes in it are known by that path alone.
+named=${ORCH_DEBIAN13_ROOT:-/var/cache/orchardine/debian13}
+root=$(realpath -m -- "$named") || { echo "debian13-check: $named cannot be resolved to a folder" >&2; exit 2; }
+[ "$root" != / ] || { echo "debian13-check: the system cannot be the machine's own root folder" >&2; exit 2; }
 mirror=${ORCH_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 jobs=${ORCH_JOBS:-4}
 test_jobs=${ORCH_TEST_JOBS:-3}
@@ -90,9 +96,27 @@ echo "pid $$, commit $commit, since $(date '+%F %T')" >"$root.lock"
 others=$(awk -v r="$root" '$5 == r || index($5, r "/") == 1 {print $5}' /proc/self/mountinfo)
 [ -z "$others" ] || say "mounted in $root, not by this check, left as they are: ${others//$'\n'/ }"
 
+# `processes_in DIR`: the processes whose root, working folder or program lies in DIR, one a line ("pid N (NAME,
+# its root)"), this script and the scan (run from /) left out. The kernel names each of those places by its real
+# path, as seen from here.
+processes_in() (
+  cd / || exit 1
+  # (Some of them cannot be read, nor can a process that ends meanwhile: find says so and fails; those are left out.)
+  { find /proc/[0-9]*/root /proc/[0-9]*/cwd /proc/[0-9]*/exe -maxdepth 0 -printf '%h\t%f\t%l\n' 2>/dev/null || :; } |
+    awk -F'\t' -v d="$1" -v self="/proc/$$" '$1 != self && ($3 == d || index($3, d "/") == 1) && !seen[$1]++ {print $1 "\t" $2}' |
+    while IFS=$'\t' read -r pid what; do
+      name=$(cat "$pid/comm" 2>/dev/null) || continue
+      case $what in root) what="its root" ;; cwd) what="its working folder" ;; exe) what="its program" ;; esac
+      echo "pid ${pid#/proc/} ($name, $what)"
+    done
+)
+
 # The system, made once.
 if [ "$fresh" = 1 ] || [ ! -e "$root/.orchardine-made" ]; then
   [ -z "$others" ] || { say "cannot make $root anew while something is mounted in it: unmount it first"; exit 1; }
+  inside=$(processes_in "$root")
+  [ -z "$inside" ] ||
+    { say "cannot make $root anew while processes run in it: ${inside//$'\n'/, }; end them first"; exit 1; }
   if ! command -v debootstrap >/dev/null; then
     say "installing debootstrap"
     DEBIAN_FRONTEND=noninteractive apt-get update -qq

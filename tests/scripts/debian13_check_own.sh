@@ -7,13 +7,13 @@
 # while the check runs. However the check ends (by itself, its command failing, TERM, an interrupt to its process
 # group, killed outright, by itself with its file written over meanwhile), afterwards the stranger's process and mounts are there as they were, nothing the check
 # started is left, no mount of its own is left, its clone is gone and its lock is free; inside, each of its places
-# held its own mount alone. And a check started while one runs waits for it, saying so, and runs after it; given
-# TERM while it waits, it ends at once, the running one untouched.
+# held its own mount alone. And a check started while one runs waits for it, saying so, and runs after it, also when
+# it names the system through a link; given TERM while it waits, it ends at once, the running one untouched. And
+# --fresh refuses to delete a system a process runs in, naming the process.
 # Skipped (77) when not root, or where what the check needs (git, unshare, flock, mount) is missing.
 # usage: tests/scripts/debian13_check_own.sh SOURCE_DIR
 set -u
 src=$(cd "$1" && pwd)
-check=$src/tools/debian13-check.sh
 [ "$(id -u)" = 0 ] || { echo "SKIP: the check mounts and enters a system with chroot, which needs root"; exit 77; }
 for tool in git unshare flock mount umount mountpoint chroot setsid; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -30,32 +30,38 @@ mount -t tmpfs debian13-check-test "$top" || { rmdir "$top"; echo "SKIP: no tmpf
 s=$top/debian13
 token=own-service-$$
 stranger=
+inside=
 # What a faulty check left running in the scratch system (everything there is this test's), so that the next run
 # starts clean.
+# (One scan of /proc for all of them: a command per process would take minutes on a busy machine.)
 sweep() {
-  local p
-  for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/root" 2>/dev/null)" = "$s" ] && kill -KILL "${p#/proc/}" 2>/dev/null
-  done
+  find /proc/[0-9]*/root -maxdepth 0 -printf '%h\t%l\n' 2>/dev/null |
+    awk -F'\t' -v s="$s" '$2 == s {sub("/proc/", "", $1); print $1}' | xargs -r kill -KILL 2>/dev/null
   own_left | xargs -r kill -KILL 2>/dev/null
 }
 finish() {
   set +m
   [ -z "$stranger" ] || kill -KILL "$stranger" 2>/dev/null
+  [ -z "$inside" ] || kill -KILL "$inside" 2>/dev/null
   sweep
   umount -R "$top" 2>/dev/null || umount -R -l "$top"
   rmdir "$top"
 }
 trap finish EXIT
 
+# The check is run from a copy in a repository of its own that holds it alone: each check clones its repository,
+# and a clone of the whole source takes seconds on a busy machine.
+check=$top/repo/tools/debian13-check.sh
+mkdir -p "$top/repo/tools"
+cp "$src/tools/debian13-check.sh" "$check"
+git -C "$top/repo" init -q && git -C "$top/repo" add -A &&
+  git -C "$top/repo" -c user.name=test -c user.email=test@localhost commit -qm copy ||
+  { echo "FAIL: no repository for the check's copy"; exit 1; }
+
 # The pids of the processes the check's command started as its service.
 own_left() {
-  local f a
-  for f in /proc/[0-9]*/cmdline; do
-    while IFS= read -r -d '' a; do
-      [ "$a" = "$token" ] && { f=${f#/proc/}; echo "${f%/cmdline}"; break; }
-    done 2>/dev/null <"$f"
-  done
+  # (The pattern in brackets, so that the grep does not find itself.)
+  grep -lxz -e "[${token:0:1}]${token:1}" /proc/[0-9]*/cmdline 2>/dev/null | sed 's|^/proc/||; s|/cmdline$||'
   return 0
 }
 # `alive PID`: a process that has not ended.
@@ -140,7 +146,7 @@ oneRun() {
   echo "---- $label"
   : >"$log"
   strangerStarts
-  "${run_check:-$check}" >"$top/out" 2>&1 &
+  "$check" >"$top/out" 2>&1 &
   pid=$!
   exec 5<"$top/out"
   if ! readUntil 5 '^inner: ready$' "$log"; then
@@ -154,8 +160,8 @@ oneRun() {
   mount -t tmpfs stranger "$s/proc" && touch "$s/proc/stranger's"
   case $end in
     go:*) tell "${end#go:}" ;;
-    edit) { printf '#%.0s' {1..300}; echo; cat "$run_check"; } >"$top/edited"
-          cat "$top/edited" >"$run_check"
+    edit) { printf '#%.0s' {1..300}; echo; cat "$check"; } >"$top/edited"
+          cat "$top/edited" >"$check"
           tell "$want" ;;
     INT) kill -INT -- "-$pid" ;;
     *) kill "-$end" "$pid" ;;
@@ -197,16 +203,15 @@ oneRun fails go:3 3
 oneRun term TERM 143
 oneRun interrupt INT 130
 oneRun killed KILL 137
-# Its file written over in place while it runs (the lines shifted), a copy in a repository of its own.
-mkdir -p "$top/repo/tools"
-cp "$check" "$top/repo/tools/"
-git -C "$top/repo" init -q && git -C "$top/repo" add -A &&
-  git -C "$top/repo" -c user.name=test -c user.email=test@localhost commit -qm copy
-run_check=$top/repo/tools/debian13-check.sh oneRun edited edit 0
+# Its file written over in place while it runs (the lines shifted); then as it was again.
+oneRun edited edit 0
+cp "$src/tools/debian13-check.sh" "$check"
 
-# A second and a third check while one runs: each waits, saying for whom; the second, given TERM while it waits,
-# ends at once and leaves the first as it was; the third runs its command after the first has ended.
+# A second and a third check while one runs, the third naming the system through a link: each waits, saying for
+# whom; the second, given TERM while it waits, ends at once and leaves the first as it was; the third runs its
+# command after the first has ended.
 echo "---- more checks while one runs"
+ln -s "$s" "$top/linked"
 strangerStarts
 for n in first second third; do : >"$top/log.$n"; done
 "$check" >"$top/out" 2>&1 &
@@ -216,7 +221,7 @@ if readUntil 5 '^inner: ready$' "$top/log.first"; then
   ORCH_DEBIAN13_RUN='echo ran >/chan/second' "$check" >"$top/out2" 2>&1 &
   second=$!
   exec 6<"$top/out2"
-  ORCH_DEBIAN13_RUN='echo ran >/chan/third' "$check" >"$top/out3" 2>&1 &
+  ORCH_DEBIAN13_ROOT=$top/linked ORCH_DEBIAN13_RUN='echo ran >/chan/third' "$check" >"$top/out3" 2>&1 &
   third=$!
   exec 7<"$top/out3"
   for n in second third; do
@@ -250,5 +255,66 @@ strangerEnds
 sweep
 [ $failed = 0 ] || for n in first second third; do echo "the $n check's output:"; cat "$top/log.$n"; done
 
-[ $failed = 0 ] && echo "PASS: the check touched only what it made, however it ended, and one ran at a time"
+# --fresh, which deletes the system to make it anew, refuses while a process runs in it, naming it: a process whose
+# root is there, one whose working folder is there, one whose program is there, one in it by a link's name; and goes
+# on with one beside it, in a folder whose name begins alike. A system with nothing mounted (mounts refuse on their
+# own) made of a copy of cat and its libraries, and a debootstrap that says how it was called and fails.
+echo "---- --fresh with a process in the system"
+t=$top/made
+mkdir -p "$top/fakebin" "$t.old/var"
+printf '#!/bin/sh\necho "$*" >>%q\nexit 1\n' "$top/debootstrap.calls" >"$top/fakebin/debootstrap"
+chmod +x "$top/fakebin/debootstrap"
+ln -s "$t" "$top/made-linked"
+mkdir -p "$top/template/var"
+for f in /usr/bin/cat $(ldd /usr/bin/cat | grep -o '/[^ ]*'); do
+  mkdir -p "$top/template$(dirname "$f")" && cp -L "$f" "$top/template$f"
+done
+touch "$top/template/.orchardine-made"
+madeSystem() { rm -rf "$t" && cp -a "$top/template" "$t"; }
+# `inSystem WAY DIR`: starts cat with its root, its working folder (DIR/var) or its program in DIR; `inside` is its
+# pid once it runs there (it has echoed a line back).
+inSystem() {
+  case $1 in
+    root) coproc STRANGE { exec chroot "$2" /usr/bin/cat; } ;;
+    cwd) coproc STRANGE { cd "$2/var" && exec cat; } ;;
+    exe) coproc STRANGE { exec "$2/usr/bin/cat"; } ;;
+  esac
+  inside=$STRANGE_PID
+  local line=
+  echo up >&"${STRANGE[1]}"
+  read -r -t 120 -u "${STRANGE[0]}" line
+  [ "$line" = up ]
+}
+# `freshRow LABEL WAY DIR NAMED REFUSED`: --fresh on the system named NAMED, with cat in DIR by WAY.
+freshRow() {
+  local label=$1 way=$2 dir=$3 named=$4 refused=$5 out rc before=$failed
+  madeSystem
+  : >"$top/debootstrap.calls"
+  inSystem "$way" "$dir" || { fail "fresh, $label: cat did not start in $dir"; kill -KILL "$inside"; inside=; return; }
+  out=$(PATH=$top/fakebin:$PATH ORCH_DEBIAN13_ROOT=$named "$check" --fresh 2>&1)
+  rc=$?
+  if [ "$refused" = yes ]; then
+    [ $rc = 1 ] || fail "fresh, $label: the check exited $rc, not 1"
+    grep -q "pid $inside (cat," <<<"$out" || fail "fresh, $label: the check did not name the process in the system"
+    [ -e "$t/.orchardine-made" ] || fail "fresh, $label: the system was deleted"
+    [ ! -s "$top/debootstrap.calls" ] || fail "fresh, $label: debootstrap was run"
+    alive "$inside" || fail "fresh, $label: the process in the system was ended"
+  else
+    grep -q "pid $inside " <<<"$out" && fail "fresh, $label: the check named a process outside the system"
+    [[ $(cat "$top/debootstrap.calls") == "trixie $t "* ]] ||
+      fail "fresh, $label: debootstrap was not run on $t, but: $(cat "$top/debootstrap.calls")"
+    [ ! -e "$t/.orchardine-made" ] || fail "fresh, $label: the old system was not deleted"
+  fi
+  kill -KILL "$inside"
+  wait "$inside" 2>/dev/null
+  inside=
+  [ $failed = "$before" ] || { echo "fresh, $label: the check's output:"; echo "$out"; }
+}
+freshRow "its root" root "$t" "$t" yes
+freshRow "its working folder" cwd "$t" "$t" yes
+freshRow "its program" exe "$t" "$t" yes
+freshRow "named through a link" cwd "$t" "$top/made-linked" yes
+freshRow "beside it" cwd "$t.old" "$t" no
+
+[ $failed = 0 ] && echo "PASS: the check touched only what it made, however it ended, one ran at a time, and --fresh spared a system in use"
 exit $failed
