@@ -155,7 +155,9 @@ mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
 mount --bind /dev/shm "$root/dev/shm"
 [ -z "$ended" ] || exit 143
-chroot "$root" "$@" &
+# With no terminal: nothing in the system can stop the check to ask for a password (the set-up script of a package
+# asks the print service of the machine for one when that service answers on localhost).
+setsid -w chroot "$root" "$@" </dev/null &
 child=$!
 rc=0
 wait $child || rc=$?
@@ -174,7 +176,7 @@ printer=$!
 "${orphan_guard[@]}" unshare --mount --pid --fork --kill-child -- bash -c "$first" first "$root" "$repo" "$commit" \
   /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  BUILD_DIR=$build CCACHE_DIR=/var/cache/ccache ORCH_JOBS="$jobs" ORCH_TEST_JOBS="$test_jobs" \
+  CUPS_SERVER=/run/cups/cups.sock BUILD_DIR=$build CCACHE_DIR=/var/cache/ccache ORCH_JOBS="$jobs" ORCH_TEST_JOBS="$test_jobs" \
   bash -c "$command" >&"$out" 2>&1 &
 run=$!
 rc=0
