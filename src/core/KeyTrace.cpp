@@ -247,7 +247,8 @@ int openTraceFile(const QString &name, qint64 limit, qint64 *size, QString *why)
         return refuse(QStringLiteral("%1 cannot be looked at: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno))), fd);
     if (!S_ISREG(st.st_mode))
         return refuse(QStringLiteral("%1 is not a regular file (a named pipe, a folder or a device)").arg(name), fd);
-    if (st.st_size >= limit)
+    // Room for more than the first line and the last.
+    if (st.st_size + 1024 > limit)
         return refuse(QStringLiteral("%1 has reached %2, the most a trace may take: move it away to trace again").arg(name, sizeText(limit)), fd);
     // A file made before, readable by others, is made readable by its owner only.
     if ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0)

@@ -303,12 +303,17 @@ protected:
             return false;
         }
         if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick)
-            && KeyTrace::on() && event->spontaneous() && watched->isWidgetType() && event != m_traced) {
-            // Once per click, at the control it is first given to.
-            m_traced = event;
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            KeyTrace::mouse("delivered", t, mouse->button(), mouse->globalPosition(), mouse->modifiers(), watched,
-                            LongTask::running() ? QStringLiteral("a work runs: its guard sees it next") : QString());
+            && KeyTrace::on() && event->spontaneous()) {
+            // Once per click, at the control it is first given to: the window under it has it first, then hands
+            // the control under it one of its own (and that control's parents others, should it not take it).
+            if (!watched->isWidgetType()) {
+                m_clickTraced = !qobject_cast<QWindow *>(watched);
+            } else if (!m_clickTraced) {
+                m_clickTraced = true;
+                const auto *mouse = static_cast<QMouseEvent *>(event);
+                KeyTrace::mouse("delivered", t, mouse->button(), mouse->globalPosition(), mouse->modifiers(), watched,
+                                LongTask::running() ? QStringLiteral("a work runs: its guard sees it next") : QString());
+            }
             return false;
         }
         if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress && t != QEvent::KeyRelease)
@@ -316,8 +321,11 @@ protected:
         auto *key = static_cast<QKeyEvent *>(event);
         if (!watched->isWidgetType()) {
             // A key from the keyboard reaches the window that has it first, which hands it to its control.
-            if (event->spontaneous() && qobject_cast<QWindow *>(watched))
+            if (event->spontaneous() && qobject_cast<QWindow *>(watched)) {
                 m_fromKeyboard = {event, t, key->key(), key->timestamp()};
+                // A new key (Qt may make it where it made the one before): traced at the control it reaches.
+                m_traced = nullptr;
+            }
             return false;
         }
         if (!holds(watched, event)) {
@@ -532,7 +540,8 @@ private:
     std::deque<Input> m_waiting;
     std::unique_ptr<QAbstractNativeEventFilter> m_goneWindows;
     bool m_scheduled = false;
-    const QEvent *m_traced = nullptr;   // the key or click event last traced as delivered
+    const QEvent *m_traced = nullptr;   // the key event last traced as delivered
+    bool m_clickTraced = true;          // the click the window system gave last has been traced as delivered
     int m_deliveringAt = -1;   // the loop level a key is being handed on at, or -1
     // The mouse buttons whose press waits in the line (their moves and release wait too), whose press went on at once
     // (their moves and release go on at once too), and whose press was dropped from the line (their release goes

@@ -236,6 +236,7 @@ void TestKeyTrace::keysIntoABoxThatHidesThemAreNotWritten()
         typeFromTheKeyboard(Qt::Key_Z, QStringLiteral("z"));
         typeFromTheKeyboard(Qt::Key_Q, QStringLiteral("q"));
         QTRY_COMPARE(w.second->text(), QStringLiteral("zq"));
+        QTRY_VERIFY(!TypedKeys::pending());
     }
     KeyTrace::traceTo({});
     const QStringList lines = linesOf(file);

@@ -555,8 +555,7 @@ void TestTypedKeys::aClickWaitsItsTurnBehindTheKeysTypedBeforeIt()
     if (opened)
         QCOMPARE(QApplication::focusWidget(), entry->findChild<QWidget *>(box));
     WindowDriver::settle();
-    QTest::qWaitFor([&] { return !TypedKeys::pending(); }, 5000);
-    QVERIFY(!TypedKeys::pending());
+    QVERIFY(QTest::qWaitFor([&] { return !TypedKeys::pending(); }, 5000));
     QVERIFY(entry);
     QCOMPARE(mainBox->text(), QString());
     QCOMPARE(entry->first->text() + QLatin1Char('|') + entry->second->text() + QLatin1Char('|') + entry->third->text(), boxes);
