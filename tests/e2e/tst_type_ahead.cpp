@@ -28,7 +28,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
-#include <qpa/qwindowsysteminterface.h>
 
 using namespace WindowDriver;
 
@@ -314,13 +313,11 @@ void TestTypeAhead::clickAfterKeysTypedAhead()
         queueKeys(strokes(keys));
         queueClick(place);
         queueKeys(strokes(after));
-        QWindowSystemInterface::flushWindowSystemEvents();
-        settle();
+        handOverQueued();
     } else {
         typeAt(keys, false);
         queueClick(place);
-        QWindowSystemInterface::flushWindowSystemEvents();
-        settle();
+        handOverQueued();
         typeAt(after, false);
     }
     QTest::qWaitFor([&] { return s->rows(stored) == rows && !TypedKeys::pending(); }, 10000);

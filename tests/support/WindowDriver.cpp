@@ -339,6 +339,12 @@ void queueClick(const QPoint &global, int clicks)
     }
 }
 
+void handOverQueued()
+{
+    QWindowSystemInterface::flushWindowSystemEvents();
+    settle();
+}
+
 void typeSlowly(const QList<Stroke> &keys)
 {
     for (const Stroke &s : keys) {

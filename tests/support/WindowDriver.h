@@ -86,6 +86,8 @@ void queueKeys(const QList<Stroke> &keys);
 // window system as the mouse gives it: to the window of the program under that place now (or to none), left for the
 // event loop to hand over with the keys queued around it.
 void queueClick(const QPoint &global, int clicks = 1);
+// What queueKeys() and queueClick() queued, handed over in one turn of the event loop as typeAhead() does; then settle().
+void handOverQueued();
 // Gives `box` the focus, empties it and types `text` into it (no settle).
 void typeInto(QLineEdit *box, const QString &text);
 // A left click in the middle of `w`, then settle().
