@@ -243,7 +243,8 @@ std::pair<QWidget *, QPoint> clickPlace(QWidget *control)
     if (!text && (qobject_cast<QAbstractSpinBox *>(control) || (qobject_cast<QComboBox *>(control) && static_cast<QComboBox *>(control)->isEditable())))
         text = control->findChild<QLineEdit *>();
     if (text) {
-        const int after = text->cursorRect().right() + text->fontMetrics().horizontalAdvance(text->text().mid(text->cursorPosition())) + 3;
+        // (The fixture's boxes show their text from the left.)
+        const int after = text->fontMetrics().horizontalAdvance(text->text()) + 8;
         return {text, QPoint(std::min(after, text->width() - 2), text->height() / 2)};
     }
     if (auto *tree = qobject_cast<QTreeWidget *>(control))
@@ -543,11 +544,15 @@ void TestKeyboardComesBack::somethingDoneWhileAway_data()
         {"a drop-down moved by keys", "cboTerms", "Down", "Return"},
         {"a list ticked", "lvMonths", "Space Down", "Space"},
         {"a drop-down typed into", "cboTyped", "Pa", "t"},
-        {"a drop-down whose list is open", "cboItem", "Down", "Return"},
     };
     for (const auto &[what, name, begun, rest] : kinds)
         QTest::addRow("%s, clicked back into", what)
             << QString::fromLatin1(name) << QString::fromLatin1(begun) << int(Done::ClickedBack) << QString::fromLatin1(rest) << QString();
+    // A click on a drop-down whose list the detour shut opens the list anew, at the item chosen (not at the one the
+    // keyboard had reached in it): Return takes that.
+    QTest::newRow("a drop-down whose list was open, clicked back into")
+        << QStringLiteral("cboItem") << QStringLiteral("Down") << int(Done::ClickedBack) << QStringLiteral("Return")
+        << QStringLiteral("\"Notebook\" chosen, its list shut");
 
     // The window sets the control's value while the keyboard is away: the keyboard comes back to what the window set,
     // nothing of the clerk's put back over it.
@@ -650,7 +655,7 @@ void TestKeyboardComesBack::somethingDoneWhileAway()
         else if (combo && combo->isEditable())
             combo->setEditText(QStringLiteral("Fail"));
         else if (combo)
-            combo->setCurrentIndex(combo->count() - 1);
+            combo->setCurrentIndex(combo->currentIndex() == 0 ? combo->count() - 1 : 0);
         else if (auto *tree = qobject_cast<QTreeWidget *>(c))
             tree->setCurrentItem(tree->topLevelItem(2));
         break;
