@@ -217,6 +217,9 @@ public:
         const QLineEdit *text = textOf(m_control);
         return text && text->text() == m_text;
     }
+    // Once the window's own handling of the box taking the keyboard is over: a window may set its text afresh as it
+    // does (a number proposed again), and the toolkit drops a selection as a text is set.
+    bool afterTheFocus() const override { return true; }
     void giveBack() override
     {
         QLineEdit *text = textOf(m_control);
