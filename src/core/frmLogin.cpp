@@ -25,6 +25,18 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace {
+std::function<void(const QString &)> g_stepLook;   // tests: sees each step begin
+
+void stepBegins(const QString &step)
+{
+    if (g_stepLook)
+        g_stepLook(step);
+}
+} // namespace
+
+void frmLogin::setStepLook(std::function<void(const QString &step)> look) { g_stepLook = std::move(look); }
+
 frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmLogin"));
@@ -98,6 +110,7 @@ SchoolCheck::SaveWaiter frmLogin::saveWaiter()
 
 SchoolCheck *frmLogin::newCheck(const QString &file, std::optional<quint32> quickCheckedAt)
 {
+    stepBegins(QStringLiteral("check"));
     auto *check = new SchoolCheck(file, this, &App::CompanyDatabase(), quickCheckedAt);
     // A save made before the check knows the school's look-ups sound waits for it under the progress box.
     check->setSaveWaiter(saveWaiter());
@@ -113,6 +126,7 @@ bool frmLogin::load()
         cboUserName->clear();
         if (!OpenCheckedCompanyDatabase(&quickCheckedAt))
             return;
+        stepBegins(QStringLiteral("users"));
         FillCombo(cboUserName, PickLists::users, false, QString());
         opened = true;
     });
@@ -256,6 +270,7 @@ void frmLogin::signIn()
         std::optional<quint32> quickCheckedAt;
         if (!(App::CompanyDatabase().isOpen() ? OpenCompanyDatabase() : OpenCheckedCompanyDatabase(&quickCheckedAt)))
             return;
+        stepBegins(QStringLiteral("password"));
         if (checkSignIn(GetComboID(cboUserName), txtPassword->text()) != SignInResult::Accepted) {
             Msg::box(QStringLiteral("Access Denied.\rUsername and password do not match\rPlease try again"),
                      QStringLiteral("Enter a valid password"), Msg::Icon::Critical);
@@ -274,6 +289,7 @@ void frmLogin::signIn()
         TypedKeys::WindowOpening opening;
         QMainWindow *main = Workspace::showMainWindow();
         if (main) {
+            stepBegins(QStringLiteral("after"));
             opening.opens(main, this);
             main->setWindowTitle(main->windowTitle() + schoolCaptionSuffix());
             checkAfterSignIn(main, m_check);
