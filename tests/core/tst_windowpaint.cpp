@@ -80,6 +80,24 @@ private slots:
         QCOMPARE(pooledThreads(), 0);
     }
 
+    // After the fills: the pool's threads it starts stay a while. Where Qt has its own setting for it
+    // (QT_NO_GUI_THREADPOOL, honoured by Qt 6.8), no thread's fills go to the pool; on Qt 6.4 another thread's still
+    // do, and the look at the pool's threads sees them.
+    void anotherThreadsFills()
+    {
+        QImage image = picture();
+        QThread *other = QThread::create([&image] { translucentFill(image); });
+        other->start();
+        QVERIFY(other->wait(60000));
+        delete other;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QCOMPARE(pooledThreads(), 0);
+#else
+        QVERIFY(pooledThreads() > 0);
+#endif
+    }
+
+    // After the look at the pool's threads: the pools asked here start threads of their own.
     void whoseThreadsAPoolHas_data()
     {
         QTest::addColumn<bool>("common");   // the application's common pool, or a pool of its own
@@ -118,23 +136,6 @@ private slots:
             delete other;
         }
         QCOMPARE(said, answer);
-    }
-
-    // Last: the pool's threads it starts stay a while. Where Qt has its own setting for it (QT_NO_GUI_THREADPOOL,
-    // honoured by Qt 6.8), no thread's fills go to the pool; on Qt 6.4 another thread's still do, and the look at the
-    // pool's threads sees them.
-    void anotherThreadsFills()
-    {
-        QImage image = picture();
-        QThread *other = QThread::create([&image] { translucentFill(image); });
-        other->start();
-        QVERIFY(other->wait(60000));
-        delete other;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-        QCOMPARE(pooledThreads(), 0);
-#else
-        QVERIFY(pooledThreads() > 0);
-#endif
     }
 };
 
