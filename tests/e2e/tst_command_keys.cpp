@@ -333,10 +333,10 @@ void TestCommandKeys::shortcutFromEveryControl()
             QCOMPARE(focusAt(), at);
     }
     QVERIFY2(QApplication::focusWidget() && front->isAncestorOf(QApplication::focusWidget()), qPrintable(focusAt()));
-    if (list) {
+    // (A list that drops down by itself may be open again already: the keyboard came back to it.)
+    if (list && (kind != droppedByItself || !list->isVisible()))
         typeSlowly(strokes(QStringLiteral("Alt+Down")));
-        QVERIFY2(list->isVisible(), "the list did not open again");
-    }
+    QVERIFY2(!list || list->isVisible(), "the list did not open again");
     typeSlowly(strokes(QStringLiteral("Ctrl+F4")));
     settleClosing();
     QVERIFY2(!front, qPrintable(focusAt()));

@@ -295,7 +295,7 @@ void TestSaveKeys::altSOverAnOpenListSavesWhatItHeld()
     tabTo(control, 80);
     list = w->findChild<QComboBox *>(control);
     QVERIFY(list);
-    QTRY_VERIFY(list->view()->isVisible());
+    QVERIFY2(list->view()->isVisible(), "the list did not drop down as the keyboard reached it");
     const QString held = list->currentText();
     const qint64 heldId = list->currentData().toLongLong();
     typeSlowly(strokes(QStringLiteral("Down Down")));
