@@ -295,6 +295,12 @@ void TestSaveKeys::altSOverAnOpenListSavesWhatItHeld()
     tabTo(control, 80);
     list = w->findChild<QComboBox *>(control);
     QVERIFY(list);
+    // A list the entry left the keyboard on, its list shut (the material's item list after its line): on to the next
+    // box and back, where it drops down again.
+    if (!list->view()->isVisible()) {
+        press(Qt::Key_Tab);
+        tabTo(control, 80, true);
+    }
     QVERIFY2(list->view()->isVisible(), "the list did not drop down as the keyboard reached it");
     const QString held = list->currentText();
     const qint64 heldId = list->currentData().toLongLong();
