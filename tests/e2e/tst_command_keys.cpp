@@ -332,7 +332,7 @@ void TestCommandKeys::shortcutFromEveryControl()
         if (!register_)
             QCOMPARE(focusAt(), at);
     }
-    QVERIFY2(QApplication::focusWidget() && front->isAncestorOf(QApplication::focusWidget()), qPrintable(focusAt()));
+    QVERIFY2(within(front, QApplication::focusWidget()), qPrintable(focusAt()));
     // (A list that drops down by itself may be open again already: the keyboard came back to it.)
     if (list && (kind != droppedByItself || !list->isVisible()))
         typeSlowly(strokes(QStringLiteral("Alt+Down")));
