@@ -551,7 +551,7 @@ public:
         // The keys typed into the open list, whichever of its parts the toolkit hands them to.
         if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) &&
             (m_view.is(o) || m_viewport.is(o) || m_popup.is(o)))
-            return listKey(static_cast<QKeyEvent *>(e));
+            return listKey(o, static_cast<QKeyEvent *>(e));
         return false;
     }
 
@@ -576,24 +576,28 @@ private:
             popup->installEventFilter(this);
     }
 
-    // A key typed into the open list. The list's own keys (the arrows, its letters) are left to it; Return and Tab choose
-    // the highlighted row and go on to the box as from the closed list. The Alt key's own press shuts the list choosing
-    // nothing, the box keeping what it held, as the access key or menu shortcut the Alt key begins would (the open list
-    // would take Alt+S for itself): a row only highlighted is never the clerk's choice. Whichever part of the list the
-    // key reaches first, and as the override the toolkit asks about before the press or as the press itself, it is
-    // answered once: by then the list is shut.
-    bool listKey(QKeyEvent *ke)
+    // A key typed into the open list, given to its part `at`. The list's own keys (the arrows, its letters) are left to
+    // it; Return and Tab choose the highlighted row and go on to the box as from the closed list. The Alt key's own press
+    // shuts the list choosing nothing, the box keeping what it held, as the access key or menu shortcut the Alt key
+    // begins would (the open list would take Alt+S for itself): a row only highlighted is never the clerk's choice.
+    // Whichever part of the list the Alt key reaches first, and as the override the toolkit asks about before the press
+    // or as the press itself, it is answered once: by then the list is shut.
+    bool listKey(const QObject *at, QKeyEvent *ke)
     {
         QAbstractItemView *view = m_view.get();
-        if (!view || !view->isVisible())
+        if (!view)
             return false;
         const int key = ke->key();
         if (key == Qt::Key_Alt) {
+            if (!view->isVisible())
+                return false;
             m_shutByClerk = true;
             m_cbo->hidePopup();
             return ke->type() == QEvent::KeyPress;
         }
-        if (ke->type() != QEvent::KeyPress)
+        // The other keys as the list's own press only (the toolkit may have shut the list on the override already:
+        // Return still goes on to the box).
+        if (ke->type() != QEvent::KeyPress || !m_view.is(at))
             return false;
         // The keys that shut the list are the clerk's own way out of it.
         if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
