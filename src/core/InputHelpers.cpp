@@ -576,12 +576,12 @@ private:
             popup->installEventFilter(this);
     }
 
-    // A key typed into the open list, given to its part `at`. The list's own keys (the arrows, its letters) are left to
-    // it; Return and Tab choose the highlighted row and go on to the box as from the closed list. The Alt key's own press
-    // shuts the list choosing nothing, the box keeping what it held, as the access key or menu shortcut the Alt key
-    // begins would (the open list would take Alt+S for itself): a row only highlighted is never the clerk's choice.
-    // Whichever part of the list the Alt key reaches first, and as the override the toolkit asks about before the press
-    // or as the press itself, it is answered once: by then the list is shut.
+    // A key typed into the open list, given to its part `at`. The list's own keys (the arrows, its letters) are
+    // left to it; Return and Tab choose the highlighted row and go on to the box as from the closed list. The Alt
+    // key's own press shuts the list choosing nothing, the box keeping what it held, as the access key or menu
+    // shortcut the Alt key begins would (the open list would take Alt+S for itself): a row only highlighted is never
+    // the clerk's choice. Whichever part of the list the Alt key reaches first, and as the override the toolkit asks
+    // about before the press or as the press itself, it is answered once: by then the list is shut.
     bool listKey(const QObject *at, QKeyEvent *ke)
     {
         QAbstractItemView *view = m_view.get();
