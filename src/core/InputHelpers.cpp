@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "FormKit.h"
 #include "KeyboardComesBack.h"
+#include "LivePointer.h"
 #include "LongTask.h"
 #include "Messages.h"
 #include "Numbers.h"
@@ -521,14 +522,15 @@ public:
             });
             return false;
         }
-        if (o == m_view || o == m_popup) {
+        // (The list's parts are compared as objects: a filter is also asked while one of them is being destroyed.)
+        if (m_view.is(o) || m_popup.is(o)) {
             switch (e->type()) {
             case QEvent::MouseButtonPress:
                 // A click chooses a row or shuts the list: the clerk's own.
                 m_shutByClerk = true;
                 break;
             case QEvent::Hide:
-                if (o == m_view) {
+                if (m_view.is(o)) {
                     // Shut from outside (a box coming up, the window made inactive, a busy step): the keyboard has left
                     // the list for a while.
                     if (!m_shutByClerk)
@@ -540,46 +542,64 @@ public:
                 break;
             }
         }
-        if (e->type() == QEvent::KeyPress && o == m_view)
-            return listKey(static_cast<QKeyEvent *>(e));
+        // The keys typed into the open list, whichever of its parts the toolkit hands them to.
+        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) &&
+            (m_view.is(o) || m_viewport.is(o) || m_popup.is(o)))
+            return listKey(o, static_cast<QKeyEvent *>(e));
         return false;
     }
+
+    // The list is being shut by the clerk's own doing (a key of theirs the window takes).
+    void shutByClerk() { m_shutByClerk = true; }
 
 private:
     // The window may give the combo box another list view after this was installed.
     void watchList()
     {
         QAbstractItemView *v = m_cbo->view();
-        if (v == m_view)
+        if (m_view.is(v))
             return;
         m_view = v;
+        m_viewport = v->viewport();
         v->installEventFilter(this);
         v->viewport()->installEventFilter(this);
         // The list's own window, which takes a click outside it.
-        m_popup = v->window() != m_cbo->window() ? v->window() : nullptr;
-        if (m_popup)
-            m_popup->installEventFilter(this);
+        QWidget *popup = v->window() != m_cbo->window() ? v->window() : nullptr;
+        m_popup = popup;
+        if (popup)
+            popup->installEventFilter(this);
     }
 
-    bool listKey(QKeyEvent *ke)
+    // A key typed into the open list, given to its part `at`. The list's own keys (the arrows, its letters) are
+    // left to it; Return and Tab choose the highlighted row and go on to the box as from the closed list. The Alt
+    // key's own press shuts the list choosing nothing, the box keeping what it held, as the access key or menu
+    // shortcut the Alt key begins would (the open list would take Alt+S for itself): a row only highlighted is never
+    // the clerk's choice. Whichever part of the list the Alt key reaches first, and as the override the toolkit asks
+    // about before the press or as the press itself, it is answered once: by then the list is shut.
+    bool listKey(const QObject *at, QKeyEvent *ke)
     {
+        QAbstractItemView *view = m_view.get();
+        if (!view)
+            return false;
         const int key = ke->key();
+        if (key == Qt::Key_Alt) {
+            if (!view->isVisible())
+                return false;
+            m_shutByClerk = true;
+            m_cbo->hidePopup();
+            return ke->type() == QEvent::KeyPress;
+        }
+        // The other keys as the list's own press only (the toolkit may have shut the list on the override already:
+        // Return still goes on to the box).
+        if (ke->type() != QEvent::KeyPress || !m_view.is(at))
+            return false;
         // The keys that shut the list are the clerk's own way out of it.
-        if (key == Qt::Key_Escape || key == Qt::Key_Alt || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
             key == Qt::Key_Backtab || key == Qt::Key_F4 || (key == Qt::Key_Up && (ke->modifiers() & Qt::AltModifier)))
             m_shutByClerk = true;
-        // Alt shuts the list, taking its highlighted row as Tab does: the window's access keys work from
-        // the list box as from any other control (the open list would take Alt+S for itself).
-        if (key == Qt::Key_Alt) {
-            const QModelIndex i = m_view->currentIndex();
-            if (i.isValid())
-                m_cbo->setCurrentIndex(i.row());
-            m_cbo->hidePopup();
-            return true;
-        }
         if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab && key != Qt::Key_Backtab)
             return false;
-        const QModelIndex i = m_view->currentIndex();
+        const QModelIndex i = view->currentIndex();
         if (i.isValid())
             m_cbo->setCurrentIndex(i.row());
         m_cbo->hidePopup();
@@ -589,8 +609,9 @@ private:
     }
 
     QComboBox *m_cbo;
-    QPointer<QAbstractItemView> m_view;
-    QPointer<QWidget> m_popup;
+    LivePointer<QAbstractItemView> m_view;
+    LivePointer<QWidget> m_viewport;
+    LivePointer<QWidget> m_popup;
     bool m_hadFocus = false;
     bool m_shutByClerk = false;   // the list is being shut by the clerk (a key or a click of theirs)
 };
@@ -601,6 +622,16 @@ void installDropDownOnFocus(QComboBox *cbo)
 {
     if (cbo)
         new DropDownOnFocus(cbo);
+}
+
+void shutListChoosingNothing(QComboBox *cbo)
+{
+    if (!cbo)
+        return;
+    for (QObject *c : cbo->children())
+        if (auto *d = dynamic_cast<DropDownOnFocus *>(c))
+            d->shutByClerk();
+    cbo->hidePopup();
 }
 
 bool loadPicture(const QString &file, QLabel *img)

@@ -76,11 +76,15 @@ void ComboDropDown(QComboBox *cbo);
 // focus from another field, by a click, or when its window first opens with the focus in it; not when
 // the focus comes back to it from its own list or with its window. In the open list Return and Enter
 // choose the highlighted entry, shut the list and then reach the list as a key of its own (so a
-// window's "Enter moves on" applies); Tab and Shift+Tab choose it too and move on. An open list shut by
+// window's "Enter moves on" applies); Tab and Shift+Tab choose it too and move on; the Alt key's own press shuts it
+// choosing nothing (the box keeps what it held), for the access key it begins. An open list shut by
 // anything but the clerk (a box coming up, the window made inactive, a busy step turning the list box off, a
 // shortcut opening another window) opens again at the item the clerk had reached when the keyboard comes back, and
 // stays shut when that item is gone (KeyboardComesBack).
 void installDropDownOnFocus(QComboBox *cbo);
+// Shuts the open list of `cbo` choosing nothing, the box keeping what it held, as the clerk's own doing (the Alt key
+// typed over it): a list that drops down by itself does not open again as the keyboard comes back.
+void shutListChoosingNothing(QComboBox *cbo);
 
 // --- Pictures -----------------------------------------------------------------------------
 // Shows the student's picture in `img`: the file named by Student.Photo, or the program

@@ -1,4 +1,5 @@
 #include "LongTask.h"
+#include "LivePointer.h"
 #include "AppState.h"
 #include "KeyTrace.h"
 #include "ProgramWorks.h"
@@ -93,7 +94,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        QProgressDialog *box = m_box;
+        // (Every event of the program comes here, the box's own as it is destroyed among them.)
+        QProgressDialog *box = m_box.get();
         if (!box || !watched->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(watched);
@@ -169,7 +171,7 @@ private:
         TypedKeys::clear("typed before a stop of a work");
     }
 
-    QPointer<QProgressDialog> m_box;
+    LivePointer<QProgressDialog> m_box;
     std::vector<std::unique_ptr<QKeyEvent>> m_held;
     int m_stops = 0;
 };

@@ -1,4 +1,5 @@
 #include "Workspace.h"
+#include "LivePointer.h"
 #include "AppState.h"
 #include "FormKit.h"
 #include "KeyTrace.h"
@@ -243,7 +244,7 @@ private:
     void hook()
     {
         QMdiSubWindow *s = subWindow();
-        if (!s || s == m_hooked)
+        if (!s || m_hooked.is(s))
             return;
         m_hooked = s;
         connect(s, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
@@ -253,7 +254,7 @@ private:
     }
     QWidget *m_w;
     std::function<void()> m_f;
-    QPointer<QMdiSubWindow> m_hooked;
+    LivePointer<QMdiSubWindow> m_hooked;
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "MdiMain.h"
 #include "AppState.h"
+#include "InputHelpers.h"
 #include "KeyTrace.h"
 #include "MenuCaption.h"
 #include "MenuEngine.h"
@@ -516,6 +517,36 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
         // Close button of its own too), as its own close would: a half-entered entry still asks first.
         // Over a control's open list too: the list closes first.
         const bool windowKeys = windowKeysAct();
+        // The Alt key's own press over a control's open list shuts it choosing nothing, the box keeping what it held,
+        // whatever opened the list: the access key or the shortcut it begins chooses nothing either, and a row only
+        // highlighted is never the clerk's choice. Asked as the override or as the press, whichever comes first (the
+        // other finds the list shut). Down or Up typed with it then (Alt+Down, Alt+Up, the list's own way out) is
+        // the same way out: it does not open the list again.
+        if (ke->key() == Qt::Key_Alt) {
+            QWidget *list = windowKeys ? openList() : nullptr;
+            if (list && windowOf(list) != this)
+                list = nullptr;
+            if (list) {
+                if (KeyTrace::on())
+                    KeyTrace::key("list-shut", *ke, o, QStringLiteral("the Alt key shuts the open list, choosing nothing"));
+                if (auto *dropDown = qobject_cast<QComboBox *>(list->parentWidget()))
+                    shutListChoosingNothing(dropDown);
+                else
+                    list->close();
+                m_listShutByAlt = list->parentWidget();
+            } else if (e->type() == QEvent::KeyPress && !ke->isAutoRepeat()) {
+                m_listShutByAlt = nullptr;
+            }
+            return e->type() == QEvent::KeyPress && list;
+        }
+        if (e->type() == QEvent::KeyPress && !m_listShutByAlt.isNull()) {
+            const bool sameWayOut = (ke->modifiers() & Qt::AltModifier) && (ke->key() == Qt::Key_Down || ke->key() == Qt::Key_Up) &&
+                                    m_listShutByAlt.is(o);
+            if (!sameWayOut)
+                m_listShutByAlt = nullptr;
+            else if (!QApplication::activePopupWidget())
+                return true;
+        }
         if (ke->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_F4) && windowKeys) {
             if (QMdiSubWindow *sub = m_mdi->activeSubWindow()) {
                 ke->accept();

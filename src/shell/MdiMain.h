@@ -3,6 +3,7 @@
 // the menu bar above. It exists while a user is signed in; closing it closes every child window,
 // closes the company database and brings the company list back.
 #include "CommandTable.h"
+#include "LivePointer.h"
 #include "Workspace.h"
 
 #include <QHash>
@@ -109,4 +110,5 @@ private:
     MenuEngine *m_engine = nullptr;
     QPointer<QWidget> m_accessKeyButton;   // taken over from the menu bar, pressed on the key press
     int m_accessKey = 0;
+    LivePointer<QWidget> m_listShutByAlt;   // the control whose open list the Alt key's own press shut, until another key
 };
