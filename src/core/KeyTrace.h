@@ -5,28 +5,45 @@
 // and why), and every move of the keyboard (a control's focus-out and focus-in with their reason, the window system
 // giving a window the keyboard). Each line begins with the milliseconds since the trace began (a monotonic clock).
 //
-// Off unless the variable is set, and then free: each place asks on() (one test of a flag read once) before it
-// builds anything, so the calls below are made only behind `if (KeyTrace::on())`. The lines are written on the
-// window's thread; a lock keeps any line whole should another thread write one.
+// The mouse's presses and releases the program takes, holds, gives back and delivers are written the same way, with
+// their place on the screen and the window and control there.
+//
+// What is typed into a box that hides it (a password) is never written: such a key is written as `press (hidden)`,
+// and so is every key while a shown window holds such a box, while a window is being opened (the control the key
+// will reach is not there yet) and on another thread than the window's. The file is readable by its owner only,
+// only a regular file is written, and the trace stops, saying so in its last line, once the file has reached
+// kLimitBytes.
+//
+// Off unless the variable is set, and then free: each place asks on() (one test of a flag) before it builds
+// anything, so the calls below are made only behind `if (KeyTrace::on())`. The lines are written on the window's
+// thread; a lock keeps any line whole should another thread write one.
 #include <QEvent>
 #include <Qt>
 
+#include <atomic>
+
 class QKeyEvent;
 class QObject;
+class QPointF;
 class QString;
 
 namespace KeyTrace {
 
 namespace detail {
-extern bool g_on;
+extern std::atomic<bool> g_on;
 }
 
 // True while the trace is being written.
-inline bool on() noexcept { return detail::g_on; }
+inline bool on() noexcept { return detail::g_on.load(std::memory_order_relaxed); }
+
+// The size the file may reach: then the trace stops, saying so in its last line.
+inline constexpr qint64 kLimitBytes = qint64(64) << 20;
 
 // Traces to `file` from now on (appending; the program starts this from ORCH_KEY_TRACE), or stops when `file` is
-// empty. False (and no trace) when the file cannot be opened. Also turns on the lines of the keyboard's moves.
-bool traceTo(const QString &file);
+// empty. False (and no trace, `why` saying why) when the file cannot be opened, is not a regular file (a named pipe,
+// a folder, a device) or has reached `limitBytes` already. The file is made, or made again, readable and writable by
+// its owner only. Also turns on the lines of the keyboard's moves.
+bool traceTo(const QString &file, QString *why = nullptr, qint64 limitBytes = kLimitBytes);
 
 // A key event at `place` ("taken", "readdressed", "held", "given back", "delivered", "dropped", ...): its kind
 // (press, release), the key's name, text and modifiers, `at` (the window or control it is for) and `why` (the step
@@ -35,8 +52,16 @@ void key(const char *place, const QKeyEvent &key, const QObject *at = nullptr, c
 // The same for a key the program has only as its parts (the window system's own record of it).
 void key(const char *place, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString &text,
          const QObject *at = nullptr, const QString &why = {});
+// A press, release or double click of the mouse's `button` (or a turn of its wheel, `type` Wheel) at `global` on the
+// screen, at `place`, as key() writes a key.
+void mouse(const char *place, QEvent::Type type, Qt::MouseButton button, const QPointF &global, Qt::KeyboardModifiers modifiers,
+           const QObject *at = nullptr, const QString &why = {});
 // Any other line: a step begun or ended, a work's start and end, keys dropped together, the keyboard given back.
 void note(const char *place, const QObject *at = nullptr, const QString &what = {});
+
+// True when a key for `at` is written hidden (see above): a place that writes a key in its own words writes no more
+// of it then.
+bool keyHidden(const QObject *at);
 
 // The name a line gives `o`: a control as "window/control" by their object names (their class when unnamed).
 QString nameOf(const QObject *o);

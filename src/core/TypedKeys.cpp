@@ -6,6 +6,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -33,6 +34,32 @@ int g_openings = 0;
 // The steps still to run, the last begun first (for the key trace: what a key waits for).
 TypedKeys::StepPending *g_lastStep = nullptr;
 
+// One thing the clerk did that waits its turn: a key, or the mouse's press, release, move or wheel turn, kept with
+// its place on the screen (it goes to whatever is there when its turn comes).
+struct Input {
+    std::unique_ptr<QKeyEvent> key;   // a key; else the mouse, as below
+    QEvent::Type type = QEvent::None;   // MouseButtonPress, MouseButtonRelease, MouseMove or Wheel
+    QPointF global;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+    Qt::MouseEventSource source = Qt::MouseEventNotSynthesized;
+    ulong timestamp = 0;
+    QPoint pixelDelta;
+    QPoint angleDelta;
+    Qt::ScrollPhase phase = Qt::NoScrollPhase;
+    bool inverted = false;
+};
+
+// The line the key trace writes for `input` at `place`.
+void trace(const char *place, const Input &input, const QObject *at, const QString &why)
+{
+    if (input.key)
+        KeyTrace::key(place, *input.key, at, why);
+    else if (input.type != QEvent::MouseMove)
+        KeyTrace::mouse(place, input.type, input.button, input.global, input.modifiers, at, why);
+}
+
 // What a key that waits now waits for, for the key trace.
 QString waitsFor(std::size_t keysBefore)
 {
@@ -44,7 +71,7 @@ QString waitsFor(std::size_t keysBefore)
     else
         why = QStringLiteral("no window takes keys now (focus window %1)").arg(nameOf(QGuiApplication::focusWindow()));
     if (keysBefore > 0)
-        why += QStringLiteral("; behind %1 key event(s)").arg(keysBefore);
+        why += QStringLiteral("; behind %1 event(s)").arg(keysBefore);
     return why;
 }
 
@@ -102,8 +129,8 @@ public:
                 if (KeyTrace::on())
                     KeyTrace::note("readdressed", to,
                                    QStringLiteral("display server's %1 of keycode %2 for a window gone")
-                                       .arg(QLatin1String(kind == XCB_KEY_PRESS ? "press" : "release"))
-                                       .arg(int(key->detail)));
+                                       .arg(QLatin1String(kind == XCB_KEY_PRESS ? "press" : "release"),
+                                            KeyTrace::keyHidden(to) ? QStringLiteral("(hidden)") : QString::number(int(key->detail))));
                 key->event = xcb_window_t(to->winId());
             }
         }
@@ -133,7 +160,8 @@ private:
     }
 };
 
-// The keys waiting to be handed on, in order; the one filter that holds keys typed meanwhile behind them.
+// What the clerk did that waits to be handed on, keys and the mouse in one line, in order; the one filter that holds
+// keys typed meanwhile behind them.
 class KeyQueue : public QObject {
 public:
     // The queue, when the program has made it.
@@ -166,20 +194,30 @@ public:
         }
         if (KeyTrace::on())
             KeyTrace::key("held", key, QApplication::focusWidget(), waitsFor(m_waiting.size()));
-        m_waiting.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(key.clone())));
+        Input input;
+        input.key.reset(static_cast<QKeyEvent *>(key.clone()));
+        m_waiting.push_back(std::move(input));
         resume();
     }
 
     void append(std::unique_ptr<QKeyEvent> key)
     {
-        m_waiting.push_back(std::move(key));
+        Input input;
+        input.key = std::move(key);
+        m_waiting.push_back(std::move(input));
         resume();
     }
     void clear(const char *why)
     {
-        if (KeyTrace::on())
-            for (const auto &k : m_waiting)
-                KeyTrace::key("dropped", *k, nullptr, QLatin1String(why));
+        for (const Input &input : m_waiting) {
+            if (KeyTrace::on())
+                trace("dropped", input, nullptr, QLatin1String(why));
+            // A press dropped whose release is still to come: the release, and the moves before it, go nowhere too.
+            if (!input.key && input.type == QEvent::MouseButtonPress && (m_buttonsHeld & input.button)) {
+                m_buttonsHeld &= ~input.button;
+                m_buttonsDropped |= input.button;
+            }
+        }
         m_waiting.clear();
         disconnect(m_waitForWindow);
         m_waitForWindow = {};
@@ -196,6 +234,65 @@ public:
         });
     }
 
+    // The mouse as the window system hands it over (`event`, on `window`): true when it waits in the line, behind
+    // the keys typed before it. While keys are held or a step that moves the keyboard is pending, a press, a wheel
+    // turn, and the moves and release that follow a press held wait in their turn, to go where they were made on the
+    // screen, to whatever is there then (the window the keys before opened). A press that went on at once has its
+    // moves and release go on at once too. A click on a box that has the keyboard while nothing waits in the line
+    // goes at once (a box's answer is never held behind a step under it); so does everything while a work runs
+    // (its box's Cancel is always at hand: the work's guard decides).
+    bool holdsMouse(const Input &mouse, QWindow *window, bool nonClientArea)
+    {
+        if (delivering())
+            return false;
+        const QString why = KeyTrace::on() ? waitsFor(m_waiting.size()) : QString();
+        switch (mouse.type) {
+        case QEvent::MouseButtonPress:
+            if (m_buttonsAhead != Qt::NoButton) {
+                // Another button of a gesture already under way goes the way of its first.
+                m_buttonsAhead |= mouse.button;
+                return false;
+            }
+            if (m_buttonsHeld == Qt::NoButton && !(holdsTyped() && takesInLine(window, nonClientArea))) {
+                m_buttonsAhead |= mouse.button;
+                m_buttonsDropped &= ~mouse.button;
+                return false;
+            }
+            m_buttonsHeld |= mouse.button;
+            hold(mouse, why);
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (m_buttonsHeld & mouse.button) {
+                m_buttonsHeld &= ~mouse.button;
+                hold(mouse, why);
+                return true;
+            }
+            if (m_buttonsDropped & mouse.button) {
+                m_buttonsDropped &= ~mouse.button;
+                if (KeyTrace::on())
+                    trace("dropped", mouse, QApplication::widgetAt(mouse.global.toPoint()), QStringLiteral("its press was dropped"));
+                return true;
+            }
+            m_buttonsAhead &= mouse.buttons;
+            return false;
+        case QEvent::MouseMove:
+            if (m_buttonsHeld != Qt::NoButton) {
+                hold(mouse, why);
+                return true;
+            }
+            m_buttonsAhead &= mouse.buttons;
+            m_buttonsDropped &= mouse.buttons;
+            return m_buttonsDropped != Qt::NoButton;
+        case QEvent::Wheel:
+            if (m_buttonsHeld == Qt::NoButton && !(holdsTyped() && takesInLine(window, nonClientArea)))
+                return false;
+            hold(mouse, why);
+            return true;
+        default:
+            return false;
+        }
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -205,13 +302,30 @@ protected:
             retry();
             return false;
         }
+        if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick)
+            && KeyTrace::on() && event->spontaneous()) {
+            // Once per click, at the control it is first given to: the window under it has it first, then hands
+            // the control under it one of its own (and that control's parents others, should it not take it).
+            if (!watched->isWidgetType()) {
+                m_clickTraced = !qobject_cast<QWindow *>(watched);
+            } else if (!m_clickTraced) {
+                m_clickTraced = true;
+                const auto *mouse = static_cast<QMouseEvent *>(event);
+                KeyTrace::mouse("delivered", t, mouse->button(), mouse->globalPosition(), mouse->modifiers(), watched,
+                                LongTask::running() ? QStringLiteral("a work runs: its guard sees it next") : QString());
+            }
+            return false;
+        }
         if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress && t != QEvent::KeyRelease)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         if (!watched->isWidgetType()) {
             // A key from the keyboard reaches the window that has it first, which hands it to its control.
-            if (event->spontaneous() && qobject_cast<QWindow *>(watched))
+            if (event->spontaneous() && qobject_cast<QWindow *>(watched)) {
                 m_fromKeyboard = {event, t, key->key(), key->timestamp()};
+                // A new key (Qt may make it where it made the one before): traced at the control it reaches.
+                m_traced = nullptr;
+            }
             return false;
         }
         if (!holds(watched, event)) {
@@ -248,7 +362,7 @@ public:
         // The key being handed on goes through, with everything Qt sends for it (its override, its shortcut, the
         // key itself to the control and on to the controls around it). A key typed meanwhile comes only in a loop
         // that key has started (a box it opened), a level deeper.
-        if (m_deliveringAt >= 0 && QThread::currentThread()->loopLevel() == m_deliveringAt)
+        if (delivering())
             return false;
         // A key the program gives a control itself (a Tab it sends to move on) is no key typed: it goes as it is.
         if (t != QEvent::ShortcutOverride && !event->spontaneous())
@@ -269,7 +383,7 @@ public:
     {
         if (LongTask::running())
             return false;
-        if (m_deliveringAt >= 0 && QThread::currentThread()->loopLevel() == m_deliveringAt)
+        if (delivering())
             return false;
         return !m_waiting.empty() || g_stepsPending > 0;
     }
@@ -283,11 +397,61 @@ private:
         return q;
     }
 
+    // True while something waiting is being handed on, at the loop level it is handed on at.
+    bool delivering() const { return m_deliveringAt >= 0 && QThread::currentThread()->loopLevel() == m_deliveringAt; }
+
+    // True when the mouse on `window` waits in the line while keys are held: a window of the program's, but a box
+    // that has the keyboard with nothing waiting (a step pending under the box holds no answer to it), and the
+    // frame a window manager draws.
+    bool takesInLine(QWindow *window, bool nonClientArea) const
+    {
+        if (!window || nonClientArea)
+            return false;
+        if (!m_waiting.empty())
+            return true;
+        const QWidget *modal = QApplication::activeModalWidget();
+        const QWindow *focus = QGuiApplication::focusWindow();
+        if (!modal || !modal->isVisible() || !modal->windowHandle() || focus != modal->windowHandle())
+            return true;
+        for (const QWindow *w = window; w; w = w->transientParent())
+            if (w == modal->windowHandle())
+                return false;
+        return true;
+    }
+
+    void hold(const Input &mouse, const QString &why)
+    {
+        if (KeyTrace::on() && mouse.type != QEvent::MouseMove)
+            trace("held", mouse, QApplication::widgetAt(mouse.global.toPoint()), why);
+        Input copy;
+        copy.type = mouse.type;
+        copy.global = mouse.global;
+        copy.button = mouse.button;
+        copy.buttons = mouse.buttons;
+        copy.modifiers = mouse.modifiers;
+        copy.source = mouse.source;
+        copy.timestamp = mouse.timestamp;
+        copy.pixelDelta = mouse.pixelDelta;
+        copy.angleDelta = mouse.angleDelta;
+        copy.phase = mouse.phase;
+        copy.inverted = mouse.inverted;
+        m_waiting.push_back(std::move(copy));
+        resume();
+    }
+
     void next()
     {
         // A step left by the key before goes first; its end resumes.
         if (m_waiting.empty() || LongTask::running() || g_stepsPending > 0)
             return;
+        if (!m_waiting.front().key) {
+            // The mouse goes where it was on the screen: it needs no window with the keyboard.
+            Input mouse = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            resume();
+            deliverMouse(mouse);
+            return;
+        }
         QWindow *to = QGuiApplication::focusWindow();
         if (!reaches(to) || !takesKeysNow(to)) {
             // No window has the keyboard at this moment (a box just gone, the window it stood over not yet given the
@@ -301,7 +465,7 @@ private:
                 });
             return;
         }
-        std::unique_ptr<QKeyEvent> key = std::move(m_waiting.front());
+        std::unique_ptr<QKeyEvent> key = std::move(m_waiting.front().key);
         m_waiting.pop_front();
         // The next one comes in the following turn, also inside a loop this key may start (a box it opens takes the
         // keys typed after it, as it would have from the keyboard).
@@ -338,11 +502,53 @@ private:
         QGuiApplicationPrivate::modifier_buttons = key.modifiers();
     }
 
-    std::deque<std::unique_ptr<QKeyEvent>> m_waiting;
+    // The mouse goes where it was made on the screen, to the window of the program there now (an open list or menu
+    // takes every click while it is open, as from the mouse: one beside it closes it), through the window system's
+    // delivery, at once: the window hands it to its control under that place (a press there gives it the keyboard).
+    void deliverMouse(const Input &mouse)
+    {
+        QWindow *to = nullptr;
+        if (const QWidget *popup = QApplication::activePopupWidget())
+            to = popup->windowHandle();
+        if (!to)
+            to = QGuiApplication::topLevelAt(mouse.global.toPoint());
+        if (!to) {
+            if (KeyTrace::on())
+                trace("dropped", mouse, nullptr, QStringLiteral("no window of the program at that place now"));
+            return;
+        }
+        if (KeyTrace::on())
+            trace("given-back", mouse, QApplication::widgetAt(mouse.global.toPoint()),
+                  QStringLiteral("in its turn, to %1 at its place; %2 more waiting").arg(nameOf(to)).arg(m_waiting.size()));
+        const QPointF local = to->mapFromGlobal(mouse.global);
+        const int before = m_deliveringAt;
+        m_deliveringAt = QThread::currentThread()->loopLevel();
+        if (mouse.type == QEvent::Wheel) {
+            // The wheel's delivery has no choice of its own: the window system's events are made synchronous for it.
+            const bool synchronous = QWindowSystemInterfacePrivate::synchronousWindowSystemEvents;
+            QWindowSystemInterface::setSynchronousWindowSystemEvents(true);
+            QWindowSystemInterface::handleWheelEvent(to, mouse.timestamp, local, mouse.global, mouse.pixelDelta, mouse.angleDelta,
+                                                     mouse.modifiers, mouse.phase, mouse.source, mouse.inverted);
+            QWindowSystemInterface::setSynchronousWindowSystemEvents(synchronous);
+        } else {
+            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                to, mouse.timestamp, local, mouse.global, mouse.buttons, mouse.button, mouse.type, mouse.modifiers, mouse.source);
+        }
+        m_deliveringAt = before;
+    }
+
+    std::deque<Input> m_waiting;
     std::unique_ptr<QAbstractNativeEventFilter> m_goneWindows;
     bool m_scheduled = false;
     const QEvent *m_traced = nullptr;   // the key event last traced as delivered
+    bool m_clickTraced = true;          // the click the window system gave last has been traced as delivered
     int m_deliveringAt = -1;   // the loop level a key is being handed on at, or -1
+    // The mouse buttons whose press waits in the line (their moves and release wait too), whose press went on at once
+    // (their moves and release go on at once too), and whose press was dropped from the line (their release goes
+    // nowhere).
+    Qt::MouseButtons m_buttonsHeld;
+    Qt::MouseButtons m_buttonsAhead;
+    Qt::MouseButtons m_buttonsDropped;
     // The key the keyboard last gave a window, as it goes on to the window's control.
     struct {
         const QEvent *event = nullptr;
@@ -357,7 +563,7 @@ private:
 // (a window under a box not yet given the keyboard, a window just hidden or gone) waits with the keys held back and
 // goes on, in its turn, to the window the window system gives the keyboard to: as typed a moment later. While a work
 // runs its guard holds the keys, on any control: a key for a window under the work's box goes to the box, to be held
-// there with the others.
+// there with the others. The mouse made while keys are held waits behind them (KeyQueue::holdsMouse()).
 class KeysFromTheWindowSystem : public QWindowSystemEventHandler {
 public:
     // Handlers installed before this one still see every event, after it.
@@ -387,6 +593,10 @@ public:
                               key->nullWindow() ? QGuiApplication::focusWindow() : key->window.data(),
                               QStringLiteral("focus window %1, focus %2").arg(nameOf(QGuiApplication::focusWindow()), nameOf(QApplication::focusWidget())));
             if (held(key))
+                return true;
+        }
+        if (event->type == QWindowSystemInterfacePrivate::Mouse || event->type == QWindowSystemInterfacePrivate::Wheel) {
+            if (KeyQueue *queue = KeyQueue::existing(); queue && heldMouse(*queue, event))
                 return true;
         }
         return m_next ? m_next->sendEvent(event) : QWindowSystemEventHandler::sendEvent(event);
@@ -434,6 +644,47 @@ private:
         }
         hold(*queue, key);
         return true;
+    }
+
+    // True when the mouse's `event` waits in the queue behind the keys held.
+    static bool heldMouse(KeyQueue &queue, QWindowSystemInterfacePrivate::WindowSystemEvent *event)
+    {
+        Input mouse;
+        QWindow *window = nullptr;
+        bool nonClientArea = false;
+        if (event->type == QWindowSystemInterfacePrivate::Wheel) {
+            auto *wheel = static_cast<QWindowSystemInterfacePrivate::WheelEvent *>(event);
+            mouse.type = QEvent::Wheel;
+            mouse.global = wheel->globalPos;
+            mouse.modifiers = wheel->modifiers;
+            mouse.source = wheel->source;
+            mouse.timestamp = wheel->timestamp;
+            mouse.pixelDelta = wheel->pixelDelta;
+            mouse.angleDelta = wheel->angleDelta;
+            mouse.phase = wheel->phase;
+            mouse.inverted = wheel->inverted;
+            window = wheel->window.data();
+        } else {
+            auto *m = static_cast<QWindowSystemInterfacePrivate::MouseEvent *>(event);
+            mouse.type = m->buttonType;
+            mouse.global = m->globalPos;
+            mouse.button = m->button;
+            mouse.buttons = m->buttons;
+            mouse.modifiers = m->modifiers;
+            mouse.source = m->source;
+            mouse.timestamp = m->timestamp;
+            window = m->window.data();
+            nonClientArea = m->nonClientArea;
+        }
+        if (mouse.type != QEvent::MouseButtonPress && mouse.type != QEvent::MouseButtonRelease && mouse.type != QEvent::MouseMove
+            && mouse.type != QEvent::Wheel)
+            return false;
+        if (!window)
+            window = QGuiApplication::topLevelAt(mouse.global.toPoint());
+        if (KeyTrace::on() && (mouse.type == QEvent::MouseButtonPress || mouse.type == QEvent::MouseButtonRelease))
+            trace("taken", mouse, QApplication::widgetAt(mouse.global.toPoint()),
+                  QStringLiteral("window %1, focus %2").arg(nameOf(window), nameOf(QApplication::focusWidget())));
+        return queue.holdsMouse(mouse, window, nonClientArea);
     }
 
     // The key waits in the queue, as the program takes it from the keyboard.
@@ -633,6 +884,8 @@ bool holds(QObject *watched, QEvent *event)
     const KeyQueue *queue = KeyQueue::existing();
     return queue && queue->holds(watched, event);
 }
+
+bool windowBeingOpened() { return g_openings > 0; }
 
 bool pending()
 {

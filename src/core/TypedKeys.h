@@ -9,6 +9,10 @@
 // and a letter work the button it names, letters go into the box that has the keyboard by then), and Qt's record of
 // the keys held down (Ctrl, Alt, Shift) follows the keys as they go on. Keys typed while some still wait join them at
 // the back, so none overtakes another. While a work runs the keys wait; its own held keys join them when it ends.
+// The mouse keeps its place among them: a press, a double click or a wheel turn made while keys are held (or a step
+// that moves the keyboard is pending) waits in the same line, with the moves and the release that follow a press,
+// and goes on in its turn where it was made on the screen, to what is there then (a box of the window the keys before
+// it opened). A click with nothing held goes at once, and so does one while a work runs (its box's Cancel).
 #include <QKeyEvent>
 #include <QPointer>
 #include <QString>
@@ -34,6 +38,8 @@ void clear(const char *why = "dropped by a stop");
 void resume();
 // True while keys wait to be handed on or a step that moves the keyboard is pending.
 bool pending();
+// True while a window is being opened (WindowOpening): the control the keys typed meanwhile will reach is not there yet.
+bool windowBeingOpened();
 // True when the key event `event` on `watched` waits to be handed on: a filter that acts on keys itself (an
 // access key it works) leaves such a key alone, so that it goes on in its turn.
 bool holds(QObject *watched, QEvent *event);

@@ -106,6 +106,8 @@ private slots:
     void boxSelectsItsTextAsItTakesTheKeyboard_data();
     void boxSelectsItsTextAsItTakesTheKeyboard();
     void keysAfterAListClosesWaitForItsWindowToHaveTheKeyboardBack();
+    void aClickWaitsItsTurnBehindTheKeysTypedBeforeIt_data();
+    void aClickWaitsItsTurnBehindTheKeysTypedBeforeIt();
 };
 
 // The same keys typed slowly and delivered together in one turn end alike: a key after Enter reaches the box Enter
@@ -472,6 +474,95 @@ void TestTypedKeys::boxSelectsItsTextAsItTakesTheKeyboard()
     QWindowSystemInterface::flushWindowSystemEvents();
     WindowDriver::settle();
     QCOMPARE(w->second->text(), after);
+}
+
+// A click made after keys that are held (typed ahead into a window a key opens) waits behind them and lands, in its
+// turn, where it was made on the screen, on what is there then: the box of the window they opened; the keys typed
+// after it go into the box it clicked. The click is made while the window is not there yet (the window system hands
+// it to the main window under it). A click with nothing held goes at once.
+void TestTypedKeys::aClickWaitsItsTurnBehindTheKeysTypedBeforeIt_data()
+{
+    QTest::addColumn<bool>("opened");     // the entry window is open (and has the keyboard) before the keys
+    QTest::addColumn<QString>("before");  // typed before the click
+    QTest::addColumn<QString>("box");     // the box clicked
+    QTest::addColumn<int>("clicks");      // 2: a double click
+    QTest::addColumn<QString>("after");   // typed after the click
+    QTest::addColumn<QString>("boxes");   // what the entry window's boxes hold then
+    QTest::addColumn<QString>("focus");   // and where its keyboard is
+    QTest::newRow("keys opening a window, a click into its third box, more keys")
+        << false << R"(F5 "ab" Return)" << "third" << 1 << "xy" << "ab|0|xy" << "third";
+    QTest::newRow("keys opening a window, a click into its third box, more keys and Alt+S")
+        << false << R"(F5 "ab")" << "third" << 1 << R"("xy" Alt+S)" << "ab|0|xy" << "save";
+    QTest::newRow("keys opening a window, a double click on the word typed into its first box, a letter")
+        << false << R"(F5 "ab" Return)" << "first" << 2 << "z" << "z|0|" << "first";
+    QTest::newRow("nothing held: the click goes at once") << true << "" << "third" << 1 << "xy" << "|0|xy" << "third";
+}
+
+void TestTypedKeys::aClickWaitsItsTurnBehindTheKeysTypedBeforeIt()
+{
+    QFETCH(bool, opened);
+    QFETCH(QString, before);
+    QFETCH(QString, box);
+    QFETCH(int, clicks);
+    QFETCH(QString, after);
+    QFETCH(QString, boxes);
+    QFETCH(QString, focus);
+    // The entry window opens over the main window, at the same place each time.
+    const QRect openedAt(260, 180, 300, 200);
+    QPointer<EntryWindow> entry;
+    Workspace::registerWindow({kOpened, QStringLiteral("The test entry"), Workspace::Reuse::Single,
+                               [&entry, openedAt]() -> QWidget * {
+                                   entry = new EntryWindow;
+                                   entry->setGeometry(openedAt);
+                                   entry->first->setFocus();
+                                   return entry;
+                               },
+                               Workspace::Frame::OwnWindow});
+    auto *main = new QMainWindow;
+    main->setGeometry(100, 100, 700, 500);
+    auto *mainBox = new QLineEdit(main);
+    mainBox->setObjectName(QStringLiteral("mainBox"));
+    main->setCentralWidget(mainBox);
+    auto *open = new QAction(main);
+    open->setShortcut(Qt::Key_F5);
+    main->addAction(open);
+    connect(open, &QAction::triggered, main, [] { Workspace::openWindow(kOpened); });
+    WindowDriver::showActive(main, QStringLiteral("main"));
+    mainBox->setFocus();
+
+    // Where the box clicked is on the screen: the window opened once, typed slowly.
+    WindowDriver::typeSlowly(WindowDriver::strokes(QStringLiteral("F5")));
+    QVERIFY(entry);
+    QVERIFY(QTest::qWaitForWindowActive(entry));
+    QWidget *clicked = entry->findChild<QWidget *>(box);
+    QVERIFY(clicked);
+    const QPoint place = clicked->mapToGlobal(clicked->rect().center());
+    QCOMPARE(QApplication::widgetAt(place), clicked);
+    if (!opened) {
+        entry->close();
+        WindowDriver::settleClosing();
+        QVERIFY(!entry);
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        mainBox->setFocus();
+        // The click is made where the window is not yet: on the main window.
+        QCOMPARE(QGuiApplication::topLevelAt(place), main->windowHandle());
+    }
+
+    WindowDriver::queueKeys(WindowDriver::strokes(before));
+    WindowDriver::queueClick(place, clicks);
+    WindowDriver::queueKeys(WindowDriver::strokes(after));
+    QWindowSystemInterface::flushWindowSystemEvents();
+    if (opened)
+        QCOMPARE(QApplication::focusWidget(), entry->findChild<QWidget *>(box));
+    WindowDriver::settle();
+    QVERIFY(QTest::qWaitFor([&] { return !TypedKeys::pending(); }, 5000));
+    QVERIFY(entry);
+    QCOMPARE(mainBox->text(), QString());
+    QCOMPARE(entry->first->text() + QLatin1Char('|') + entry->second->text() + QLatin1Char('|') + entry->third->text(), boxes);
+    QCOMPARE(WindowDriver::focusName(), focus);
+    if (focus == QLatin1String("save"))
+        QCOMPARE(entry->saved, QStringList{boxes});
+    Workspace::clearWindows();
 }
 
 QTEST_MAIN(TestTypedKeys)

@@ -98,6 +98,8 @@ private slots:
     void entryTypedFromTheMainWindow();
     void signInTypedAtOnce_data();
     void signInTypedAtOnce();
+    void clickAfterKeysTypedAhead_data();
+    void clickAfterKeysTypedAhead();
 };
 
 void TestTypeAhead::init()
@@ -259,6 +261,71 @@ void TestTypeAhead::signInTypedAtOnce()
     signedIn->close();
     QTRY_VERIFY(!Workspace::mainWindow());
     closeEveryWindow();
+}
+
+// Keys that open an entry and type into its first boxes, then a click into a later box of it, then more keys: the
+// click lands after the keys (where it was made on the screen, in the window they opened), and the keys after it go
+// into the box clicked. Typed ahead, the click is made before the window is there.
+void TestTypeAhead::clickAfterKeysTypedAhead_data()
+{
+    QTest::addColumn<bool>("ahead");
+    QTest::addColumn<QString>("opens");     // the keys opening the window (Alt+C closes it), and its name
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("before");    // typed after them, before the click
+    QTest::addColumn<QString>("box");       // the box clicked
+    QTest::addColumn<QString>("after");     // typed after the click
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("rows");
+    // The payment voucher: the date, on to the admission number, the amount, the remark, the line added; a click
+    // into Long Narration; its text and Alt+S.
+    bothPaces("payment voucher, a click into Long Narration", QStringLiteral("Alt+T P"), QStringLiteral("frmCombinedPayment"),
+              QStringLiteral("15062024 Return Return A-1 Return 250 Return lost Return Return"), QStringLiteral("txtLongNarration"),
+              QStringLiteral("Paid Alt+S"),
+              QStringLiteral("SELECT t.TranType, t.RegnNo, t.Amount, t.ShortNarration, v.LongNarration FROM Tran t "
+                             "JOIN Voucher v ON v.VoucherID = t.VoucherID"),
+              QStringList{QStringLiteral("Payment|A-1|250|lost|Paid")});
+}
+
+void TestTypeAhead::clickAfterKeysTypedAhead()
+{
+    QFETCH(bool, ahead);
+    QFETCH(QString, opens);
+    QFETCH(QString, window);
+    QFETCH(QString, before);
+    QFETCH(QString, box);
+    QFETCH(QString, after);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, rows);
+    Msg::ScriptGuard g;
+    g.s.handler = [](const Msg::Box &b) { return b.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok; };
+    // Where the box is on the screen: the window opened once and closed (it opens at the same place each time).
+    typeAt(opens, false);
+    QWidget *clicked = QApplication::focusWidget() ? QApplication::focusWidget()->window()->findChild<QWidget *>(box) : nullptr;
+    QVERIFY2(clicked, qPrintable(focusAt()));
+    const QPoint place = clicked->mapToGlobal(clicked->rect().center());
+    QCOMPARE(QApplication::widgetAt(place), clicked);
+    typeAt(QStringLiteral("Alt+C"), false);
+    QVERIFY2(!main->activeChild(), qPrintable(focusAt()));
+
+    const KeyJourney journey;
+    const QString keys = opens + QLatin1Char(' ') + before;
+    if (ahead) {
+        queueKeys(strokes(keys));
+        queueClick(place);
+        queueKeys(strokes(after));
+        handOverQueued();
+    } else {
+        typeAt(keys, false);
+        queueClick(place);
+        handOverQueued();
+        typeAt(after, false);
+    }
+    QTest::qWaitFor([&] { return s->rows(stored) == rows && !TypedKeys::pending(); }, 10000);
+    settleClosing();
+    const QString seen = QStringLiteral("\nkeys: ") + journey.text() + QStringLiteral("\nboxes: ") + texts(g).join(QLatin1String(" | "))
+                         + QStringLiteral("\nkeyboard: ") + focusAt();
+    QVERIFY2(s->rows(stored) == rows, qPrintable(s->rows(stored).join(QLatin1String(" / ")) + seen));
+    QVERIFY2(focusAt().startsWith(window + QLatin1Char('/')), qPrintable(seen));
 }
 
 QTEST_MAIN(TestTypeAhead)

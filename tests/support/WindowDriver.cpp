@@ -327,6 +327,24 @@ void queueKeys(const QList<Stroke> &keys)
                                                                                                    s.modifiers, s.text);
 }
 
+void queueClick(const QPoint &global, int clicks)
+{
+    QWindow *under = QGuiApplication::topLevelAt(global);
+    const QPointF local = under ? under->mapFromGlobal(QPointF(global)) : QPointF(global);
+    for (int i = 0; i < clicks; ++i) {
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            under, local, QPointF(global), Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            under, local, QPointF(global), Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    }
+}
+
+void handOverQueued()
+{
+    QWindowSystemInterface::flushWindowSystemEvents();
+    settle();
+}
+
 void typeSlowly(const QList<Stroke> &keys)
 {
     for (const Stroke &s : keys) {

@@ -82,6 +82,12 @@ void typeAhead(const QList<Stroke> &keys);
 // The strokes queued through the window system as typeAhead() queues them, left for the event loop to hand over
 // when it next runs (keys typed while the program is busy with something else).
 void queueKeys(const QList<Stroke> &keys);
+// A click of the mouse's left button at `global` on the screen (`clicks` 2: a double click), queued through the
+// window system as the mouse gives it: to the window of the program under that place now (or to none), left for the
+// event loop to hand over with the keys queued around it.
+void queueClick(const QPoint &global, int clicks = 1);
+// What queueKeys() and queueClick() queued, handed over in one turn of the event loop as typeAhead() does; then settle().
+void handOverQueued();
 // Gives `box` the focus, empties it and types `text` into it (no settle).
 void typeInto(QLineEdit *box, const QString &text);
 // A left click in the middle of `w`, then settle().
