@@ -1,6 +1,7 @@
 // Every shortcut of the menu runs its command whatever child window is in front and whatever control of it has
 // the keyboard: a box, a list, the grid (also with a cell being edited), a drop-down, one typed into, either with its
-// list open (the list closes, nothing in it chosen), the date box, a command button, and the
+// list open, a drop-down whose list dropped down by itself as the keyboard reached it (the list closes, nothing in it
+// chosen), the date box, a command button, and the
 // fees register as it opens. A control's own keys (a box's redo, its end of the line) and the toolkit's keys of a
 // child window (its Close) give way to the menu's. Ctrl+F4 then closes the window the shortcut brought to the front
 // and the one behind it, from the same control (over its open list too). The editing keys a clerk uses in a box, a
@@ -8,6 +9,7 @@
 // key goes through the window system, as the keyboard sends it.
 #include "CommandTable.h"
 #include "FormKit.h"
+#include "InputHelpers.h"
 #include "MainWindowUp.h"
 #include "MdiMain.h"
 #include "Messages.h"
@@ -52,6 +54,13 @@ public:
         typed->setEditable(true);
         typed->addItems({QStringLiteral("Active"), QStringLiteral("Left")});
         typed->setGeometry(twRect(120, 1400, 3000, 300));
+        // A list box of items, as the entry windows have: nothing chosen until its list drops down by itself.
+        auto *drops = new QComboBox(this);
+        drops->setObjectName(QStringLiteral("cboDrops"));
+        drops->addItems({QStringLiteral("Active"), QStringLiteral("Left")});
+        drops->setCurrentIndex(-1);
+        drops->setGeometry(twRect(120, 3900, 3000, 300));
+        installDropDownOnFocus(drops);
         Form::datePicker(this, QStringLiteral("dtpDate"), 120, 1800, 1800, 300)->setDate(QDate(2024, 5, 10));
         QTreeWidget *list = Form::reportList(this, QStringLiteral("lstRows"), {QStringLiteral("Name")}, {2500}, 120, 2200, 3000, 1000);
         list->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Asha")}));
@@ -73,8 +82,24 @@ public:
     int okPressed = 0;
 };
 
-// True for the kinds of control whose list is dropped down (Alt+Down) before the shortcut.
-bool listOpen(const QString &kind) { return kind.endsWith(QLatin1String(", its list open")); }
+// The drop-down whose list drops down by itself as the keyboard reaches it.
+const QString droppedByItself = QStringLiteral("drop-down, its list dropped by itself");
+
+// True for the kinds of control whose list is open before the keys: dropped down (Alt+Down), or by itself.
+bool listOpen(const QString &kind) { return kind.endsWith(QLatin1String(", its list open")) || kind == droppedByItself; }
+
+// The strokes of a script as strokes() reads it, with the word "Alt" for the Alt key's own press, as a keyboard sends it
+// before the rest of an Alt combination.
+QList<Stroke> keysOf(const QString &script)
+{
+    QList<Stroke> keys;
+    for (const QString &word : script.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (word == QLatin1String("Alt"))
+            keys << Stroke{Qt::Key_Alt, Qt::AltModifier, {}};
+        else
+            keys << strokes(word);
+    return keys;
+}
 
 // True when `w` is a control of `window`, or of an open list of one of its controls.
 bool within(const QWidget *window, const QWidget *w)
@@ -89,6 +114,13 @@ bool within(const QWidget *window, const QWidget *w)
 // "open" is dropped down with the keys.
 QWidget *giveKeyboard(QWidget *host, const QString &kind)
 {
+    if (kind == droppedByItself) {
+        auto *owner = host->findChild<QComboBox *>(QStringLiteral("cboDrops"));
+        owner->setFocus(Qt::TabFocusReason);
+        settle();
+        QWidget *list = QApplication::activePopupWidget();
+        return list && list->isVisible() && within(owner, list) ? QApplication::focusWidget() : nullptr;
+    }
     if (listOpen(kind)) {
         QWidget *owner = giveKeyboard(host, kind.left(kind.indexOf(QLatin1String(", its "))));
         if (!owner)
@@ -181,6 +213,7 @@ void TestCommandKeys::shortcutFromEveryControl_data()
                             QStringLiteral("drop-down typed into"),
                             QStringLiteral("drop-down, its list open"),
                             QStringLiteral("drop-down typed into, its list open"),
+                            droppedByItself,
                             QStringLiteral("date box"),
                             QStringLiteral("button"),
                             QStringLiteral("fees register")};
@@ -196,13 +229,14 @@ void TestCommandKeys::shortcutFromEveryControl_data()
 }
 
 // A button's access key (Alt+O, the host's OK) presses the button from every control, an open list among them (the
-// list shuts first): typed as a keyboard sends it (the Alt key's own press first) and as its combination alone.
+// list shuts first, choosing nothing: the row only highlighted in it is not taken): typed as a keyboard sends it (the
+// Alt key's own press first) and as its combination alone.
 void TestCommandKeys::accessKeyFromEveryControl_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("altFirst");
     for (const char *kind : {"box", "list", "grid", "grid, a cell edited", "drop-down", "drop-down typed into", "drop-down, its list open",
-                             "drop-down typed into, its list open", "date box", "check box"})
+                             "drop-down typed into, its list open", "drop-down, its list dropped by itself", "date box", "check box"})
         for (bool altFirst : {true, false})
             QTest::addRow("Alt+O from %s%s", kind, altFirst ? ", the Alt key pressed first" : "") << QString::fromLatin1(kind) << altFirst;
 }
@@ -219,13 +253,15 @@ void TestCommandKeys::accessKeyFromEveryControl()
     QPointer<QWidget> control = giveKeyboard(front, kind);
     QVERIFY2(control && within(front, control), qPrintable(focusAt()));
     const QPointer<QWidget> list = listOpen(kind) ? QApplication::activePopupWidget() : nullptr;
-    QList<Stroke> keys;
-    if (altFirst)
-        keys << Stroke{Qt::Key_Alt, Qt::AltModifier, {}};
-    keys << strokes(QStringLiteral("Alt+O"));
-    typeSlowly(keys);
+    auto *dropDown = list ? front->findChild<QComboBox *>(nameOf(control)) : nullptr;
+    const QString chosen = dropDown ? dropDown->currentText() : QString();
+    if (dropDown)
+        typeSlowly(strokes(QStringLiteral("Down")));
+    typeSlowly(keysOf(altFirst ? QStringLiteral("Alt Alt+O") : QStringLiteral("Alt+O")));
     settleClosing();
     QVERIFY2(!list || !list->isVisible(), "the list stayed open");
+    if (dropDown)
+        QCOMPARE(dropDown->currentText(), chosen);
     QVERIFY2(host->okPressed == 1, qPrintable(QStringLiteral("OK pressed %1 times, the keyboard on %2").arg(host->okPressed).arg(focusAt())));
     QVERIFY(boxes.shown().isEmpty());
     typeSlowly(strokes(QStringLiteral("Ctrl+F4")));
@@ -297,10 +333,10 @@ void TestCommandKeys::shortcutFromEveryControl()
             QCOMPARE(focusAt(), at);
     }
     QVERIFY2(QApplication::focusWidget() && front->isAncestorOf(QApplication::focusWidget()), qPrintable(focusAt()));
-    if (list) {
+    // (A list that drops down by itself may be open again already: the keyboard came back to it.)
+    if (list && (kind != droppedByItself || !list->isVisible()))
         typeSlowly(strokes(QStringLiteral("Alt+Down")));
-        QVERIFY2(list->isVisible(), "the list did not open again");
-    }
+    QVERIFY2(!list || list->isVisible(), "the list did not open again");
     typeSlowly(strokes(QStringLiteral("Ctrl+F4")));
     settleClosing();
     QVERIFY2(!front, qPrintable(focusAt()));
@@ -312,14 +348,16 @@ void TestCommandKeys::listKeysStayTheLists_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("chosen");
-    for (const QString kind : {QStringLiteral("drop-down, its list open"), QStringLiteral("drop-down typed into, its list open")}) {
+    for (const QString kind : {QStringLiteral("drop-down, its list open"), QStringLiteral("drop-down typed into, its list open"), droppedByItself}) {
         QTest::newRow(qPrintable(QStringLiteral("Down Return in ") + kind)) << kind << "Down Return" << "Left";
         QTest::newRow(qPrintable(QStringLiteral("Down Escape in ") + kind)) << kind << "Down Escape" << "Active";
         QTest::newRow(qPrintable(QStringLiteral("a letter, Return in ") + kind)) << kind << "L Return" << "Left";
+        QTest::newRow(qPrintable(QStringLiteral("Down, the Alt key in ") + kind)) << kind << "Down Alt" << "Active";
     }
 }
 
-// The keys an open list uses are its own, not the menu's or the window's: it chooses, or closes choosing nothing.
+// The keys an open list uses are its own, not the menu's or the window's: it chooses, or closes choosing nothing. The
+// Alt key's own press closes it choosing nothing, as the access key it begins would.
 void TestCommandKeys::listKeysStayTheLists()
 {
     QFETCH(QString, kind);
@@ -335,7 +373,7 @@ void TestCommandKeys::listKeysStayTheLists()
     auto *dropDown = front->findChild<QComboBox *>(nameOf(control));
     QCOMPARE(dropDown->currentText(), QStringLiteral("Active"));
 
-    typeSlowly(strokes(keys));
+    typeSlowly(keysOf(keys));
     settleClosing();
     QVERIFY2(list && !list->isVisible(), "the list stayed open");
     QCOMPARE(main->activeChild(), front.data());

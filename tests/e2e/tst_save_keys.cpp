@@ -2,7 +2,8 @@
 // entry is saved once with one box, whatever control had the keyboard (a text box, a list that drops
 // down as it takes the focus, a plain list box, a check box, a grid, a date box, a number box); a name
 // that is taken is told once; and after every box the keyboard is on a control of the window that
-// raised it. The boxes take the focus while they are up, as boxes on a display without a window
+// raised it. Alt+S over a list that dropped down by itself saves what the list box held, never the row
+// only highlighted in the list. The boxes take the focus while they are up, as boxes on a display without a window
 // manager do.
 #include "AccountRules.h"
 #include "KeyboardReturn.h"
@@ -82,6 +83,8 @@ private slots:
     void altSFromEveryControlSavesOnce();
     void takenNameToldOnce_data();
     void takenNameToldOnce();
+    void altSOverAnOpenListSavesWhatItHeld_data();
+    void altSOverAnOpenListSavesWhatItHeld();
 };
 
 void TestSaveKeys::init()
@@ -89,7 +92,7 @@ void TestSaveKeys::init()
     s = std::make_unique<ReceiptFixture::School>();
     s->db().exec(QStringLiteral("INSERT INTO Items (ItemId, ItemName, SalePrice) VALUES (1, 'Pencil', 5), (2, 'Notebook', 12.5)"));
     s->db().exec(QStringLiteral("INSERT INTO Position (PositionId, PositionName) VALUES (91, 'Librarian')"));
-    SchoolBuilder(s->db()).sections({{1, "A"}}).houses({{1, "Red"}, {2, "Green"}});
+    SchoolBuilder(s->db()).sections({{1, "A"}}).houses({{1, "Red"}, {2, "Green"}}).castes({{1, "General"}, {2, "OBC"}});
     // The program gives the keyboard back to its window when a box closes (nothing else does here).
     KeyboardReturn::install();
     main = MainWindowUp::open();
@@ -253,6 +256,70 @@ void TestSaveKeys::takenNameToldOnce()
     QVERIFY2(texts(g).size() <= 1, qPrintable(texts(g).join(QLatin1Char('|'))));
     QTRY_COMPARE(formWithTheKeyboard(), w.data());
     QCOMPARE(s->count(entry.stored), before);
+}
+
+void TestSaveKeys::altSOverAnOpenListSavesWhatItHeld_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("column");   // the stored column of the list's choice, none for a list not stored
+    QTest::addColumn<bool>("altFirst");    // the Alt key's own press first, as a keyboard sends Alt+S
+    const auto row = [](const char *window, const char *control, const char *column) {
+        for (bool altFirst : {true, false})
+            QTest::addRow("%s %s%s", window, control, altFirst ? ", the Alt key pressed first" : "")
+                << QString::fromLatin1(window) << QString::fromLatin1(control) << QString::fromLatin1(column) << altFirst;
+    };
+    row("frmStudent", "cboHouseName", "HouseID");
+    row("frmStudent", "cboCasteName", "CasteID");
+    row("frmSale1", "cboItemName", "");
+}
+
+// The list drops down as the keyboard reaches it, Down Down highlights another row, and Alt+S saves: the entry is saved
+// with what the list box held as its list opened, and the box still shows it as the save runs.
+void TestSaveKeys::altSOverAnOpenListSavesWhatItHeld()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, column);
+    QFETCH(bool, altFirst);
+    const Entry &entry = entryOf(window);
+    Msg::ScriptGuard g;
+    QPointer<QComboBox> list;
+    QStringList shownAtSave;   // the list box's text as each box of the save came up
+    boxesTakeTheFocus(g, [&](const Msg::Box &b) {
+        shownAtSave << (list ? list->currentText() : QStringLiteral("(gone)"));
+        return b.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
+    });
+    const QPointer<QWidget> w = begin(window, window == QLatin1String("frmSale1") ? QStringLiteral("A-1") : QStringLiteral("Z-9"));
+    QVERIFY(w);
+    tabTo(control, 80);
+    list = w->findChild<QComboBox *>(control);
+    QVERIFY(list);
+    // A list the entry left the keyboard on, its list shut (the material's item list after its line): on to the next
+    // box and back, where it drops down again.
+    if (!list->view()->isVisible()) {
+        press(Qt::Key_Tab);
+        tabTo(control, 80, true);
+    }
+    QVERIFY2(list->view()->isVisible(), "the list did not drop down as the keyboard reached it");
+    const QString held = list->currentText();
+    const qint64 heldId = list->currentData().toLongLong();
+    typeSlowly(strokes(QStringLiteral("Down Down")));
+    QVERIFY2(list->view()->currentIndex().row() != list->currentIndex(), "the keys highlighted no other row");
+    QList<Stroke> keys;
+    if (altFirst)
+        keys << Stroke{Qt::Key_Alt, Qt::AltModifier, {}};
+    keys << strokes(QStringLiteral("Alt+S"));
+    g.clear();
+    shownAtSave.clear();
+    typeSlowly(keys);
+    settleClosing();
+    QCOMPARE(texts(g), entry.said);
+    QCOMPARE(s->count(entry.stored), 1);
+    QVERIFY(!shownAtSave.isEmpty());
+    QCOMPARE(shownAtSave.first(), held);
+    if (!column.isEmpty())
+        QCOMPARE(s->count(QStringLiteral("SELECT COUNT(*) FROM Student WHERE RegnNo = 'Z-9' AND %1 = %2").arg(column).arg(heldId)), 1);
 }
 
 QTEST_MAIN(TestSaveKeys)
