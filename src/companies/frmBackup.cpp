@@ -402,8 +402,8 @@ void frmRestore::cmdRestore_Click()
                     StandardErrorMessage(e, ErrorForm::Vendor);
                 else
                     Msg::box(e.text(), windowTitle(), Msg::Icon::Warning);
-            } catch (const std::exception &e) {
-                StandardErrorMessage(e, ErrorForm::Vendor);
+            } catch (...) {
+                tellThrown(ErrorForm::Vendor, QStringLiteral("The restore could not be finished"));
             }
         }
         takeKeyboard(had ? had.data() : cmdRestore);

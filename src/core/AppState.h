@@ -90,6 +90,8 @@ bool KeepOrOpenCompanyDatabase();
 // the check after sign-in. The check is a task with the program's one progress box (LongTask): the window
 // answers meanwhile, and a stop leaves the school unopened without a box (false).
 bool OpenCheckedCompanyDatabase(std::optional<quint32> *quickCheckedAt = nullptr);
+// What a box says first of a school's database `file` that could not be opened: The database "…" could not be opened.
+QString notOpenedWords(const QString &file);
 bool OpenTargetCompanyDatabase();
 bool OpenCompaniesDatabase();
 

@@ -34,9 +34,12 @@ QColor focusBackColour() { return fromValue(FocusBackColor); }
 static void tellNotOpened(Database &db, const QString &file)
 {
     db.close();
-    Msg::box(QStringLiteral("The database \"%1\" could not be opened: %2.\rTry again.")
-                 .arg(QDir::toNativeSeparators(file), failedText(std::current_exception())),
-             Msg::kProgramTitle, Msg::Icon::Critical);
+    tellNotDone(notOpenedWords(file));
+}
+
+QString notOpenedWords(const QString &file)
+{
+    return QStringLiteral("The database \"%1\" could not be opened").arg(QDir::toNativeSeparators(file));
 }
 
 static bool openInto(Database &db, const QString &file)

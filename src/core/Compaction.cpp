@@ -351,7 +351,12 @@ QString failedText(const std::exception_ptr &thrown)
     } catch (const DbError &e) {
         return QStringLiteral("reading the school failed (%1)").arg(e.text());
     } catch (const std::exception &e) {
-        return QStringLiteral("it failed on its way (%1)").arg(QString::fromLocal8Bit(e.what()));
+        // What it says of itself, unless that is only its name ("std::bad_cast", "bad_function_call").
+        QString said = QString::fromLocal8Bit(e.what()).trimmed();
+        while (said.endsWith(QLatin1Char('.')))
+            said.chop(1);
+        if (!said.isEmpty() && (said.contains(QLatin1Char(' ')) || !(said.contains(QLatin1String("::")) || said.contains(QLatin1Char('_')))))
+            return QStringLiteral("it failed on its way (%1)").arg(said);
     } catch (...) {
     }
     return QStringLiteral("it failed on its way");

@@ -1,4 +1,5 @@
 #include "Messages.h"
+#include "Compaction.h"
 #include "Database.h"
 #include "FormKit.h"
 #include "KeyTrace.h"
@@ -256,13 +257,40 @@ void StandardErrorMessage(const std::exception &e, ErrorForm form)
         StandardErrorMessage(5, QString::fromUtf8(e.what()), form);
 }
 
-bool trapped(ErrorForm form, const std::function<void()> &work)
+QString notDoneText(const QString &notDone, const std::exception_ptr &thrown)
+{
+    return notDone + QStringLiteral(": ") + failedText(thrown) + QStringLiteral(".\rTry again.");
+}
+
+void tellNotDone(const QString &notDone)
+{
+    Msg::box(notDoneText(notDone, std::current_exception()), Msg::kProgramTitle, Msg::Icon::Critical);
+}
+
+QString notFinishedWords() { return QStringLiteral("What you asked for could not be finished"); }
+
+void tellThrown(ErrorForm form, const QString &notDone)
+{
+    try {
+        throw;
+    } catch (const DbError &e) {
+        StandardErrorMessage(e, form);
+    } catch (const Refused &e) {
+        StandardErrorMessage(e, form);
+    } catch (...) {
+        tellNotDone(notDone);
+    }
+}
+
+bool trapped(ErrorForm form, const QString &notDone, const std::function<void()> &work)
 {
     try {
         work();
         return true;
-    } catch (const std::exception &e) {
-        StandardErrorMessage(e, form);
+    } catch (...) {
+        tellThrown(form, notDone);
     }
     return false;
 }
+
+bool trapped(ErrorForm form, const std::function<void()> &work) { return trapped(form, notFinishedWords(), work); }

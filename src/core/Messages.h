@@ -106,6 +106,23 @@ void StandardErrorMessage(qint64 number, const QString &description, ErrorForm f
 // Reports the exception being handled (DbError keeps the engine's number and text).
 void StandardErrorMessage(const std::exception &e, ErrorForm form);
 
-// Runs `work` as a trapped procedure: any failure is reported once in `form` and the
-// procedure ends. Returns true when `work` ran to its end.
+// Within the handling of a throw that is no error of the engine and no refusal (memory ran out, or anything else
+// thrown): what the clerk is told of it, in words and never by the name of what was thrown: `notDone`, what was not
+// done ("The sign-in could not be finished"), then why ("there was not enough memory for it", "it failed on its way
+// (...)"), and to try again. tellNotDone shows it with the critical icon and the program's title.
+QString notDoneText(const QString &notDone, const std::exception_ptr &thrown);
+void tellNotDone(const QString &notDone);
+
+// What a step that says no more of what it does tells of a throw that is no error: "What you asked for could not
+// be finished".
+QString notFinishedWords();
+
+// Within a catch of a step of a window on the window's thread (a load, a command, a key's work): tells the throw
+// being handled, whatever it is. An error of the engine, a wait or a refusal is told by StandardErrorMessage in
+// `form`; anything else (memory ran out, any other throw) by tellNotDone(`notDone`).
+void tellThrown(ErrorForm form, const QString &notDone = notFinishedWords());
+
+// Runs `work`, a step of a window on the window's thread, as a trapped procedure: whatever it throws is told once
+// by tellThrown, and the procedure ends; nothing thrown goes further. Returns true when `work` ran to its end.
+bool trapped(ErrorForm form, const QString &notDone, const std::function<void()> &work);
 bool trapped(ErrorForm form, const std::function<void()> &work);

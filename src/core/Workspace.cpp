@@ -23,6 +23,7 @@ MainWindowFactory g_factory;
 ChildHost g_childHost;
 std::function<void()> g_end;
 QPointer<QMainWindow> g_main;
+QMetaObject::Connection g_mainGone;   // the main window's going, which closes the school
 
 QMainWindow *defaultMainWindow()
 {
@@ -41,13 +42,28 @@ QMainWindow *showMainWindow()
     QMainWindow *w = g_factory ? g_factory() : defaultMainWindow();
     if (!w)
         return nullptr;
-    w->setAttribute(Qt::WA_DeleteOnClose);
     g_main = w;
-    QObject::connect(w, &QObject::destroyed, qApp, [] { mainWindowClosed(); });
-    w->show();
-    // The keyboard goes to it (the sign-in window it follows has gone; no window manager may say so).
-    w->activateWindow();
+    try {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        g_mainGone = QObject::connect(w, &QObject::destroyed, qApp, [] { mainWindowClosed(); });
+        w->show();
+        // The keyboard goes to it (the sign-in window it follows has gone; no window manager may say so).
+        w->activateWindow();
+    } catch (...) {
+        withdrawMainWindow();
+        throw;
+    }
     return w;
+}
+
+void withdrawMainWindow()
+{
+    QMainWindow *w = g_main.data();
+    if (!w)
+        return;
+    QObject::disconnect(g_mainGone);
+    g_main.clear();
+    delete w;
 }
 
 QMainWindow *mainWindow() { return g_main.data(); }

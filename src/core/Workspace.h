@@ -22,6 +22,9 @@ using MainWindowFactory = std::function<QMainWindow *()>;
 void setMainWindowFactory(MainWindowFactory factory);
 // Makes the main window and shows it (its loading runs now). The caller extends its caption.
 QMainWindow *showMainWindow();
+// Takes back the main window that a sign-in which could not be finished made: it goes as if it had never been
+// shown, the school left open and no company list shown. Nothing without a main window.
+void withdrawMainWindow();
 // The main window while a user is signed in, or nullptr.
 QMainWindow *mainWindow();
 // Called by the main window when it has closed: closes the company database and shows the

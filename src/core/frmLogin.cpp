@@ -24,6 +24,19 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTimer>
+#include <memory>
+
+namespace {
+std::function<void(const QString &)> g_stepLook;   // tests: sees each step begin
+
+void stepBegins(const QString &step)
+{
+    if (g_stepLook)
+        g_stepLook(step);
+}
+} // namespace
+
+void frmLogin::setStepLook(std::function<void(const QString &step)> look) { g_stepLook = std::move(look); }
 
 frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -74,16 +87,16 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
 frmLogin *frmLogin::openForCurrentCompany(QWidget *opener)
 {
     TypedKeys::WindowOpening opening;
-    auto *login = new frmLogin;
-    login->setAttribute(Qt::WA_DeleteOnClose);
-    if (!login->load()) {
-        delete login;
+    std::unique_ptr<frmLogin> login;
+    trapped(ErrorForm::Vendor, notOpenedWords(App::companyDatabaseFile(App::CurrentCompanyFolder)),
+            [&] { login = std::make_unique<frmLogin>(); });
+    if (!login || !login->load())
         return nullptr;
-    }
-    opening.opens(login, opener);
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    opening.opens(login.get(), opener);
     login->show();
     login->activateWindow();
-    return login;
+    return login.release();
 }
 
 SchoolCheck::SaveWaiter frmLogin::saveWaiter()
@@ -98,6 +111,7 @@ SchoolCheck::SaveWaiter frmLogin::saveWaiter()
 
 SchoolCheck *frmLogin::newCheck(const QString &file, std::optional<quint32> quickCheckedAt)
 {
+    stepBegins(QStringLiteral("check"));
     auto *check = new SchoolCheck(file, this, &App::CompanyDatabase(), quickCheckedAt);
     // A save made before the check knows the school's look-ups sound waits for it under the progress box.
     check->setSaveWaiter(saveWaiter());
@@ -109,21 +123,23 @@ bool frmLogin::load()
     move(tw(20), tw(20));
     bool opened = false;
     std::optional<quint32> quickCheckedAt;
-    trapped(ErrorForm::Vendor, [&] {
+    // A step that fails once the school is open (its users listed, its check begun) leaves it unopened, told as
+    // its opening's failure.
+    trapped(ErrorForm::Vendor, notOpenedWords(App::companyDatabaseFile(App::CurrentCompanyFolder)), [&] {
         cboUserName->clear();
         if (!OpenCheckedCompanyDatabase(&quickCheckedAt))
             return;
+        stepBegins(QStringLiteral("users"));
         FillCombo(cboUserName, PickLists::users, false, QString());
-        opened = true;
-    });
-    if (opened) {
         // The thorough check begins while the clerk types the password: damage in the indexes, which the
         // quick check passes, is found by the time the main window is up. Saves wait for its verdict.
         delete m_check;
         m_check = newCheck(App::CompanyDatabase().fileName(), quickCheckedAt);
-    }
+        opened = true;
+    });
     if (!opened) {
         // Nothing of a school that was refused stays open.
+        delete m_check;
         App::CompanyDatabase().close();
         return false;
     }
@@ -257,12 +273,14 @@ void checkAfterSignIn(QWidget *main, SchoolCheck *check)
 
 void frmLogin::signIn()
 {
-    trapped(ErrorForm::Vendor, [&] {
+    // A step that fails leaves nobody signed in and this window as it was, for another try.
+    trapped(ErrorForm::Vendor, QStringLiteral("The sign-in could not be finished"), [&] {
         // A company that cannot be opened leaves no connection: nobody signs in. The window's opening
         // checked the database already when it left a connection open; it is checked again only when not.
         std::optional<quint32> quickCheckedAt;
         if (!(App::CompanyDatabase().isOpen() ? OpenCompanyDatabase() : OpenCheckedCompanyDatabase(&quickCheckedAt)))
             return;
+        stepBegins(QStringLiteral("password"));
         if (checkSignIn(GetComboID(cboUserName), txtPassword->text()) != SignInResult::Accepted) {
             Msg::box(QStringLiteral("Access Denied.\rUsername and password do not match\rPlease try again"),
                      QStringLiteral("Enter a valid password"), Msg::Icon::Critical);
@@ -280,13 +298,22 @@ void frmLogin::signIn()
         // The keys typed from here on go to the main window once it has the keyboard; this window closes then.
         TypedKeys::WindowOpening opening;
         QMainWindow *main = Workspace::showMainWindow();
-        if (main) {
-            opening.opens(main, this);
+        if (!main) {
+            close();
+            return;
+        }
+        // Until the main window has the school's caption and its check, nobody is signed in: a failure takes the
+        // main window back, and the keyboard comes back here.
+        try {
+            stepBegins(QStringLiteral("after"));
             main->setWindowTitle(main->windowTitle() + schoolCaptionSuffix());
             checkAfterSignIn(main, m_check);
-        } else {
-            close();
+        } catch (...) {
+            Workspace::withdrawMainWindow();
+            activateWindow();
+            throw;
         }
+        opening.opens(main, this);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "RecordLookups.h"
 #include "Users.h"
 #include <QPointer>
+#include <functional>
 #include <optional>
 #include <QWidget>
 
@@ -31,6 +32,10 @@ public:
     // box, whose Cancel leaves the entry unsaved.
     static SchoolCheck::SaveWaiter saveWaiter();
     void cancel();
+    // Tests: called on the window's thread as each step of the window begins, with its name: "users" (the user
+    // list is filled), "check" (the check after sign-in is made), "password" (the password is checked), "after"
+    // (the main window is up and is given the school's caption and the check); unset with an empty function.
+    static void setStepLook(std::function<void(const QString &step)> look);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

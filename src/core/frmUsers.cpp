@@ -168,8 +168,10 @@ bool frmUsers::startNew()
         fillPositions();
         m_nextId = Users::nextId(App::CompanyDatabase());
         txtUserID->setText(QString::number(m_nextId));
-    } catch (const std::exception &e) {
+    } catch (const DbError &e) {
         reportNewSaveError(e);
+    } catch (...) {
+        tellThrown(ErrorForm::Vendor);
     }
     return true;
 }
@@ -198,8 +200,10 @@ bool frmUsers::save()
         toIdle();
         close();
         return true;
-    } catch (const std::exception &e) {
+    } catch (const DbError &e) {
         reportNewSaveError(e);
+    } catch (...) {
+        tellThrown(ErrorForm::Vendor, QStringLiteral("The user could not be saved"));
     }
     return false;
 }

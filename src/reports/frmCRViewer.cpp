@@ -846,8 +846,10 @@ QString frmCRViewer::exportPdf()
             Msg::box(QStringLiteral("%1\n\nMake room on the disk of the folder \"%2\", or see that the folder is there and can be "
                                     "written, or choose another folder; then export again.")
                          .arg(QString::fromUtf8(e.what()), QDir::toNativeSeparators(QFileInfo(file).absolutePath())));
-        } catch (const std::exception &e) {
+        } catch (const DbError &e) {
             Msg::box(QString::fromUtf8(e.what()));
+        } catch (...) {
+            tellThrown(ErrorForm::Vendor, QStringLiteral("The report could not be exported"));
         }
     });
     if (!written)

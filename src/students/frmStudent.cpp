@@ -648,11 +648,8 @@ void frmStudent::imgPhoto_Click()
     if (!fraForm->isEnabled())
         return;
     QString file;
-    try {
-        file = photoDialog()(this, boxes.value(QStringLiteral("txtPhoto"))->text());
-    } catch (const std::exception &e) {
-        StandardErrorMessage(e, ErrorForm::ShortInformation);
-    }
+    trapped(ErrorForm::ShortInformation, QStringLiteral("The photo could not be chosen"),
+            [&] { file = photoDialog()(this, boxes.value(QStringLiteral("txtPhoto"))->text()); });
     if (file.isEmpty())
         return;
     boxes.value(QStringLiteral("txtPhoto"))->setText(file);

@@ -12,6 +12,10 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <typeinfo>
 
 class TestErrorBox : public QObject {
     Q_OBJECT
@@ -23,6 +27,8 @@ private slots:
     void titles_data();
     void titles();
     void trappedEndsAndReportsOnce();
+    void trappedTellsAnyOtherThrowInWords_data();
+    void trappedTellsAnyOtherThrowInWords();
     void waitsAndRefusalsAreNoErrors_data();
     void waitsAndRefusalsAreNoErrors();
     void scriptAnswersQuestions();
@@ -143,6 +149,48 @@ void TestErrorBox::trappedEndsAndReportsOnce()
 
     QVERIFY(trapped(ErrorForm::Short, [&] { ++steps; }));
     QCOMPARE(boxes.shown().size(), 1);
+}
+
+// Whatever a window's step throws ends the step with one box, and the program goes on. What is no error of the
+// engine (memory ran out, a standard exception, a throw of any other type) is told in words, never by the name of
+// what was thrown nor as an error for the program's vendor; an error of the engine keeps its numbered box.
+void TestErrorBox::trappedTellsAnyOtherThrowInWords_data()
+{
+    struct NotAnException {};
+    QTest::addColumn<std::function<void()>>("fail");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<int>("icon");
+    const QString notDone = QStringLiteral("What you asked for could not be finished: ");
+    QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); })
+                                   << notDone + "there was not enough memory for it.\rTry again." << int(Msg::Icon::Critical);
+    QTest::newRow("a runtime error") << std::function<void()>([] { throw std::runtime_error("the disk was taken away."); })
+                                     << notDone + "it failed on its way (the disk was taken away).\rTry again." << int(Msg::Icon::Critical);
+    QTest::newRow("a standard exception that says only its name") << std::function<void()>([] { throw std::bad_cast(); })
+                                                                  << notDone + "it failed on its way.\rTry again." << int(Msg::Icon::Critical);
+    QTest::newRow("a number thrown") << std::function<void()>([] { throw 42; })
+                                     << notDone + "it failed on its way.\rTry again." << int(Msg::Icon::Critical);
+    QTest::newRow("a throw of no exception class") << std::function<void()>([] { throw NotAnException(); })
+                                                   << notDone + "it failed on its way.\rTry again." << int(Msg::Icon::Critical);
+    QTest::newRow("an error of the engine") << std::function<void()>([] { throw DbError(3022, QStringLiteral("duplicate")); })
+                                            << "Error No. : 3022\rduplicate\r\r" + kVendor << int(Msg::Icon::None);
+}
+
+void TestErrorBox::trappedTellsAnyOtherThrowInWords()
+{
+    QFETCH(std::function<void()>, fail);
+    QFETCH(QString, told);
+    QFETCH(int, icon);
+    Msg::ScriptGuard boxes;
+    bool after = false;
+    QVERIFY(!trapped(ErrorForm::Vendor, [&] {
+        fail();
+        after = true;
+    }));
+    QVERIFY(!after);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().text, told);
+    QCOMPARE(int(boxes.last().icon), icon);
+    QCOMPARE(boxes.last().title, QStringLiteral("Orchardine"));
 }
 
 // A step that waits for something still busy, or a rule's refusal, is no error: in every form of the error

@@ -860,12 +860,14 @@ void TestLogin::checkThatCannotRunIsTold()
 
 void TestLogin::openingThatFailsIsToldInWords_data()
 {
-    // What is thrown as the school is opened, where: the school's change to "saves go" (each opening of it makes
-    // one), in the opening's task (its connection that adds any lookup index missing) or on the window's thread
-    // (the connection the clerk works through, made once the task has passed the school); at the school's opening
-    // from the company list, or at Login in the sign-in window with the school not open.
+    // What is thrown as the school is opened, or as the sign-in window takes its next step, and where: the school's
+    // change to "saves go" (each opening of it makes one), in the opening's task (its connection that adds any lookup
+    // index missing) or on the window's thread (the connection the clerk works through, made once the task has
+    // passed the school); as the sign-in window fills its user list or makes the check after sign-in; at Login, as
+    // the password is checked, as the main window is made, or once it is up (its caption and the check handed to
+    // it). The school's opening from the company list, or at Login in the sign-in window with the school not open.
     QTest::addColumn<QString>("kind");    // "memory": std::bad_alloc; "runtime": std::runtime_error; else another type
-    QTest::addColumn<QString>("where");   // "task" or "window"
+    QTest::addColumn<QString>("where");   // "task", "window", "users", "check", "password", "main" or "after"
     QTest::addColumn<QString>("at");      // "list" or "login"
     QTest::addColumn<QString>("why");     // what the clerk is told of why
     const struct {
@@ -877,18 +879,28 @@ void TestLogin::openingThatFailsIsToldInWords_data()
         QTest::addRow("%s in the task, from the company list", k.name) << k.kind << "task" << "list" << k.why;
         QTest::addRow("%s in the task, at Login", k.name) << k.kind << "task" << "login" << k.why;
         QTest::addRow("%s on the window's thread, from the company list", k.name) << k.kind << "window" << "list" << k.why;
+        QTest::addRow("%s as the user list is filled", k.name) << k.kind << "users" << "list" << k.why;
+        QTest::addRow("%s as the check after sign-in is made", k.name) << k.kind << "check" << "list" << k.why;
+        QTest::addRow("%s as the password is checked", k.name) << k.kind << "password" << "login" << k.why;
+        QTest::addRow("%s as the main window is made", k.name) << k.kind << "main" << "login" << k.why;
+        QTest::addRow("%s once the main window is up", k.name) << k.kind << "after" << "login" << k.why;
     }
 }
 
 void TestLogin::openingThatFailsIsToldInWords()
 {
-    // A failure of the school's opening that is no error of the engine is told in words, once; nothing of the
-    // school stays open, nobody is signed in, and the window the clerk was in stays for another try, which opens
-    // the school and signs in.
+    // A failure of the school's opening, or of a step of the sign-in, that is no error of the engine is told in
+    // words, once, never with the name of what was thrown nor as an error for the program's vendor; nobody is
+    // signed in. A failed opening leaves nothing of the school open, and the window the clerk was in stays for
+    // another try, which opens the school and signs in. A failed step of the sign-in leaves the sign-in window
+    // as it was (the user picked, the password typed, the keyboard in it) and no main window: Login again signs
+    // in, and a save goes.
     QFETCH(QString, kind);
     QFETCH(QString, where);
     QFETCH(QString, at);
     QFETCH(QString, why);
+    const bool opening = where == QLatin1String("task") || where == QLatin1String("window");
+    const bool signingIn = at == QLatin1String("login") && !opening;
     Msg::ScriptGuard boxes;
     frmCompanyMaster *list = showCompanyList();
     QVERIFY(list);
@@ -898,9 +910,16 @@ void TestLogin::openingThatFailsIsToldInWords()
     struct NotAnException {};
     std::atomic<bool> armed{false}, taskChanged{false};
     std::atomic<int> thrown{0};
+    const auto fail = [&] {
+        if (kind == QLatin1String("memory"))
+            throw std::bad_alloc();
+        if (kind == QLatin1String("runtime"))
+            throw std::runtime_error("the disk was taken away");
+        throw NotAnException();
+    };
     const std::thread::id tests = std::this_thread::get_id();
     SaveState::setChangeLook([&](SaveState::Saves to) {
-        if (to != SaveState::Saves::Go || !armed.load())
+        if (!opening || to != SaveState::Saves::Go || !armed.load())
             return;
         const bool onTask = std::this_thread::get_id() != tests;
         if (onTask)
@@ -908,24 +927,40 @@ void TestLogin::openingThatFailsIsToldInWords()
         // On the window's thread: the change of the connection made once the task has passed the school.
         if ((where == QLatin1String("task")) != onTask || (!onTask && !taskChanged.load()) || thrown.fetch_add(1) > 0)
             return;
-        if (kind == QLatin1String("memory"))
-            throw std::bad_alloc();
-        if (kind == QLatin1String("runtime"))
-            throw std::runtime_error("the disk was taken away");
-        throw NotAnException();
+        fail();
     });
-    const auto unset = qScopeGuard([] { SaveState::setChangeLook({}); });
+    frmLogin::setStepLook([&](const QString &step) {
+        if (step == where && armed.load() && thrown.fetch_add(1) == 0)
+            fail();
+    });
+    Workspace::setMainWindowFactory([&]() -> QMainWindow * {
+        if (where == QLatin1String("main") && armed.load() && thrown.fetch_add(1) == 0)
+            fail();
+        auto *main = new QMainWindow;
+        main->setWindowTitle(QStringLiteral("Orchardine"));
+        return main;
+    });
+    const auto unset = qScopeGuard([] {
+        SaveState::setChangeLook({});
+        frmLogin::setStepLook({});
+        Workspace::setMainWindowFactory(nullptr);
+    });
 
     QPointer<frmLogin> login;
+    QLineEdit *password = nullptr;
     if (at == QLatin1String("login")) {
         QTest::keyClick(schools, Qt::Key_Return);
         QCOMPARE(windows<frmLogin>().size(), 1);
         login = windows<frmLogin>().first();
+        password = login->findChild<QLineEdit *>("txtPassword");
         // The school was closed meanwhile: Login opens it again.
-        App::CompanyDatabase().close();
+        if (opening)
+            App::CompanyDatabase().close();
+        password->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), password);
         armed = true;
-        QTest::keyClicks(login->findChild<QLineEdit *>("txtPassword"), QStringLiteral("admin"));
-        QTest::keyClick(login->findChild<QLineEdit *>("txtPassword"), Qt::Key_Return);
+        QTest::keyClicks(password, QStringLiteral("admin"));
+        QTest::keyClick(password, Qt::Key_Return);
     } else {
         armed = true;
         QTest::keyClick(schools, Qt::Key_Return);
@@ -935,12 +970,25 @@ void TestLogin::openingThatFailsIsToldInWords()
     QCOMPARE(thrown.load(), 1);
     QCOMPARE(boxes.shown().size(), 1);
     const QString said = boxes.last().text;
-    QVERIFY2(said.startsWith(QStringLiteral("The database \"%1\" could not be opened: %2.")
-                                 .arg(QDir::toNativeSeparators(App::companyDatabaseFile(m_folder)), why)),
-             qPrintable(said));
+    const QString notDone = signingIn ? QStringLiteral("The sign-in could not be finished")
+                                      : QStringLiteral("The database \"%1\" could not be opened")
+                                            .arg(QDir::toNativeSeparators(App::companyDatabaseFile(m_folder)));
+    QVERIFY2(said.startsWith(QStringLiteral("%1: %2.").arg(notDone, why)), qPrintable(said));
+    for (const char *never : {"Error No.", "vendor", "std::", "bad_alloc", "runtime_error", "NotAnException"})
+        QVERIFY2(!said.contains(QLatin1String(never)), qPrintable(said));
     QCOMPARE(boxes.last().icon, Msg::Icon::Critical);
-    QVERIFY(!App::CompanyDatabase().isOpen());
     QVERIFY(!Workspace::mainWindow());
+    if (signingIn) {
+        // The sign-in window as it was: the school open, the user picked, the password typed, the keyboard there.
+        QVERIFY(login);
+        QCOMPARE(windows<frmLogin>(), QList<frmLogin *>{login.data()});
+        QVERIFY(App::CompanyDatabase().isOpen());
+        QCOMPARE(login->findChild<QComboBox *>("cboUserName")->currentText(), QStringLiteral("admin"));
+        QCOMPARE(password->text(), QStringLiteral("admin"));
+        QTRY_COMPARE(QApplication::focusWidget(), password);
+    } else {
+        QVERIFY(!App::CompanyDatabase().isOpen());
+    }
     if (at == QLatin1String("login")) {
         QVERIFY(login);
         QCOMPARE(windows<frmLogin>(), QList<frmLogin *>{login.data()});
@@ -955,9 +1003,17 @@ void TestLogin::openingThatFailsIsToldInWords()
     }
     QTest::keyClick(login->findChild<QLineEdit *>("txtPassword"), Qt::Key_Return);
     QCOMPARE(boxes.shown().size(), 1);
-    QVERIFY(Workspace::mainWindow());
+    QMainWindow *main = Workspace::mainWindow();
+    QVERIFY(main);
     QCOMPARE(App::CurrentUserPosition, QStringLiteral("SUPER USER"));
-    Workspace::mainWindow()->close();
+    // The check after sign-in is the main window's, and a save goes once it knows the school's look-ups sound.
+    auto *check = main->findChild<SchoolCheck *>();
+    QVERIFY(check);
+    QTRY_VERIFY_WITH_TIMEOUT(check->savesMayGo(), 30000);
+    App::CompanyDatabase().exec(QStringLiteral("UPDATE Company SET City = 'Mussoorie'"));
+    QCOMPARE(App::CompanyDatabase().scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("Mussoorie"));
+    QCOMPARE(boxes.shown().size(), 1);
+    main->close();
     QTRY_VERIFY(!Workspace::mainWindow());
 }
 
