@@ -23,10 +23,11 @@
 #   --trace DIR    the program writes its key trace (ORCH_KEY_TRACE) in each run; the trace of an entry that went
 #                  otherwise than in the slow run is kept in DIR as ROUND-ENTRY.trace (the whole run's, each entry
 #                  begun with a line "# entry NAME")
-#   --stop-takes MS  a stopped work takes MS ms more to end (the program's test hook ORCH_TEST_STOP_TAKES_MS;
-#                  default 2000): the keys typed after a stop wait for it
+#   --stop-takes MS  a stopped work takes MS ms more to end (the test hook ORCH_TEST_STOP_TAKES_MS of the test
+#                  build's copy of the program; default 2000): the keys typed after a stop wait for it
 #
-# Each run copies the school into a new program folder, starts BUILD/bin/orchardine there with the xcb platform,
+# Each run copies the school into a new program folder, starts BUILD/bin/orchardine-testhooks (the program with
+# the hooks of the tests, built with them: `./build.sh build`) there with the xcb platform,
 # answers the company list (Return), signs in (admin, Tab, admin, Return), waits for the main window and for the
 # program to go quiet (the check after sign-in ended), and then, entry by entry: types the entry's keys with
 # xdotool in one call (no pause in a burst; in the slow run the keys opening the window, a wait for the program
@@ -92,11 +93,11 @@ for t in "${needed[@]}"; do
     exit 77
   fi
 done
-program=$build/bin/orchardine
-[ -x "$program" ] && [ -x "$build/bin/orchardine-demo" ] || { echo "type_ahead_table: no $program or orchardine-demo (build them first)" >&2; exit 2; }
+program=$build/bin/orchardine-testhooks
+[ -x "$program" ] && [ -x "$build/bin/orchardine-demo" ] || { echo "type_ahead_table: no $program or orchardine-demo (build them first: ./build.sh build)" >&2; exit 2; }
 build=$(cd "$build" && pwd)
 bin=$build/bin
-program=$bin/orchardine
+program=$bin/orchardine-testhooks
 
 # The demo school, made once (into a folder of its own first, so that a run stopped half-way leaves none).
 school=$build/demo/School$students

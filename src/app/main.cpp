@@ -15,12 +15,20 @@
 #include <QApplication>
 #include <QDir>
 
+#ifdef ORCH_TEST_HOOKS
+// The test build's copy of the program only (tests/program/TestHooks.cpp).
+void installTestHooks();
+#endif
+
 int main(int argc, char **argv)
 {
     ProgramEnd::takeEndSignals();
     App::takeFileSizeLimitAsFullDisk();
     DatabaseCheck::prepareEngine();   // before any connection opens and any thread starts
     App::paintWithoutWaiting();
+#ifdef ORCH_TEST_HOOKS
+    installTestHooks();
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orchardine"));
     // On a Qt of another minor version than the one it was built with, the program says to build it again and

@@ -3,6 +3,7 @@
 #include "KeyTrace.h"
 #include "ProgramWorks.h"
 #include "ProgressBar.h"
+#include "TestHook.h"
 #include "TypedKeys.h"
 
 #include <QApplication>
@@ -15,13 +16,11 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,12 +39,11 @@ std::atomic<int> &leftCount()
 
 constexpr const char *kClosesAfterItsWork = "closesAfterItsWork";
 
-// A test hook (README): with ORCH_TEST_STOP_TAKES_MS=N a stopped work takes N ms more to end, busy on its own
-// thread, as a large print may: for the real-program test of the keys typed while a stopped work ends.
-int stopTakesMs()
+// Run on a work's own thread as it ends after a stop (LongTask::setStoppedWorkEnding).
+TestHook &stoppedWorkEnding()
 {
-    static const int ms = qEnvironmentVariableIntValue("ORCH_TEST_STOP_TAKES_MS");
-    return ms;
+    static TestHook hook;
+    return hook;
 }
 
 // The steps asked for while a task ran (afterTasks), in the order asked: they run with the window's next round
@@ -247,6 +245,8 @@ void setTiming(int showAfterMs, int everyMs)
     g_lockstep = everyMs == 0;
 }
 
+void setStoppedWorkEnding(std::function<void()> what) { stoppedWorkEnding().set(std::move(what)); }
+
 bool running() { return g_running; }
 
 int leftRunning() { return leftCount().load(); }
@@ -343,12 +343,8 @@ bool run(QWidget *parent, const QString &title, const QString &caption, const st
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (stopTakesMs() > 0 && job->control.stopped()) {
-                // Busy, as a work that ends slowly is (what waits for the program to go quiet waits for it too).
-                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(stopTakesMs());
-                while (std::chrono::steady_clock::now() < until)
-                    std::this_thread::yield();
-            }
+            if (job->control.stopped())
+                stoppedWorkEnding()();
             TaskControl::setCurrent(nullptr);
             job->work = nullptr;   // what the work captured goes here, on its own thread
             const std::lock_guard<std::mutex> hold(job->lock);

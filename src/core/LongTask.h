@@ -58,6 +58,9 @@ void afterTasks(QObject *context, std::function<void()> step);
 // When the box appears after a task has started and how often its bar is brought up to date, in ms.
 // Tests make the box appear at once; benchmarks that press nothing make it never appear.
 void setTiming(int showAfterMs, int everyMs);
+// What a work's own thread does as the work ends after a stop, before the task hears it has ended: nothing unless
+// a test sets it (a work that ends slowly, as a large print may). From any thread; an empty function sets none.
+void setStoppedWorkEnding(std::function<void()> what);
 
 // The program's progress box over `parent` with the stops described above: Cancel, Escape, its close and
 // Alt+F4 anywhere in the program cancel it (QProgressDialog::wasCanceled). A window whose property

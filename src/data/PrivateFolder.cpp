@@ -242,6 +242,39 @@ QString temporaryFolderName()
 
 bool outOfRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
+QString notWrittenWhy(int error, const QString &systemWords)
+{
+    if (outOfRoom(error))
+        return QStringLiteral("no room is left on its disk");
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("this user may not write there");
+    case EROFS:
+        return QStringLiteral("its disk can only be read");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("the folder is no longer there");
+    default:
+        break;
+    }
+    // The device's words when it has none of its own ("Unknown error"), or the system's error by its name.
+    const QString words = systemWords.trimmed();
+    if (!words.isEmpty() && words != QLatin1String("Unknown error"))
+        return words;
+    if (error > 0)
+        return qt_error_string(error);
+    return QStringLiteral("a write there failed");
+}
+
+PrivateFolderDetail::Hold::Hold()
+{
+    errno = 0;
+    folder = PrivateFolder::hold(&why);
+    if (!folder)
+        whyError = errno;
+}
+
 PrivateFile::PrivateFile(const QString &pattern)
 {
     setAutoRemove(true);
@@ -250,7 +283,23 @@ PrivateFile::PrivateFile(const QString &pattern)
         return;
     }
     setFileTemplate(QDir(folder->path()).filePath(pattern));
-    open();
+    errno = 0;
+    if (!open())
+        whyError = errno;
+}
+
+int PrivateFile::append(const QByteArray &bytes)
+{
+    const qint64 at = size();
+    // A write that falls short (the disk filled part-way through it) is told by the device as a plain failure;
+    // the system's error is that of the write that then failed, read here before anything else may set it.
+    errno = 0;
+    int failed = 0;
+    if (!seek(at) || write(bytes) != bytes.size() || !flush())
+        failed = errno != 0 ? errno : -1;
+    if (failed != 0)
+        resize(at);   // what was written of them is not kept: the next bytes start where these started
+    return failed;
 }
 
 PrivateFile::~PrivateFile() = default;

@@ -49,11 +49,18 @@ QString temporaryFolderName();
 // set with `ulimit -f`, its signal ignored).
 bool outOfRoom(int error);
 
+// Why a file could not be made or written in a folder, for a message that names the folder: the cause in the
+// program's own words for the system's error `error` (errno) when it tells one (no room on the disk, no leave to
+// write there, a disk that can only be read, the folder gone); else `systemWords` (what the device says), when they
+// say more than that something failed, or that a write failed.
+QString notWrittenWhy(int error, const QString &systemWords);
+
 namespace PrivateFolderDetail {
 // The folder a PrivateFile holds, made before the file and let go after it.
 struct Hold {
-    Hold() : folder(PrivateFolder::hold(&why)) {}
-    QString why;   // what the system said when the folder could not be made
+    Hold();
+    QString why;      // what the system said when the folder could not be made
+    int whyError = 0; // the system's error (errno) when the folder, or the file made in it, could not be made
     std::shared_ptr<PrivateFolder> folder;
 };
 } // namespace PrivateFolderDetail
@@ -61,9 +68,16 @@ struct Hold {
 // A file of this copy's private folder (PrivateFolder): made and opened at once, empty, 0600, under the name
 // `pattern` with its "XXXXXX" replaced by letters no one can guess ("report-XXXXXX.db"); removed when the
 // object goes (the folder with it, when it was the last thing there). isOpen() is false, errorString() saying
-// why, when the folder or the file could not be made. It may be closed and written again by its name.
+// why, when the folder or the file could not be made, and openError() the system's error (errno; 0 when it gave
+// none). It may be closed and written again by its name.
 class PrivateFile : private PrivateFolderDetail::Hold, public QTemporaryFile {
 public:
     explicit PrivateFile(const QString &pattern);
     ~PrivateFile() override;
+
+    int openError() const { return whyError; }
+    // Writes `bytes` at the end of the open file and hands them to the system, whole or not at all: 0 once they
+    // are written, else the system's error (errno; -1 when it gave none), what was written of them taken back.
+    // The device's own error says no more than that a write fell short when the disk filled part-way through it.
+    int append(const QByteArray &bytes);
 };

@@ -1,7 +1,8 @@
 // The window's thread paints its fills itself: a large translucent fill, long lines, a smooth scaling and a
 // conversion of a large picture painted there hand nothing to Qt's pool of painting threads (which the window's
 // thread would wait for). On Qt 6.4 another thread's fills still go to the pool: the look at the pool's threads sees
-// them; Qt 6.8's own setting keeps every thread's fills off the pool.
+// them; Qt 6.8's own setting keeps every thread's fills off the pool. And the program's answer for the window's
+// thread is given for the pool Qt 6.4's painting asks only: every other pool, and any other thread, gets Qt's own.
 #include "DisplayPaint.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -78,9 +80,9 @@ private slots:
         QCOMPARE(pooledThreads(), 0);
     }
 
-    // Last: the pool's threads it starts stay a while. Where Qt has its own setting for it (QT_NO_GUI_THREADPOOL,
-    // honoured by Qt 6.8), no thread's fills go to the pool; on Qt 6.4 another thread's still do, and the look at the
-    // pool's threads sees them.
+    // After the fills: the pool's threads it starts stay a while. Where Qt has its own setting for it
+    // (QT_NO_GUI_THREADPOOL, honoured by Qt 6.8), no thread's fills go to the pool; on Qt 6.4 another thread's still
+    // do, and the look at the pool's threads sees them.
     void anotherThreadsFills()
     {
         QImage image = picture();
@@ -93,6 +95,47 @@ private slots:
 #else
         QVERIFY(pooledThreads() > 0);
 #endif
+    }
+
+    // After the look at the pool's threads: the pools asked here start threads of their own.
+    void whoseThreadsAPoolHas_data()
+    {
+        QTest::addColumn<bool>("common");   // the application's common pool, or a pool of its own
+        QTest::addColumn<QString>("asked"); // of the window's thread, a thread of the pool, another thread
+        QTest::addColumn<bool>("answer");
+        // Qt 6.4's painting asks the common pool of the window's thread: the window's thread paints its fills itself.
+#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
+        QTest::newRow("the common pool, of the window's thread") << true << "window" << true;
+#else
+        QTest::newRow("the common pool, of the window's thread") << true << "window" << false;
+#endif
+        QTest::newRow("the common pool, of its own thread") << true << "pooled" << true;
+        QTest::newRow("the common pool, of another thread") << true << "other" << false;
+        QTest::newRow("another pool, of the window's thread") << false << "window" << false;
+        QTest::newRow("another pool, of its own thread") << false << "pooled" << true;
+        QTest::newRow("another pool, of another thread") << false << "other" << false;
+    }
+    void whoseThreadsAPoolHas()
+    {
+        QFETCH(bool, common);
+        QFETCH(QString, asked);
+        QFETCH(bool, answer);
+        QThreadPool own;
+        QThreadPool *pool = common ? QThreadPool::globalInstance() : &own;
+        bool said = !answer;
+        if (asked == QLatin1String("window")) {
+            said = pool->contains(QThread::currentThread());
+        } else if (asked == QLatin1String("pooled")) {
+            // Asked on the pool's thread itself, while it runs the pool's work.
+            pool->start([&said, pool] { said = pool->contains(QThread::currentThread()); });
+            pool->waitForDone();
+        } else {
+            QThread *other = QThread::create([&said, pool] { said = pool->contains(QThread::currentThread()); });
+            other->start();
+            QVERIFY(other->wait(60000));
+            delete other;
+        }
+        QCOMPARE(said, answer);
     }
 };
 

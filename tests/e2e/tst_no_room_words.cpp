@@ -1,8 +1,9 @@
 // No room to write (a full disk, or a file that reached the largest size the system lets the program write:
 // a limit set with `ulimit -f`, the signal it sends ignored as the program ignores it) is no fault of the
 // program. Each writer says it in plain words, as the clerk's box shows them: what was not written, the folder
-// by its name, what to do. No engine number, no "Error No." and no vendor sentence, no "Unknown error", and no
-// folder named "" (a temporary folder that was removed is named as it was given).
+// by its name, what to do. No engine number, no "Error No." and no vendor sentence, no "Unknown error" nor the
+// system's words for a full disk, and no folder named "" (a temporary folder that was removed is named as it was
+// given).
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "Messages.h"
@@ -143,7 +144,8 @@ void TestNoRoomWords::toldInPlainWords()
     QVERIFY2(said.contains(QStringLiteral("folder \"%1\"").arg(QDir::toNativeSeparators(named))), qPrintable(said));
     QVERIFY2(said.contains(QLatin1String("Make room on the disk")), qPrintable(said));
     QVERIFY2(said.contains(whatToDo), qPrintable(said));
-    for (const char *never : {"Error No.", "vendor", "Unknown error", "disk I/O error", "\"\""})
+    // Nor the system's words for it (a full disk, a file at the size limit): the box says it in its own.
+    for (const char *never : {"Error No.", "vendor", "Unknown error", "disk I/O error", "No space left on device", "File too large", "\"\""})
         QVERIFY2(!said.contains(QLatin1String(never)), qPrintable(said));
     // No raw number opens the box.
     QVERIFY2(!said.at(0).isDigit() && !said.startsWith(QLatin1Char('-')), qPrintable(said));

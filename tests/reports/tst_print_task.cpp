@@ -61,6 +61,7 @@ private slots:
     void aRemovedFolderIsNotNeeded();
     void failedPrintSaysWhereAndKeepsThePrevious_data();
     void failedPrintSaysWhereAndKeepsThePrevious();
+    void firstPageThatCannotBeKeptFailsThePrint_data();
     void firstPageThatCannotBeKeptFailsThePrint();
     void laterPagesAndThePdfSayWhere();
     void aFailedStepNeverPrintsBlank();
@@ -222,18 +223,39 @@ void TestPrintTask::aRemovedFolderIsNotNeeded()
     QVERIFY(!QFileInfo::exists(gone));
 }
 
+void TestPrintTask::firstPageThatCannotBeKeptFailsThePrint_data()
+{
+    QTest::addColumn<qint64>("room");        // the most the pages' file may take
+    QTest::addColumn<bool>("everyColumn");   // every column of the register filled, as a school's are
+    QTest::newRow("no room for the first page") << qint64(0) << false;
+    QTest::newRow("room for part of the first page") << qint64(1024) << false;
+    // A page larger than the file's own buffer is handed to the system in one write, which falls short.
+    QTest::newRow("room for part of a large first page") << qint64(1024) << true;
+}
+
 void TestPrintTask::firstPageThatCannotBeKeptFailsThePrint()
 {
-    // The print's file written, its first page laid out with no room left for the pages.
+    // The print's file written, its first page laid out with no room, or room for part of it, left for the pages:
+    // told as the full disk it is, in the program's words.
+    QFETCH(qint64, room);
+    QFETCH(bool, everyColumn);
+    PrintLines lines = registerRows(400, "P");
+    if (everyColumn)
+        for (PrintLine &line : lines)
+            line.set("T1", "14-06-2025").set("T3", "ADM-0417").set("T17", "23").set("T5", "VIII").set("T6", "B").set("T7", "General")
+                .set("T8", "Route 4 - Old Market").set("N3", 50).set("N4", 120).set("N5", 4830).set("N6", 4830).set("N7", 0);
     Reports::PrintFile print;
-    print.write(registerRows(400, "P"), Reports::printTableExtras(db(), "P", Heading::Company));
+    print.write(lines, Reports::printTableExtras(db(), "P", Heading::Company));
     const auto layouter = Reports::printTableLayouter(print.db(), rptFeesRegister);
-    SizeLimit full(0);
+    SizeLimit full{rlim_t(room)};
     try {
         layouter->layOutPages(3);
         QFAIL("the layout should have failed");
     } catch (const DbError &e) {
         toldPlainly(e.text(), QDir::tempPath());
+        QVERIFY2(e.text().contains(QLatin1String("its pages cannot be kept there: no room is left on its disk")), qPrintable(e.text()));
+        for (const char *never : {"Unknown error", "File too large", "No space left"})
+            QVERIFY2(!e.text().contains(QLatin1String(never)), qPrintable(e.text()));
     }
 }
 

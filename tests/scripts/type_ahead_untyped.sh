@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The real-program key test (bench/type_ahead_table.sh --check) fails, naming each entry of its table and why, when
 # it could type none of them: once with a display server that ends at once (an Xvfb first on PATH that exits 1),
-# once with a program that ends at once (a build folder whose orchardine exits 3). And its count of the runs' rows
-# (--tally, on rows written here: the slow run stored every entry as the table says) fails when a round stopped
-# before an entry, or a round has no rows, and passes only when every entry of every round was compared. Skipped
-# (77) where the key test itself would be.
+# once with a program that ends at once (a build folder whose orchardine-testhooks, the program the key test runs,
+# exits 3). And its count of the runs' rows (--tally, on rows written here: the slow run stored every entry as the
+# table says) fails when a round stopped before an entry, or a round has no rows, and passes only when every entry
+# of every round was compared. Skipped (77) where the key test itself would be.
 # usage: tests/scripts/type_ahead_untyped.sh SOURCE_DIR BUILD_DIR
 set -u
 src=$1
@@ -63,9 +63,9 @@ expectUntyped "Xvfb that exits at once" "Xvfb ended before it named a display (e
 mkdir -p "$work/build/bin"
 for f in "$build"/bin/*; do ln -s "$f" "$work/build/bin/"; done
 ln -s "$build/demo" "$work/build/demo" 2>/dev/null || true
-rm "$work/build/bin/orchardine"
-printf '#!/bin/sh\nexit 3\n' >"$work/build/bin/orchardine"
-chmod +x "$work/build/bin/orchardine"
+rm "$work/build/bin/orchardine-testhooks"
+printf '#!/bin/sh\nexit 3\n' >"$work/build/bin/orchardine-testhooks"
+chmod +x "$work/build/bin/orchardine-testhooks"
 expectUntyped "program that ends at once" "the program did not sign in: no company list (the program had ended)" \
   "$src/bench/type_ahead_table.sh" --check --students 50 --build "$work/build"
 

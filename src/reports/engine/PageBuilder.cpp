@@ -532,14 +532,12 @@ void PageBuilder::storePage(int p)
         // The user's alone, in the program's private folder, like the print it is laid out from.
         m_pageFile = std::make_unique<PrivateFile>(QStringLiteral("pages-XXXXXX"));
         if (!m_pageFile->isOpen())
-            throw printFolderError(DbError(SQLITE_CANTOPEN, QStringLiteral("its pages cannot be kept there: %1").arg(m_pageFile->errorString())));
+            throw printFolderError(QStringLiteral("its pages cannot be kept there"), m_pageFile->openError(), m_pageFile->errorString());
     }
     const qint64 at = m_pageFile->size();
-    if (!m_pageFile->seek(at) || m_pageFile->write(bytes) != bytes.size() || !m_pageFile->flush()) {
-        // What was written of this page is not kept: the next page starts where this one started.
-        m_pageFile->resize(at);
-        throw printFolderError(DbError(SQLITE_FULL, QStringLiteral("its pages cannot be kept there: %1").arg(m_pageFile->errorString())));
-    }
+    // What was written of a page that failed is not kept: the next page starts where this one started.
+    if (const int error = m_pageFile->append(bytes))
+        throw printFolderError(QStringLiteral("its pages cannot be kept there"), error, m_pageFile->errorString());
     m_stored.push_back({at, bytes.size()});
     M.pages[p].items = QVector<PageItem>();
     {

@@ -343,7 +343,7 @@ PrintOutcome printOnPrinter(const PageModel &pages, const QString &printer, cons
     PrivateFile spool(QStringLiteral("job-XXXXXX.pdf"));
     if (!spool.isOpen()) {
         out.kind = PrintOutcome::Kind::NoSpoolFile;
-        out.message = spool.errorString();
+        out.message = notWrittenWhy(spool.openError(), spool.errorString());
         return out;
     }
     spool.close();

@@ -20,6 +20,7 @@
 #include <QSqlRecord>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <map>
@@ -796,10 +797,22 @@ DbError printFolderError(const DbError &e)
 {
     if (!aboutTheFolder(e.number()))
         return e;
-    return DbError::toldWhole(e.number(), QStringLiteral("The report could not be made in the temporary folder \"%1\" (%2). "
-                                              "Make room on the disk of that folder, or see that the folder is there and "
-                                              "can be written, then print again.")
-                                   .arg(printFolder(), e.text()));
+    const QString whatToDo = (e.number() & 0xff) == SQLITE_FULL
+                                 ? QStringLiteral("Make room on the disk of that folder, then print again.")
+                                 : QStringLiteral("Make room on the disk of that folder, or see that the folder is there "
+                                                  "and can be written, then print again.");
+    return DbError::toldWhole(e.number(), QStringLiteral("The report could not be made in the temporary folder \"%1\" (%2). %3")
+                                              .arg(printFolder(), e.text(), whatToDo));
+}
+
+DbError printFolderError(const QString &what, int error, const QString &systemWords)
+{
+    const int number = outOfRoom(error)                        ? SQLITE_FULL
+                       : error == EACCES || error == EPERM    ? SQLITE_PERM
+                       : error == EROFS                       ? SQLITE_READONLY
+                                                              : SQLITE_IOERR;
+    const QString why = notWrittenWhy(error, systemWords);
+    return printFolderError(DbError(number, what.isEmpty() ? why : QStringLiteral("%1: %2").arg(what, why)));
 }
 
 PrintFile::PrintFile(const QString &table)
@@ -807,7 +820,7 @@ PrintFile::PrintFile(const QString &table)
 {
     try {
         if (!m_file->isOpen())
-            throw DbError(SQLITE_CANTOPEN, m_file->errorString());
+            throw DbError(SQLITE_CANTOPEN, notWrittenWhy(m_file->openError(), m_file->errorString()));
         // Made empty (the user's alone, a name of its own), then the engine's: it makes a database of it.
         m_file->close();
         m_db.open(m_file->fileName());
@@ -881,7 +894,7 @@ void PrintFile::write(const PrintLines &lines, const QVector<QPair<QString, QVar
         // A full disk, or a file at the largest size the system lets the program write, is a failed write to
         // the engine ("disk I/O error"): said as what it is.
         if (sqlite3 *engine = m_db.engine(); engine && outOfRoom(sqlite3_system_errno(engine)))
-            throw printFolderError(DbError(SQLITE_FULL, QStringLiteral("no room is left there")));
+            throw printFolderError(QString(), sqlite3_system_errno(engine), QString());
         throw printFolderError(e);
     }
 }

@@ -147,6 +147,10 @@ QString printFolder();
 // `e`, an error of the engine about a print file, told as one of the temporary folder when it is one
 // (a full disk, a folder that is gone or cannot be written): what failed, the folder and what to do.
 DbError printFolderError(const DbError &e);
+// The same for a file of the print that could not be made or written there: `what` could not be done (or nothing),
+// for the system's error `error` (errno; 0 or less when not known) and what the device said, `systemWords`: the
+// cause in the program's words (notWrittenWhy).
+DbError printFolderError(const QString &what, int error, const QString &systemWords);
 
 // Renders the rows now in `Printing` of `db` with the layout of `kind` to a PDF file (tests and export).
 // Throws std::runtime_error with a clear message on a layout fault, DbError on a database fault.

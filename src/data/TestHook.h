@@ -1,11 +1,9 @@
 #pragma once
-// A moment of the engine's own work where a test may step in (a thread held there, a stop pressed there): the
-// test sets what is done there, from any thread; the work calls the hook as it passes, and nothing is done while
-// none is set.
+// A moment of the program's own work where a test may step in (a thread held there, a stop pressed there, a work
+// that ends slowly): the test sets what is done there, from any thread; the work calls the hook as it passes, and
+// nothing is done while none is set.
 #include <functional>
 #include <mutex>
-
-namespace Reports {
 
 class TestHook {
 public:
@@ -29,5 +27,3 @@ private:
     mutable std::mutex m_lock;
     std::function<void()> m_what;   // under m_lock
 };
-
-} // namespace Reports
