@@ -14,7 +14,7 @@ mode=${1:-run}
 PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-base-private-dev libqt6sql6-sqlite libxcb1-dev qt6-charts-dev qt6-svg-dev
           libgl-dev libjemalloc-dev libsqlite3-dev libxlsxwriter-dev libbenchmark-dev zlib1g-dev libssl-dev fonts-liberation fonts-dejavu-core fonts-lohit-deva fonts-lohit-beng-bengali
           fonts-lohit-gujr fonts-lohit-guru fonts-lohit-taml fonts-lohit-telu fonts-lohit-knda fonts-lohit-mlym fonts-lohit-orya
-          xvfb openbox imagemagick xdotool sqlite3 unzip poppler-utils libcups2-dev)
+          xvfb openbox x11-utils imagemagick xdotool sqlite3 unzip poppler-utils libcups2-dev)
 # The print test hands jobs to a real print service with a queue of its own.
 TEST_PACKAGES=(cups cups-client printer-driver-cups-pdf)
 # What one release needs besides: Debian 12 has Qt's OpenGL module apart (Debian 13's qt6-base-dev holds it);

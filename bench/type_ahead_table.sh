@@ -32,15 +32,17 @@
 # program to go quiet (the check after sign-in ended), and then, entry by entry: types the entry's keys with
 # xdotool in one call (no pause in a burst; in the slow run the keys opening the window, a wait for the program
 # to go quiet, then the rest one every MS), answers each box the entry brings with its key, closes the window
-# with its keys and reads the entry's rows from the school. Among the keys, "quiet" waits for the program to go quiet
-# and "sleep:S" pauses S seconds (in a burst too); an entry whose keys begin with "@fresh" is typed into a program
+# with its keys and reads the entry's rows from the school. Among the keys, "quiet" waits for the program to go quiet,
+# "sleep:S" pauses S seconds (in a burst too) and "elsewhere:X,Y" makes another program's window (xmessage) the
+# active one, then clicks at X,Y of the main window, as a clerk who looked something up elsewhere and clicks back
+# into a box; an entry whose keys begin with "@fresh" is typed into a program
 # started anew, as soon as its main window shows (the check after sign-in still running). The slow run is made first, once: its rows are what
 # every burst must store (and each must look as the table says, or the harness itself is wrong). A burst whose
 # rows differ is told as: not stored (no row), lost keys (letters missing from the slow run's values), misplaced
 # (the slow run's letters in other boxes) or wrong row; the program is then started anew for the next entry.
 # An entry not typed (its run could not start its display, sign in, or go on) or not compared (the slow run did
 # not store it as the table says) is told with its round and why; then the script exits 1, whatever the mode.
-# Needs: Xvfb, xdotool, sqlite3, ImageMagick (import, compare), openbox (unless --no-wm), taskset (with --pin).
+# Needs: Xvfb, xdotool, xmessage, sqlite3, ImageMagick (import, compare), openbox (unless --no-wm), taskset (with --pin).
 set -u
 
 check=0
@@ -84,7 +86,7 @@ fi
 [ -z "$tally" ] || [ -f "$tally/slow.rows" ] || { echo "type_ahead_table: $tally is not the folder of a run (no slow.rows)" >&2; exit 2; }
 
 # The test suite skips the test (ctest's SKIP_RETURN_CODE) where the display's tools are not installed.
-needed=(Xvfb xdotool sqlite3 import compare)
+needed=(Xvfb xdotool sqlite3 import compare xmessage)
 [ "$wm" = 1 ] && needed+=(openbox)
 [ -n "$pin" ] && needed+=(taskset)
 for t in "${needed[@]}"; do
@@ -340,19 +342,47 @@ startDisplay() {
   fi
 }
 
+# Another program's window (xmessage) made the active one, then a click at $1 ("X,Y") of the program's main window.
+# The other window goes once the click has made the program's window active again.
+clickBackFromElsewhere() {
+  local x=${1%,*} y=${1#*,} other="" main opid i
+  xmessage -timeout 30 -geometry +640+560 -title elsewhere "looked up elsewhere" >/dev/null 2>&1 &
+  opid=$!
+  for ((i = 0; i < 100; i++)); do
+    other=$(xdotool search --onlyvisible --name '^elsewhere$' 2>/dev/null | head -1)
+    [ -n "$other" ] && break
+    pause 0.05
+  done
+  main=$(xdotool search --onlyvisible --name 'School Name:' 2>/dev/null | head -1)
+  if [ -z "$other" ] || [ -z "$main" ] || ! xdotool windowactivate --sync "$other" ||
+     ! xdotool mousemove --window "$main" "$x" "$y" click 1; then
+    kill "$opid" 2>/dev/null
+    return 1
+  fi
+  for ((i = 0; i < 40; i++)); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] && break; pause 0.05; done
+  kill "$opid" 2>/dev/null
+  wait "$opid" 2>/dev/null
+  return 0
+}
+
 # Types the keys $2... with $1 ms between them (0: a burst): "quiet" waits for the program to go quiet, "sleep:S"
-# pauses S seconds. Returns 1 when xdotool did not type them all.
+# pauses S seconds, "elsewhere:X,Y" clicks back from another program's window. Returns 1 when xdotool did not type
+# them all.
 typeKeys() {
   local delay=$1 k part=() failed=0
   shift
   for k in "$@" ""; do
     case "$k" in
-      quiet|sleep:*|"")
+      quiet|sleep:*|elsewhere:*|"")
         if [ ${#part[@]} -gt 0 ]; then
           xdotool key --delay "$delay" "${part[@]}" || failed=1
           part=()
         fi
-        case "$k" in quiet) waitQuiet ;; sleep:*) pause "${k#sleep:}" ;; esac ;;
+        case "$k" in
+          quiet) waitQuiet ;;
+          sleep:*) pause "${k#sleep:}" ;;
+          elsewhere:*) clickBackFromElsewhere "${k#elsewhere:}" || failed=1 ;;
+        esac ;;
       *) part+=("$k") ;;
     esac
   done

@@ -1,4 +1,5 @@
 #include "FormKit.h"
+#include "KeyboardComesBack.h"
 #include "TypedKeys.h"
 #include "AppState.h"
 #include "Artwork.h"
@@ -26,12 +27,35 @@
 #include <QStyleOptionHeader>
 #include <QToolTip>
 #include <QScreen>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
 #include <utility>
 
 // --- The date box ----------------------------------------------------------------------------
+
+// The date box as it was left: where the typing began and the keys typed since, for the date shown as the keyboard
+// went (the date the toolkit settles a half-typed part to).
+class DateBox::TypedPart : public KeyboardComesBack::Kind {
+public:
+    explicit TypedPart(DateBox *box) : m_box(box) {}
+    bool keep(const QEvent *how) override
+    {
+        if (how->type() != QEvent::FocusOut)
+            return false;
+        // Nothing typed: the keyboard comes back to the part and the caret it left.
+        if (m_box->m_typed.isEmpty())
+            m_box->m_begun = m_box->here();
+        return true;
+    }
+    bool unchanged() const override { return m_box->m_left.isValid() && m_box->m_left == m_box->date(); }
+    void giveBack() override { m_box->resumeTyping(); }
+    void drop() override { m_box->startTyping(); }
+
+private:
+    DateBox *m_box;
+};
 
 DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
 {
@@ -41,6 +65,12 @@ DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
     // A day chosen on the calendar is a new date: nothing typed before it is resumed.
     connect(calendarWidget(), &QCalendarWidget::activated, this, [this] { startTyping(); });
     connect(calendarWidget(), &QCalendarWidget::clicked, this, [this] { startTyping(); });
+    // So is a date the window sets (a record loaded), the box having the keyboard or not.
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!m_ownChange)
+            startTyping();
+    });
+    KeyboardComesBack::follow(this, std::make_unique<TypedPart>(this));
 }
 
 bool DateBox::eventFilter(QObject *o, QEvent *e)
@@ -86,6 +116,7 @@ void DateBox::resumeTyping()
     const QDate before = date();
     m_partDone = false;
     m_left = QDate();
+    const QScopedValueRollback own(m_ownChange, true);
     {
         const QSignalBlocker quiet(this);
         setDate(from.date);
@@ -114,27 +145,18 @@ void DateBox::resumeTyping()
 
 void DateBox::focusInEvent(QFocusEvent *e)
 {
-    // Only the keyboard coming back, to the date it left, resumes what was being typed.
-    const bool resume = Form::keyboardCameBack(e) && m_left.isValid() && m_left == date();
+    // Put back as it was left, or begun afresh, by the rule for the keyboard coming back (KeyboardComesBack) before
+    // this.
+    const QScopedValueRollback own(m_ownChange, true);
     QDateEdit::focusInEvent(e);
-    if (resume)
-        resumeTyping();
-    else
-        startTyping();
 }
 
 void DateBox::focusOutEvent(QFocusEvent *e)
 {
-    // Left by a key (Tab, Shift+Tab, an access key) the box is done with; else the keyboard may come back.
-    const Qt::FocusReason reason = e->reason();
-    const bool leftByKey = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-    if (m_typed.isEmpty())
-        m_begun = here();
+    // The toolkit settles a part half typed to the date shown: the box's own, no date set by the window.
+    const QScopedValueRollback own(m_ownChange, true);
     QDateEdit::focusOutEvent(e);
-    if (leftByKey)
-        startTyping();
-    else
-        m_left = date();
+    m_left = date();
 }
 
 void DateBox::mousePressEvent(QMouseEvent *e)
@@ -183,6 +205,7 @@ void DateBox::keyPressEvent(QKeyEvent *e)
     if (m_typed.isEmpty())
         m_begun = here();
     m_typed += t;
+    const QScopedValueRollback own(m_ownChange, true);
     if (separator) {
         // A separator steps on to the next part, unless the part was complete and the box has moved
         // on already.

@@ -36,10 +36,10 @@ using CommandButton = mgButton;
 // the next part; Tab and Enter leave the box for the next field, Shift+Tab for the one before. Alt
 // shuts its open calendar, taking the day shown chosen as Return does, so the window's access keys work
 // from the box as from any other control.
-// The keyboard only coming back to the box (Form::keyboardCameBack: its window given the keyboard again, a
-// list, menu or box closed) finds it as it was left: the digits typed so far, their part and the caret, so
-// that the rest typed afterwards completes the same date. Given the keyboard as a new step (a key, a click,
-// the window naming it) or with its date set meanwhile, the box starts afresh.
+// The keyboard only coming back to the box (KeyboardComesBack) finds it as it was left: the digits typed so far,
+// their part and the caret, so that the rest typed afterwards completes the same date. Given the keyboard as a new
+// step (a key, a click, the window naming it), with its date set meanwhile or a click into it, the box starts
+// afresh; a date the window sets ends what was typed before it, the box having the keyboard or not.
 class DateBox : public QDateEdit {
 public:
     explicit DateBox(QWidget *parent = nullptr);
@@ -61,13 +61,16 @@ private:
         int selectionStart = -1;
         int selectionLength = 0;
     };
+    // What the box was left as, for the keyboard coming back.
+    class TypedPart;
     Place here() const;
     void startTyping();
     void resumeTyping();
     QString m_typed;          // the digits and separators typed since the box got the focus
     bool m_partDone = false;  // the last digit completed a part and moved on to the next
     Place m_begun;            // where the typing of m_typed began (or where the keyboard left, none typed)
-    QDate m_left;             // the date shown as the keyboard went away for a while; invalid if it was not
+    QDate m_left;             // the date shown as the keyboard went away; invalid once something else was begun
+    bool m_ownChange = false; // the date changes by the box's own typing or focus handling, not by the window
 };
 
 namespace Form {

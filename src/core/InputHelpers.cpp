@@ -2,6 +2,7 @@
 #include "SearchTrapped.h"
 #include "AppState.h"
 #include "FormKit.h"
+#include "KeyboardComesBack.h"
 #include "LongTask.h"
 #include "Messages.h"
 #include "Numbers.h"
@@ -495,6 +496,7 @@ public:
     {
         watchList();
         cbo->installEventFilter(this);
+        KeyboardComesBack::followOpenList(cbo);
     }
 
     bool eventFilter(QObject *o, QEvent *e) override
@@ -505,19 +507,8 @@ public:
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
             const bool first = !m_hadFocus;
             m_hadFocus = true;
-            const int reopenAt = std::exchange(m_reopenAt, -1);
-            // The keyboard back after the list was shut from outside: open again where the clerk was in it.
-            if (Form::keyboardCameBack(e) && reason != Qt::PopupFocusReason && reopenAt >= 0) {
-                TypedKeys::later(m_cbo, [c = m_cbo, reopenAt] {
-                    if (!c->hasFocus() || c->view()->isVisible() || QApplication::activePopupWidget() || LongTask::running() ||
-                        reopenAt >= c->count())
-                        return;
-                    ComboDropDown(c);
-                    c->view()->setCurrentIndex(c->model()->index(reopenAt, c->modelColumn(), c->rootModelIndex()));
-                });
-                return false;
-            }
-            // The keyboard coming back to the list drops nothing down (but the window's first keyboard, as it opens, does).
+            // The keyboard coming back to the list drops nothing down (but the window's first keyboard, as it opens, does);
+            // a list shut from outside opens again as the keyboard comes back (KeyboardComesBack).
             if (Form::keyboardCameBack(e) && (reason == Qt::PopupFocusReason || !first))
                 return false;
             // Once the focus has settled (a click that gave it opens the list by itself). Never while a task of the
@@ -538,7 +529,10 @@ public:
                 break;
             case QEvent::Hide:
                 if (o == m_view) {
-                    m_reopenAt = m_shutByClerk ? -1 : m_view->currentIndex().row();
+                    // Shut from outside (a box coming up, the window made inactive, a busy step): the keyboard has left
+                    // the list for a while.
+                    if (!m_shutByClerk)
+                        KeyboardComesBack::leaves(m_cbo, e);
                     m_shutByClerk = false;
                 }
                 break;
@@ -599,7 +593,6 @@ private:
     QPointer<QWidget> m_popup;
     bool m_hadFocus = false;
     bool m_shutByClerk = false;   // the list is being shut by the clerk (a key or a click of theirs)
-    int m_reopenAt = -1;          // the row the list was at when shut from outside, to open again at; -1 none
 };
 
 } // namespace

@@ -78,7 +78,8 @@ void ComboDropDown(QComboBox *cbo);
 // choose the highlighted entry, shut the list and then reach the list as a key of its own (so a
 // window's "Enter moves on" applies); Tab and Shift+Tab choose it too and move on. An open list shut by
 // anything but the clerk (a box coming up, the window made inactive, a busy step turning the list box off, a
-// shortcut opening another window) opens again at the row the clerk had reached when the keyboard comes back.
+// shortcut opening another window) opens again at the item the clerk had reached when the keyboard comes back, and
+// stays shut when that item is gone (KeyboardComesBack).
 void installDropDownOnFocus(QComboBox *cbo);
 
 // --- Pictures -----------------------------------------------------------------------------

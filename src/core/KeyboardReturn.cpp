@@ -1,13 +1,11 @@
 #include "KeyboardReturn.h"
-#include "FormKit.h"
+#include "KeyboardComesBack.h"
 #include "KeyTrace.h"
 #include "TypedKeys.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QFocusEvent>
-#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -39,11 +37,10 @@ protected:
         if (!o->isWidgetType())
             return false;
         switch (e->type()) {
-        case QEvent::FocusOut:
-            keepSelection(static_cast<QWidget *>(o), static_cast<QFocusEvent *>(e));
-            break;
         case QEvent::FocusIn:
-            giveSelectionBack(static_cast<QWidget *>(o), e);
+            // A box or a drop-down the keyboard reaches has its selection given back as the keyboard comes back to it.
+            if (qobject_cast<QLineEdit *>(o) || qobject_cast<QComboBox *>(o))
+                KeyboardComesBack::followSelection(static_cast<QWidget *>(o));
             break;
         case QEvent::Show:
             // A window shown is meant to have the keyboard, even before the display says it has.
@@ -69,59 +66,6 @@ protected:
     }
 
 private:
-    // The text a box or a drop-down typed into shows, for its selection.
-    static QLineEdit *textOf(QWidget *w)
-    {
-        if (auto *box = qobject_cast<QLineEdit *>(w))
-            return box;
-        if (auto *combo = qobject_cast<QComboBox *>(w))
-            return combo->lineEdit();
-        return nullptr;
-    }
-    // A box going away with part of its text selected (its whole text as it took the keyboard, a drop-down's
-    // completion of what was typed) keeps that selection for the keyboard coming back: the toolkit drops it as the
-    // keyboard goes, and the keys typed after the detour would add to the text instead of replacing the selection.
-    void keepSelection(QWidget *w, const QFocusEvent *e)
-    {
-        QLineEdit *text = textOf(w);
-        if (!text)
-            return;
-        const Qt::FocusReason reason = e->reason();
-        if (!text->hasSelectedText() || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-            reason == Qt::ShortcutFocusReason) {
-            m_kept.remove(text);
-            return;
-        }
-        // (The boxes gone meanwhile are let go.)
-        m_kept.removeIf([](const auto &k) { return k.value().box.isNull(); });
-        m_kept.insert(text, Kept{text, text->text(), text->selectionStart(), int(text->selectedText().size()),
-                                 text->cursorPosition() == text->selectionStart()});
-    }
-    void giveSelectionBack(QWidget *w, const QEvent *e)
-    {
-        QLineEdit *text = textOf(w);
-        if (!text)
-            return;
-        const auto found = m_kept.constFind(text);
-        if (found == m_kept.cend())
-            return;
-        const Kept kept = *found;
-        m_kept.erase(found);
-        if (!Form::keyboardCameBack(e) || kept.box != text)
-            return;
-        // Once the box has taken the keyboard (its own handling of the focus after this); the keys typed meanwhile
-        // wait for it.
-        TypedKeys::later(text, [kept] {
-            QLineEdit *box = kept.box;
-            if (!box || !box->hasFocus() || box->text() != kept.text || box->hasSelectedText())
-                return;
-            if (kept.caretAtStart)
-                box->setSelection(kept.start + kept.length, -kept.length);
-            else
-                box->setSelection(kept.start, kept.length);
-        }, "a box's selection back as the keyboard comes back");
-    }
-
     void remember(QWidget *w)
     {
         m_order.removeIf([w](const QPointer<QWidget> &p) { return p.isNull() || p == w; });
@@ -150,14 +94,6 @@ private:
         }
     }
 
-    struct Kept {
-        QPointer<QLineEdit> box;
-        QString text;
-        int start = 0;
-        int length = 0;
-        bool caretAtStart = false;
-    };
-    QHash<const QLineEdit *, Kept> m_kept;   // the selections of the boxes the keyboard went away from for a while
     QVector<QPointer<QWidget>> m_order;   // the program's windows, the one active last first
     bool m_pending = false;
 };

@@ -13,6 +13,7 @@
 // the long narration, a search box; and the detours besides: a busy step turning the control off and on, the
 // program's window made inactive and active again by the display.
 #include "BusyControls.h"
+#include "InputHelpers.h"
 #include "FormKit.h"
 #include "KeyboardReturn.h"
 #include "MainWindowUp.h"
@@ -27,6 +28,7 @@
 #include "../receipts/ReceiptFixture.h"
 
 #include <QAbstractSpinBox>
+#include <QDateEdit>
 #include <QApplication>
 #include <QComboBox>
 #include <QTreeWidget>
@@ -161,6 +163,97 @@ QString shown(QMdiSubWindow *entry, const QString &name)
     return stateOf(control);
 }
 
+
+// One control of each kind the clerk types into, in a window of its own (a top-level window, as another program's
+// window takes the keyboard from it): a box whose whole text is selected as Tab reaches it ("17"), a box typed into,
+// a date box, a drop-down moved by keys, a list ticked with Space, a drop-down typed into (Pass, Fail) and a
+// drop-down whose list opens as the keyboard reaches it (Notebook, Pencil, Eraser), last, as Tab would open it on
+// its way past.
+class EveryKind : public QWidget {
+public:
+    EveryKind()
+    {
+        setObjectName(QStringLiteral("frmEveryKind"));
+        resize(500, 400);
+        Form::box(this, QStringLiteral("txtFirst"), 120, 120, 2400, 315);
+        Form::box(this, QStringLiteral("txtWhole"), 120, 480, 2400, 315)->setText(QStringLiteral("17"));
+        Form::box(this, QStringLiteral("txtTyped"), 120, 840, 2400, 315);
+        Form::datePicker(this, QStringLiteral("dtpDate"), 120, 1200, 2400, 315)->setDate(QDate(2026, 12, 16));
+        auto *terms = new QComboBox(this);
+        terms->setObjectName(QStringLiteral("cboTerms"));
+        terms->addItems({QStringLiteral("Cash"), QStringLiteral("Credit")});
+        terms->setGeometry(twRect(120, 1560, 2400, 315));
+        auto *months = new QTreeWidget(this);
+        months->setObjectName(QStringLiteral("lvMonths"));
+        months->setHeaderHidden(true);
+        for (const char *m : {"April", "May", "June"}) {
+            auto *it = new QTreeWidgetItem(months, {QString::fromLatin1(m)});
+            it->setCheckState(0, Qt::Unchecked);
+        }
+        months->setCurrentItem(months->topLevelItem(0));
+        months->setGeometry(twRect(120, 1920, 2400, 900));
+        auto *typed = new QComboBox(this);
+        typed->setObjectName(QStringLiteral("cboTyped"));
+        typed->setEditable(true);
+        typed->addItems({QStringLiteral("Pass"), QStringLiteral("Fail")});
+        typed->setCurrentIndex(-1);
+        typed->setGeometry(twRect(120, 2880, 2400, 315));
+        auto *item = new QComboBox(this);
+        item->setObjectName(QStringLiteral("cboItem"));
+        item->addItems({QStringLiteral("Notebook"), QStringLiteral("Pencil"), QStringLiteral("Eraser")});
+        item->setCurrentIndex(-1);
+        item->setGeometry(twRect(120, 3240, 2400, 315));
+        installDropDownOnFocus(item);
+    }
+};
+
+// What a control shows of the clerk's work: a box's (a date box's, a drop-down typed into's) text, caret and
+// selection; a drop-down's choice and its list, open at which item; a list's current row and its ticks.
+QString kindState(QWidget *control)
+{
+    auto *combo = qobject_cast<QComboBox *>(control);
+    if (combo && !combo->isEditable()) {
+        const QAbstractItemView *list = combo->view();
+        return QStringLiteral("\"%1\" chosen, its list %2")
+            .arg(combo->currentText(), list && list->isVisible()
+                                           ? QStringLiteral("open at \"%1\"").arg(list->currentIndex().data().toString())
+                                           : QStringLiteral("shut"));
+    }
+    if (auto *tree = qobject_cast<QTreeWidget *>(control)) {
+        QStringList ticked;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->checkState(0) == Qt::Checked)
+                ticked << tree->topLevelItem(i)->text(0);
+        return QStringLiteral("%1 current, ticked: %2")
+            .arg(tree->currentItem() ? tree->currentItem()->text(0) : QStringLiteral("none"), ticked.join(QLatin1Char(' ')));
+    }
+    QLineEdit *text = qobject_cast<QLineEdit *>(control);
+    if (!text)
+        text = control->findChild<QLineEdit *>();
+    if (!text)
+        return QStringLiteral("a control of no kind known here");
+    return QStringLiteral("\"%1\" with the caret at %2, \"%3\" selected").arg(text->text()).arg(text->cursorPosition()).arg(text->selectedText());
+}
+
+// Where the clerk clicks back into a control: a box just after its text, a list on its current row, a drop-down
+// in its middle. The widget the click lands on and the point in it.
+std::pair<QWidget *, QPoint> clickPlace(QWidget *control)
+{
+    QLineEdit *text = qobject_cast<QLineEdit *>(control);
+    if (!text && (qobject_cast<QAbstractSpinBox *>(control) || (qobject_cast<QComboBox *>(control) && static_cast<QComboBox *>(control)->isEditable())))
+        text = control->findChild<QLineEdit *>();
+    if (text) {
+        // (The fixture's boxes show their text from the left.)
+        const int after = text->fontMetrics().horizontalAdvance(text->text()) + 8;
+        return {text, QPoint(std::min(after, text->width() - 2), text->height() / 2)};
+    }
+    if (auto *tree = qobject_cast<QTreeWidget *>(control))
+        return {tree->viewport(), tree->visualItemRect(tree->currentItem()).center()};
+    return {control, control->rect().center()};
+}
+
+// What is done to the control while the keyboard is away (or before it goes).
+enum class Done { ClickedBack, SetWhileAway, SetWhileItHasTheKeyboard, ItemAddedBefore, ItemRemoved };
 } // namespace
 
 class TestKeyboardComesBack : public QObject {
@@ -249,6 +342,8 @@ private slots:
     void cleanup();
     void entryFinishedAfterADetour_data();
     void entryFinishedAfterADetour();
+    void somethingDoneWhileAway_data();
+    void somethingDoneWhileAway();
 };
 
 void TestKeyboardComesBack::init()
@@ -428,6 +523,169 @@ void TestKeyboardComesBack::entryFinishedAfterADetour()
         boxes.prepend(QStringLiteral("A message while the clerk types"));
     QCOMPARE(texts(g), boxes);
     QCOMPARE(cameBack, wasLeft);
+}
+
+
+void TestKeyboardComesBack::somethingDoneWhileAway_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("begun");     // typed into the control before the keyboard goes
+    QTest::addColumn<int>("done");          // what is done to the control meanwhile
+    QTest::addColumn<QString>("rest");      // typed after it comes back (a click's rows)
+    QTest::addColumn<QString>("expected");  // the control after it comes back (else: as the same click leaves it
+                                            // with the keyboard there all along, the rest typed)
+
+    // Another program's window active, a click back into the control, the rest typed: the click puts the caret where
+    // it was (a new step, as any click is), whatever was given back before.
+    const QList<std::tuple<const char *, const char *, const char *, const char *>> kinds{
+        {"a box whose whole text is selected", "txtWhole", "", "7"},
+        {"a box typed into", "txtTyped", "10", "1"},
+        {"a date box", "dtpDate", "1506", "2024"},
+        {"a drop-down moved by keys", "cboTerms", "Down", "Return"},
+        {"a list ticked", "lvMonths", "Space Down", "Space"},
+        {"a drop-down typed into", "cboTyped", "Pa", "t"},
+    };
+    for (const auto &[what, name, begun, rest] : kinds)
+        QTest::addRow("%s, clicked back into", what)
+            << QString::fromLatin1(name) << QString::fromLatin1(begun) << int(Done::ClickedBack) << QString::fromLatin1(rest) << QString();
+    // A click on a drop-down whose list the detour shut opens the list anew, at the item chosen (not at the one the
+    // keyboard had reached in it): Return takes that.
+    QTest::newRow("a drop-down whose list was open, clicked back into")
+        << QStringLiteral("cboItem") << QStringLiteral("Down") << int(Done::ClickedBack) << QStringLiteral("Return")
+        << QStringLiteral("\"Notebook\" chosen, its list shut");
+
+    // The window sets the control's value while the keyboard is away: the keyboard comes back to what the window set,
+    // nothing of the clerk's put back over it.
+    const QList<std::tuple<const char *, const char *, const char *, const char *>> set{
+        {"a box whose whole text is selected", "txtWhole", "", "\"25\" with the caret at 2, \"\" selected"},
+        {"a box typed into", "txtTyped", "10", "\"25\" with the caret at 2, \"\" selected"},
+        {"a date box", "dtpDate", "1506", "\"01-01-2025\""},
+        {"a drop-down moved by keys", "cboTerms", "Down", "\"Cash\" chosen, its list shut"},
+        {"a list ticked", "lvMonths", "Space Down", "June current, ticked: April"},
+        {"a drop-down typed into", "cboTyped", "Pa", "\"Fail\" with the caret at 4, \"\" selected"},
+        {"a drop-down whose list is open", "cboItem", "Down", "\"Eraser\" chosen, its list shut"},
+    };
+    for (const auto &[what, name, begun, expected] : set)
+        QTest::addRow("%s, set by the window while away", what)
+            << QString::fromLatin1(name) << QString::fromLatin1(begun) << int(Done::SetWhileAway) << QString() << QString::fromLatin1(expected);
+    // The date the window sets while the box still has the keyboard is the date, after the keyboard's detour too.
+    QTest::newRow("a date box, set by the window while it has the keyboard")
+        << QStringLiteral("dtpDate") << QStringLiteral("1506") << int(Done::SetWhileItHasTheKeyboard) << QString() << QStringLiteral("\"01-01-2025\"");
+    // The open list opens again at the item the clerk reached, wherever it stands now, and stays shut once it is gone.
+    QTest::newRow("a drop-down whose list is open, an item added before the one reached")
+        << QStringLiteral("cboItem") << QStringLiteral("Down") << int(Done::ItemAddedBefore) << QString()
+        << QStringLiteral("\"Notebook\" chosen, its list open at \"Pencil\"");
+    QTest::newRow("a drop-down whose list is open, the item reached removed")
+        << QStringLiteral("cboItem") << QStringLiteral("Down") << int(Done::ItemRemoved) << QString()
+        << QStringLiteral("\"Notebook\" chosen, its list shut");
+}
+
+void TestKeyboardComesBack::somethingDoneWhileAway()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, begun);
+    QFETCH(int, done);
+    QFETCH(QString, rest);
+    QFETCH(QString, expected);
+    // The entry's own windows are not needed here.
+    MainWindowUp::close(main);
+
+    // The window shown, the keyboard taken to the control by Tab, `begun` typed.
+    const auto begin = [&](EveryKind &w) -> QWidget * {
+        w.show();
+        w.activateWindow();
+        if (!QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs))
+            return nullptr;
+        w.findChild<QWidget *>(QStringLiteral("txtFirst"))->setFocus(Qt::OtherFocusReason);
+        tabTo(control, 12);
+        if (!begun.isEmpty())
+            typeSlowly(strokes(begun));
+        settle();
+        return w.findChild<QWidget *>(control);
+    };
+    const auto value = [&](QWidget *c) {
+        if (auto *date = qobject_cast<QDateEdit *>(c))
+            return QStringLiteral("\"%1\"").arg(date->text());
+        return kindState(c);
+    };
+
+    // The same click with the keyboard there all along: what a click back must leave too.
+    if (Done(done) == Done::ClickedBack && expected.isEmpty()) {
+        EveryKind reference;
+        QWidget *c = begin(reference);
+        QVERIFY(c);
+        const auto [on, at] = clickPlace(c);
+        QTest::mouseClick(on, Qt::LeftButton, {}, at);
+        settle();
+        typeSlowly(strokes(rest));
+        settle();
+        expected = value(c);
+        reference.hide();
+        settle();
+    }
+
+    EveryKind w;
+    QWidget *c = begin(w);
+    QVERIFY(c);
+    const QString wasLeft = kindState(c);
+    auto *dateBox = qobject_cast<QDateEdit *>(c);
+    auto *combo = qobject_cast<QComboBox *>(c);
+    if (Done(done) == Done::SetWhileItHasTheKeyboard) {
+        QVERIFY(dateBox);
+        dateBox->setDate(QDate(2025, 1, 1));
+    }
+
+    // Another program's window takes the keyboard.
+    QWidget other;
+    other.setObjectName(QStringLiteral("anotherProgram"));
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other, TestSupport::kWindowWaitMs));
+    QVERIFY2(!c->hasFocus() && !QApplication::activePopupWidget(), qPrintable(wasLeft));
+
+    switch (Done(done)) {
+    case Done::ClickedBack:
+        break;
+    case Done::SetWhileAway:
+        if (auto *box = qobject_cast<QLineEdit *>(c))
+            box->setText(QStringLiteral("25"));
+        else if (dateBox)
+            dateBox->setDate(QDate(2025, 1, 1));
+        else if (combo && combo->isEditable())
+            combo->setEditText(QStringLiteral("Fail"));
+        else if (combo)
+            combo->setCurrentIndex(combo->currentIndex() == 0 ? combo->count() - 1 : 0);
+        else if (auto *tree = qobject_cast<QTreeWidget *>(c))
+            tree->setCurrentItem(tree->topLevelItem(2));
+        break;
+    case Done::SetWhileItHasTheKeyboard:
+        break;
+    case Done::ItemAddedBefore:
+        QVERIFY(combo);
+        combo->insertItem(0, QStringLiteral("Atlas"));
+        break;
+    case Done::ItemRemoved:
+        QVERIFY(combo);
+        combo->removeItem(combo->findText(QStringLiteral("Pencil")));
+        break;
+    }
+
+    // The program's window active again: by the display, or as the clerk's click lands on it (the window made active,
+    // and the click before the program has handled all that follows).
+    other.hide();
+    w.activateWindow();
+    if (Done(done) == Done::ClickedBack) {
+        const auto [on, at] = clickPlace(c);
+        QTest::mouseClick(on, Qt::LeftButton, {}, at);
+    }
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
+    settle();
+    if (Done(done) == Done::ClickedBack) {
+        typeSlowly(strokes(rest));
+        settle();
+    }
+    QVERIFY2(value(c) == expected, qPrintable(QStringLiteral("left: %1\nnow: %2\nexpected: %3").arg(wasLeft, value(c), expected)));
 }
 
 QTEST_MAIN(TestKeyboardComesBack)
