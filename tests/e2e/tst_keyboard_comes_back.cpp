@@ -375,6 +375,8 @@ private slots:
     void somethingDoneWhileAway();
     void workspaceChildClickedBack_data();
     void workspaceChildClickedBack();
+    void workspaceChildClickedBeside_data();
+    void workspaceChildClickedBeside();
 };
 
 void TestKeyboardComesBack::init()
@@ -782,5 +784,40 @@ void TestKeyboardComesBack::workspaceChildClickedBack()
     QVERIFY2(price->text() == expected, qPrintable(QStringLiteral("after the click: %1\nnow: %2").arg(clickedBack, kindState(price))));
 }
 
+void TestKeyboardComesBack::workspaceChildClickedBeside_data()
+{
+    QTest::addColumn<QString>("on");   // the widget of the child window clicked, beside the box with the keyboard
+
+    // The caret placed in the price by a click ("11|55"), then a click on the window beside the box: the keyboard
+    // stays in the box as it was, and "2" goes at the caret.
+    QTest::newRow("on the box's caption") << QStringLiteral("lblPrice");
+    QTest::newRow("on a bare part of the window") << QStringLiteral("frmPriceHost");
+}
+
+void TestKeyboardComesBack::workspaceChildClickedBeside()
+{
+    QFETCH(QString, on);
+    QVERIFY(Workspace::openWindow(QStringLiteral("frmPriceHost")));
+    settleClosing();
+    QMdiSubWindow *entry = inFront(main);
+    QVERIFY(entry && entry->widget()->objectName() == QStringLiteral("frmPriceHost"));
+    auto *price = entry->widget()->findChild<QLineEdit *>(QStringLiteral("txtPrice"));
+    QWidget *beside = on == entry->widget()->objectName() ? entry->widget() : entry->widget()->findChild<QWidget *>(on);
+    QVERIFY(price && beside);
+    tabTo(QStringLiteral("txtPrice"), 12);
+    settle();
+    // Between "11" and "55" (the box shows its figure from the right).
+    const int right = price->width() - price->fontMetrics().horizontalAdvance(QStringLiteral("55")) - 6;
+    QTest::mouseClick(price, Qt::LeftButton, {}, QPoint(right, price->height() / 2));
+    settle();
+    QVERIFY2(price->cursorPosition() == 2 && !price->hasSelectedText(), qPrintable(kindState(price)));
+    const QPoint at = on == QStringLiteral("lblPrice") ? QPoint(5, beside->height() / 2) : QPoint(beside->width() - 10, beside->height() - 10);
+    QTest::mouseClick(beside, Qt::LeftButton, {}, at);
+    settle();
+    const QString clicked = kindState(price);
+    typeSlowly(strokes(QStringLiteral("2")));
+    settle();
+    QVERIFY2(price->text() == QStringLiteral("11255"), qPrintable(QStringLiteral("after the click: %1\nnow: %2").arg(clicked, kindState(price))));
+}
 QTEST_MAIN(TestKeyboardComesBack)
 #include "tst_keyboard_comes_back.moc"
