@@ -254,8 +254,9 @@ entry "caste after sign-in" "@fresh alt+a $(repeated 10 Down) Return :: $(keysOf
 # The material issue's Price: "1155" typed over the item's price, Tab to the amount and Shift+Tab back (the price
 # whole selected as the keyboard reaches it), the program quiet; another program's window made the active one, a
 # click back into the price left of its figure (the box shows it from the right), "2" typed there: 21155, the amount
-# twice it.
-entry "material price clicked back" "alt+t i :: Return $(keysOf 20032025) Return Return Return $(keysOf 1310) Return g Return 2 Return $(keysOf 1155) Tab shift+Tab quiet elsewhere:535,390 2 Return Return Return Escape alt+s" \
+# twice it. The click's place is inside the box: the box's caption lies just above it (a click there leaves the
+# price whole selected, as it was left, and the "2" replaces it).
+entry "material price clicked back" "alt+t i :: Return $(keysOf 20032025) Return Return Return $(keysOf 1310) Return g Return 2 Return $(keysOf 1155) Tab shift+Tab quiet elsewhere:535,409 2 Return Return Return Escape alt+s" \
   "Return alt+n" "alt+c" \
   'q "$db" "SELECT v.Date, v.RegnNo, t.ItemName, t.Qty, t.Price, t.Subtotal FROM Voucher v JOIN \"Transaction\" t ON t.VoucherID = v.VoucherID WHERE v.VoucherID > $maxTranVoucher AND v.RegnNo = '"'1310'"'"' \
   "2025-03-20|1310|Geometry Box|2.0|21155.0|42310.0"

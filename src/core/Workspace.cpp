@@ -9,6 +9,7 @@
 #include "frmCompanyMaster.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QMainWindow>
@@ -293,6 +294,11 @@ public:
             m_top = top;
             top->installEventFilter(this);
         }
+        // A click on the child window beside its controls (a caption, a bare part, its title bar) hands the child
+        // window itself the keyboard, and the toolkit passes it on to the control that had it as a step of the
+        // window (a box would select its whole text, and the next key replace it). The click moved nothing: the
+        // control that had the keyboard has it back as it was.
+        sub->installEventFilter(this);
         // The toolkit gives a child window that comes forward the keyboard right after this, as a step of the
         // window (a box it reaches would select its text): given here first, the control takes it back as it was.
         connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
@@ -327,6 +333,11 @@ public:
     // when the box came up (the Save that was pressed), which the workspace would give it back to.
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        if (o == m_sub) {
+            if (e->type() == QEvent::FocusIn && static_cast<QFocusEvent *>(e)->reason() == Qt::MouseFocusReason)
+                clickedBeside();
+            return false;
+        }
         if (o != m_top || (e->type() != QEvent::WindowDeactivate && e->type() != QEvent::WindowActivate))
             return false;
         QWidget *content = m_sub->widget();
@@ -368,6 +379,14 @@ public:
     }
 
 private:
+    // The child window took the keyboard by a click beside its controls: the control it was in has it back at once,
+    // before the toolkit hands it on as a step of the window.
+    void clickedBeside()
+    {
+        if (m_control && m_sub->isAncestorOf(m_control) && m_control->focusPolicy() != Qt::NoFocus)
+            giveBack();
+    }
+
     // The remembered control takes the keyboard: back as it was, or as the step it was named for.
     void giveBack()
     {

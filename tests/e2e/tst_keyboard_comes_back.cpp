@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QTreeWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -120,6 +121,34 @@ public:
         typed->setCurrentIndex(-1);
         typed->setGeometry(twRect(120, 600, 2400, 315));
         setFocusProxy(first);
+    }
+};
+
+// A child window of the workspace with an item line's price: its caption above the box, the box showing its figure
+// from the right and selecting its whole text as a key or the window gives it the keyboard.
+class PriceHost : public QWidget {
+public:
+    PriceHost()
+    {
+        setObjectName(QStringLiteral("frmPriceHost"));
+        setWindowTitle(QStringLiteral("Price"));
+        resize(400, 200);
+        Form::box(this, QStringLiteral("txtQty"), 120, 420, 1800, 345);
+        Form::label(this, QStringLiteral("lblPrice"), QStringLiteral("Price"), 2040, 120, 1500, 300);
+        QLineEdit *price = Form::box(this, QStringLiteral("txtPrice"), 2040, 420, 1800, 345);
+        price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        price->setText(QStringLiteral("1155"));
+        for (QLineEdit *b : findChildren<QLineEdit *>())
+            b->installEventFilter(this);
+        setFocusProxy(findChild<QLineEdit *>(QStringLiteral("txtQty")));
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusIn)
+            Form::selectAllOnFocus(static_cast<QLineEdit *>(o), e);
+        return false;
     }
 };
 
@@ -344,6 +373,10 @@ private slots:
     void entryFinishedAfterADetour();
     void somethingDoneWhileAway_data();
     void somethingDoneWhileAway();
+    void workspaceChildClickedBack_data();
+    void workspaceChildClickedBack();
+    void workspaceChildClickedBeside_data();
+    void workspaceChildClickedBeside();
 };
 
 void TestKeyboardComesBack::init()
@@ -357,6 +390,8 @@ void TestKeyboardComesBack::init()
     QVERIFY(main->isActiveWindow());
     Workspace::registerWindow({QStringLiteral("frmTypedHost"), QStringLiteral("A drop-down typed into"), Workspace::Reuse::Single,
                                [] { return new TypedDropDownHost; }});
+    Workspace::registerWindow({QStringLiteral("frmPriceHost"), QStringLiteral("A price"), Workspace::Reuse::Single,
+                               [] { return new PriceHost; }});
 }
 
 void TestKeyboardComesBack::cleanup()
@@ -688,5 +723,101 @@ void TestKeyboardComesBack::somethingDoneWhileAway()
     QVERIFY2(value(c) == expected, qPrintable(QStringLiteral("left: %1\nnow: %2\nexpected: %3").arg(wasLeft, value(c), expected)));
 }
 
+void TestKeyboardComesBack::workspaceChildClickedBack_data()
+{
+    QTest::addColumn<QString>("on");            // the widget clicked
+    QTest::addColumn<int>("x");                 // where in it, from its left (its middle from top to bottom)
+    QTest::addColumn<bool>("beforeActive");     // the click handled before the program's window is active again
+    QTest::addColumn<QString>("expected");      // the price once "2" is typed
+
+    // The price whole selected by Tab and Shift+Tab, another program's window made active (the workspace's child
+    // window no longer in front of the keyboard), a click back: into the box left of its figure, the caret goes
+    // there, whichever comes first, the click or the window made active, and "2" goes before the figure.
+    QTest::newRow("into the box left of its figure, the window made active first") << QStringLiteral("txtPrice") << 5 << false << QStringLiteral("21155");
+    QTest::newRow("into the box left of its figure, the click first") << QStringLiteral("txtPrice") << 5 << true << QStringLiteral("21155");
+    // A click on the box's caption puts no caret anywhere: the box has the keyboard back as it was left, its figure
+    // whole selected, and "2" replaces it.
+    QTest::newRow("on the box's caption") << QStringLiteral("lblPrice") << 5 << false << QStringLiteral("2");
+}
+
+void TestKeyboardComesBack::workspaceChildClickedBack()
+{
+    QFETCH(QString, on);
+    QFETCH(int, x);
+    QFETCH(bool, beforeActive);
+    QFETCH(QString, expected);
+    QVERIFY(Workspace::openWindow(QStringLiteral("frmPriceHost")));
+    settleClosing();
+    QMdiSubWindow *entry = inFront(main);
+    QVERIFY(entry && entry->widget()->objectName() == QStringLiteral("frmPriceHost"));
+    auto *price = entry->widget()->findChild<QLineEdit *>(QStringLiteral("txtPrice"));
+    QWidget *clicked = entry->widget()->findChild<QWidget *>(on);
+    QVERIFY(price && clicked);
+    tabTo(QStringLiteral("txtPrice"), 12);
+    typeSlowly(strokes(QStringLiteral("Tab Shift+Tab")));
+    settle();
+    QVERIFY2(price->hasFocus() && price->selectedText() == QStringLiteral("1155"), qPrintable(kindState(price)));
+
+    // Another program's window takes the keyboard.
+    QWidget other;
+    other.setObjectName(QStringLiteral("anotherProgram"));
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other, TestSupport::kWindowWaitMs));
+    QVERIFY(!price->hasFocus());
+
+    other.hide();
+    main->activateWindow();
+    const QPoint at(x, clicked->height() / 2);
+    if (beforeActive)
+        QTest::mouseClick(clicked, Qt::LeftButton, {}, at);
+    QVERIFY(QTest::qWaitForWindowActive(main, TestSupport::kWindowWaitMs));
+    if (!beforeActive) {
+        settle();
+        QTest::mouseClick(clicked, Qt::LeftButton, {}, at);
+    }
+    settle();
+    const QString clickedBack = kindState(price);
+    typeSlowly(strokes(QStringLiteral("2")));
+    settle();
+    QVERIFY2(price->text() == expected, qPrintable(QStringLiteral("after the click: %1\nnow: %2").arg(clickedBack, kindState(price))));
+}
+
+void TestKeyboardComesBack::workspaceChildClickedBeside_data()
+{
+    QTest::addColumn<QString>("on");   // the widget of the child window clicked, beside the box with the keyboard
+
+    // The caret placed in the price by a click ("11|55"), then a click on the window beside the box: the keyboard
+    // stays in the box as it was, and "2" goes at the caret.
+    QTest::newRow("on the box's caption") << QStringLiteral("lblPrice");
+    QTest::newRow("on a bare part of the window") << QStringLiteral("frmPriceHost");
+}
+
+void TestKeyboardComesBack::workspaceChildClickedBeside()
+{
+    QFETCH(QString, on);
+    QVERIFY(Workspace::openWindow(QStringLiteral("frmPriceHost")));
+    settleClosing();
+    QMdiSubWindow *entry = inFront(main);
+    QVERIFY(entry && entry->widget()->objectName() == QStringLiteral("frmPriceHost"));
+    auto *price = entry->widget()->findChild<QLineEdit *>(QStringLiteral("txtPrice"));
+    QWidget *beside = on == entry->widget()->objectName() ? entry->widget() : entry->widget()->findChild<QWidget *>(on);
+    QVERIFY(price && beside);
+    tabTo(QStringLiteral("txtPrice"), 12);
+    settle();
+    // Between "11" and "55" (the box shows its figure from the right).
+    const int right = price->width() - price->fontMetrics().horizontalAdvance(QStringLiteral("55")) - 6;
+    QTest::mouseClick(price, Qt::LeftButton, {}, QPoint(right, price->height() / 2));
+    settle();
+    QVERIFY2(price->cursorPosition() == 2 && !price->hasSelectedText(), qPrintable(kindState(price)));
+    const QPoint at = on == QStringLiteral("lblPrice") ? QPoint(5, beside->height() / 2) : QPoint(beside->width() - 10, beside->height() - 10);
+    QTest::mouseClick(beside, Qt::LeftButton, {}, at);
+    settle();
+    const QString clicked = kindState(price);
+    typeSlowly(strokes(QStringLiteral("2")));
+    settle();
+    QVERIFY2(price->text() == QStringLiteral("11255"), qPrintable(QStringLiteral("after the click: %1\nnow: %2").arg(clicked, kindState(price))));
+}
 QTEST_MAIN(TestKeyboardComesBack)
 #include "tst_keyboard_comes_back.moc"
