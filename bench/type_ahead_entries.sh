@@ -65,11 +65,11 @@ entry "payment voucher" "alt+t p :: $(keysOf 22032025) Return Return $(keysOf 13
   "Payment|2025-03-22|1301|101.0|lost card Sq01"
 
 # The payment voucher typed in one burst with a click in it: its keys up to the line added, then a click into Long
-# Narration (its place on the screen taken from the main window: the voucher opens at the top left of the workspace,
-# the box's middle 300,681 from the main window's top left; the keys after the click typed by the keyboard again, not
+# Narration (its place on the screen taken from the main window, @main, found before the burst: the voucher opens at
+# the top left of the workspace, the box's middle 300,681 from the main window's top left; the keys after the click typed by the keyboard again, not
 # sent to that window), its text, Alt+S. The click is made before the voucher has opened: it waits behind the keys and
 # lands in the narration, and the narration typed after it goes there.
-entry "payment voucher click" "alt+t p :: $(keysOf 22032025) Return Return $(keysOf 1102) Return $(keysOf 101) Return $(keysOf 'lost card') Return Return search --onlyvisible --name School.Name: mousemove --window %1 300 681 click 1 key --window 0 --delay 0 $(keysOf 'Paid for Cq17') alt+s" \
+entry "payment voucher click" "alt+t p :: $(keysOf 22032025) Return Return $(keysOf 1102) Return $(keysOf 101) Return $(keysOf 'lost card') Return Return mousemove --window @main 300 681 click 1 key --window 0 --delay 0 $(keysOf 'Paid for Cq17') alt+s" \
   "Return" "alt+c" \
   'q "$db" "SELECT t.TranType, t.Date, t.RegnNo, t.Amount, t.ShortNarration, v.LongNarration FROM Tran t JOIN Voucher v ON v.VoucherID = t.VoucherID WHERE t.VoucherID > $maxTranVoucher AND t.RegnNo = '"'1102'"'"' \
   "Payment|2025-03-22|1102|101.0|lost card|Paid for Cq17"

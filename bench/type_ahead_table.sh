@@ -369,8 +369,22 @@ clickBackFromElsewhere() {
 # pauses S seconds, "elsewhere:X,Y" clicks back from another program's window. Returns 1 when xdotool did not type
 # them all.
 typeKeys() {
-  local delay=$1 k part=() failed=0
+  local delay=$1 k part=() failed=0 main="" args=() i
   shift
+  # "@main" is the program's main window, found before the keys go (a search of the display's windows in the middle
+  # of a burst can meet a window that is closing, and xdotool ends on it).
+  for k in "$@"; do
+    if [ "$k" = @main ] && [ -z "$main" ]; then
+      for ((i = 0; i < 40; i++)); do
+        main=$(xdotool search --onlyvisible --name 'School Name:' 2>/dev/null | head -1)
+        [ -n "$main" ] && break
+        pause 0.05
+      done
+      [ -n "$main" ] || return 1
+    fi
+    args+=("${k/#@main/$main}")
+  done
+  set -- "${args[@]}"
   for k in "$@" ""; do
     case "$k" in
       quiet|sleep:*|elsewhere:*|"")
