@@ -182,6 +182,9 @@ void letGoElsewhere(std::unique_ptr<Reports::LayoutWorker> worker, std::unique_p
 {
     if (!worker && !layouter)
         return;
+    // Its thread stops at once, before its next step, not once the thread that lets it go gets to it.
+    if (worker)
+        worker->stop();
     auto held = std::make_shared<std::pair<std::unique_ptr<Reports::LayoutWorker>, std::unique_ptr<Reports::PageLayouter>>>(
         std::move(worker), std::move(layouter));
     Reports::viewerElsewhere([held] {

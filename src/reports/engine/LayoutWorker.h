@@ -27,6 +27,8 @@ public:
     // Stops the layout at its next short step and waits for the work; the layout can go on later. The
     // program's end stops it the same way.
     ~LayoutWorker();
+    // Asks its thread to stop before its next step, without waiting for it (the destructor waits).
+    void stop() { m_stop->store(true); }
     LayoutWorker(const LayoutWorker &) = delete;
     LayoutWorker &operator=(const LayoutWorker &) = delete;
 
