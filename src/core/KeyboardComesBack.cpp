@@ -41,7 +41,11 @@ public:
 
     static Watch *of(QWidget *control)
     {
-        return control->findChild<Watch *>(QStringLiteral("keyboardComesBack"), Qt::FindDirectChildrenOnly);
+        // (Not findChild: the class has no meta-object of its own.)
+        for (QObject *child : control->children())
+            if (auto *w = dynamic_cast<Watch *>(child))
+                return w;
+        return nullptr;
     }
 
     void add(std::unique_ptr<Kind> kind) { m_kinds.push_back(Held{std::move(kind)}); }
