@@ -80,6 +80,27 @@ void queueStrokes(const QList<WindowDriver::Stroke> &strokes)
 
 const QString kOpened = QStringLiteral("tstOpenedByAKey");
 
+// The main window, shown with the keyboard in its one box, whose F5 opens the test entry `make` makes (the main
+// window placed at `at` when given). Returns the main window's box.
+QLineEdit *mainWhoseF5OpensTheEntry(Workspace::WindowFactory make, const QRect &at = {})
+{
+    Workspace::registerWindow({kOpened, QStringLiteral("The test entry"), Workspace::Reuse::Single, std::move(make),
+                               Workspace::Frame::OwnWindow});
+    auto *main = new QMainWindow;
+    if (at.isValid())
+        main->setGeometry(at);
+    auto *mainBox = new QLineEdit(main);
+    mainBox->setObjectName(QStringLiteral("mainBox"));
+    main->setCentralWidget(mainBox);
+    auto *open = new QAction(main);
+    open->setShortcut(Qt::Key_F5);
+    main->addAction(open);
+    QObject::connect(open, &QAction::triggered, main, [] { Workspace::openWindow(kOpened); });
+    WindowDriver::showActive(main, QStringLiteral("main"));
+    mainBox->setFocus();
+    return mainBox;
+}
+
 } // namespace
 
 class TestTypedKeys : public QObject {
@@ -189,29 +210,18 @@ void TestTypedKeys::keysAfterAKeyThatOpensAWindowGoToIt()
         });
         LongTask::run(nullptr, QStringLiteral("Test"), QStringLiteral("Reading..."), [&typed](TaskControl &) { typed.wait(false); });
     };
-    Workspace::registerWindow({kOpened, QStringLiteral("The test entry"), Workspace::Reuse::Single,
-                               [&opened, &read, refused]() -> QWidget * {
-                                   read();
-                                   if (refused) {
-                                       // The opening says why it is refused, in a box that takes the keyboard.
-                                       Msg::box(QStringLiteral("The test entry cannot be opened."));
-                                       return nullptr;
-                                   }
-                                   opened = new EntryWindow;
-                                   opened->first->setFocus();
-                                   return opened;
-                               },
-                               Workspace::Frame::OwnWindow});
-    auto *main = new QMainWindow;
-    auto *mainBox = new QLineEdit(main);
-    mainBox->setObjectName(QStringLiteral("mainBox"));
-    main->setCentralWidget(mainBox);
-    auto *open = new QAction(main);
-    open->setShortcut(Qt::Key_F5);
-    main->addAction(open);
-    connect(open, &QAction::triggered, main, [] { Workspace::openWindow(kOpened); });
-    WindowDriver::showActive(main, QStringLiteral("main"));
-    mainBox->setFocus();
+    QLineEdit *mainBox = mainWhoseF5OpensTheEntry(
+        [&opened, &read, refused]() -> QWidget * {
+            read();
+            if (refused) {
+                // The opening says why it is refused, in a box that takes the keyboard.
+                Msg::box(QStringLiteral("The test entry cannot be opened."));
+                return nullptr;
+            }
+            opened = new EntryWindow;
+            opened->first->setFocus();
+            return opened;
+        });
 
     WindowDriver::typeAhead(WindowDriver::strokes(keys));
     QVERIFY(!TypedKeys::pending());
@@ -510,25 +520,15 @@ void TestTypedKeys::aClickWaitsItsTurnBehindTheKeysTypedBeforeIt()
     // The entry window opens over the main window, at the same place each time.
     const QRect openedAt(260, 180, 300, 200);
     QPointer<EntryWindow> entry;
-    Workspace::registerWindow({kOpened, QStringLiteral("The test entry"), Workspace::Reuse::Single,
-                               [&entry, openedAt]() -> QWidget * {
-                                   entry = new EntryWindow;
-                                   entry->setGeometry(openedAt);
-                                   entry->first->setFocus();
-                                   return entry;
-                               },
-                               Workspace::Frame::OwnWindow});
-    auto *main = new QMainWindow;
-    main->setGeometry(100, 100, 700, 500);
-    auto *mainBox = new QLineEdit(main);
-    mainBox->setObjectName(QStringLiteral("mainBox"));
-    main->setCentralWidget(mainBox);
-    auto *open = new QAction(main);
-    open->setShortcut(Qt::Key_F5);
-    main->addAction(open);
-    connect(open, &QAction::triggered, main, [] { Workspace::openWindow(kOpened); });
-    WindowDriver::showActive(main, QStringLiteral("main"));
-    mainBox->setFocus();
+    QLineEdit *mainBox = mainWhoseF5OpensTheEntry(
+        [&entry, openedAt]() -> QWidget * {
+            entry = new EntryWindow;
+            entry->setGeometry(openedAt);
+            entry->first->setFocus();
+            return entry;
+        },
+        QRect(100, 100, 700, 500));
+    QWidget *main = mainBox->window();
 
     // Where the box clicked is on the screen: the window opened once, typed slowly.
     WindowDriver::typeSlowly(WindowDriver::strokes(QStringLiteral("F5")));
