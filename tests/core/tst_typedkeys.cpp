@@ -419,7 +419,7 @@ void TestTypedKeys::keysGoOnIntoABoxWhoseCompletionListOpens()
         for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
             keys.push_back(std::make_unique<QKeyEvent>(t, s.key, s.modifiers, s.text));
     TypedKeys::handOn(std::move(keys));
-    QTest::qWaitFor([&] { return name->text() == QLatin1String("pdf-may"); }, 2000);
+    (void)QTest::qWaitFor([&] { return name->text() == QLatin1String("pdf-may"); }, 2000);
     WindowDriver::settle();
     QCOMPARE(name->text(), QStringLiteral("pdf-may"));
     QVERIFY(!TypedKeys::pending());

@@ -197,7 +197,7 @@ void TestTypeAhead::entryTypedFromTheMainWindow()
     typeAt(keys, ahead);
     // Keys the program holds back go on one at a time as the event loop turns: the entry's end is waited
     // for (typed one by one, it is there at once), then anything still to come has its turns.
-    QTest::qWaitFor([&] { return s->rows(stored) == rows && texts(g) == boxes && focusAt() == keyboard; }, 10000);
+    (void)QTest::qWaitFor([&] { return s->rows(stored) == rows && texts(g) == boxes && focusAt() == keyboard; }, 10000);
     settleClosing();
     const QString seen = QStringLiteral("\nkeys: ") + journey.text() + QStringLiteral("\nboxes: ") + texts(g).join(QLatin1String(" | "));
     QVERIFY2(s->rows(stored) == rows, qPrintable(s->rows(stored).join(QLatin1String(" / ")) + seen));
@@ -243,7 +243,7 @@ void TestTypeAhead::signInTypedAtOnce()
     const KeyJourney journey;
     typeAt(keys, ahead);
     // The school is checked off the window's thread before the sign-in opens.
-    QTest::qWaitFor([] { return Workspace::mainWindow() && Workspace::mainWindow()->isVisible(); }, 10000);
+    (void)QTest::qWaitFor([] { return Workspace::mainWindow() && Workspace::mainWindow()->isVisible(); }, 10000);
     const QString seen = QStringLiteral("\nkeys: ") + journey.text() + QStringLiteral("\nboxes: ") + texts(g).join(QLatin1String(" | "));
     QMainWindow *signedIn = Workspace::mainWindow();
     if (!signedIn) {
@@ -320,7 +320,7 @@ void TestTypeAhead::clickAfterKeysTypedAhead()
         handOverQueued();
         typeAt(after, false);
     }
-    QTest::qWaitFor([&] { return s->rows(stored) == rows && !TypedKeys::pending(); }, 10000);
+    (void)QTest::qWaitFor([&] { return s->rows(stored) == rows && !TypedKeys::pending(); }, 10000);
     settleClosing();
     const QString seen = QStringLiteral("\nkeys: ") + journey.text() + QStringLiteral("\nboxes: ") + texts(g).join(QLatin1String(" | "))
                          + QStringLiteral("\nkeyboard: ") + focusAt();
