@@ -273,6 +273,16 @@ public:
         ComboDropDown(m_combo);
         m_combo->view()->setCurrentIndex(m_combo->model()->index(r, m_combo->modelColumn(), m_combo->rootModelIndex()));
     }
+    // Not given back (a click into the box, a key, the list shut by the clerk): the list, opened again however it
+    // is, starts at the item chosen, not at the one the keyboard had reached in it before it was shut. (Qt 6.8 opens
+    // it where its view was left.)
+    void drop() override
+    {
+        if (m_combo->view()->isVisible() || m_combo->currentIndex() < 0)
+            return;
+        m_combo->view()->setCurrentIndex(
+            m_combo->model()->index(m_combo->currentIndex(), m_combo->modelColumn(), m_combo->rootModelIndex()));
+    }
 
 private:
     int row() const

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/private/qhighdpiscaling_p.h>
 #include <qpa/qwindowsysteminterface.h>
 #include <qpa/qwindowsysteminterface_p.h>
 
@@ -520,19 +521,22 @@ private:
         if (KeyTrace::on())
             trace("given-back", mouse, QApplication::widgetAt(mouse.global.toPoint()),
                   QStringLiteral("in its turn, to %1 at its place; %2 more waiting").arg(nameOf(to)).arg(m_waiting.size()));
-        const QPointF local = to->mapFromGlobal(mouse.global);
+        // The window system's delivery takes the screen's own pixels: a place kept from it is in the program's
+        // (scaled) pixels, and goes back as the screen's (else a click on a display scaled twice lands at half).
+        const QPointF local = QHighDpi::toNativeLocalPosition(to->mapFromGlobal(mouse.global), to);
+        const QPointF global = QHighDpi::toNativeGlobalPosition(mouse.global, to);
         const int before = m_deliveringAt;
         m_deliveringAt = QThread::currentThread()->loopLevel();
         if (mouse.type == QEvent::Wheel) {
             // The wheel's delivery has no choice of its own: the window system's events are made synchronous for it.
             const bool synchronous = QWindowSystemInterfacePrivate::synchronousWindowSystemEvents;
             QWindowSystemInterface::setSynchronousWindowSystemEvents(true);
-            QWindowSystemInterface::handleWheelEvent(to, mouse.timestamp, local, mouse.global, mouse.pixelDelta, mouse.angleDelta,
+            QWindowSystemInterface::handleWheelEvent(to, mouse.timestamp, local, global, mouse.pixelDelta, mouse.angleDelta,
                                                      mouse.modifiers, mouse.phase, mouse.source, mouse.inverted);
             QWindowSystemInterface::setSynchronousWindowSystemEvents(synchronous);
         } else {
             QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
-                to, mouse.timestamp, local, mouse.global, mouse.buttons, mouse.button, mouse.type, mouse.modifiers, mouse.source);
+                to, mouse.timestamp, local, global, mouse.buttons, mouse.button, mouse.type, mouse.modifiers, mouse.source);
         }
         m_deliveringAt = before;
     }

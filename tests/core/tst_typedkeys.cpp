@@ -517,8 +517,9 @@ void TestTypedKeys::aClickWaitsItsTurnBehindTheKeysTypedBeforeIt()
     QFETCH(QString, after);
     QFETCH(QString, boxes);
     QFETCH(QString, focus);
-    // The entry window opens over the main window, at the same place each time.
-    const QRect openedAt(260, 180, 300, 200);
+    // The entry window opens over the main window, at the same place each time (both within the screen when it is
+    // scaled twice too).
+    const QRect openedAt(50, 40, 300, 200);
     QPointer<EntryWindow> entry;
     QLineEdit *mainBox = mainWhoseF5OpensTheEntry(
         [&entry, openedAt]() -> QWidget * {
@@ -527,7 +528,7 @@ void TestTypedKeys::aClickWaitsItsTurnBehindTheKeysTypedBeforeIt()
             entry->first->setFocus();
             return entry;
         },
-        QRect(100, 100, 700, 500));
+        QRect(10, 10, 380, 280));
     QWidget *main = mainBox->window();
 
     // Where the box clicked is on the screen: the window opened once, typed slowly.

@@ -5,6 +5,7 @@
 #include "WindowSystemEvents.h"
 
 #include <QAbstractItemView>
+#include <QtGui/private/qhighdpiscaling_p.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiSubWindow>
@@ -329,13 +330,15 @@ void queueKeys(const QList<Stroke> &keys)
 
 void queueClick(const QPoint &global, int clicks)
 {
+    // The window system hands over the screen's own pixels (twice the program's on a display scaled twice).
     QWindow *under = QGuiApplication::topLevelAt(global);
-    const QPointF local = under ? under->mapFromGlobal(QPointF(global)) : QPointF(global);
+    const QPointF local = under ? QHighDpi::toNativeLocalPosition(under->mapFromGlobal(QPointF(global)), under) : QPointF(global);
+    const QPointF native = under ? QHighDpi::toNativeGlobalPosition(QPointF(global), under) : QPointF(global);
     for (int i = 0; i < clicks; ++i) {
         QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-            under, local, QPointF(global), Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+            under, local, native, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
         QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-            under, local, QPointF(global), Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+            under, local, native, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
     }
 }
 
