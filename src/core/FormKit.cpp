@@ -73,6 +73,10 @@ DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
     KeyboardComesBack::follow(this, std::make_unique<TypedPart>(this));
 }
 
+// The focus leaves the box while it is being destroyed, once its own members are gone: what it was left as is not
+// read then.
+DateBox::~DateBox() { KeyboardComesBack::forget(this); }
+
 bool DateBox::eventFilter(QObject *o, QEvent *e)
 {
     // The open calendar would take Alt+S for itself.

@@ -43,6 +43,7 @@ using CommandButton = mgButton;
 class DateBox : public QDateEdit {
 public:
     explicit DateBox(QWidget *parent = nullptr);
+    ~DateBox() override;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

@@ -311,6 +311,14 @@ void follow(QWidget *control, std::unique_ptr<Kind> kind)
     w->add(std::move(kind));
 }
 
+void forget(QWidget *control)
+{
+    if (Watch *w = control ? Watch::of(control) : nullptr) {
+        w->setParent(nullptr);
+        delete w;
+    }
+}
+
 void leaves(QWidget *control, const QEvent *how)
 {
     if (Watch *w = control ? Watch::of(control) : nullptr)

@@ -48,6 +48,10 @@ void follow(QWidget *control, std::unique_ptr<Kind> kind);
 // outside: the list had the keyboard): its kinds keep what it is.
 void leaves(QWidget *control, const QEvent *how);
 
+// `control` follows no kind any more: a control whose kinds read its own members calls it as it is destroyed (the
+// focus leaves a widget while it is being destroyed, after its own part is gone).
+void forget(QWidget *control);
+
 // The kinds every window has:
 // A box's selection (a text box, a drop-down typed into): its whole text as it took the keyboard, or the completion
 // of what was typed, selected again as the keyboard comes back. Once for each control, however often asked.

@@ -523,6 +523,9 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
         // other finds the list shut). Down or Up typed with it then (Alt+Down, Alt+Up, the list's own way out) is
         // the same way out: it does not open the list again.
         if (ke->key() == Qt::Key_Alt) {
+            // (Answered at the control the key goes to: a press not taken is passed on to the controls around it.)
+            if (const QWidget *focus = QApplication::focusWidget(); focus && o != focus)
+                return false;
             QWidget *list = windowKeys ? openList() : nullptr;
             if (list && windowOf(list) != this)
                 list = nullptr;
@@ -534,8 +537,11 @@ bool MdiMain::eventFilter(QObject *o, QEvent *e)
                 else
                     list->close();
                 m_listShutByAlt = list->parentWidget();
+                m_altShutOnOverride = e->type() == QEvent::ShortcutOverride;
             } else if (e->type() == QEvent::KeyPress && !ke->isAutoRepeat()) {
-                m_listShutByAlt = nullptr;
+                // (The press of the Alt key whose override shut the list finds it shut: that is the same stroke.)
+                if (!std::exchange(m_altShutOnOverride, false))
+                    m_listShutByAlt = nullptr;
             }
             return e->type() == QEvent::KeyPress && list;
         }

@@ -111,4 +111,5 @@ private:
     QPointer<QWidget> m_accessKeyButton;   // taken over from the menu bar, pressed on the key press
     int m_accessKey = 0;
     LivePointer<QWidget> m_listShutByAlt;   // the control whose open list the Alt key's own press shut, until another key
+    bool m_altShutOnOverride = false;       // that Alt key's override shut it: its press that follows keeps it known
 };

@@ -44,6 +44,7 @@ private slots:
     void dateBoxTyping();
     void dateBoxKeyboardComesBack_data();
     void dateBoxKeyboardComesBack();
+    void dateBoxDestroyedWithTheKeyboard();
     void dateEntryEnterOnBadDate();
     void fillCombo();
     void findComboIndex();
@@ -572,6 +573,20 @@ void TestInputHelpers::dateBoxKeyboardComesBack()
     QTest::keyClick(w.windowHandle(), Qt::Key_Return);
     QCOMPARE(box->date(), date);
     QTRY_COMPARE(WindowDriver::focusName(), QStringLiteral("after"));
+}
+
+// A date box destroyed while it has the keyboard, part of a date typed: the focus leaves it as it goes, and nothing of
+// it is read once its own part is gone (the sanitizer build checks the kind of every object read).
+void TestInputHelpers::dateBoxDestroyedWithTheKeyboard()
+{
+    DateBoxWindow form(QDate(2025, 3, 15));
+    QVERIFY(form.shown());
+    form.box->setFocus();
+    QTRY_VERIFY(form.box->hasFocus());
+    WindowDriver::type(QStringLiteral("13"));
+    delete form.box;
+    QVERIFY(!form.w.findChild<QDateEdit *>());
+    WindowDriver::type(QStringLiteral("x"));
 }
 
 void TestInputHelpers::dateEntryEnterOnBadDate()

@@ -353,6 +353,8 @@ void TestCommandKeys::listKeysStayTheLists_data()
         QTest::newRow(qPrintable(QStringLiteral("Down Escape in ") + kind)) << kind << "Down Escape" << "Active";
         QTest::newRow(qPrintable(QStringLiteral("a letter, Return in ") + kind)) << kind << "L Return" << "Left";
         QTest::newRow(qPrintable(QStringLiteral("Down, the Alt key in ") + kind)) << kind << "Down Alt" << "Active";
+        // Down typed with the Alt key still held is the same way out: the list stays shut.
+        QTest::newRow(qPrintable(QStringLiteral("Down, the Alt key, Alt+Down in ") + kind)) << kind << "Down Alt Alt+Down" << "Active";
     }
 }
 
