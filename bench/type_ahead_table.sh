@@ -299,8 +299,9 @@ waitQuiet() {
 startProgram() {
   local trace=()
   [ -n "$traceDir" ] && trace=(ORCH_KEY_TRACE="$home/keys.trace")
-  # In its program folder: the export dialog begins there.
-  (cd "$home" && exec env ORCHARDINE_HOME="$home" QT_QPA_PLATFORM=xcb ORCH_TEST_STOP_TAKES_MS="$stopTakes" "${trace[@]}" \
+  # In its program folder: the export dialog begins there (and with that folder as its home, whose Documents folder,
+  # where the dialog would begin instead, is not there: that of the user running the test may be).
+  (cd "$home" && exec env HOME="$home" ORCHARDINE_HOME="$home" QT_QPA_PLATFORM=xcb ORCH_TEST_STOP_TAKES_MS="$stopTakes" "${trace[@]}" \
      "${pinned[@]}" "$program" >>"$home/log.txt" 2>&1) &
   apid=$!
   why="no company list"
