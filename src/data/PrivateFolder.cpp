@@ -284,7 +284,9 @@ PrivateFile::PrivateFile(const QString &pattern)
     }
     setFileTemplate(QDir(folder->path()).filePath(pattern));
     errno = 0;
-    if (!open())
+    // Unbuffered: a write goes to the file at once, so that one the disk cannot take is taken back whole (a part
+    // left in a buffer would be written later, over what comes next).
+    if (!QTemporaryFile::open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         whyError = errno;
 }
 

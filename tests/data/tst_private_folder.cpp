@@ -66,6 +66,7 @@ private slots:
     void foldersWithoutTheirLockGo_data();
     void foldersWithoutTheirLockGo();
     void nothingIsMadeAfterTheEndsRemoval();
+    void aWriteTheDiskCannotTakeIsTakenBackWhole();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;   // a temporary folder of each test's own
@@ -308,6 +309,28 @@ int main(int argc, char **argv)
         return endWhileMaking();
     TestPrivateFolder t;
     return QTest::qExec(&t, argc, argv);
+}
+
+// A small write that the disk takes only part of (a file-size limit stands in for a full disk) is taken back whole,
+// and the next one, with room again, starts where it started: the file holds the writes that went through, in order.
+void TestPrivateFolder::aWriteTheDiskCannotTakeIsTakenBackWhole()
+{
+    PrivateFile file(QStringLiteral("pages-XXXXXX"));
+    QVERIFY(file.isOpen());
+    QCOMPARE(file.append(QByteArray(100, 'A')), 0);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = 150;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int failed = file.append(QByteArray(100, 'B'));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(failed != 0);
+    QCOMPARE(file.size(), qint64(100));
+    QCOMPARE(file.append(QByteArray(100, 'C')), 0);
+    QFile again(file.fileName());
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), QByteArray(100, 'A') + QByteArray(100, 'C'));
 }
 
 #include "tst_private_folder.moc"
