@@ -174,8 +174,12 @@ bool rebuildIndexes(const QString &file, const Steps &steps)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         if (steps.stopped())
             return false;
-        if (e.number() == SQLITE_BUSY || e.number() == SQLITE_LOCKED)
+        // (The engine's number may be an extended one: busy recovering, say.)
+        const int primary = int(e.number()) & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
             throw;
+        // A file the system could not read is told as that, not as damage.
+        DatabaseCheck::raiseWhenUnreadable(file, e);
         still = e.text();
     }
     if (steps.stopped()) {
@@ -184,6 +188,8 @@ bool rebuildIndexes(const QString &file, const Steps &steps)
     }
     if (!still.isEmpty()) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // What the engine found wrong is damage only in a file the system reads to its end.
+        DatabaseCheck::raiseWhenUnreadable(file, still);
         throw DbError(DatabaseCheck::ErrDamaged,
                       DatabaseCheck::damagedText(file, still, QStringLiteral("Rebuilding its indexes did not mend it; it was left as it was.")));
     }
