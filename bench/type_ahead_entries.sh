@@ -260,3 +260,21 @@ entry "material price clicked back" "alt+t i :: Return $(keysOf 20032025) Return
   "Return alt+n" "alt+c" \
   'q "$db" "SELECT v.Date, v.RegnNo, t.ItemName, t.Qty, t.Price, t.Subtotal FROM Voucher v JOIN \"Transaction\" t ON t.VoucherID = v.VoucherID WHERE v.VoucherID > $maxTranVoucher AND v.RegnNo = '"'1310'"'"' \
   "2025-03-20|1310|Geometry Box|2.0|21155.0|42310.0"
+
+# ---- A key typed as the viewer closes -------------------------------------------------------------------------
+# The Fees Register with every receipt listed (Enable Fast Search unticked, OK), Print, and once the viewer is up,
+# Escape and Print again in one burst: Escape closes the viewer and the keyboard passes the register's frame on its
+# way back to Print, where Alt+P, typed meanwhile, prints again: the viewer shows the register, exported to PDF.
+entry "print, close, print" "ctrl+r :: alt+f alt+o quiet alt+p :: quiet Escape alt+p :: alt+e :: $(keysOf export/register-twice.pdf) Return" \
+  "" "Escape ctrl+F4" \
+  'pdftotext -l 1 "$home/export/register-twice.pdf" - 2>/dev/null | grep -m1 "FEES REGISTER"' \
+  "FEES REGISTER FROM * TO *"
+
+# ---- A click chained to keys that open a menu ------------------------------------------------------------------
+# The payment voucher opened from the Transaction menu in the same burst as its keys (no pause for the window), the
+# line added, a click into Long Narration, its text, Alt+S: the click, addressed by the display server to the menu
+# that has closed by then, lands in the narration in its turn.
+entry "payment voucher menu click" "alt+t p $(keysOf 22032025) Return Return $(keysOf 1311) Return $(keysOf 101) Return $(keysOf 'lost card') Return Return mousemove --window @main 300 681 click 1 key --window 0 --delay 0 $(keysOf 'Paid for Cq18') alt+s" \
+  "Return" "alt+c" \
+  'q "$db" "SELECT t.TranType, t.Date, t.RegnNo, t.Amount, t.ShortNarration, v.LongNarration FROM Tran t JOIN Voucher v ON v.VoucherID = t.VoucherID WHERE t.VoucherID > $maxTranVoucher AND t.RegnNo = '"'1311'"'"' \
+  "Payment|2025-03-22|1311|101.0|lost card|Paid for Cq18"

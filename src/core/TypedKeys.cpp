@@ -4,19 +4,26 @@
 #include "WindowSystemEvents.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/private/qhighdpiscaling_p.h>
 #include <qpa/qwindowsysteminterface.h>
 #include <qpa/qwindowsysteminterface_p.h>
 
+#include <cstddef>
+#include <cstdlib>
 #include <deque>
 
 #include <xcb/xcb.h>
@@ -34,6 +41,9 @@ int g_stepsPending = 0;
 int g_openings = 0;
 // The steps still to run, the last begun first (for the key trace: what a key waits for).
 TypedKeys::StepPending *g_lastStep = nullptr;
+// How many keys the window system has handed over so far: a press of the mouse keeps the count it came at, so that
+// two presses with a key typed between them are never taken for one double click.
+quint64 g_keysTaken = 0;
 
 // One thing the clerk did that waits its turn: a key, or the mouse's press, release, move or wheel turn, kept with
 // its place on the screen (it goes to whatever is there when its turn comes).
@@ -50,13 +60,32 @@ struct Input {
     QPoint angleDelta;
     Qt::ScrollPhase phase = Qt::NoScrollPhase;
     bool inverted = false;
+    // Where the mouse was made: the window and the control under it then (a wheel turn goes back only over them), and
+    // how many keys had come before it.
+    QPointer<QWindow> over;
+    QPointer<QWidget> under;
+    quint64 keysBefore = 0;
 };
+
+// The wheel's turn in words, for the key trace.
+QString turnOf(const Input &input)
+{
+    const QPoint d = input.angleDelta.isNull() ? input.pixelDelta : input.angleDelta;
+    const int along = d.y() != 0 ? d.y() : d.x();
+    return QStringLiteral("%1 by %2%3")
+        .arg(QLatin1String(along > 0 ? (d.y() != 0 ? "up" : "left") : (d.y() != 0 ? "down" : "right")))
+        .arg(qAbs(along))
+        .arg(QLatin1String(input.angleDelta.isNull() ? " pixels" : "/8 degree"));
+}
 
 // The line the key trace writes for `input` at `place`.
 void trace(const char *place, const Input &input, const QObject *at, const QString &why)
 {
     if (input.key)
         KeyTrace::key(place, *input.key, at, why);
+    else if (input.type == QEvent::Wheel)
+        KeyTrace::mouse(place, input.type, input.button, input.global, input.modifiers, at,
+                        why.isEmpty() ? turnOf(input) : turnOf(input) + QStringLiteral("; ") + why);
     else if (input.type != QEvent::MouseMove)
         KeyTrace::mouse(place, input.type, input.button, input.global, input.modifiers, at, why);
 }
@@ -105,6 +134,25 @@ bool takesKeysNow(QWindow *to)
     return false;
 }
 
+// True when the keyboard is in `to` but at a place that takes no keys: a child window's frame or the workspace
+// around the child windows (the keyboard passes there as a child window closes, on its way to the control of the
+// window behind), or no control at all. A key typed then waits until a control has the keyboard.
+bool noControlHasKeyboard(const QWindow *to)
+{
+    if (!to || to != QGuiApplication::focusWindow() || QApplication::activePopupWidget())
+        return false;
+    const QWidget *f = QApplication::focusWidget();
+    if (!f)
+        return QApplication::activeWindow() != nullptr;
+    return qobject_cast<const QMdiSubWindow *>(f) || qobject_cast<const QMdiArea *>(f)
+           || (f->parentWidget() && qobject_cast<const QMdiArea *>(f->parentWidget()));
+}
+
+// How many turns of the event loop keys wait at a place that takes no keys, with no step pending, for a control to
+// take the keyboard: the workspace hands it on within a turn or two; where no control comes (a window with none),
+// the keys go on to the window as they are.
+constexpr int kTurnsForAControl = 4;
+
 void holdKeysFromTheWindowSystem();
 
 // Keys the display server addressed to a window the program no longer has. The server sends a key to the window
@@ -112,33 +160,150 @@ void holdKeysFromTheWindowSystem();
 // server learns of the close, so the keys typed right after the pick that closed it are addressed to a window already
 // gone, and the toolkit drops a key for a window it does not know. Such a key is readdressed to the window that has the
 // keyboard in the program (or the program's active window) and so goes the way of every other key: on to the control
-// that has the keyboard, or waiting in the queue while a step is pending.
+// that has the keyboard, or waiting in the queue while a step is pending. The mouse likewise: a click made as a menu or
+// list closes is addressed to it, and goes instead to the program's window at its place now.
 class KeysForGoneWindows : public QAbstractNativeEventFilter {
 public:
+    KeysForGoneWindows()
+    {
+        // The mouse comes through the input extension's events when the display server has it (Qt asks for them so).
+        if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            xcb_connection_t *c = x11->connection();
+            static const char name[] = "XInputExtension";
+            xcb_query_extension_reply_t *reply = xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+            if (reply && reply->present)
+                m_inputExtension = reply->major_opcode;
+            free(reply);
+        }
+    }
+
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
         if (type != "xcb_generic_event_t")
             return false;
         auto *generic = static_cast<xcb_generic_event_t *>(message);
         const uint8_t kind = generic->response_type & ~0x80;
-        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
-            return false;
-        auto *key = reinterpret_cast<xcb_key_press_event_t *>(generic);
-        const QWindow *addressed = ours(key->event);
-        if (!addressed) {
-            if (const QWindow *to = readdressTo()) {
-                if (KeyTrace::on())
-                    KeyTrace::note("readdressed", to,
-                                   QStringLiteral("display server's %1 of keycode %2 for a window gone")
-                                       .arg(QLatin1String(kind == XCB_KEY_PRESS ? "press" : "release"),
-                                            KeyTrace::keyHidden(to) ? QStringLiteral("(hidden)") : QString::number(int(key->detail))));
-                key->event = xcb_window_t(to->winId());
-            }
-        }
+        if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE)
+            readdressKey(reinterpret_cast<xcb_key_press_event_t *>(generic), kind == XCB_KEY_PRESS);
+        else if (kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE || kind == XCB_MOTION_NOTIFY)
+            readdressCoreMouse(reinterpret_cast<xcb_button_press_event_t *>(generic), kind);
+        else if (kind == XCB_GE_GENERIC && m_inputExtension >= 0)
+            readdressDeviceMouse(reinterpret_cast<DeviceEvent *>(generic));
         return false;
     }
 
 private:
+    // An input extension's device event as the display server's library hands it over: the protocol's event with the
+    // library's full sequence number put in after its first 32 bytes. Positions are 16.16 fixed point, in the
+    // screen's pixels.
+    struct DeviceEvent {
+        uint8_t response_type;
+        uint8_t extension;
+        uint16_t sequence;
+        uint32_t length;
+        uint16_t event_type;
+        uint16_t deviceid;
+        uint32_t time;
+        uint32_t detail;
+        xcb_window_t root;
+        xcb_window_t event;
+        xcb_window_t child;
+        uint32_t full_sequence;
+        int32_t root_x;
+        int32_t root_y;
+        int32_t event_x;
+        int32_t event_y;
+    };
+    static_assert(offsetof(DeviceEvent, root_x) == 36 && offsetof(DeviceEvent, event_y) == 48);
+    // The input extension's kinds of device event for the mouse.
+    enum : uint16_t { kDevicePress = 4, kDeviceRelease = 5, kDeviceMotion = 6 };
+
+    void readdressKey(xcb_key_press_event_t *key, bool press)
+    {
+        if (ours(key->event))
+            return;
+        if (const QWindow *to = readdressTo()) {
+            if (KeyTrace::on())
+                KeyTrace::note("readdressed", to,
+                               QStringLiteral("display server's %1 of keycode %2 for a window gone")
+                                   .arg(QLatin1String(press ? "press" : "release"),
+                                        KeyTrace::keyHidden(to) ? QStringLiteral("(hidden)") : QString::number(int(key->detail))));
+            key->event = xcb_window_t(to->winId());
+        }
+    }
+
+    // The mouse the display server addressed to a window gone (a menu, a list or a box just closed, which held the
+    // pointer when the button went down) or no longer shown: the toolkit would drop it unseen. It goes to the
+    // program's window at its place now (the open list or menu, if one is open), and from there on as any click does
+    // (waiting its turn behind keys held).
+    void readdressCoreMouse(xcb_button_press_event_t *m, uint8_t kind)
+    {
+        const QWindow *addressed = ours(m->event);
+        if (addressed && addressed->isVisible())
+            return;
+        const QPoint screen(m->root_x, m->root_y);
+        const QWindow *to = windowAt(screen);
+        traceMouse(kind == XCB_BUTTON_PRESS ? "press" : kind == XCB_BUTTON_RELEASE ? "release" : nullptr, m->detail, to);
+        if (!to)
+            return;
+        const QPoint local = screen - nativeTopLeft(to);
+        m->event = xcb_window_t(to->winId());
+        m->event_x = int16_t(local.x());
+        m->event_y = int16_t(local.y());
+    }
+
+    void readdressDeviceMouse(DeviceEvent *m)
+    {
+        if (m->extension != uint8_t(m_inputExtension)
+            || (m->event_type != kDevicePress && m->event_type != kDeviceRelease && m->event_type != kDeviceMotion))
+            return;
+        const QWindow *addressed = ours(m->event);
+        if (addressed && addressed->isVisible())
+            return;
+        const QPoint screen(m->root_x >> 16, m->root_y >> 16);
+        const QWindow *to = windowAt(screen);
+        traceMouse(m->event_type == kDevicePress ? "press" : m->event_type == kDeviceRelease ? "release" : nullptr, m->detail, to);
+        if (!to)
+            return;
+        const QPoint origin = nativeTopLeft(to);
+        m->event = xcb_window_t(to->winId());
+        m->event_x = m->root_x - origin.x() * 65536;
+        m->event_y = m->root_y - origin.y() * 65536;
+    }
+
+    // Presses and releases readdressed or left for no window are lines of the key trace (moves are not).
+    static void traceMouse(const char *what, uint32_t button, const QWindow *to)
+    {
+        if (!what || !KeyTrace::on())
+            return;
+        if (to)
+            KeyTrace::note("readdressed", to, QStringLiteral("display server's mouse %1 of button %2 for a window gone, to the window at its place")
+                                                   .arg(QLatin1String(what)).arg(button));
+        else
+            KeyTrace::note("dropped", nullptr, QStringLiteral("display server's mouse %1 of button %2 for a window gone: no window of the program at its place")
+                                                   .arg(QLatin1String(what)).arg(button));
+    }
+
+    // The program's window at `screen` (the screen's own pixels) now: an open list or menu takes the mouse wherever it
+    // is, as it would from the display server.
+    static const QWindow *windowAt(const QPoint &screen)
+    {
+        if (const QWidget *popup = QApplication::activePopupWidget(); popup && popup->windowHandle() && popup->windowHandle()->handle())
+            return popup->windowHandle();
+        const QScreen *s = QGuiApplication::primaryScreen();
+        if (!s)
+            return nullptr;
+        const QPointF logical = QHighDpi::fromNativePixels(QPointF(screen), s);
+        const QWindow *w = QGuiApplication::topLevelAt(logical.toPoint());
+        return w && w->handle() ? w : nullptr;
+    }
+
+    // Where the window's inside begins on the screen, in the screen's own pixels.
+    static QPoint nativeTopLeft(const QWindow *w)
+    {
+        return QHighDpi::toNativeGlobalPosition(QPointF(w->mapToGlobal(QPoint(0, 0))), w).toPoint();
+    }
+
     // The program's window of the display server's window `id`, if the toolkit still has it.
     static const QWindow *ours(xcb_window_t id)
     {
@@ -159,6 +324,8 @@ private:
                 return w;
         return nullptr;
     }
+
+    int m_inputExtension = -1;
 };
 
 // What the clerk did that waits to be handed on, keys and the mouse in one line, in order; the one filter that holds
@@ -173,6 +340,7 @@ public:
         if (!q) {
             q = new KeyQueue(qApp);
             qApp->installEventFilter(q);
+            connect(qApp, &QApplication::focusChanged, q, [q = q.data()] { q->focusMoved(); });
             if (QGuiApplication::platformName() == QLatin1String("xcb")) {
                 q->m_goneWindows = std::make_unique<KeysForGoneWindows>();
                 qApp->installNativeEventFilter(q->m_goneWindows.get());
@@ -257,6 +425,7 @@ public:
             if (m_buttonsHeld == Qt::NoButton && !(holdsTyped() && takesInLine(window, nonClientArea))) {
                 m_buttonsAhead |= mouse.button;
                 m_buttonsDropped &= ~mouse.button;
+                pressGoes(mouse, window);
                 return false;
             }
             m_buttonsHeld |= mouse.button;
@@ -294,10 +463,24 @@ public:
         }
     }
 
+    // A press goes on to `window` now, as the window system handed it. Paired into a double click with the press
+    // before it only as the window system pairs two presses: the same button, on the same window and control, with
+    // no key typed between them (the toolkit sees only their times and places).
+    void pressGoes(const Input &press, QWindow *window)
+    {
+        const QWidget *under = QApplication::widgetAt(press.global.toPoint());
+        if (m_lastPress.button != press.button || m_lastPress.window != window || m_lastPress.widget != under
+            || m_lastPress.keysBefore != press.keysBefore)
+            QGuiApplicationPrivate::mousePressButton = Qt::NoButton;
+        m_lastPress = {press.button, window, const_cast<QWidget *>(under), press.keysBefore};
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type t = event->type();
+        if (t == QEvent::Polish || t == QEvent::Wheel)
+            return wheelOnly(watched, event);
         if ((t == QEvent::WindowUnblocked || t == QEvent::Show) && m_waitForWindow && watched->isWidgetType()) {
             // A box gone, or a window shown: the window that has the keyboard may take the keys now.
             retry();
@@ -344,6 +527,41 @@ protected:
         if (t == QEvent::ShortcutOverride)
             return true;
         take(*key);
+        return true;
+    }
+
+    // A drop-down, a date box or a number box takes the wheel only while it has the keyboard: turned over one the
+    // clerk is not in, the wheel goes on to the window beneath (which scrolls), and never changes its value. The
+    // toolkit gives such a box the keyboard at a wheel turn over it before the box sees the turn: a box here takes the
+    // keyboard by a click or a key only. Every wheel turn a control is given is a line of the key trace.
+    bool wheelOnly(QObject *watched, QEvent *event)
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        const bool valueBox = qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w);
+        if (event->type() == QEvent::Polish) {
+            if (valueBox && w->focusPolicy() == Qt::WheelFocus)
+                w->setFocusPolicy(Qt::StrongFocus);
+            return false;
+        }
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const QWidget *focus = QApplication::focusWidget();
+        const bool refused = valueBox && !(focus && (focus == w || w->isAncestorOf(focus)));
+        // Once per turn: only at the control it is first given to is it the window system's own.
+        if (KeyTrace::on() && event->spontaneous()) {
+            Input turn;
+            turn.type = QEvent::Wheel;
+            turn.global = wheel->globalPosition();
+            turn.angleDelta = wheel->angleDelta();
+            turn.pixelDelta = wheel->pixelDelta();
+            turn.modifiers = wheel->modifiers();
+            trace("delivered", turn, watched,
+                  refused ? QStringLiteral("a box without the keyboard: on to the window beneath") : QString());
+        }
+        if (!refused)
+            return false;
+        event->ignore();
         return true;
     }
 
@@ -436,6 +654,9 @@ private:
         copy.angleDelta = mouse.angleDelta;
         copy.phase = mouse.phase;
         copy.inverted = mouse.inverted;
+        copy.over = mouse.over;
+        copy.under = mouse.under;
+        copy.keysBefore = mouse.keysBefore;
         m_waiting.push_back(std::move(copy));
         resume();
     }
@@ -466,6 +687,11 @@ private:
                 });
             return;
         }
+        if (noControlHasKeyboard(to) && !m_noControlComes) {
+            // The keyboard is on its way to a control (a child window just closed): the keys wait for it.
+            waitForAControl();
+            return;
+        }
         std::unique_ptr<QKeyEvent> key = std::move(m_waiting.front().key);
         m_waiting.pop_front();
         // The next one comes in the following turn, also inside a loop this key may start (a box it opens takes the
@@ -474,6 +700,53 @@ private:
         deliver(to, *key);
     }
 
+    // Waits, a turn of the event loop at a time, for a control to take the keyboard; after a few turns with no step
+    // pending and none come, the keys go on where the keyboard is.
+    void waitForAControl()
+    {
+        if (m_waitingForAControl)
+            return;
+        m_waitingForAControl = true;
+        if (KeyTrace::on())
+            KeyTrace::note("waits-for-a-control", QApplication::focusWidget(),
+                           QStringLiteral("the keyboard is at a place that takes no keys; %1 event(s) waiting").arg(m_waiting.size()));
+        m_turnsWithoutAControl = 0;
+        QTimer::singleShot(0, this, [this] { aTurnWithoutAControl(); });
+    }
+    void aTurnWithoutAControl()
+    {
+        if (!m_waitingForAControl)
+            return;
+        if (!noControlHasKeyboard(QGuiApplication::focusWindow())) {
+            m_waitingForAControl = false;
+            resume();
+            return;
+        }
+        if (g_stepsPending == 0 && ++m_turnsWithoutAControl >= kTurnsForAControl) {
+            m_waitingForAControl = false;
+            m_noControlComes = true;
+            if (KeyTrace::on())
+                KeyTrace::note("no-control-comes", QApplication::focusWidget(), QStringLiteral("the keys go on where the keyboard is"));
+            resume();
+            return;
+        }
+        QTimer::singleShot(0, this, [this] { aTurnWithoutAControl(); });
+    }
+
+public:
+    // The keyboard has moved (a control has taken it, or left it): a place that takes no keys is waited at again.
+    void focusMoved()
+    {
+        m_noControlComes = false;
+        if (m_waitingForAControl && !noControlHasKeyboard(QGuiApplication::focusWindow())) {
+            m_waitingForAControl = false;
+            resume();
+        }
+    }
+    // True when keys reaching `to` now wait for a control to take the keyboard.
+    bool waitsForAControl(const QWindow *to) const { return !m_noControlComes && noControlHasKeyboard(to); }
+
+private:
     // The keyboard may have come to a window that takes the keys: they go on.
     void retry()
     {
@@ -506,13 +779,36 @@ private:
     // The mouse goes where it was made on the screen, to the window of the program there now (an open list or menu
     // takes every click while it is open, as from the mouse: one beside it closes it), through the window system's
     // delivery, at once: the window hands it to its control under that place (a press there gives it the keyboard).
+    // The window system's own rules hold for it as for the mouse that goes at once: the moves and the release of a
+    // press go to the window that took the press, wherever they are made (its grab); a press is paired into a double
+    // click only with a press on the same window and control and no key between them; a wheel turn goes only to the
+    // window and control it was turned over, else nowhere (a value changed in a window that was not there when the
+    // wheel turned is a value the clerk never saw).
     void deliverMouse(const Input &mouse)
     {
         QWindow *to = nullptr;
-        if (const QWidget *popup = QApplication::activePopupWidget())
-            to = popup->windowHandle();
+        const bool ofAPress = mouse.type == QEvent::MouseMove || mouse.type == QEvent::MouseButtonRelease;
+        if (ofAPress)
+            to = m_pressTo.data();
+        if (!to)
+            if (const QWidget *popup = QApplication::activePopupWidget())
+                to = popup->windowHandle();
         if (!to)
             to = QGuiApplication::topLevelAt(mouse.global.toPoint());
+        if (mouse.type == QEvent::Wheel && (to != mouse.over || !mouse.under || QApplication::widgetAt(mouse.global.toPoint()) != mouse.under)) {
+            if (KeyTrace::on())
+                trace("dropped", mouse, QApplication::widgetAt(mouse.global.toPoint()),
+                      QStringLiteral("turned over %1, which is not at its place now").arg(nameOf(mouse.under ? static_cast<QObject *>(mouse.under.data()) : mouse.over.data())));
+            return;
+        }
+        if (!to && mouse.type == QEvent::MouseButtonRelease) {
+            // The window that took the press is gone, and none is at the release's place: the release still ends the
+            // press, so that no button is left down (a pressed button, a drag, an arrow stepping on).
+            to = QGuiApplication::focusWindow();
+            if (!to)
+                if (const QWidget *active = QApplication::activeWindow())
+                    to = active->windowHandle();
+        }
         if (!to) {
             if (KeyTrace::on())
                 trace("dropped", mouse, nullptr, QStringLiteral("no window of the program at that place now"));
@@ -521,6 +817,10 @@ private:
         if (KeyTrace::on())
             trace("given-back", mouse, QApplication::widgetAt(mouse.global.toPoint()),
                   QStringLiteral("in its turn, to %1 at its place; %2 more waiting").arg(nameOf(to)).arg(m_waiting.size()));
+        if (mouse.type == QEvent::MouseButtonPress) {
+            pressGoes(mouse, to);
+            m_pressTo = to;
+        }
         // The window system's delivery takes the screen's own pixels: a place kept from it is in the program's
         // (scaled) pixels, and goes back as the screen's (else a click on a display scaled twice lands at half).
         const QPointF local = QHighDpi::toNativeLocalPosition(to->mapFromGlobal(mouse.global), to);
@@ -539,11 +839,16 @@ private:
                 to, mouse.timestamp, local, global, mouse.buttons, mouse.button, mouse.type, mouse.modifiers, mouse.source);
         }
         m_deliveringAt = before;
+        if (mouse.buttons == Qt::NoButton)
+            m_pressTo = nullptr;
     }
 
     std::deque<Input> m_waiting;
     std::unique_ptr<QAbstractNativeEventFilter> m_goneWindows;
     bool m_scheduled = false;
+    bool m_waitingForAControl = false;   // keys wait at a place that takes no keys for a control to take the keyboard
+    bool m_noControlComes = false;       // none came: keys go on there until the keyboard moves
+    int m_turnsWithoutAControl = 0;
     const QEvent *m_traced = nullptr;   // the key event last traced as delivered
     bool m_clickTraced = true;          // the click the window system gave last has been traced as delivered
     int m_deliveringAt = -1;   // the loop level a key is being handed on at, or -1
@@ -553,6 +858,15 @@ private:
     Qt::MouseButtons m_buttonsHeld;
     Qt::MouseButtons m_buttonsAhead;
     Qt::MouseButtons m_buttonsDropped;
+    // The window a press given back went to: its moves and release follow it there.
+    QPointer<QWindow> m_pressTo;
+    // The press that went on last (at once or given back): the window and control it went to, and the keys before it.
+    struct {
+        Qt::MouseButton button = Qt::NoButton;
+        QPointer<QWindow> window;
+        QPointer<QWidget> widget;
+        quint64 keysBefore = 0;
+    } m_lastPress;
     // The key the keyboard last gave a window, as it goes on to the window's control.
     struct {
         const QEvent *event = nullptr;
@@ -592,6 +906,7 @@ public:
         }
         if (event->type == QWindowSystemInterfacePrivate::Key) {
             auto *key = static_cast<QWindowSystemInterfacePrivate::KeyEvent *>(event);
+            ++g_keysTaken;
             if (KeyTrace::on())
                 KeyTrace::key("taken", key->keyType, key->key, key->modifiers, key->unicode,
                               key->nullWindow() ? QGuiApplication::focusWindow() : key->window.data(),
@@ -619,6 +934,12 @@ private:
         }
         // A key typed while a step is pending or keys wait goes behind them, whatever it is (Ctrl+Tab too).
         if (queue->holdsTyped()) {
+            hold(*queue, key);
+            return true;
+        }
+        if (reaches(to) && !LongTask::running() && queue->waitsForAControl(to)) {
+            // The keyboard is on its way to a control (a child window just closed, its neighbour's control not yet
+            // given it): the key waits for the control, not lost on the frame.
             hold(*queue, key);
             return true;
         }
@@ -683,10 +1004,37 @@ private:
         if (mouse.type != QEvent::MouseButtonPress && mouse.type != QEvent::MouseButtonRelease && mouse.type != QEvent::MouseMove
             && mouse.type != QEvent::Wheel)
             return false;
-        if (!window)
-            window = QGuiApplication::topLevelAt(mouse.global.toPoint());
-        if (KeyTrace::on() && (mouse.type == QEvent::MouseButtonPress || mouse.type == QEvent::MouseButtonRelease))
-            trace("taken", mouse, QApplication::widgetAt(mouse.global.toPoint()),
+        if (!window || !window->isVisible()) {
+            // For a window gone or no longer shown (a menu or list just closed): the toolkit would drop it unseen. It
+            // goes to the program's window at its place now, as the display server would have sent it a moment later.
+            QWindow *at = nullptr;
+            if (const QWidget *popup = QApplication::activePopupWidget())
+                at = popup->windowHandle();
+            if (!at)
+                at = QGuiApplication::topLevelAt(mouse.global.toPoint());
+            if (at && at != window && (mouse.type != QEvent::MouseMove || mouse.buttons != Qt::NoButton)) {
+                if (KeyTrace::on() && mouse.type != QEvent::MouseMove)
+                    trace("readdressed", mouse, at, QStringLiteral("for a window gone (%1), to the window at its place").arg(nameOf(window)));
+                if (event->type == QWindowSystemInterfacePrivate::Wheel) {
+                    auto *wheel = static_cast<QWindowSystemInterfacePrivate::WheelEvent *>(event);
+                    wheel->window = at;
+                    wheel->localPos = at->mapFromGlobal(wheel->globalPos);
+                } else {
+                    auto *m = static_cast<QWindowSystemInterfacePrivate::MouseEvent *>(event);
+                    m->window = at;
+                    m->localPos = at->mapFromGlobal(m->globalPos);
+                }
+                event->flags &= ~QWindowSystemInterfacePrivate::WindowSystemEvent::NullWindow;
+                window = at;
+            } else if (!window) {
+                window = at;
+            }
+        }
+        mouse.over = window;
+        mouse.under = QApplication::widgetAt(mouse.global.toPoint());
+        mouse.keysBefore = g_keysTaken;
+        if (KeyTrace::on() && mouse.type != QEvent::MouseMove)
+            trace("taken", mouse, mouse.under,
                   QStringLiteral("window %1, focus %2").arg(nameOf(window), nameOf(QApplication::focusWidget())));
         return queue.holdsMouse(mouse, window, nonClientArea);
     }

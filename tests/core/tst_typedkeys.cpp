@@ -14,6 +14,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QCompleter>
 #include <QDialog>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtGui/private/qhighdpiscaling_p.h>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <atomic>
@@ -101,6 +105,55 @@ QLineEdit *mainWhoseF5OpensTheEntry(Workspace::WindowFactory make, const QRect &
     return mainBox;
 }
 
+
+// A press or a release of the left button at `global`, handed over as the window system does to `window` (the
+// window under the place when none is named), queued behind those before.
+void queueButton(QEvent::Type type, const QPoint &global, QWindow *window = nullptr)
+{
+    QWindow *to = window ? window : QGuiApplication::topLevelAt(global);
+    const QPointF local = to ? QHighDpi::toNativeLocalPosition(to->mapFromGlobal(QPointF(global)), to) : QPointF(global);
+    const QPointF native = to ? QHighDpi::toNativeGlobalPosition(QPointF(global), to) : QPointF(global);
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        to, local, native, type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(Qt::NoButton),
+        Qt::LeftButton, type);
+}
+
+// One notch of the wheel turned towards the clerk (down) at `global`, queued as the window system hands it over.
+void queueWheel(const QPoint &global)
+{
+    QWindow *to = QGuiApplication::topLevelAt(global);
+    const QPointF local = to ? QHighDpi::toNativeLocalPosition(to->mapFromGlobal(QPointF(global)), to) : QPointF(global);
+    const QPointF native = to ? QHighDpi::toNativeGlobalPosition(QPointF(global), to) : QPointF(global);
+    QWindowSystemInterface::handleWheelEvent(to, local, native, QPoint(), QPoint(0, -120));
+}
+
+// A window with a drop-down (Cash, Cheque / DD), a date box and an amount box holding 1155, in that order, the
+// keyboard in the amount.
+class ValuesWindow : public QWidget {
+public:
+    ValuesWindow()
+    {
+        setObjectName(QStringLiteral("values"));
+        auto *layout = new QVBoxLayout(this);
+        mode->setObjectName(QStringLiteral("mode"));
+        mode->addItems({QStringLiteral("Cash"), QStringLiteral("Cheque / DD")});
+        date->setObjectName(QStringLiteral("date"));
+        date->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        date->setDate(QDate(2025, 3, 22));
+        amount->setObjectName(QStringLiteral("amount"));
+        amount->setText(QStringLiteral("1155"));
+        for (QWidget *w : std::initializer_list<QWidget *>{mode, date, amount})
+            layout->addWidget(w);
+        amount->setFocus();
+    }
+    QComboBox *mode = new QComboBox;
+    QDateEdit *date = new QDateEdit;
+    QLineEdit *amount = new QLineEdit;
+};
+
+const QRect kMainAt(10, 10, 380, 280);
+const QRect kOpenedAt(50, 40, 300, 200);
+
 } // namespace
 
 class TestTypedKeys : public QObject {
@@ -129,6 +182,12 @@ private slots:
     void keysAfterAListClosesWaitForItsWindowToHaveTheKeyboardBack();
     void aClickWaitsItsTurnBehindTheKeysTypedBeforeIt_data();
     void aClickWaitsItsTurnBehindTheKeysTypedBeforeIt();
+    void heldMouseKeepsTheWindowSystemsRules_data();
+    void heldMouseKeepsTheWindowSystemsRules();
+    void aValueBoxTakesTheWheelOnlyWithTheKeyboard_data();
+    void aValueBoxTakesTheWheelOnlyWithTheKeyboard();
+    void aKeyAsAChildWindowClosesReachesTheControlBehind_data();
+    void aKeyAsAChildWindowClosesReachesTheControlBehind();
 };
 
 // The same keys typed slowly and delivered together in one turn end alike: a key after Enter reaches the box Enter
@@ -564,6 +623,249 @@ void TestTypedKeys::aClickWaitsItsTurnBehindTheKeysTypedBeforeIt()
     if (focus == QLatin1String("save"))
         QCOMPARE(entry->saved, QStringList{boxes});
     Workspace::clearWindows();
+}
+
+
+// Where the values window's controls are on the screen (the window opened once at its place, then closed).
+struct ValuePlaces {
+    QPoint mode, date, amount, outside;
+};
+
+// Held mouse keeps the window system's own rules: a press held behind a key that opens a window is not paired into
+// a double click with a press made before the window was there; a wheel turn held behind such a key goes only over
+// what it was turned over (else nowhere); a held press's release goes to the window that took the press, wherever
+// it is made, leaving no button down; a click the window system addresses to a menu gone lands at its place. Each
+// row a script: F5 (opens the values window over the main window), 2 (a digit), click@, press@, release@, wheel@ a
+// place, gone@ a place (a click addressed to a menu that is gone as it arrives).
+void TestTypedKeys::heldMouseKeepsTheWindowSystemsRules_data()
+{
+    QTest::addColumn<bool>("opened");      // the values window is open (the keyboard in its amount) before
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("values");   // its drop-down, date and amount then
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("a click, a key opening a window over its place, a click: no double click")
+        << false << "click@amount F5 click@amount 2" << "Cash|22-03-2025|11552" << "amount";
+    QTest::newRow("a double click with nothing held is one (the toolkit's own)")
+        << true << "click@amount click@amount 2" << "Cash|22-03-2025|2" << "amount";
+    QTest::newRow("a wheel turn held behind a key opening a window, over its drop-down: nowhere")
+        << false << "F5 wheel@mode" << "Cash|22-03-2025|1155" << "amount";
+    QTest::newRow("a wheel turn held behind a key opening a window, over its date box: nowhere")
+        << false << "F5 wheel@date" << "Cash|22-03-2025|1155" << "amount";
+    QTest::newRow("a held press released outside every window: the release ends it")
+        << false << "F5 press@amount release@outside 2" << "Cash|22-03-2025|11552" << "amount";
+    QTest::newRow("a click for a menu gone, nothing held: to the control at its place")
+        << true << "gone@date" << "Cash|22-03-2025|1155" << "date";
+}
+
+void TestTypedKeys::heldMouseKeepsTheWindowSystemsRules()
+{
+    QFETCH(bool, opened);
+    QFETCH(QString, script);
+    QFETCH(QString, values);
+    QFETCH(QString, focus);
+    QPointer<ValuesWindow> win;
+    QLineEdit *mainBox = mainWhoseF5OpensTheEntry(
+        [&win]() -> QWidget * {
+            win = new ValuesWindow;
+            win->setGeometry(kOpenedAt);
+            return win;
+        },
+        kMainAt);
+    QWidget *main = mainBox->window();
+    // A menu of the main window's, with a window of its own (gone by the time the click reaches the program).
+    auto *menu = new QMenu(main);
+    menu->addAction(QStringLiteral("Payment"));
+    menu->winId();
+    WindowDriver::typeSlowly(WindowDriver::strokes(QStringLiteral("F5")));
+    QVERIFY(win);
+    QVERIFY(QTest::qWaitForWindowActive(win));
+    const auto centre = [](QWidget *w) { return w->mapToGlobal(w->rect().center()); };
+    const ValuePlaces places{centre(win->mode), centre(win->date), centre(win->amount),
+                             kMainAt.bottomRight() + QPoint(60, 40)};
+    QVERIFY(!QGuiApplication::topLevelAt(places.outside));
+    if (!opened) {
+        win->close();
+        WindowDriver::settleClosing();
+        QVERIFY(!win);
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        mainBox->setFocus();
+    }
+    const auto place = [&places](const QString &name) {
+        return name == QLatin1String("mode") ? places.mode
+               : name == QLatin1String("date") ? places.date
+               : name == QLatin1String("amount") ? places.amount
+                                                  : places.outside;
+    };
+    for (const QString &step : script.split(QLatin1Char(' '))) {
+        const QString at = step.section(QLatin1Char('@'), 1);
+        if (step == QLatin1String("F5")) {
+            queueKey(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+            queueKey(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier);
+        } else if (step == QLatin1String("2")) {
+            queueKey(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+            queueKey(QEvent::KeyRelease, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+        } else if (step.startsWith(QLatin1String("click@"))) {
+            queueButton(QEvent::MouseButtonPress, place(at));
+            queueButton(QEvent::MouseButtonRelease, place(at));
+        } else if (step.startsWith(QLatin1String("press@"))) {
+            queueButton(QEvent::MouseButtonPress, place(at));
+        } else if (step.startsWith(QLatin1String("release@"))) {
+            // The window system hands the release to the window the press went to (its grab), whose place it is not.
+            queueButton(QEvent::MouseButtonRelease, place(at), main->windowHandle());
+        } else if (step.startsWith(QLatin1String("wheel@"))) {
+            queueWheel(place(at));
+        } else if (step.startsWith(QLatin1String("gone@"))) {
+            queueButton(QEvent::MouseButtonPress, place(at), menu->windowHandle());
+            queueButton(QEvent::MouseButtonRelease, place(at), menu->windowHandle());
+        } else {
+            QFAIL(qPrintable(QStringLiteral("no such step: ") + step));
+        }
+    }
+    delete menu;   // gone before the window system's events reach the program
+    QWindowSystemInterface::flushWindowSystemEvents();
+    WindowDriver::settle();
+    QVERIFY(QTest::qWaitFor([&] { return !TypedKeys::pending(); }, 5000));
+    QVERIFY(win);
+    QCOMPARE(win->mode->currentText() + QLatin1Char('|') + win->date->text() + QLatin1Char('|') + win->amount->text(), values);
+    QCOMPARE(WindowDriver::focusName(), focus);
+    QCOMPARE(QGuiApplication::mouseButtons(), Qt::MouseButtons(Qt::NoButton));
+    Workspace::clearWindows();
+}
+
+// A drop-down or a date box the clerk is not in keeps its value when the wheel turns over it (the wheel goes to the
+// window beneath); the one that has the keyboard takes the wheel as ever.
+void TestTypedKeys::aValueBoxTakesTheWheelOnlyWithTheKeyboard_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<QString>("values");
+    QTest::newRow("over the drop-down, the keyboard in the amount") << "amount" << "mode" << "Cash|22-03-2025|1155";
+    QTest::newRow("over the date box, the keyboard in the amount") << "amount" << "date" << "Cash|22-03-2025|1155";
+    QTest::newRow("over the drop-down that has the keyboard") << "mode" << "mode" << "Cheque / DD|22-03-2025|1155";
+    QTest::newRow("over the date box that has the keyboard") << "date" << "date" << "Cash|21-03-2025|1155";
+}
+
+void TestTypedKeys::aValueBoxTakesTheWheelOnlyWithTheKeyboard()
+{
+    QFETCH(QString, focus);
+    QFETCH(QString, over);
+    QFETCH(QString, values);
+    auto *win = new ValuesWindow;
+    WindowDriver::showActive(win, QStringLiteral("values"));
+    QWidget *control = win->findChild<QWidget *>(focus);
+    QVERIFY(control);
+    control->setFocus();
+    QTRY_COMPARE(WindowDriver::focusName(), focus);
+    QWidget *turned = win->findChild<QWidget *>(over);
+    queueWheel(turned->mapToGlobal(turned->rect().center()));
+    QWindowSystemInterface::flushWindowSystemEvents();
+    WindowDriver::settle();
+    QCOMPARE(win->mode->currentText() + QLatin1Char('|') + win->date->text() + QLatin1Char('|') + win->amount->text(),
+             values);
+    QCOMPARE(WindowDriver::focusName(), focus);
+}
+
+namespace Workspace {
+void keepKeyboard(QMdiSubWindow *sub);
+}
+
+namespace {
+
+// A workspace as the program's: a register child window with a filter box and Print (Alt+P), which opens a viewer
+// child window in front; Escape closes the viewer, whose frame closes in a later turn (a step), and the keyboard
+// goes back to the register's Print. With `box` set the first Print tells in a box instead, which Escape answers.
+class RegisterWorkspace : public QMainWindow {
+public:
+    explicit RegisterWorkspace(bool box) : m_box(box)
+    {
+        setObjectName(QStringLiteral("workspace"));
+        setCentralWidget(mdi);
+        auto *reg = new QWidget;
+        reg->setObjectName(QStringLiteral("register"));
+        auto *layout = new QVBoxLayout(reg);
+        auto *filter = new QLineEdit;
+        filter->setObjectName(QStringLiteral("filter"));
+        layout->addWidget(filter);
+        print = Form::button(reg, QStringLiteral("print"), QStringLiteral("&Print"), 0, 0, 1200, 400);
+        layout->addWidget(print);
+        connect(print, &CommandButton::clicked, this, [this] {
+            ++prints;
+            if (m_box && prints == 1)
+                Msg::box(QStringLiteral("Printed"));
+            else
+                openViewer();
+        });
+        QMdiSubWindow *sub = mdi->addSubWindow(reg);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        Workspace::keepKeyboard(sub);
+        sub->show();
+        resize(600, 400);
+    }
+    void openViewer()
+    {
+        auto *viewer = new QWidget;
+        viewer->setObjectName(QStringLiteral("viewer"));
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        auto *layout = new QVBoxLayout(viewer);
+        auto *page = new QLineEdit;
+        page->setObjectName(QStringLiteral("page"));
+        layout->addWidget(page);
+        auto *close = new QAction(viewer);
+        close->setShortcut(Qt::Key_Escape);
+        close->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        viewer->addAction(close);
+        connect(close, &QAction::triggered, viewer, &QWidget::close);
+        QMdiSubWindow *sub = mdi->addSubWindow(viewer);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        Workspace::keepKeyboard(sub);
+        connect(viewer, &QObject::destroyed, sub, [sub] { TypedKeys::later(sub, [sub] { sub->close(); }); });
+        sub->show();
+        mdi->setActiveSubWindow(sub);
+        page->setFocus();
+    }
+    QMdiArea *mdi = new QMdiArea;
+    CommandButton *print = nullptr;
+    int prints = 0;
+
+private:
+    bool m_box;
+};
+
+} // namespace
+
+// A key typed as a child window in front closes (Escape on the print's viewer, or on a box) reaches the control of
+// the window behind once it has the keyboard back, not the window's bare frame on the way: Alt+P typed right after
+// Escape prints again.
+void TestTypedKeys::aKeyAsAChildWindowClosesReachesTheControlBehind_data()
+{
+    QTest::addColumn<bool>("box");
+    QTest::newRow("the viewer, a child window") << false;
+    QTest::newRow("a message box") << true;
+}
+
+void TestTypedKeys::aKeyAsAChildWindowClosesReachesTheControlBehind()
+{
+    QFETCH(bool, box);
+    auto *w = new RegisterWorkspace(box);
+    WindowDriver::showActive(w, QStringLiteral("workspace"));
+    w->print->setFocus();
+    QTRY_COMPARE(WindowDriver::focusName(), QStringLiteral("print"));
+    // Alt+P typed slowly: the viewer (or the box) is up, with the keyboard.
+    if (box) {
+        QTimer::singleShot(0, w, [] {
+            WindowDriver::queueKeys(WindowDriver::strokes(QStringLiteral("Escape Alt+P")));
+        });
+    }
+    WindowDriver::typeSlowly(WindowDriver::strokes(QStringLiteral("Alt+P")));
+    if (!box) {
+        QTRY_COMPARE(WindowDriver::focusName(), QStringLiteral("page"));
+        // Escape and Alt+P handed over together, as a busy computer does.
+        WindowDriver::queueKeys(WindowDriver::strokes(QStringLiteral("Escape Alt+P")));
+    }
+    QWindowSystemInterface::flushWindowSystemEvents();
+    WindowDriver::settleClosing();
+    QVERIFY(QTest::qWaitFor([&] { return !TypedKeys::pending() && !QApplication::activeModalWidget(); }, 5000));
+    QCOMPARE(w->prints, 2);
 }
 
 QTEST_MAIN(TestTypedKeys)
