@@ -13,8 +13,9 @@
 // what is typed into it. The rule looks only at the key's own control and window: the key is hidden when the control
 // it is for, or the control that has the keyboard in its window or in the program, is a secret box; when that window
 // (with the windows above it: a list's popup belongs to the window of its list, a working window to the main window)
-// shows a marked box, for a key typed ahead reaches the box after the control it is held at; while a window is being
-// opened (the control the key will reach is not there yet); and on another thread than the window's.
+// shows a marked box, since a key typed ahead is held at the control before the box and reaches the box later (a
+// sign-in hides every key while it is up); while a window is being opened (the control the key will reach is not
+// there yet); and on another thread than the window's.
 //
 // The file is written only when it is a regular file of the user running the program, of one name, never through a
 // symbolic link; it is made readable by its owner only, and the trace stops, saying so in its last line, once the
@@ -50,8 +51,8 @@ inline constexpr qint64 kLimitBytes = qint64(64) << 20;
 // Traces to `file` from now on (appending; the program starts this from ORCH_KEY_TRACE), or stops when `file` is
 // empty. False (and no trace, `why` saying why in one line) when the file cannot be opened, is a symbolic link, is not
 // a regular file (a named pipe, a folder, a device), belongs to another user, has another name (a hard link) or has
-// reached `limitBytes` already: such a file is neither written nor changed. The file is made, or made again, readable and writable by its owner
-// only. Also turns on the lines of the keyboard's moves.
+// reached `limitBytes` already: such a file is neither written nor changed. The file is made, or made again, readable
+// and writable by its owner only. Also turns on the lines of the keyboard's moves.
 bool traceTo(const QString &file, QString *why = nullptr, qint64 limitBytes = kLimitBytes);
 
 // A key event at `place` ("taken", "readdressed", "held", "given back", "delivered", "dropped", ...): its kind
