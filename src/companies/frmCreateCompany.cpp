@@ -5,6 +5,7 @@
 #include "CompanyWindowParts.h"
 #include "FormKit.h"
 #include "InputHelpers.h"
+#include "KeyTrace.h"
 #include "Messages.h"
 #include "mgButton.h"
 
@@ -69,6 +70,8 @@ frmCreateCompany::frmCreateCompany(QWidget *parent) : QWidget(parent, Qt::Window
     Form::label(fraUser, QStringLiteral("lblPassword"), QStringLiteral("Password"), 120, 1080, 1500, 285);
     Form::label(fraUser, QStringLiteral("lblPasswordNote"), QStringLiteral("(Your desired Password for login)"), 1680, 1080, 3360, 285);
     txtPassword = Form::box(fraUser, QStringLiteral("txtPassword"), 120, 1380, 4920, 390, false, 50);
+    // The first user's password, shown as typed: the key trace writes none of its keys all the same.
+    KeyTrace::markSecret(txtPassword);
 
     cmdAdd = Form::button(this, QStringLiteral("cmdAdd"), kAdd, 6480, 5400, 5175, 975);
 

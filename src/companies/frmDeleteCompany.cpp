@@ -3,6 +3,7 @@
 #include "CompanyFiles.h"
 #include "CompanyWindowParts.h"
 #include "FormKit.h"
+#include "KeyTrace.h"
 #include "Messages.h"
 #include "mgButton.h"
 
@@ -42,6 +43,7 @@ frmDeleteCompany::frmDeleteCompany(QWidget *parent) : QWidget(parent, Qt::Window
                6960, 285);
     txtPassword = Form::box(this, QStringLiteral("txtPassword"), 120, 3420, 3000, 390);
     txtPassword->setEchoMode(QLineEdit::Password);
+    KeyTrace::markSecret(txtPassword);
     cmdDelete = Form::button(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), 2760, 4560, 2040, 615);
     cmdClose = Form::button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"), 5040, 4560, 2040, 615);
 

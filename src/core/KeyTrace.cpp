@@ -10,16 +10,19 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMutex>
+#include <QPoint>
 #include <QPointF>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -112,34 +115,79 @@ void write(const QString &line)
     }
 }
 
-// True when `o` is a box that hides what is typed into it (a password box).
-bool hidesTyping(const QObject *o)
+// The boxes marked as taking a secret (markSecret()), on the window's thread only; those gone are let go at the next
+// mark. A handful at most are alive at once: a window's password box.
+std::vector<QPointer<QWidget>> &secretBoxes()
 {
-    const auto *box = qobject_cast<const QLineEdit *>(o);
-    return box && box->echoMode() != QLineEdit::Normal;
+    static std::vector<QPointer<QWidget>> boxes;
+    return boxes;
 }
 
-// True when a key at `at` may be typed into a box that hides it: written without its text or name. Errs on the side
-// of hiding: the control the key is for (`at`, the control that has the keyboard in `at`'s window, the one that has
-// it in the program), any shown window that holds such a box (a sign-in: every key while it is up), a window being
-// opened (the control the key will reach is not there yet), another thread than the window's (no widget is looked at).
+// True when `w` is a box that takes a secret: marked so, or one that hides what is typed into it.
+bool isSecret(const QWidget *w)
+{
+    if (!w)
+        return false;
+    if (const auto *box = qobject_cast<const QLineEdit *>(w); box && box->echoMode() != QLineEdit::Normal)
+        return true;
+    for (const QPointer<QWidget> &marked : secretBoxes())
+        if (marked == w)
+            return true;
+    return false;
+}
+
+// The control a key for `at` is for: `at` itself, the control that has the keyboard in the window `at`, or (no `at`)
+// the one that has it in the program.
+const QWidget *controlOf(const QObject *at)
+{
+    if (!at)
+        return QApplication::focusWidget();
+    if (at->isWidgetType())
+        return static_cast<const QWidget *>(at);
+    if (const auto *window = qobject_cast<const QWindow *>(at)) {
+        // A window of controls answers with its control that has the keyboard, or itself.
+        const QObject *focus = window->focusObject();
+        return focus && focus->isWidgetType() ? static_cast<const QWidget *>(focus) : nullptr;
+    }
+    return nullptr;
+}
+
+// The outermost window `w` belongs to: a list's popup belongs to the window of its list, a working window to the main
+// window it is shown in, a window to the one it was opened over.
+const QWidget *outermost(const QWidget *w)
+{
+    while (w && w->parentWidget())
+        w = w->parentWidget();
+    return w;
+}
+
+// True when a key at `at` may be typed into a box that takes a secret: written without its text or name. Decided from
+// the key's own control and window, whatever else the program shows, and errs on the side of hiding: the control the
+// key is for, the control that has the keyboard in its window and the one that has it in the program, a marked box
+// shown in the key's window or in the window that has the keyboard (a key typed ahead is held at the control before
+// the box and reaches the box later: a sign-in hides every key while it is up), a window being opened (the control
+// the key will reach is not there yet), another thread than the window's (no widget is looked at).
 bool mayBeSecret(const QObject *at)
 {
     const QCoreApplication *app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread())
         return true;
-    if (hidesTyping(at) || hidesTyping(QApplication::focusWidget()))
-        return true;
-    if (const auto *w = qobject_cast<const QWidget *>(at); w && hidesTyping(w->window()->focusWidget()))
-        return true;
     if (TypedKeys::windowBeingOpened())
         return true;
-    for (const QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
+    const QWidget *control = controlOf(at);
+    const QWidget *focus = QApplication::focusWidget();
+    if (isSecret(control) || isSecret(focus) || (control && isSecret(control->window()->focusWidget())))
+        return true;
+    if (secretBoxes().empty())
+        return false;
+    const QWidget *keysWindow = outermost(control);
+    const QWidget *focusWindow = outermost(focus);
+    for (const QPointer<QWidget> &box : secretBoxes()) {
+        if (!box || !box->isVisible())
             continue;
-        for (const QLineEdit *box : top->findChildren<QLineEdit *>())
-            if (hidesTyping(box) && box->isVisible())
-                return true;
+        const QWidget *boxWindow = outermost(box);
+        if (boxWindow == keysWindow || boxWindow == focusWindow)
+            return true;
     }
     return false;
 }
@@ -220,13 +268,16 @@ void startFromEnvironment()
         qWarning("ORCH_KEY_TRACE: no key trace is written: %s", qPrintable(why));
 }
 
-// The file `name` opened to append to, readable and writable by its owner only: -1 (and `why`) when it cannot be
-// opened, is not a regular file, or has reached `limit`. Opened without waiting (a named pipe nobody reads would stop
-// the program in its open), then looked at as opened (a name changed meanwhile changes nothing).
+// The file `name` opened to append to, readable and writable by its owner only: -1 (and `why`, one line) when it
+// cannot be opened, is a symbolic link, is not a regular file, belongs to another user, has another name (a hard link)
+// or has reached `limit`; such a file is left as it was. Opened without waiting (a named pipe nobody reads would stop
+// the program in its open) and never through a link (one put where the trace goes would have it written, and made
+// private, wherever it points: a file of another user's, when the program runs as root), then looked at as opened (a
+// name changed meanwhile changes nothing).
 int openTraceFile(const QString &name, qint64 limit, qint64 *size, QString *why)
 {
     const QByteArray path = QFile::encodeName(name);
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     const auto refuse = [&](const QString &reason, int opened) {
         if (opened >= 0)
             ::close(opened);
@@ -235,10 +286,13 @@ int openTraceFile(const QString &name, qint64 limit, qint64 *size, QString *why)
         return -1;
     };
     if (fd < 0) {
-        // A named pipe nobody reads is refused by the system here (no reader), as a device may be.
+        // A named pipe nobody reads is refused by the system here (no reader), as a device may be; a link, whether
+        // it leads anywhere or not, by the flag.
         struct stat st {};
         const int err = errno;
-        if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        if (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return refuse(QStringLiteral("%1 is a symbolic link: the trace is not written through a link").arg(name), -1);
+        if (::lstat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode))
             return refuse(QStringLiteral("%1 is not a regular file (a named pipe, a folder or a device)").arg(name), -1);
         return refuse(QStringLiteral("%1 cannot be opened: %2").arg(name, QString::fromLocal8Bit(std::strerror(err))), -1);
     }
@@ -247,6 +301,17 @@ int openTraceFile(const QString &name, qint64 limit, qint64 *size, QString *why)
         return refuse(QStringLiteral("%1 cannot be looked at: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno))), fd);
     if (!S_ISREG(st.st_mode))
         return refuse(QStringLiteral("%1 is not a regular file (a named pipe, a folder or a device)").arg(name), fd);
+    // Before anything changes it: a file of another user is theirs (root may open it, and must leave it as it is).
+    if (st.st_uid != ::geteuid())
+        return refuse(QStringLiteral("%1 belongs to another user (user id %2): the trace is written only to a file of the user running "
+                                     "the program (user id %3)")
+                          .arg(name)
+                          .arg(st.st_uid)
+                          .arg(::geteuid()),
+                      fd);
+    // A second name of a file made elsewhere (a hard link put where the trace goes) is not the trace's own file.
+    if (st.st_nlink > 1)
+        return refuse(QStringLiteral("%1 has %2 names (hard links): the trace is written only to a file of its own").arg(name).arg(st.st_nlink), fd);
     // Room for more than the first line and the last.
     if (st.st_size + 1024 > limit)
         return refuse(QStringLiteral("%1 has reached %2, the most a trace may take: move it away to trace again").arg(name, sizeText(limit)), fd);
@@ -298,6 +363,16 @@ bool traceTo(const QString &file, QString *why, qint64 limitBytes)
 }
 
 bool keyHidden(const QObject *at) { return mayBeSecret(at); }
+
+void markSecret(QWidget *box)
+{
+    if (!box)
+        return;
+    std::vector<QPointer<QWidget>> &boxes = secretBoxes();
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const QPointer<QWidget> &b) { return b.isNull(); }), boxes.end());
+    if (std::find(boxes.begin(), boxes.end(), box) == boxes.end())
+        boxes.emplace_back(box);
+}
 
 QString nameOf(const QObject *o)
 {
@@ -400,6 +475,29 @@ void mouse(const char *place, QEvent::Type type, Qt::MouseButton button, const Q
     }
     QString line = QStringLiteral("%1 %2 %3 screen=%4,%5 mods=%6 at=%7")
                        .arg(QLatin1String(place), kind, buttonName)
+                       .arg(qRound(global.x()))
+                       .arg(qRound(global.y()))
+                       .arg(modifierNames(modifiers), nameOf(at));
+    if (!why.isEmpty())
+        line += QStringLiteral(" | ") + why;
+    write(line);
+}
+
+void wheel(const char *place, const QPointF &global, const QPoint &angleDelta, Qt::KeyboardModifiers modifiers, const QObject *at,
+           const QString &why)
+{
+    if (!on())
+        return;
+    // Up and left are positive, as the toolkit gives them; a turn both ways (a touchpad's) names both.
+    QStringList ways;
+    if (angleDelta.y() != 0)
+        ways << QLatin1String(angleDelta.y() > 0 ? "up" : "down");
+    if (angleDelta.x() != 0)
+        ways << QLatin1String(angleDelta.x() > 0 ? "left" : "right");
+    QString line = QStringLiteral("%1 wheel %2 angle=%3,%4 screen=%5,%6 mods=%7 at=%8")
+                       .arg(QLatin1String(place), ways.isEmpty() ? QStringLiteral("-") : ways.join(QLatin1Char('+')))
+                       .arg(angleDelta.x())
+                       .arg(angleDelta.y())
                        .arg(qRound(global.x()))
                        .arg(qRound(global.y()))
                        .arg(modifierNames(modifiers), nameOf(at));

@@ -6,6 +6,7 @@
 #include "DatabaseCheck.h"
 #include "FormKit.h"
 #include "InputHelpers.h"
+#include "KeyTrace.h"
 #include "LongTask.h"
 #include "Messages.h"
 #include "PickLists.h"
@@ -59,6 +60,7 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
 
     txtPassword = Form::box(this, QStringLiteral("txtPassword"), 831, 2760, 3375, 480);
     txtPassword->setEchoMode(QLineEdit::Password);
+    KeyTrace::markSecret(txtPassword);
     // A star for every character typed.
     txtPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     txtPassword->setAlignment(Qt::AlignCenter);

@@ -3,6 +3,7 @@
 #include "FormKit.h"
 #include "Database.h"
 #include "InputHelpers.h"
+#include "KeyTrace.h"
 #include "Messages.h"
 #include "Rights.h"
 #include "Users.h"
@@ -69,6 +70,7 @@ frmUsers::frmUsers(QWidget *parent) : QWidget(parent)
     cboPosition->setGeometry(twRect(1560, 720, 3120, 375));
     txtPassword = Form::box(Frame1, QStringLiteral("txtPassword"), 1560, 1260, 3120, 375);
     txtPassword->setEchoMode(QLineEdit::Password);
+    KeyTrace::markSecret(txtPassword);
     // A star for every character typed.
     txtPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     txtPassword->setMaxLength(15);

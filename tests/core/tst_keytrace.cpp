@@ -1,11 +1,19 @@
 // The key trace: with it on, each place the program touches a key writes its line (the key held by a step and
 // given back in its turn, delivered to its control; a key dropped at a work's stop) and every move of the keyboard
 // its focus-out and focus-in with their reason, each line with its time; with it off nothing is written.
+#include "AppState.h"
+#include "CompanyWindowsRegistration.h"
 #include "KeyTrace.h"
 #include "KeyboardReturn.h"
 #include "LongTask.h"
+#include "TestSupport.h"
+#include "TestWorkspace.h"
 #include "TypedKeys.h"
+#include "WindowDriver.h"
 #include "WindowWait.h"
+#include "frmLogin.h"
+#include "frmUsers.h"
+#include "mgButton.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,8 +21,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,8 +32,10 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <atomic>
+#include <memory>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,10 +140,14 @@ private slots:
     void aFileThatCannotBeWrittenTurnsNothingOn();
     void keysIntoABoxThatHidesThemAreNotWritten_data();
     void keysIntoABoxThatHidesThemAreNotWritten();
+    void keysIntoASecretBoxOfTheProgramAreNotWritten_data();
+    void keysIntoASecretBoxOfTheProgramAreNotWritten();
+    void aWheelTurnSaysItsDirection_data();
+    void aWheelTurnSaysItsDirection();
     void theFileIsReadableByItsOwnerOnly_data();
     void theFileIsReadableByItsOwnerOnly();
-    void aNameThatIsNotARegularFileIsRefused_data();
-    void aNameThatIsNotARegularFileIsRefused();
+    void aNameThatIsNotAFileOfTheUsersOwnIsRefused_data();
+    void aNameThatIsNotAFileOfTheUsersOwnIsRefused();
     void theTraceStopsAtItsLimit();
 };
 
@@ -254,6 +270,112 @@ void TestKeyTrace::keysIntoABoxThatHidesThemAreNotWritten()
         QVERIFY2(!typed.match(l).hasMatch(), qPrintable(l));
 }
 
+// Every box of the program that takes a password or a secret, in its window made as the program makes it: whatever the
+// box shows (each is made to show what is typed, as the Create School window's password box does), no key typed into
+// it is written, neither where it is held for a step (typed ahead while another control of the window has the
+// keyboard: the step gives the box the keyboard, as Enter in the sign-in's user list does) nor where it is delivered;
+// and a key readdressed to its window is told hidden.
+void TestKeyTrace::keysIntoASecretBoxOfTheProgramAreNotWritten_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("from");   // the control of the window with the keyboard before the step
+    QTest::newRow("the sign-in's password") << "frmLogin" << "cmdOK";
+    QTest::newRow("the users window's password") << "frmUsers" << "txtUserName";
+    QTest::newRow("the Create School window's first user's password") << "frmCreateCompany" << "txtUserName";
+    QTest::newRow("the Delete Company window's confirming word") << "frmDeleteCompany" << "cmdSelectCompany";
+}
+
+void TestKeyTrace::keysIntoASecretBoxOfTheProgramAreNotWritten()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, from);
+    TestSupport::ProgramFolder folder;
+    App::CurrentCompanyFolder = folder.openCompany();
+    App::CurrentUserPosition = QStringLiteral("SUPER USER");
+    Msg::ScriptGuard boxes;
+    auto workspace = std::make_unique<TestWorkspace>();
+    const auto closeAll = qScopeGuard([&workspace] {
+        workspace.reset();
+        WindowDriver::closeEveryWindow();
+        TypedKeys::clear();
+    });
+    // The window as the program opens it.
+    QWidget *form = nullptr;
+    if (window == QLatin1String("frmLogin")) {
+        form = frmLogin::openForCurrentCompany();
+    } else if (window == QLatin1String("frmUsers")) {
+        // A working window of the main window; its boxes take keys once New is pressed.
+        workspace->show();
+        form = new frmUsers;
+        workspace->add(form);
+        QTest::mouseClick(form->findChild<mgButton *>(QStringLiteral("cmdAdd")), Qt::LeftButton);
+    } else {
+        registerCompanyWindows();
+        Workspace::openWindow(window);
+        form = Workspace::openInstance(window);
+    }
+    QVERIFY(form);
+    auto *box = form->findChild<QLineEdit *>(QStringLiteral("txtPassword"));
+    auto *before = form->findChild<QWidget *>(from);
+    QVERIFY(box && before);
+    QVERIFY(QTest::qWaitForWindowActive(form->window(), TestSupport::kWindowWaitMs));
+    // A list the window drops open as it opens (the sign-in's users) is shut first.
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    box->setEchoMode(QLineEdit::Normal);
+    box->clear();
+
+    QTemporaryDir traceFolder;
+    const QString file = traceFolder.path() + QStringLiteral("/keys.txt");
+    QVERIFY(KeyTrace::traceTo(file));
+    before->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), before);
+    TypedKeys::later(form, [box] { box->setFocus(); }, "a test's step giving the box the keyboard");
+    typeFromTheKeyboard(Qt::Key_Z, QStringLiteral("Z"));
+    typeFromTheKeyboard(Qt::Key_Q, QStringLiteral("q"));
+    QTRY_COMPARE(box->text(), QStringLiteral("Zq"));
+    QTRY_VERIFY(!TypedKeys::pending());
+    const bool readdressedHidden = KeyTrace::keyHidden(form->window()->windowHandle());
+    KeyTrace::traceTo({});
+
+    const QStringList lines = linesOf(file);
+    const QString all = lines.join(QLatin1Char('\n'));
+    for (const QString &place : {QStringLiteral("held "), QStringLiteral("delivered ")})
+        QVERIFY2(!matching(lines, place + QStringLiteral("press \\(hidden\\) ")).isEmpty(), qPrintable(place + QStringLiteral("in\n") + all));
+    const QRegularExpression typed(QStringLiteral("\"[zqZQ]\"| [ZQ] "));
+    for (const QString &l : lines)
+        QVERIFY2(!typed.match(l).hasMatch(), qPrintable(l));
+    QVERIFY(readdressedHidden);
+}
+
+// A turn of the wheel says its way: up or down, left or right (a touchpad's both), with the turn as the toolkit gives it.
+void TestKeyTrace::aWheelTurnSaysItsDirection_data()
+{
+    QTest::addColumn<QPoint>("angle");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a notch up") << QPoint(0, 120) << "wheel up angle=0,120 ";
+    QTest::newRow("two notches down") << QPoint(0, -240) << "wheel down angle=0,-240 ";
+    QTest::newRow("a touchpad's scroll up and to the right") << QPoint(-15, 40) << "wheel up\\+right angle=-15,40 ";
+}
+
+void TestKeyTrace::aWheelTurnSaysItsDirection()
+{
+    QFETCH(QPoint, angle);
+    QFETCH(QString, line);
+    QTemporaryDir folder;
+    const QString file = folder.path() + QStringLiteral("/keys.txt");
+    QVERIFY(KeyTrace::traceTo(file));
+    {
+        TwoBoxes w;
+        KeyTrace::wheel("delivered", QPointF(40, 50), angle, Qt::ControlModifier, w.second);
+    }
+    KeyTrace::traceTo({});
+    const QStringList lines = linesOf(file);
+    const QString pattern = QStringLiteral("delivered ") + line + QStringLiteral("screen=40,50 mods=Ctrl at=traceWindow/txtSecond:QLineEdit$");
+    QVERIFY2(!matching(lines, pattern).isEmpty(), qPrintable(pattern + QStringLiteral(" in\n") + lines.join(QLatin1Char('\n'))));
+}
+
 // The trace holds every key typed: its file is made readable and writable by its owner only, a file there before too.
 void TestKeyTrace::theFileIsReadableByItsOwnerOnly_data()
 {
@@ -285,34 +407,70 @@ void TestKeyTrace::theFileIsReadableByItsOwnerOnly()
     QCOMPARE(int(st.st_mode & 07777), 0600);
 }
 
-// Only a regular file takes the trace: a folder, a device, a named pipe (read or not: one nobody reads would stop the
-// program in its open) is refused at once, saying why, and nothing is traced.
-void TestKeyTrace::aNameThatIsNotARegularFileIsRefused_data()
+// Only a regular file of the user's own takes the trace: a folder, a device, a named pipe (read or not: one nobody
+// reads would stop the program in its open), a symbolic link (to a file of ours, or to none: it would be made where the
+// link points), a second name of a file (a hard link), a file of another user (one root may open) is refused at once,
+// saying why, and nothing is traced; such a file is neither written nor changed.
+void TestKeyTrace::aNameThatIsNotAFileOfTheUsersOwnIsRefused_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("a folder") << "folder";
-    QTest::newRow("a device") << "device";
-    QTest::newRow("a named pipe someone reads") << "read pipe";
-    QTest::newRow("a named pipe nobody reads") << "pipe";
+    QTest::addColumn<QString>("said");
+    const QString notRegular = QStringLiteral("not a regular file");
+    QTest::newRow("a folder") << "folder" << notRegular;
+    QTest::newRow("a device") << "device" << notRegular;
+    QTest::newRow("a named pipe someone reads") << "read pipe" << notRegular;
+    QTest::newRow("a named pipe nobody reads") << "pipe" << notRegular;
+    QTest::newRow("a link to a file of ours") << "link" << "is a symbolic link";
+    QTest::newRow("a link to nowhere") << "dangling link" << "is a symbolic link";
+    QTest::newRow("a second name of a file of ours") << "hard link" << "has 2 names";
+    QTest::newRow("a file of another user (run as root)") << "other user" << "belongs to another user";
 }
 
-void TestKeyTrace::aNameThatIsNotARegularFileIsRefused()
+void TestKeyTrace::aNameThatIsNotAFileOfTheUsersOwnIsRefused()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, said);
     QTemporaryDir folder;
     QString name = folder.path() + QStringLiteral("/keys");
+    const QByteArray path = QFile::encodeName(name);
+    // The file a link or a second name leads to, or the other user's: its bytes and mode stay as they are.
+    const QString target = folder.path() + QStringLiteral("/elsewhere.txt");
+    const QByteArray targetPath = QFile::encodeName(target);
+    const QByteArray bytes("a line of its own\n");
+    const auto makeTarget = [&] {
+        QFile f(target);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    };
     int reader = -1;
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("keys")));
     } else if (kind == QLatin1String("device")) {
         name = QStringLiteral("/dev/null");
-    } else {
-        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    } else if (kind.endsWith(QLatin1String("pipe"))) {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
         if (kind == QLatin1String("read pipe")) {
-            reader = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK);
+            reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
             QVERIFY(reader >= 0);
         }
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(makeTarget());
+        QCOMPARE(::symlink(targetPath.constData(), path.constData()), 0);
+    } else if (kind == QLatin1String("dangling link")) {
+        QCOMPARE(::symlink(targetPath.constData(), path.constData()), 0);
+    } else if (kind == QLatin1String("hard link")) {
+        QVERIFY(makeTarget());
+        QCOMPARE(::link(targetPath.constData(), path.constData()), 0);
+    } else {
+        if (::geteuid() != 0)
+            QSKIP("only root may give a file to another user");
+        const struct passwd *nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        name = target;
+        QVERIFY(makeTarget());
+        QCOMPARE(::chown(targetPath.constData(), nobody->pw_uid, nobody->pw_gid), 0);
     }
+    struct stat targetBefore {};
+    const bool hasTarget = ::stat(targetPath.constData(), &targetBefore) == 0;
     QString why;
     const bool traced = KeyTrace::traceTo(name, &why);
     const bool on = KeyTrace::on();
@@ -324,8 +482,17 @@ void TestKeyTrace::aNameThatIsNotARegularFileIsRefused()
         ::close(reader);
     QVERIFY(!traced);
     QVERIFY(!on);
-    QVERIFY2(why.contains(QStringLiteral("not a regular file")) && why.contains(name), qPrintable(why));
+    QVERIFY2(why.contains(said) && why.contains(name) && !why.contains(QLatin1Char('\n')), qPrintable(why));
     QVERIFY2(read <= 0, "the pipe was written to");
+    struct stat targetAfter {};
+    if (hasTarget) {
+        QCOMPARE(TestSupport::fileBytes(target), bytes);
+        QCOMPARE(::stat(targetPath.constData(), &targetAfter), 0);
+        QCOMPARE(int(targetAfter.st_mode & 07777), int(targetBefore.st_mode & 07777));
+        QCOMPARE(targetAfter.st_uid, targetBefore.st_uid);
+    } else {
+        QVERIFY2(::lstat(targetPath.constData(), &targetAfter) != 0, "the file a link led to was made");
+    }
 }
 
 // The trace stops at its limit, its last line saying so, and writes nothing more; a file that has reached the limit
