@@ -67,25 +67,13 @@ struct Input {
     quint64 keysBefore = 0;
 };
 
-// The wheel's turn in words, for the key trace.
-QString turnOf(const Input &input)
-{
-    const QPoint d = input.angleDelta.isNull() ? input.pixelDelta : input.angleDelta;
-    const int along = d.y() != 0 ? d.y() : d.x();
-    return QStringLiteral("%1 by %2%3")
-        .arg(QLatin1String(along > 0 ? (d.y() != 0 ? "up" : "left") : (d.y() != 0 ? "down" : "right")))
-        .arg(qAbs(along))
-        .arg(QLatin1String(input.angleDelta.isNull() ? " pixels" : "/8 degree"));
-}
-
 // The line the key trace writes for `input` at `place`.
 void trace(const char *place, const Input &input, const QObject *at, const QString &why)
 {
     if (input.key)
         KeyTrace::key(place, *input.key, at, why);
     else if (input.type == QEvent::Wheel)
-        KeyTrace::mouse(place, input.type, input.button, input.global, input.modifiers, at,
-                        why.isEmpty() ? turnOf(input) : turnOf(input) + QStringLiteral("; ") + why);
+        KeyTrace::wheel(place, input.global, input.angleDelta, input.modifiers, at, why);
     else if (input.type != QEvent::MouseMove)
         KeyTrace::mouse(place, input.type, input.button, input.global, input.modifiers, at, why);
 }
