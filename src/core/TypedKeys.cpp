@@ -78,6 +78,20 @@ void trace(const char *place, const Input &input, const QObject *at, const QStri
         KeyTrace::mouse(place, input.type, input.button, input.global, input.modifiers, at, why);
 }
 
+// True when the keyboard is in `to` but at a place that takes no keys: a child window's frame or the workspace
+// around the child windows (the keyboard passes there as a child window closes, on its way to the control of the
+// window behind), or no control at all. A key typed then waits until a control has the keyboard.
+bool noControlHasKeyboard(const QWindow *to)
+{
+    if (!to || to != QGuiApplication::focusWindow() || QApplication::activePopupWidget())
+        return false;
+    const QWidget *f = QApplication::focusWidget();
+    if (!f)
+        return QApplication::activeWindow() != nullptr;
+    return qobject_cast<const QMdiSubWindow *>(f) || qobject_cast<const QMdiArea *>(f)
+           || (f->parentWidget() && qobject_cast<const QMdiArea *>(f->parentWidget()));
+}
+
 // What a key that waits now waits for, for the key trace.
 QString waitsFor(std::size_t keysBefore)
 {
@@ -86,6 +100,8 @@ QString waitsFor(std::size_t keysBefore)
         why = QStringLiteral("a work runs");
     else if (g_stepsPending > 0)
         why = QStringLiteral("%1 step(s) pending, last begun: %2").arg(g_stepsPending).arg(TypedKeys::StepPending::lastName());
+    else if (noControlHasKeyboard(QGuiApplication::focusWindow()))
+        why = QStringLiteral("the keyboard is at %1, which takes no keys: for the control it goes on to").arg(nameOf(QApplication::focusWidget()));
     else
         why = QStringLiteral("no window takes keys now (focus window %1)").arg(nameOf(QGuiApplication::focusWindow()));
     if (keysBefore > 0)
@@ -120,20 +136,6 @@ bool takesKeysNow(QWindow *to)
         if (w == modal->windowHandle())
             return true;
     return false;
-}
-
-// True when the keyboard is in `to` but at a place that takes no keys: a child window's frame or the workspace
-// around the child windows (the keyboard passes there as a child window closes, on its way to the control of the
-// window behind), or no control at all. A key typed then waits until a control has the keyboard.
-bool noControlHasKeyboard(const QWindow *to)
-{
-    if (!to || to != QGuiApplication::focusWindow() || QApplication::activePopupWidget())
-        return false;
-    const QWidget *f = QApplication::focusWidget();
-    if (!f)
-        return QApplication::activeWindow() != nullptr;
-    return qobject_cast<const QMdiSubWindow *>(f) || qobject_cast<const QMdiArea *>(f)
-           || (f->parentWidget() && qobject_cast<const QMdiArea *>(f->parentWidget()));
 }
 
 // How many turns of the event loop keys wait at a place that takes no keys, with no step pending, for a control to
