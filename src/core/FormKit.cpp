@@ -62,6 +62,9 @@ DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
     setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     setCalendarPopup(true);
     calendarWidget()->installEventFilter(this);
+    // A click into the text reaches the text, not the box (before the rule for the keyboard coming back, which gives a
+    // box left by a detour back as it was before the click acts).
+    lineEdit()->installEventFilter(this);
     // A day chosen on the calendar is a new date: nothing typed before it is resumed.
     connect(calendarWidget(), &QCalendarWidget::activated, this, [this] { startTyping(); });
     connect(calendarWidget(), &QCalendarWidget::clicked, this, [this] { startTyping(); });
@@ -86,7 +89,26 @@ bool DateBox::eventFilter(QObject *o, QEvent *e)
         calendar->window()->hide();
         return true;
     }
+    if (o == lineEdit() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick))
+        pressed(static_cast<QMouseEvent *>(e));
     return QDateEdit::eventFilter(o, e);
+}
+
+void DateBox::pressed(const QMouseEvent *e)
+{
+    // What was typed before is done with, as a date box takes a click.
+    startTyping();
+    if (e->button() != Qt::LeftButton)
+        return;
+    // The typing goes on in the part clicked: once the toolkit has placed the caret (and made the part it is in the
+    // current one), the part is selected, so that the digits typed next replace it. The keys typed meanwhile wait.
+    TypedKeys::later(this, [box = QPointer<DateBox>(this)] {
+        if (!box)
+            return;
+        const QWidget *focus = box->window()->focusWidget();
+        if (focus == box || focus == box->lineEdit())
+            box->setSelectedSection(box->currentSection());
+    }, "the part of a date box clicked");
 }
 
 DateBox::Place DateBox::here() const

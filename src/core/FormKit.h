@@ -40,6 +40,9 @@ using CommandButton = mgButton;
 // their part and the caret, so that the rest typed afterwards completes the same date. Given the keyboard as a new
 // step (a key, a click, the window naming it), with its date set meanwhile or a click into it, the box starts
 // afresh; a date the window sets ends what was typed before it, the box having the keyboard or not.
+// A press of the mouse on the box, its text included, ends what was typed before it (kept across a detour too): the
+// part clicked (day, month or year) is selected once the click has placed the caret, and the digits typed next
+// replace it.
 class DateBox : public QDateEdit {
 public:
     explicit DateBox(QWidget *parent = nullptr);
@@ -66,6 +69,7 @@ private:
     class TypedPart;
     Place here() const;
     void startTyping();
+    void pressed(const QMouseEvent *e);
     void resumeTyping();
     QString m_typed;          // the digits and separators typed since the box got the focus
     bool m_partDone = false;  // the last digit completed a part and moved on to the next

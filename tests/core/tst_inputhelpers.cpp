@@ -44,6 +44,8 @@ private slots:
     void dateBoxTyping();
     void dateBoxKeyboardComesBack_data();
     void dateBoxKeyboardComesBack();
+    void dateBoxClickedPart_data();
+    void dateBoxClickedPart();
     void dateBoxDestroyedWithTheKeyboard();
     void dateEntryEnterOnBadDate();
     void fillCombo();
@@ -54,6 +56,8 @@ private slots:
     void focusColouring();
     void stripedList();
     void comboDropDownSelectsFirst();
+    void listSearchAsTyped_data();
+    void listSearchAsTyped();
     void folderChooserCancelled();
 };
 
@@ -575,6 +579,98 @@ void TestInputHelpers::dateBoxKeyboardComesBack()
     QTRY_COMPARE(WindowDriver::focusName(), QStringLiteral("after"));
 }
 
+namespace {
+// How the keyboard comes back to the date box before the click into it.
+enum class ClickedBack { NoDetour, ByItsWindow, ByTheClick };
+// The middle of the characters of `box`'s text from `from` up to `to`, on the screen.
+QPoint textPlace(QLineEdit *box, int from, int to)
+{
+    int left = -1, right = -1;
+    for (int x = 0; x < box->width(); ++x) {
+        const int at = box->cursorPositionAt(QPoint(x, box->height() / 2));
+        if (at > from && at <= to) {
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+    }
+    return box->mapToGlobal(QPoint((left + right) / 2, box->height() / 2));
+}
+} // namespace
+
+// Part of a date typed, then a click on one of its parts (with the keyboard away in another window meanwhile, or
+// not): what was typed before is done with, and the digits typed after the click go into the part clicked.
+void TestInputHelpers::dateBoxClickedPart_data()
+{
+    QTest::addColumn<int>("back");
+    QTest::addColumn<QString>("begun");
+    QTest::addColumn<int>("part");      // 0 the day, 1 the month, 2 the year
+    QTest::addColumn<QString>("rest");
+    QTest::addColumn<QDate>("date");
+
+    const QList<std::pair<const char *, ClickedBack>> backs{{"", ClickedBack::NoDetour},
+                                                            {", another window between, back by its window", ClickedBack::ByItsWindow},
+                                                            {", another window between, back by the click", ClickedBack::ByTheClick}};
+    // (No two rows in a row click the same part: the second click would be a double click.)
+    for (const auto &[backName, back] : backs) {
+        // The box starts at 16-12-2026; "1503" makes it 15-03-2026, the year next.
+        QTest::addRow("the day%s", backName) << int(back) << "1503" << 0 << "20" << QDate(2026, 3, 20);
+        QTest::addRow("the month%s", backName) << int(back) << "1503" << 1 << "07" << QDate(2026, 7, 15);
+        QTest::addRow("the day, the whole date after%s", backName) << int(back) << "2203" << 0 << "21032025" << QDate(2025, 3, 21);
+        QTest::addRow("the year, part of it typed%s", backName) << int(back) << "15032" << 2 << "2024" << QDate(2024, 3, 15);
+    }
+}
+
+void TestInputHelpers::dateBoxClickedPart()
+{
+    QFETCH(int, back);
+    QFETCH(QString, begun);
+    QFETCH(int, part);
+    QFETCH(QString, rest);
+    QFETCH(QDate, date);
+
+    DateBoxWindow form(QDate(2026, 12, 16));
+    QWidget &w = form.w;
+    QDateEdit *box = form.box;
+    QVERIFY(form.shown());
+    form.before->setFocus();
+    QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+    QTRY_VERIFY(box->hasFocus());
+    WindowDriver::type(begun);
+
+    // The text reads dd-MM-yyyy: the day's characters are 0-2, the month's 3-5, the year's 6-10.
+    static const int from[] = {0, 3, 6}, to[] = {2, 5, 10};
+    QLineEdit *text = box->findChild<QLineEdit *>();
+    QVERIFY(text);
+    const QPoint at = textPlace(text, from[part], to[part]);
+
+    QWidget other;
+    if (ClickedBack(back) != ClickedBack::NoDetour) {
+        other.setGeometry(w.geometry().translated(0, w.height() + 100));
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other, TestSupport::kWindowWaitMs));
+        QVERIFY(!box->hasFocus());
+    }
+    if (ClickedBack(back) == ClickedBack::ByItsWindow) {
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
+        QTRY_VERIFY(box->hasFocus());
+    }
+    WindowDriver::queueClick(at);
+    WindowDriver::handOverQueued();
+    if (ClickedBack(back) == ClickedBack::ByTheClick) {
+        // The window manager makes the window clicked into the active one.
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
+        QTRY_VERIFY(box->hasFocus());
+    }
+    WindowDriver::type(rest);
+    QCOMPARE(box->date(), date);
+    QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+    QCOMPARE(box->date(), date);
+}
+
 // A date box destroyed while it has the keyboard, part of a date typed: the focus leaves it as it goes, and nothing of
 // it is read once its own part is gone (the sanitizer build checks the kind of every object read).
 void TestInputHelpers::dateBoxDestroyedWithTheKeyboard()
@@ -778,6 +874,82 @@ void TestInputHelpers::comboDropDownSelectsFirst()
     cbo.setCurrentIndex(1);
     ComboDropDown(&cbo);   // a chosen item stays chosen
     QCOMPARE(GetComboID(&cbo), qint64(5));
+}
+
+namespace {
+// A letter typed by the clerk at `at` (the time the key carries, in milliseconds), reaching the list or box that has
+// the keyboard now.
+void letterAt(QChar c, ulong at)
+{
+    const int key = Qt::Key_A + (c.toLower().unicode() - 'a');
+    QWidget *to = WindowDriver::keyTarget();
+    QVERIFY(to);
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent typed(t, key, Qt::NoModifier, QString(c));
+        typed.setTimestamp(at);
+        QApplication::sendEvent(to, &typed);
+    }
+    WindowDriver::settle();
+}
+} // namespace
+
+// A list that drops down as its box takes the keyboard, searched by letters: "g" typed first, then "n" and "o" a
+// little later. A list dropped anew starts its own search, and letters are searched as the clerk typed them, by the
+// times they carry, however close together they reach the program: those typed apart (beyond the toolkit's interval)
+// start a search afresh, those typed together join.
+void TestInputHelpers::listSearchAsTyped_data()
+{
+    QTest::addColumn<QString>("between");   // after "g": "anew" the list shut (Return) and dropped again; "shut" shut only
+    QTest::addColumn<int>("later");         // "n" typed so many ms after "g", "o" 15 ms after "n"
+    QTest::addColumn<QString>("chosen");
+
+    const int apart = QApplication::keyboardInputInterval() + 200;
+    QTest::newRow("dropped anew, typed 15 ms after") << "anew" << 15 << "Notebook";
+    QTest::newRow("the same list, typed apart, handed over together") << "" << apart << "Notebook";
+    QTest::newRow("its box with the list shut, typed apart, handed over together") << "shut" << apart << "Notebook";
+}
+
+void TestInputHelpers::listSearchAsTyped()
+{
+    QFETCH(QString, between);
+    QFETCH(int, later);
+    QFETCH(QString, chosen);
+
+    QWidget w;
+    auto *other = new QLineEdit(&w);
+    auto *items = new QComboBox(&w);
+    items->move(0, 40);
+    items->addItems({"Geometry Box", "Glue Stick", "Nib", "Notebook"});
+    items->setCurrentIndex(-1);
+    installDropDownOnFocus(items);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
+    other->setFocus();
+    QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+    WindowDriver::settle();
+    QTRY_VERIFY(items->view()->isVisible());
+
+    const ulong t = 100000;
+    letterAt('g', t);
+    QVERIFY(items->view()->currentIndex().data().toString().startsWith('G'));
+    if (!between.isEmpty()) {
+        WindowDriver::key(Qt::Key_Return);
+        QVERIFY(!items->view()->isVisible());
+        QVERIFY(items->currentText().startsWith('G'));
+    }
+    if (between == "anew") {
+        // The window's own step gives the box the keyboard again (as the next line of an entry begins): it drops anew.
+        other->setFocus();
+        items->setFocus(Qt::OtherFocusReason);
+        WindowDriver::settle();
+        QTRY_VERIFY(items->view()->isVisible());
+    }
+    letterAt('n', t + later);
+    letterAt('o', t + later + 15);
+    if (items->view()->isVisible())
+        WindowDriver::key(Qt::Key_Return);
+    QCOMPARE(items->currentText(), chosen);
 }
 
 void TestInputHelpers::folderChooserCancelled()
