@@ -274,8 +274,9 @@ int copyInSteps(sqlite3 *src, CopyFile &to, const std::atomic<bool> &stop, Besid
             sqlite3 *db;
             ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
         } endRead{src};
+        // (The engine's extended code, taken before the read ends: a lock the system refused is no failed read.)
         if (rc != SQLITE_OK)
-            return rc;
+            return sqlite3_extended_errcode(src);
         unsigned char head[100];
         if ((rc = fh->pMethods->xRead(fh, head, sizeof head, 0)) != SQLITE_OK)
             return rc;
@@ -286,7 +287,7 @@ int copyInSteps(sqlite3 *src, CopyFile &to, const std::atomic<bool> &stop, Besid
         QString error;
         const qint64 size = pageSize * firstColumn(src, "PRAGMA page_count", error).value(0).toLongLong();
         if (!error.isEmpty())
-            return sqlite3_errcode(src);
+            return sqlite3_extended_errcode(src);
         const quint32 now = bigEndian32(head + 24);
         if (!begun || now != counter || size != copySize) {
             if (begun) {

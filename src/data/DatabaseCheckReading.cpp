@@ -187,7 +187,7 @@ struct OpenFile {
     // Reads from 0 up to `end` (the file's size at most); the problem when the system stops before it. `progress`,
     // when given, hears how far it has got before each part and stops it by saying false (`stopped` set).
     std::optional<Unreadable> readTo(const QString &file, qint64 end, const std::function<bool(qint64, qint64)> &progress = {},
-                                     bool *stopped = nullptr) const
+                                     bool *stopped = nullptr, bool toItsEnd = false) const
     {
         end = std::min(end, size);
         std::vector<char> buffer(size_t(std::min<qint64>(std::max<qint64>(end, 1), qint64(1) << 20)));
@@ -197,7 +197,8 @@ struct OpenFile {
                     *stopped = true;
                 return std::nullopt;
             }
-            g_readingHook();
+            if (toItsEnd)
+                g_readingHook();
             const ssize_t n = calls.readAt(fd, buffer.data(), size_t(std::min<qint64>(end - at, qint64(buffer.size()))), off_t(at));
             if (n < 0) {
                 Unreadable u = fromSystem(file, errno);
@@ -233,7 +234,7 @@ std::optional<Unreadable> unreadableToItsEnd(const QString &file)
     const OpenFile f(file);
     if (f.problem)
         return f.problem;
-    return f.readTo(file, f.size);
+    return f.readTo(file, f.size, {}, nullptr, true);
 }
 
 std::optional<Unreadable> unreadableToItsEnd(const QString &file, const std::function<bool(qint64, qint64)> &progress, bool &stopped)
@@ -242,7 +243,7 @@ std::optional<Unreadable> unreadableToItsEnd(const QString &file, const std::fun
     const OpenFile f(file);
     if (f.problem)
         return f.problem;
-    return f.readTo(file, f.size, progress, &stopped);
+    return f.readTo(file, f.size, progress, &stopped, true);
 }
 
 void setReadingHook(std::function<void()> hook) { g_readingHook.set(std::move(hook)); }
@@ -317,18 +318,45 @@ std::optional<Unreadable> unreadableOnFailure(const QString &file, int rc, int s
     }
 }
 
+namespace {
+// The system's error of the failed call of the system under the engine's failure on `db`: the engine's record of
+// it, or, when a later call of the connection's wrote over that (a statement reset after it failed), the error the
+// failing file itself kept (the journal's for a write, the school's own for a read, then the other).
+int systemErrorOf(sqlite3 *db, bool reading)
+{
+    if (const int e = sqlite3_system_errno(db); e != 0)
+        return e;
+    const auto kept = [](sqlite3_file *file) {
+        int e = 0;
+        if (file && file->pMethods && file->pMethods->xFileControl && file->pMethods->xFileControl(file, SQLITE_FCNTL_LAST_ERRNO, &e) == SQLITE_OK)
+            return e;
+        return 0;
+    };
+    sqlite3_file *main = nullptr, *journal = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &main) != SQLITE_OK)
+        main = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) != SQLITE_OK)
+        journal = nullptr;
+    const int first = kept(reading ? main : journal);
+    return first != 0 ? first : kept(reading ? journal : main);
+}
+} // namespace
+
 EngineFailure engineFailure(sqlite3 *db, int rc)
 {
     EngineFailure f;
     f.code = rc;
+    // A primary code came from a call on the connection, whose own code is the extended one of the same failure
+    // (unless a later call changed it). An extended one may come from elsewhere (a file's own methods called
+    // straight): the connection's last failure may be another's.
     if (db) {
-        // The connection's own code is the extended one of the same failure, unless a later call changed it.
         const int extended = sqlite3_extended_errcode(db);
-        if ((extended & 0xff) == (rc & 0xff))
+        if (rc == (rc & 0xff) ? (extended & 0xff) == rc : extended == rc) {
             f.code = extended;
-        if ((f.code & 0xff) == SQLITE_IOERR || (f.code & 0xff) == SQLITE_CANTOPEN)
-            f.systemError = sqlite3_system_errno(db);
-        f.words = QString::fromUtf8(sqlite3_errmsg(db));
+            f.words = QString::fromUtf8(sqlite3_errmsg(db));
+            if ((f.code & 0xff) == SQLITE_IOERR || (f.code & 0xff) == SQLITE_CANTOPEN)
+                f.systemError = systemErrorOf(db, failedReading(f.code));
+        }
     }
     if (f.words.isEmpty())
         f.words = QString::fromUtf8(sqlite3_errstr(f.code));
@@ -450,6 +478,10 @@ DbError notWritten(const QString &file, const EngineFailure &f, Step step, const
             else
                 why = QStringLiteral("the file a save keeps beside it (its journal) could not be made in its folder \"%1\": %2")
                           .arg(folder, tellsWhy(error) ? notWrittenWhy(error, words) : words);
+        } else if (f.code == SQLITE_READONLY_DIRECTORY) {
+            // The journal is made anew for each save: a folder the program may not write in refuses it.
+            why = QStringLiteral("the file a save keeps beside it (its journal) could not be made in its folder \"%1\": %2")
+                      .arg(folder, notWrittenWhy(EACCES, QString()));
         } else if ((f.code & 0xff) == SQLITE_READONLY) {
             why = error == EROFS || f.code == SQLITE_READONLY ? QStringLiteral("the program may only read it here") : words;
         } else {
@@ -457,8 +489,16 @@ DbError notWritten(const QString &file, const EngineFailure &f, Step step, const
         }
         break;
     }
-    const QString todo = (f.code & 0xff) == SQLITE_READONLY && !tellsWhy(error) ? kAskForAccess : notWrittenTodo(error);
-    return DbError(f.code & 0xff, withOutcome(QStringLiteral("The school's database \"%1\" could not be written: %2.").arg(name, why), outcome, todo));
+    const bool lock = f.code == SQLITE_IOERR_LOCK || f.code == SQLITE_IOERR_RDLOCK || f.code == SQLITE_IOERR_UNLOCK
+                      || f.code == SQLITE_IOERR_CHECKRESERVEDLOCK || f.code == SQLITE_IOERR_SHMLOCK;
+    const QString todo = lock ? notWrittenTodo(ENOLCK)
+                         : f.code == SQLITE_READONLY_DIRECTORY || ((f.code & 0xff) == SQLITE_READONLY && !tellsWhy(error)) ? kAskForAccess
+                                                                                  : notWrittenTodo(error);
+    // What could not be done: a save writes; an opening or a read that the system refused a lock, say, wrote nothing.
+    const QString lead = step == Step::Save ? QStringLiteral("could not be written")
+                         : step == Step::Open ? QStringLiteral("could not be opened")
+                                              : QStringLiteral("could not be used");
+    return DbError(f.code & 0xff, withOutcome(QStringLiteral("The school's database \"%1\" %2: %3.").arg(name, lead, why), outcome, todo));
 }
 
 DbError locked(const QString &file, const EngineFailure &f, const QString &outcome)

@@ -3,7 +3,6 @@
 // What the check finds wrong inside a file read to its end is still damage.
 #include "AppState.h"
 #include "BackupRestore.h"
-#include "FileSizeLimit.h"
 #include "LongTask.h"
 #include "Compaction.h"
 #include "CompanyListView.h"
@@ -12,6 +11,7 @@
 #include "TestSupport.h"
 #include "Workspace.h"
 #include "WriteGate.h"
+#include "WriteSizeLimit.h"
 #include "clsHuffman.h"
 #include "frmLogin.h"
 
@@ -106,7 +106,7 @@ public:
         m_ino = st.st_ino;
         m_faults = faults;
         // The school's connection opened the file before: its descriptors are the target's.
-        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
             if (fd.symLinkTarget() == QFileInfo(file).absoluteFilePath())
                 m_fds.insert(fd.fileName().toInt());
     }
@@ -539,8 +539,9 @@ void TestUnreadableSchool::failureAfterSignInIsToldByItsCause_data()
     QTest::addColumn<QString>("path");       // "save" or "check"
     QTest::addColumn<QStringList>("said");   // each in what the clerk is told
     QTest::addColumn<QStringList>("never");  // none of them in it
-    const QStringList engineWords{"Error No. : 10\r", "Error No. : 11\r", "Error No. : 13\r", "Error No. : 14\r", "Error No. : 26\r",
-                                  "disk I/O error", "malformed", "database or disk is full", "unable to open"};
+    // The engine's words, and its numbers of damage and of a full disk, which the program's own replace.
+    const QStringList engineWords{"Error No. : 11\r", "Error No. : 13\r", "Error No. : 26\r", "disk I/O error", "malformed",
+                                  "database or disk is full", "unable to open", "readonly database"};
     const auto with = [&](QStringList more) { return more + engineWords; };
     QTest::newRow("its folder closed to the program, a save")
         << "folder closed" << "save"
@@ -730,20 +731,19 @@ void TestUnreadableSchool::openingReadsTheFileAsItsWork()
     signInAs(w);
     poll.stop();
     QVERIFY(!onWindowThread.load());
-    QVERIFY(answered);
+    QVERIFY2(answered, qPrintable(boxes.shown().isEmpty() ? QStringLiteral("no box") : boxes.last().text));
     QVERIFY(boxUp);
     // Stopped: the school is left unopened, nobody signed in, and nothing more is said.
     QVERIFY(boxes.shown().isEmpty());
     QVERIFY(!Workspace::mainWindow());
     QVERIFY(!App::CompanyDatabase().isOpen());
     release();
-    QVERIFY(LongTask::leftRunning() >= 0);
-    // Login again, the reading not stopped: the file read to its end is damaged, told in the opening's words.
+    // Login again: the school is opened anew, and found damaged, told in the opening's words.
     DatabaseCheck::setReadingHook({});
     signInAs(w);
     QCOMPARE(boxes.shown().size(), 1);
     QVERIFY2(boxes.last().text.contains(QLatin1String("is damaged")), qPrintable(boxes.last().text));
-    QVERIFY2(boxes.last().text.contains(QLatin1String("It was not opened.")), qPrintable(boxes.last().text));
+    QVERIFY2(boxes.last().text.contains(QLatin1String("was not opened.")), qPrintable(boxes.last().text));
     QVERIFY(!Workspace::mainWindow());
 }
 
