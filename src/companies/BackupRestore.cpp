@@ -274,12 +274,14 @@ InPlace writeInPlace(const QString &live, const QByteArray &image, PhaseProgress
 {
     // A school's file that is there but cannot be read is not replaced: it may hold everything entered since the
     // backup, whole, and nothing is known of it. One that is not there is restored.
-    const auto refuseUnreadable = [&live](int rc) {
-        if (const std::optional<DatabaseCheck::Unreadable> u = DatabaseCheck::unreadableOnFailure(live, rc);
+    RawDb dest;
+    // (The engine's extended code and the system's error tell a read that failed from a lock, say.)
+    const auto refuseUnreadable = [&live, &dest](int rc) {
+        const DatabaseCheck::EngineFailure f = DatabaseCheck::engineFailure(dest.get(), rc);
+        if (const std::optional<DatabaseCheck::Unreadable> u = DatabaseCheck::unreadableOnFailure(live, f.code, f.systemError);
             u && u->number != DatabaseCheck::ErrNotThere)
             DatabaseCheck::raiseUnreadable(live, *u, kNothingRestored);
     };
-    RawDb dest;
     int rc = dest.open(live, SQLITE_OPEN_READWRITE);
     if (rc != SQLITE_OK)
         refuseUnreadable(rc);

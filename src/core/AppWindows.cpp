@@ -49,7 +49,8 @@ static bool openInto(Database &db, const QString &file)
         return true;
     } catch (const DbError &e) {
         db.close();
-        StandardErrorMessage(e.number(), e.text(), ErrorForm::Vendor);
+        // (A file whose cause only its reading to the end tells is read as the opening's task first.)
+        StandardErrorMessage(e, ErrorForm::Vendor);
     } catch (...) {
         tellNotOpened(db, file);
     }
@@ -114,7 +115,7 @@ bool OpenCheckedCompanyDatabase(std::optional<quint32> *quickCheckedAt)
                 checkedAt.reset();
         } catch (const DbError &e) {
             App::CompanyDatabase().close();
-            StandardErrorMessage(e.number(), e.text(), ErrorForm::Vendor);
+            StandardErrorMessage(e, ErrorForm::Vendor);
             return false;
         } catch (...) {
             tellNotOpened(App::CompanyDatabase(), file);

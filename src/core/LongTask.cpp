@@ -105,7 +105,8 @@ protected:
             return false;
         switch (event->type()) {
         case QEvent::Close:
-            if (onBox || !w->isWindow())
+            // (An open list that closes as the box takes the keyboard is no window closing.)
+            if (onBox || !w->isWindow() || w->windowType() == Qt::Popup)
                 return false;
             emit box->canceled();
             // A window whose own work this is stops it and closes once it has ended.

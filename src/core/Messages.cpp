@@ -1,14 +1,18 @@
 #include "Messages.h"
 #include "Compaction.h"
 #include "Database.h"
+#include "DatabaseCheck.h"
 #include "FormKit.h"
 #include "KeyTrace.h"
+#include "LongTask.h"
+#include "TaskControl.h"
 #include "TypedKeys.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <utility>
@@ -240,11 +244,54 @@ void StandardErrorMessage(qint64 number, const QString &description, ErrorForm f
              infoIcon ? Msg::Icon::Information : Msg::Icon::None, QMessageBox::Ok);
 }
 
+namespace {
+// `e` as it is told: a failure that only its school's file read to its end tells apart (damage, or pages the system
+// did not give) has the file read first, as a task with the program's one progress box, the window answering
+// meanwhile. Nothing when the clerk stopped the reading of an opening (it says nothing more, as a stopped check of
+// the opening does); `e` itself, its words as known so far, when the reading was stopped otherwise or cannot be
+// made here (within another task, or off the window's thread).
+std::optional<DbError> toldAfterReading(const DbError &e)
+{
+    const DbError::ToRead read = *e.toRead();
+    if (LongTask::running() || !qobject_cast<QApplication *>(QCoreApplication::instance())
+        || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return e;
+    const auto told = std::make_shared<Handed<DbError>>();
+    bool ended = false;
+    try {
+        ended = LongTask::run(nullptr, read.opening ? QStringLiteral("Opening the School") : QStringLiteral("Reading the School"),
+                              QStringLiteral("Reading the school's database to its end, to tell why it could not be read..."),
+                              [e, told](TaskControl &task) {
+                                  // A failing disk may never answer a read: a stop leaves the reading there.
+                                  task.mayBeLeft();
+                                  const MayNotAnswer waiting;
+                                  if (std::optional<DbError> t = DatabaseCheck::toldOnceRead(e, task.progressFunction()))
+                                      told->set(*t);
+                              });
+    } catch (...) {
+        return e;
+    }
+    if (std::optional<DbError> t = told->take(); ended && t)
+        return t;
+    if (read.opening)
+        return std::nullopt;
+    return e;
+}
+} // namespace
+
 void StandardErrorMessage(const std::exception &e, ErrorForm form)
 {
     // A wait, a refusal or a failure told whole in the program's own words is no error: its words alone,
     // without a number.
     const auto *db = dynamic_cast<const DbError *>(&e);
+    if (db && db->toRead()) {
+        const std::optional<DbError> told = toldAfterReading(*db);
+        if (told && !told->toRead())
+            StandardErrorMessage(*told, form);
+        else if (told)
+            StandardErrorMessage(told->number(), told->text(), form);
+        return;
+    }
     if (db && (dynamic_cast<const DbWait *>(db) || db->isToldWhole()))
         Msg::box(db->text(), Msg::kProgramTitle, Msg::Icon::Information);
     else if (auto *refused = dynamic_cast<const Refused *>(&e))

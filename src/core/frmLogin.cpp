@@ -310,12 +310,15 @@ void frmLogin::signIn()
             stepBegins(QStringLiteral("after"));
             main->setWindowTitle(main->windowTitle() + schoolCaptionSuffix());
             checkAfterSignIn(main, m_check);
+            // The last step: the main window named as the one the keys typed from here on go to; this window closes
+            // once it has them. Until then nobody is signed in either.
+            stepBegins(QStringLiteral("keyboard"));
+            opening.opens(main, this);
         } catch (...) {
             Workspace::withdrawMainWindow();
             activateWindow();
             throw;
         }
-        opening.opens(main, this);
     });
 }
 

@@ -34,7 +34,8 @@ public:
     void cancel();
     // Tests: called on the window's thread as each step of the window begins, with its name: "users" (the user
     // list is filled), "check" (the check after sign-in is made), "password" (the password is checked), "after"
-    // (the main window is up and is given the school's caption and the check); unset with an empty function.
+    // (the main window is up and is given the school's caption and the check), "keyboard" (the main window is named
+    // as the one the keys go to, the sign-in's last step); unset with an empty function.
     static void setStepLook(std::function<void(const QString &step)> look);
 
 protected:

@@ -35,6 +35,13 @@ DbError DbError::toldWhole(qint64 number, const QString &text)
     return e;
 }
 
+DbError DbError::toBeRead(qint64 number, const QString &text, ToRead read)
+{
+    DbError e(number, text);
+    e.m_toRead = std::move(read);
+    return e;
+}
+
 DbError DbError::fromSql(const QSqlError &e)
 {
     bool ok = false;
@@ -127,6 +134,7 @@ void Database::close()
     }
     m_inTransaction = false;
     m_ownPrintTables = false;
+    m_school = false;
     m_file.clear();
     m_identityKnown = false;
     // What went with the connection goes after it (a print's file once the connection no longer reads it).
@@ -159,11 +167,38 @@ bool Database::fileStillInPlace() const
 
 void Database::requireSameFile() const
 {
-    if (!m_identityKnown || fileStillInPlace())
+    if (!m_identityKnown || !isOpen())
         return;
-    throw DbError(ErrFileGone, QStringLiteral("The database '%1' has been deleted or replaced by another program since it was "
-                                              "opened here; nothing was saved. Open the company again.")
-                                   .arg(QDir::toNativeSeparators(m_file)));
+    // The place looked at through the engine's own call of the system: what the engine cannot see, this cannot either.
+    struct stat st {};
+    errno = 0;
+    if (DatabaseCheck::statAsEngine(m_identityPath, st) == 0) {
+        if (quint64(st.st_dev) == m_device && quint64(st.st_ino) == m_inode)
+            return;
+        throw DbError(ErrFileGone, DatabaseCheck::goneText(m_file, QString()));
+    }
+    const int error = errno;
+    // No file of that name in a folder that is there: it was deleted, or moved away. Anything else (the folder
+    // closed to the program, not there or not reached, an error of the disk) says nothing of the file itself.
+    if (error == ENOENT && QFileInfo(QFileInfo(m_identityPath).absolutePath()).isDir())
+        throw DbError(ErrFileGone, DatabaseCheck::goneText(m_file, QString()));
+    const DatabaseCheck::Unreadable u = DatabaseCheck::unreadableBySystem(m_file, error != 0 ? error : EIO);
+    throw DbError(u.number, DatabaseCheck::unreadableText(m_file, u, QStringLiteral("Nothing was saved.")));
+}
+
+DbError Database::failure(const QSqlError &e, bool saving) const
+{
+    DbError err = DbError::fromSql(e);
+    if (!m_school || m_file.isEmpty())
+        return err;
+    sqlite3 *engine = this->engine();
+    if (!engine || err.number() <= 0)
+        return err;
+    const DatabaseCheck::EngineFailure f = DatabaseCheck::engineFailure(engine, int(err.number()));
+    const std::optional<DbError> told =
+        DatabaseCheck::causeOf(m_file, f, saving ? DatabaseCheck::Step::Save : DatabaseCheck::Step::Read,
+                               saving ? QStringLiteral("Nothing was saved.") : QString(), false);
+    return told ? *told : err;
 }
 
 namespace {
@@ -290,7 +325,8 @@ void Database::open(const QString &file, Access access)
     close();
     const QFileInfo fi(file);
     // A school's file that cannot be read is told so, in words of its own.
-    const bool school = m_role == QLatin1String("company");
+    const bool school = m_role == QLatin1String("company") || m_role == QLatin1String("target") || m_role == QLatin1String("print-school");
+    m_school = false;
     if (school && !file.isEmpty())
         if (const std::optional<DatabaseCheck::Unreadable> u = DatabaseCheck::unreadable(file))
             DatabaseCheck::raiseUnreadable(file, *u, QStringLiteral("It was not opened."));
@@ -308,15 +344,17 @@ void Database::open(const QString &file, Access access)
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitMs) +
                          (access == Access::ReadOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
-    // A school's file that the system did not give is told so, not as what the engine made of it.
-    const auto unreadableSchool = [&](const DbError &err) {
-        if (school)
-            if (const std::optional<DatabaseCheck::Unreadable> u = DatabaseCheck::unreadableOnFailure(file, int(err.number())))
-                return DbError(u->number, DatabaseCheck::unreadableText(file, *u, QStringLiteral("It was not opened.")));
+    // A school's file that the system did not give, or that is damaged, is told so, not as what the engine made of
+    // it. Telling the two apart reads the whole file: its teller has that done as a task (DbError::toRead).
+    const auto unreadableSchool = [&](const DbError &err, sqlite3 *engine) {
+        if (school && err.number() > 0)
+            if (std::optional<DbError> told = DatabaseCheck::causeOf(file, DatabaseCheck::engineFailure(engine, int(err.number())),
+                                                                     DatabaseCheck::Step::Open, QStringLiteral("It was not opened."), false))
+                return *told;
         return err;
     };
     if (!db.open()) {
-        DbError err = unreadableSchool(openError(db.lastError(), file));
+        DbError err = unreadableSchool(openError(db.lastError(), file), nullptr);
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_conn);
         throw err;
@@ -325,7 +363,7 @@ void Database::open(const QString &file, Access access)
     // A file that is not a database opens without complaint; the first read tells.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        DbError err = unreadableSchool(openError(probe.lastError(), file));
+        DbError err = unreadableSchool(openError(probe.lastError(), file), engineOf(db));
         probe = QSqlQuery();
         db.close();
         db = QSqlDatabase();
@@ -344,6 +382,7 @@ void Database::open(const QString &file, Access access)
         throw;
     }
     m_file = file;
+    m_school = school;
     noteFileIdentity();
 }
 
@@ -377,6 +416,25 @@ quint64 Database::changeCount() const
     return engine ? quint64(sqlite3_total_changes64(engine)) : 0;
 }
 
+namespace {
+// True for a statement that changes the database (its first word tells).
+bool writes(const QString &sql)
+{
+    static const QStringList verbs{QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                                   QStringLiteral("REPLACE"), QStringLiteral("CREATE"), QStringLiteral("DROP"),
+                                   QStringLiteral("ALTER")};
+    const QStringView s = QStringView(sql).trimmed();
+    qsizetype n = 0;
+    while (n < s.size() && s[n].isLetter())
+        ++n;
+    const QStringView verb = s.first(n);
+    for (const QString &v : verbs)
+        if (verb.compare(v, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
 void Database::requireOpen() const
 {
     if (!isOpen())
@@ -389,10 +447,10 @@ QSqlQuery Database::cursor(const QString &sql, const QVariantList &params)
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError::fromSql(q.lastError());
+        throw failure(q.lastError(), writes(sql));
     bindAll(q, params);
     if (!q.exec())
-        throw DbError::fromSql(q.lastError());
+        throw failure(q.lastError(), writes(sql));
     return q;
 }
 
@@ -420,37 +478,19 @@ QSqlQuery &Database::run(const QString &sql, const QVariantList &params)
         QSqlQuery q(handle());
         q.setForwardOnly(true);
         if (!q.prepare(sql))
-            throw DbError::fromSql(q.lastError());
+            throw failure(q.lastError(), writes(sql));
         it = m_prepared.insert(sql, q);
     }
     QSqlQuery &q = *it;
     bindAll(q, params);
     if (!q.exec()) {
-        const DbError err = DbError::fromSql(q.lastError());
+        const DbError err = failure(q.lastError(), writes(sql));
         q.finish();
         throw err;
     }
     return q;
 }
 
-namespace {
-// True for a statement that changes the database (its first word tells).
-bool writes(const QString &sql)
-{
-    static const QStringList verbs{QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
-                                   QStringLiteral("REPLACE"), QStringLiteral("CREATE"), QStringLiteral("DROP"),
-                                   QStringLiteral("ALTER")};
-    const QStringView s = QStringView(sql).trimmed();
-    qsizetype n = 0;
-    while (n < s.size() && s[n].isLetter())
-        ++n;
-    const QStringView verb = s.first(n);
-    for (const QString &v : verbs)
-        if (verb.compare(v, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-} // namespace
 
 qint64 Database::exec(const QString &sql, const QVariantList &params)
 {
@@ -499,7 +539,7 @@ Rows Database::query(const QString &sql, const QVariantList &params)
         rows.push_back(Row(names, vals));
     }
     if (q.lastError().isValid())
-        throw DbError::fromSql(q.lastError());
+        throw failure(q.lastError(), false);
     return rows;
 }
 
@@ -509,7 +549,7 @@ std::optional<Row> Database::first(const QString &sql, const QVariantList &param
     Finished done{q};
     if (!q.next()) {
         if (q.lastError().isValid())
-            throw DbError::fromSql(q.lastError());
+            throw failure(q.lastError(), false);
         return std::nullopt;
     }
     const QSqlRecord rec = q.record();
@@ -529,7 +569,7 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
     if (q.next())
         return q.value(0);
     if (q.lastError().isValid())
-        throw DbError::fromSql(q.lastError());
+        throw failure(q.lastError(), false);
     return QVariant();
 }
 
@@ -539,7 +579,7 @@ bool Database::hasRows(const QString &sql, const QVariantList &params)
     Finished done{q};
     bool any = q.next();
     if (!any && q.lastError().isValid())
-        throw DbError::fromSql(q.lastError());
+        throw failure(q.lastError(), false);
     return any;
 }
 
@@ -630,13 +670,13 @@ void Database::begin(Writes writes)
     QSqlQuery q(handle());
     if (writes == Writes::PrintTablesOnly) {
         if (!q.exec(QStringLiteral("BEGIN DEFERRED")))
-            throw DbError::fromSql(q.lastError());
+            throw failure(q.lastError(), false);
         m_inTransaction = true;
         return;
     }
     m_saves->pass();
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw DbError::fromSql(q.lastError());
+        throw failure(q.lastError(), true);
     // Under the write lock: another copy of the program that deletes or replaces the file does so
     // while it holds the file, so a file still in place now stays the company's until the commit.
     try {
@@ -653,7 +693,7 @@ void Database::commit()
     requireOpen();
     QSqlQuery q(handle());
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        DbError err = DbError::fromSql(q.lastError());
+        DbError err = failure(q.lastError(), true);
         QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
         m_inTransaction = false;
         throw err;

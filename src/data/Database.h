@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <QVector>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class DbError : public std::runtime_error {
@@ -28,6 +29,19 @@ public:
     static DbError toldWhole(qint64 number, const QString &text);
     bool isToldWhole() const { return m_toldWhole; }
 
+    // A failure of a school's database that only the file read to its end tells apart: damage, or pages the system
+    // did not give (DatabaseCheck::causeOf). Its teller has the file read, off the window's thread and with the
+    // program's progress box, then tells what the reading found (DatabaseCheck::toldOnceRead); the text meanwhile
+    // says that the cause is not known yet.
+    struct ToRead {
+        QString file;
+        QString outcome;      // what was not done ("Nothing was saved.")
+        QString engineWords;  // what the engine said of it
+        bool opening = false; // the school's opening: a stop of the reading leaves it unopened and says nothing more
+    };
+    static DbError toBeRead(qint64 number, const QString &text, ToRead read);
+    const std::optional<ToRead> &toRead() const { return m_toRead; }
+
 protected:
     void markToldWhole() { m_toldWhole = true; }
 
@@ -35,6 +49,7 @@ private:
     qint64 m_number;
     QString m_text;
     bool m_toldWhole = false;
+    std::optional<ToRead> m_toRead;
 };
 
 // A step that was not done because something it needs is still busy (a check still running, say):
@@ -172,8 +187,13 @@ public:
 
 private:
     void requireOpen() const;
-    // Raises ErrFileGone when the file at m_file is no longer the file this connection opened.
+    // Raises ErrFileGone when the file at m_file is no longer the file this connection opened; when its place cannot
+    // be looked at (its folder closed to the program, an error of the disk), why, as the opening tells it.
     void requireSameFile() const;
+    // The error of a failed statement or transaction of this connection, `step` saying whether it read or saved: on
+    // a school's database, the cause in the program's words (DatabaseCheck::causeOf) when the engine's failure
+    // tells one; else the engine's number and words.
+    DbError failure(const QSqlError &e, bool saving) const;
     void noteFileIdentity();
     // The prepared statement of `sql` on this connection (prepared on first use and kept until the
     // connection closes), bound with `params` and run. The caller reads it and calls finish().
@@ -188,6 +208,7 @@ private:
     bool m_identityKnown = false;
     bool m_inTransaction = false;
     bool m_ownPrintTables = false;
+    bool m_school = false;   // a connection to a school's database: its failures are told by their causes
     QHash<QString, std::shared_ptr<void>> m_kept;
     std::shared_ptr<SaveState> m_saves;
     QString m_savesFile;   // the file whose saves m_saves speaks of

@@ -12,6 +12,7 @@
 #include <optional>
 
 struct sqlite3;
+struct stat;
 class DbError;
 
 namespace DatabaseCheck {
@@ -206,12 +207,69 @@ std::optional<Unreadable> unreadable(const QString &file);
 // file. Reads the whole file.
 std::optional<Unreadable> unreadableToItsEnd(const QString &file);
 
-// What the engine's failure `rc` (its primary or extended code) in opening or reading `file` says: why the file
-// could not be read, when it is a failure of the system (the file could not be opened, the right to read it, an
-// error of the disk) or damage that the file read to its end does not show; nothing when it is what the file
-// holds (damage, no database) or no failure of reading the file at all (another program keeping it busy has
-// words of its own where it is waited for).
-std::optional<Unreadable> unreadableOnFailure(const QString &file, int rc);
+// As unreadableToItsEnd, the reading told of how far it has got (`progress`(bytes read, the file's size)), which
+// stops it when it says false: `stopped` is then set and nothing is returned.
+std::optional<Unreadable> unreadableToItsEnd(const QString &file, const std::function<bool(qint64, qint64)> &progress,
+                                             bool &stopped);
+
+// Tests: called on the thread that reads a file to its end, before each part of it is read.
+void setReadingHook(std::function<void()> hook);
+
+// What the engine's failure `rc` (its primary or extended code; `systemError`, the system's error of the call that
+// failed, when known) in opening or reading `file` says: why the file could not be read, when it is a failure of the
+// system to give it (the file could not be opened, the right to read it, an error of the disk) or damage that the
+// file read to its end does not show; nothing when it is what the file holds (damage, no database) or no failure of
+// reading the file at all: another program keeping it busy, a lock, a write, a sync, or a file beside it (a journal)
+// that could not be made. A failure of the system's whose kind the engine did not say (its primary code alone) is
+// told as unreadable only when the file does not read to its end.
+std::optional<Unreadable> unreadableOnFailure(const QString &file, int rc, int systemError = 0);
+
+// stat() of `path` through the engine's own call of the system (which may have been changed there): what the engine
+// cannot see, this cannot either. 0, or -1 with errno.
+int statAsEngine(const QString &path, struct ::stat &st);
+
+// Why the system would not give the file `file`, from its error `error` (errno): in plain words, with what to do.
+Unreadable unreadableBySystem(const QString &file, int error);
+
+// A failure of the engine as its connection tells it right after the call that failed: the engine's extended
+// code, and the system's error (errno) when the failure was one of a call of the system (0 otherwise).
+struct EngineFailure {
+    int code = 0;
+    int systemError = 0;
+    QString words;   // the engine's own
+};
+// What the connection `db` tells of the call that just failed on it with `rc` (its primary or extended code).
+EngineFailure engineFailure(sqlite3 *db, int rc);
+
+// What a step on a school's database was doing when the engine failed: opening it, reading it (the engine's working
+// files, for a sort say, lie in the system's temporary folder), or saving into it (the save's journal lies beside it).
+enum class Step { Open, Read, Save };
+
+// The one reading of the causes of a failure of the engine on the school's database `file`, as every way of the
+// program tells them: the opening, a save, a print's reading of the school, a check. The cause in the program's own
+// words, with `outcome` (what was not done: "Nothing was saved.") and what to do:
+//  - the file could not be read (not there, the right to read it, a folder in its place, an error of the disk):
+//    unreadableText, never damage;
+//  - no room to write (the disk of the school's folder for a save, of the temporary folder for a read): told whole;
+//  - damaged (3049, damagedText): only once the file read to its end shows that the system gave every byte;
+//  - another program keeps it busy, or the system would not lock it;
+//  - it could not be written (a write, a sync, a journal beside it that could not be made, a disk that can only be
+//    read).
+// Nothing when the failure says nothing of the file (a statement the engine refused, a value it would not take):
+// the engine's words stand. A failure that only the file read to its end tells apart (damage, or pages the system
+// did not give) is read to its end here when `mayReadWhole`; otherwise it is a DbError that asks its teller for
+// that reading (DbError::toRead, told by toldOnceRead), so that the whole file is never read where no progress is
+// shown.
+std::optional<DbError> causeOf(const QString &file, const EngineFailure &failure, Step step, const QString &outcome,
+                               bool mayReadWhole);
+
+// What is told of `e`, a failure that asks for its file to be read to its end (DbError::toRead): the file read to
+// its end (`progress` as for unreadableToItsEnd), then why it could not be read, or its damage. Nothing when
+// `progress` stopped the reading.
+std::optional<DbError> toldOnceRead(const DbError &e, const std::function<bool(qint64, qint64)> &progress = {});
+
+// A school's file gone from its place, or another one put there, since it was opened (ErrFileGone): what is told.
+QString goneText(const QString &file, const QString &outcome);
 
 // What the user is told of the database `file` that could not be read: the file, why, that nothing has been
 // found wrong inside it and it was left as it was, `outcome` (what was not done, when given) and what to do.

@@ -274,8 +274,9 @@ int copyInSteps(sqlite3 *src, CopyFile &to, const std::atomic<bool> &stop, Besid
             sqlite3 *db;
             ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
         } endRead{src};
+        // (The engine's extended code, taken before the read ends: a lock the system refused is no failed read.)
         if (rc != SQLITE_OK)
-            return rc;
+            return sqlite3_extended_errcode(src);
         unsigned char head[100];
         if ((rc = fh->pMethods->xRead(fh, head, sizeof head, 0)) != SQLITE_OK)
             return rc;
@@ -286,7 +287,7 @@ int copyInSteps(sqlite3 *src, CopyFile &to, const std::atomic<bool> &stop, Besid
         QString error;
         const qint64 size = pageSize * firstColumn(src, "PRAGMA page_count", error).value(0).toLongLong();
         if (!error.isEmpty())
-            return sqlite3_errcode(src);
+            return sqlite3_extended_errcode(src);
         const quint32 now = bigEndian32(head + 24);
         if (!begun || now != counter || size != copySize) {
             if (begun) {
@@ -605,7 +606,8 @@ std::optional<Finding> checkBeside(const QString &file, const std::atomic<bool> 
     Connection src;
     if (const int opened = sqlite3_open_v2(QFile::encodeName(file).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr);
         opened != SQLITE_OK) {
-        if (std::optional<Unreadable> u = unreadableOnFailure(file, opened))
+        const EngineFailure f = engineFailure(src.db, opened);
+        if (std::optional<Unreadable> u = unreadableOnFailure(file, f.code, f.systemError))
             return unreadableFinding(*u);
         return notRun(QStringLiteral("the school's file could not be read (%1)").arg(src.error()));
     }
@@ -618,6 +620,8 @@ std::optional<Finding> checkBeside(const QString &file, const std::atomic<bool> 
     quint32 copiedAt = 0;
     const int rc = copyInSteps(src.db, copy, stop, fig, std::max(1, pagesPerStep), copiedAt);
     fig.copyMs = (nowUs() - started) / 1000;
+    // The system's error of a failed call on the school's file, as the engine kept it.
+    const int systemError = (rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN ? sqlite3_system_errno(src.db) : 0;
     sqlite3_close_v2(src.db);
     src.db = nullptr;
     if (stop.load())
@@ -627,7 +631,7 @@ std::optional<Finding> checkBeside(const QString &file, const std::atomic<bool> 
     // (A failure to write the copy is the temporary folder's, told below.)
     if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || rc == SQLITE_IOERR || rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ
         || rc == SQLITE_IOERR_FSTAT || rc == SQLITE_PERM) {
-        if (std::optional<Unreadable> u = unreadableOnFailure(file, rc))
+        if (std::optional<Unreadable> u = unreadableOnFailure(file, rc, systemError))
             return unreadableFinding(*u);
         if (rc == SQLITE_IOERR_SHORT_READ)
             return Finding{QStringLiteral("the database is damaged:\rthe file ends before its last page"), false};
@@ -642,6 +646,15 @@ std::optional<Finding> checkBeside(const QString &file, const std::atomic<bool> 
         return notRun(QStringLiteral("another program kept the school's file busy for a minute"));
     if (rc == SQLITE_CANTOPEN)
         return notRun(QStringLiteral("the school's file is kept with a write-ahead log, which this program does not read beside its work"));
+    // A call on the school's file that is no read (its lock, say) the system refused: no word of the file's state, nor
+    // of the temporary folder. (A failed write is the copy's, told below.)
+    if ((rc & 0xff) == SQLITE_IOERR && rc != SQLITE_IOERR_WRITE && rc != SQLITE_IOERR_FSYNC && rc != SQLITE_IOERR_TRUNCATE) {
+        const bool lock = rc == SQLITE_IOERR_LOCK || rc == SQLITE_IOERR_RDLOCK || rc == SQLITE_IOERR_UNLOCK
+                          || rc == SQLITE_IOERR_CHECKRESERVEDLOCK || rc == SQLITE_IOERR_SHMLOCK;
+        const QString words = systemError != 0 ? QString::fromLocal8Bit(std::strerror(systemError)) : QString::fromUtf8(sqlite3_errstr(rc));
+        return notRun(lock ? QStringLiteral("the system would not lock the school's file for the check (%1)").arg(words)
+                           : QStringLiteral("the system failed the check's use of the school's file (%1)").arg(words));
+    }
     if (rc != SQLITE_DONE)
         return notRun(QStringLiteral("its copy of the school could not be made in the temporary folder \"%1\" (%2)")
                           .arg(folder, QString::fromUtf8(sqlite3_errstr(rc))));

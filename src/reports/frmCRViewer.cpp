@@ -358,15 +358,19 @@ frmCRViewer *frmCRViewer::instance() { return g_viewer.data(); }
 
 frmCRViewer *frmCRViewer::showReport(std::unique_ptr<Reports::PageLayouter> firstPage)
 {
-    if (g_viewer) {
-        g_viewer->bindReport(std::move(firstPage));
-        Workspace::showChild(g_viewer);   // an open child window comes to the front
-        return g_viewer;
-    }
-    auto *viewer = new frmCRViewer;
+    const bool open = g_viewer;
+    frmCRViewer *viewer = open ? g_viewer.data() : new frmCRViewer;
     g_viewer = viewer;
     viewer->bindReport(std::move(firstPage));
-    Workspace::showChild(viewer);
+    // A print that could not be read at all leaves no empty viewer behind its box.
+    if (viewer->m_notRead) {
+        if (open)
+            viewer->close();
+        else
+            delete viewer;
+        return nullptr;
+    }
+    Workspace::showChild(viewer);   // an open child window comes to the front
     return viewer;
 }
 
@@ -391,6 +395,7 @@ void frmCRViewer::bindReport(std::unique_ptr<Reports::PageLayouter> firstPage)
     m_view->setModel(&m_shown);
     letGoElsewhere(std::move(m_worker), std::move(m_layouter));
     m_layoutFailed = false;
+    m_notRead = false;
     m_reader.close();
     m_model = Reports::PageModel();
     refreshShown();
@@ -410,7 +415,13 @@ void frmCRViewer::bindReport(std::unique_ptr<Reports::PageLayouter> firstPage)
         }
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        layoutFailed(e);
+        // The print's own file lies in the temporary folder: a failure to read it is told as that folder's.
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        m_notRead = db != nullptr;
+        if (db && !m_printFile.isEmpty())
+            layoutFailed(Reports::printFolderError(*db));
+        else
+            layoutFailed(e);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     QApplication::restoreOverrideCursor();

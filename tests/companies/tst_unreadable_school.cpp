@@ -3,6 +3,7 @@
 // What the check finds wrong inside a file read to its end is still damage.
 #include "AppState.h"
 #include "BackupRestore.h"
+#include "LongTask.h"
 #include "Compaction.h"
 #include "CompanyListView.h"
 #include "DatabaseCheck.h"
@@ -10,6 +11,7 @@
 #include "TestSupport.h"
 #include "Workspace.h"
 #include "WriteGate.h"
+#include "WriteSizeLimit.h"
 #include "clsHuffman.h"
 #include "frmLogin.h"
 
@@ -23,6 +25,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <future>
@@ -30,6 +34,8 @@
 #include <set>
 
 #include <cerrno>
+#include <cstdarg>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +45,8 @@ namespace {
 // The system's answers for one file, as the program's engine asks the system for them (its own table of the
 // system's calls): refused as a file the program may not read ("permission"), or its reads ending after its
 // first page though the file is longer ("short read"). The user the tests run as (root, say) changes nothing.
+// Besides, once the school is open (Faults): its place looked at refused, its reads failing past a point with the
+// disk's error, its locks or its writes refused, or its journal not let be made beside it.
 class SystemAnswers {
 public:
     static SystemAnswers &the()
@@ -59,6 +67,13 @@ public:
         if (m_pread)
             m_vfs->xSetSystemCall(m_vfs, "pread64", reinterpret_cast<sqlite3_syscall_ptr>(&pread));
         m_vfs->xSetSystemCall(m_vfs, "read", reinterpret_cast<sqlite3_syscall_ptr>(&read));
+        m_stat = reinterpret_cast<StatFn>(m_vfs->xGetSystemCall(m_vfs, "stat"));
+        m_fcntl = reinterpret_cast<FcntlFn>(m_vfs->xGetSystemCall(m_vfs, "fcntl"));
+        m_pwrite = reinterpret_cast<PwriteFn>(m_vfs->xGetSystemCall(m_vfs, "pwrite64"));
+        m_vfs->xSetSystemCall(m_vfs, "stat", reinterpret_cast<sqlite3_syscall_ptr>(&statCall));
+        m_vfs->xSetSystemCall(m_vfs, "fcntl", reinterpret_cast<sqlite3_syscall_ptr>(&fcntlCall));
+        if (m_pwrite)
+            m_vfs->xSetSystemCall(m_vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&pwriteCall));
     }
     void uninstall()
     {
@@ -67,6 +82,33 @@ public:
         if (m_pread)
             m_vfs->xSetSystemCall(m_vfs, "pread64", reinterpret_cast<sqlite3_syscall_ptr>(m_pread));
         m_vfs->xSetSystemCall(m_vfs, "read", reinterpret_cast<sqlite3_syscall_ptr>(m_read));
+        m_vfs->xSetSystemCall(m_vfs, "stat", reinterpret_cast<sqlite3_syscall_ptr>(m_stat));
+        m_vfs->xSetSystemCall(m_vfs, "fcntl", reinterpret_cast<sqlite3_syscall_ptr>(m_fcntl));
+        if (m_pwrite)
+            m_vfs->xSetSystemCall(m_vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(m_pwrite));
+    }
+    // What the system answers for the open school's file `file` from now on (its descriptors open already count).
+    struct Faults {
+        int statError = 0;        // its place looked at (stat)
+        qint64 readsFailAt = -1;  // its reads from this offset on fail with EIO
+        int lockError = 0;        // its locks (fcntl F_SETLK)
+        int writeError = 0;       // its writes (pwrite)
+        int journalError = 0;     // the making of its journal beside it (open)
+    };
+    void setFaults(const QString &file, const Faults &faults)
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+            qFatal("no file %s", qPrintable(file));
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_faultPath = QFile::encodeName(file);
+        m_dev = st.st_dev;
+        m_ino = st.st_ino;
+        m_faults = faults;
+        // The school's connection opened the file before: its descriptors are the target's.
+        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget() == QFileInfo(file).absoluteFilePath())
+                m_fds.insert(fd.fileName().toInt());
     }
     // From now on the file `file` is refused, or read only up to `readsEndAt` bytes (when not negative).
     void set(const QString &file, bool refused, qint64 readsEndAt)
@@ -87,6 +129,8 @@ public:
         m_readsEndAt = -1;
         m_ino = 0;
         m_fds.clear();
+        m_faults = Faults{};
+        m_faultPath.clear();
     }
 
 private:
@@ -94,6 +138,9 @@ private:
     using CloseFn = int (*)(int);
     using PreadFn = ssize_t (*)(int, void *, size_t, off_t);
     using ReadFn = ssize_t (*)(int, void *, size_t);
+    using StatFn = int (*)(const char *, struct stat *);
+    using FcntlFn = int (*)(int, int, ...);
+    using PwriteFn = ssize_t (*)(int, const void *, size_t, off_t);
 
     bool isTarget(const struct stat &st) const { return m_ino != 0 && st.st_ino == m_ino && st.st_dev == m_dev; }
     static int open(const char *path, int flags, int mode)
@@ -105,6 +152,10 @@ private:
             const std::lock_guard<std::mutex> lock(s.m_mutex);
             if (known && s.isTarget(st) && s.m_refused) {
                 errno = EACCES;
+                return -1;
+            }
+            if (s.m_faults.journalError != 0 && !s.m_faultPath.isEmpty() && QByteArray(path) == s.m_faultPath + "-journal") {
+                errno = s.m_faults.journalError;
                 return -1;
             }
         }
@@ -133,15 +184,69 @@ private:
             return len;
         return offset >= m_readsEndAt ? 0 : size_t(std::min<qint64>(qint64(len), m_readsEndAt - offset));
     }
+    static int statCall(const char *path, struct stat *st)
+    {
+        SystemAnswers &s = the();
+        {
+            const std::lock_guard<std::mutex> lock(s.m_mutex);
+            if (s.m_faults.statError != 0 && QByteArray(path) == s.m_faultPath) {
+                errno = s.m_faults.statError;
+                return -1;
+            }
+        }
+        return s.m_stat(path, st);
+    }
+    static int fcntlCall(int fd, int op, ...)
+    {
+        va_list args;
+        va_start(args, op);
+        void *arg = va_arg(args, void *);
+        va_end(args);
+        SystemAnswers &s = the();
+        {
+            const std::lock_guard<std::mutex> lock(s.m_mutex);
+            if (s.m_faults.lockError != 0 && (op == F_SETLK || op == F_SETLKW) && s.m_fds.count(fd)) {
+                errno = s.m_faults.lockError;
+                return -1;
+            }
+        }
+        return s.m_fcntl(fd, op, arg);
+    }
+    static ssize_t pwriteCall(int fd, const void *from, size_t len, off_t offset)
+    {
+        SystemAnswers &s = the();
+        {
+            const std::lock_guard<std::mutex> lock(s.m_mutex);
+            if (s.m_faults.writeError != 0 && s.m_fds.count(fd)) {
+                errno = s.m_faults.writeError;
+                return -1;
+            }
+        }
+        return s.m_pwrite(fd, from, len, offset);
+    }
+    // True when a read of `len` bytes at `offset` of `fd` fails with the disk's error.
+    bool readFails(int fd, size_t len, off_t offset)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_faults.readsFailAt >= 0 && m_fds.count(fd) && qint64(offset) + qint64(len) > m_faults.readsFailAt;
+    }
     static ssize_t pread(int fd, void *to, size_t len, off_t offset)
     {
         SystemAnswers &s = the();
+        if (s.readFails(fd, len, offset)) {
+            errno = EIO;
+            return -1;
+        }
         const size_t n = s.given(fd, len, offset);
         return n == 0 && len > 0 ? 0 : s.m_pread(fd, to, n, offset);
     }
     static ssize_t read(int fd, void *to, size_t len)
     {
         SystemAnswers &s = the();
+        if (s.readFails(fd, len, ::lseek(fd, 0, SEEK_CUR))) {
+            errno = EIO;
+            return -1;
+        }
         const size_t n = s.given(fd, len, ::lseek(fd, 0, SEEK_CUR));
         return n == 0 && len > 0 ? 0 : s.m_read(fd, to, n);
     }
@@ -151,7 +256,12 @@ private:
     CloseFn m_close = nullptr;
     PreadFn m_pread = nullptr;
     ReadFn m_read = nullptr;
+    StatFn m_stat = nullptr;
+    FcntlFn m_fcntl = nullptr;
+    PwriteFn m_pwrite = nullptr;
     std::mutex m_mutex;
+    Faults m_faults;
+    QByteArray m_faultPath;
     dev_t m_dev = 0;
     ino_t m_ino = 0;
     bool m_refused = false;
@@ -173,8 +283,13 @@ private slots:
     void cleanup();
     void fileProblemIsToldAsItsCause_data();
     void fileProblemIsToldAsItsCause();
+    void failureAfterSignInIsToldByItsCause_data();
+    void failureAfterSignInIsToldByItsCause();
+    void openingReadsTheFileAsItsWork();
 
 private:
+    // Opens the school in the sign-in window and waits for the check begun with it.
+    frmLogin *openAndChecked();
     void cause(const QString &kind);
     std::unique_ptr<TestSupport::ProgramFolder> m_prog;
     QString m_folder, m_file;
@@ -379,6 +494,257 @@ void TestUnreadableSchool::fileProblemIsToldAsItsCause()
     QVERIFY2(!told.contains(QLatin1String("damage"), Qt::CaseInsensitive), qPrintable(told));
     QVERIFY2(!told.contains(QLatin1String("Restore My Data")) && !told.contains(QLatin1String("last good backup")),
              qPrintable(told));
+}
+
+frmLogin *TestUnreadableSchool::openAndChecked()
+{
+    frmLogin *w = frmLogin::openForCurrentCompany();
+    if (!w)
+        return nullptr;
+    auto *check = w->findChild<SchoolCheck *>();
+    if (!check || !QTest::qWaitFor([check] { return check->isDone(); }, 60000))
+        return nullptr;
+    return w;
+}
+
+namespace {
+void signInAs(frmLogin *w)
+{
+    auto *cbo = w->findChild<QComboBox *>("cboUserName");
+    cbo->setCurrentIndex(cbo->findText("admin"));
+    w->findChild<QLineEdit *>("txtPassword")->setText("admin");
+    w->signIn();
+}
+
+// A save as a window makes one: a change in its own transaction, its failure told by the window's trap.
+void save(const QString &sql)
+{
+    trapped(ErrorForm::Short, [&] { App::CompanyDatabase().exec(sql); });
+}
+
+// The table of the school whose pages lie furthest into its file: one that sign-in never read.
+QString furthestTable(Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rootpage DESC LIMIT 1")).toString();
+}
+} // namespace
+
+void TestUnreadableSchool::failureAfterSignInIsToldByItsCause_data()
+{
+    // What befalls the open school's file once the clerk has signed in, and where it is found: a save (the
+    // school's own connection) or the check after sign-in (connections of its own). Each is told by its cause, in
+    // the words the opening uses, with what to do: never as a file deleted or replaced that is in its place, never
+    // as a file that could not be read when no read failed, never by the engine's number and words alone.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("path");       // "save" or "check"
+    QTest::addColumn<QStringList>("said");   // each in what the clerk is told
+    QTest::addColumn<QStringList>("never");  // none of them in it
+    // The engine's words, and its numbers of damage and of a full disk, which the program's own replace.
+    const QStringList engineWords{"Error No. : 11\r", "Error No. : 13\r", "Error No. : 26\r", "disk I/O error", "malformed",
+                                  "database or disk is full", "unable to open", "readonly database"};
+    const auto with = [&](QStringList more) { return more + engineWords; };
+    QTest::newRow("its folder closed to the program, a save")
+        << "folder closed" << "save"
+        << QStringList{"could not be read: this computer does not let the program", "(Permission denied)", "Nothing was saved.",
+                       "Ask whoever looks after this computer to give your sign-in on it the right"}
+        << with({"deleted or replaced", "damage"});
+    QTest::newRow("its disk failing past its first pages, a save")
+        << "disk fails" << "save"
+        << QStringList{"could not be read: the system could not read it (Input/output error)", "Nothing was saved.", "may be failing"}
+        << with({"deleted or replaced", "damage"});
+    QTest::newRow("its disk giving only its first pages, a save")
+        << "reads end" << "save"
+        << QStringList{"could not be read: the system gave only the first 16384 of its", "Nothing was saved.", "may be failing"}
+        << with({"deleted or replaced", "damage"});
+    QTest::newRow("overwritten by text, a save")
+        << "text" << "save"
+        << QStringList{"Error No. : 3049\r", "is damaged", "found: it is not a database", "Nothing was saved.",
+                       "Restore the school's last good backup"}
+        << with({"could not be read", "deleted or replaced"});
+    QTest::newRow("no room on its disk, a save")
+        << "no room" << "save" << QStringList{"no room left on the disk of its folder", "Nothing was saved.", "Make room on the disk of that folder"}
+        << with({"Error No.", "could not be read", "File too large", "No space left"});
+    QTest::newRow("its lock refused by the system, a save")
+        << "lock refused" << "save" << QStringList{"could not be written: the system would not lock it", "Nothing was saved.", "lock files"}
+        << with({"could not be read", "may be failing", "damage"});
+    QTest::newRow("its journal not let be made, a save")
+        << "journal refused" << "save"
+        << QStringList{"could not be written: the file a save keeps beside it (its journal) could not be made in its folder",
+                       "this user may not write there", "Nothing was saved.", "the right to read and change"}
+        << with({"could not be read", "damage"});
+    QTest::newRow("its writes refused by the disk, a save")
+        << "write refused" << "save"
+        << QStringList{"could not be written: the system would not write it (Input/output error)", "Nothing was saved.", "may be failing"}
+        << with({"could not be read", "damage"});
+    QTest::newRow("its lock refused by the system, the check after sign-in")
+        << "lock refused" << "check" << QStringList{"could not be checked thoroughly after sign-in: the system would not lock the school's file"}
+        << with({"could not be read", "may be failing", "damage"});
+}
+
+void TestUnreadableSchool::failureAfterSignInIsToldByItsCause()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, path);
+    QFETCH(QStringList, said);
+    QFETCH(QStringList, never);
+    LongTask::setTiming(0, 10);
+    Msg::ScriptGuard boxes;
+    SystemAnswers::Faults faults;
+    if (kind == QLatin1String("folder closed"))
+        faults.statError = EACCES;
+    else if (kind == QLatin1String("disk fails"))
+        faults.readsFailAt = 16384;
+    else if (kind == QLatin1String("lock refused"))
+        faults.lockError = EIO;
+    else if (kind == QLatin1String("journal refused"))
+        faults.journalError = EACCES;
+    else if (kind == QLatin1String("write refused"))
+        faults.writeError = EIO;
+
+    if (path == QLatin1String("check")) {
+        // The file changes once the clerk has signed in, as the check begun with the opening starts to read it.
+        std::promise<void> signedIn;
+        std::shared_future<void> proceed = signedIn.get_future().share();
+        std::atomic<bool> caused{false};
+        bool released = false;
+        const auto release = [&] {
+            if (!released)
+                signedIn.set_value();
+            released = true;
+        };
+        DatabaseCheck::setStageHook([&](const QString &stage) {
+            if (stage != QLatin1String("work") || caused.exchange(true))
+                return;
+            proceed.wait();
+            SystemAnswers::the().setFaults(m_file, faults);
+        });
+        const auto letGo = qScopeGuard(release);
+        frmLogin *w = frmLogin::openForCurrentCompany();
+        QVERIFY(w);
+        signInAs(w);
+        QVERIFY(Workspace::mainWindow());
+        QVERIFY(boxes.shown().isEmpty());
+        release();
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty(), 60000);
+        QVERIFY(caused.load());
+        // Nothing was found wrong in the school: its saves go on.
+        QVERIFY(App::CompanyDatabase().saves()->saves() != SaveState::Saves::NothingMore);
+    } else {
+        frmLogin *w = openAndChecked();
+        QVERIFY(w);
+        signInAs(w);
+        QMainWindow *main = Workspace::mainWindow();
+        QVERIFY(main);
+        auto *check = main->findChild<SchoolCheck *>();
+        QVERIFY(check);
+        QTRY_VERIFY_WITH_TIMEOUT(check->isDone(), 60000);
+        QVERIFY(boxes.shown().isEmpty());
+        const QString table = furthestTable(App::CompanyDatabase());
+        const QString change = kind == QLatin1String("disk fails") || kind == QLatin1String("reads end")
+                                   // A save that reads a part of the file sign-in never read.
+                                   ? QStringLiteral("DELETE FROM \"%1\" WHERE rowid = -1").arg(table)
+                                   : QStringLiteral("UPDATE Company SET City = 'Mussoorie'");
+        if (kind == QLatin1String("reads end")) {
+            SystemAnswers::the().set(m_file, false, 16384);
+            SystemAnswers::the().setFaults(m_file, faults);
+        } else if (kind == QLatin1String("text")) {
+            // Overwritten in place by a program that took it for a text.
+            QFile f(m_file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(f.write(QByteArray("Class list for the new year\n").repeated(2000)) > 0);
+            f.close();
+        } else if (kind != QLatin1String("no room")) {
+            SystemAnswers::the().setFaults(m_file, faults);
+        }
+        if (kind == QLatin1String("no room")) {
+            const FileSizeLimit full(1024);
+            save(change);
+        } else {
+            save(change);
+        }
+        SystemAnswers::the().clear();
+    }
+    QCOMPARE(boxes.shown().size(), 1);
+    const QString told = boxes.last().text;
+    QVERIFY2(told.contains(QDir::toNativeSeparators(m_file)) || path == QLatin1String("check"), qPrintable(told));
+    for (const QString &part : said)
+        QVERIFY2(told.contains(part), qPrintable(QStringLiteral("\"%1\" not in: %2").arg(part, told)));
+    for (const QString &part : never)
+        QVERIFY2(!told.contains(part, Qt::CaseInsensitive), qPrintable(QStringLiteral("\"%1\" in: %2").arg(part, told)));
+}
+
+void TestUnreadableSchool::openingReadsTheFileAsItsWork()
+{
+    // A school whose file became text while its sign-in window was open: the sign-in opens it again, and the engine
+    // says only that it is no database. Whether the disk failed or the file is damaged, its reading to the end tells:
+    // the opening's work, with its progress box and its Cancel, the window's thread answering meanwhile. The reading
+    // is made slow here: it waits at its second part until the window's thread has answered and Cancel was pressed.
+    LongTask::setTiming(0, 10);
+    Msg::ScriptGuard boxes;
+    frmLogin *w = openAndChecked();
+    QVERIFY(w);
+    {
+        QFile f(m_file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(f.write(QByteArray(1 << 20, 'x').repeated(3)) > 0);
+    }
+    const Qt::HANDLE windowThread = QThread::currentThreadId();
+    std::atomic<int> parts{0};
+    std::atomic<bool> onWindowThread{false}, waiting{false};
+    std::promise<void> go;
+    std::shared_future<void> letGo = go.get_future().share();
+    bool released = false;
+    const auto release = [&] {
+        if (!released)
+            go.set_value();
+        released = true;
+    };
+    DatabaseCheck::setReadingHook([&] {
+        if (QThread::currentThreadId() == windowThread) {
+            onWindowThread = true;
+            return;
+        }
+        if (parts.fetch_add(1) == 1) {
+            waiting = true;
+            letGo.wait();
+        }
+    });
+    const auto unhook = qScopeGuard([&] {
+        release();
+        DatabaseCheck::setReadingHook({});
+    });
+    // The window's thread answers while the reading waits: it sees the progress box up, and presses its Cancel.
+    bool answered = false, boxUp = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!waiting.load() || answered)
+            return;
+        answered = true;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("progressWindow") && top->isVisible())
+                boxUp = true;
+        LongTask::stopAll();
+        release();
+    });
+    poll.start();
+    signInAs(w);
+    poll.stop();
+    QVERIFY(!onWindowThread.load());
+    QVERIFY2(answered, qPrintable(boxes.shown().isEmpty() ? QStringLiteral("no box") : boxes.last().text));
+    QVERIFY(boxUp);
+    // Stopped: the school is left unopened, nobody signed in, and nothing more is said.
+    QVERIFY(boxes.shown().isEmpty());
+    QVERIFY(!Workspace::mainWindow());
+    QVERIFY(!App::CompanyDatabase().isOpen());
+    release();
+    // Login again: the school is opened anew, and found damaged, told in the opening's words.
+    DatabaseCheck::setReadingHook({});
+    signInAs(w);
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY2(boxes.last().text.contains(QLatin1String("is damaged")), qPrintable(boxes.last().text));
+    QVERIFY2(boxes.last().text.contains(QLatin1String("was not opened.")), qPrintable(boxes.last().text));
+    QVERIFY(!Workspace::mainWindow());
 }
 
 QTEST_MAIN(TestUnreadableSchool)

@@ -865,9 +865,10 @@ void TestLogin::openingThatFailsIsToldInWords_data()
     // index missing) or on the window's thread (the connection the clerk works through, made once the task has
     // passed the school); as the sign-in window fills its user list or makes the check after sign-in; at Login, as
     // the password is checked, as the main window is made, or once it is up (its caption and the check handed to
-    // it). The school's opening from the company list, or at Login in the sign-in window with the school not open.
+    // it), or as the keys typed from then on are handed to it, the sign-in's last step. The school's opening from the
+    // company list, or at Login in the sign-in window with the school not open.
     QTest::addColumn<QString>("kind");    // "memory": std::bad_alloc; "runtime": std::runtime_error; else another type
-    QTest::addColumn<QString>("where");   // "task", "window", "users", "check", "password", "main" or "after"
+    QTest::addColumn<QString>("where");   // "task", "window", "users", "check", "password", "main", "after" or "keyboard"
     QTest::addColumn<QString>("at");      // "list" or "login"
     QTest::addColumn<QString>("why");     // what the clerk is told of why
     const struct {
@@ -884,6 +885,7 @@ void TestLogin::openingThatFailsIsToldInWords_data()
         QTest::addRow("%s as the password is checked", k.name) << k.kind << "password" << "login" << k.why;
         QTest::addRow("%s as the main window is made", k.name) << k.kind << "main" << "login" << k.why;
         QTest::addRow("%s once the main window is up", k.name) << k.kind << "after" << "login" << k.why;
+        QTest::addRow("%s as the keyboard is handed to the main window", k.name) << k.kind << "keyboard" << "login" << k.why;
     }
 }
 

@@ -90,6 +90,8 @@ void TestNoRoomWords::toldInPlainWords_data()
     QTest::newRow("a workbook") << "workbook" << "temp" << "then export again";
     QTest::newRow("a print, its temporary folder removed") << "print, temporary folder gone" << "gone" << "then print again";
     QTest::newRow("a backup") << "backup" << "own" << "then try again";
+    // The print's reading of the school: the engine's working files of a large sort lie in the temporary folder.
+    QTest::newRow("a print's reading of the school") << "print reading" << "temp" << "then try again";
 }
 
 void TestNoRoomWords::toldInPlainWords()
@@ -106,7 +108,20 @@ void TestNoRoomWords::toldInPlainWords()
     const QString named = folder == QLatin1String("temp") ? temp : folder == QLatin1String("own") ? own : gone;
 
     Msg::ScriptGuard boxes;
-    if (writer.startsWith(QLatin1String("print"))) {
+    if (writer == QLatin1String("print reading")) {
+        FileSizeLimit full(4096);
+        // More rows to sort than the engine keeps in memory: it writes them out to a working file.
+        trapped(ErrorForm::VendorTrailing, [] {
+            ShowCompiledReport(rptFeesRegister, Reports::LinesMaker([](Database &school, const Reports::Progress &) {
+                                   school.query(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                                                               "SELECT i, hex(randomblob(24)) AS k FROM n ORDER BY k"));
+                                   return registerRows(5);
+                               }),
+                               QStringLiteral("Register"));
+        });
+        // No viewer stays behind the box.
+        QVERIFY(!frmCRViewer::instance());
+    } else if (writer.startsWith(QLatin1String("print"))) {
         FileSizeLimit full(4096);
         // The print command of a report window, as its trap reports a failure.
         trapped(ErrorForm::VendorTrailing, [] { ShowCompiledReport(rptFeesRegister, registerRows(50), QStringLiteral("Register")); });
