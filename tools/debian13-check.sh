@@ -164,19 +164,16 @@ vars=("$@")
 ended=
 trap 'ended=1; kill -TERM -1 2>/dev/null' TERM HUP
 ip link set lo up
+# (A place that is a link is made a folder of the system's own, so that nothing is mounted or unmounted through it:
+# debootstrap's first stage, in a container, links the system's /proc to /proc.)
 for p in /proc /sys /dev /src; do
+  if [ -L "$root$p" ]; then rm -f "$root$p"; fi
   mkdir -p "$root$p"
   if mountpoint -q "$root$p"; then umount -R "$root$p"; fi
 done
 mount -t tmpfs orchardine-src "$root/src"
 git clone -q --no-checkout "$repo" "$root/src"
 git -C "$root/src" checkout -q --detach "$commit"
-mount -t proc proc "$root/proc"
-mount --bind /sys "$root/sys"
-mount --bind /dev "$root/dev"
-mount --bind /dev/pts "$root/dev/pts"
-mount --bind /dev/shm "$root/dev/shm"
-[ -z "$ended" ] || exit 143
 
 # `in_system [--machine-network | --own-mounts] COMMAND...`: COMMAND run in the system, with the run's environment
 # alone, in a session of its own (no terminal: nothing there can stop the check to ask) with nothing to read; with the
@@ -196,13 +193,20 @@ in_system() {
 }
 say() { echo "debian13-check: $*"; }
 
-# A system just unpacked is set up (debootstrap's second stage), its mounts and unmounts its own.
+# A system just unpacked is set up (debootstrap's second stage) as debootstrap sets it up: on its own device files,
+# with the mounts it makes, which are its own.
 if [ "$making" = 1 ]; then
   say "setting the system up"
   in_system --own-mounts /debootstrap/debootstrap --second-stage >>"$log" 2>&1 ||
     { say "debootstrap's second stage failed (see $log)"; exit 1; }
   touch "$root/.orchardine-made"
 fi
+mount -t proc proc "$root/proc"
+mount --bind /sys "$root/sys"
+mount --bind /dev "$root/dev"
+mount --bind /dev/pts "$root/dev/pts"
+mount --bind /dev/shm "$root/dev/shm"
+[ -z "$ended" ] || exit 143
 
 # What the clone's build.sh installs (its lists, read as the system's release decides them) and the system lacks:
 # the line of those it needs, then the line of those for its print test. Nothing for a clone without build.sh.
@@ -221,7 +225,7 @@ lists=$(in_system bash -c '
 { read -r needed || :; read -r printing || :; } <<<"$lists"
 if [ -n "$needed$printing" ]; then
   # Fetched with the machine's network, by apt, which runs nothing of a package; installed with the run's.
-  say "fetching what build.sh installs: $needed$printing"
+  say "fetching what build.sh installs: $needed $printing"
   in_system --machine-network apt-get update -qq || { say "apt cannot read the mirror's package lists"; exit 1; }
   if [ -n "$needed" ]; then
     in_system --machine-network apt-get install -y -qq --no-install-recommends --download-only $needed &&

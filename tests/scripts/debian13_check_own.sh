@@ -256,6 +256,8 @@ printf '#!/usr/bin/bash\n%s\n' "$asking" >"$top/asktemplate/debootstrap/debootst
 chmod +x "$top/asktemplate/debootstrap/debootstrap"
 printf '#!/bin/sh\nforeign=\n[ "$1" = --foreign ] && { foreign=1; shift; }\ncp -a %q/. "$2" || exit 1\n[ -n "$foreign" ] || chroot "$2" /debootstrap/debootstrap --second-stage\n' \
   "$top/asktemplate" >"$top/askbin/debootstrap"
+# (Its system's /proc a link to /proc, as debootstrap's first stage leaves it in a container.)
+ln -s /proc "$top/asktemplate/proc"
 chmod +x "$top/askbin/debootstrap"
 # `askedRow LABEL`: the check with the set-up in it, LABEL "making" (the system made anew) or "command".
 askedRow() {
@@ -263,7 +265,7 @@ askedRow() {
   : >"$top/reached"
   if [ "$label" = making ]; then
     log=$top/asked/debian13-check.log
-    PATH=$top/askbin:$PATH ORCH_DEBIAN13_ROOT=$top/asked/debian13 ORCH_DEBIAN13_RUN=true \
+    PATH=$top/askbin:$PATH ORCH_DEBIAN13_ROOT=$top/asked/debian13 ORCH_DEBIAN13_RUN='test -r /proc/self/status' \
       timeout 120 "$check" --fresh >"$top/log.asked" 2>&1
   else
     log=$top/debian13-check.log
