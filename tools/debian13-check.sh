@@ -22,6 +22,11 @@
 # process is signalled. Its mounts (/proc, /sys, /dev, and a tmpfs holding the clone as /src) are made in a mount
 # namespace of its own: the machine's mounts are neither added to nor taken away, and nothing is left mounted (or
 # cloned) to be stacked on later.
+# Nothing run in the system reaches a service of the machine (its print service, say) or waits for an answer no one
+# can give: the system is set up, and everything runs in it, in a network namespace of its own (a localhost of its
+# own, no other network), in a session with no terminal and nothing to read, and apt there gives dpkg no terminal of
+# its own. The packages are fetched with the machine's network first, by debootstrap and apt alone, which run nothing
+# of a package: those of the system, and those the clone's build.sh installs and the system lacks.
 # ORCH_DEBIAN13_RUN, for the check's own test: a command run in the system in place of the build and the tests.
 set -euo pipefail
 # The whole script is read before it runs (braces to its end): a check takes many minutes, and its file may be
@@ -111,7 +116,9 @@ processes_in() (
     done
 )
 
-# The system, made once.
+# The system, made once: its packages are fetched and unpacked here (debootstrap's first stage) and set up in the
+# run's namespaces (its second stage, below), where no service of the machine can be reached.
+making=0
 if [ "$fresh" = 1 ] || [ ! -e "$root/.orchardine-made" ]; then
   [ -z "$others" ] || { say "cannot make $root anew while something is mounted in it: unmount it first"; exit 1; }
   inside=$(processes_in "$root")
@@ -125,45 +132,119 @@ if [ "$fresh" = 1 ] || [ ! -e "$root/.orchardine-made" ]; then
   say "making a Debian 13 system in $root (a few minutes, once)"
   rm -rf --one-file-system "$root"
   mkdir -p "$root"
-  debootstrap trixie "$root" "$mirror" >>"$log" 2>&1 || { say "debootstrap failed (see $log)"; exit 1; }
+  debootstrap --foreign trixie "$root" "$mirror" >>"$log" 2>&1 || { say "debootstrap failed (see $log)"; exit 1; }
   echo "deb $mirror trixie main" >"$root/etc/apt/sources.list"
-  touch "$root/.orchardine-made"
+  making=1
+fi
+if ! command -v ip >/dev/null; then
+  say "installing iproute2 (ip, to start the run's own network)"
+  DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends iproute2
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# apt in the system gives dpkg no terminal of its own (by default it does, and a package's set-up script would wait on
+# it for an answer no one gives): with no terminal, what asks is told no, and goes on.
+mkdir -p "$root/etc/apt/apt.conf.d"
+echo 'Dpkg::Use-Pty "0";' >"$root/etc/apt/apt.conf.d/90orchardine-check"
 
-# The first process of the run's namespaces: makes a clean clone of the commit in a tmpfs seen in the system as
-# /src, which goes with the run, mounts what the system needs and runs the command in it. A mount already at one of
-# those places (seen here as a copy of the machine's: another's, or one an older check left when killed) is taken off
-# in this namespace only, so that each place holds this run's mount alone; the machine's stays as it is. On TERM or
-# HUP it passes the signal on to every process of its namespace, which are this run's and no other's.
-first='
+# The first process of the run's namespaces, a network one among them: the system has a localhost of its own there
+# and no other network, so that nothing run in it (a package's set-up script, a service it starts, a test) reaches a
+# service of the machine or waits on one. It makes a clean clone of the commit in a tmpfs seen in the system as /src,
+# which goes with the run, mounts what the system needs, sets up a system just unpacked, installs what the clone's
+# build.sh installs and is missing, fetched first with the machine's network (by apt alone, that step only), and runs
+# the command. A mount already at one of those places (seen here as a copy of the machine's: another's, or one an
+# older check left when killed) is taken off in this namespace only, so that each place holds this run's mount alone;
+# the machine's stays as it is. On TERM or HUP it passes the signal on to every process of its namespace, which are
+# this run's and no other's.
+first=$(cat <<'FIRST'
 set -eu
-root=$1 repo=$2 commit=$3
-shift 3
+root=$1 repo=$2 commit=$3 making=$4 log=$5 machine=$6 command=$7
+shift 7
+vars=("$@")
 ended=
-trap "ended=1; kill -TERM -1 2>/dev/null" TERM HUP
+trap 'ended=1; kill -TERM -1 2>/dev/null' TERM HUP
+ip link set lo up
+# (A place that is a link is made a folder of the system's own, so that nothing is mounted or unmounted through it:
+# debootstrap's first stage, in a container, links the system's /proc to /proc.)
 for p in /proc /sys /dev /src; do
+  if [ -L "$root$p" ]; then rm -f "$root$p"; fi
   mkdir -p "$root$p"
   if mountpoint -q "$root$p"; then umount -R "$root$p"; fi
 done
 mount -t tmpfs orchardine-src "$root/src"
 git clone -q --no-checkout "$repo" "$root/src"
 git -C "$root/src" checkout -q --detach "$commit"
+
+# `in_system [--machine-network | --own-mounts] COMMAND...`: COMMAND run in the system, with the run's environment
+# alone, in a session of its own (no terminal: nothing there can stop the check to ask) with nothing to read; with the
+# machine's network (that of the check's process MACHINE), or with mounts of its own, when told. Waited for in the
+# background, so that a TERM or HUP is taken at once. Its exit code.
+in_system() {
+  local via=()
+  case $1 in
+    --machine-network) via=(nsenter "--net=/proc/$machine/ns/net" --); shift ;;
+    --own-mounts) via=(unshare --mount --); shift ;;
+  esac
+  "${via[@]}" setsid -w chroot "$root" /usr/bin/env -i "${vars[@]}" "$@" </dev/null &
+  local child=$! rc=0
+  wait $child || rc=$?
+  if [ -n "$ended" ]; then wait $child || :; exit 143; fi
+  return $rc
+}
+say() { echo "debian13-check: $*"; }
+
+# A system just unpacked is set up (debootstrap's second stage) as debootstrap sets it up: on its own device files,
+# with the mounts it makes, which are its own.
+if [ "$making" = 1 ]; then
+  say "setting the system up"
+  in_system --own-mounts /debootstrap/debootstrap --second-stage >>"$log" 2>&1 ||
+    { say "debootstrap's second stage failed (see $log)"; exit 1; }
+  touch "$root/.orchardine-made"
+fi
 mount -t proc proc "$root/proc"
 mount --bind /sys "$root/sys"
 mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
 mount --bind /dev/shm "$root/dev/shm"
 [ -z "$ended" ] || exit 143
-# With no terminal: nothing in the system can stop the check to ask for a password (the set-up script of a package
-# asks the print service of the machine for one when that service answers on localhost).
-setsid -w chroot "$root" "$@" </dev/null &
-child=$!
+
+# What the clone's build.sh installs (its lists, read as the system's release decides them) and the system lacks:
+# the line of those it needs, then the line of those for its print test. Nothing for a clone without build.sh.
+lists=$(in_system bash -c '
+  cd /src && [ -e build.sh ] || exit 0
+  eval "$(sed -n "/^PACKAGES=(/,/^esac\$/p" build.sh)" >&2
+  [ "${#PACKAGES[@]}" -gt 0 ] || exit 1
+  lacking() {
+    for p in "$@"; do
+      dpkg-query -W -f="\${Status}" "$p" 2>/dev/null | grep -q "install ok installed" || printf "%s " "$p"
+    done
+    echo
+  }
+  lacking "${PACKAGES[@]}"
+  lacking "${TEST_PACKAGES[@]}"') || { [ -z "$ended" ] || exit 143; say "the package lists of build.sh cannot be read"; exit 1; }
+{ read -r needed || :; read -r printing || :; } <<<"$lists"
+if [ -n "$needed$printing" ]; then
+  # Fetched with the machine's network, by apt, which runs nothing of a package; installed with the run's.
+  say "fetching what build.sh installs: $needed $printing"
+  in_system --machine-network apt-get update -qq || { say "apt cannot read the mirror's package lists"; exit 1; }
+  if [ -n "$needed" ]; then
+    in_system --machine-network apt-get install -y -qq --no-install-recommends --download-only $needed &&
+      in_system apt-get install -y -qq --no-install-recommends $needed ||
+      { say "the packages build.sh needs cannot be installed"; exit 1; }
+  fi
+  if [ -n "$printing" ]; then
+    # As build.sh has it: where the print service cannot be installed, the print test says so and is skipped.
+    in_system --machine-network apt-get install -y -qq --no-install-recommends --download-only $printing &&
+      in_system apt-get install -y -qq --no-install-recommends $printing ||
+      say "the print service cannot be installed: the print test will be skipped"
+  fi
+fi
+
 rc=0
-wait $child || rc=$?
-if [ -n "$ended" ]; then rc=0; wait $child || rc=$?; fi
+in_system bash -c "$command" || rc=$?
 exit $rc
-'
+FIRST
+)
 # The run dies with this script even when the script is killed outright (setpriv's parent-death signal).
 orphan_guard=()
 command -v setpriv >/dev/null && orphan_guard=(setpriv --pdeathsig KILL --)
@@ -173,11 +254,11 @@ build=/var/tmp/orchardine-build
 rm -rf --one-file-system "$root$build"
 exec {out}> >(tee -a "$log")
 printer=$!
-"${orphan_guard[@]}" unshare --mount --pid --fork --kill-child -- bash -c "$first" first "$root" "$repo" "$commit" \
-  /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
-  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  CUPS_SERVER=/run/cups/cups.sock BUILD_DIR=$build CCACHE_DIR=/var/cache/ccache ORCH_JOBS="$jobs" ORCH_TEST_JOBS="$test_jobs" \
-  bash -c "$command" >&"$out" 2>&1 &
+"${orphan_guard[@]}" unshare --mount --pid --net --fork --kill-child -- bash -c "$first" first \
+  "$root" "$repo" "$commit" "$making" "$log" "$$" "$command" \
+  HOME=/root LANG=C.UTF-8 TERM=dumb PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  DEBIAN_FRONTEND=noninteractive CUPS_SERVER=/run/cups/cups.sock BUILD_DIR=$build CCACHE_DIR=/var/cache/ccache \
+  ORCH_JOBS="$jobs" ORCH_TEST_JOBS="$test_jobs" >&"$out" 2>&1 &
 run=$!
 rc=0
 wait "$run" || rc=$?

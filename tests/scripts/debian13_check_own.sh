@@ -9,13 +9,14 @@
 # started is left, no mount of its own is left, its clone is gone and its lock is free; inside, each of its places
 # held its own mount alone. And a check started while one runs waits for it, saying so, and runs after it, also when
 # it names the system through a link; given TERM while it waits, it ends at once, the running one untouched. And
-# --fresh refuses to delete a system a process runs in, naming the process.
-# Skipped (77) when not root, or where what the check needs (git, unshare, flock, mount) is missing.
+# --fresh refuses to delete a system a process runs in, naming the process. And a package set-up in the system that
+# asks a service on the machine's localhost for a password reaches none, has no terminal to ask on, and the check ends.
+# Skipped (77) when not root, or where what the check needs (git, unshare, flock, mount, ip) is missing.
 # usage: tests/scripts/debian13_check_own.sh SOURCE_DIR
 set -u
 src=$(cd "$1" && pwd)
 [ "$(id -u)" = 0 ] || { echo "SKIP: the check mounts and enters a system with chroot, which needs root"; exit 77; }
-for tool in git unshare flock mount umount mountpoint chroot setsid; do
+for tool in git unshare flock mount umount mountpoint chroot setsid ip perl; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 git -C "$src" rev-parse -q --verify HEAD >/dev/null || { echo "SKIP: $src is not a git clone"; exit 77; }
@@ -31,18 +32,21 @@ s=$top/debian13
 token=own-service-$$
 stranger=
 inside=
+asker=
 # What a faulty check left running in the scratch system (everything there is this test's), so that the next run
 # starts clean.
 # (One scan of /proc for all of them: a command per process would take minutes on a busy machine.)
 sweep() {
   find /proc/[0-9]*/root -maxdepth 0 -printf '%h\t%l\n' 2>/dev/null |
-    awk -F'\t' -v s="$s" '$2 == s {sub("/proc/", "", $1); print $1}' | xargs -r kill -KILL 2>/dev/null
+    awk -F'\t' -v s="$s" -v a="$top/asked/debian13" '$2 == s || $2 == a {sub("/proc/", "", $1); print $1}' |
+    xargs -r kill -KILL 2>/dev/null
   own_left | xargs -r kill -KILL 2>/dev/null
 }
 finish() {
   set +m
   [ -z "$stranger" ] || kill -KILL "$stranger" 2>/dev/null
   [ -z "$inside" ] || kill -KILL "$inside" 2>/dev/null
+  [ -z "$asker" ] || kill -KILL "$asker" 2>/dev/null
   sweep
   umount -R "$top" 2>/dev/null || umount -R -l "$top"
   rmdir "$top"
@@ -207,6 +211,90 @@ oneRun killed KILL 137
 oneRun edited edit 0
 cp "$src/tools/debian13-check.sh" "$check"
 
+# A package set-up in the system that asks a service of the machine, as the PDF printer's does of the print service
+# on localhost: the service (here one on a free port of the machine's localhost) asks for a password and never hears
+# an answer. The set-up is run by the check as a step of making the system (as debootstrap's second stage, the fake
+# debootstrap's system a copy of bash and env) and as its command in the scratch system. Either way it reaches no
+# service of the machine and has no terminal to be asked on (and apt in the system gives dpkg none of its own), so
+# it ends, and the check with it.
+echo "---- a set-up asking a service of the machine"
+coproc ASKER {
+  exec perl -MIO::Socket::INET -e '
+    $| = 1;
+    my $l = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 5) or die "no port: $!\n";
+    print $l->sockport, "\n";
+    my @held;
+    while (my $c = $l->accept) {
+      open(my $f, ">>", $ARGV[0]) or die "$ARGV[0]: $!\n";
+      print $f "reached\n";
+      close $f;
+      print $c "Password for root on localhost?\n";
+      push @held, $c;
+    }' "$top/reached"
+}
+asker=$ASKER_PID
+port=
+read -r -t 120 -u "${ASKER[0]}" port
+asking='
+(: </dev/tty) && echo "set-up: a terminal to be asked on"
+command -v apt-config >/dev/null && echo "set-up: apt: $(apt-config dump Dpkg::Use-Pty 2>&1)"
+if exec 3<>/dev/tcp/127.0.0.1/'"$port"'; then
+  read -r question <&3
+  echo "set-up: asked \"$question\", waiting for the answer"
+  read -r answer <&3
+  exit 1
+fi
+echo "set-up: no service on localhost:'"$port"'"'
+# The fake debootstrap: `debootstrap [--foreign] SUITE TARGET MIRROR` unpacks the system; without --foreign it sets
+# it up there and then (its second stage), as debootstrap does.
+mkdir -p "$top/askbin" "$top/asktemplate/debootstrap" "$top/asktemplate/etc/apt"
+for f in /usr/bin/bash /usr/bin/env $(ldd /usr/bin/bash /usr/bin/env | grep -o '/[^ :]*' | sort -u); do
+  mkdir -p "$top/asktemplate$(dirname "$f")" && cp -L "$f" "$top/asktemplate$f"
+done
+echo scratch >"$top/asktemplate/etc/debian_version"
+printf '#!/usr/bin/bash\n%s\n' "$asking" >"$top/asktemplate/debootstrap/debootstrap"
+chmod +x "$top/asktemplate/debootstrap/debootstrap"
+printf '#!/bin/sh\nforeign=\n[ "$1" = --foreign ] && { foreign=1; shift; }\ncp -a %q/. "$2" || exit 1\n[ -n "$foreign" ] || chroot "$2" /debootstrap/debootstrap --second-stage\n' \
+  "$top/asktemplate" >"$top/askbin/debootstrap"
+# (Its system's /proc a link to /proc, as debootstrap's first stage leaves it in a container.)
+ln -s /proc "$top/asktemplate/proc"
+chmod +x "$top/askbin/debootstrap"
+# `askedRow LABEL`: the check with the set-up in it, LABEL "making" (the system made anew) or "command".
+askedRow() {
+  local label=$1 rc before=$failed log
+  : >"$top/reached"
+  if [ "$label" = making ]; then
+    log=$top/asked/debian13-check.log
+    PATH=$top/askbin:$PATH ORCH_DEBIAN13_ROOT=$top/asked/debian13 ORCH_DEBIAN13_RUN='test -r /proc/self/status' \
+      timeout 120 "$check" --fresh >"$top/log.asked" 2>&1
+  else
+    log=$top/debian13-check.log
+    ORCH_DEBIAN13_RUN=$asking timeout 120 "$check" >"$top/log.asked" 2>&1
+  fi
+  rc=$?
+  [ $rc = 0 ] || fail "asked, $label: the check exited $rc, not 0 (124: it did not end within 120 s)"
+  [ ! -s "$top/reached" ] || fail "asked, $label: the set-up in the system reached the service on the machine's localhost"
+  grep -q "^set-up: no service on localhost:$port$" "$log" ||
+    fail "asked, $label: the set-up did not find its own localhost free of the machine's service"
+  grep -q "^set-up: a terminal" "$log" && fail "asked, $label: the set-up had a terminal to be asked on"
+  if [ "$label" = command ]; then
+    grep -qix 'set-up: apt: Dpkg::Use-Pty "0";' "$log" || fail "asked, $label: apt in the system gives dpkg a terminal of its own"
+  fi
+  sweep
+  [ $failed = "$before" ] || { echo "asked, $label: the check's output:"; tail -15 "$log"; }
+}
+if [ -z "$port" ]; then
+  fail "no service could be started on the machine's localhost"
+else
+  mkdir -p "$top/asked"
+  askedRow making
+  askedRow command
+fi
+kill -KILL "$asker" 2>/dev/null
+wait "$asker" 2>/dev/null
+asker=
+rm -rf --one-file-system "$top/asked"
+
 # A second and a third check while one runs, the third naming the system through a link: each waits, saying for
 # whom; the second, given TERM while it waits, ends at once and leaves the first as it was; the third runs its
 # command after the first has ended.
@@ -301,7 +389,7 @@ freshRow() {
     alive "$inside" || fail "fresh, $label: the process in the system was ended"
   else
     grep -q "pid $inside " <<<"$out" && fail "fresh, $label: the check named a process outside the system"
-    [[ $(cat "$top/debootstrap.calls") == "trixie $t "* ]] ||
+    [[ $(cat "$top/debootstrap.calls") == "--foreign trixie $t "* ]] ||
       fail "fresh, $label: debootstrap was not run on $t, but: $(cat "$top/debootstrap.calls")"
     [ ! -e "$t/.orchardine-made" ] || fail "fresh, $label: the old system was not deleted"
   fi
