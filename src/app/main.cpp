@@ -24,7 +24,8 @@ int main(int argc, char **argv)
 {
     // A thread the system does not give ends the start, told (the allocator's, made before this line, first).
     ProgramStart::watchThreads();
-    ProgramStart::startThreads(QStringLiteral("ending the program when the desktop asks"), [] { ProgramEnd::takeEndSignals(); });
+    ProgramStart::startThreads(QStringLiteral("ending the program when the desktop asks"),
+                               [] { ProgramEnd::takeEndSignals(); });
     App::takeFileSizeLimitAsFullDisk();
     DatabaseCheck::prepareEngine();   // before any connection opens and any thread starts
     App::paintWithoutWaiting();

@@ -62,8 +62,7 @@ fresh() {
 }
 
 # `start LIMITS PLATFORM`: the program in the background, with the shell's limits LIMITS, on PLATFORM, its errors
-# in $work/run/err; $pid is that of the `timeout` that ends it, should it run 30 s (it takes well under one), and
-# hands it a signal sent to it.
+# in $work/run/err; $pid is that of the `timeout` that ends it, should it run 30 s (it takes well under one).
 start() {
   local limits=$1 platform=$2
   fresh
@@ -92,7 +91,7 @@ told() {
   head -8 "$work/run/err" | cut -c1-300
   case $status in
   71) ;;
-  124 | 137) echo "FAIL: $label: still running after 30 s, its errors $(stat -c %s "$work/run/err") bytes"; ok=0 ;;
+  124 | 137) echo "FAIL: $label: still running after 30 s (ended by the test), its errors $(stat -c %s "$work/run/err") bytes"; ok=0 ;;
   *) echo "FAIL: $label: exit status $status, not 71"; ok=0 ;;
   esac
   grep -qF "$words" "$work/run/err" || { echo "FAIL: $label: the errors do not say \"$words\""; ok=0; }
@@ -122,14 +121,15 @@ box)
   # The allocator's, the end's, the window system's reader and one work's; the second work's fails.
   start "ulimit -u 5" xcb
   if DISPLAY=$display timeout 10 xdotool search --sync --onlyvisible --name '^Orchardine$' >/dev/null 2>&1; then
-    kill -TERM "$pid"
-    ends "a log-out at the box of a start without a work's thread"
+    label="a log-out at the box of a start without a work's thread"
   else
     echo "FAIL: no box within 10 s"
     failed=1
-    kill -TERM "$pid" 2>/dev/null
-    ends "a log-out with no box"
-  fi ;;
+    label="a log-out with no box"
+  fi
+  # To the program itself (the child of `timeout`).
+  pkill -TERM -P "$pid"
+  ends "$label" ;;
 esac
 [ $failed = 0 ] && echo "PASS"
 exit $failed
