@@ -22,7 +22,10 @@ void installTestHooks();
 
 int main(int argc, char **argv)
 {
-    ProgramEnd::takeEndSignals();
+    // A thread the system does not give ends the start, told (the allocator's, made before this line, first).
+    ProgramStart::watchThreads();
+    ProgramStart::startThreads(QStringLiteral("ending the program when the desktop asks"),
+                               [] { ProgramEnd::takeEndSignals(); });
     App::takeFileSizeLimitAsFullDisk();
     DatabaseCheck::prepareEngine();   // before any connection opens and any thread starts
     App::paintWithoutWaiting();
@@ -31,15 +34,19 @@ int main(int argc, char **argv)
 #endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orchardine"));
+    // A log-out from now on is read by the first loop that runs, a box of the start's included.
+    ProgramEnd::takeEndSignals();
     // On a Qt of another minor version than the one it was built with, the program says to build it again and
     // ends, before its key handler is in place.
     if (!ProgramStart::prepare())
         return 1;
 
     registerProgramWindows();
-    ShellArtwork::prepareElsewhere();
-    // What copies that ended without tidying up left in the temporary folder goes now, whatever this copy does.
-    ProgramWorks::start([temp = QDir::tempPath()] { PrivateFolder::removeLeftovers(temp); });
+    ProgramStart::startThreads(QStringLiteral("its work at the start"), [] {
+        ShellArtwork::prepareElsewhere();
+        // What copies that ended without tidying up left in the temporary folder goes now, whatever this copy does.
+        ProgramWorks::start([temp = QDir::tempPath()] { PrivateFolder::removeLeftovers(temp); });
+    });
 
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -13,12 +13,24 @@
 // are jemalloc 5.3's, as Debian 12 and 13 ship it; "pages taken afresh" are those of tst_allocator's table (blocks
 // written through after 64 MB of 96-byte blocks were freed on the same thread, 9,830 pages needed; a page taken
 // afresh is a trip into the system):
-//  - background_thread:true  freed memory is kept a while for reuse and handed back on the allocator's own
+//  - its own thread         freed memory is kept a while for reuse and handed back on the allocator's own
 //                            thread, not on the thread that frees it (200 MB freed by a thread was 107 MB still
-//                            kept 5 s later and gone by 10 s; without the setting it went back there and then,
+//                            kept 5 s later and gone by 10 s; without the thread it went back there and then,
 //                            from inside the frees of that thread). Memory freed and handed back leaves the
 //                            program at once: the allocator's own default (opt.muzzy_decay_ms reads 0 without
-//                            any setting), so no setting says it.
+//                            any setting), so no setting says it. The thread is made by AllocatorSettings.c as
+//                            the program starts (the allocator's runtime switch "background_thread"), not by the
+//                            setting of that name, with which the allocator makes it inside its own start, where
+//                            a failure to make it is a crash; a program that gets no thread for it is told by
+//                            orch_allocator_thread_failed, below;
+//  - max_background_threads:1  one such thread for every pool: the allocator makes the first at once and would
+//                            make one more for each pool later, from its first thread; when the system gives it
+//                            none, that thread asks again without end, writing a line to the errors each time
+//                            and keeping a core busy (at an address-space limit, or at this user's limit of
+//                            processes). With one, no other is ever asked for. 200 MB freed by one thread
+//                            (which lives on, as a pool's does) was under 100 MB after 9-12 s with one such
+//                            thread, 6-12 s with one a core (six runs of each on 8 cores kept busy by other
+//                            work); freed by four threads of four pools, after 6-8 s against more than 12 s;
 // And memory a piece of work let go is taken again by the next one, whatever the sizes of its blocks, before
 // any page is taken afresh (a print lets go millions of its lines' small blocks as its first page takes
 // blocks of other sizes). Each of these, left out, makes the next blocks take their pages afresh:
@@ -48,10 +60,13 @@
 //                            closed. On two cores the setting changes nothing. On eight it makes 8 pools of 32,
 //                            which changed none of those figures beyond the spread of three runs (139,000-141,000
 //                            pages against 139,000-140,000, peak 532-534 MiB against 534 MiB).
-// In a build without the allocator both names are null.
+// In a build without the allocator these names are null.
 #include <cstddef>
 
 extern "C" {
 extern const char *malloc_conf __attribute__((weak));
 int mallctl(const char *name, void *oldp, size_t *oldlenp, void *newp, size_t newlen) __attribute__((weak));
+// Non-zero when the system gave no thread for the allocator's own as the program started: the allocator then runs
+// without it. The program tells it and ends (ProgramStart); the other programs of the build go on without it.
+extern int orch_allocator_thread_failed __attribute__((weak));
 }

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -111,13 +112,13 @@ void sleepUntil(std::int64_t ns)
 // The backstop: a thread of its own, waiting from the program's start for the end to be asked for. Should the
 // process still be there when the backstop's time has come, it takes the last steps itself: the tidy any thread
 // may do, and the process's end. When the window's thread has begun them, it gives it a moment more (should it
-// hang even so, in a flush of a stream another thread holds, say, the process ends without it).
+// hang even so, in a flush of a stream another thread holds, say, the process ends without it). Throws
+// std::system_error when the system gives no thread for it.
 void startBackstop()
 {
     if (::sem_init(&g_endAsked, 0, 0) != 0)
         return;
-    g_backstopWaits = true;
-    std::thread([] {
+    std::thread backstop([] {
         while (::sem_wait(&g_endAsked) != 0) {
         }
         const std::int64_t at = g_askedAt.load();
@@ -128,7 +129,9 @@ void startBackstop()
             ::_exit(0);
         }
         backstopEnd();
-    }).detach();
+    });
+    g_backstopWaits = true;
+    backstop.detach();
 }
 
 // On the window's thread, before the last steps: they are this thread's from now on, unless the backstop has
@@ -185,6 +188,16 @@ void tidy()
     std::_Exit(code);
 }
 } // namespace
+
+void endAtOnce(int code)
+{
+    takeLastSteps();
+    if (qApp && QThread::currentThread() == qApp->thread())
+        tidy();
+    else
+        tidyFiles();
+    quickExit(code);
+}
 
 bool ending() { return g_ending; }
 

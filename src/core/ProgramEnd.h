@@ -27,9 +27,16 @@ namespace ProgramEnd {
 int run(QApplication &app);
 
 // From now on SIGTERM and SIGHUP reach the window's thread and end the program there (end()). Called first at
-// the program's start, before the application object is made, and again by run(): a signal that comes before
-// the loop runs waits for it, so that a log-out while the program starts ends it as a close too.
+// the program's start, before the application object is made, again once it is made and by run(): a signal that
+// comes before the loop runs waits for a loop (the program's, or a box's before it) to read it, so that a log-out
+// while the program starts ends it as a close too. The first call starts the thread that ends the process should
+// the window's thread not (the backstop): it throws std::system_error when the system gives none.
 void takeEndSignals();
+
+// Ends the process there and then with `code`, on any thread, the tidy of the end done first (on the window's
+// thread its connections closed too): for a start that cannot go on (ProgramStart::noThread()), before or after
+// the application is made.
+[[noreturn]] void endAtOnce(int code);
 
 // Ends the program on the window's thread: every work running is stopped (a task as Cancel stops it) and,
 // once the tasks have given the window back, the program's loop ends. Should a task not give it back within

@@ -2,6 +2,7 @@
 #include "AppState.h"
 #include "Artwork.h"
 #include "Messages.h"
+#include "ProgramStart.h"
 #include "RecordLookups.h"
 #include "Schema.h"
 #include "FormKit.h"
@@ -51,6 +52,7 @@ void frmSplash::timerFired()
     Timer1->stop();
     // The list is shown before the splash closes, so the program never has no window.
     Workspace::showCompanyList();
+    ProgramStart::ended();
     close();
 }
 

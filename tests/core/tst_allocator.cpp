@@ -95,6 +95,12 @@ void TestAllocator::everySettingIsTheAllocators()
         QVERIFY2(!read.isNull(), qPrintable(QStringLiteral("the test does not read the setting %1").arg(nameValue[0])));
         QCOMPARE(read, nameValue[1]);
     }
+    // And the allocator's own thread runs: made as the program started (AllocatorSettings.c), by no setting.
+    bool running = false;
+    size_t size = sizeof running;
+    QCOMPARE(mallctl("background_thread", &running, &size, nullptr, 0), 0);
+    QVERIFY2(running, "the allocator's own thread does not run");
+    QVERIFY(&orch_allocator_thread_failed && !orch_allocator_thread_failed);
 }
 
 // The pages a thread touched for the first time so far (its minor page faults).
