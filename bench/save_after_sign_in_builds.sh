@@ -7,10 +7,11 @@
 # usage: bench/save_after_sign_in_builds.sh ANCHOR_BUILD THIS_BUILD [--rounds K] [--pin CPUS] [--disk] [--spinner]
 #                                           [--students N] [--typing MS] [--demo DIR]
 #   ANCHOR_BUILD, THIS_BUILD  build folders holding bench/bench_save_after_sign_in (./build.sh bench makes it in
-#                  build-bench; the anchor's is built from its commit with this bench's own files:
-#                      git worktree add ../anchor COMMIT && cp bench/BenchMain.h bench/WindowAnswers.h \
-#                        bench/WindowProbe.h bench/SignInBench.h bench/ReceiptBenchSchool.h \
-#                        bench/bench_save_after_sign_in.cpp ../anchor/bench/ && (cd ../anchor && ./build.sh bench))
+#                  build-bench). The anchor's is built from its commit with this benchmark's own files, alone:
+#                      git worktree add --detach ../anchor COMMIT
+#                      cp bench/BenchMain.h bench/bench_save_after_sign_in.cpp ../anchor/bench/
+#                      cd ../anchor && cmake -S . -B build-bench -G Ninja -DORCH_BENCH=ON -DCMAKE_BUILD_TYPE=Release \
+#                        && cmake --build build-bench --target bench_save_after_sign_in orchardine-demo
 #   --rounds K     rounds (default 4)
 #   --pin CPUS     both programs run on these cores only, e.g. 0,1 (taskset), as on a two-core office PC
 #   --disk         beside a disk load (ORCH_BENCH_DISK=1: two writers syncing large files on the schools' file
