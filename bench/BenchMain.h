@@ -25,18 +25,32 @@
 // ORCH_BENCH_SPINNER=1 runs the benchmarks beside a spinner: twice as many busy threads as the program may use
 // cores (taskset counted), at the program's own priority, started after the step before the runs and stopped
 // after the runs, so that figures "on a busy machine" are made the same way each time.
+//
+// ORCH_BENCH_DISK=1 runs the benchmarks beside a disk load: two threads, each writing a scratch file of its own
+// in the system's temporary folder (the file system the benchmarks' schools are copied to; ORCH_BENCH_DISK_DIR
+// names another folder) a megabyte at a time at 64 MB/s at most, handing every 128 MB to the disk (fdatasync) and
+// writing the file over from its start once it holds 512 MB, as another program that writes and saves large files
+// would: the disk's queue is seldom empty, and a sync of the program's own waits behind the writes queued before it. It is
+// started and stopped with the spinner's steps, and prints what it wrote and its own longest sync, so that a run
+// beside it can be told from one on a quiet disk. Both may be set.
 #pragma once
 
 #include "DisplayPaint.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -160,6 +174,96 @@ public:
 private:
     std::atomic<bool> m_stop{false};
     std::atomic<unsigned long> m_sink{0};
+    std::vector<std::thread> m_threads;
+};
+
+// Whether the benchmarks run beside the disk load (ORCH_BENCH_DISK=1).
+inline bool besideDiskLoad() { return qEnvironmentVariableIntValue("ORCH_BENCH_DISK") > 0; }
+
+// The disk load (ORCH_BENCH_DISK=1): writers of scratch files on the file system of the benchmarks' schools.
+class DiskLoad {
+public:
+    static constexpr int kWriters = 2;
+    static constexpr qint64 kWrite = qint64(1) << 20;         // one write
+    static constexpr qint64 kSyncEvery = qint64(128) << 20;    // written between two syncs
+    static constexpr qint64 kFileSize = qint64(512) << 20;     // written over from its start beyond this
+    static constexpr qint64 kBytesPerSecond = qint64(64) << 20;   // each writer at most: a load, not a flood
+
+    DiskLoad()
+        : m_dir(QDir(qEnvironmentVariableIsEmpty("ORCH_BENCH_DISK_DIR") ? QDir::tempPath() : qEnvironmentVariable("ORCH_BENCH_DISK_DIR"))
+                    .filePath(QStringLiteral("bench-disk-load-XXXXXX")))
+    {
+        if (!m_dir.isValid()) {
+            std::printf("beside a disk load: no scratch folder could be made (%s)\n", qPrintable(m_dir.errorString()));
+            std::fflush(stdout);
+            return;
+        }
+        for (int i = 0; i < kWriters; ++i) {
+            const QByteArray name = QFile::encodeName(m_dir.filePath(QStringLiteral("scratch-%1").arg(i)));
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0)
+                continue;
+            m_threads.emplace_back([this, fd] { write(fd); });
+        }
+        std::printf("beside a disk load: %d writers in %s, each at %lld MB/s at most, %lld MB synced at a time, files of %lld MB "
+                    "written over\n",
+                    int(m_threads.size()), qPrintable(m_dir.path()), kBytesPerSecond >> 20, kSyncEvery >> 20, kFileSize >> 20);
+        std::fflush(stdout);
+    }
+    ~DiskLoad()
+    {
+        m_stop.store(true);
+        for (std::thread &t : m_threads)
+            t.join();
+        if (!m_threads.empty()) {
+            std::printf("the disk load wrote %lld MB in %lld syncs, its longest sync %lld ms\n", m_written.load() >> 20,
+                        m_syncs.load(), m_longestSyncUs.load() / 1000);
+            std::fflush(stdout);
+        }
+    }
+    DiskLoad(const DiskLoad &) = delete;
+    DiskLoad &operator=(const DiskLoad &) = delete;
+
+private:
+    void write(int fd)
+    {
+        std::vector<char> block(size_t(kWrite), 'x');
+        qint64 at = 0, sinceSync = 0, written = 0;
+        // The time by which `written` bytes are due at the writer's pace.
+        auto paceFrom = std::chrono::steady_clock::now();
+        const auto dueAt = [&] { return paceFrom + std::chrono::microseconds(written * 1000000 / kBytesPerSecond); };
+        while (!m_stop.load(std::memory_order_relaxed)) {
+            const auto now = std::chrono::steady_clock::now();
+            if (dueAt() > now) {
+                std::this_thread::sleep_until(dueAt());
+                continue;
+            }
+            // Left behind by a long sync: the pace goes on from now, without a burst to catch up.
+            if (now - dueAt() > std::chrono::seconds(1))
+                paceFrom += now - dueAt();
+            const ssize_t n = ::pwrite(fd, block.data(), block.size(), off_t(at));
+            if (n <= 0)
+                break;   // no room left, say: the load ends
+            at = (at + n) % kFileSize;
+            sinceSync += n;
+            written += n;
+            m_written.fetch_add(n, std::memory_order_relaxed);
+            if (sinceSync >= kSyncEvery) {
+                const auto t0 = std::chrono::steady_clock::now();
+                ::fdatasync(fd);
+                const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+                m_syncs.fetch_add(1, std::memory_order_relaxed);
+                for (qint64 longest = m_longestSyncUs.load(); us > longest && !m_longestSyncUs.compare_exchange_weak(longest, us);) {
+                }
+                sinceSync = 0;
+            }
+        }
+        ::close(fd);
+    }
+
+    QTemporaryDir m_dir;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_written{0}, m_syncs{0}, m_longestSyncUs{0};
     std::vector<std::thread> m_threads;
 };
 
@@ -379,6 +483,9 @@ inline int run(int argc, char **argv, Windows windows, const Steps &steps = {})
         std::unique_ptr<Spinner> spinner;
         if (besideSpinner())
             spinner = std::make_unique<Spinner>();
+        std::unique_ptr<DiskLoad> disk;
+        if (besideDiskLoad())
+            disk = std::make_unique<DiskLoad>();
         ran = runChosen(steps.reporter ? steps.reporter : &results());
     }
     if (!ran)

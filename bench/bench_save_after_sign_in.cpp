@@ -5,7 +5,10 @@
 // once, as a clerk would press Save again, until it lands. Then a receipt every 100 ms until the check has
 // ended.
 //   BM_SaveAfterSignIn/N/T counters: first_save_ms (from the main window shown to the first receipt saved,
-//                          its waits and saves made again included), refused (saves refused on the way, the
+//                          its waits and saves made again included), of it first_gate_ms (until the check let saves
+//                          go: the save waited for it under the progress box, the window answering) and
+//                          first_commit_ms (from there to the receipt saved: its writes and the disk's syncs, on
+//                          the window's thread), refused (saves refused on the way, the
 //                          first and the later ones: a whole school refuses none), longest_later_ms (the
 //                          longest of the later receipts beside the check), later (how many), check_ms (the
 //                          Return to the end of the check); how the window's thread answered (Bench::AnswerWatch)
@@ -23,7 +26,8 @@
 //   bench_save_after_sign_in [--benchmark_filter=...]        (taskset -c 0,1 for a two-core office PC)
 // ORCH_BENCH_DEMO_DIR, when set, names a folder whose sub-folders "s5000" and "s20000" hold demo schools
 // made by orchardine-demo; they are copied, never changed. ORCH_BENCH_SPINNER=1: beside twice as many busy
-// threads as cores.
+// threads as cores; ORCH_BENCH_DISK=1: beside a disk load on the schools' file system (BenchMain.h). Two builds
+// side by side, beside either or both: bench/save_after_sign_in_builds.sh.
 #include "BenchMain.h"
 #include "WindowAnswers.h"
 #include "Compaction.h"
@@ -33,6 +37,10 @@
 #include "SignInBench.h"
 
 #include <QElapsedTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -82,7 +90,26 @@ void BM_SaveAfterSignIn(benchmark::State &state)
             ++nextNo;
             return double(t.nsecsElapsed()) / 1e6;
         };
+        // When the check lets saves go (the school's state changed to Go on the check's thread): until then the
+        // first save waits under the progress box, the window answering; the rest of it is its own writes and
+        // the disk's syncs.
+        // (Shared with the look: a change published as the look is taken away may still call it.)
+        struct Gate {
+            QElapsedTimer clock;
+            std::atomic<qint64> goAtNs{-1};
+        };
+        const auto gate = std::make_shared<Gate>();
+        gate->clock.start();
+        SaveState::setChangeLook([gate](SaveState::Saves now) {
+            qint64 none = -1;
+            if (now == SaveState::Saves::Go)
+                gate->goAtNs.compare_exchange_strong(none, gate->clock.nsecsElapsed());
+        });
+        const bool goesAtOnce = !check || check->savesMayGo();
         const double first = saveReceipt();
+        SaveState::setChangeLook({});
+        const qint64 goAtNs = gate->goAtNs.load();
+        const double gateMs = goesAtOnce || goAtNs < 0 ? 0.0 : std::min(first, double(goAtNs) / 1e6);
         watch.noteEnd();
         Bench::Answers signIn, beside;
         signIn.add(watch);
@@ -110,6 +137,8 @@ void BM_SaveAfterSignIn(benchmark::State &state)
             return;
         }
         state.counters["first_save_ms"] = first;
+        state.counters["first_gate_ms"] = gateMs;
+        state.counters["first_commit_ms"] = first - gateMs;
         state.counters["refused"] = refused;
         state.counters["longest_later_ms"] = longestLater;
         state.counters["later"] = later;
