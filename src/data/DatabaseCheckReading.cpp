@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 
 namespace DatabaseCheck {
 
@@ -147,22 +148,25 @@ Unreadable fromSystem(const QString &file, int error)
     }
 }
 
-// The file open for reading through the engine's calls, closed at the end of its scope.
+// The file open for reading through the engine's own file layer, closed at the end of its scope. Through it, and
+// not by a handle of our own: the system lets go of every lock a program holds on a file when the program closes
+// any handle on that file, and the engine's layer keeps the handle open, as it does its own, while a connection of
+// the program holds a lock on the school (the check's copy reading, a save writing); another copy of the program
+// could otherwise write under them.
 struct OpenFile {
     const EngineCalls calls;   // read afresh for each file: the engine's table may have been changed since
-    int fd = -1;
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    sqlite3_filename name = nullptr;
+    std::vector<char> handle;
+    bool opened = false;
     qint64 size = 0;
     std::optional<Unreadable> problem;
     explicit OpenFile(const QString &file)
     {
-        // Not blocking: a named pipe in the file's place answers at once.
-        fd = calls.open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
-        if (fd < 0) {
-            problem = fromSystem(file, errno);
-            return;
-        }
+        const QByteArray path = QFile::encodeName(file);
         struct stat st {};
-        if (calls.fstat(fd, &st) != 0) {
+        // Looked at before it is opened: a folder or a named pipe in the file's place is not opened at all.
+        if (calls.stat(path.constData(), &st) != 0) {
             problem = fromSystem(file, errno);
             return;
         }
@@ -175,15 +179,63 @@ struct OpenFile {
                                  QStringLiteral("Ask whoever looks after this computer to put the school's file back in its place, then try again.")};
             return;
         }
-        size = st.st_size;
+        if (!vfs) {
+            problem = fromSystem(file, EIO);
+            return;
+        }
+        name = sqlite3_create_filename(path.constData(), "", "", 0, nullptr);
+        handle.assign(size_t(vfs->szOsFile), 0);
+        errno = 0;
+        int flags = 0;
+        const int rc = vfs->xOpen(vfs, name, file_(), SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags);
+        if (rc != SQLITE_OK) {
+            const int error = errno;
+            if (file_()->pMethods)
+                file_()->pMethods->xClose(file_());
+            problem = fromSystem(file, error ? error : EIO);
+            return;
+        }
+        opened = true;
+        sqlite3_int64 bytes = 0;
+        errno = 0;
+        if (file_()->pMethods->xFileSize(file_(), &bytes) != SQLITE_OK) {
+            problem = fromSystem(file, errno ? errno : EIO);
+            return;
+        }
+        size = bytes;
     }
     ~OpenFile()
     {
-        if (fd >= 0)
-            calls.close(fd);
+        if (opened)
+            file_()->pMethods->xClose(file_());
+        sqlite3_free_filename(name);
     }
     OpenFile(const OpenFile &) = delete;
     OpenFile &operator=(const OpenFile &) = delete;
+    sqlite3_file *file_() const { return reinterpret_cast<sqlite3_file *>(const_cast<char *>(handle.data())); }
+    // `len` bytes at `offset` into `to`: the bytes read (fewer at the end of the file: 0 when none), or -1 with errno.
+    ssize_t readAt(char *to, size_t len, off_t offset) const
+    {
+        errno = 0;
+        const int rc = file_()->pMethods->xRead(file_(), to, int(len), sqlite3_int64(offset));
+        if (rc == SQLITE_OK)
+            return ssize_t(len);
+        if (rc == SQLITE_IOERR_SHORT_READ) {
+            // The layer fills what the system did not give with zeros: how much it gave is the most that reads whole.
+            size_t whole = 0, shortAt = len;
+            while (shortAt - whole > 1) {
+                const size_t mid = whole + (shortAt - whole) / 2;
+                if (file_()->pMethods->xRead(file_(), to, int(mid), sqlite3_int64(offset)) == SQLITE_OK)
+                    whole = mid;
+                else
+                    shortAt = mid;
+            }
+            return ssize_t(whole);
+        }
+        if (errno == 0)
+            errno = EIO;
+        return -1;
+    }
     // Reads from 0 up to `end` (the file's size at most); the problem when the system stops before it. `progress`,
     // when given, hears how far it has got before each part and stops it by saying false (`stopped` set).
     std::optional<Unreadable> readTo(const QString &file, qint64 end, const std::function<bool(qint64, qint64)> &progress = {},
@@ -199,7 +251,7 @@ struct OpenFile {
             }
             if (toItsEnd)
                 g_readingHook();
-            const ssize_t n = calls.readAt(fd, buffer.data(), size_t(std::min<qint64>(end - at, qint64(buffer.size()))), off_t(at));
+            const ssize_t n = readAt(buffer.data(), size_t(std::min<qint64>(end - at, qint64(buffer.size()))), off_t(at));
             if (n < 0) {
                 Unreadable u = fromSystem(file, errno);
                 if (at > 0)

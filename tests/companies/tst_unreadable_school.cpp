@@ -23,6 +23,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
@@ -286,6 +289,8 @@ private slots:
     void failureAfterSignInIsToldByItsCause_data();
     void failureAfterSignInIsToldByItsCause();
     void openingReadsTheFileAsItsWork();
+    void readingTheFileKeepsTheProgramsLocks_data();
+    void readingTheFileKeepsTheProgramsLocks();
 
 private:
     // Opens the school in the sign-in window and waits for the check begun with it.
@@ -748,4 +753,45 @@ void TestUnreadableSchool::openingReadsTheFileAsItsWork()
 }
 
 QTEST_MAIN(TestUnreadableSchool)
+// Telling whether the school's file reads (at the opening, after a failure, to its end) lets go of no lock the
+// program holds on it: the system drops every lock of a program on a file when any handle of the program on the file
+// closes. While a connection reads (the check's copy), another program cannot take the file to write.
+void TestUnreadableSchool::readingTheFileKeepsTheProgramsLocks_data()
+{
+    QTest::addColumn<bool>("toItsEnd");
+    QTest::newRow("its first bytes") << false;
+    QTest::newRow("to its end") << true;
+}
+
+void TestUnreadableSchool::readingTheFileKeepsTheProgramsLocks()
+{
+    QFETCH(bool, toItsEnd);
+    const QString cli = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (cli.isEmpty())
+        QSKIP("no sqlite3 command to stand for another program");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("Corebook12.mdb"));
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    const auto closeDb = qScopeGuard([db] { sqlite3_close(db); });
+    QCOMPARE(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
+    // A read under way: the connection holds its shared lock until the end of the transaction.
+    QCOMPARE(sqlite3_exec(db, "BEGIN; SELECT count(*) FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto takeToWrite = [&] {
+        QProcess other;
+        other.start(cli, {file, QStringLiteral("PRAGMA busy_timeout=0; BEGIN EXCLUSIVE; COMMIT;")});
+        other.closeWriteChannel();
+        return other.waitForFinished(30000) && other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0;
+    };
+    QVERIFY2(!takeToWrite(), "another program takes the file to write under a read of ours");
+    if (toItsEnd)
+        QVERIFY(!DatabaseCheck::unreadableToItsEnd(file));
+    else
+        QVERIFY(!DatabaseCheck::unreadable(file));
+    QVERIFY2(!takeToWrite(), "the read's lock was let go when the file was read");
+    QCOMPARE(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    QVERIFY(takeToWrite());
+}
+
 #include "tst_unreadable_school.moc"
