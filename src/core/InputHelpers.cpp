@@ -31,9 +31,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
-#include <QItemSelectionModel>
-#include <QSignalBlocker>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -494,75 +491,6 @@ void ComboDropDown(QComboBox *cbo)
 
 namespace {
 
-// The letters typed into a list to find an item, searched as the clerk typed them. The toolkit's own search joins a
-// letter to those before it when it comes within QApplication::keyboardInputInterval() of the one before, timed by
-// the clock as each is handled, for as long as the list's view lives: letters typed into a list dropped anew would
-// join those typed into it before, and letters held back and given back together (keys typed ahead of a step) would
-// join however far apart the clerk typed them. Here a list dropped anew starts its own search, and a letter joins
-// those before it when the clerk typed it within the interval of the one before, by the times the keys carry (by the
-// clock for a key that carries none). The toolkit still does each search: its own state is set, before the letter
-// reaches it, to what the letter joins.
-class ListSearch {
-public:
-    // The list has dropped anew.
-    void dropped() { m_afresh = true; }
-
-    // Whether `ke` is a letter the toolkit searches the list for (as a list takes it: printable text, no Ctrl, Alt or
-    // Meta).
-    static bool searches(const QKeyEvent *ke)
-    {
-        const QString t = ke->text();
-        if (t.isEmpty() || (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-            return false;
-        return std::all_of(t.begin(), t.end(), [](QChar c) { return c.isPrint(); });
-    }
-
-    // Before the toolkit searches `view` for the letter `ke`; `atAnItem` whether the search starts at an item (the
-    // list's current one, or the box's for a box whose list is shut).
-    void before(QAbstractItemView *view, const QKeyEvent *ke, bool atAnItem)
-    {
-        const QString text = ke->text();
-        const ulong at = ke->timestamp();
-        const qint64 interval = QApplication::keyboardInputInterval();
-        bool joins = !m_afresh && !m_typed.isEmpty();
-        if (joins && at != 0 && m_at != 0)
-            joins = at >= m_at && qint64(at - m_at) <= interval;
-        else if (joins)
-            joins = m_clock.isValid() && m_clock.elapsed() <= interval;
-        m_afresh = false;
-        m_at = at;
-        m_clock.start();
-        // What the letter joins in the toolkit's search. A search begun afresh at an item goes on to the next item
-        // beginning with the letter: the step the toolkit takes for one letter typed again, so the letter joins itself.
-        QString joined;
-        if (joins)
-            joined = m_typed;
-        else if (text.size() == 1 && atAnItem)
-            joined = text;
-        m_typed = joins ? m_typed + text : text;
-
-        // The toolkit's search state begun again (an empty search) and given what the letter joins; its searches move
-        // the list's item, which is put back as it was, unseen.
-        QItemSelectionModel *items = view->selectionModel();
-        if (!items)
-            return;
-        const QModelIndex current = items->currentIndex();
-        const QItemSelection selected = items->selection();
-        const QSignalBlocker quiet(items);
-        view->keyboardSearch(QString());
-        if (!joined.isEmpty())
-            view->keyboardSearch(joined);
-        items->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-        items->select(selected, QItemSelectionModel::ClearAndSelect);
-    }
-
-private:
-    QString m_typed;       // the letters of the search so far
-    ulong m_at = 0;        // the time the last of them carried
-    QElapsedTimer m_clock; // since the last of them was handled
-    bool m_afresh = true;  // the list has dropped anew since
-};
-
 class DropDownOnFocus : public QObject {
 public:
     explicit DropDownOnFocus(QComboBox *cbo) : QObject(cbo), m_cbo(cbo)
@@ -594,23 +522,12 @@ public:
             });
             return false;
         }
-        // A letter typed into the box with its list shut searches the list as well.
-        if (o == m_cbo && e->type() == QEvent::KeyPress && !m_cbo->isEditable() && m_view.get()) {
-            auto *ke = static_cast<QKeyEvent *>(e);
-            if (ListSearch::searches(ke) && !TypedKeys::holds(o, e))
-                m_search.before(m_view.get(), ke, m_cbo->currentIndex() >= 0);
-            return false;
-        }
         // (The list's parts are compared as objects: a filter is also asked while one of them is being destroyed.)
         if (m_view.is(o) || m_popup.is(o)) {
             switch (e->type()) {
             case QEvent::MouseButtonPress:
                 // A click chooses a row or shuts the list: the clerk's own.
                 m_shutByClerk = true;
-                break;
-            case QEvent::Show:
-                if (m_view.is(o))
-                    m_search.dropped();
                 break;
             case QEvent::Hide:
                 if (m_view.is(o)) {
@@ -680,11 +597,6 @@ private:
         if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
             key == Qt::Key_Backtab || key == Qt::Key_F4 || (key == Qt::Key_Up && (ke->modifiers() & Qt::AltModifier)))
             m_shutByClerk = true;
-        if (ListSearch::searches(ke)) {
-            if (!TypedKeys::holds(m_view.get(), ke))
-                m_search.before(view, ke, view->currentIndex().isValid());
-            return false;
-        }
         if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab && key != Qt::Key_Backtab)
             return false;
         const QModelIndex i = view->currentIndex();
@@ -702,7 +614,6 @@ private:
     LivePointer<QWidget> m_popup;
     bool m_hadFocus = false;
     bool m_shutByClerk = false;   // the list is being shut by the clerk (a key or a click of theirs)
-    ListSearch m_search;
 };
 
 } // namespace
