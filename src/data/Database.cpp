@@ -178,9 +178,10 @@ void Database::requireSameFile() const
         throw DbError(ErrFileGone, DatabaseCheck::goneText(m_file, QString()));
     }
     const int error = errno;
-    // No file of that name in a folder that is there: it was deleted, or moved away. Anything else (the folder
-    // closed to the program, not there or not reached, an error of the disk) says nothing of the file itself.
-    if (error == ENOENT && QFileInfo(QFileInfo(m_identityPath).absolutePath()).isDir())
+    // No file of that name, or no folder of that name any more: it was deleted, or moved away (with its folder, as
+    // another copy of the program deletes a school). Anything else (the folder closed to the program or not reached,
+    // an error of the disk) says nothing of the file itself.
+    if (error == ENOENT)
         throw DbError(ErrFileGone, DatabaseCheck::goneText(m_file, QString()));
     const DatabaseCheck::Unreadable u = DatabaseCheck::unreadableBySystem(m_file, error != 0 ? error : EIO);
     throw DbError(u.number, DatabaseCheck::unreadableText(m_file, u, QStringLiteral("Nothing was saved.")));
@@ -189,7 +190,8 @@ void Database::requireSameFile() const
 DbError Database::failure(const QSqlError &e, bool saving) const
 {
     DbError err = DbError::fromSql(e);
-    if (!m_school || m_file.isEmpty())
+    // A print's own tables lie in the connection's temporary file: their failures are the print's to tell.
+    if (!m_school || m_file.isEmpty() || (m_inTransaction && m_printTablesOnly))
         return err;
     sqlite3 *engine = this->engine();
     if (!engine || err.number() <= 0)
@@ -672,6 +674,7 @@ void Database::begin(Writes writes)
         if (!q.exec(QStringLiteral("BEGIN DEFERRED")))
             throw failure(q.lastError(), false);
         m_inTransaction = true;
+        m_printTablesOnly = true;
         return;
     }
     m_saves->pass();
@@ -686,6 +689,7 @@ void Database::begin(Writes writes)
         throw;
     }
     m_inTransaction = true;
+    m_printTablesOnly = false;
 }
 
 void Database::commit()

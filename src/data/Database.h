@@ -209,6 +209,7 @@ private:
     bool m_inTransaction = false;
     bool m_ownPrintTables = false;
     bool m_school = false;   // a connection to a school's database: its failures are told by their causes
+    bool m_printTablesOnly = false;   // the transaction open writes the connection's print tables alone
     QHash<QString, std::shared_ptr<void>> m_kept;
     std::shared_ptr<SaveState> m_saves;
     QString m_savesFile;   // the file whose saves m_saves speaks of

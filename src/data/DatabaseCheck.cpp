@@ -410,9 +410,9 @@ QString Connection::error() const { return db ? QString::fromUtf8(sqlite3_errmsg
 
 QString damagedText(const QString &file, const QString &found, const QString &outcome)
 {
-    return QStringLiteral("The school's database \"%1\" is damaged.\rThe check of the database found: %2.\r%3\r"
+    return QStringLiteral("The school's database \"%1\" is damaged.\rThe check of the database found: %2.\r%3"
                           "Restore the school's last good backup with \"Restore My Data\" on the company list.")
-        .arg(QDir::toNativeSeparators(file), found, outcome);
+        .arg(QDir::toNativeSeparators(file), found, outcome.isEmpty() ? QString() : outcome + QLatin1Char('\r'));
 }
 
 } // namespace DatabaseCheck

@@ -450,11 +450,11 @@ DbError noRoom(const QString &file, Step step, const QString &outcome)
         const std::optional<dev_t> schoolDisk = deviceOf(QFileInfo(file).absolutePath()), tempDisk = deviceOf(QDir::tempPath());
         const bool apart = schoolDisk && tempDisk && *schoolDisk != *tempDisk;
         text = QStringLiteral("The school's database \"%1\" could not be written: there is no room left on the disk of its folder "
-                              "\"%2\"%3.\r%4Make room on the disk of that folder%5, then try again.")
+                              "\"%2\"%3.\r%4Make room on the disk of %5, then try again.")
                    .arg(name, school,
                         apart ? QStringLiteral(", or on that of the temporary folder \"%1\"").arg(temp) : QString(),
                         outcome.isEmpty() ? QString() : outcome + QLatin1Char('\r'),
-                        apart ? QStringLiteral(" (or of the temporary folder)") : QString());
+                        apart ? QStringLiteral("whichever of the two is full") : QStringLiteral("that folder"));
     }
     return DbError::toldWhole(SQLITE_FULL, text);
 }

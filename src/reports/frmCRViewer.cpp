@@ -415,13 +415,15 @@ void frmCRViewer::bindReport(std::unique_ptr<Reports::PageLayouter> firstPage)
         }
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        // The print's own file lies in the temporary folder: a failure to read it is told as that folder's.
+        // The print's own file lies in the temporary folder: a failure of that folder (full, gone, not to be
+        // written) is told as that folder's, and leaves no empty viewer behind its box.
         const auto *db = dynamic_cast<const DbError *>(&e);
-        m_notRead = db != nullptr;
-        if (db && !m_printFile.isEmpty())
+        if (db && !m_printFile.isEmpty() && Reports::printFolderError(*db).isToldWhole()) {
+            m_notRead = true;
             layoutFailed(Reports::printFolderError(*db));
-        else
+        } else {
             layoutFailed(e);
+        }
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     QApplication::restoreOverrideCursor();

@@ -207,7 +207,7 @@ private:
     QTimer *m_layoutTimer = nullptr;   // starts the worker once the window has shown the first page
     bool m_busy = false, m_closeAsked = false;
     bool m_layoutFailed = false;   // a step of the layout failed: the report is laid out again before it is written
-    bool m_notRead = false;        // the print bound last could not be read at all (its box said why): nothing to show
+    bool m_notRead = false;        // the print bound last could not be read from the temporary folder (its box said why)
     Reports::PageView *m_view = nullptr;
     QScrollArea *m_scroll = nullptr;
     QLabel *m_pageLabel = nullptr;

@@ -144,6 +144,7 @@ private slots:
     void aFailedLayoutIsNeverABlankReport();
     void exportsThePdf();
     void bindingFailureIsShownAndLeavesTheViewEmpty();
+    void printGoneFromTheTemporaryFolderLeavesNoViewer();
     void kindWithoutLayoutShowsNothing();
     void noPrinterIsToldPlainly();
     void aPrinterDeviceGetsEveryPage();
@@ -564,6 +565,25 @@ void TestViewer::bindingFailureIsShownAndLeavesTheViewEmpty()
     QCOMPARE(g.shown().size(), 1);
     QVERIFY2(g.last().text.contains("\n") && g.last().text.contains("Printing"), qPrintable(g.last().text));
     QVERIFY(!g.last().text.contains("Error No."));
+}
+
+void TestViewer::printGoneFromTheTemporaryFolderLeavesNoViewer()
+{
+    // The print's file, in the temporary folder, cannot be read as the viewer binds it (taken away here, as a
+    // folder that fills or goes would leave it): the box names the folder and what to do, and no empty viewer
+    // stays behind it.
+    Msg::ScriptGuard g;
+    QVERIFY(ShowCompiledReport(rptFeesRegister, registerRows(5, "G"), "FEES REGISTER"));
+    delete frmCRViewer::instance();
+    const QString file = Reports::printFileOf(App::CompanyDatabase());
+    QVERIFY(!file.isEmpty());
+    QVERIFY(QFile::remove(file));
+    g.clear();
+    QVERIFY(!frmCRViewer::showReport());
+    QVERIFY(!frmCRViewer::instance());
+    QCOMPARE(g.shown().size(), 1);
+    QVERIFY2(g.last().text.contains(QStringLiteral("temporary folder \"%1\"").arg(Reports::printFolder())), qPrintable(g.last().text));
+    QVERIFY2(g.last().text.contains("then print again"), qPrintable(g.last().text));
 }
 
 void TestViewer::kindWithoutLayoutShowsNothing()

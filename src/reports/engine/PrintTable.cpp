@@ -938,15 +938,22 @@ void PrintFile::putInPlace(std::shared_ptr<PrintFile> print, Database &school)
     } catch (const DbError &e) {
         throw printFolderError(e);
     }
-    try {
-        Transaction tx(school, Database::Writes::PrintTablesOnly);
-        makePrintingView(school, print->m_table, schema);
-        tx.commit();
-    } catch (...) {
+    const auto detach = [&] {
         try {
             engineExec(school, QStringLiteral("DETACH DATABASE %1").arg(schema));
         } catch (const DbError &) {
         }
+    };
+    try {
+        Transaction tx(school, Database::Writes::PrintTablesOnly);
+        makePrintingView(school, print->m_table, schema);
+        tx.commit();
+    } catch (const DbError &e) {
+        // The view lies in the connection's temporary file, in the temporary folder.
+        detach();
+        throw printFolderError(e);
+    } catch (...) {
+        detach();
         throw;
     }
     for (const auto &e : earlier)
