@@ -629,8 +629,14 @@ std::optional<DbError> causeOf(const QString &file, const EngineFailure &f, Step
             return noRoom(file, step, outcome);
         return notWritten(file, f, step, outcome);
     case SQLITE_READONLY:
-        if (f.code == SQLITE_READONLY_DBMOVED)
+        if (f.code == SQLITE_READONLY_DBMOVED) {
+            // The engine takes a file whose place it cannot look at for one moved: the system's answer tells.
+            struct stat st {};
+            errno = 0;
+            if (statAsEngine(file, st) != 0 && errno != ENOENT && errno != 0)
+                return DbError(ErrUnreadable, unreadableText(file, fromSystem(file, errno), outcome));
             return DbError(ErrNotThere, goneText(file, outcome));
+        }
         return notWritten(file, f, step, outcome);
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
