@@ -32,8 +32,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
-#include <QItemSelectionModel>
-#include <QSignalBlocker>
+#include <QtWidgets/private/qabstractitemview_p.h>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -494,21 +493,21 @@ void ComboDropDown(QComboBox *cbo)
 
 namespace {
 
-// The letters typed into a list to find an item, searched as the clerk typed them. The toolkit's own search joins a
-// letter to those before it when it comes within QApplication::keyboardInputInterval() of the one before, timed by
-// the clock as each is handled, for as long as the list's view lives: letters typed into a list dropped anew would
-// join those typed into it before, and letters held back and given back together (keys typed ahead of a step) would
-// join however far apart the clerk typed them. Here a list dropped anew starts its own search, and a letter joins
-// those before it when the clerk typed it within the interval of the one before, by the times the keys carry (by the
-// clock for a key that carries none). The toolkit still does each search: its own state is set, before the letter
-// reaches it, to what the letter joins.
+// The letters typed into a list to find an item, searched as the clerk typed them. The toolkit's search (its list's
+// own, also the one a box with its list shut does) joins a letter to those before it when it comes within
+// QApplication::keyboardInputInterval() of the one before, timed by the clock as each is handled, for as long as the
+// list lives: a letter typed into a list dropped anew would join those typed into it before, and letters held back
+// and given back together (keys typed ahead of a step) would join however far apart the clerk typed them. Here a
+// list dropped anew begins a search afresh, and a letter joins those before it when the clerk typed it within the
+// interval of the one before, by the times the keys carry (a key that carries none is left to the clock). The
+// toolkit's own search does the rest: only its clock is set, before the letter reaches it. (Its clock is a member of
+// the list's private part, as Qt 6.4 and 6.8 have it: src/core/CMakeLists.txt builds with those only.)
 class ListSearch {
 public:
     // The list has dropped anew.
     void dropped() { m_afresh = true; }
 
-    // Whether `ke` is a letter the toolkit searches the list for (as a list takes it: printable text, no Ctrl, Alt or
-    // Meta).
+    // Whether `ke` is a letter the toolkit searches a list for (printable text, no Ctrl, Alt or Meta).
     static bool searches(const QKeyEvent *ke)
     {
         const QString t = ke->text();
@@ -517,49 +516,23 @@ public:
         return std::all_of(t.begin(), t.end(), [](QChar c) { return c.isPrint(); });
     }
 
-    // Before the toolkit searches `view` for the letter `ke`; `atAnItem` whether the search starts at an item (the
-    // list's current one, or the box's for a box whose list is shut).
-    void before(QAbstractItemView *view, const QKeyEvent *ke, bool atAnItem)
+    // Before the toolkit searches `view` for the letter `ke`.
+    void before(QAbstractItemView *view, const QKeyEvent *ke)
     {
-        const QString text = ke->text();
         const ulong at = ke->timestamp();
-        const qint64 interval = QApplication::keyboardInputInterval();
-        bool joins = !m_afresh && !m_typed.isEmpty();
-        if (joins && at != 0 && m_at != 0)
-            joins = at >= m_at && qint64(at - m_at) <= interval;
-        else if (joins)
-            joins = m_clock.isValid() && m_clock.elapsed() <= interval;
-        m_afresh = false;
-        m_at = at;
-        m_clock.start();
-        // What the letter joins in the toolkit's search. A search begun afresh at an item goes on to the next item
-        // beginning with the letter: the step the toolkit takes for one letter typed again, so the letter joins itself.
-        QString joined;
-        if (joins)
-            joined = m_typed;
-        else if (text.size() == 1 && atAnItem)
-            joined = text;
-        m_typed = joins ? m_typed + text : text;
-
-        // The toolkit's search state begun again (an empty search) and given what the letter joins; its searches move
-        // the list's item, which is put back as it was, unseen.
-        QItemSelectionModel *items = view->selectionModel();
-        if (!items)
+        const bool afresh = std::exchange(m_afresh, false);
+        const ulong last = std::exchange(m_at, at);
+        QElapsedTimer &clock = static_cast<QAbstractItemViewPrivate *>(QObjectPrivate::get(view))->keyboardInputTime;
+        if (!afresh && (at == 0 || last == 0))
             return;
-        const QModelIndex current = items->currentIndex();
-        const QItemSelection selected = items->selection();
-        const QSignalBlocker quiet(items);
-        view->keyboardSearch(QString());
-        if (!joined.isEmpty())
-            view->keyboardSearch(joined);
-        items->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-        items->select(selected, QItemSelectionModel::ClearAndSelect);
+        if (!afresh && at >= last && at - last <= ulong(QApplication::keyboardInputInterval()))
+            clock.start();        // joins: typed within the interval of the one before
+        else
+            clock.invalidate();   // begins afresh
     }
 
 private:
-    QString m_typed;       // the letters of the search so far
-    ulong m_at = 0;        // the time the last of them carried
-    QElapsedTimer m_clock; // since the last of them was handled
+    ulong m_at = 0;        // the time the last letter carried
     bool m_afresh = true;  // the list has dropped anew since
 };
 
@@ -598,7 +571,7 @@ public:
         if (o == m_cbo && e->type() == QEvent::KeyPress && !m_cbo->isEditable() && m_view.get()) {
             auto *ke = static_cast<QKeyEvent *>(e);
             if (ListSearch::searches(ke) && !TypedKeys::holds(o, e))
-                m_search.before(m_view.get(), ke, m_cbo->currentIndex() >= 0);
+                m_search.before(m_view.get(), ke);
             return false;
         }
         // (The list's parts are compared as objects: a filter is also asked while one of them is being destroyed.)
@@ -682,7 +655,7 @@ private:
             m_shutByClerk = true;
         if (ListSearch::searches(ke)) {
             if (!TypedKeys::holds(m_view.get(), ke))
-                m_search.before(view, ke, view->currentIndex().isValid());
+                m_search.before(view, ke);
             return false;
         }
         if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab && key != Qt::Key_Backtab)

@@ -894,7 +894,7 @@ void letterAt(QChar c, ulong at)
 } // namespace
 
 // A list that drops down as its box takes the keyboard, searched by letters: "g" typed first, then "n" and "o" a
-// little later. A list dropped anew starts its own search, and letters are searched as the clerk typed them, by the
+// little later ("n" finds Nib, "no" Notebook). A list dropped anew starts its own search, and letters are searched as the clerk typed them, by the
 // times they carry, however close together they reach the program: those typed apart (beyond the toolkit's interval)
 // start a search afresh, those typed together join.
 void TestInputHelpers::listSearchAsTyped_data()
@@ -946,6 +946,9 @@ void TestInputHelpers::listSearchAsTyped()
         QTRY_VERIFY(items->view()->isVisible());
     }
     letterAt('n', t + later);
+    // "n" searched alone: the first item after the one the list stands at that begins with it.
+    const auto at = [items] { return items->view()->isVisible() ? items->view()->currentIndex().data().toString() : items->currentText(); };
+    QCOMPARE(at(), QStringLiteral("Nib"));
     letterAt('o', t + later + 15);
     if (items->view()->isVisible())
         WindowDriver::key(Qt::Key_Return);
