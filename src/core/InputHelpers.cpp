@@ -31,6 +31,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QtWidgets/private/qabstractitemview_p.h>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -491,6 +493,49 @@ void ComboDropDown(QComboBox *cbo)
 
 namespace {
 
+// The letters typed into a list to find an item, searched as the clerk typed them. The toolkit's search (its list's
+// own, also the one a box with its list shut does) joins a letter to those before it when it comes within
+// QApplication::keyboardInputInterval() of the one before, timed by the clock as each is handled, for as long as the
+// list lives: a letter typed into a list dropped anew would join those typed into it before, and letters held back
+// and given back together (keys typed ahead of a step) would join however far apart the clerk typed them. Here a
+// list dropped anew begins a search afresh, and a letter joins those before it when the clerk typed it within the
+// interval of the one before, by the times the keys carry (a key that carries none is left to the clock). The
+// toolkit's own search does the rest: only its clock is set, before the letter reaches it. (Its clock is a member of
+// the list's private part, as Qt 6.4 and 6.8 have it: src/core/CMakeLists.txt builds with those only.)
+class ListSearch {
+public:
+    // The list has dropped anew.
+    void dropped() { m_afresh = true; }
+
+    // Whether `ke` is a letter the toolkit searches a list for (printable text, no Ctrl, Alt or Meta).
+    static bool searches(const QKeyEvent *ke)
+    {
+        const QString t = ke->text();
+        if (t.isEmpty() || (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        return std::all_of(t.begin(), t.end(), [](QChar c) { return c.isPrint(); });
+    }
+
+    // Before the toolkit searches `view` for the letter `ke`.
+    void before(QAbstractItemView *view, const QKeyEvent *ke)
+    {
+        const ulong at = ke->timestamp();
+        const bool afresh = std::exchange(m_afresh, false);
+        const ulong last = std::exchange(m_at, at);
+        QElapsedTimer &clock = static_cast<QAbstractItemViewPrivate *>(QObjectPrivate::get(view))->keyboardInputTime;
+        if (!afresh && (at == 0 || last == 0))
+            return;
+        if (!afresh && at >= last && at - last <= ulong(QApplication::keyboardInputInterval()))
+            clock.start();        // joins: typed within the interval of the one before
+        else
+            clock.invalidate();   // begins afresh
+    }
+
+private:
+    ulong m_at = 0;        // the time the last letter carried
+    bool m_afresh = true;  // the list has dropped anew since
+};
+
 class DropDownOnFocus : public QObject {
 public:
     explicit DropDownOnFocus(QComboBox *cbo) : QObject(cbo), m_cbo(cbo)
@@ -522,12 +567,23 @@ public:
             });
             return false;
         }
+        // A letter typed into the box with its list shut searches the list as well.
+        if (o == m_cbo && e->type() == QEvent::KeyPress && !m_cbo->isEditable() && m_view.get()) {
+            auto *ke = static_cast<QKeyEvent *>(e);
+            if (ListSearch::searches(ke) && !TypedKeys::holds(o, e))
+                m_search.before(m_view.get(), ke);
+            return false;
+        }
         // (The list's parts are compared as objects: a filter is also asked while one of them is being destroyed.)
         if (m_view.is(o) || m_popup.is(o)) {
             switch (e->type()) {
             case QEvent::MouseButtonPress:
                 // A click chooses a row or shuts the list: the clerk's own.
                 m_shutByClerk = true;
+                break;
+            case QEvent::Show:
+                if (m_view.is(o))
+                    m_search.dropped();
                 break;
             case QEvent::Hide:
                 if (m_view.is(o)) {
@@ -597,6 +653,11 @@ private:
         if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
             key == Qt::Key_Backtab || key == Qt::Key_F4 || (key == Qt::Key_Up && (ke->modifiers() & Qt::AltModifier)))
             m_shutByClerk = true;
+        if (ListSearch::searches(ke)) {
+            if (!TypedKeys::holds(m_view.get(), ke))
+                m_search.before(view, ke);
+            return false;
+        }
         if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab && key != Qt::Key_Backtab)
             return false;
         const QModelIndex i = view->currentIndex();
@@ -614,6 +675,7 @@ private:
     LivePointer<QWidget> m_popup;
     bool m_hadFocus = false;
     bool m_shutByClerk = false;   // the list is being shut by the clerk (a key or a click of theirs)
+    ListSearch m_search;
 };
 
 } // namespace

@@ -56,6 +56,8 @@ private slots:
     void focusColouring();
     void stripedList();
     void comboDropDownSelectsFirst();
+    void listSearchAsTyped_data();
+    void listSearchAsTyped();
     void folderChooserCancelled();
 };
 
@@ -877,13 +879,81 @@ void TestInputHelpers::comboDropDownSelectsFirst()
 namespace {
 // A letter typed by the clerk at `at` (the time the key carries, in milliseconds), reaching the list or box that has
 // the keyboard now.
+void letterAt(QChar c, ulong at)
+{
+    const int key = Qt::Key_A + (c.toLower().unicode() - 'a');
+    QWidget *to = WindowDriver::keyTarget();
+    QVERIFY(to);
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent typed(t, key, Qt::NoModifier, QString(c));
+        typed.setTimestamp(at);
+        QApplication::sendEvent(to, &typed);
+    }
+    WindowDriver::settle();
+}
 } // namespace
 
 // A list that drops down as its box takes the keyboard, searched by letters: "g" typed first, then "n" and "o" a
-// little later. A list dropped anew starts its own search, and letters are searched as the clerk typed them, by the
+// little later ("n" finds Nib, "no" Notebook). A list dropped anew starts its own search, and letters are searched as the clerk typed them, by the
 // times they carry, however close together they reach the program: those typed apart (beyond the toolkit's interval)
 // start a search afresh, those typed together join.
+void TestInputHelpers::listSearchAsTyped_data()
+{
+    QTest::addColumn<QString>("between");   // after "g": "anew" the list shut (Return) and dropped again; "shut" shut only
+    QTest::addColumn<int>("later");         // "n" typed so many ms after "g", "o" 15 ms after "n"
+    QTest::addColumn<QString>("chosen");
 
+    const int apart = QApplication::keyboardInputInterval() + 200;
+    QTest::newRow("dropped anew, typed 15 ms after") << "anew" << 15 << "Notebook";
+    QTest::newRow("the same list, typed apart, handed over together") << "" << apart << "Notebook";
+    QTest::newRow("its box with the list shut, typed apart, handed over together") << "shut" << apart << "Notebook";
+}
+
+void TestInputHelpers::listSearchAsTyped()
+{
+    QFETCH(QString, between);
+    QFETCH(int, later);
+    QFETCH(QString, chosen);
+
+    QWidget w;
+    auto *other = new QLineEdit(&w);
+    auto *items = new QComboBox(&w);
+    items->move(0, 40);
+    items->addItems({"Geometry Box", "Glue Stick", "Nib", "Notebook"});
+    items->setCurrentIndex(-1);
+    installDropDownOnFocus(items);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestSupport::kWindowWaitMs));
+    other->setFocus();
+    QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+    WindowDriver::settle();
+    QTRY_VERIFY(items->view()->isVisible());
+
+    const ulong t = 100000;
+    letterAt('g', t);
+    QVERIFY(items->view()->currentIndex().data().toString().startsWith('G'));
+    if (!between.isEmpty()) {
+        WindowDriver::key(Qt::Key_Return);
+        QVERIFY(!items->view()->isVisible());
+        QVERIFY(items->currentText().startsWith('G'));
+    }
+    if (between == "anew") {
+        // The window's own step gives the box the keyboard again (as the next line of an entry begins): it drops anew.
+        other->setFocus();
+        items->setFocus(Qt::OtherFocusReason);
+        WindowDriver::settle();
+        QTRY_VERIFY(items->view()->isVisible());
+    }
+    letterAt('n', t + later);
+    // "n" searched alone: the first item after the one the list stands at that begins with it.
+    const auto at = [items] { return items->view()->isVisible() ? items->view()->currentIndex().data().toString() : items->currentText(); };
+    QCOMPARE(at(), QStringLiteral("Nib"));
+    letterAt('o', t + later + 15);
+    if (items->view()->isVisible())
+        WindowDriver::key(Qt::Key_Return);
+    QCOMPARE(items->currentText(), chosen);
+}
 
 void TestInputHelpers::folderChooserCancelled()
 {
