@@ -278,3 +278,27 @@ entry "payment voucher menu click" "alt+t p $(keysOf 22032025) Return Return $(k
   "Return" "alt+c" \
   'q "$db" "SELECT t.TranType, t.Date, t.RegnNo, t.Amount, t.ShortNarration, v.LongNarration FROM Tran t JOIN Voucher v ON v.VoucherID = t.VoucherID WHERE t.VoucherID > $maxTranVoucher AND t.RegnNo = '"'1311'"'"' \
   "Payment|2025-03-22|1311|101.0|lost card|Paid for Cq18"
+
+# ---- A date corrected by a click on its day ------------------------------------------------------------------
+# The fee receipt (F5) begins at the last receipt's date (in March 2025): "1503" typed makes it 15-03-2025, then a
+# click on the date box's day (its place from the main window's top left: the receipt opens at the top left of the
+# workspace) and "20": the click ends what was typed before it and the digits after it replace the day. In the slow
+# run the first digit follows the click at once, the rest at the slow pace. The sixth student with no receipt yet.
+clickReceiptRegn=$(q "$sourceDb" "SELECT s.RegnNo FROM Student s WHERE s.OT1 = 'Active' AND s.RegnNo <> ''
+                  AND NOT EXISTS (SELECT 1 FROM FeesVoucher v WHERE v.StudentID = s.StudentID)
+                  AND EXISTS (SELECT 1 FROM FeesPlan p WHERE p.ClassID = s.ClassID AND p.CategoryID = s.CategoryID)
+                  ORDER BY s.StudentID LIMIT 1 OFFSET 5")
+
+entry "receipt date clicked day" "F5 :: Return 1 5 0 3 mousemove --window @main 126 271 click 1 key --window 0 --delay 0 2 :: 0 Return Return $(keysOf "$clickReceiptRegn") Return space $(repeated 7 Return) 5 0 0 alt+s" \
+  "Return alt+n" "Tab space" \
+  'q "$db" "SELECT RegnNo, Date, ReceiptAmt FROM FeesVoucher WHERE VoucherID > $maxVoucher AND RegnNo = '"'$clickReceiptRegn'"'"' \
+  "$clickReceiptRegn|2025-03-20|500.0"
+
+# ---- Two item lines, each item picked by a letter --------------------------------------------------------------
+# The material issue's item list drops anew for the second line: "n" typed there begins a search of its own (Note
+# Book (Four Line), the first item after the Geometry Box it stands at that begins with it), however soon after the
+# first line's "g".
+entry "material two items" "alt+t i :: Return $(keysOf 20032025) Return Return Return $(keysOf 1315) Return g Return 2 Return Return Return Return n Return 1 Return Return Return Return Escape alt+s" \
+  "Return alt+n" "alt+c" \
+  'q "$db" "SELECT t.ItemName, t.Qty FROM Voucher v JOIN \"Transaction\" t ON t.VoucherID = v.VoucherID WHERE v.VoucherID > $maxTranVoucher AND v.RegnNo = '"'1315'"' ORDER BY t.rowid"' \
+  "Geometry Box|2.0/Note Book (Four Line)|1.0"
