@@ -302,3 +302,10 @@ entry "material two items" "alt+t i :: Return $(keysOf 20032025) Return Return R
   "Return alt+n" "alt+c" \
   'q "$db" "SELECT t.ItemName, t.Qty FROM Voucher v JOIN \"Transaction\" t ON t.VoucherID = v.VoucherID WHERE v.VoucherID > $maxTranVoucher AND v.RegnNo = '"'1315'"' ORDER BY t.rowid"' \
   "Geometry Box|2.0/Note Book (Four Line)|1.0"
+
+# The material issue's whole date typed (15-03-2025), then its day corrected by a click the same way, its window opened from the Transaction menu in the same burst:
+# the click must reach the date box, not the menu closing over the workspace.
+entry "material date clicked day" "alt+t i :: Return 1 5 0 3 2 0 2 5 mousemove --window @main 88 271 click 1 key --window 0 --delay 0 2 :: 0 Return Return Return $(keysOf 1314) Return g Return 2 Return Return Return Return Escape alt+s" \
+  "Return alt+n" "alt+c" \
+  'q "$db" "SELECT v.Date, v.RegnNo, t.ItemName, t.Qty FROM Voucher v JOIN \"Transaction\" t ON t.VoucherID = v.VoucherID WHERE v.VoucherID > $maxTranVoucher AND v.RegnNo = '"'1314'"'"' \
+  "2025-03-20|1314|Geometry Box|2.0"

@@ -516,8 +516,9 @@ public:
         return std::all_of(t.begin(), t.end(), [](QChar c) { return c.isPrint(); });
     }
 
-    // Before the toolkit searches `view` for the letter `ke`.
-    void before(QAbstractItemView *view, const QKeyEvent *ke)
+    // Before the toolkit searches `view` for the letter `ke`. (The undefined-behaviour checker's check of a class's
+    // dynamic type is left out here: the toolkit does not export the type information of the list's private part.)
+    __attribute__((no_sanitize("vptr"))) void before(QAbstractItemView *view, const QKeyEvent *ke)
     {
         const ulong at = ke->timestamp();
         const bool afresh = std::exchange(m_afresh, false);

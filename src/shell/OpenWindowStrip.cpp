@@ -161,9 +161,24 @@ void OpenWindowStrip::rebuild()
     if (n == 0) {
         m_windows[0] = nullptr;
         showProgramButton();
+        keyboardHome();
         return;
     }
     place();
+}
+
+void OpenWindowStrip::keyboardHome()
+{
+    // The last child window has gone: the keyboard was in it and is now in no control of the program window (or in
+    // the bare workspace), where Tab, Return and the arrows reach nothing. It goes where it is after sign-in, to the
+    // strip's first button. A control of the program window that has it keeps it.
+    QWidget *top = window();
+    QWidget *had = top ? top->focusWidget() : nullptr;
+    if (!top || (had && had->isVisible() && had != m_area && !(m_area && m_area->isAncestorOf(had))))
+        return;
+    mgButton *b = m_buttons.first();
+    if (b->isVisible() && b->isEnabled() && b->focusPolicy() != Qt::NoFocus)
+        b->setFocus(Qt::OtherFocusReason);
 }
 
 void OpenWindowStrip::place()

@@ -54,6 +54,7 @@ protected:
 private:
     mgButton *makeButton();
     void place();
+    void keyboardHome();
     QMdiSubWindow *subWindowOf(QWidget *w) const;
     void scheduleRebuild();
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -33,6 +34,8 @@ private slots:
     void windowFocusedAsItIsAddedShowsItsHeading_data();
     void windowFocusedAsItIsAddedShowsItsHeading();
     void noChildShowsProgramButton();
+    void closingTheLastWindowLeavesTheKeyboardInTheStrip_data();
+    void closingTheLastWindowLeavesTheKeyboardInTheStrip();
     void placesButtonsEdgeToEdge();
     void longCaptionsShortenedWithTheWholeOnHover();
 
@@ -300,6 +303,60 @@ void TestStrip::noChildShowsProgramButton()
     QCOMPARE(s->button(0)->backColor(), OpenWindowStrip::FaceColour);
     QVERIFY(s->button(0)->font().bold());
     QVERIFY(!s->button(0)->picture().isNull());
+}
+
+// The keyboard is in the strip's first button after sign-in; once the last child window has closed, however it
+// closed, it is there again (not in no control at all, where Tab, Return and the arrows reach nothing).
+void TestStrip::closingTheLastWindowLeavesTheKeyboardInTheStrip_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("its own Close") << "close";
+    QTest::newRow("Ctrl+F4 typed in its box") << "ctrl+f4";
+    QTest::newRow("its frame closed") << "frame";
+    QTest::newRow("all closed at once") << "all";
+    QTest::newRow("the second of two closed, then the first") << "two";
+}
+
+void TestStrip::closingTheLastWindowLeavesTheKeyboardInTheStrip()
+{
+    QFETCH(QString, how);
+    ShellFixture f;
+    ShellFixture::standIn(QStringLiteral("frmFees"), QStringLiteral("CREATE FEES HEADING"));
+    ShellFixture::standIn(QStringLiteral("frmRoute"), QStringLiteral("CREATE ROUTE MASTER"));
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main));
+    OpenWindowStrip *s = f.main->strip();
+    QCOMPARE(QApplication::focusWidget(), s->button(0));
+    const auto openWithABox = [&](const char *command, const char *name) {
+        f.main->runMenuCommand(QLatin1String(command));
+        QWidget *w = f.main->defaultInstance(QLatin1String(name));
+        auto *box = new QLineEdit(w);
+        w->layout()->addWidget(box);
+        box->show();
+        box->setFocus(Qt::OtherFocusReason);
+        WindowDriver::settle();
+        return box;
+    };
+    QLineEdit *box = openWithABox("mnuFeesHead", "frmFees");
+    QCOMPARE(QApplication::focusWidget(), box);
+    if (how == QLatin1String("close"))
+        f.main->defaultInstance(QStringLiteral("frmFees"))->close();
+    else if (how == QLatin1String("ctrl+f4"))
+        QTest::keyClick(box, Qt::Key_F4, Qt::ControlModifier);
+    else if (how == QLatin1String("frame"))
+        s->windowOf(0)->close();
+    else if (how == QLatin1String("all"))
+        f.main->workspace()->closeAllSubWindows();
+    else {
+        QLineEdit *second = openWithABox("mnuRoute", "frmRoute");
+        QTest::keyClick(second, Qt::Key_F4, Qt::ControlModifier);
+        WindowDriver::settleClosing();
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_F4, Qt::ControlModifier);
+    }
+    WindowDriver::settleClosing();
+    QVERIFY(f.main->childWindows().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), s->button(0));
 }
 
 void TestStrip::placesButtonsEdgeToEdge()
