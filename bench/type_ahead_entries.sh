@@ -309,3 +309,9 @@ entry "material date clicked day" "alt+t i :: Return 1 5 0 3 2 0 2 5 mousemove -
   "Return alt+n" "alt+c" \
   'q "$db" "SELECT v.Date, v.RegnNo, t.ItemName, t.Qty FROM Voucher v JOIN \"Transaction\" t ON t.VoucherID = v.VoucherID WHERE v.VoucherID > $maxTranVoucher AND v.RegnNo = '"'1314'"'"' \
   "2025-03-20|1314|Geometry Box|2.0"
+
+# The payment voucher's date typed whole (22-03-2025), its day corrected by a click and "21".
+entry "voucher date clicked day" "alt+t p :: 2 2 0 3 2 0 2 5 mousemove --window @main 74 250 click 1 key --window 0 --delay 0 2 :: 1 Return Return $(keysOf 1312) Return $(keysOf 101) Return $(keysOf 'lost card Dq17') Return Return alt+s" \
+  "Return" "alt+c" \
+  'q "$db" "SELECT TranType, Date, RegnNo, Amount, ShortNarration FROM Tran WHERE VoucherID > $maxTranVoucher AND RegnNo = '"'1312'"'"' \
+  "Payment|2025-03-21|1312|101.0|lost card Dq17"
