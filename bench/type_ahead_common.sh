@@ -69,3 +69,12 @@ startXvfb() {
   [ -n "$said" ] && why+=": $said"
   return 1
 }
+
+# The registration number of an active student of a class with a fee plan who has no receipt yet (the first month
+# still due) in school file $1: the first such, or the one $2 places after it.
+receiptlessStudent() {
+  sqlite3 -cmd '.timeout 5000' "$1" "SELECT s.RegnNo FROM Student s WHERE s.OT1 = 'Active' AND s.RegnNo <> ''
+      AND NOT EXISTS (SELECT 1 FROM FeesVoucher v WHERE v.StudentID = s.StudentID)
+      AND EXISTS (SELECT 1 FROM FeesPlan p WHERE p.ClassID = s.ClassID AND p.CategoryID = s.CategoryID)
+      ORDER BY s.StudentID LIMIT 1 OFFSET ${2:-0}"
+}

@@ -143,10 +143,7 @@ entry "export to PDF" "ctrl+i :: $(keysOf 28032025) alt+o alt+p :: alt+e :: $(ke
 # The box the keyboard comes back to keeps what was typed there, nothing selected: the keys after the detour add
 # to it. The detour: the miscellaneous receipt opened (Ctrl+M) and closed (Ctrl+F4), the entry's window coming
 # forward again. Students of their own: 1304, and the second student with no receipt yet.
-detourReceiptRegn=$(q "$sourceDb" "SELECT s.RegnNo FROM Student s WHERE s.OT1 = 'Active' AND s.RegnNo <> ''
-                  AND NOT EXISTS (SELECT 1 FROM FeesVoucher v WHERE v.StudentID = s.StudentID)
-                  AND EXISTS (SELECT 1 FROM FeesPlan p WHERE p.ClassID = s.ClassID AND p.CategoryID = s.CategoryID)
-                  ORDER BY s.StudentID LIMIT 1 OFFSET 1")
+detourReceiptRegn=$(receiptlessStudent "$sourceDb" 1)
 
 # Payment voucher: the amount "10" begun, the detour, "1" more: 101.
 entry "voucher detour F4" "alt+t p :: $(keysOf 22032025) Return Return $(keysOf 1304) Return 1 0 ctrl+m :: ctrl+F4 :: 1 Return $(keysOf 'lost card Dq11') Return Return alt+s" \
@@ -178,10 +175,7 @@ entry "items detour F4" "alt+a $(repeated 12 Down) Return :: $(keysOf 'Chalk Dq1
 # typed into. The fee receipt (F5) on the third student with no receipt yet; the material issue (Ctrl+Tab back,
 # typed in one burst with the rest) for 1308; the payment voucher for 1309; the Fees Register's From date, read back
 # from its PDF's heading.
-dateReceiptRegn=$(q "$sourceDb" "SELECT s.RegnNo FROM Student s WHERE s.OT1 = 'Active' AND s.RegnNo <> ''
-                  AND NOT EXISTS (SELECT 1 FROM FeesVoucher v WHERE v.StudentID = s.StudentID)
-                  AND EXISTS (SELECT 1 FROM FeesPlan p WHERE p.ClassID = s.ClassID AND p.CategoryID = s.CategoryID)
-                  ORDER BY s.StudentID LIMIT 1 OFFSET 2")
+dateReceiptRegn=$(receiptlessStudent "$sourceDb" 2)
 
 entry "receipt date detour F4" "F5 :: Return 1 5 0 6 ctrl+m :: ctrl+F4 :: 2 0 2 4 Return Return $(keysOf "$dateReceiptRegn") Return space $(repeated 7 Return) 5 0 0 alt+s" \
   "Return alt+n" "Tab space" \
@@ -284,10 +278,7 @@ entry "payment voucher menu click" "alt+t p $(keysOf 22032025) Return Return $(k
 # click on the date box's day (its place from the main window's top left: the receipt opens at the top left of the
 # workspace) and "20": the click ends what was typed before it and the digits after it replace the day. In the slow
 # run the first digit follows the click at once, the rest at the slow pace. The sixth student with no receipt yet.
-clickReceiptRegn=$(q "$sourceDb" "SELECT s.RegnNo FROM Student s WHERE s.OT1 = 'Active' AND s.RegnNo <> ''
-                  AND NOT EXISTS (SELECT 1 FROM FeesVoucher v WHERE v.StudentID = s.StudentID)
-                  AND EXISTS (SELECT 1 FROM FeesPlan p WHERE p.ClassID = s.ClassID AND p.CategoryID = s.CategoryID)
-                  ORDER BY s.StudentID LIMIT 1 OFFSET 5")
+clickReceiptRegn=$(receiptlessStudent "$sourceDb" 5)
 
 entry "receipt date clicked day" "F5 :: Return 1 5 0 3 mousemove --window @main 126 271 click 1 key --window 0 --delay 0 2 :: 0 Return Return $(keysOf "$clickReceiptRegn") Return space $(repeated 7 Return) 5 0 0 alt+s" \
   "Return alt+n" "Tab space" \

@@ -68,15 +68,12 @@ if [ ! -f "$school/Corebook12.mdb" ]; then
   "$bin/orchardine-demo" "$school" --students "$students" >/dev/null || { echo "type_ahead_receipt: the demo school was not made" >&2; exit 1; }
 fi
 db=$school/Corebook12.mdb
+. "$(dirname "$0")/type_ahead_common.sh"
 # An active student of a class with a fee plan, who has no receipt yet: the first month is still due.
-regn=$(sqlite3 "$db" "SELECT s.RegnNo FROM Student s WHERE s.OT1 = 'Active' AND s.RegnNo <> ''
-                      AND NOT EXISTS (SELECT 1 FROM FeesVoucher v WHERE v.StudentID = s.StudentID)
-                      AND EXISTS (SELECT 1 FROM FeesPlan p WHERE p.ClassID = s.ClassID AND p.CategoryID = s.CategoryID)
-                      ORDER BY s.StudentID LIMIT 1")
+regn=$(receiptlessStudent "$db")
 [ -n "$regn" ] || { echo "type_ahead_receipt: no student without a receipt in $db" >&2; exit 1; }
 amount=500
 
-. "$(dirname "$0")/type_ahead_common.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/type-ahead-XXXXXX")
 xpid=""
 apid=""

@@ -151,10 +151,7 @@ q() { sqlite3 -cmd '.timeout 5000' "$1" "$2"; }
 maxVoucher=$(q "$sourceDb" "SELECT COALESCE(MAX(VoucherID), 0) FROM FeesVoucher")
 maxTranVoucher=$(q "$sourceDb" "SELECT COALESCE(MAX(VoucherID), 0) FROM Voucher")
 # An active student of a class with a fee plan, with no receipt yet: the first month is still due.
-receiptRegn=$(q "$sourceDb" "SELECT s.RegnNo FROM Student s WHERE s.OT1 = 'Active' AND s.RegnNo <> ''
-                  AND NOT EXISTS (SELECT 1 FROM FeesVoucher v WHERE v.StudentID = s.StudentID)
-                  AND EXISTS (SELECT 1 FROM FeesPlan p WHERE p.ClassID = s.ClassID AND p.CategoryID = s.CategoryID)
-                  ORDER BY s.StudentID LIMIT 1")
+receiptRegn=$(receiptlessStudent "$sourceDb")
 # An active student with no concession.
 concessionRegn=$(q "$sourceDb" "SELECT s.RegnNo FROM Student s WHERE s.OT1 = 'Active' AND s.RegnNo <> ''
                   AND NOT EXISTS (SELECT 1 FROM FeesConcession c WHERE c.StudentID = s.StudentID)
