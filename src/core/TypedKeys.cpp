@@ -324,6 +324,9 @@ class KeyQueue : public QObject {
 public:
     // The queue, when the program has made it.
     static KeyQueue *existing() { return queue(); }
+    // Whether an event the window system hands over now is one this queue is giving back (some versions of the
+    // toolkit pass what is given back through the window system's handler again): not one typed anew.
+    bool givingBack() const { return delivering(); }
     static KeyQueue &instance()
     {
         QPointer<KeyQueue> &q = queue();
@@ -829,7 +832,8 @@ private:
                 to, mouse.timestamp, local, global, mouse.buttons, mouse.button, mouse.type, mouse.modifiers, mouse.source);
         }
         m_deliveringAt = before;
-        if (mouse.buttons == Qt::NoButton)
+        // The press's grab ends with its last button's release; a wheel turn (which carries no buttons) ends none.
+        if (mouse.type != QEvent::Wheel && mouse.buttons == Qt::NoButton)
             m_pressTo = nullptr;
     }
 
@@ -896,7 +900,9 @@ public:
         }
         if (event->type == QWindowSystemInterfacePrivate::Key) {
             auto *key = static_cast<QWindowSystemInterfacePrivate::KeyEvent *>(event);
-            ++g_keysTaken;
+            // (A key given back was counted as it was taken.)
+            if (KeyQueue *queue = KeyQueue::existing(); !queue || !queue->givingBack())
+                ++g_keysTaken;
             if (KeyTrace::on())
                 KeyTrace::key("taken", key->keyType, key->key, key->modifiers, key->unicode,
                               key->nullWindow() ? QGuiApplication::focusWindow() : key->window.data(),

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtGui/private/qhighdpiscaling_p.h>
+#include <qpa/qwindowsysteminterface_p.h>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <atomic>
@@ -108,14 +109,19 @@ QLineEdit *mainWhoseF5OpensTheEntry(Workspace::WindowFactory make, const QRect &
 
 // A press or a release of the left button at `global`, handed over as the window system does to `window` (the
 // window under the place when none is named), queued behind those before.
-void queueButton(QEvent::Type type, const QPoint &global, QWindow *window = nullptr)
+// (`timestamp`, when given, is the time the window system says the button went; else the time it is queued.)
+void queueButton(QEvent::Type type, const QPoint &global, QWindow *window = nullptr, ulong timestamp = 0)
 {
     QWindow *to = window ? window : QGuiApplication::topLevelAt(global);
     const QPointF local = to ? QHighDpi::toNativeLocalPosition(to->mapFromGlobal(QPointF(global)), to) : QPointF(global);
     const QPointF native = to ? QHighDpi::toNativeGlobalPosition(QPointF(global), to) : QPointF(global);
-    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-        to, local, native, type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(Qt::NoButton),
-        Qt::LeftButton, type);
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(Qt::NoButton);
+    if (timestamp)
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            to, timestamp, local, native, buttons, Qt::LeftButton, type);
+    else
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            to, local, native, buttons, Qt::LeftButton, type);
 }
 
 // One notch of the wheel turned towards the clerk (down) at `global`, queued as the window system hands it over.
@@ -655,6 +661,10 @@ void TestTypedKeys::heldMouseKeepsTheWindowSystemsRules_data()
         << false << "F5 press@amount release@outside 2" << "Cash|22-03-2025|11552" << "amount";
     QTest::newRow("a click for a menu gone, nothing held: to the control at its place")
         << true << "gone@date" << "Cash|22-03-2025|1155" << "date";
+    // The first click held behind the keys and given back with them, the second made once they have all gone on:
+    // one double click (its word selected, then replaced), the keys given back between them being no keys typed.
+    QTest::newRow("a double click whose first click waited behind keys: one")
+        << false << "F5 2 click@amount | click@amount 3" << "Cash|22-03-2025|3" << "amount";
 }
 
 void TestTypedKeys::heldMouseKeepsTheWindowSystemsRules()
@@ -696,17 +706,27 @@ void TestTypedKeys::heldMouseKeepsTheWindowSystemsRules()
                : name == QLatin1String("amount") ? places.amount
                                                   : places.outside;
     };
+    // The clicks' times, 40 ms apart as the window system says them (a double click's pairing then never depends
+    // on how long the machine took between them).
+    ulong clickedAt = ulong(QWindowSystemInterfacePrivate::eventTime.elapsed()) + 1;
     for (const QString &step : script.split(QLatin1Char(' '))) {
         const QString at = step.section(QLatin1Char('@'), 1);
-        if (step == QLatin1String("F5")) {
+        if (step == QLatin1String("|")) {
+            // Everything held has gone on before what follows is made.
+            QWindowSystemInterface::flushWindowSystemEvents();
+            WindowDriver::settle();
+            QVERIFY(QTest::qWaitFor([&] { return !TypedKeys::pending(); }, 5000));
+        } else if (step == QLatin1String("F5")) {
             queueKey(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
             queueKey(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier);
-        } else if (step == QLatin1String("2")) {
-            queueKey(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
-            queueKey(QEvent::KeyRelease, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+        } else if (step == QLatin1String("2") || step == QLatin1String("3")) {
+            const auto key = step == QLatin1String("2") ? Qt::Key_2 : Qt::Key_3;
+            queueKey(QEvent::KeyPress, key, Qt::NoModifier, step);
+            queueKey(QEvent::KeyRelease, key, Qt::NoModifier, step);
         } else if (step.startsWith(QLatin1String("click@"))) {
-            queueButton(QEvent::MouseButtonPress, place(at));
-            queueButton(QEvent::MouseButtonRelease, place(at));
+            queueButton(QEvent::MouseButtonPress, place(at), nullptr, clickedAt);
+            queueButton(QEvent::MouseButtonRelease, place(at), nullptr, clickedAt + 1);
+            clickedAt += 40;
         } else if (step.startsWith(QLatin1String("press@"))) {
             queueButton(QEvent::MouseButtonPress, place(at));
         } else if (step.startsWith(QLatin1String("release@"))) {
