@@ -715,7 +715,13 @@ private:
             resume();
             return;
         }
-        if (g_stepsPending == 0 && ++m_turnsWithoutAControl >= kTurnsForAControl) {
+        if (g_stepsPending > 0) {
+            // A step has begun (it may give a control the keyboard): its end resumes the keys, which wait for a
+            // control anew then. No turn is counted, or spent, meanwhile.
+            m_waitingForAControl = false;
+            return;
+        }
+        if (++m_turnsWithoutAControl >= kTurnsForAControl) {
             m_waitingForAControl = false;
             m_noControlComes = true;
             if (KeyTrace::on())

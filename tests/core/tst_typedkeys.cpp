@@ -11,6 +11,7 @@
 #include "WindowRegistry.h"
 #include "WindowSystemEvents.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -194,6 +195,7 @@ private slots:
     void aValueBoxTakesTheWheelOnlyWithTheKeyboard();
     void aKeyAsAChildWindowClosesReachesTheControlBehind_data();
     void aKeyAsAChildWindowClosesReachesTheControlBehind();
+    void aKeyWaitingForAControlBehindAStepLeavesTheThreadIdle();
 };
 
 // The same keys typed slowly and delivered together in one turn end alike: a key after Enter reaches the box Enter
@@ -886,6 +888,37 @@ void TestTypedKeys::aKeyAsAChildWindowClosesReachesTheControlBehind()
     WindowDriver::settleClosing();
     QVERIFY(QTest::qWaitFor([&] { return !TypedKeys::pending() && !QApplication::activeModalWidget(); }, 5000));
     QCOMPARE(w->prints, 2);
+}
+
+// A key waiting for a control to take the keyboard (the keyboard in no control) while a step is pending waits
+// for the step's end: the window's thread turns no wheel of its own meanwhile (a step may last as long as a window's
+// opening), and the key goes on after it.
+void TestTypedKeys::aKeyWaitingForAControlBehindAStepLeavesTheThreadIdle()
+{
+    auto *w = new RegisterWorkspace(false);
+    WindowDriver::showActive(w, QStringLiteral("workspace"));
+    w->print->setFocus();
+    QTRY_COMPARE(WindowDriver::focusName(), QStringLiteral("print"));
+    // The keyboard in no control of the active window (as when a child window closes, before its neighbour's
+    // control is given it).
+    w->print->clearFocus();
+    QCOMPARE(QApplication::focusWidget(), nullptr);
+    WindowDriver::queueKeys(WindowDriver::strokes(QStringLiteral("Alt+P")));
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QCoreApplication::processEvents();   // its turn: it waits for a control
+    QVERIFY(TypedKeys::pending());
+    auto *dispatcher = QAbstractEventDispatcher::instance();
+    {
+        // A step begins while the key waits, and is still pending when the thread has nothing else to do.
+        TypedKeys::StepPending step(w, "a long step");
+        WindowDriver::settle();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(!dispatcher->processEvents(QEventLoop::AllEvents), "the window's thread keeps turning while the step is pending");
+        QVERIFY(TypedKeys::pending());
+    }
+    // The step over, no control comes within a few turns: the key goes on where the keyboard is.
+    QVERIFY(QTest::qWaitFor([&] { return !TypedKeys::pending(); }, 5000));
+    delete w;
 }
 
 QTEST_MAIN(TestTypedKeys)
