@@ -32,6 +32,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <set>
@@ -44,6 +45,39 @@
 #include <unistd.h>
 
 namespace {
+
+// The check begun with the opening, held at the start of its work until the clerk has signed in (release()); then
+// `change` runs on the check's thread, once, before the check reads the file. However the row ends, the check's
+// thread is let go.
+class CheckHeldUntilSignedIn {
+public:
+    explicit CheckHeldUntilSignedIn(std::function<void()> change) : m_change(std::move(change))
+    {
+        DatabaseCheck::setStageHook([this](const QString &stage) {
+            if (stage != QLatin1String("work") || m_caused.exchange(true))
+                return;
+            m_proceed.wait();
+            m_change();
+        });
+    }
+    ~CheckHeldUntilSignedIn() { release(); }
+    CheckHeldUntilSignedIn(const CheckHeldUntilSignedIn &) = delete;
+    CheckHeldUntilSignedIn &operator=(const CheckHeldUntilSignedIn &) = delete;
+    void release()
+    {
+        if (!m_released)
+            m_signedIn.set_value();
+        m_released = true;
+    }
+    bool caused() const { return m_caused.load(); }
+
+private:
+    std::function<void()> m_change;
+    std::promise<void> m_signedIn;
+    std::shared_future<void> m_proceed = m_signedIn.get_future().share();
+    std::atomic<bool> m_caused{false};
+    bool m_released = false;
+};
 
 // The system's answers for one file, as the program's engine asks the system for them (its own table of the
 // system's calls): refused as a file the program may not read ("permission"), or its reads ending after its
@@ -414,32 +448,16 @@ void TestUnreadableSchool::fileProblemIsToldAsItsCause()
         told = boxes.last().text;
     } else if (path == QLatin1String("check after sign-in")) {
         // The file changes once the clerk has signed in, as the check begun with the opening starts to read it.
-        std::promise<void> signedIn;
-        std::shared_future<void> proceed = signedIn.get_future().share();
-        std::atomic<bool> caused{false};
-        bool released = false;
-        const auto release = [&] {
-            if (!released)
-                signedIn.set_value();
-            released = true;
-        };
-        DatabaseCheck::setStageHook([&](const QString &stage) {
-            if (stage != QLatin1String("work") || caused.exchange(true))
-                return;
-            proceed.wait();
-            cause(kind);
-        });
-        // However the row ends, the check's thread is let go.
-        const auto letGo = qScopeGuard(release);
+        CheckHeldUntilSignedIn held([&] { cause(kind); });
         frmLogin *w = frmLogin::openForCurrentCompany();
         QVERIFY(w);
         signIn(w);
         QMainWindow *main = Workspace::mainWindow();
         QVERIFY(main);
         QVERIFY(boxes.shown().isEmpty());
-        release();
+        held.release();
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty(), 60000);
-        QVERIFY(caused.load());
+        QVERIFY(held.caused());
         QCOMPARE(boxes.shown().size(), 1);
         told = boxes.last().text;
         // Only damage found leaves nothing more to be saved in the school; a file that could not be read is no damage.
@@ -608,30 +626,15 @@ void TestUnreadableSchool::failureAfterSignInIsToldByItsCause()
 
     if (path == QLatin1String("check")) {
         // The file changes once the clerk has signed in, as the check begun with the opening starts to read it.
-        std::promise<void> signedIn;
-        std::shared_future<void> proceed = signedIn.get_future().share();
-        std::atomic<bool> caused{false};
-        bool released = false;
-        const auto release = [&] {
-            if (!released)
-                signedIn.set_value();
-            released = true;
-        };
-        DatabaseCheck::setStageHook([&](const QString &stage) {
-            if (stage != QLatin1String("work") || caused.exchange(true))
-                return;
-            proceed.wait();
-            SystemAnswers::the().setFaults(m_file, faults);
-        });
-        const auto letGo = qScopeGuard(release);
+        CheckHeldUntilSignedIn held([&] { SystemAnswers::the().setFaults(m_file, faults); });
         frmLogin *w = frmLogin::openForCurrentCompany();
         QVERIFY(w);
         signInAs(w);
         QVERIFY(Workspace::mainWindow());
         QVERIFY(boxes.shown().isEmpty());
-        release();
+        held.release();
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty(), 60000);
-        QVERIFY(caused.load());
+        QVERIFY(held.caused());
         // Nothing was found wrong in the school: its saves go on.
         QVERIFY(App::CompanyDatabase().saves()->saves() != SaveState::Saves::NothingMore);
     } else {
