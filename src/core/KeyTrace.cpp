@@ -432,6 +432,23 @@ void key(const char *place, QEvent::Type type, int k, Qt::KeyboardModifiers modi
     write(line);
 }
 
+namespace {
+// A line of the mouse's: what it did (a button's press, a wheel's turn), where on the screen, with which keys held, at
+// what, and why.
+void pointerLine(const char *place, const QString &what, const QPointF &global, Qt::KeyboardModifiers modifiers,
+                 const QObject *at, const QString &why)
+{
+    QString line = QStringLiteral("%1 %2 screen=%3,%4 mods=%5 at=%6")
+                       .arg(QLatin1String(place), what)
+                       .arg(qRound(global.x()))
+                       .arg(qRound(global.y()))
+                       .arg(modifierNames(modifiers), nameOf(at));
+    if (!why.isEmpty())
+        line += QStringLiteral(" | ") + why;
+    write(line);
+}
+} // namespace
+
 void mouse(const char *place, QEvent::Type type, Qt::MouseButton button, const QPointF &global, Qt::KeyboardModifiers modifiers,
            const QObject *at, const QString &why)
 {
@@ -473,14 +490,7 @@ void mouse(const char *place, QEvent::Type type, Qt::MouseButton button, const Q
         buttonName = QStringLiteral("0x%1").arg(uint(button), 0, 16);
         break;
     }
-    QString line = QStringLiteral("%1 %2 %3 screen=%4,%5 mods=%6 at=%7")
-                       .arg(QLatin1String(place), kind, buttonName)
-                       .arg(qRound(global.x()))
-                       .arg(qRound(global.y()))
-                       .arg(modifierNames(modifiers), nameOf(at));
-    if (!why.isEmpty())
-        line += QStringLiteral(" | ") + why;
-    write(line);
+    pointerLine(place, kind + QLatin1Char(' ') + buttonName, global, modifiers, at, why);
 }
 
 void wheel(const char *place, const QPointF &global, const QPoint &angleDelta, Qt::KeyboardModifiers modifiers, const QObject *at,
@@ -494,16 +504,12 @@ void wheel(const char *place, const QPointF &global, const QPoint &angleDelta, Q
         ways << QLatin1String(angleDelta.y() > 0 ? "up" : "down");
     if (angleDelta.x() != 0)
         ways << QLatin1String(angleDelta.x() > 0 ? "left" : "right");
-    QString line = QStringLiteral("%1 wheel %2 angle=%3,%4 screen=%5,%6 mods=%7 at=%8")
-                       .arg(QLatin1String(place), ways.isEmpty() ? QStringLiteral("-") : ways.join(QLatin1Char('+')))
-                       .arg(angleDelta.x())
-                       .arg(angleDelta.y())
-                       .arg(qRound(global.x()))
-                       .arg(qRound(global.y()))
-                       .arg(modifierNames(modifiers), nameOf(at));
-    if (!why.isEmpty())
-        line += QStringLiteral(" | ") + why;
-    write(line);
+    pointerLine(place,
+                QStringLiteral("wheel %1 angle=%2,%3")
+                    .arg(ways.isEmpty() ? QStringLiteral("-") : ways.join(QLatin1Char('+')))
+                    .arg(angleDelta.x())
+                    .arg(angleDelta.y()),
+                global, modifiers, at, why);
 }
 
 void note(const char *place, const QObject *at, const QString &what)
